@@ -1,19 +1,21 @@
-# lumora_library(NAME DEPS dep...)
-# A library made of every .cpp/.h in the calling folder (not its subfolders), so that
-# adding a file needs no edit here. A folder with no source yet gives an interface target.
+# lumora_library(NAME [DIR subfolder] DEPS dep... [RESOURCES file...])
+# A static library made of every .cpp/.h in the calling folder (or its DIR subfolder, not deeper), so that
+# adding a file needs no edit here. Every library is static, even before it has a source of its own,
+# so that libraries that refer to each other can be linked as a group.
 function(lumora_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;RESOURCES" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(_src)
-    add_library(${name} STATIC ${_src} ${_hdr} ${ARG_RESOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;RESOURCES" ${ARGN})
+  set(_dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_DIR)
+    set(_dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
   endif()
+  file(GLOB _src CONFIGURE_DEPENDS ${_dir}/*.cpp)
+  file(GLOB _hdr CONFIGURE_DEPENDS ${_dir}/*.h)
+  if(NOT _src)
+    set(_src ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${_src} ${_hdr} ${ARG_RESOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # lumora_test(NAME SOURCES src... LIBS lib... LABELS label... [GUI])
