@@ -1,0 +1,257 @@
+#include "platform/dac/Connection.h"
+
+#include "platform/dac/DacError.h"
+
+#include <QSqlError>
+#include <atomic>
+
+namespace dac {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("lumora-dac-%1").arg(++counter);
+}
+
+QString serverText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+// Our own option keys, read here and not passed to the driver.
+bool isLayerOption(const QString &key)
+{
+    return key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("ConnectionString"), Qt::CaseInsensitive) == 0;
+}
+
+QString option(const ConnectionSettings &s, const QString &key)
+{
+    for (auto it = s.options.begin(); it != s.options.end(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return {};
+}
+
+// The driver's connect options: our defaults first, so that the settings' own options override them.
+QString connectOptions(const QString &driver, const ConnectionSettings &s)
+{
+    QMap<QString, QString> opts;
+    const int timeout = s.connectTimeoutSeconds;
+    if (driver == QLatin1String("QPSQL")) {
+        if (timeout > 0)
+            opts.insert(QStringLiteral("connect_timeout"), QString::number(timeout));
+    } else if (driver == QLatin1String("QMYSQL")) {
+        if (timeout > 0)
+            opts.insert(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT"), QString::number(timeout));
+        // A query window sends its whole text as one command, which may hold several statements.
+        opts.insert(QStringLiteral("CLIENT_MULTI_STATEMENTS"), QString());
+    } else if (driver == QLatin1String("QIBASE")) {
+        opts.insert(QStringLiteral("ISC_DPB_LC_CTYPE"), QStringLiteral("UTF8"));
+    } else if (driver == QLatin1String("QODBC")) {
+        if (timeout > 0)
+            opts.insert(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT"), QString::number(timeout));
+    }
+    for (auto it = s.options.begin(); it != s.options.end(); ++it) {
+        if (!isLayerOption(it.key()))
+            opts.insert(it.key(), it.value());
+    }
+    QStringList parts;
+    for (auto it = opts.begin(); it != opts.end(); ++it)
+        parts << (it.value().isEmpty() ? it.key() : it.key() + QLatin1Char('=') + it.value());
+    return parts.join(QLatin1Char(';'));
+}
+
+QString odbcConnectionString(const ConnectionSettings &s)
+{
+    const QString explicitString = option(s, QStringLiteral("ConnectionString"));
+    if (!explicitString.isEmpty())
+        return explicitString;
+    const QString provider = s.providerName;
+    QString driver = option(s, QStringLiteral("Driver"));
+    if (provider.compare(QLatin1String("Access"), Qt::CaseInsensitive) == 0) {
+        if (driver.isEmpty())
+            driver = QStringLiteral("MDBTools");
+        return QStringLiteral("DRIVER={%1};DBQ=%2").arg(driver, s.database);
+    }
+    if (provider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0 ||
+        provider.compare(QLatin1String("ASE"), Qt::CaseInsensitive) == 0) {
+        if (driver.isEmpty())
+            driver = QStringLiteral("FreeTDS");
+        QString text = QStringLiteral("DRIVER={%1};SERVER=%2").arg(driver, s.server);
+        if (s.port > 0)
+            text += QStringLiteral(";PORT=%1").arg(s.port);
+        if (!s.database.isEmpty())
+            text += QStringLiteral(";DATABASE=%1").arg(s.database);
+        return text;
+    }
+    // Plain ODBC: the database is a data source name, or a driver with its own settings.
+    if (!driver.isEmpty())
+        return QStringLiteral("DRIVER={%1};DATABASE=%2").arg(driver, s.database);
+    return s.database;
+}
+
+} // namespace
+
+Connection::Connection(const ConnectionSettings &settings)
+    : m_settings(settings), m_connectionName(nextConnectionName()), m_owner(QThread::currentThread())
+{
+}
+
+Connection::~Connection()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void Connection::setSettings(const ConnectionSettings &settings)
+{
+    checkThread();
+    if (isConnected())
+        throw DacError(DacError::Kind::Usage,
+                       QStringLiteral("cannot change the settings of an open connection"));
+    m_settings = settings;
+}
+
+void Connection::checkThread() const
+{
+    if (QThread::currentThread() != m_owner)
+        throw DacError(DacError::Kind::Usage,
+                       QStringLiteral("a connection may only be used in the thread that created it"));
+}
+
+QString Connection::driverName() const
+{
+    return qtDriverForProvider(m_settings.providerName).value_or(QString());
+}
+
+QSqlDatabase Connection::database() const
+{
+    checkThread();
+    if (!QSqlDatabase::contains(m_connectionName))
+        return {};
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Connection::isConnected() const
+{
+    checkThread();
+    if (!QSqlDatabase::contains(m_connectionName))
+        return false;
+    return QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+void Connection::connect()
+{
+    checkThread();
+    if (isConnected())
+        return;
+    const auto driver = qtDriverForProvider(m_settings.providerName);
+    if (!driver || !QSqlDatabase::isDriverAvailable(*driver)) {
+        QString kind = m_settings.serverKind;
+        if (kind.isEmpty())
+            kind = m_settings.providerName;
+        if (kind.isEmpty())
+            throw DacError(DacError::Kind::NoDriver,
+                           QStringLiteral("no data-access provider is set for this connection"));
+        throw DacError(DacError::Kind::NoDriver, QStringLiteral("no driver for %1 on this system").arg(kind));
+    }
+
+    // A fresh Qt connection each time, so that changed settings and driver take effect.
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+    m_inTransaction = false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(*driver, m_connectionName);
+    if (*driver == QLatin1String("QODBC")) {
+        db.setDatabaseName(odbcConnectionString(m_settings));
+    } else {
+        db.setDatabaseName(m_settings.database);
+        if (!m_settings.server.isEmpty())
+            db.setHostName(m_settings.server);
+        if (m_settings.port > 0)
+            db.setPort(m_settings.port);
+    }
+    db.setUserName(m_settings.user);
+    db.setPassword(m_settings.password);
+    db.setConnectOptions(connectOptions(*driver, m_settings));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        const QString server = serverText(error);
+        // The password was handed to the driver only; drop it from the Qt connection at once.
+        db.setPassword(QString());
+        throw DacError(DacError::Kind::Connection,
+                       QStringLiteral("cannot connect to %1: %2").arg(m_settings.toString(), server), server,
+                       error.nativeErrorCode());
+    }
+    db.setPassword(QString());
+}
+
+void Connection::disconnect()
+{
+    checkThread();
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen()) {
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    m_inTransaction = false;
+}
+
+void Connection::beginTransaction()
+{
+    checkThread();
+    if (m_inTransaction)
+        throw DacError(DacError::Kind::Usage, QStringLiteral("a transaction is already open"));
+    connect();
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        const QString server = serverText(db.lastError());
+        throw DacError(DacError::Kind::Statement, QStringLiteral("cannot start a transaction: ") + server,
+                       server, db.lastError().nativeErrorCode());
+    }
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    checkThread();
+    if (!m_inTransaction)
+        throw DacError(DacError::Kind::Usage, QStringLiteral("no transaction is open"));
+    QSqlDatabase db = database();
+    if (!db.commit()) {
+        const QString server = serverText(db.lastError());
+        throw DacError(DacError::Kind::Statement, QStringLiteral("commit failed: ") + server, server,
+                       db.lastError().nativeErrorCode());
+    }
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    checkThread();
+    if (!m_inTransaction)
+        throw DacError(DacError::Kind::Usage, QStringLiteral("no transaction is open"));
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.rollback()) {
+        const QString server = serverText(db.lastError());
+        throw DacError(DacError::Kind::Statement, QStringLiteral("rollback failed: ") + server, server,
+                       db.lastError().nativeErrorCode());
+    }
+}
+
+} // namespace dac

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/dac/ConnectionSettings.h"
+
+#include <QSqlDatabase>
+#include <QThread>
+
+namespace dac {
+
+// An open (or openable) database connection, bound to the thread that created it: every operation
+// checks the calling thread and throws DacError(Usage) from any other thread, because a Qt SQL
+// connection may only be used in the thread that opened it. To work on another thread, copy the
+// settings and open a new Connection there (or use a Session).
+//
+// New connections work in autocommit mode: every statement outside beginTransaction()/commit()
+// is its own transaction, so a failed statement does not affect the next one.
+// Queries made on a connection must be destroyed before it.
+class Connection
+{
+public:
+    explicit Connection(const ConnectionSettings &settings);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const ConnectionSettings &settings() const { return m_settings; }
+    // Changes the settings; takes effect at the next connect(). Throws DacError(Usage) while connected.
+    void setSettings(const ConnectionSettings &settings);
+
+    // Opens the connection. Throws DacError(NoDriver) when the provider has no driver here, and
+    // DacError(Connection) with the server's message when the server refuses. Connecting an open
+    // connection does nothing.
+    void connect();
+    // Closes the connection (rolling back an open transaction). Does nothing when closed.
+    void disconnect();
+    bool isConnected() const;
+
+    // Explicit transactions. beginTransaction throws when one is already open; commit and rollback
+    // throw when none is.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // The underlying Qt connection, for code that needs QtSql directly (same thread rule).
+    QSqlDatabase database() const;
+    // The Qt driver name ("QPSQL", ...), empty when the provider has none.
+    QString driverName() const;
+
+    // Throws DacError(Usage) when called from a thread other than the owner's.
+    void checkThread() const;
+    QThread *ownerThread() const { return m_owner; }
+
+private:
+    ConnectionSettings m_settings;
+    QString m_connectionName;
+    QThread *m_owner;
+    bool m_inTransaction = false;
+};
+
+} // namespace dac

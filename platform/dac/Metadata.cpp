@@ -1,0 +1,187 @@
+#include "platform/dac/Metadata.h"
+
+#include "platform/dac/Connection.h"
+#include "platform/dac/DacError.h"
+#include "platform/dac/Query.h"
+
+#include <QRegularExpression>
+#include <array>
+
+namespace dac {
+
+namespace {
+
+const QStringList kTableColumns{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"};
+const QStringList kColumnColumns{"TABLE_CATALOG",   "TABLE_SCHEMA", "TABLE_NAME",   "COLUMN_NAME",
+                                 "COLUMN_POSITION", "DATA_TYPE",    "DATA_LENGTH",  "DATA_PRECISION",
+                                 "DATA_SCALE",      "NULLABLE",     "DEFAULT_VALUE"};
+const QStringList kTableRestrictions{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"};
+const QStringList kColumnRestrictions{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME"};
+
+// Catalog queries per driver. Each yields the kind's columns in order, under those names as
+// unquoted aliases, so that the outer restriction filter can refer to them on every server.
+const char *const kSqliteTables = R"(
+SELECT '' AS TABLE_CATALOG, 'main' AS TABLE_SCHEMA, name AS TABLE_NAME,
+  CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite\_%' ESCAPE '\' THEN 'SYSTEM TABLE'
+       ELSE 'TABLE' END AS TABLE_TYPE
+FROM sqlite_master WHERE type IN ('table', 'view'))";
+
+const char *const kSqliteColumns = R"(
+SELECT '' AS TABLE_CATALOG, 'main' AS TABLE_SCHEMA, m.name AS TABLE_NAME, p.name AS COLUMN_NAME,
+  p.cid + 1 AS COLUMN_POSITION, p.type AS DATA_TYPE, NULL AS DATA_LENGTH, NULL AS DATA_PRECISION,
+  NULL AS DATA_SCALE, CASE WHEN p."notnull" <> 0 THEN 0 ELSE 1 END AS NULLABLE,
+  p.dflt_value AS DEFAULT_VALUE
+FROM sqlite_master m JOIN pragma_table_info(m.name) p
+WHERE m.type IN ('table', 'view'))";
+
+const char *const kPgTables = R"(
+SELECT table_catalog::text AS TABLE_CATALOG, table_schema::text AS TABLE_SCHEMA, table_name::text AS TABLE_NAME,
+  CASE WHEN table_schema IN ('pg_catalog', 'information_schema')
+         THEN CASE WHEN table_type = 'VIEW' THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END
+       WHEN table_type = 'VIEW' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE
+FROM information_schema.tables)";
+
+const char *const kPgColumns = R"(
+SELECT table_catalog::text AS TABLE_CATALOG, table_schema::text AS TABLE_SCHEMA, table_name::text AS TABLE_NAME,
+  column_name::text AS COLUMN_NAME, ordinal_position::integer AS COLUMN_POSITION, data_type::text AS DATA_TYPE,
+  character_maximum_length::integer AS DATA_LENGTH, numeric_precision::integer AS DATA_PRECISION,
+  numeric_scale::integer AS DATA_SCALE, CASE WHEN is_nullable = 'YES' THEN 1 ELSE 0 END AS NULLABLE,
+  column_default::text AS DEFAULT_VALUE
+FROM information_schema.columns)";
+
+// On MySQL a database plays the catalog's part; there are no schemas inside it.
+const char *const kMyTables = R"(
+SELECT TABLE_SCHEMA AS TABLE_CATALOG, '' AS TABLE_SCHEMA, TABLE_NAME AS TABLE_NAME,
+  CASE WHEN TABLE_SCHEMA IN ('information_schema', 'mysql', 'performance_schema', 'sys')
+         THEN CASE WHEN TABLE_TYPE LIKE '%VIEW' THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END
+       WHEN TABLE_TYPE LIKE '%VIEW' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE
+FROM information_schema.TABLES)";
+
+const char *const kMyColumns = R"(
+SELECT TABLE_SCHEMA AS TABLE_CATALOG, '' AS TABLE_SCHEMA, TABLE_NAME AS TABLE_NAME, COLUMN_NAME AS COLUMN_NAME,
+  CAST(ORDINAL_POSITION AS SIGNED) AS COLUMN_POSITION, DATA_TYPE AS DATA_TYPE,
+  CAST(CHARACTER_MAXIMUM_LENGTH AS SIGNED) AS DATA_LENGTH, CAST(NUMERIC_PRECISION AS SIGNED) AS DATA_PRECISION,
+  CAST(NUMERIC_SCALE AS SIGNED) AS DATA_SCALE, CASE WHEN IS_NULLABLE = 'YES' THEN 1 ELSE 0 END AS NULLABLE,
+  COLUMN_DEFAULT AS DEFAULT_VALUE
+FROM information_schema.COLUMNS)";
+
+const char *const kFbTables = R"(
+SELECT CAST('' AS VARCHAR(63)) AS TABLE_CATALOG, CAST('' AS VARCHAR(63)) AS TABLE_SCHEMA,
+  CAST(TRIM(RDB$RELATION_NAME) AS VARCHAR(63)) AS TABLE_NAME,
+  CAST(CASE WHEN COALESCE(RDB$SYSTEM_FLAG, 0) <> 0
+         THEN CASE WHEN RDB$VIEW_BLR IS NULL THEN 'SYSTEM TABLE' ELSE 'SYSTEM VIEW' END
+       WHEN RDB$VIEW_BLR IS NULL THEN 'TABLE' ELSE 'VIEW' END AS VARCHAR(12)) AS TABLE_TYPE
+FROM RDB$RELATIONS)";
+
+const char *const kFbColumns = R"(
+SELECT CAST('' AS VARCHAR(63)) AS TABLE_CATALOG, CAST('' AS VARCHAR(63)) AS TABLE_SCHEMA,
+  CAST(TRIM(rf.RDB$RELATION_NAME) AS VARCHAR(63)) AS TABLE_NAME,
+  CAST(TRIM(rf.RDB$FIELD_NAME) AS VARCHAR(63)) AS COLUMN_NAME,
+  CAST(rf.RDB$FIELD_POSITION + 1 AS INTEGER) AS COLUMN_POSITION,
+  CAST(CASE f.RDB$FIELD_TYPE
+    WHEN 7 THEN CASE f.RDB$FIELD_SUB_TYPE WHEN 1 THEN 'NUMERIC' WHEN 2 THEN 'DECIMAL' ELSE 'SMALLINT' END
+    WHEN 8 THEN CASE f.RDB$FIELD_SUB_TYPE WHEN 1 THEN 'NUMERIC' WHEN 2 THEN 'DECIMAL' ELSE 'INTEGER' END
+    WHEN 16 THEN CASE f.RDB$FIELD_SUB_TYPE WHEN 1 THEN 'NUMERIC' WHEN 2 THEN 'DECIMAL' ELSE 'BIGINT' END
+    WHEN 10 THEN 'FLOAT' WHEN 27 THEN 'DOUBLE PRECISION' WHEN 12 THEN 'DATE' WHEN 13 THEN 'TIME'
+    WHEN 35 THEN 'TIMESTAMP' WHEN 14 THEN 'CHAR' WHEN 37 THEN 'VARCHAR' WHEN 23 THEN 'BOOLEAN'
+    WHEN 261 THEN 'BLOB' ELSE 'UNKNOWN' END AS VARCHAR(20)) AS DATA_TYPE,
+  CAST(f.RDB$CHARACTER_LENGTH AS INTEGER) AS DATA_LENGTH, CAST(f.RDB$FIELD_PRECISION AS INTEGER) AS DATA_PRECISION,
+  CAST(-f.RDB$FIELD_SCALE AS INTEGER) AS DATA_SCALE,
+  CAST(CASE WHEN COALESCE(rf.RDB$NULL_FLAG, 0) = 1 OR COALESCE(f.RDB$NULL_FLAG, 0) = 1 THEN 0 ELSE 1 END AS INTEGER)
+    AS NULLABLE,
+  CAST(NULL AS VARCHAR(255)) AS DEFAULT_VALUE
+FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE)";
+
+const char *catalogSql(const QString &driver, bool columns)
+{
+    if (driver == QLatin1String("QSQLITE"))
+        return columns ? kSqliteColumns : kSqliteTables;
+    if (driver == QLatin1String("QPSQL"))
+        return columns ? kPgColumns : kPgTables;
+    if (driver == QLatin1String("QMYSQL"))
+        return columns ? kMyColumns : kMyTables;
+    if (driver == QLatin1String("QIBASE"))
+        return columns ? kFbColumns : kFbTables;
+    return nullptr;
+}
+
+// SQLite keeps the declared type text only: "VARCHAR(20)", "NUMERIC(10,2)".
+void fillSqliteSizes(QVariantList &row)
+{
+    static const QRegularExpression sized(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"));
+    const QString type = row.at(5).toString();
+    const auto match = sized.match(type);
+    if (!match.hasMatch())
+        return;
+    const QString upper = type.toUpper();
+    const bool numeric =
+        upper.startsWith(QLatin1String("NUMERIC")) || upper.startsWith(QLatin1String("DECIMAL"));
+    if (numeric) {
+        row[7] = match.captured(1).toInt();
+        row[8] = match.captured(2).isEmpty() ? 0 : match.captured(2).toInt();
+    } else {
+        row[6] = match.captured(1).toInt();
+    }
+}
+
+} // namespace
+
+MemoryTable metadata(Connection &connection, const QString &kind, const QMap<QString, QString> &restrictions)
+{
+    const bool columns = kind.compare(QLatin1String("Columns"), Qt::CaseInsensitive) == 0;
+    if (!columns && kind.compare(QLatin1String("Tables"), Qt::CaseInsensitive) != 0)
+        throw DacError(DacError::Kind::Usage, QStringLiteral("unknown metadata kind %1").arg(kind));
+    const QStringList &allowed = columns ? kColumnRestrictions : kTableRestrictions;
+    QStringList conditions;
+    QList<QPair<QString, QString>> values;
+    for (auto it = restrictions.begin(); it != restrictions.end(); ++it) {
+        const QString name = it.key().toUpper();
+        if (!allowed.contains(name))
+            throw DacError(DacError::Kind::Usage,
+                           QStringLiteral("unknown restriction %1 for metadata kind %2").arg(it.key(), kind));
+        if (it.value().isEmpty())
+            continue;
+        conditions << QStringLiteral("%1 = :%1").arg(name);
+        values << qMakePair(name, it.value());
+    }
+
+    connection.connect();
+    const QString driver = connection.driverName();
+    const char *inner = catalogSql(driver, columns);
+    if (!inner)
+        throw DacError(DacError::Kind::Usage, QStringLiteral("catalog listings are not available for %1")
+                                                  .arg(connection.settings().providerName));
+    QString sql = QStringLiteral("SELECT * FROM (%1\n) catalog_rows").arg(QString::fromUtf8(inner));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    sql += columns ? QStringLiteral(" ORDER BY 1, 2, 3, 5") : QStringLiteral(" ORDER BY 1, 2, 3");
+
+    Query query(connection);
+    query.setSql(sql);
+    for (const auto &[name, value] : values)
+        query.setParam(name, value);
+    query.open();
+    MemoryTable raw = MemoryTable::copyFrom(query);
+
+    // The servers fold alias case differently; give every kind the same column names.
+    const QStringList &names = columns ? kColumnColumns : kTableColumns;
+    FieldDefinitions fields = raw.fieldDefinitions();
+    for (int i = 0; i < fields.size() && i < names.size(); ++i)
+        fields[i].name = names.at(i);
+    MemoryTable result(fields, {});
+    const bool trim = driver == QLatin1String("QIBASE");
+    for (QVariantList row : raw.rows()) {
+        if (trim) {
+            for (QVariant &value : row) {
+                if (value.typeId() == QMetaType::QString)
+                    value = value.toString().trimmed();
+            }
+        }
+        if (columns && driver == QLatin1String("QSQLITE"))
+            fillSqliteSizes(row);
+        result.appendRow(std::move(row));
+    }
+    return result;
+}
+
+} // namespace dac

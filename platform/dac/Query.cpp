@@ -1,0 +1,218 @@
+#include "platform/dac/Query.h"
+
+#include "platform/dac/Connection.h"
+#include "platform/dac/DacError.h"
+#include "platform/dac/SqlParameters.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace dac {
+
+namespace {
+
+QString serverText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+} // namespace
+
+Query::Query(Connection &connection) : m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+    const bool mysql = m_connection.driverName() == QLatin1String("QMYSQL");
+    SqlParameters params = SqlParameters::parse(sql, mysql);
+    m_positionalSql = std::move(params.positionalSql);
+    m_occurrences = std::move(params.occurrences);
+    m_names = std::move(params.names);
+    QMap<QString, QVariant> kept;
+    for (const QString &name : std::as_const(m_names)) {
+        const QString key = name.toUpper();
+        kept.insert(key, m_values.value(key));
+    }
+    m_values = std::move(kept);
+}
+
+QStringList Query::paramNames() const
+{
+    return m_names;
+}
+
+bool Query::hasParam(const QString &name) const
+{
+    return m_values.contains(name.toUpper());
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    const QString key = name.toUpper();
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        throw DacError(DacError::Kind::Usage,
+                       QStringLiteral("the statement has no parameter named %1").arg(name));
+    *it = value;
+}
+
+QVariant Query::param(const QString &name) const
+{
+    return m_values.value(name.toUpper());
+}
+
+void Query::clearParams()
+{
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        *it = QVariant();
+}
+
+void Query::throwStatementError(const QString &what) const
+{
+    const QSqlError error = m_query ? m_query->lastError() : QSqlError();
+    QString server = serverText(error);
+    const QString message = server.isEmpty() ? what : server;
+    throw DacError(DacError::Kind::Statement, message, server, error.nativeErrorCode());
+}
+
+void Query::run()
+{
+    m_connection.checkThread();
+    close();
+    if (m_sql.trimmed().isEmpty())
+        throw DacError(DacError::Kind::Usage, QStringLiteral("the statement is empty"));
+    m_connection.connect();
+    m_query = std::make_unique<QSqlQuery>(m_connection.database());
+    m_query->setForwardOnly(true);
+    bool ok;
+    if (m_occurrences.isEmpty()) {
+        // Without parameters the text goes to the server as it is: Qt does not look for markers.
+        ok = m_query->exec(m_sql);
+    } else {
+        if (!m_query->prepare(m_positionalSql))
+            throwStatementError(QStringLiteral("the statement could not be prepared"));
+        for (const QString &name : std::as_const(m_occurrences))
+            m_query->addBindValue(m_values.value(name.toUpper()));
+        ok = m_query->exec();
+    }
+    if (!ok)
+        throwStatementError(QStringLiteral("the statement failed"));
+    readResultShape();
+}
+
+void Query::readResultShape()
+{
+    m_fields.clear();
+    if (m_query->isSelect()) {
+        const QSqlRecord record = m_query->record();
+        m_fields.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            m_fields << FieldDefinition::fromSqlField(record.field(i));
+        m_eof = false;
+        m_rowsAffected = -1;
+    } else {
+        m_eof = true;
+        m_rowsAffected = m_query->numRowsAffected();
+    }
+}
+
+void Query::open()
+{
+    run();
+}
+
+qint64 Query::execute()
+{
+    run();
+    return m_rowsAffected;
+}
+
+bool Query::nextResultSet()
+{
+    m_connection.checkThread();
+    if (!m_query)
+        return false;
+    // Result sets without rows (a procedure's status, an UPDATE between SELECTs) are passed over.
+    while (m_query->nextResult()) {
+        readResultShape();
+        if (m_query->isSelect())
+            return true;
+    }
+    const QSqlError error = m_query->lastError();
+    m_fields.clear();
+    m_eof = true;
+    if (error.isValid() && error.type() != QSqlError::NoError) {
+        // The next statement of the batch failed: its error belongs to the caller.
+        const QString server = serverText(error);
+        if (!server.isEmpty() && error.type() != QSqlError::UnknownError)
+            throw DacError(DacError::Kind::Statement, server, server, error.nativeErrorCode());
+    }
+    return false;
+}
+
+void Query::close()
+{
+    m_query.reset();
+    m_fields.clear();
+    m_eof = true;
+    m_rowsAffected = -1;
+}
+
+bool Query::isActive() const
+{
+    return m_query && m_query->isActive();
+}
+
+bool Query::isSelect() const
+{
+    return m_query && m_query->isActive() && m_query->isSelect();
+}
+
+bool Query::next()
+{
+    if (!m_query || m_eof)
+        return false;
+    if (!m_query->next()) {
+        m_eof = true;
+        const QSqlError error = m_query->lastError();
+        if (error.type() != QSqlError::NoError)
+            throwStatementError(QStringLiteral("reading the next row failed"));
+        return false;
+    }
+    return true;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Query::value(int index) const
+{
+    if (!m_query || index < 0 || index >= m_fields.size())
+        throw DacError(DacError::Kind::Usage,
+                       QStringLiteral("no field number %1 in the current row").arg(index));
+    return m_query->value(index);
+}
+
+QVariant Query::value(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DacError(DacError::Kind::Usage, QStringLiteral("no field named %1").arg(name));
+    return m_query->value(index);
+}
+
+} // namespace dac
