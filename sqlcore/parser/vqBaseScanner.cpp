@@ -1,0 +1,167 @@
+#include "sqlcore/parser/vqBaseScanner.h"
+
+#include <QChar>
+
+namespace {
+
+inline int LowerUnit(int C)
+{
+    if (C < 128)
+        return (C >= 'A' && C <= 'Z') ? C + 32 : C;
+    return QChar(static_cast<char16_t>(C)).toLower().unicode();
+}
+
+} // namespace
+
+struct TvqBaseScanner::TSavedState
+{
+    int Line, LineStart, Pos, BufferPos, Ch;
+    char16_t SourceCh;
+};
+
+TvqBaseScanner::TvqBaseScanner()
+    : FStartTable(std::make_unique<TvqStartTable>()), FIgnoreSet(std::make_unique<TvqCharSet>())
+{
+    FIgnoreSet->Put(32, true);
+}
+
+TvqBaseScanner::~TvqBaseScanner() = default;
+
+void TvqBaseScanner::ScanText(const QString &Text)
+{
+    if (!FInitialized) {
+        InitStartTable();
+        FInitialized = true;
+    }
+    FInput = std::make_unique<TvqBuffer>();
+    FInput->SetText(Text);
+    FPos = -1;
+    FLine = 1;
+    FLineStart = 0;
+    FPendingLineBreaks = 0;
+    FUnclosedPos = -1;
+    NextCh();
+    FTokens.clear();
+    FTokens.reserve(static_cast<std::size_t>(Text.size() / 4 + 4));
+    for (;;) {
+        std::unique_ptr<TvqToken> token = NextToken();
+        const bool atEnd = token->Kind == 0;
+        FTokens.push_back(std::move(token));
+        if (atEnd)
+            break;
+    }
+    FTokens.back()->Text = QStringLiteral("EOF");
+    FInput.reset();
+}
+
+void TvqBaseScanner::NextCh()
+{
+    if (FPendingLineBreaks > 0) {
+        FCh = 13;
+        --FPendingLineBreaks;
+        FSourceCh = 13;
+        return;
+    }
+    FCh = FInput->Read();
+    ++FPos;
+    if (FCh == 10 && FInput->Peek() != 13)
+        FCh = 13;
+    if (FCh == 13) {
+        if (FInput->Peek() == 10) {
+            FInput->Read();
+            ++FPos;
+        }
+        ++FLine;
+        FLineStart = FPos + 1;
+    }
+    FSourceCh = static_cast<char16_t>(FCh);
+    if (FCh >= 0)
+        FCh = LowerUnit(FCh);
+}
+
+std::unique_ptr<TvqToken> TvqBaseScanner::NewTokenHere() const
+{
+    return std::make_unique<TvqToken>(0, FPos, FPos - FLineStart + 1, FLine);
+}
+
+TvqBaseScanner::TSavedState TvqBaseScanner::Save() const
+{
+    return TSavedState{FLine, FLineStart, FPos, FInput->Pos(), FCh, FSourceCh};
+}
+
+void TvqBaseScanner::Restore(const TSavedState &State)
+{
+    FLine = State.Line;
+    FLineStart = State.LineStart;
+    FPos = State.Pos;
+    FInput->SetPos(State.BufferPos);
+    FCh = State.Ch;
+    FSourceCh = State.SourceCh;
+}
+
+TvqCommentProbe TvqBaseScanner::SkipLineComment()
+{
+    const TSavedState saved = Save();
+    NextCh();
+    if (FCh != '-') {
+        Restore(saved);
+        return TvqCommentProbe::NotComment;
+    }
+    const int startLine = saved.Line;
+    while (FCh >= 0 && FCh != 13)
+        NextCh();
+    // The line break that ends the comment belongs to it; it comes back as one pending CR.
+    FPendingLineBreaks = FLine - startLine;
+    NextCh();
+    return TvqCommentProbe::Skipped;
+}
+
+TvqCommentProbe TvqBaseScanner::SkipBlockComment(bool Nested)
+{
+    const TSavedState saved = Save();
+    NextCh();
+    if (FCh != '*') {
+        Restore(saved);
+        return TvqCommentProbe::NotComment;
+    }
+    const int startLine = saved.Line;
+    int depth = 1;
+    NextCh();
+    while (FCh >= 0) {
+        if (FCh == '*') {
+            NextCh();
+            if (FCh == '/') {
+                if (--depth == 0)
+                    break;
+                NextCh();
+            }
+            continue;
+        }
+        if (Nested && FCh == '/') {
+            NextCh();
+            if (FCh == '*') {
+                ++depth;
+                NextCh();
+            }
+            continue;
+        }
+        NextCh();
+    }
+    if (FCh < 0) {
+        // Unclosed: remember where it began for the invalid token; the rest of the text is gone.
+        FUnclosedPos = saved.Pos;
+        FUnclosedLine = saved.Line;
+        FUnclosedColumn = saved.Pos - saved.LineStart + 1;
+        FPendingLineBreaks = 0;
+        return TvqCommentProbe::Unclosed;
+    }
+    FPendingLineBreaks = FLine - startLine;
+    NextCh();
+    return TvqCommentProbe::Skipped;
+}
+
+std::unique_ptr<TvqToken> TvqBaseScanner::MakeUnclosedCommentToken(int32_t NoSymKind) const
+{
+    return std::make_unique<TvqToken>(NoSymKind, FUnclosedPos, FUnclosedColumn, FUnclosedLine,
+                                      QStringLiteral("/*"));
+}

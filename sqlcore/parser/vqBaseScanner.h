@@ -1,0 +1,104 @@
+// TvqBaseScanner: the engine every dialect scanner derives from. It reads the text one UTF-16 unit at
+// a time (line breaks folded to CR, lines and columns counted, a lower-cased copy for the automaton),
+// and tokenises a whole text before parsing starts.
+#pragma once
+
+#include "sqlcore/parser/vqScannerSupport.h"
+#include "sqlcore/parser/vqToken.h"
+
+#include <memory>
+#include <vector>
+
+// What a comment probe found at the current character.
+enum class TvqCommentProbe {
+    NotComment, // the scanner is back where it was
+    Skipped,    // the comment is consumed; its line breaks come as pending CRs
+    Unclosed,   // "/*" without "*/": the rest of the text is consumed, see MakeUnclosedCommentToken
+};
+
+class TvqBaseScanner
+{
+public:
+    TvqBaseScanner();
+    virtual ~TvqBaseScanner();
+    TvqBaseScanner(const TvqBaseScanner &) = delete;
+    TvqBaseScanner &operator=(const TvqBaseScanner &) = delete;
+
+    // Tokenises Text into the token list, which then ends with exactly one end token (kind 0, "EOF").
+    void ScanText(const QString &Text);
+    int TokenCount() const { return static_cast<int>(FTokens.size()); }
+    // The token at Index; any index outside the list gives the last (end) token. Only valid after
+    // ScanText.
+    TvqToken *GetToken(int Index) const
+    {
+        if (Index < 0 || Index >= static_cast<int>(FTokens.size()))
+            return FTokens.back().get();
+        return FTokens[static_cast<std::size_t>(Index)].get();
+    }
+
+    bool SkipComments() const { return FSkipComments; }
+    void SetSkipComments(bool Value) { FSkipComments = Value; }
+    bool SkipIgnoreChars() const { return FSkipIgnoreChars; }
+    void SetSkipIgnoreChars(bool Value) { FSkipIgnoreChars = Value; }
+
+    TvqCharSet &IgnoreSet() { return *FIgnoreSet; }
+    TvqStartTable &StartTable() { return *FStartTable; }
+
+protected:
+    // The dialect compares the lower-cased text with its keywords and sets the kind of a keyword.
+    virtual void CheckLiteral(TvqToken &Token) = 0;
+    // The token at the current character (see the dialect scanners); the end of the text gives kind 0.
+    virtual std::unique_ptr<TvqToken> NextToken() = 0;
+    // Fills the ignore set, the start table's pairs and its DefaultState. Runs once, before the first
+    // scan (a constructor cannot call the dialect's override).
+    virtual void InitStartTable() = 0;
+
+    // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
+    // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
+    void NextCh();
+
+    // A token starting at the current character (position, column, line set; kind 0, no text).
+    std::unique_ptr<TvqToken> NewTokenHere() const;
+    // The state of the current character; only meaningful before the end of the text.
+    int16_t GetState() const { return FStartTable->GetState(static_cast<char16_t>(FCh)); }
+    void SkipIgnored()
+    {
+        while (FCh >= 0 && FIgnoreSet->Contains(FCh))
+            NextCh();
+    }
+
+    // Comment probes for the two usual comment forms. Called with the current character "-" or "/";
+    // when the next character does not continue a comment, every reading state is put back.
+    // A "--" comment runs to the end of its line (or of the text).
+    TvqCommentProbe SkipLineComment();
+    // A "/*" comment ends at "*/"; with Nested, inner "/*" "*/" pairs nest. An unclosed one is reported
+    // as Unclosed rather than ending the text silently.
+    TvqCommentProbe SkipBlockComment(bool Nested);
+    // After an Unclosed probe: the invalid token (of kind NoSymKind, text "/*") standing where the
+    // comment began. The rest of the text is consumed, so the next token is the end token.
+    std::unique_ptr<TvqToken> MakeUnclosedCommentToken(int32_t NoSymKind) const;
+
+    std::vector<std::unique_ptr<TvqToken>> FTokens;
+    std::unique_ptr<TvqStartTable> FStartTable;
+    std::unique_ptr<TvqBuffer> FInput;
+    // Lower-cased current unit; 13 for any line break; -1 at the end.
+    int FCh = -1;
+    // The current unit as written (13 for a line break, 65535 at the end).
+    char16_t FSourceCh = 0xFFFF;
+    int FPos = -1;
+    int FLine = 1;
+    int FLineStart = 0;
+    int FPendingLineBreaks = 0;
+    std::unique_ptr<TvqCharSet> FIgnoreSet;
+    bool FSkipComments = true;
+    bool FSkipIgnoreChars = true;
+
+private:
+    struct TSavedState;
+    TSavedState Save() const;
+    void Restore(const TSavedState &State);
+    bool FInitialized = false;
+    int FUnclosedPos = -1;
+    int FUnclosedLine = 1;
+    int FUnclosedColumn = 1;
+};

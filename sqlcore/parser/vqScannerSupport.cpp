@@ -1,0 +1,58 @@
+#include "sqlcore/parser/vqScannerSupport.h"
+
+void TvqBuffer::SetText(const QString &Text)
+{
+    FText = Text;
+    FData = FText.constData();
+    FLength = static_cast<int>(FText.size());
+    FPos = 0;
+}
+
+void TvqBuffer::SetPos(int P)
+{
+    if (P == FPos)
+        return;
+    if (P <= 0)
+        FPos = 0;
+    else if (P >= FLength)
+        FPos = FLength;
+    else
+        FPos = P;
+}
+
+QString TvqBuffer::GetString(int A, int B) const
+{
+    const int count = B - A - 1;
+    if (count <= 0 || A < 0 || A >= FLength)
+        return QString();
+    return FText.mid(A, count);
+}
+
+int TvqStartTable::Add(char16_t Char, int16_t State)
+{
+    // Grow by 32 entries at a time, as the table is small and filled once.
+    if (FChars.size() == FChars.capacity()) {
+        FChars.reserve(FChars.size() + 32);
+        FStates.reserve(FStates.size() + 32);
+    }
+    FChars.push_back(Char);
+    FStates.push_back(State);
+    return static_cast<int>(FChars.size()) - 1;
+}
+
+int TvqStartTable::IndexOf(char16_t Char) const
+{
+    for (std::size_t i = 0; i < FChars.size(); ++i)
+        if (FChars[i] == Char)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TvqStartTable::SetState(char16_t Char, int16_t State)
+{
+    const int i = IndexOf(Char);
+    if (i >= 0)
+        FStates[static_cast<std::size_t>(i)] = State;
+    else
+        Add(Char, State);
+}

@@ -1,0 +1,103 @@
+// The small helpers a generated scanner works with: the text reader, the character set, the start
+// table and the growable token-text buffer.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The text being scanned and the read position (0-based index of the next UTF-16 unit).
+class TvqBuffer
+{
+public:
+    // Stores the text and puts the read position at its start.
+    void SetText(const QString &Text);
+    // The unit at the position, then advance; -1 (without advancing) at the end.
+    int Read()
+    {
+        if (FPos >= FLength)
+            return -1;
+        return FData[FPos++].unicode();
+    }
+    // The unit at the position without advancing; -1 at the end.
+    int Peek() const { return FPos < FLength ? FData[FPos].unicode() : -1; }
+    int Pos() const { return FPos; }
+    // P at or below 0 is the start, at or beyond the length the end; comment probes restore with it.
+    void SetPos(int P);
+    int Length() const { return FLength; }
+    // The B - A - 1 units starting at index A.
+    QString GetString(int A, int B) const;
+    const QString &Text() const { return FText; }
+
+private:
+    QString FText;
+    const QChar *FData = nullptr;
+    int FLength = 0;
+    int FPos = 0;
+};
+
+// One flag per UTF-16 unit value, all cleared at first: constant-time membership for the ignore set.
+class TvqCharSet
+{
+public:
+    TvqCharSet() { FFlags.fill(0); }
+    bool Contains(int Char) const { return FFlags[static_cast<uint16_t>(Char)] != 0; }
+    void Put(int Char, bool Flag) { FFlags[static_cast<uint16_t>(Char)] = Flag ? 1 : 0; }
+
+private:
+    std::array<uint8_t, 65536> FFlags;
+};
+
+// Maps the first character of a token to an automaton state; the few characters that start tokens are
+// searched linearly, every other character gets DefaultState.
+class TvqStartTable
+{
+public:
+    int16_t DefaultState = 0;
+
+    // Appends a pair and returns its index.
+    int Add(char16_t Char, int16_t State);
+    // Linear search from the first pair; -1 when absent.
+    int IndexOf(char16_t Char) const;
+    int16_t GetState(char16_t Char) const
+    {
+        const int i = IndexOf(Char);
+        return i < 0 ? DefaultState : FStates[static_cast<std::size_t>(i)];
+    }
+    // Replaces the state of a listed character, or appends a pair.
+    void SetState(char16_t Char, int16_t State);
+    int Count() const { return static_cast<int>(FChars.size()); }
+
+private:
+    std::vector<char16_t> FChars;
+    std::vector<int16_t> FStates;
+};
+
+// The buffer a token's text is collected in: starts at 16 units and doubles when full.
+class TvqSimpleCharBuffer
+{
+public:
+    void Clear()
+    {
+        FStorage.resize(16);
+        FCount = 0;
+    }
+    void Append(char16_t Char)
+    {
+        if (FCount >= FStorage.size())
+            FStorage.resize(FStorage.isEmpty() ? 16 : FStorage.size() * 2);
+        FStorage[FCount++] = QChar(Char);
+    }
+    void AppendString(const QString &Text)
+    {
+        for (QChar c : Text)
+            Append(c.unicode());
+    }
+    QString GetText() const { return FStorage.left(FCount); }
+    qsizetype Count() const { return FCount; }
+
+private:
+    QString FStorage;
+    qsizetype FCount = 0;
+};

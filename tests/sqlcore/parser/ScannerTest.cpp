@@ -1,0 +1,230 @@
+#include "TestScanner.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+#include <gtest/gtest.h>
+
+using namespace testlang;
+
+namespace {
+
+struct Tok
+{
+    int32_t Kind;
+    QString Text;
+    int Line;
+    int Column;
+    int Position;
+};
+
+std::vector<Tok> Scan(const QString &Text, bool Nested = false)
+{
+    TestScanner s(Nested);
+    s.ScanText(Text);
+    std::vector<Tok> out;
+    for (int i = 0; i < s.TokenCount(); ++i) {
+        const TvqToken *t = s.GetToken(i);
+        out.push_back({t->Kind, t->Text, t->Line, t->Column, t->Position});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ScannerEngine, EmptyTextGivesOneEndToken)
+{
+    const auto toks = Scan(QString());
+    ASSERT_EQ(toks.size(), 1u);
+    EXPECT_EQ(toks[0].Kind, kEnd);
+    EXPECT_EQ(toks[0].Text, "EOF");
+    EXPECT_EQ(toks[0].Line, 1);
+}
+
+TEST(ScannerEngine, LineBreaksAreFoldedAndCounted)
+{
+    // text, expected line / column / position of the second letter
+    struct Case
+    {
+        const char *Text;
+        int Line, Column, Position;
+    } cases[] = {
+        {"a\r\nb", 2, 1, 3},       {"a\nb", 2, 1, 2},
+        {"a\rb", 2, 1, 2},         {"a\n\rb", 2, 1, 3}, // LF then CR: the CR counts the line
+        {"a\r\n\r\n  b", 3, 3, 7},
+    };
+    for (const Case &c : cases) {
+        const auto toks = Scan(QString::fromUtf8(c.Text));
+        ASSERT_EQ(toks.size(), 3u) << c.Text;
+        EXPECT_EQ(toks[1].Text, "b");
+        EXPECT_EQ(toks[1].Line, c.Line) << c.Text;
+        EXPECT_EQ(toks[1].Column, c.Column) << c.Text;
+        EXPECT_EQ(toks[1].Position, c.Position) << c.Text;
+    }
+}
+
+TEST(ScannerEngine, CommentsKeepLinesAndColumnsExact)
+{
+    struct Case
+    {
+        const char *Text;
+        int Line, Column, Position;
+    } cases[] = {
+        {"a -- note\r\n  b", 2, 3, 13},
+        {"a /* one\ntwo\nthree */ b", 3, 10, 22},
+        {"a /**/b", 1, 7, 6},
+        {"a /* x **/ b", 1, 12, 11},
+    };
+    for (const Case &c : cases) {
+        const auto toks = Scan(QString::fromUtf8(c.Text));
+        ASSERT_EQ(toks.size(), 3u) << c.Text;
+        EXPECT_EQ(toks[1].Text, "b") << c.Text;
+        EXPECT_EQ(toks[1].Line, c.Line) << c.Text;
+        EXPECT_EQ(toks[1].Column, c.Column) << c.Text;
+        EXPECT_EQ(toks[1].Position, c.Position) << c.Text;
+    }
+}
+
+TEST(ScannerEngine, FailedCommentProbeRestoresEverything)
+{
+    // "-" and "/" that start no comment, also right before a line break.
+    const auto toks = Scan("a-b/c-\nd");
+    std::vector<int32_t> kinds;
+    for (const Tok &t : toks)
+        kinds.push_back(t.Kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{kIdent, kMinus, kIdent, kSlash, kIdent, kMinus, kIdent, kEnd}));
+    EXPECT_EQ(toks[6].Line, 2);
+    EXPECT_EQ(toks[6].Column, 1);
+    EXPECT_EQ(toks[6].Position, 7);
+}
+
+TEST(ScannerEngine, LineCommentToEndOfTextEndsTheText)
+{
+    const auto toks = Scan("a -- rest");
+    ASSERT_EQ(toks.size(), 2u);
+    EXPECT_EQ(toks[1].Kind, kEnd);
+}
+
+TEST(ScannerEngine, UnclosedBlockCommentIsAnInvalidToken)
+{
+    // An unclosed comment must not end the text silently: it is an invalid token where it begins.
+    for (bool nested : {false, true}) {
+        const auto toks = Scan("select a\n  /* never closed\nselect", nested);
+        ASSERT_EQ(toks.size(), 4u);
+        EXPECT_EQ(toks[2].Kind, kNoSym);
+        EXPECT_EQ(toks[2].Text, "/*");
+        EXPECT_EQ(toks[2].Line, 2);
+        EXPECT_EQ(toks[2].Column, 3);
+        EXPECT_EQ(toks[2].Position, 11);
+        EXPECT_EQ(toks[3].Kind, kEnd);
+    }
+    // Nested comments need every level closed.
+    const auto nested = Scan("a /* x /* y */ b", true);
+    ASSERT_EQ(nested.size(), 3u);
+    EXPECT_EQ(nested[1].Kind, kNoSym);
+    const auto flat = Scan("a /* x /* y */ b", false);
+    ASSERT_EQ(flat.size(), 3u);
+    EXPECT_EQ(flat[1].Text, "b");
+}
+
+TEST(ScannerEngine, KeywordsMatchInAnyCaseAndKeepTheirText)
+{
+    const auto toks = Scan("SeLeCt x FROM t");
+    EXPECT_EQ(toks[0].Kind, kSelect);
+    EXPECT_EQ(toks[0].Text, "SeLeCt");
+    EXPECT_EQ(toks[2].Kind, kFrom);
+    EXPECT_EQ(toks[2].Text, "FROM");
+    EXPECT_EQ(toks[1].Kind, kIdent);
+}
+
+TEST(ScannerEngine, NonAsciiIsLowerCasedForTheAutomatonOnly)
+{
+    const auto toks = Scan(QString::fromUtf8("ÄBC"));
+    EXPECT_EQ(toks[0].Kind, kIdent);
+    EXPECT_EQ(toks[0].Text, QString::fromUtf8("ÄBC"));
+}
+
+TEST(ScannerEngine, GetTokenOutsideTheListGivesTheEndToken)
+{
+    TestScanner s;
+    s.ScanText("a b");
+    EXPECT_EQ(s.TokenCount(), 3);
+    EXPECT_EQ(s.GetToken(-1), s.GetToken(2));
+    EXPECT_EQ(s.GetToken(s.TokenCount()), s.GetToken(2));
+    EXPECT_EQ(s.GetToken(100)->Kind, kEnd);
+}
+
+TEST(ScannerEngine, SkipFlagsOffTurnBlanksAndCommentsIntoTokens)
+{
+    TestScanner s;
+    s.SetSkipIgnoreChars(false);
+    s.SetSkipComments(false);
+    s.ScanText(" a");
+    ASSERT_EQ(s.TokenCount(), 3);
+    EXPECT_EQ(s.GetToken(0)->Kind, kNoSym);
+    s.ScanText("/**/");
+    EXPECT_EQ(s.GetToken(0)->Kind, kSlash);
+}
+
+TEST(ScannerEngine, ScanningTwiceReplacesTheTokens)
+{
+    TestScanner s;
+    s.ScanText("a b c");
+    s.ScanText("x");
+    ASSERT_EQ(s.TokenCount(), 2);
+    EXPECT_EQ(s.GetToken(0)->Text, "x");
+}
+
+TEST(ScannerSupport, BufferAndStartTable)
+{
+    TvqBuffer b;
+    b.SetText("abc");
+    EXPECT_EQ(b.Read(), 'a');
+    EXPECT_EQ(b.Peek(), 'b');
+    b.SetPos(-5);
+    EXPECT_EQ(b.Pos(), 0);
+    b.SetPos(10);
+    EXPECT_EQ(b.Pos(), 3);
+    EXPECT_EQ(b.Read(), -1);
+    EXPECT_EQ(b.Pos(), 3);
+    b.SetText("$$body$$");
+    EXPECT_EQ(b.GetString(2, 7), "body");
+
+    TvqStartTable t;
+    t.DefaultState = 7;
+    for (int i = 0; i < 40; ++i)
+        t.Add(static_cast<char16_t>('A' + i), static_cast<int16_t>(i));
+    EXPECT_EQ(t.GetState('A'), 0);
+    EXPECT_EQ(t.GetState('A' + 39), 39);
+    EXPECT_EQ(t.GetState('~' + 10), 7);
+    t.SetState('B', 99);
+    EXPECT_EQ(t.GetState('B'), 99);
+    EXPECT_EQ(t.Count(), 40);
+
+    TvqSimpleCharBuffer cb;
+    cb.Clear();
+    for (int i = 0; i < 100; ++i)
+        cb.Append(u'x');
+    cb.AppendString("yz");
+    EXPECT_EQ(cb.GetText().size(), 102);
+    EXPECT_TRUE(cb.GetText().endsWith("xyz"));
+}
+
+TEST(SQLError, MessagesCarryTheTokenPlace)
+{
+    TvqToken tok(5, 12, 3, 2, "fro%m");
+    const EvqSQLError e = EvqSQLError::CreateFromToken("Invalid 100% SELECT statement.", &tok);
+    EXPECT_EQ(e.Message(), "Invalid 100% SELECT statement.\r\n Unexpected token \"fro%m\" at line 2, pos 3");
+    EXPECT_EQ(e.TokenPosition(), 12);
+    EXPECT_EQ(e.TokenColumn(), 3);
+    EXPECT_EQ(e.TokenLine(), 2);
+    EXPECT_EQ(e.TokenText(), "fro%m");
+
+    const EvqSQLError bare = EvqSQLError::CreateFromToken("Bad", nullptr);
+    EXPECT_EQ(bare.Message(), "Bad");
+    EXPECT_EQ(bare.TokenPosition(), -1);
+    EXPECT_EQ(bare.TokenColumn(), -1);
+    EXPECT_TRUE(bare.TokenText().isEmpty());
+
+    const EvqSQLError t = EvqSQLError::CreateFromText("Bad", "%s");
+    EXPECT_EQ(t.Message(), "Bad\r\n Unexpected token \"%s\"");
+    EXPECT_EQ(t.TokenPosition(), -1);
+}

@@ -1,0 +1,49 @@
+// A small hand-written dialect scanner for the engine tests: names, integers, strings, a few
+// keywords and operators, "--" and "/*" comments.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+namespace testlang {
+
+enum Kind : int32_t {
+    kEnd = 0,
+    kIdent = 1,
+    kInt = 2,
+    kString = 3,
+    kSelect = 10,
+    kFrom,
+    kAs,
+    kAnd,
+    kOr,
+    kNot,
+    kWhere,
+    kLParen = 30,
+    kRParen,
+    kComma,
+    kPlus,
+    kStar,
+    kDot,
+    kEq,
+    kMinus,
+    kSlash,
+    kNoSym = 40,
+    kMaxKind = 40,
+};
+
+class TestScanner : public TvqBaseScanner
+{
+public:
+    // Block comments nest when Nested is set.
+    explicit TestScanner(bool Nested = false) : FNested(Nested) {}
+
+protected:
+    void InitStartTable() override;
+    std::unique_ptr<TvqToken> NextToken() override;
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    bool FNested;
+};
+
+} // namespace testlang
