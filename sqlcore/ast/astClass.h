@@ -1,0 +1,157 @@
+// TastClass: the class record of a syntax-tree class (name, parent, factory, registered child fields).
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class TastNodeBase;
+class TastContextBase;
+
+// How node classes are used as values, and how their children are known.
+//
+// Every syntax-tree class (nodes and extenders) has one TastClass record, made once on first use by
+// the AST_CLASS / AST_DEFINE_CLASS pair. The record is the "class reference" of the tree:
+//   - Create (Context) makes a new instance of that exact class (clones, extenders, collection items,
+//     sub-select proxies are all made this way);
+//   - Fields () lists the registered child fields of the whole class chain, ancestors first, each with
+//     the class that declared it; Assign, Clone, GetChildren and the destructor walk this table instead
+//     of per-class code.
+// A child field is a TastField<T> member: it owns its node (a std::unique_ptr inside) and is typed for
+// the class that holds it. Plain values (texts, flags, kinds) are ordinary members copied by Assign.
+//
+// Declaring a class (header):
+//
+//     class TSQLFoo : public TastNode
+//     {
+//         AST_CLASS(TSQLFoo, TastNode)
+//     public:
+//         explicit TSQLFoo(TastContextBase *Context);   // every concrete class has this constructor
+//         void Assign(const TPersistent *Source) override;   // only when it has plain values to copy
+//         TastField<TSQLBar> Bar;                        // an owned, registered child
+//         QString Text;                                  // a plain value
+//     protected:
+//         void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+//     };
+//
+// Defining it (source), listing the child fields in registration order:
+//
+//     AST_DEFINE_CLASS(TSQLFoo, AST_FIELD(Bar))
+//     AST_DEFINE_CLASS(TSQLPlain)                      // a class without child fields of its own
+//     AST_DEFINE_ABSTRACT_CLASS(TSQLBase, AST_FIELD(X)) // a class that is never created from its record
+//
+// Assign of a subclass calls the inherited Assign first (which copies the registered children) and then
+// its plain values when Source is of its own class (dynamic_cast). A class that forgets AST_CLASS is
+// caught by Clone, which checks that the copy has the source's exact type.
+
+// A registered child slot. It owns the node it holds; the typed wrapper TastField<T> is what classes
+// declare. The generic operations see every slot through this untyped base.
+class TastFieldSlot
+{
+public:
+    TastFieldSlot() = default;
+    TastFieldSlot(const TastFieldSlot &) = delete;
+    TastFieldSlot &operator=(const TastFieldSlot &) = delete;
+    ~TastFieldSlot();
+
+    TastNodeBase *Node() const { return FNode.get(); }
+    bool IsAssigned() const { return FNode != nullptr; }
+    explicit operator bool() const { return FNode != nullptr; }
+    // Frees the node held and holds Node instead (null allowed).
+    void SetNode(std::unique_ptr<TastNodeBase> Node);
+    // Gives up the node without freeing it.
+    std::unique_ptr<TastNodeBase> ReleaseNode() { return std::move(FNode); }
+
+protected:
+    std::unique_ptr<TastNodeBase> FNode;
+};
+
+// An owned child field holding a T (or a class derived from T).
+template <class T> class TastField : public TastFieldSlot
+{
+public:
+    T *get() const { return static_cast<T *>(FNode.get()); }
+    T *operator->() const { return get(); }
+    T &operator*() const { return *get(); }
+    operator T *() const { return get(); }
+    // Frees the current child and takes Node; returns the new child for chaining.
+    T *reset(std::unique_ptr<T> Node = nullptr)
+    {
+        T *Raw = Node.get();
+        FNode = std::move(Node);
+        return Raw;
+    }
+    std::unique_ptr<T> release() { return std::unique_ptr<T>(static_cast<T *>(FNode.release())); }
+};
+
+// One registered field of a class chain: how to reach the slot in an instance, and the declaring class.
+struct TastFieldEntry
+{
+    TastFieldSlot &(*Access)(TastNodeBase &Node) = nullptr;
+    const class TastClass *DeclaringClass = nullptr;
+};
+
+class TastClass
+{
+public:
+    using TFactory = TastNodeBase *(*)(TastContextBase *Context);
+    using TFieldAccess = TastFieldSlot &(*)(TastNodeBase &Node);
+
+    // Parent is null only for TastNodeBase. Factory is null for abstract classes.
+    TastClass(const char *Name, const TastClass *Parent, TFactory Factory,
+              std::initializer_list<TFieldAccess> OwnFields);
+    TastClass(const TastClass &) = delete;
+    TastClass &operator=(const TastClass &) = delete;
+
+    const char *ClassName() const { return FName; }
+    const TastClass *ClassParent() const { return FParent; }
+    // True for this class and every class derived from it.
+    bool InheritsFrom(const TastClass &Ancestor) const;
+    bool IsAbstract() const { return FFactory == nullptr; }
+
+    // The class-level virtual constructor: a new instance of exactly this class in Context.
+    // Raises EConvertError for an abstract class.
+    std::unique_ptr<TastNodeBase> Create(TastContextBase *Context) const;
+
+    // The registered fields of the whole chain in registration order: ancestors' fields first.
+    const std::vector<TastFieldEntry> &Fields() const { return FFields; }
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+
+private:
+    const char *FName;
+    const TastClass *FParent;
+    TFactory FFactory;
+    std::vector<TastFieldEntry> FFields;
+};
+
+template <class T> TastNodeBase *astCreateInstance(TastContextBase *Context)
+{
+    return new T(Context);
+}
+
+// Inside the class body, first thing. Leaves the access at public.
+#define AST_CLASS(Cls, Base)                                                                                 \
+public:                                                                                                      \
+    using inherited = Base;                                                                                  \
+    static const TastClass &StaticClass();                                                                   \
+    const TastClass &ClassType() const override                                                              \
+    {                                                                                                        \
+        return StaticClass();                                                                                \
+    }
+
+// One registered child field of the class being defined (a TastField<T> member).
+#define AST_FIELD(Member)                                                                                    \
+    [](TastNodeBase &Node) -> TastFieldSlot & { return static_cast<ThisClass &>(Node).Member; }
+
+#define AST_DEFINE_CLASS_WITH_FACTORY(Cls, Factory, ...)                                                     \
+    const TastClass &Cls::StaticClass()                                                                      \
+    {                                                                                                        \
+        using ThisClass = Cls;                                                                               \
+        static const TastClass Info(#Cls, &ThisClass::inherited::StaticClass(), Factory, {__VA_ARGS__});     \
+        return Info;                                                                                         \
+    }
+
+// In the source file: the class record of a concrete class, with its own child fields in order.
+#define AST_DEFINE_CLASS(Cls, ...) AST_DEFINE_CLASS_WITH_FACTORY(Cls, &astCreateInstance<Cls>, __VA_ARGS__)
+// The same for a class that is never created from its record.
+#define AST_DEFINE_ABSTRACT_CLASS(Cls, ...) AST_DEFINE_CLASS_WITH_FACTORY(Cls, nullptr, __VA_ARGS__)

@@ -1,0 +1,121 @@
+#include "sqlcore/ast/astContextBase.h"
+
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+
+TastContextBase::TastContextBase()
+{
+    FNodes.reserve(2048);
+    for (auto &Preset : FPresets) {
+        Preset = std::make_unique<TSQLBuilderFast>();
+        Preset->SetParenthesizeANDGroups(false);
+        Preset->SetParenthesizeSingleCriterion(false);
+    }
+    QuotedSQLBuilder()->SetQuoteIdentifiers(icAll);
+    UnquotedSQLBuilder()->SetQuoteIdentifiers(icNone);
+    for (TSQLBuilder *Expanded : {ExpandedSQLBuilder(), ExpandedUnquotedSQLBuilder()}) {
+        Expanded->SetUseAltNames(false);
+        Expanded->SetExpandVirtualFields(true);
+        Expanded->SetExpandVirtualObjects(true);
+    }
+    ExpandedUnquotedSQLBuilder()->SetQuoteIdentifiers(icNone);
+    PlainSQLBuilder()->SetQuoteIdentifiers(icNone);
+}
+
+TastContextBase::~TastContextBase()
+{
+    for (TastNode *Node : FNodes)
+        if (Node)
+            Node->DetachContext();
+}
+
+int TastContextBase::RegisterNode(TastNode *Node)
+{
+    if (!FFreeSlots.empty()) {
+        const int Slot = FFreeSlots.back();
+        FFreeSlots.pop_back();
+        FNodes[static_cast<std::size_t>(Slot)] = Node;
+        return Slot;
+    }
+    FNodes.push_back(Node);
+    return static_cast<int>(FNodes.size()) - 1;
+}
+
+void TastContextBase::UnregisterNode(TastNode *Node, int Slot)
+{
+    if (Slot < 0 || static_cast<std::size_t>(Slot) >= FNodes.size() ||
+        FNodes[static_cast<std::size_t>(Slot)] != Node)
+        return;
+    FNodes[static_cast<std::size_t>(Slot)] = nullptr;
+    FFreeSlots.push_back(Slot);
+}
+
+void TastContextBase::NotifyNodesSyntaxProviderChanged()
+{
+    // Indexes, not iterators: a node may create nodes (new extenders) while it is notified.
+    for (std::size_t I = 0; I < FNodes.size(); ++I)
+        if (TastNode *Node = FNodes[I])
+            Node->SyntaxProviderChanged();
+}
+
+const TastClass *TastContextBase::FindExtenderClass(const TastClass &NodeClass) const
+{
+    Q_UNUSED(NodeClass);
+    return nullptr;
+}
+
+bool TastContextBase::IsValidIdentifier(const QString &Text)
+{
+    Q_UNUSED(Text);
+    return false;
+}
+
+bool TastContextBase::IsIdentCaseSensitive() const
+{
+    const TvqIdentCaseSensitivity Sens = GetIdentCaseSens();
+    return Sens == icsSensitiveUpperCase || Sens == icsSensitiveLowerCase;
+}
+
+std::unique_ptr<TastTokenIdentifier> TastContextBase::MakeIdentifier(const QString &Text)
+{
+    return TastTokenIdentifier::CreateWithName(this, Text, false);
+}
+
+QString TastContextBase::IdentifierKey(const TastTokenIdentifier &Identifier) const
+{
+    if (!HasSyntaxProvider())
+        return Identifier.CaseSensitive() ? Identifier.Text() : Identifier.Text().toUpper();
+    switch (GetIdentCaseSens()) {
+    case icsSensitiveUpperCase:
+        return Identifier.CaseSensitive() ? Identifier.Text() : Identifier.Text().toUpper();
+    case icsSensitiveLowerCase:
+        return Identifier.CaseSensitive() ? Identifier.Text() : Identifier.Text().toLower();
+    case icsNonSensitive:
+        break;
+    }
+    return Identifier.Text().toUpper();
+}
+
+int TastContextBase::CompareIdentifiers(const TastTokenIdentifier &A, const TastTokenIdentifier &B) const
+{
+    return IdentifierKey(A).compare(IdentifierKey(B), Qt::CaseSensitive);
+}
+
+bool TastContextBase::SameIdentifiers(const TastTokenIdentifier *A, const TastTokenIdentifier *B) const
+{
+    if (A == B)
+        return true;
+    if (!A || !B)
+        return false;
+    return CompareIdentifiers(*A, *B) == 0;
+}
+
+int TastContextBase::CompareNameParts(const TastToken &A, const TastToken &B) const
+{
+    const auto *IA = dynamic_cast<const TastTokenIdentifier *>(&A);
+    const auto *IB = dynamic_cast<const TastTokenIdentifier *>(&B);
+    if (IA && IB)
+        return CompareIdentifiers(*IA, *IB);
+    return A.Text().compare(B.Text(), Qt::CaseInsensitive);
+}

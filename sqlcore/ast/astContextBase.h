@@ -1,0 +1,93 @@
+// TastContextBase: what the syntax tree needs of its SQL context (node registry, dialect questions, presets).
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TastClass;
+class TastNode;
+class TastNodeBase;
+class TastToken;
+class TastTokenIdentifier;
+class TSQLQualifiedName;
+class TSQLIdentifiersCollection;
+class TSQLBuilder;
+
+enum TvqIdentCaseSensitivity { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
+
+// The part of the SQL context that tree nodes talk to. The parse context (TvqBaseSQLContext) derives
+// from it and answers the dialect questions from its syntax provider, metadata provider and container;
+// this base answers them as a context without any provider does, which is also what tests use.
+//
+// Node registry: every TastNode registers at creation and unregisters when freed. Slots of freed
+// nodes are reused (most recently freed first), so registering and unregistering take constant time.
+// Destroying a context while nodes of it still live is harmless: those nodes are detached (their
+// Context becomes null and they no longer unregister), and they keep working as nodes without a
+// dialect; they can still be cloned into a live context.
+class TastContextBase
+{
+public:
+    TastContextBase();
+    TastContextBase(const TastContextBase &) = delete;
+    TastContextBase &operator=(const TastContextBase &) = delete;
+    virtual ~TastContextBase();
+
+    // Node registry.
+    int RegisterNode(TastNode *Node);
+    void UnregisterNode(TastNode *Node, int Slot);
+    int LiveNodeCount() const { return static_cast<int>(FNodes.size() - FFreeSlots.size()); }
+    // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
+    void NotifyNodesSyntaxProviderChanged();
+
+    // Dialect questions. Without a syntax provider: no extenders, nothing is a valid unquoted
+    // identifier (so nothing gets quoted either, see the identifier writing rule), double quotes.
+    virtual bool HasSyntaxProvider() const { return false; }
+    // The extender class registered for the node class, or for its nearest ancestor; null for none.
+    virtual const TastClass *FindExtenderClass(const TastClass &NodeClass) const;
+    virtual bool IsValidIdentifier(const QString &Text);
+    virtual TvqIdentCaseSensitivity GetIdentCaseSens() const { return icsSensitiveUpperCase; }
+    virtual QString GetQuoteBegin() const { return QStringLiteral("\""); }
+    virtual QString GetQuoteEnd() const { return QStringLiteral("\""); }
+    virtual QString GetNameSeparator() const { return QStringLiteral("."); }
+    virtual bool SupportsSchemas() const { return true; }
+    virtual bool SupportsMultipleDatabases() const { return true; }
+    bool IsIdentCaseSensitive() const;
+
+    // An identifier made from SQL text as written (quoted or not); null when the text is no identifier.
+    // Without a syntax provider: a raw identifier holding the text.
+    virtual std::unique_ptr<TastTokenIdentifier> MakeIdentifier(const QString &Text);
+
+    // Name comparison by the dialect's case rules (see IdentifierKey).
+    // A case-sensitive (quoted) name as written; otherwise folded to the dialect's case (upper case
+    // for a dialect that is not case sensitive, and without a provider).
+    QString IdentifierKey(const TastTokenIdentifier &Identifier) const;
+    int CompareIdentifiers(const TastTokenIdentifier &A, const TastTokenIdentifier &B) const;
+    bool SameIdentifiers(const TastTokenIdentifier *A, const TastTokenIdentifier *B) const;
+    // CompareIdentifiers for two identifiers, else the texts compared without regard to case.
+    int CompareNameParts(const TastToken &A, const TastToken &B) const;
+    // Fewer parts first; then the own parts from the last to the first.
+    int CompareObjectNames(const TSQLQualifiedName &A, const TSQLQualifiedName &B) const;
+    // As CompareObjectNames over GetParts (a bound name compares as what it refers to).
+    int CompareQualifiedNames(const TSQLQualifiedName &A, const TSQLQualifiedName &B) const;
+    bool SameQualifiedNames(const TSQLQualifiedName *A, const TSQLQualifiedName *B) const;
+    bool SameNames(const TSQLQualifiedName *A, const TSQLQualifiedName *B) const;
+
+    // The metadata container's defaults, when the context has a container (null otherwise).
+    virtual bool HasMetadataContainer() const { return false; }
+    virtual const TSQLQualifiedName *DefaultDatabaseName() const { return nullptr; }
+    virtual const TSQLIdentifiersCollection *DefaultSchemas() const { return nullptr; }
+
+    // The six builder presets (all fast, one-line builders; no automatic brackets).
+    TSQLBuilder *DefaultSQLBuilder() const { return FPresets[0].get(); }
+    TSQLBuilder *QuotedSQLBuilder() const { return FPresets[1].get(); }
+    TSQLBuilder *UnquotedSQLBuilder() const { return FPresets[2].get(); }
+    TSQLBuilder *ExpandedSQLBuilder() const { return FPresets[3].get(); }
+    TSQLBuilder *ExpandedUnquotedSQLBuilder() const { return FPresets[4].get(); }
+    TSQLBuilder *PlainSQLBuilder() const { return FPresets[5].get(); }
+
+private:
+    std::vector<TastNode *> FNodes;
+    std::vector<int> FFreeSlots;
+    std::unique_ptr<TSQLBuilder> FPresets[6];
+};

@@ -1,0 +1,427 @@
+#include "sqlcore/ast/astNode.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+
+#include <typeinfo>
+
+TastFieldSlot::~TastFieldSlot() = default;
+
+void TastFieldSlot::SetNode(std::unique_ptr<TastNodeBase> Node)
+{
+    FNode = std::move(Node);
+}
+
+TastClass::TastClass(const char *Name, const TastClass *Parent, TFactory Factory,
+                     std::initializer_list<TFieldAccess> OwnFields)
+    : FName(Name), FParent(Parent), FFactory(Factory)
+{
+    if (Parent)
+        FFields = Parent->FFields;
+    FFields.reserve(FFields.size() + OwnFields.size());
+    for (TFieldAccess Access : OwnFields)
+        FFields.push_back(TastFieldEntry{Access, this});
+}
+
+bool TastClass::InheritsFrom(const TastClass &Ancestor) const
+{
+    for (const TastClass *C = this; C; C = C->FParent)
+        if (C == &Ancestor)
+            return true;
+    return false;
+}
+
+std::unique_ptr<TastNodeBase> TastClass::Create(TastContextBase *Context) const
+{
+    if (!FFactory)
+        throw EConvertError(
+            QStringLiteral("Cannot create an instance of abstract class %1").arg(QLatin1String(FName)));
+    return std::unique_ptr<TastNodeBase>(FFactory(Context));
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TastFieldsList::TastFieldsList(TastNodeBase *Node) : FNode(Node), FEntries(&Node->ClassType().Fields()) {}
+
+void TastFieldsList::CheckIndex(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+TastNodeBase *TastFieldsList::GetField(int Index) const
+{
+    return GetSlot(Index).Node();
+}
+
+const TastClass *TastFieldsList::GetFieldClass(int Index) const
+{
+    CheckIndex(Index);
+    return (*FEntries)[static_cast<std::size_t>(Index)].DeclaringClass;
+}
+
+TastFieldSlot &TastFieldsList::GetSlot(int Index) const
+{
+    CheckIndex(Index);
+    return (*FEntries)[static_cast<std::size_t>(Index)].Access(*FNode);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+const TastClass &TastNodeBase::StaticClass()
+{
+    static const TastClass Info("TastNodeBase", nullptr, nullptr, {});
+    return Info;
+}
+
+TastNodeBase::TastNodeBase(TastContextBase *Context) : FContext(Context) {}
+
+// Registered children are TastField members of the subclasses, so C++ frees them with their class,
+// the last declared first.
+TastNodeBase::~TastNodeBase() = default;
+
+TastFieldsList TastNodeBase::FieldsList()
+{
+    return TastFieldsList(this);
+}
+
+void TastNodeBase::Assign(const TPersistent *Source)
+{
+    const auto *Src = dynamic_cast<const TastNodeBase *>(Source);
+    if (!Src) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (Src == this)
+        return;
+    Tag = Src->Tag;
+
+    // Clones are made before anything is freed, so a source that lives inside this node's own
+    // subtree stays intact while it is read.
+    auto &OwnFields = ClassType().Fields();
+    auto &SrcFields = Src->ClassType().Fields();
+    auto *MutableSrc = const_cast<TastNodeBase *>(Src);
+    std::vector<std::unique_ptr<TastNodeBase>> Copies(OwnFields.size());
+    for (std::size_t I = 0; I < OwnFields.size(); ++I) {
+        if (I < SrcFields.size() && SrcFields[I].DeclaringClass == OwnFields[I].DeclaringClass) {
+            TastNodeBase *Child = SrcFields[I].Access(*MutableSrc).Node();
+            if (Child)
+                Copies[I] = Child->Clone(FContext);
+        }
+    }
+    for (std::size_t I = 0; I < OwnFields.size(); ++I)
+        OwnFields[I].Access(*this).SetNode(std::move(Copies[I]));
+}
+
+std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) const
+{
+    std::unique_ptr<TastNodeBase> Copy = ClassType().Create(Context);
+    // A class without its own AST_CLASS would silently clone as its parent class.
+    if (typeid(*Copy) != typeid(*this))
+        throw EConvertError(QStringLiteral("%1 has no class record of its own").arg(ClassName()));
+    Copy->Assign(this);
+    return Copy;
+}
+
+int TastNodeBase::CollectStats()
+{
+    return 0;
+}
+
+void TastNodeBase::ReplaceSubSelectInSlot(TastFieldSlot &Slot, TastNodeBase *Parent,
+                                          TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)
+{
+    TastNodeBase *Child = Slot.Node();
+    if (!Child || !ProxyClass.SubSelectClass || !Child->ClassType().InheritsFrom(*ProxyClass.SubSelectClass))
+        return;
+    std::unique_ptr<TastNodeBase> Statement = Slot.ReleaseNode();
+    Slot.SetNode(ProxyClass.CreateProxy(Parent->Context(), Loader, Parent, std::move(Statement)));
+}
+
+void TastNodeBase::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)
+{
+    for (const TastFieldEntry &E : ClassType().Fields())
+        ReplaceSubSelectInSlot(E.Access(*this), this, Loader, ProxyClass);
+}
+
+void TastNodeBase::RemoveSourceReferences(TSQLFromSource *Source)
+{
+    for (const TastFieldEntry &E : ClassType().Fields()) {
+        TastFieldSlot &Slot = E.Access(*this);
+        if (!Slot.Node())
+            continue;
+        TastSourceList Refs;
+        Slot.Node()->CollectSourceReferences(Refs);
+        if (Refs.contains(Source))
+            Slot.SetNode(nullptr);
+    }
+}
+
+void TastNodeBase::GetChildren(TastNodeList &List) const
+{
+    auto *Self = const_cast<TastNodeBase *>(this);
+    for (const TastFieldEntry &E : ClassType().Fields())
+        if (TastNodeBase *Child = E.Access(*Self).Node())
+            List.append(Child);
+}
+
+void TastNodeBase::GetChildrenWithItems(TastNodeList &List, const TastNodeList &Items) const
+{
+    auto *Self = const_cast<TastNodeBase *>(this);
+    const TastClass &Own = ClassType();
+    qsizetype InsertAt = -1;
+    for (const TastFieldEntry &E : Own.Fields()) {
+        if (InsertAt < 0 && E.DeclaringClass->InheritsFrom(Own))
+            InsertAt = List.size();
+        if (TastNodeBase *Child = E.Access(*Self).Node())
+            List.append(Child);
+    }
+    if (InsertAt < 0) {
+        List.append(Items);
+        return;
+    }
+    for (TastNodeBase *Item : Items)
+        List.insert(InsertAt++, Item);
+}
+
+void TastNodeBase::PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
+                                   dac::Connection *Connection)
+{
+    Q_UNUSED(VisibleCTEs);
+    Q_UNUSED(OuterSources);
+    Q_UNUSED(Connection);
+    throw Exception(QStringLiteral("Name binding is not available in this build"));
+}
+
+int TastNodeBase::CalcStats()
+{
+    TastNodeList Children;
+    GetChildren(Children);
+    int Sum = 0;
+    for (TastNodeBase *Child : Children)
+        Sum += Child->CalcStats();
+    return Sum + CollectStats();
+}
+
+void TastNodeBase::UnbindAll(bool IncludeSelf)
+{
+    if (IncludeSelf)
+        Unbind();
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->UnbindAll(true);
+}
+
+void TastNodeBase::Fixup(dac::Connection *Connection)
+{
+    TastSourceList CTEs, Outer;
+    PrepareAndFixup(CTEs, Outer, Connection);
+}
+
+void TastNodeBase::GetAllChildren(TastNodeList &List) const
+{
+    TastNodeList Children;
+    GetChildren(Children);
+    List.append(Children);
+    for (TastNodeBase *Child : Children)
+        Child->GetAllChildren(List);
+}
+
+void TastNodeBase::CollectSourceReferences(TastSourceList &List)
+{
+    GetSourceReferences(List);
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->CollectSourceReferences(List);
+}
+
+void TastNodeBase::CollectColumnReferences(TastNodeList &List)
+{
+    GetColumnReferences(List);
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->CollectColumnReferences(List);
+}
+
+void TastNodeBase::ReplaceSubSelectsDeep(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)
+{
+    ReplaceSubSelects(Loader, ProxyClass);
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->ReplaceSubSelectsDeep(Loader, ProxyClass);
+}
+
+bool TastNodeBase::ReplaceSourceReferenceDeep(TSQLFromSource *OldSource, TSQLFromSource *NewSource)
+{
+    bool Result = ReplaceSourceReference(OldSource, NewSource);
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        if (static_cast<void *>(Child) != static_cast<void *>(OldSource))
+            Result = Child->ReplaceSourceReferenceDeep(OldSource, NewSource) || Result;
+    return Result;
+}
+
+bool TastNodeBase::RemoveSourceReferencesDeep(TSQLFromSource *Source)
+{
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->RemoveSourceReferencesDeep(Source);
+    RemoveSourceReferences(Source);
+    TastSourceList Refs;
+    CollectSourceReferences(Refs);
+    return !Refs.contains(Source);
+}
+
+void TastNodeBase::BeforePrepareDeep()
+{
+    BeforePrepare();
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->BeforePrepareDeep();
+}
+
+void TastNodeBase::ForEachDescendant(void (*Proc)(void *, TastNodeBase *), void *Data)
+{
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children) {
+        Proc(Data, Child);
+        Child->ForEachDescendant(Proc, Data);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+AST_DEFINE_CLASS(TastExtender)
+
+TastExtender::TastExtender(TastContextBase *Context) : TastNodeBase(Context) {}
+
+bool TastExtender::ForwardHook(TastNode *Node, void *Value)
+{
+    return Node->Hook(Value);
+}
+
+void TastExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Node->DoBuildSQL(Builder, Format);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+const TastClass &TastNode::StaticClass()
+{
+    // The extender slot resolves a pending extender first, so every generic operation sees it.
+    static const TastClass Info("TastNode", &inherited::StaticClass(), &astCreateInstance<TastNode>,
+                                {[](TastNodeBase &Node) -> TastFieldSlot & {
+                                    auto &Self = static_cast<TastNode &>(Node);
+                                    Self.EnsureExtender();
+                                    return Self.FExtender;
+                                }});
+    return Info;
+}
+
+TastNode::TastNode(TastContextBase *Context) : TastExtender(Context)
+{
+    if (Context)
+        FContextIndex = Context->RegisterNode(this);
+}
+
+TastNode::~TastNode()
+{
+    if (Context())
+        Context()->UnregisterNode(this, FContextIndex);
+}
+
+void TastNode::DetachContext()
+{
+    TastExtender::DetachContext();
+    FContextIndex = -1;
+    if (FExtender)
+        FExtender->DetachContext();
+}
+
+TastExtender *TastNode::Extender() const
+{
+    EnsureExtender();
+    return FExtender.get();
+}
+
+void TastNode::EnsureExtender() const
+{
+    if (FExtenderPending) {
+        FExtenderPending = false;
+        const_cast<TastNode *>(this)->UpdateExtender();
+    }
+}
+
+void TastNode::UpdateExtender()
+{
+    FExtenderPending = false;
+    const TastClass *Class = Context() ? Context()->FindExtenderClass(ClassType()) : nullptr;
+    if (!Class) {
+        FExtender.reset();
+        return;
+    }
+    if (FExtender && &FExtender->ClassType() == Class)
+        return;
+    std::unique_ptr<TastNodeBase> Created = Class->Create(Context());
+    auto *New = dynamic_cast<TastExtender *>(Created.get());
+    if (!New)
+        throw EConvertError(
+            QStringLiteral("%1 is not an extender class").arg(QLatin1String(Class->ClassName())));
+    Created.release();
+    std::unique_ptr<TastExtender> Old = FExtender.release();
+    FExtender.reset(std::unique_ptr<TastExtender>(New));
+    if (Old)
+        New->Assign(Old.get());
+}
+
+void TastNode::SyntaxProviderChanged()
+{
+    UpdateExtender();
+}
+
+void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->BeginNode(this);
+    try {
+        if (TastExtender *Ext = Extender())
+            Ext->BuildNodeSQL(this, Builder, Format);
+        else
+            DoBuildSQL(Builder, Format);
+    } catch (...) {
+        Builder->EndNode(this);
+        throw;
+    }
+    Builder->EndNode(this);
+}
+
+void TastNode::BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                             bool SpaceAfter)
+{
+    if (!Child)
+        return;
+    Child->BuildSQL(Builder, Format);
+    if (SpaceAfter)
+        Builder->Space(3);
+}
+
+QString TastNode::GetSQL(TSQLBuilder *Builder)
+{
+    Builder->Reset();
+    try {
+        BuildSQL(Builder, Builder->MainQueryFormat());
+    } catch (...) {
+        Builder->Flush();
+        throw;
+    }
+    Builder->Flush();
+    return Builder->GetText();
+}

@@ -1,0 +1,221 @@
+// TastNodeBase, TastExtender, TastNode: the root classes of every syntax-tree node and dialect extender.
+#pragma once
+
+#include "sqlcore/ast/astClass.h"
+#include "sqlcore/common/vqObject.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class TastNode;
+class TastFieldsList;
+class TSQLBuilder;
+class TSQLBuilderSelectFormat;
+class TSQLFromSource;
+class TvqStatsObjects;
+class TvqStatsColumns;
+namespace dac {
+class Connection;
+}
+
+using TastNodeList = QList<TastNodeBase *>;
+using TastSourceList = QList<TSQLFromSource *>;
+
+// The loader handed to ReplaceSubSelects; the query model derives its own.
+class TastSubSelectLoader
+{
+public:
+    virtual ~TastSubSelectLoader() = default;
+};
+
+// The "proxy class" of ReplaceSubSelects: which children are sub-selects, and how a proxy is made.
+// CreateProxy takes ownership of the statement (the loader's owner decides its fate).
+struct TastProxyClass
+{
+    const TastClass *SubSelectClass = nullptr;
+    std::unique_ptr<TastNode> (*CreateProxy)(TastContextBase *Context, TastSubSelectLoader *Loader,
+                                             TastNodeBase *Parent,
+                                             std::unique_ptr<TastNodeBase> Statement) = nullptr;
+};
+
+// The root of every tree class. A node belongs to one context for its whole life (see
+// TastContextBase for what happens when the context goes first) and owns the nodes in its registered
+// fields. Children have no back pointer to their parent.
+class TastNodeBase : public TPersistent
+{
+public:
+    explicit TastNodeBase(TastContextBase *Context);
+    ~TastNodeBase() override;
+
+    static const TastClass &StaticClass();
+    // The record of this node's most derived class.
+    virtual const TastClass &ClassType() const { return StaticClass(); }
+
+    // Null only after the context was destroyed while the node lived on.
+    TastContextBase *Context() const { return FContext; }
+
+    // Set by the query model on nodes it builds; not owned; copied by Assign.
+    void *Tag = nullptr;
+
+    // The registered child fields of this node, ancestors' first.
+    TastFieldsList FieldsList();
+
+    // Generic copy: Tag, then every registered child that both classes declared (same declaring class
+    // at the same index) is replaced by a clone of the source's child made in this node's context;
+    // every other registered child is freed. Subclasses copy their plain values after it.
+    void Assign(const TPersistent *Source) override;
+    // A new node of this node's own class in Context, assigned from this node.
+    virtual std::unique_ptr<TastNodeBase> Clone(TastContextBase *Context) const;
+
+    // Merges the statistics of the direct children into this node's lists; returns entries added.
+    virtual int CollectStats();
+    // A hook run on every node after parsing and before binding.
+    virtual void BeforePrepare() {}
+    // Bound name nodes drop their binding.
+    virtual void Unbind() {}
+    // Replaces registered sub-select children by proxies; the statements go to the proxies.
+    virtual void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass);
+    // Bound name nodes add the FROM source they refer to.
+    virtual void GetSourceReferences(TastSourceList &List) { Q_UNUSED(List); }
+    // Column references add themselves.
+    virtual void GetColumnReferences(TastNodeList &List) { Q_UNUSED(List); }
+    virtual bool ReplaceSourceReference(TSQLFromSource *OldSource, TSQLFromSource *NewSource)
+    {
+        Q_UNUSED(OldSource);
+        Q_UNUSED(NewSource);
+        return false;
+    }
+    // Frees every registered child whose subtree refers to Source.
+    virtual void RemoveSourceReferences(TSQLFromSource *Source);
+    // Appends every registered child that is set, in registration order (list nodes add their items).
+    virtual void GetChildren(TastNodeList &List) const;
+    // Binds the tree's names (see the binding visitor).
+    virtual void PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
+                                 dac::Connection *Connection);
+    // CalcStats of every child, then own CollectStats; the sum of all.
+    virtual int CalcStats();
+    void UnbindAll(bool IncludeSelf);
+
+    // Binding with empty scopes.
+    void Fixup(dac::Connection *Connection);
+
+    // Recursive operations over GetChildren.
+    void GetAllChildren(TastNodeList &List) const;
+    void CollectSourceReferences(TastSourceList &List);
+    void CollectColumnReferences(TastNodeList &List);
+    void ReplaceSubSelectsDeep(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass);
+    bool ReplaceSourceReferenceDeep(TSQLFromSource *OldSource, TSQLFromSource *NewSource);
+    bool RemoveSourceReferencesDeep(TSQLFromSource *Source);
+    void BeforePrepareDeep();
+    // Proc (Data, Child) for every descendant in depth-first order; the node itself is not passed.
+    void ForEachDescendant(void (*Proc)(void *Data, TastNodeBase *Child), void *Data);
+
+protected:
+    // Appends Items into a children list the way list-like nodes do: after the registered fields of
+    // the ancestors (the non-null ones) and before the first field declared by the node's own class.
+    void GetChildrenWithItems(TastNodeList &List, const TastNodeList &Items) const;
+    // Replaces Slot's node by a proxy when it is a sub-select.
+    static void ReplaceSubSelectInSlot(TastFieldSlot &Slot, TastNodeBase *Parent, TastSubSelectLoader *Loader,
+                                       const TastProxyClass &ProxyClass);
+
+private:
+    friend class TastContextBase;
+    friend class TastNode;
+    // Called by a context that is destroyed before its nodes.
+    virtual void DetachContext() { FContext = nullptr; }
+
+    TastContextBase *FContext;
+};
+
+// A dialect's stand-in for how one node class is written. It is a child node of its owner node.
+class TastExtender : public TastNodeBase
+{
+    AST_CLASS(TastExtender, TastNodeBase)
+public:
+    explicit TastExtender(TastContextBase *Context);
+
+    // Node's Hook (Value).
+    virtual bool ForwardHook(TastNode *Node, void *Value);
+    // Writes the owner node; the base writes it through the owner's DoBuildSQL.
+    virtual void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+};
+
+// The base of every node that is written as SQL.
+class TastNode : public TastExtender
+{
+    AST_CLASS(TastNode, TastExtender)
+public:
+    explicit TastNode(TastContextBase *Context);
+    ~TastNode() override;
+
+    // The dialect extender of this node's class, or null.
+    TastExtender *Extender() const;
+    // The node's slot in its context's node registry (-1 once detached).
+    int ContextIndex() const { return FContextIndex; }
+
+    virtual bool Hook(void *Value)
+    {
+        Q_UNUSED(Value);
+        return false;
+    }
+    // Attaches, keeps, replaces or drops the extender after the context's syntax provider.
+    virtual void UpdateExtender();
+    // Called by the context after its syntax provider changed.
+    virtual void SyntaxProviderChanged();
+
+    // The output protocol: BeginNode, the extender's BuildNodeSQL or DoBuildSQL, EndNode (always).
+    virtual void BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // Writes the node's own text; nothing here.
+    virtual void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+    {
+        Q_UNUSED(Builder);
+        Q_UNUSED(Format);
+    }
+    // Child's BuildSQL, then a space of kind 3 when SpaceAfter; nothing for a null child.
+    static void BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                              bool SpaceAfter);
+    // The node alone as text: Reset, BuildSQL with the builder's main-query format, Flush (also when
+    // building raised), GetText.
+    QString GetSQL(TSQLBuilder *Builder);
+
+private:
+    friend class TastContextBase;
+    void DetachContext() override;
+    void EnsureExtender() const;
+
+    // The extender is attached on first use instead of in the constructor, where the most derived
+    // class is not known yet; a provider change resolves it at once, so nothing can observe the delay.
+    mutable TastField<TastExtender> FExtender;
+    mutable bool FExtenderPending = true;
+    int FContextIndex = -1;
+};
+
+// The registered fields of one node: (slot, declaring class) in registration order.
+class TastFieldsList
+{
+public:
+    TastFieldsList(TastNodeBase *Node);
+    int Count() const { return static_cast<int>(FEntries->size()); }
+    // Raise EListError for an index outside 0..Count-1.
+    TastNodeBase *GetField(int Index) const;
+    const TastClass *GetFieldClass(int Index) const;
+    TastFieldSlot &GetSlot(int Index) const;
+
+private:
+    void CheckIndex(int Index) const;
+    TastNodeBase *FNode;
+    const std::vector<TastFieldEntry> *FEntries;
+};
+
+// A deep copy of Node into Context, typed as Node's class.
+template <class T> std::unique_ptr<T> astClone(const T &Node, TastContextBase *Context)
+{
+    return std::unique_ptr<T>(static_cast<T *>(Node.Clone(Context).release()));
+}
+
+// Frees the node held in the variable (null allowed) and leaves it null.
+template <class T> void FreeAndNilNode(std::unique_ptr<T> &Node)
+{
+    Node.reset();
+}

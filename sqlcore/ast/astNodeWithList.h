@@ -1,0 +1,116 @@
+// TastNodeWithList and TastNodeWithCollection: nodes owning an ordered list of child nodes.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+
+#include <vector>
+
+class TastTokenIdentifier;
+
+// An ordered, owned list of nodes written one after the other, with the token-building helpers the
+// parsers and the node classes use. Space kinds are the text builder's break levels.
+class TastNodeWithList : public TastNode
+{
+    AST_CLASS(TastNodeWithList, TastNode)
+public:
+    explicit TastNodeWithList(TastContextBase *Context);
+    ~TastNodeWithList() override;
+
+    int Add(std::unique_ptr<TastNode> Node);
+    void Insert(int Index, std::unique_ptr<TastNode> Node);
+    void Delete(int Index);
+    // Frees Node; returns its former index, -1 (and nothing freed) when it is not an item.
+    int Remove(TastNode *Node);
+    std::unique_ptr<TastNode> ExtractAt(int Index);
+    void Clear();
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    // Shrinks (freeing the items cut off) or grows with empty entries.
+    void SetCount(int Count);
+    TastNode *GetItem(int Index) const;
+    int IndexOf(const TastNode *Node) const;
+
+    // Each item's BuildSQL; Separator's BuildSQL between two items when given.
+    void BuildSQLWithSeparator(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format, TastNode *Separator);
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Inherited, then (for a list source) the items replaced by clones of the source's items.
+    void Assign(const TPersistent *Source) override;
+    void GetChildren(TastNodeList &List) const override;
+    void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
+
+    // Token building. SpaceBefore puts a space node of Kind before the token.
+    void AddSpace(int Kind);
+    void AppendSpace(int Kind) { AddSpace(Kind); }
+    void AddNewLine();
+    void AddSymbol(const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    void AppendSymbol(const QString &Text, bool SpaceBefore = false, int Kind = 3)
+    {
+        AddSymbol(Text, SpaceBefore, Kind);
+    }
+    void AddKeyword(const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    void AppendKeyword(const QString &Text, bool SpaceBefore = false, int Kind = 3)
+    {
+        AddKeyword(Text, SpaceBefore, Kind);
+    }
+    void AddBuiltin(const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    void AddNumber(const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    void AppendNumber(const QString &Text, bool SpaceBefore = false, int Kind = 3)
+    {
+        AddNumber(Text, SpaceBefore, Kind);
+    }
+    // An identifier made from SQL text (quoted or not).
+    void AddIdentifier(const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    void AddNode(std::unique_ptr<TastNode> Node, bool SpaceBefore = false, int Kind = 3);
+    void InsertSpace(int Index, int Kind);
+    void InsertKeyword(int Index, const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    void InsertIdentifier(int Index, const QString &Text, bool SpaceBefore = false, int Kind = 3);
+    // Chainable forms without a space before.
+    TastNodeWithList *WithSpace(int Kind);
+    TastNodeWithList *WithSymbol(const QString &Text);
+    TastNodeWithList *WithKeyword(const QString &Text);
+    TastNodeWithList *WithBuiltin(const QString &Text);
+    TastNodeWithList *WithNumber(const QString &Text);
+    TastNodeWithList *WithNode(std::unique_ptr<TastNode> Node);
+    TastNodeWithList *WithNewLine();
+
+protected:
+    TastNodeList ItemsAsNodes() const;
+
+private:
+    void AddToken(std::unique_ptr<TastNode> Token, bool SpaceBefore, int Kind);
+    void CheckIndex(int Index, int Limit) const;
+    std::vector<std::unique_ptr<TastNode>> FItems;
+};
+
+// An owned, ordered list of items that are all instances of one class.
+class TastNodeWithCollection : public TastNode
+{
+    AST_CLASS(TastNodeWithCollection, TastNode)
+public:
+    explicit TastNodeWithCollection(TastContextBase *Context);
+    TastNodeWithCollection(TastContextBase *Context, const TastClass &ItemClass);
+    ~TastNodeWithCollection() override;
+
+    const TastClass &ItemClass() const { return *FItemClass; }
+    // Replaces every item by a new instance of Class assigned from it, when Class is another class.
+    void SetItemClass(const TastClass &Class);
+
+    // A new item of ItemClass, appended and returned.
+    TastNode *AddItem();
+    TastNode *Add() { return AddItem(); }
+    // Add, then the new item's SetFromText (identifier items).
+    TastNode *AddText(const QString &Text);
+    void Clear();
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    TastNode *GetItem(int Index) const;
+    // An item is the same identifier as Identifier for the context.
+    bool Contains(const TastTokenIdentifier *Identifier) const;
+    bool ContainsText(const QString &Text) const;
+
+    void Assign(const TPersistent *Source) override;
+    void GetChildren(TastNodeList &List) const override;
+    void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
+
+private:
+    const TastClass *FItemClass;
+    std::vector<std::unique_ptr<TastNode>> FItems;
+};

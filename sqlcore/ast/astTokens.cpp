@@ -1,0 +1,226 @@
+#include "sqlcore/ast/astTokens.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+
+#include <pugixml.hpp>
+
+AST_DEFINE_CLASS(TastToken)
+AST_DEFINE_CLASS(TastTokenSymbol)
+AST_DEFINE_CLASS(TastTokenKeyword)
+AST_DEFINE_CLASS(TastTokenBuiltin)
+AST_DEFINE_CLASS(TastTokenNumber)
+AST_DEFINE_CLASS(TastTokenString)
+AST_DEFINE_CLASS(TastTokenIdentifier)
+AST_DEFINE_CLASS(TastNodeSpace)
+AST_DEFINE_CLASS(TastNodeNewLine)
+
+TastToken::TastToken(TastContextBase *Context) : TastNode(Context) {}
+
+void TastToken::SetText(const QString &Text)
+{
+    FText = Text;
+}
+
+void TastToken::Assign(const TPersistent *Source)
+{
+    TastNode::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TastToken *>(Source))
+        FText = Src->FText;
+}
+
+void TastToken::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteIdentifier(FText);
+}
+
+void TastTokenSymbol::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteSymbol(FText);
+}
+
+void TastTokenKeyword::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteKeyword(FText);
+}
+
+void TastTokenBuiltin::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteBuiltin(FText);
+}
+
+void TastTokenNumber::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteNumber(FText);
+}
+
+void TastTokenString::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteString(FText);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TastTokenIdentifier::TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
+
+std::unique_ptr<TastTokenIdentifier>
+TastTokenIdentifier::CreateWithName(TastContextBase *Context, const QString &Name, bool CaseSensitive)
+{
+    auto Identifier = std::make_unique<TastTokenIdentifier>(Context);
+    Identifier->SetText(Name);
+    Identifier->FCaseSensitive = CaseSensitive;
+    return Identifier;
+}
+
+std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateFromText(TastContextBase *Context,
+                                                                         const QString &Text)
+{
+    auto Identifier = std::make_unique<TastTokenIdentifier>(Context);
+    Identifier->SetFromText(Text);
+    return Identifier;
+}
+
+void TastTokenIdentifier::SetText(const QString &Text)
+{
+    FText = Text;
+    CheckQuoting();
+}
+
+void TastTokenIdentifier::SetFromText(const QString &Text)
+{
+    if (Text.isEmpty() || !Context()) {
+        SetText(Text);
+        FCaseSensitive = false;
+        return;
+    }
+    std::unique_ptr<TastTokenIdentifier> Parsed = Context()->MakeIdentifier(Text);
+    if (Parsed)
+        Assign(Parsed.get());
+    else {
+        // The context could not read it even quoted: keep the text as a raw name rather than lose it.
+        SetText(Text);
+        FCaseSensitive = false;
+    }
+}
+
+void TastTokenIdentifier::Clear()
+{
+    SetText(QString());
+    FCaseSensitive = false;
+}
+
+void TastTokenIdentifier::CheckQuoting()
+{
+    FValidUnquoted = Context() && Context()->HasSyntaxProvider() && Context()->IsValidIdentifier(FText);
+}
+
+void TastTokenIdentifier::Assign(const TPersistent *Source)
+{
+    TastToken::Assign(Source);
+    const auto *Src = dynamic_cast<const TastTokenIdentifier *>(Source);
+    if (!Src)
+        return;
+    FCaseSensitive = Src->FCaseSensitive;
+    if (Src->Context() == Context())
+        FValidUnquoted = Src->FValidUnquoted;
+    else
+        CheckQuoting();
+}
+
+void TastTokenIdentifier::SyntaxProviderChanged()
+{
+    TastToken::SyntaxProviderChanged();
+    CheckQuoting();
+}
+
+void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    if (FText.isEmpty())
+        return;
+    TastContextBase *Ctx = Context();
+    const bool HasProvider = Ctx && Ctx->HasSyntaxProvider();
+    const bool DialectCaseSensitive = HasProvider && Ctx->IsIdentCaseSensitive();
+    auto Folded = [&](const QString &Name) {
+        return Ctx->GetIdentCaseSens() == icsSensitiveUpperCase ? Name.toUpper() : Name.toLower();
+    };
+
+    bool Quote = false;
+    if (HasProvider) {
+        switch (Builder->QuoteIdentifiers()) {
+        case icAll:
+            Quote = true;
+            break;
+        case icIfNeed:
+            Quote = !FValidUnquoted || (FCaseSensitive && DialectCaseSensitive && FText != Folded(FText));
+            break;
+        case icNone:
+            break;
+        }
+    }
+    if (!Quote) {
+        Builder->WriteIdentifier(FText);
+        return;
+    }
+    QString Body = (FCaseSensitive || !DialectCaseSensitive) ? FText : Folded(FText);
+    const QString QuoteEnd = Ctx->GetQuoteEnd();
+    // A name that is valid unquoted holds no quote character; anything else gets its closing quote doubled.
+    if (!FValidUnquoted && QuoteEnd.size() == 1)
+        Body.replace(QuoteEnd, QuoteEnd + QuoteEnd);
+    Builder->WriteIdentifier(Ctx->GetQuoteBegin() + Body + QuoteEnd);
+}
+
+pugi::xml_node TastTokenIdentifier::SaveToXML(pugi::xml_node Parent, const QString &ElementName) const
+{
+    pugi::xml_node Element = Parent.append_child(ElementName.toStdString().c_str());
+    Element.append_attribute("name").set_value(FText.toStdString().c_str());
+    Element.append_attribute("case_sens").set_value(FCaseSensitive ? "1" : "0");
+    return Element;
+}
+
+void TastTokenIdentifier::LoadFromXML(pugi::xml_node Element)
+{
+    if (pugi::xml_attribute Name = Element.attribute("name"))
+        SetText(QString::fromUtf8(Name.value()));
+    if (pugi::xml_attribute CaseSens = Element.attribute("case_sens")) {
+        const QString Value = QString::fromUtf8(CaseSens.value()).trimmed();
+        FCaseSensitive =
+            Value == QLatin1String("1") || Value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TastNodeSpace::TastNodeSpace(TastContextBase *Context) : TastNode(Context) {}
+
+std::unique_ptr<TastNodeSpace> TastNodeSpace::CreateWithKind(TastContextBase *Context, int Kind)
+{
+    auto Space = std::make_unique<TastNodeSpace>(Context);
+    Space->FKind = Kind;
+    return Space;
+}
+
+void TastNodeSpace::Assign(const TPersistent *Source)
+{
+    TastNode::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TastNodeSpace *>(Source))
+        FKind = Src->FKind;
+}
+
+void TastNodeSpace::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->Space(FKind);
+}
+
+void TastNodeNewLine::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->NewLine();
+}

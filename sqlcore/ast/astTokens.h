@@ -1,0 +1,141 @@
+// Tokens and layout nodes: keywords, symbols, numbers, strings, built-in names, identifiers, spaces, new
+// lines.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+
+namespace pugi {
+class xml_node;
+}
+
+// One token with its text. The base writes its text raw through WriteIdentifier.
+class TastToken : public TastNode
+{
+    AST_CLASS(TastToken, TastNode)
+public:
+    explicit TastToken(TastContextBase *Context);
+    // A token of class T holding Text.
+    template <class T> static std::unique_ptr<T> CreateWithText(TastContextBase *Context, const QString &Text)
+    {
+        auto Token = std::make_unique<T>(Context);
+        Token->SetText(Text);
+        return Token;
+    }
+
+    const QString &Text() const { return FText; }
+    virtual void SetText(const QString &Text);
+    void Assign(const TPersistent *Source) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    QString FText;
+};
+
+class TastTokenSymbol : public TastToken
+{
+    AST_CLASS(TastTokenSymbol, TastToken)
+public:
+    using TastToken::TastToken;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A keyword held in first-upper spelling ("Select"); the builder's KeywordFormat decides the case written.
+class TastTokenKeyword : public TastToken
+{
+    AST_CLASS(TastTokenKeyword, TastToken)
+public:
+    using TastToken::TastToken;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A built-in name (aggregate and function names).
+class TastTokenBuiltin : public TastToken
+{
+    AST_CLASS(TastTokenBuiltin, TastToken)
+public:
+    using TastToken::TastToken;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TastTokenNumber : public TastToken
+{
+    AST_CLASS(TastTokenNumber, TastToken)
+public:
+    using TastToken::TastToken;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A string literal with its quotes, as parsed.
+class TastTokenString : public TastToken
+{
+    AST_CLASS(TastTokenString, TastToken)
+public:
+    using TastToken::TastToken;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// An identifier: the raw name (no quotes, no doubled quote characters) and whether its letter case
+// counts. Quoting is decided only when it is written (see DoBuildSQL).
+class TastTokenIdentifier : public TastToken
+{
+    AST_CLASS(TastTokenIdentifier, TastToken)
+public:
+    explicit TastTokenIdentifier(TastContextBase *Context);
+    // A raw name.
+    static std::unique_ptr<TastTokenIdentifier> CreateWithName(TastContextBase *Context, const QString &Name,
+                                                               bool CaseSensitive);
+    // From SQL text as written, quoted or not.
+    static std::unique_ptr<TastTokenIdentifier> CreateFromText(TastContextBase *Context, const QString &Text);
+
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+    // The raw name is one valid unquoted identifier of the context's dialect.
+    bool ValidUnquoted() const { return FValidUnquoted; }
+
+    void SetText(const QString &Text) override;
+    // Empty text: an empty name; otherwise the context's reading of the SQL text (as written).
+    void SetFromText(const QString &Text);
+    void Clear();
+    bool IsEmpty() const { return FText.isEmpty(); }
+    void CheckQuoting();
+
+    void Assign(const TPersistent *Source) override;
+    void SyntaxProviderChanged() override;
+    // Quotes when the builder's QuoteIdentifiers asks for it (icAll), or, under icIfNeed, when the
+    // name is no valid unquoted identifier or its exact case would be lost; nothing for an empty name.
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+    // Appends to Parent an element named ElementName with the attributes "name" and "case_sens"
+    // ("1"/"0"), and returns it.
+    pugi::xml_node SaveToXML(pugi::xml_node Parent, const QString &ElementName) const;
+    // Absent attributes leave the fields unchanged.
+    void LoadFromXML(pugi::xml_node Element);
+
+private:
+    bool FCaseSensitive = false;
+    bool FValidUnquoted = false;
+};
+
+// A request for a space of a break level (3: an ordinary space).
+class TastNodeSpace : public TastNode
+{
+    AST_CLASS(TastNodeSpace, TastNode)
+public:
+    explicit TastNodeSpace(TastContextBase *Context);
+    static std::unique_ptr<TastNodeSpace> CreateWithKind(TastContextBase *Context, int Kind);
+    int Kind() const { return FKind; }
+    void SetKind(int Kind) { FKind = Kind; }
+    void Assign(const TPersistent *Source) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+private:
+    int FKind = 3;
+};
+
+class TastNodeNewLine : public TastNode
+{
+    AST_CLASS(TastNodeNewLine, TastNode)
+public:
+    using TastNode::TastNode;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};

@@ -1,0 +1,414 @@
+#include "sqlcore/ast/vqSQLBuilder.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+template <class T> void SetOption(TvqUpdatablePersistent *Owner, T &Field, T Value)
+{
+    if (Field != Value) {
+        Field = Value;
+        Owner->Changed();
+    }
+}
+} // namespace
+
+void TvqSimpleStringBuilder::Append(const QString &Piece)
+{
+    if (static_cast<std::size_t>(FCount) == FPieces.size())
+        FPieces.resize(2 * static_cast<std::size_t>(FCount) + 100);
+    FPieces[static_cast<std::size_t>(FCount++)] = Piece;
+}
+
+void TvqSimpleStringBuilder::Clear()
+{
+    for (int I = 0; I < FCount; ++I)
+        FPieces[static_cast<std::size_t>(I)] = QString();
+    FCount = 0;
+}
+
+QString TvqSimpleStringBuilder::GetText() const
+{
+    if (FCount == 0)
+        return QString();
+    if (FCount == 1)
+        return FPieces[0];
+    qsizetype Length = 0;
+    for (int I = 0; I < FCount; ++I)
+        Length += FPieces[static_cast<std::size_t>(I)].size();
+    QString Result;
+    Result.reserve(Length);
+    for (int I = 0; I < FCount; ++I)
+        Result.append(FPieces[static_cast<std::size_t>(I)]);
+    return Result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLBuilder::TSQLBuilder()
+    : FExpressionsSubQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
+      FMainQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
+      FFromSubQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
+      FCTESubQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this))
+{
+    // Sub-queries inside expressions are written on one line unless the user changes it.
+    TSQLBuilderSelectFormat *Sub = FExpressionsSubQueryFormat.get();
+    Sub->SetMainPartsFromNewLine(false);
+    Sub->FromClauseFormat()->SetNewLineAfterDatasource(false);
+    Sub->FromClauseFormat()->SetNewLineAfterJoin(false);
+    Sub->FromClauseFormat()->SetNewLineBeforeJoinExpression(false);
+    Sub->FromClauseFormat()->SetNewLineBeforeComma(false);
+}
+
+TSQLBuilder::~TSQLBuilder() = default;
+
+void TSQLBuilder::Assign(const TPersistent *Source)
+{
+    const auto *Src = dynamic_cast<const TSQLBuilder *>(Source);
+    if (!Src) {
+        TvqUpdatablePersistent::Assign(Source);
+        return;
+    }
+    BeginUpdate();
+    try {
+        SetRightMargin(Src->FRightMargin);
+        SetKeywordFormat(Src->FKeywordFormat);
+        SetQuoteIdentifiers(Src->FQuoteIdentifiers);
+        SetMainQueryFormat(Src->MainQueryFormat());
+        SetExpressionsSubQueryFormat(Src->ExpressionsSubQueryFormat());
+        SetFromSubQueryFormat(Src->FromSubQueryFormat());
+        SetCTESubQueryFormat(Src->CTESubQueryFormat());
+        SetObjectPrefixSkipping(Src->FObjectPrefixSkipping);
+        SetUseAltNames(Src->FUseAltNames);
+        SetExpandVirtualFields(Src->FExpandVirtualFields);
+        SetExpandVirtualObjects(Src->FExpandVirtualObjects);
+        SetParenthesizeANDGroups(Src->FParenthesizeANDGroups);
+        SetParenthesizeSingleCriterion(Src->FParenthesizeSingleCriterion);
+        // A copy that lost the keyword modes would write joins and aliases differently from its source.
+        SetOuterKeywordInLinks(Src->FOuterKeywordInLinks);
+        SetInnerKeywordInLinks(Src->FInnerKeywordInLinks);
+        SetAsKeywordInExpressionAlias(Src->FAsKeywordInExpressionAlias);
+        SetAsKeywordInObjectAlias(Src->FAsKeywordInObjectAlias);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TSQLBuilder::Reset()
+{
+    ClearOutput();
+    FIndentTop = -1;
+    FAtLineStart = true;
+    FSpacePending = false;
+    FPendingKind = std::numeric_limits<int>::max();
+}
+
+QString TSQLBuilder::CaseKeyword(const QString &Text) const
+{
+    switch (FKeywordFormat) {
+    case akfUpperCase:
+        return Text.toUpper();
+    case akfLowerCase:
+        return Text.toLower();
+    case akfFirstUpper:
+        break;
+    }
+    return Text;
+}
+
+void TSQLBuilder::WriteKeyword(const QString &Text)
+{
+    FlushSpace();
+    EmitKeyword(CaseKeyword(Text));
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteKeywordSpace(const QString &Text, int Kind)
+{
+    WriteKeyword(Text);
+    Space(Kind);
+}
+
+void TSQLBuilder::WriteBuiltin(const QString &Text)
+{
+    FlushSpace();
+    EmitBuiltin(Text);
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteIdentifier(const QString &Text)
+{
+    FlushSpace();
+    EmitIdentifier(Text);
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteSymbol(const QString &Text)
+{
+    FlushSpace();
+    EmitSymbol(Text);
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteNumber(const QString &Text)
+{
+    FlushSpace();
+    EmitNumber(Text);
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteString(const QString &Text)
+{
+    FlushSpace();
+    EmitString(Text);
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::Space(int Kind)
+{
+    if (FSpacePending) {
+        if (Kind < FPendingKind)
+            FPendingKind = Kind;
+    } else {
+        FSpacePending = true;
+        FPendingKind = Kind;
+    }
+}
+
+void TSQLBuilder::NewLine()
+{
+    // The pending space is dropped first: a line never ends in a space.
+    FSpacePending = false;
+    if (!FAtLineStart) {
+        EmitLineBreak();
+        WriteIndent();
+    }
+    FAtLineStart = true;
+    FSpacePending = false;
+}
+
+void TSQLBuilder::NewLineOrSpace(bool Flag, int Kind)
+{
+    if (Flag)
+        NewLine();
+    else
+        Space(Kind);
+}
+
+void TSQLBuilder::BreakMark(int Kind)
+{
+    EmitBreakMark(Kind);
+}
+
+void TSQLBuilder::Indent(double Width)
+{
+    PushIndent(Width);
+}
+
+void TSQLBuilder::Unindent()
+{
+    PopIndent();
+}
+
+void TSQLBuilder::BeginNode(TastNode *Node)
+{
+    if (OnBeginBuildSQLForNode)
+        OnBeginBuildSQLForNode(this, Node);
+}
+
+void TSQLBuilder::EndNode(TastNode *Node)
+{
+    if (OnEndBuildSQLForNode)
+        OnEndBuildSQLForNode(this, Node);
+}
+
+void TSQLBuilder::Flush()
+{
+    DoFlush();
+}
+
+QString TSQLBuilder::GetText() const
+{
+    return FOutput.GetText();
+}
+
+void TSQLBuilder::FlushSpace()
+{
+    if (FSpacePending) {
+        FSpacePending = false;
+        EmitSpace(FPendingKind);
+    }
+}
+
+double TSQLBuilder::CurrentIndent() const
+{
+    return FIndentTop >= 0 ? FIndents[static_cast<std::size_t>(FIndentTop)] : 0.0;
+}
+
+void TSQLBuilder::WriteIndent()
+{
+    const double Indent = CurrentIndent();
+    if (Indent > 0) {
+        const auto Count = static_cast<qsizetype>(std::ceil(Indent / TextWidth(QStringLiteral(" "))));
+        FOutput.Append(QString(Count, QLatin1Char(' ')));
+    }
+}
+
+double TSQLBuilder::TextWidth(const QString &Text) const
+{
+    return static_cast<double>(Text.size());
+}
+
+void TSQLBuilder::PushIndent(double Width)
+{
+    ++FIndentTop;
+    if (FIndents.size() <= static_cast<std::size_t>(FIndentTop))
+        FIndents.resize(static_cast<std::size_t>(FIndentTop) + 10, 0.0);
+    FIndents[static_cast<std::size_t>(FIndentTop)] =
+        FIndentTop == 0 ? Width : FIndents[static_cast<std::size_t>(FIndentTop - 1)] + Width;
+}
+
+void TSQLBuilder::PopIndent()
+{
+    // An unmatched Unindent is a caller error; keeping the stack empty is the safe answer to it.
+    if (FIndentTop < 0)
+        return;
+    FIndents[static_cast<std::size_t>(FIndentTop)] = 0.0;
+    --FIndentTop;
+}
+
+void TSQLBuilder::ClearOutput()
+{
+    FOutput.Clear();
+}
+
+void TSQLBuilder::EmitSpace(int Kind)
+{
+    Q_UNUSED(Kind);
+    WriteSymbol(QStringLiteral(" "));
+}
+
+void TSQLBuilder::EmitLineBreak()
+{
+    WriteSymbol(FLineBreak);
+}
+
+void TSQLBuilder::EmitKeyword(const QString &Text)
+{
+    FOutput.Append(Text);
+}
+
+void TSQLBuilder::EmitBuiltin(const QString &Text)
+{
+    FOutput.Append(Text);
+}
+
+void TSQLBuilder::EmitIdentifier(const QString &Text)
+{
+    FOutput.Append(Text);
+}
+
+void TSQLBuilder::EmitSymbol(const QString &Text)
+{
+    FOutput.Append(Text);
+}
+
+void TSQLBuilder::EmitNumber(const QString &Text)
+{
+    FOutput.Append(Text);
+}
+
+void TSQLBuilder::EmitString(const QString &Text)
+{
+    FOutput.Append(Text);
+}
+
+void TSQLBuilder::SetRightMargin(int Value)
+{
+    if (FRightMargin != Value) {
+        FRightMargin = Value;
+        FMargin = Value <= 0 ? 2147483647.0 : static_cast<double>(Value);
+        Changed();
+    }
+}
+
+void TSQLBuilder::SetKeywordFormat(TvqKeywordFormat Value)
+{
+    SetOption(this, FKeywordFormat, Value);
+}
+
+void TSQLBuilder::SetQuoteIdentifiers(TvqIdentQuotation Value)
+{
+    SetOption(this, FQuoteIdentifiers, Value);
+}
+
+void TSQLBuilder::SetObjectPrefixSkipping(TvqObjectPrefixSkipping Value)
+{
+    SetOption(this, FObjectPrefixSkipping, Value);
+}
+
+void TSQLBuilder::SetUseAltNames(bool Value)
+{
+    SetOption(this, FUseAltNames, Value);
+}
+
+void TSQLBuilder::SetExpandVirtualFields(bool Value)
+{
+    SetOption(this, FExpandVirtualFields, Value);
+}
+
+void TSQLBuilder::SetExpandVirtualObjects(bool Value)
+{
+    SetOption(this, FExpandVirtualObjects, Value);
+}
+
+void TSQLBuilder::SetOuterKeywordInLinks(TvqSkipKeywordMode Value)
+{
+    SetOption(this, FOuterKeywordInLinks, Value);
+}
+
+void TSQLBuilder::SetInnerKeywordInLinks(TvqSkipKeywordMode Value)
+{
+    SetOption(this, FInnerKeywordInLinks, Value);
+}
+
+void TSQLBuilder::SetAsKeywordInExpressionAlias(TvqSkipKeywordMode Value)
+{
+    SetOption(this, FAsKeywordInExpressionAlias, Value);
+}
+
+void TSQLBuilder::SetAsKeywordInObjectAlias(TvqSkipKeywordMode Value)
+{
+    SetOption(this, FAsKeywordInObjectAlias, Value);
+}
+
+void TSQLBuilder::SetParenthesizeANDGroups(bool Value)
+{
+    SetOption(this, FParenthesizeANDGroups, Value);
+}
+
+void TSQLBuilder::SetParenthesizeSingleCriterion(bool Value)
+{
+    SetOption(this, FParenthesizeSingleCriterion, Value);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLBuilderFast::TSQLBuilderFast()
+{
+    FLineBreak = QStringLiteral(" ");
+}
+
+void TSQLBuilderFast::NewLine()
+{
+    Space(3);
+}
+
+void TSQLBuilderFast::PushIndent(double Width)
+{
+    Q_UNUSED(Width);
+}
+
+void TSQLBuilderFast::PopIndent() {}

@@ -1,0 +1,181 @@
+// TSQLBuilder and TSQLBuilderFast: the SQL text builders the syntax-tree nodes write through.
+#pragma once
+
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TastNode;
+
+// The output buffer: pieces kept as written and joined once.
+class TvqSimpleStringBuilder
+{
+public:
+    void Append(const QString &Piece);
+    void Clear();
+    int Count() const { return FCount; }
+    QString GetText() const;
+
+private:
+    std::vector<QString> FPieces;
+    int FCount = 0;
+};
+
+using TvqOnBeginBuildSQLForNode = std::function<void(TObject *ASender, TastNode *ANode)>;
+using TvqOnEndBuildSQLForNode = std::function<void(TObject *ASender, TastNode *ANode)>;
+
+// Writes SQL text with keyword casing, pending spaces, new lines and an indentation stack, and
+// carries the formatting options the nodes consult while they write.
+//
+// Spaces carry break levels: 0 before FROM and WHERE, around OR written as a value and between CASE
+// branches; 1 before other clauses, around AND written as a value and around AND/OR in conditions; 2
+// after commas and binary operators; 3 for ordinary spaces; 4 after NOT; -1 never breaks. Of several
+// spaces requested between two texts only one is written, with the smallest level. Lines end in CR LF.
+//
+// A build is: Reset, the root node's BuildSQL, Flush, GetText.
+class TSQLBuilder : public TvqUpdatablePersistent
+{
+public:
+    TSQLBuilder();
+    ~TSQLBuilder() override;
+
+    // Copies every formatting option (keyword modes included); not the node events.
+    void Assign(const TPersistent *Source) override;
+
+    // Writing operations (the only ones the nodes call).
+    void Reset();
+    void WriteKeyword(const QString &Text);
+    void WriteKeywordSpace(const QString &Text, int Kind);
+    void WriteBuiltin(const QString &Text);
+    void WriteIdentifier(const QString &Text);
+    void WriteSymbol(const QString &Text);
+    void WriteNumber(const QString &Text);
+    void WriteString(const QString &Text);
+    // Requests one space of level Kind before the next text; the smaller level wins.
+    void Space(int Kind);
+    // A line break unless at line start (no empty lines); drops a pending space.
+    virtual void NewLine();
+    void NewLineOrSpace(bool Flag, int Kind);
+    // A zero-width place where the piped builder may break.
+    void BreakMark(int Kind);
+    virtual void Indent(double Width);
+    virtual void Unindent();
+    virtual void BeginNode(TastNode *Node);
+    virtual void EndNode(TastNode *Node);
+    void Flush();
+    QString GetText() const;
+
+    // The options.
+    int RightMargin() const { return FRightMargin; }
+    // 0 or less: no wrapping.
+    void SetRightMargin(int Value);
+    TvqKeywordFormat KeywordFormat() const { return FKeywordFormat; }
+    void SetKeywordFormat(TvqKeywordFormat Value);
+    TvqIdentQuotation QuoteIdentifiers() const { return FQuoteIdentifiers; }
+    void SetQuoteIdentifiers(TvqIdentQuotation Value);
+    TvqObjectPrefixSkipping ObjectPrefixSkipping() const { return FObjectPrefixSkipping; }
+    void SetObjectPrefixSkipping(TvqObjectPrefixSkipping Value);
+    bool UseAltNames() const { return FUseAltNames; }
+    void SetUseAltNames(bool Value);
+    bool ExpandVirtualFields() const { return FExpandVirtualFields; }
+    void SetExpandVirtualFields(bool Value);
+    bool ExpandVirtualObjects() const { return FExpandVirtualObjects; }
+    void SetExpandVirtualObjects(bool Value);
+    TvqSkipKeywordMode OuterKeywordInLinks() const { return FOuterKeywordInLinks; }
+    void SetOuterKeywordInLinks(TvqSkipKeywordMode Value);
+    TvqSkipKeywordMode InnerKeywordInLinks() const { return FInnerKeywordInLinks; }
+    void SetInnerKeywordInLinks(TvqSkipKeywordMode Value);
+    TvqSkipKeywordMode AsKeywordInExpressionAlias() const { return FAsKeywordInExpressionAlias; }
+    void SetAsKeywordInExpressionAlias(TvqSkipKeywordMode Value);
+    TvqSkipKeywordMode AsKeywordInObjectAlias() const { return FAsKeywordInObjectAlias; }
+    void SetAsKeywordInObjectAlias(TvqSkipKeywordMode Value);
+    bool ParenthesizeANDGroups() const { return FParenthesizeANDGroups; }
+    void SetParenthesizeANDGroups(bool Value);
+    bool ParenthesizeSingleCriterion() const { return FParenthesizeSingleCriterion; }
+    void SetParenthesizeSingleCriterion(bool Value);
+
+    TSQLBuilderSelectFormat *MainQueryFormat() const { return FMainQueryFormat.get(); }
+    TSQLBuilderSelectFormat *ExpressionsSubQueryFormat() const { return FExpressionsSubQueryFormat.get(); }
+    TSQLBuilderSelectFormat *FromSubQueryFormat() const { return FFromSubQueryFormat.get(); }
+    TSQLBuilderSelectFormat *CTESubQueryFormat() const { return FCTESubQueryFormat.get(); }
+    void SetMainQueryFormat(const TSQLBuilderSelectFormat *Value) { FMainQueryFormat->Assign(Value); }
+    void SetExpressionsSubQueryFormat(const TSQLBuilderSelectFormat *Value)
+    {
+        FExpressionsSubQueryFormat->Assign(Value);
+    }
+    void SetFromSubQueryFormat(const TSQLBuilderSelectFormat *Value) { FFromSubQueryFormat->Assign(Value); }
+    void SetCTESubQueryFormat(const TSQLBuilderSelectFormat *Value) { FCTESubQueryFormat->Assign(Value); }
+
+    TvqOnBeginBuildSQLForNode OnBeginBuildSQLForNode;
+    TvqOnEndBuildSQLForNode OnEndBuildSQLForNode;
+
+protected:
+    // The layout steps; the fast and piped builders replace some of them.
+    virtual double TextWidth(const QString &Text) const;
+    virtual void PushIndent(double Width);
+    virtual void PopIndent();
+    virtual void ClearOutput();
+    virtual void DoFlush() {}
+    virtual void EmitSpace(int Kind);
+    virtual void EmitLineBreak();
+    virtual void EmitBreakMark(int Kind) { Q_UNUSED(Kind); }
+    virtual void EmitKeyword(const QString &Text);
+    virtual void EmitBuiltin(const QString &Text);
+    virtual void EmitIdentifier(const QString &Text);
+    virtual void EmitSymbol(const QString &Text);
+    virtual void EmitNumber(const QString &Text);
+    virtual void EmitString(const QString &Text);
+
+    void FlushSpace();
+    double CurrentIndent() const;
+    // Writes the current indentation straight to the output.
+    void WriteIndent();
+    void AppendOutput(const QString &Text) { FOutput.Append(Text); }
+    double Margin() const { return FMargin; }
+
+    QString FLineBreak = QStringLiteral("\r\n");
+
+private:
+    QString CaseKeyword(const QString &Text) const;
+
+    bool FAtLineStart = true;
+    bool FSpacePending = false;
+    int FPendingKind = 0x7fffffff;
+    int FRightMargin = 80;
+    std::unique_ptr<TSQLBuilderSelectFormat> FExpressionsSubQueryFormat;
+    std::unique_ptr<TSQLBuilderSelectFormat> FMainQueryFormat;
+    std::vector<double> FIndents;
+    int FIndentTop = -1;
+    TvqKeywordFormat FKeywordFormat = akfFirstUpper;
+    std::unique_ptr<TSQLBuilderSelectFormat> FFromSubQueryFormat;
+    std::unique_ptr<TSQLBuilderSelectFormat> FCTESubQueryFormat;
+    TvqIdentQuotation FQuoteIdentifiers = icIfNeed;
+    TvqObjectPrefixSkipping FObjectPrefixSkipping = opsSkipAll;
+    bool FUseAltNames = true;
+    bool FExpandVirtualFields = false;
+    bool FExpandVirtualObjects = false;
+    TvqSimpleStringBuilder FOutput;
+    double FMargin = 80.0;
+    TvqSkipKeywordMode FOuterKeywordInLinks = skDontCare;
+    TvqSkipKeywordMode FInnerKeywordInLinks = skDontCare;
+    TvqSkipKeywordMode FAsKeywordInExpressionAlias = skDontCare;
+    TvqSkipKeywordMode FAsKeywordInObjectAlias = skDontCare;
+    bool FParenthesizeANDGroups = true;
+    bool FParenthesizeSingleCriterion = false;
+};
+
+// One-line output for internal texts: a new line becomes an ordinary space, indentation is ignored.
+class TSQLBuilderFast : public TSQLBuilder
+{
+public:
+    TSQLBuilderFast();
+    void NewLine() override;
+
+protected:
+    void PushIndent(double Width) override;
+    void PopIndent() override;
+};

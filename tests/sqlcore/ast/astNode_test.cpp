@@ -1,0 +1,475 @@
+// The node base: class records, generic clone/assign/free over registered fields, children order,
+// extenders, the visitor, and contexts that go before their nodes.
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astNodeVisitor.h"
+#include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A leaf with a plain value, written as a symbol.
+class TTestLeaf : public TastNode
+{
+    AST_CLASS(TTestLeaf, TastNode)
+public:
+    explicit TTestLeaf(TastContextBase *Context) : TastNode(Context) { ++Alive; }
+    ~TTestLeaf() override { --Alive; }
+    static std::unique_ptr<TTestLeaf> Make(TastContextBase *Context, const QString &Value)
+    {
+        auto Leaf = std::make_unique<TTestLeaf>(Context);
+        Leaf->Value = Value;
+        return Leaf;
+    }
+    void Assign(const TPersistent *Source) override
+    {
+        TastNode::Assign(Source);
+        if (auto *Src = dynamic_cast<const TTestLeaf *>(Source))
+            Value = Src->Value;
+    }
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *) override { Builder->WriteSymbol(Value); }
+    QString Value;
+    static inline int Alive = 0;
+};
+
+// Two registered children.
+class TTestPair : public TastNode
+{
+    AST_CLASS(TTestPair, TastNode)
+public:
+    using TastNode::TastNode;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override
+    {
+        Builder->WriteSymbol(QStringLiteral("("));
+        BuildChildSQL(Left, Builder, Format, true);
+        BuildChildSQL(Right, Builder, Format, false);
+        Builder->WriteSymbol(QStringLiteral(")"));
+    }
+    TastField<TastNode> Left;
+    TastField<TastNode> Right;
+};
+
+// A pair with one more child.
+class TTestTriple : public TTestPair
+{
+    AST_CLASS(TTestTriple, TTestPair)
+public:
+    using TTestPair::TTestPair;
+    TastField<TastNode> Extra;
+};
+
+// A sibling of TTestTriple: the same parent, a different own field.
+class TTestOtherPair : public TTestPair
+{
+    AST_CLASS(TTestOtherPair, TTestPair)
+public:
+    using TTestPair::TTestPair;
+    TastField<TastNode> Other;
+};
+
+// A list node whose own class registers a field.
+class TTestListWithTail : public TastNodeWithList
+{
+    AST_CLASS(TTestListWithTail, TastNodeWithList)
+public:
+    using TastNodeWithList::TastNodeWithList;
+    TastField<TastNode> Tail;
+};
+
+// A class that forgot its class record.
+class TTestNoRecord : public TTestLeaf
+{
+public:
+    using TTestLeaf::TTestLeaf;
+};
+
+// A dialect extender for leaves: writes them in angle brackets.
+class TTestExtender : public TastExtender
+{
+    AST_CLASS(TTestExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override
+    {
+        Builder->WriteSymbol(QStringLiteral("<"));
+        Node->DoBuildSQL(Builder, Format);
+        Builder->WriteSymbol(QStringLiteral(">"));
+    }
+};
+
+} // namespace
+
+AST_DEFINE_CLASS(TTestLeaf)
+AST_DEFINE_CLASS(TTestPair, AST_FIELD(Left), AST_FIELD(Right))
+AST_DEFINE_CLASS(TTestTriple, AST_FIELD(Extra))
+AST_DEFINE_CLASS(TTestOtherPair, AST_FIELD(Other))
+AST_DEFINE_CLASS(TTestListWithTail, AST_FIELD(Tail))
+AST_DEFINE_CLASS(TTestExtender)
+
+namespace {
+
+// A context whose "dialect" registers TTestExtender for leaves when switched on.
+class TTestContext : public TastContextBase
+{
+public:
+    bool WithExtender = false;
+    bool HasSyntaxProvider() const override { return WithExtender; }
+    const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
+    {
+        if (WithExtender && NodeClass.InheritsFrom(TTestLeaf::StaticClass()))
+            return &TTestExtender::StaticClass();
+        return nullptr;
+    }
+    void SwitchDialect(bool On)
+    {
+        WithExtender = On;
+        NotifyNodesSyntaxProviderChanged();
+    }
+};
+
+QString Leaf(TastNodeBase *Node)
+{
+    auto *L = dynamic_cast<TTestLeaf *>(Node);
+    return L ? L->Value : QStringLiteral("?");
+}
+
+// (a b) with a third child c.
+std::unique_ptr<TTestTriple> MakeTriple(TastContextBase *Context)
+{
+    auto Node = std::make_unique<TTestTriple>(Context);
+    Node->Left.reset(TTestLeaf::Make(Context, QStringLiteral("a")));
+    Node->Right.reset(TTestLeaf::Make(Context, QStringLiteral("b")));
+    Node->Extra.reset(TTestLeaf::Make(Context, QStringLiteral("c")));
+    Node->Tag = &Node;
+    return Node;
+}
+
+QString Render(TastNode *Node)
+{
+    TSQLBuilder Builder;
+    return Node->GetSQL(&Builder);
+}
+
+} // namespace
+
+TEST(AstClass, RecordsListTheWholeChainsFieldsAncestorsFirst)
+{
+    const TastClass &C = TTestTriple::StaticClass();
+    ASSERT_EQ(C.FieldCount(), 4); // the extender, Left, Right, Extra
+    EXPECT_EQ(C.Fields()[0].DeclaringClass, &TastNode::StaticClass());
+    EXPECT_EQ(C.Fields()[1].DeclaringClass, &TTestPair::StaticClass());
+    EXPECT_EQ(C.Fields()[2].DeclaringClass, &TTestPair::StaticClass());
+    EXPECT_EQ(C.Fields()[3].DeclaringClass, &TTestTriple::StaticClass());
+    EXPECT_TRUE(C.InheritsFrom(TastNode::StaticClass()));
+    EXPECT_FALSE(TTestPair::StaticClass().InheritsFrom(C));
+    EXPECT_STREQ(C.ClassName(), "TTestTriple");
+
+    TastContextBase Context;
+    auto Node = MakeTriple(&Context);
+    TastFieldsList Fields = Node->FieldsList();
+    EXPECT_EQ(Leaf(Fields.GetField(3)), "c");
+    EXPECT_THROW(Fields.GetField(4), EListError);
+    EXPECT_THROW(Fields.GetFieldClass(-1), EListError);
+}
+
+TEST(AstClass, CreateMakesTheExactClassAndRefusesAbstractOnes)
+{
+    TastContextBase Context;
+    std::unique_ptr<TastNodeBase> Made = TTestTriple::StaticClass().Create(&Context);
+    EXPECT_NE(dynamic_cast<TTestTriple *>(Made.get()), nullptr);
+    EXPECT_EQ(Made->Context(), &Context);
+    EXPECT_THROW(TastNodeBase::StaticClass().Create(&Context), EConvertError);
+}
+
+TEST(AstNode, CloneIsDeepAndLivesInTheNewContext)
+{
+    TastContextBase First, Second;
+    auto Original = MakeTriple(&First);
+    std::unique_ptr<TTestTriple> Copy = astClone(*Original, &Second);
+
+    EXPECT_EQ(Render(Copy.get()), "(a b)");
+    EXPECT_EQ(Leaf(Copy->Extra), "c");
+    EXPECT_EQ(Copy->Tag, Original->Tag);
+    EXPECT_NE(Copy->Left.get(), Original->Left.get());
+    TastNodeList All;
+    Copy->GetAllChildren(All);
+    ASSERT_EQ(All.size(), 3);
+    for (TastNodeBase *Node : All)
+        EXPECT_EQ(Node->Context(), &Second);
+    EXPECT_EQ(Copy->Context(), &Second);
+
+    // The copy is independent: freeing the original leaves it whole.
+    Original.reset();
+    EXPECT_EQ(Render(Copy.get()), "(a b)");
+}
+
+TEST(AstNode, AssignFromSiblingClassCopiesOnlyTheCommonPart)
+{
+    TastContextBase Context;
+    auto Source = MakeTriple(&Context);
+    TTestOtherPair Target(&Context);
+    Target.Other.reset(TTestLeaf::Make(&Context, QStringLiteral("old")));
+    Target.Assign(Source.get());
+
+    EXPECT_EQ(Leaf(Target.Left), "a");
+    EXPECT_EQ(Leaf(Target.Right), "b");
+    EXPECT_EQ(Target.Other.get(), nullptr); // declared by another class: freed, left nil
+}
+
+TEST(AstNode, AssignFreesOwnChildrenAndSurvivesItsOwnSubtreeAsSource)
+{
+    TastContextBase Context;
+    const int Before = TTestLeaf::Alive;
+    {
+        auto Outer = std::make_unique<TTestPair>(&Context);
+        auto Inner = std::make_unique<TTestPair>(&Context);
+        Inner->Left.reset(TTestLeaf::Make(&Context, QStringLiteral("x")));
+        Outer->Left.reset(std::move(Inner));
+        Outer->Right.reset(TTestLeaf::Make(&Context, QStringLiteral("y")));
+
+        // The source is a child of the target: it must be read before anything is freed.
+        Outer->Assign(Outer->Left.get());
+        EXPECT_EQ(Render(Outer.get()), "(x )");
+        Outer->Assign(Outer.get()); // self-assignment changes nothing
+        EXPECT_EQ(Render(Outer.get()), "(x )");
+    }
+    EXPECT_EQ(TTestLeaf::Alive, Before);
+}
+
+TEST(AstNode, CloneOfAClassWithoutItsOwnRecordIsRefused)
+{
+    TastContextBase Context;
+    TTestNoRecord Node(&Context);
+    EXPECT_THROW(Node.Clone(&Context), EConvertError);
+}
+
+TEST(AstNode, ListItemsComeBeforeTheFieldOfTheListsOwnClass)
+{
+    TastContextBase Context;
+    TTestListWithTail List(&Context);
+    List.Add(TTestLeaf::Make(&Context, QStringLiteral("i1")));
+    List.Add(TTestLeaf::Make(&Context, QStringLiteral("i2")));
+    List.Tail.reset(TTestLeaf::Make(&Context, QStringLiteral("tail")));
+    TastNodeList Children;
+    List.GetChildren(Children);
+    QStringList Names;
+    for (TastNodeBase *Child : Children)
+        Names << Leaf(Child);
+    EXPECT_EQ(Names, QStringList({"i1", "i2", "tail"}));
+
+    // A class that registered no field of its own gets its items last.
+    TastNodeWithList Plain(&Context);
+    Plain.Add(TTestLeaf::Make(&Context, QStringLiteral("only")));
+    Children.clear();
+    Plain.GetChildren(Children);
+    ASSERT_EQ(Children.size(), 1);
+    EXPECT_EQ(Leaf(Children[0]), "only");
+}
+
+TEST(AstNode, ListOperationsOwnTheirItems)
+{
+    TastContextBase Context;
+    const int Before = TTestLeaf::Alive;
+    TastNodeWithList List(&Context);
+    for (const char *Name : {"a", "b", "c", "d"})
+        List.Add(TTestLeaf::Make(&Context, QString::fromLatin1(Name)));
+    TastNode *C = List.GetItem(2);
+    EXPECT_EQ(List.Remove(C), 2);
+    EXPECT_EQ(List.Remove(C), -1);
+    std::unique_ptr<TastNode> B = List.ExtractAt(1);
+    EXPECT_EQ(Leaf(B.get()), "b");
+    List.Delete(0);
+    EXPECT_EQ(List.GetCount(), 1);
+    EXPECT_EQ(Leaf(List.GetItem(0)), "d");
+    EXPECT_THROW(List.GetItem(1), EListError);
+    B.reset();
+    List.Clear();
+    EXPECT_EQ(TTestLeaf::Alive, Before);
+}
+
+TEST(AstNode, ListCloneCopiesItemsAndSeparatorBuildsBetweenThem)
+{
+    TastContextBase Context;
+    TastNodeWithList List(&Context);
+    List.AddKeyword(QStringLiteral("Select"));
+    List.AddSymbol(QStringLiteral("*"), true);
+    List.AddKeyword(QStringLiteral("From"), true, 0);
+    List.AddIdentifier(QStringLiteral("t"), true);
+    auto Copy = astClone(List, &Context);
+    EXPECT_EQ(Render(Copy.get()), "Select * From t");
+
+    TastNodeWithList Args(&Context);
+    Args.AddNumber(QStringLiteral("1"));
+    Args.AddNumber(QStringLiteral("2"));
+    Args.AddNumber(QStringLiteral("3"));
+    TastNodeWithList Separator(&Context);
+    Separator.WithSymbol(QStringLiteral(","))->WithSpace(2);
+    TSQLBuilder Builder;
+    Builder.Reset();
+    Args.BuildSQLWithSeparator(&Builder, Builder.MainQueryFormat(), &Separator);
+    EXPECT_EQ(Builder.GetText(), "1, 2, 3");
+}
+
+TEST(AstNode, InsertKeywordWithSpaceBeforePutsTheSpaceFirst)
+{
+    TastContextBase Context;
+    TastNodeWithList List(&Context);
+    List.AddIdentifier(QStringLiteral("a"));
+    List.AddIdentifier(QStringLiteral("b"));
+    List.InsertKeyword(1, QStringLiteral("Or"), true);
+    ASSERT_EQ(List.GetCount(), 4);
+    EXPECT_NE(dynamic_cast<TastNodeSpace *>(List.GetItem(1)), nullptr);
+    EXPECT_EQ(Render(&List), "a Orb");
+}
+
+TEST(AstNode, ExtenderFollowsTheContextsDialect)
+{
+    TTestContext Context;
+    auto Node = TTestLeaf::Make(&Context, QStringLiteral("v"));
+    std::vector<QString> Events;
+    TSQLBuilder Builder;
+    Builder.OnBeginBuildSQLForNode = [&](TObject *, TastNode *N) { Events.push_back("begin " + Leaf(N)); };
+    Builder.OnEndBuildSQLForNode = [&](TObject *, TastNode *N) { Events.push_back("end " + Leaf(N)); };
+
+    EXPECT_EQ(Node->GetSQL(&Builder), "v");
+    EXPECT_EQ(Events, (std::vector<QString>{"begin v", "end v"}));
+    EXPECT_EQ(Node->Extender(), nullptr);
+
+    Context.SwitchDialect(true);
+    EXPECT_NE(dynamic_cast<TTestExtender *>(Node->Extender()), nullptr);
+    EXPECT_EQ(Node->GetSQL(&Builder), "<v>");
+    // A node created under the dialect gets the extender too, and its clone keeps one.
+    auto Other = TTestLeaf::Make(&Context, QStringLiteral("w"));
+    EXPECT_EQ(Render(astClone(*Other, &Context).get()), "<w>");
+
+    Context.SwitchDialect(false);
+    EXPECT_EQ(Node->Extender(), nullptr);
+    EXPECT_EQ(Node->GetSQL(&Builder), "v");
+}
+
+TEST(AstNode, EndNodeRunsWhenWritingRaises)
+{
+    class TThrowing : public TTestLeaf
+    {
+    public:
+        using TTestLeaf::TTestLeaf;
+        void DoBuildSQL(TSQLBuilder *, TSQLBuilderSelectFormat *) override { throw Exception("boom"); }
+    };
+    TastContextBase Context;
+    TThrowing Node(&Context);
+    int Ends = 0;
+    TSQLBuilder Builder;
+    Builder.OnEndBuildSQLForNode = [&](TObject *, TastNode *) { ++Ends; };
+    EXPECT_THROW(Node.GetSQL(&Builder), Exception);
+    EXPECT_EQ(Ends, 1);
+}
+
+TEST(AstContext, RegistryReusesTheMostRecentlyFreedSlot)
+{
+    TastContextBase Context;
+    auto A = std::make_unique<TTestLeaf>(&Context);
+    auto B = std::make_unique<TTestLeaf>(&Context);
+    auto C = std::make_unique<TTestLeaf>(&Context);
+    EXPECT_EQ(Context.LiveNodeCount(), 3);
+    const int SlotA = A->ContextIndex(), SlotB = B->ContextIndex();
+    A.reset();
+    B.reset();
+    EXPECT_EQ(std::make_unique<TTestLeaf>(&Context)->ContextIndex(), SlotB);
+    auto D = std::make_unique<TTestLeaf>(&Context);
+    auto E = std::make_unique<TTestLeaf>(&Context);
+    EXPECT_EQ(D->ContextIndex(), SlotB);
+    EXPECT_EQ(E->ContextIndex(), SlotA);
+}
+
+TEST(AstContext, NodesOutlivingTheirContextAreDetachedAndStillUsable)
+{
+    auto Context = std::make_unique<TTestContext>();
+    Context->WithExtender = true;
+    auto Tree = MakeTriple(Context.get());
+    ASSERT_NE(static_cast<TTestLeaf *>(Tree->Left.get())->Extender(), nullptr);
+    Context.reset();
+
+    EXPECT_EQ(Tree->Context(), nullptr);
+    EXPECT_EQ(Tree->ContextIndex(), -1);
+    TastContextBase Fresh;
+    auto Copy = astClone(*Tree, &Fresh);
+    EXPECT_EQ(Copy->Left->Context(), &Fresh);
+    Tree.reset(); // freeing detached nodes touches no context
+    EXPECT_EQ(Fresh.LiveNodeCount(), 4);
+}
+
+namespace {
+struct TPathParam : TastVisitParam
+{
+    explicit TPathParam(int *Live) : Live(Live) { ++*Live; }
+    ~TPathParam() override { --*Live; }
+    int *Live;
+};
+
+class TRecordingVisitor : public TastNodeVisitor
+{
+public:
+    QStringList Log;
+    int LiveParams = 0;
+    QString ThrowAt;
+
+protected:
+    std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase *Node, TastNodeBase *, TastVisitParam *) override
+    {
+        Log << "enter " + Leaf(Node);
+        if (Leaf(Node) == ThrowAt)
+            throw Exception("stop");
+        return std::make_unique<TPathParam>(&LiveParams);
+    }
+    void LeaveNode(TastNodeBase *Node, TastVisitParam *, TastNodeBase *, TastVisitParam *) override
+    {
+        Log << "leave " + Leaf(Node);
+    }
+};
+} // namespace
+
+TEST(AstVisitor, VisitsDepthFirstAndCleansUpWhenAChildRaises)
+{
+    TastContextBase Context;
+    auto Root = std::make_unique<TTestPair>(&Context);
+    auto Inner = std::make_unique<TTestPair>(&Context);
+    Inner->Left.reset(TTestLeaf::Make(&Context, QStringLiteral("a")));
+    Inner->Right.reset(TTestLeaf::Make(&Context, QStringLiteral("b")));
+    Root->Left.reset(std::move(Inner));
+    Root->Right.reset(TTestLeaf::Make(&Context, QStringLiteral("c")));
+
+    TRecordingVisitor Visitor;
+    Visitor.Visit(Root.get(), nullptr);
+    EXPECT_EQ(Visitor.Log, QStringList({"enter ?", "enter ?", "enter a", "leave a", "enter b", "leave b",
+                                        "leave ?", "enter c", "leave c", "leave ?"}));
+    EXPECT_EQ(Visitor.LiveParams, 0);
+
+    TRecordingVisitor Failing;
+    Failing.ThrowAt = QStringLiteral("b");
+    EXPECT_THROW(Failing.Visit(Root.get(), nullptr), Exception);
+    EXPECT_EQ(Failing.Log,
+              QStringList({"enter ?", "enter ?", "enter a", "leave a", "enter b", "leave ?", "leave ?"}));
+    EXPECT_EQ(Failing.LiveParams, 0);
+}
+
+TEST(AstNode, ForEachDescendantAndUnbindAllReachEveryNode)
+{
+    static int Unbound = 0;
+    class TCounting : public TTestLeaf
+    {
+    public:
+        using TTestLeaf::TTestLeaf;
+        void Unbind() override { ++Unbound; }
+    };
+    TastContextBase Context;
+    TTestPair Root(&Context);
+    Root.Left.reset(std::make_unique<TCounting>(&Context));
+    Root.Right.reset(std::make_unique<TCounting>(&Context));
+    int Count = 0;
+    Root.ForEachDescendant([](void *Data, TastNodeBase *) { ++*static_cast<int *>(Data); }, &Count);
+    EXPECT_EQ(Count, 2);
+    Root.UnbindAll(true);
+    EXPECT_EQ(Unbound, 2);
+}
