@@ -50,8 +50,6 @@ QString connectOptions(const QString &driver, const ConnectionSettings &s)
     } else if (driver == QLatin1String("QMYSQL")) {
         if (timeout > 0)
             opts.insert(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT"), QString::number(timeout));
-        // A query window sends its whole text as one command, which may hold several statements.
-        opts.insert(QStringLiteral("CLIENT_MULTI_STATEMENTS"), QString());
     } else if (driver == QLatin1String("QIBASE")) {
         opts.insert(QStringLiteral("ISC_DPB_LC_CTYPE"), QStringLiteral("UTF8"));
     } else if (driver == QLatin1String("QODBC")) {

@@ -1,6 +1,7 @@
 #include "platform/dac/FieldDefinition.h"
 
 #include <QSqlField>
+#include <algorithm>
 
 namespace dac {
 
@@ -33,7 +34,7 @@ QString fieldTypeName(FieldType type)
     return QStringLiteral("Unknown");
 }
 
-FieldDefinition FieldDefinition::fromSqlField(const QSqlField &field)
+FieldDefinition FieldDefinition::fromSqlField(const QSqlField &field, int bytesPerChar)
 {
     FieldDefinition def;
     def.name = field.name();
@@ -46,7 +47,7 @@ FieldDefinition FieldDefinition::fromSqlField(const QSqlField &field)
     case QMetaType::QString:
     case QMetaType::QChar:
         def.type = FieldType::String;
-        def.size = length > 0 ? length : -1;
+        def.size = length > 0 ? length / std::max(bytesPerChar, 1) : -1;
         break;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -65,8 +66,9 @@ FieldDefinition FieldDefinition::fromSqlField(const QSqlField &field)
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        // Drivers hand exact numerics over as doubles; a positive scale tells them apart.
-        def.type = decimals > 0 ? FieldType::Decimal : FieldType::Float;
+        // Drivers hand exact numerics over as doubles; a positive scale tells them apart. MySQL marks
+        // floating-point columns with 31 decimals.
+        def.type = decimals > 0 && decimals < 31 ? FieldType::Decimal : FieldType::Float;
         break;
     case QMetaType::Bool:
         def.type = FieldType::Boolean;

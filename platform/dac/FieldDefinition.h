@@ -40,8 +40,10 @@ struct FieldDefinition
     int scale = -1;                                     // digits after the decimal point of exact numerics
     Nullability nullable = Nullability::Unknown;
 
-    // Builds a definition from Qt's description of a column.
-    static FieldDefinition fromSqlField(const QSqlField &field);
+    // Builds a definition from Qt's description of a column. bytesPerChar: how many bytes the driver
+    // counts per character in the length of character columns (4 for UTF-8 connections that report
+    // lengths in bytes), so that size counts characters.
+    static FieldDefinition fromSqlField(const QSqlField &field, int bytesPerChar = 1);
 
     bool operator==(const FieldDefinition &other) const = default;
 };

@@ -113,9 +113,19 @@ void Query::readResultShape()
     m_fields.clear();
     if (m_query->isSelect()) {
         const QSqlRecord record = m_query->record();
+        // MySQL and Firebird give character lengths in bytes of the connection's character set,
+        // which this layer sets to a 4-byte UTF-8.
+        const QString driver = m_connection.driverName();
+        const int bytesPerChar =
+            driver == QLatin1String("QMYSQL") || driver == QLatin1String("QIBASE") ? 4 : 1;
         m_fields.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            m_fields << FieldDefinition::fromSqlField(record.field(i));
+        for (int i = 0; i < record.count(); ++i) {
+            FieldDefinition def = FieldDefinition::fromSqlField(record.field(i), bytesPerChar);
+            // MySQL gives a DECIMAL's display width: its digits plus sign and decimal point.
+            if (driver == QLatin1String("QMYSQL") && def.type == FieldType::Decimal && def.precision > 0)
+                def.precision -= def.scale > 0 ? 2 : 1;
+            m_fields << def;
+        }
         m_eof = false;
         m_rowsAffected = -1;
     } else {
