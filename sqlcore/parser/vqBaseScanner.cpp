@@ -51,6 +51,7 @@ void TvqBaseScanner::ScanText(const QString &Text)
             break;
     }
     FTokens.back()->Text = QStringLiteral("EOF");
+    ++FScanGeneration;
     FInput.reset();
 }
 

@@ -36,6 +36,9 @@ public:
         return FTokens[static_cast<std::size_t>(Index)].get();
     }
 
+    // Grows by one with every ScanText, so that a parser reusing this scanner sees a new text.
+    uint32_t ScanGeneration() const { return FScanGeneration; }
+
     bool SkipComments() const { return FSkipComments; }
     void SetSkipComments(bool Value) { FSkipComments = Value; }
     bool SkipIgnoreChars() const { return FSkipIgnoreChars; }
@@ -98,6 +101,7 @@ private:
     TSavedState Save() const;
     void Restore(const TSavedState &State);
     bool FInitialized = false;
+    uint32_t FScanGeneration = 0;
     int FUnclosedPos = -1;
     int FUnclosedLine = 1;
     int FUnclosedColumn = 1;

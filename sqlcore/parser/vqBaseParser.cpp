@@ -1,0 +1,233 @@
+#include "sqlcore/parser/vqBaseParser.h"
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+#include <algorithm>
+
+bool TvqTokenKindSet::Unite(const TvqTokenKindSet &Other)
+{
+    if (Other.FBits.size() > FBits.size())
+        FBits.resize(Other.FBits.size(), 0);
+    bool grew = false;
+    for (std::size_t i = 0; i < Other.FBits.size(); ++i) {
+        const uint64_t merged = FBits[i] | Other.FBits[i];
+        grew |= merged != FBits[i];
+        FBits[i] = merged;
+    }
+    return grew;
+}
+
+bool TvqTokenKindSet::IsEmpty() const
+{
+    return std::all_of(FBits.begin(), FBits.end(), [](uint64_t w) { return w == 0; });
+}
+
+std::vector<int32_t> TvqTokenKindSet::Kinds() const
+{
+    std::vector<int32_t> out;
+    for (std::size_t w = 0; w < FBits.size(); ++w)
+        for (int b = 0; b < 64; ++b)
+            if ((FBits[w] >> b) & 1)
+                out.push_back(static_cast<int32_t>(w * 64 + b));
+    return out;
+}
+
+bool operator==(const TvqTokenKindSet &A, const TvqTokenKindSet &B)
+{
+    const std::size_t n = std::max(A.FBits.size(), B.FBits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint64_t a = i < A.FBits.size() ? A.FBits[i] : 0;
+        const uint64_t b = i < B.FBits.size() ? B.FBits[i] : 0;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+TvqBaseParser::TvqBaseParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
+    : FContext(Context), FScanner(Scanner), FDecisions(TvqQBWayPointListsCache::Acquire())
+{
+}
+
+TvqBaseParser::~TvqBaseParser()
+{
+    TvqQBWayPointListsCache::Release(FDecisions);
+    for (TvqWayPointsList *list : FSpareLists)
+        TvqQBWayPointListsCache::Release(list);
+}
+
+bool TvqBaseParser::InTokenSet(int32_t Kind, std::initializer_list<int32_t> Kinds)
+{
+    return std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end();
+}
+
+uint32_t TvqBaseParser::CurrentScanGeneration() const
+{
+    return FScanner ? FScanner->ScanGeneration() : 0;
+}
+
+void TvqBaseParser::ReloadKinds()
+{
+    FKinds.clear();
+    if (FScanner && FScanner->TokenCount() > 0) {
+        FKinds.reserve(static_cast<std::size_t>(FScanner->TokenCount()));
+        for (int i = 0; i < FScanner->TokenCount(); ++i)
+            FKinds.push_back(FScanner->GetToken(i)->Kind);
+    } else {
+        FKinds.push_back(0);
+    }
+    FKindsGeneration = CurrentScanGeneration();
+}
+
+bool TvqBaseParser::KeepIfNext(TvqWayPointsList &List, int32_t Kind)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return KindAt(p->TokenIndex + 1) == Kind; });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::KeepIfNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return InTokenSet(KindAt(p->TokenIndex + 1), Kinds); });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::KeepIfNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return Kinds.Contains(KindAt(p->TokenIndex + 1)); });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::DropIfNext(TvqWayPointsList &List, int32_t Kind)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return KindAt(p->TokenIndex + 1) != Kind; });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::DropIfNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return !InTokenSet(KindAt(p->TokenIndex + 1), Kinds); });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::DropIfNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return !Kinds.Contains(KindAt(p->TokenIndex + 1)); });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::DropIfSecondNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return !InTokenSet(KindAt(p->TokenIndex + 2), Kinds); });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::DropIfSecondNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter([&](TvqWayPoint *p) { return !Kinds.Contains(KindAt(p->TokenIndex + 2)); });
+    return !List.IsEmpty();
+}
+
+bool TvqBaseParser::DropIfNextTextIn(TvqWayPointsList &List, const QStringList &Strings)
+{
+    if (List.IsEmpty())
+        return false;
+    List.Filter(
+        [&](TvqWayPoint *p) { return !Strings.contains(FScanner->GetToken(p->TokenIndex + 1)->Text); });
+    return !List.IsEmpty();
+}
+
+void TvqBaseParser::Expect(TvqWayPointsList &List, int32_t Kind)
+{
+    if (List.IsEmpty())
+        return;
+    SyncKinds();
+    List.Filter([&](TvqWayPoint *p) {
+        const int index = AdvanceWayPoint(p);
+        if (KindAt(index) != Kind)
+            return false;
+        RaiseFurthest(index);
+        return true;
+    });
+}
+
+void TvqBaseParser::RecordDecision(TvqWayPointsList &List, int32_t Decision)
+{
+    for (TvqWayPoint *&entry : List.FItems) {
+        TvqWayPoint *fresh = NewWayPoint(entry, Decision);
+        AddRefWayPoint(fresh);
+        // The list's reference moves to the new head; the old head lives on as its parent.
+        ReleaseWayPoint(entry);
+        entry = fresh;
+    }
+}
+
+void TvqBaseParser::AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList &List, int32_t Decision)
+{
+    Exits.FItems.reserve(Exits.FItems.size() + List.FItems.size());
+    for (TvqWayPoint *entry : List.FItems) {
+        TvqWayPoint *exit = NewWayPoint(entry, Decision);
+        AddRefWayPoint(exit);
+        Exits.FItems.push_back(exit);
+    }
+}
+
+void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
+{
+    FDecisions->Clear();
+    std::vector<TvqWayPoint *> chain;
+    for (TvqWayPoint *p = Last; p; p = p->Parent)
+        chain.push_back(p);
+    FDecisions->FItems.reserve(chain.size());
+    for (std::size_t i = chain.size(); i-- > 0;)
+        FDecisions->Add(chain[i]);
+    FTokenCursor = -1;
+    FCurrentToken = nullptr;
+    FDecisionCursor = -1;
+    FFurthestTokenIndex = -1;
+}
+
+TvqWayPoint *TvqBaseParser::NextDecision()
+{
+    ++FDecisionCursor;
+    if (FDecisionCursor >= FDecisions->Count())
+        return nullptr;
+    return FDecisions->GetItem(FDecisionCursor);
+}
+
+void TvqBaseParser::ConsumeToken()
+{
+    ++FTokenCursor;
+    FCurrentToken = FScanner->GetToken(FTokenCursor);
+}
+
+TvqWayPointsList *TvqBaseParser::AcquireList()
+{
+    if (!FSpareLists.empty()) {
+        TvqWayPointsList *list = FSpareLists.back();
+        FSpareLists.pop_back();
+        return list;
+    }
+    return TvqQBWayPointListsCache::Acquire();
+}
+
+void TvqBaseParser::ReleaseList(TvqWayPointsList *List)
+{
+    List->Clear();
+    FSpareLists.push_back(List);
+}

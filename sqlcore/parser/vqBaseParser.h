@@ -1,0 +1,182 @@
+// TvqBaseParser: the way-point parser engine every dialect parser derives from. Recognition follows
+// all readings at once on lists of live paths; tree building replays the decisions of one path.
+#pragma once
+
+#include "sqlcore/parser/vqWayPoints.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class TvqBaseScanner;
+class TvqBaseSQLContext;
+class TvqToken;
+class TastNode;
+class TastTokenIdentifier;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLQualifiedName;
+class TSQLExpressionItem;
+class TSQLFromSource;
+
+// A set of token kinds with constant-time membership, for guards and FIRST sets of any size.
+class TvqTokenKindSet
+{
+public:
+    TvqTokenKindSet() = default;
+    TvqTokenKindSet(std::initializer_list<int32_t> Kinds)
+    {
+        for (int32_t k : Kinds)
+            Insert(k);
+    }
+    void Insert(int32_t Kind)
+    {
+        if (Kind < 0)
+            return;
+        const std::size_t word = static_cast<std::size_t>(Kind) / 64;
+        if (word >= FBits.size())
+            FBits.resize(word + 1, 0);
+        FBits[word] |= uint64_t(1) << (Kind % 64);
+    }
+    bool Contains(int32_t Kind) const
+    {
+        const std::size_t word = static_cast<std::size_t>(Kind) / 64;
+        return Kind >= 0 && word < FBits.size() && (FBits[word] >> (Kind % 64)) & 1;
+    }
+    // Adds every kind of Other; true when this set grew.
+    bool Unite(const TvqTokenKindSet &Other);
+    bool IsEmpty() const;
+    std::vector<int32_t> Kinds() const;
+    friend bool operator==(const TvqTokenKindSet &A, const TvqTokenKindSet &B);
+
+private:
+    std::vector<uint64_t> FBits;
+};
+
+class TvqBaseParser
+{
+public:
+    TvqBaseParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
+    virtual ~TvqBaseParser();
+    TvqBaseParser(const TvqBaseParser &) = delete;
+    TvqBaseParser &operator=(const TvqBaseParser &) = delete;
+
+    // Start symbols. A recognise entry leaves in List the paths that match the start symbol (it does not
+    // consume the end token); a build entry replays the path laid out by BeginReplay and returns the
+    // new node, which the caller owns.
+    virtual void RecognizeSelectStatement(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() = 0;
+    virtual void RecognizeSubSelect(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() = 0;
+    virtual void RecognizeObjectName(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TSQLQualifiedName> BuildObjectName() = 0;
+    virtual void RecognizeExpression(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TSQLExpressionItem> BuildExpression() = 0;
+    virtual void RecognizeSelectItem(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TastNode> BuildSelectItem() = 0;
+    virtual void RecognizeSearchCondition(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() = 0;
+    virtual void RecognizeFromObject(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TSQLFromSource> BuildFromObject() = 0;
+    virtual void RecognizeIdentifier(TvqWayPointsList &List) = 0;
+    virtual std::unique_ptr<TastTokenIdentifier> BuildIdentifier() = 0;
+
+    TvqBaseSQLContext *Context() const { return FContext; }
+    TvqBaseScanner *Scanner() const { return FScanner; }
+
+    // Criterion mode switch. True after construction; a criterion cell's text is parsed with False, and
+    // the grammars then also accept a condition whose left operand is omitted. The dialect texts call
+    // this flag "Full conditions", FullConditions, LeftOperandRequired, SubjectRequired or
+    // CompleteConditions; it is one flag under all those names.
+    bool StrictConditions = true;
+    // With StrictConditions False: whether the omitted left operand is itself a condition.
+    bool ConditionOperand = false;
+
+    // Deepest nesting of grammar rules a recognition may reach; past it the parse fails with an
+    // EvqSQLError at the token where it happened instead of exhausting the stack.
+    int MaxNestingDepth = 1500;
+
+    static bool InTokenSet(int32_t Kind, std::initializer_list<int32_t> Kinds);
+
+    // Recognition operations. A path's next token is the one at its TokenIndex + 1 (the end token past
+    // the end). All return at once on an empty list, with false where a result is due.
+    bool KeepIfNext(TvqWayPointsList &List, int32_t Kind);
+    bool KeepIfNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds);
+    bool KeepIfNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds);
+    bool DropIfNext(TvqWayPointsList &List, int32_t Kind);
+    bool DropIfNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds);
+    bool DropIfNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds);
+    // Drops the paths whose token after the next one has a kind in Kinds.
+    bool DropIfSecondNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds);
+    bool DropIfSecondNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds);
+    // Drops the paths whose next token's text is in Strings (exact comparison).
+    bool DropIfNextTextIn(TvqWayPointsList &List, const QStringList &Strings);
+    // Every path consumes its next token in place; a path whose token is not of Kind is dropped. The
+    // furthest token index follows the paths that got through.
+    void Expect(TvqWayPointsList &List, int32_t Kind);
+    // Replaces every entry by a new way point continuing it with Decision.
+    void RecordDecision(TvqWayPointsList &List, int32_t Decision);
+    // Appends to Exits, for every entry of List, a new way point continuing it with Decision.
+    void AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList &List, int32_t Decision);
+
+    // Replay. BeginReplay lays out the chain of Last, root first, and resets the cursors.
+    void BeginReplay(TvqWayPoint *Last);
+    TvqWayPoint *NextDecision();
+    void ConsumeToken();
+    TvqToken *CurrentToken() const { return FCurrentToken; }
+    int TokenCursor() const { return FTokenCursor; }
+    int DecisionCursor() const { return FDecisionCursor; }
+    int DecisionCount() const { return FDecisions->Count(); }
+
+    // The first token no path could consume.
+    int ErrorTokenIndex() const { return FFurthestTokenIndex + 1; }
+    int FurthestTokenIndex() const { return FFurthestTokenIndex; }
+    // Forgets the furthest token reached, for a new recognition with this parser.
+    void ResetFurthest() { FFurthestTokenIndex = -1; }
+
+    // The kind of the token at Index (the end token's kind outside the list).
+    int32_t KindAt(int Index)
+    {
+        SyncKinds();
+        if (Index < 0 || Index >= static_cast<int>(FKinds.size()))
+            return FKinds.back();
+        return FKinds[static_cast<std::size_t>(Index)];
+    }
+
+    // Working lists for recognisers: a per-parser stack in front of the global pool, so that
+    // recognition touches the pool's lock only while it warms up.
+    TvqWayPointsList *AcquireList();
+    void ReleaseList(TvqWayPointsList *List);
+
+protected:
+    void SyncKinds()
+    {
+        if (FKindsGeneration != CurrentScanGeneration())
+            ReloadKinds();
+    }
+    // Furthest index bookkeeping for derived recognisers.
+    void RaiseFurthest(int Index)
+    {
+        if (Index > FFurthestTokenIndex)
+            FFurthestTokenIndex = Index;
+    }
+    const int32_t *KindsData() const { return FKinds.data(); }
+    int KindsCount() const { return static_cast<int>(FKinds.size()); }
+
+private:
+    uint32_t CurrentScanGeneration() const;
+    void ReloadKinds();
+
+    TvqBaseSQLContext *FContext;
+    TvqBaseScanner *FScanner;
+    int FFurthestTokenIndex = -1;
+    int FTokenCursor = -1;
+    TvqToken *FCurrentToken = nullptr;
+    int FDecisionCursor = -1;
+    TvqWayPointsList *FDecisions;
+    std::vector<int32_t> FKinds;
+    uint32_t FKindsGeneration = ~0u;
+    std::vector<TvqWayPointsList *> FSpareLists;
+};

@@ -1,0 +1,407 @@
+#include "sqlcore/parser/vqGrammar.h"
+
+#include <functional>
+
+struct TvqGrammarExpr::TNode
+{
+    TKind Kind = Nothing;
+    int32_t Value = 0;
+    std::vector<TvqGrammarExpr> Children;
+    std::vector<TvqGuard> Guards;
+    std::vector<TvqGuard> SkipGuards;
+};
+
+namespace {
+
+TvqGrammarExpr Make(TvqGrammarExpr::TKind Kind, int32_t Value = 0, std::vector<TvqGrammarExpr> Children = {})
+{
+    TvqGrammarExpr e;
+    e.Node->Kind = Kind;
+    e.Node->Value = Value;
+    e.Node->Children = std::move(Children);
+    return e;
+}
+
+TvqGrammarExpr CopyOf(const TvqGrammarExpr &Source)
+{
+    TvqGrammarExpr e;
+    *e.Node = *Source.Node;
+    return e;
+}
+
+} // namespace
+
+TvqGuard TvqGuard::NextIn(std::initializer_list<int32_t> Kinds)
+{
+    return NextIn(TvqTokenKindSet(Kinds));
+}
+
+TvqGuard TvqGuard::NextIn(const TvqTokenKindSet &Kinds)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkNextIn;
+    g.Kinds = Kinds;
+    return g;
+}
+
+TvqGuard TvqGuard::NextNotIn(std::initializer_list<int32_t> Kinds)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkNextNotIn;
+    g.Kinds = TvqTokenKindSet(Kinds);
+    return g;
+}
+
+TvqGuard TvqGuard::SecondNextNotIn(std::initializer_list<int32_t> Kinds)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkSecondNextNotIn;
+    g.Kinds = TvqTokenKindSet(Kinds);
+    return g;
+}
+
+TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkNextTextNotIn;
+    g.Texts = Texts;
+    return g;
+}
+
+TvqGuard TvqGuard::Only(std::function<bool(const TvqBaseParser &)> Predicate)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkWhen;
+    g.Predicate = std::move(Predicate);
+    return g;
+}
+
+TvqGuard TvqGuard::InCriterionMode()
+{
+    return Only([](const TvqBaseParser &P) { return !P.StrictConditions; });
+}
+
+TvqGrammarExpr::TvqGrammarExpr() : Node(std::make_shared<TNode>()) {}
+
+TvqGrammarExpr::TKind TvqGrammarExpr::Kind() const
+{
+    return Node->Kind;
+}
+
+TvqGrammarExpr TvqGrammarExpr::If(TvqGuard Guard) const
+{
+    TvqGrammarExpr e = CopyOf(*this);
+    e.Node->Guards.push_back(std::move(Guard));
+    return e;
+}
+
+TvqGrammarExpr TvqGrammarExpr::ElseIf(TvqGuard Guard) const
+{
+    if (Node->Kind != Option && Node->Kind != Loop)
+        throw EvqGrammarError("ElseIf applies to an option or a loop");
+    TvqGrammarExpr e = CopyOf(*this);
+    e.Node->SkipGuards.push_back(std::move(Guard));
+    return e;
+}
+
+TvqGrammarExpr T(int32_t Kind)
+{
+    return Make(TvqGrammarExpr::Token, Kind);
+}
+
+TvqGrammarExpr N(TvqRule Rule)
+{
+    if (!Rule.IsValid())
+        throw EvqGrammarError("reference to an undeclared rule");
+    return Make(TvqGrammarExpr::RuleRef, Rule.Index);
+}
+
+TvqGrammarExpr Opt(const TvqGrammarExpr &Body)
+{
+    return Make(TvqGrammarExpr::Option, 0, {Body});
+}
+
+TvqGrammarExpr Loop(const TvqGrammarExpr &Body)
+{
+    return Make(TvqGrammarExpr::Loop, 0, {Body});
+}
+
+TvqGrammarExpr Alt(std::initializer_list<TvqGrammarExpr> Alternatives)
+{
+    return Alt(std::vector<TvqGrammarExpr>(Alternatives));
+}
+
+TvqGrammarExpr Alt(const std::vector<TvqGrammarExpr> &Alternatives)
+{
+    if (Alternatives.empty())
+        throw EvqGrammarError("alternatives need at least one alternative");
+    return Make(TvqGrammarExpr::Choice, 0, Alternatives);
+}
+
+TvqGrammarExpr Seq(std::initializer_list<TvqGrammarExpr> Parts)
+{
+    return Make(TvqGrammarExpr::Sequence, 0, std::vector<TvqGrammarExpr>(Parts));
+}
+
+TvqGrammarExpr Nothing()
+{
+    return Make(TvqGrammarExpr::Nothing);
+}
+
+TvqGrammarExpr operator+(const TvqGrammarExpr &A, const TvqGrammarExpr &B)
+{
+    // Flatten unguarded sequences so that a + b + c is one sequence of three parts.
+    std::vector<TvqGrammarExpr> parts;
+    for (const TvqGrammarExpr *e : {&A, &B}) {
+        if (e->Kind() == TvqGrammarExpr::Sequence && e->Node->Guards.empty())
+            parts.insert(parts.end(), e->Node->Children.begin(), e->Node->Children.end());
+        else
+            parts.push_back(*e);
+    }
+    return Make(TvqGrammarExpr::Sequence, 0, std::move(parts));
+}
+
+TvqRule TvqGrammar::Rule(const QString &Name, bool Inline)
+{
+    if (FFinished)
+        throw EvqGrammarError("grammar already finished");
+    TvqGrammarRule r;
+    r.Name = Name;
+    r.Inline = Inline;
+    FRules.push_back(std::move(r));
+    return TvqRule{static_cast<int>(FRules.size()) - 1};
+}
+
+void TvqGrammar::Define(TvqRule Rule, const TvqGrammarExpr &Body)
+{
+    if (FFinished)
+        throw EvqGrammarError("grammar already finished");
+    TvqGrammarRule &r = FRules.at(static_cast<std::size_t>(Rule.Index));
+    if (r.Body >= 0)
+        throw EvqGrammarError("rule defined twice: " + r.Name.toStdString());
+    r.Body = Flatten(Body);
+}
+
+void TvqGrammar::Start(TvqRule Rule)
+{
+    FRules.at(static_cast<std::size_t>(Rule.Index)).Start = true;
+}
+
+TvqRule TvqGrammar::FindRule(const QString &Name) const
+{
+    for (std::size_t i = 0; i < FRules.size(); ++i)
+        if (FRules[i].Name == Name)
+            return TvqRule{static_cast<int>(i)};
+    return TvqRule{};
+}
+
+int TvqGrammar::Flatten(const TvqGrammarExpr &Expr)
+{
+    const TvqGrammarExpr::TNode &node = *Expr.Node;
+    std::vector<int> children;
+    children.reserve(node.Children.size());
+    for (const TvqGrammarExpr &c : node.Children)
+        children.push_back(Flatten(c));
+    TvqGrammarElement e;
+    e.Kind = node.Kind;
+    e.Value = node.Value;
+    e.Children = std::move(children);
+    e.Guards = node.Guards;
+    e.SkipGuards = node.SkipGuards;
+    for (const TvqGuard &g : e.Guards)
+        e.HasPredicateGuard |= g.Kind == TvqGuard::gkWhen;
+    FElements.push_back(std::move(e));
+    return static_cast<int>(FElements.size()) - 1;
+}
+
+void TvqGrammar::Finish()
+{
+    if (FFinished)
+        return;
+    for (const TvqGrammarRule &r : FRules)
+        if (r.Body < 0)
+            throw EvqGrammarError("rule declared but not defined: " + r.Name.toStdString());
+    ComputeFirst();
+    CheckLeftRecursion();
+    ComputeFollow();
+    for (TvqGrammarElement &e : FElements) {
+        e.Predict = e.First;
+        if (e.Nullable)
+            e.Predict.Unite(e.Continuation);
+    }
+    FFinished = true;
+}
+
+void TvqGrammar::ComputeFirst()
+{
+    // Children are flattened before their parents, so one pass in index order sees every child's
+    // current value; repeat until rule references stop changing anything.
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (TvqGrammarElement &e : FElements) {
+            bool nullable = e.Nullable;
+            TvqTokenKindSet first = e.First;
+            switch (e.Kind) {
+            case TvqGrammarExpr::Token:
+                nullable = false;
+                first.Insert(e.Value);
+                break;
+            case TvqGrammarExpr::RuleRef: {
+                const TvqGrammarElement &body = FElements[static_cast<std::size_t>(FRules[e.Value].Body)];
+                nullable = body.Nullable;
+                first.Unite(body.First);
+                break;
+            }
+            case TvqGrammarExpr::Sequence:
+                nullable = true;
+                for (int c : e.Children) {
+                    const TvqGrammarElement &child = FElements[static_cast<std::size_t>(c)];
+                    first.Unite(child.First);
+                    if (!child.Nullable) {
+                        nullable = false;
+                        break;
+                    }
+                }
+                break;
+            case TvqGrammarExpr::Option:
+            case TvqGrammarExpr::Loop:
+                nullable = true;
+                first.Unite(FElements[static_cast<std::size_t>(e.Children[0])].First);
+                break;
+            case TvqGrammarExpr::Choice:
+                nullable = false;
+                for (int c : e.Children) {
+                    const TvqGrammarElement &child = FElements[static_cast<std::size_t>(c)];
+                    first.Unite(child.First);
+                    nullable |= child.Nullable;
+                }
+                break;
+            case TvqGrammarExpr::Nothing:
+                nullable = true;
+                break;
+            }
+            if (nullable != e.Nullable || !(first == e.First)) {
+                e.Nullable = nullable;
+                e.First = std::move(first);
+                changed = true;
+            }
+        }
+    }
+}
+
+void TvqGrammar::CheckLeftRecursion() const
+{
+    // Rules a rule may call before consuming a token.
+    const std::size_t n = FRules.size();
+    std::vector<std::vector<int>> leftCalls(n);
+    std::function<void(int, std::vector<int> &)> collect = [&](int Index, std::vector<int> &Out) {
+        const TvqGrammarElement &e = FElements[static_cast<std::size_t>(Index)];
+        switch (e.Kind) {
+        case TvqGrammarExpr::RuleRef:
+            Out.push_back(e.Value);
+            break;
+        case TvqGrammarExpr::Sequence:
+            for (int c : e.Children) {
+                collect(c, Out);
+                if (!FElements[static_cast<std::size_t>(c)].Nullable)
+                    break;
+            }
+            break;
+        case TvqGrammarExpr::Option:
+        case TvqGrammarExpr::Loop:
+        case TvqGrammarExpr::Choice:
+            for (int c : e.Children)
+                collect(c, Out);
+            break;
+        default:
+            break;
+        }
+    };
+    for (std::size_t r = 0; r < n; ++r)
+        collect(FRules[r].Body, leftCalls[r]);
+    // Depth-first search for a cycle.
+    std::vector<int> state(n, 0);
+    std::function<void(int)> visit = [&](int R) {
+        state[static_cast<std::size_t>(R)] = 1;
+        for (int next : leftCalls[static_cast<std::size_t>(R)]) {
+            if (state[static_cast<std::size_t>(next)] == 1)
+                throw EvqGrammarError("left recursion through rule: " +
+                                      FRules[static_cast<std::size_t>(next)].Name.toStdString());
+            if (state[static_cast<std::size_t>(next)] == 0)
+                visit(next);
+        }
+        state[static_cast<std::size_t>(R)] = 2;
+    };
+    for (std::size_t r = 0; r < n; ++r)
+        if (state[r] == 0)
+            visit(static_cast<int>(r));
+}
+
+void TvqGrammar::PropagateContinuation(int Index, const TvqTokenKindSet &Continuation, bool &Changed)
+{
+    TvqGrammarElement &e = FElements[static_cast<std::size_t>(Index)];
+    e.Continuation = Continuation;
+    switch (e.Kind) {
+    case TvqGrammarExpr::RuleRef:
+        Changed |= FRules[static_cast<std::size_t>(e.Value)].Follow.Unite(Continuation);
+        break;
+    case TvqGrammarExpr::Sequence: {
+        // Walk backwards, growing what follows each part.
+        TvqTokenKindSet after = Continuation;
+        for (std::size_t i = e.Children.size(); i-- > 0;) {
+            const int c = e.Children[i];
+            PropagateContinuation(c, after, Changed);
+            const TvqGrammarElement &child = FElements[static_cast<std::size_t>(c)];
+            if (child.Nullable)
+                after.Unite(child.First);
+            else
+                after = child.First;
+        }
+        break;
+    }
+    case TvqGrammarExpr::Option:
+    case TvqGrammarExpr::Choice:
+        for (int c : std::vector<int>(e.Children))
+            PropagateContinuation(c, Continuation, Changed);
+        break;
+    case TvqGrammarExpr::Loop: {
+        TvqTokenKindSet again = Continuation;
+        again.Unite(FElements[static_cast<std::size_t>(e.Children[0])].First);
+        PropagateContinuation(e.Children[0], again, Changed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TvqGrammar::ComputeFollow()
+{
+    for (TvqGrammarRule &r : FRules)
+        if (r.Start)
+            r.Follow.Insert(0);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::size_t r = 0; r < FRules.size(); ++r) {
+            const TvqTokenKindSet follow = FRules[r].Follow;
+            PropagateContinuation(FRules[r].Body, follow, changed);
+        }
+    }
+}
+
+const TvqTokenKindSet &TvqGrammar::FirstOf(TvqRule Rule) const
+{
+    return FElements[static_cast<std::size_t>(GetRule(Rule).Body)].First;
+}
+
+bool TvqGrammar::IsNullable(TvqRule Rule) const
+{
+    return FElements[static_cast<std::size_t>(GetRule(Rule).Body)].Nullable;
+}
+
+const TvqTokenKindSet &TvqGrammar::FollowOf(TvqRule Rule) const
+{
+    return GetRule(Rule).Follow;
+}

@@ -1,0 +1,171 @@
+// TvqGrammar: a dialect's grammar written once, as data close to the notation of the grammar texts
+// (rules with numbered alternatives, options, loops and guards). The recogniser and the replay both
+// walk this one description, so recognition and tree building cannot disagree on decision order.
+//
+//     TvqGrammar g;
+//     TvqRule name = g.Rule("name"), objectName = g.Rule("object-name");
+//     g.Define(name, Alt({T(kIdentifier), T(kQuotedIdentifier)}));            // (0) ... ; (1) ...
+//     g.Define(objectName, Opt(Opt(N(name) + T(kDot)) + N(name) + T(kDot)) + N(name));
+//     g.Define(list, N(item) + Loop(T(kComma) + N(item)));
+//     g.Define(factor, Alt({(T(kNot) + N(factor)).If(TvqGuard::SecondNextNotIn({kLike, kIn})),
+//                           N(primary)}));
+//     g.Start(objectName);
+//     g.Finish();      // derives nullable parts, FIRST and FOLLOW sets; rejects left recursion
+//
+// Decisions: an option records 1 when taken and 0 when skipped; a loop records 1 before each
+// iteration and 0 when left; alternatives record their number. Guards change the language (they are
+// part of the grammar); the lookahead filters derived from FIRST/FOLLOW sets never do.
+#pragma once
+
+#include "sqlcore/parser/vqBaseParser.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TvqGrammar;
+
+// A rule handle: its index in the grammar.
+struct TvqRule
+{
+    int Index = -1;
+    bool IsValid() const { return Index >= 0; }
+    friend bool operator==(TvqRule A, TvqRule B) { return A.Index == B.Index; }
+};
+
+// A test applied to the paths entering a branch, before the lookahead filter.
+struct TvqGuard
+{
+    enum TKind { gkNextIn, gkNextNotIn, gkSecondNextNotIn, gkNextTextNotIn, gkWhen };
+    TKind Kind = gkWhen;
+    TvqTokenKindSet Kinds;
+    QStringList Texts;
+    // For When: a test of the parser (criterion mode, server version, ...); all paths pass or none.
+    std::function<bool(const TvqBaseParser &)> Predicate;
+
+    // Only paths whose next token is one of Kinds.
+    static TvqGuard NextIn(std::initializer_list<int32_t> Kinds);
+    static TvqGuard NextIn(const TvqTokenKindSet &Kinds);
+    // Only paths whose next token is none of Kinds.
+    static TvqGuard NextNotIn(std::initializer_list<int32_t> Kinds);
+    // Only paths whose token after the next one is none of Kinds.
+    static TvqGuard SecondNextNotIn(std::initializer_list<int32_t> Kinds);
+    // Only paths whose next token's text is none of Texts.
+    static TvqGuard NextTextNotIn(const QStringList &Texts);
+    static TvqGuard Only(std::function<bool(const TvqBaseParser &)> Predicate);
+    // Only while the parser is in criterion mode (StrictConditions False).
+    static TvqGuard InCriterionMode();
+};
+
+// One piece of grammar notation; combine with +, Opt, Loop, Alt.
+class TvqGrammarExpr
+{
+public:
+    enum TKind { Token, RuleRef, Sequence, Option, Loop, Choice, Nothing };
+
+    TvqGrammarExpr();
+    TKind Kind() const;
+
+    // Guards on the paths entering this expression: as an alternative, the taken branch of an option
+    // (Opt(x.If(g))), an iteration of a loop (Loop(x.If(g))), or a part of a sequence. On an option or
+    // loop as a whole (Opt(x).If(g)) the guard applies to both of its branches.
+    TvqGrammarExpr If(TvqGuard Guard) const;
+    // Guards on the skip branch of an option, or on leaving a loop before its first iteration.
+    TvqGrammarExpr ElseIf(TvqGuard Guard) const;
+
+    struct TNode;
+    std::shared_ptr<TNode> Node;
+};
+
+TvqGrammarExpr T(int32_t Kind);
+TvqGrammarExpr N(TvqRule Rule);
+TvqGrammarExpr Opt(const TvqGrammarExpr &Body);
+TvqGrammarExpr Loop(const TvqGrammarExpr &Body);
+TvqGrammarExpr Alt(std::initializer_list<TvqGrammarExpr> Alternatives);
+TvqGrammarExpr Alt(const std::vector<TvqGrammarExpr> &Alternatives);
+TvqGrammarExpr Seq(std::initializer_list<TvqGrammarExpr> Parts);
+// The empty alternative ("nothing").
+TvqGrammarExpr Nothing();
+TvqGrammarExpr operator+(const TvqGrammarExpr &A, const TvqGrammarExpr &B);
+
+// A grammar element after Define: the flattened form both passes walk.
+struct TvqGrammarElement
+{
+    TvqGrammarExpr::TKind Kind = TvqGrammarExpr::Nothing;
+    // Token kind, or rule index.
+    int32_t Value = 0;
+    std::vector<int> Children;
+    std::vector<TvqGuard> Guards;
+    std::vector<TvqGuard> SkipGuards;
+    bool HasPredicateGuard = false;
+
+    // Derived by Finish.
+    bool Nullable = false;
+    TvqTokenKindSet First;
+    // What may come next once this element is done: FIRST of the rest of its rule, and the rule's
+    // FOLLOW set when that rest can be empty.
+    TvqTokenKindSet Continuation;
+    // FIRST, plus the continuation when this element can match empty: the kinds a path may see next
+    // when it enters this element and can still succeed.
+    TvqTokenKindSet Predict;
+};
+
+struct TvqGrammarRule
+{
+    QString Name;
+    int Body = -1;
+    // No Enter/Leave marks in the replay: its decisions and tokens read as part of the caller's.
+    bool Inline = false;
+    bool Start = false;
+    TvqTokenKindSet Follow;
+};
+
+// Raised when a grammar is not well formed (undefined rule, left recursion, use before Finish).
+class EvqGrammarError : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+class TvqGrammar
+{
+public:
+    TvqGrammar() = default;
+    TvqGrammar(const TvqGrammar &) = delete;
+    TvqGrammar &operator=(const TvqGrammar &) = delete;
+
+    // Declares a rule (defined later, so rules may refer to each other in any order).
+    TvqRule Rule(const QString &Name, bool Inline = false);
+    void Define(TvqRule Rule, const TvqGrammarExpr &Body);
+    // Marks a rule as a start symbol: the end token may follow it.
+    void Start(TvqRule Rule);
+    // Derives the sets and checks the grammar; raises EvqGrammarError when it is not well formed.
+    void Finish();
+    bool IsFinished() const { return FFinished; }
+
+    int RuleCount() const { return static_cast<int>(FRules.size()); }
+    const TvqGrammarRule &GetRule(TvqRule Rule) const { return FRules[static_cast<std::size_t>(Rule.Index)]; }
+    const TvqGrammarRule &GetRule(int Index) const { return FRules[static_cast<std::size_t>(Index)]; }
+    const TvqGrammarElement &Element(int Index) const { return FElements[static_cast<std::size_t>(Index)]; }
+    int ElementCount() const { return static_cast<int>(FElements.size()); }
+    TvqRule FindRule(const QString &Name) const;
+
+    // Derived sets, for tests and dialect code that needs them.
+    const TvqTokenKindSet &FirstOf(TvqRule Rule) const;
+    bool IsNullable(TvqRule Rule) const;
+    const TvqTokenKindSet &FollowOf(TvqRule Rule) const;
+
+private:
+    int Flatten(const TvqGrammarExpr &Expr);
+    void ComputeFirst();
+    void ComputeFollow();
+    void PropagateContinuation(int Element, const TvqTokenKindSet &Continuation, bool &Changed);
+    void CheckLeftRecursion() const;
+
+    std::vector<TvqGrammarRule> FRules;
+    std::vector<TvqGrammarElement> FElements;
+    bool FFinished = false;
+};

@@ -1,0 +1,400 @@
+#include "sqlcore/parser/vqGrammarParser.h"
+
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+class TvqGrammarParser::TListLease
+{
+public:
+    explicit TListLease(TvqGrammarParser &Parser) : FParser(Parser), FList(Parser.AcquireList()) {}
+    ~TListLease() { FParser.ReleaseList(FList); }
+    TListLease(const TListLease &) = delete;
+    TListLease &operator=(const TListLease &) = delete;
+    TvqWayPointsList &operator*() const { return *FList; }
+    TvqWayPointsList *operator->() const { return FList; }
+
+private:
+    TvqGrammarParser &FParser;
+    TvqWayPointsList *FList;
+};
+
+struct TvqGrammarParser::TDepthGuard
+{
+    int &Depth;
+    explicit TDepthGuard(int &D) : Depth(D) { ++Depth; }
+    ~TDepthGuard() { --Depth; }
+};
+
+TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner,
+                                   TvqBaseSQLContext *Context)
+    : TvqBaseParser(Scanner, Context), FGrammar(Grammar)
+{
+    if (!Grammar.IsFinished())
+        throw EvqGrammarError("grammar used before Finish");
+}
+
+void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
+{
+    if (!FGrammar.GetRule(Start).Start)
+        throw EvqGrammarError("not a start rule: " + FGrammar.GetRule(Start).Name.toStdString());
+    SyncKinds();
+    FDepth = 0;
+    NoteSize(List);
+    if (List.IsEmpty())
+        return;
+    TDepthGuard depth(FDepth);
+    Run(FGrammar.GetRule(Start).Body, List);
+}
+
+bool TvqGrammarParser::ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P)
+{
+    for (const TvqGuard &g : Guards) {
+        switch (g.Kind) {
+        case TvqGuard::gkNextIn:
+            KeepIfNextIn(P, g.Kinds);
+            break;
+        case TvqGuard::gkNextNotIn:
+            DropIfNextIn(P, g.Kinds);
+            break;
+        case TvqGuard::gkSecondNextNotIn:
+            DropIfSecondNextIn(P, g.Kinds);
+            break;
+        case TvqGuard::gkNextTextNotIn:
+            DropIfNextTextIn(P, g.Texts);
+            break;
+        case TvqGuard::gkWhen:
+            if (!g.Predicate(*this))
+                P.Clear();
+            break;
+        }
+        if (P.IsEmpty())
+            return false;
+    }
+    return !P.IsEmpty();
+}
+
+bool TvqGrammarParser::AnyPredicted(const TvqGrammarElement &E, const TvqWayPointsList &P)
+{
+    if (!UseLookaheadFilters)
+        return !P.IsEmpty();
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    for (TvqWayPoint *p : P) {
+        const int next = p->TokenIndex + 1;
+        if (E.Predict.Contains(next < count ? kinds[next] : kinds[count - 1]))
+            return true;
+    }
+    return false;
+}
+
+void TvqGrammarParser::FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P)
+{
+    if (!UseLookaheadFilters || P.IsEmpty())
+        return;
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    P.Filter([&](TvqWayPoint *p) {
+        const int next = p->TokenIndex + 1;
+        return Set.Contains(next < count ? kinds[next] : kinds[count - 1]);
+    });
+}
+
+void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
+{
+    const int index = P.IsEmpty() ? ErrorTokenIndex() : P.GetItem(0)->TokenIndex + 1;
+    throw EvqSQLError::CreateFromToken(QStringLiteral("The statement is nested too deeply."),
+                                       Scanner()->GetToken(index));
+}
+
+void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
+{
+    if (P.IsEmpty())
+        return;
+    const TvqGrammarElement &e = FGrammar.Element(Element);
+    // Guards also run where the element is entered as a branch (before its decision is recorded, to
+    // save the copy); filtering twice leaves the same paths.
+    if (!e.Guards.empty() && !ApplyGuards(e.Guards, P))
+        return;
+    switch (e.Kind) {
+    case TvqGrammarExpr::Token:
+        Expect(P, e.Value);
+        break;
+    case TvqGrammarExpr::RuleRef: {
+        if (FDepth >= MaxNestingDepth)
+            RaiseNestingError(P);
+        TDepthGuard depth(FDepth);
+        Run(FGrammar.GetRule(e.Value).Body, P);
+        break;
+    }
+    case TvqGrammarExpr::Sequence:
+        for (int c : e.Children) {
+            Run(c, P);
+            if (P.IsEmpty())
+                break;
+        }
+        break;
+    case TvqGrammarExpr::Option:
+        RunOption(e, P);
+        break;
+    case TvqGrammarExpr::Choice:
+        RunChoice(e, P);
+        break;
+    case TvqGrammarExpr::Loop:
+        RunLoop(e, P);
+        break;
+    case TvqGrammarExpr::Nothing:
+        break;
+    }
+    NoteSize(P);
+}
+
+void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P)
+{
+    const TvqGrammarElement &body = FGrammar.Element(E.Children[0]);
+    TListLease skip(*this);
+    skip->Assign(P);
+    FilterPredict(E.Continuation, *skip);
+    if (ApplyGuards(E.SkipGuards, *skip))
+        RecordDecision(*skip, 0);
+    if (ApplyGuards(body.Guards, P)) {
+        FilterPredict(body.Predict, P);
+        if (!P.IsEmpty()) {
+            RecordDecision(P, 1);
+            Run(E.Children[0], P);
+        }
+    }
+    if (P.IsEmpty())
+        P.MoveFrom(*skip);
+    else
+        P.AddAll(*skip);
+}
+
+void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P)
+{
+    TListLease saved(*this);
+    TListLease result(*this);
+    saved->MoveFrom(P);
+    const std::size_t n = E.Children.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const TvqGrammarElement &alt = FGrammar.Element(E.Children[k]);
+        // Skip the copy when no path can start this alternative anyway.
+        if (!AnyPredicted(alt, *saved))
+            continue;
+        if (k + 1 == n)
+            P.MoveFrom(*saved);
+        else
+            P.Assign(*saved);
+        if (!ApplyGuards(alt.Guards, P))
+            continue;
+        FilterPredict(alt.Predict, P);
+        if (P.IsEmpty())
+            continue;
+        RecordDecision(P, static_cast<int32_t>(k));
+        Run(E.Children[k], P);
+        if (P.IsEmpty())
+            continue;
+        if (result->IsEmpty())
+            result->MoveFrom(P);
+        else
+            result->AddAll(P);
+    }
+    P.MoveFrom(*result);
+}
+
+void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
+{
+    const int bodyIndex = E.Children[0];
+    const TvqGrammarElement &body = FGrammar.Element(bodyIndex);
+    TListLease exits(*this);
+    exits->Assign(P);
+    FilterPredict(E.Continuation, *exits);
+    if (ApplyGuards(E.SkipGuards, *exits))
+        RecordDecision(*exits, 0);
+    TListLease leaving(*this);
+    const int32_t mark = body.Nullable ? FNextMark++ : 0;
+    while (!P.IsEmpty()) {
+        if (!ApplyGuards(body.Guards, P))
+            break;
+        FilterPredict(body.Predict, P);
+        if (P.IsEmpty())
+            break;
+        RecordDecision(P, 1);
+        if (mark) {
+            for (TvqWayPoint *p : P)
+                p->Mark = mark;
+        }
+        Run(bodyIndex, P);
+        if (mark) {
+            // An iteration that consumed nothing repeats a reading that already left the loop.
+            P.Filter([&](TvqWayPoint *head) {
+                const int32_t reached = head->TokenIndex;
+                for (TvqWayPoint *q = head; q; q = q->Parent) {
+                    if (q->Mark == mark)
+                        return q->Parent->TokenIndex < reached;
+                    if (q->TokenIndex < reached)
+                        return true;
+                }
+                return true;
+            });
+        }
+        if (P.IsEmpty())
+            break;
+        if (UseLookaheadFilters) {
+            leaving->Assign(P);
+            FilterPredict(E.Continuation, *leaving);
+            AddExitPaths(*exits, *leaving, 0);
+            leaving->Clear();
+        } else {
+            AddExitPaths(*exits, P, 0);
+        }
+        NoteSize(*exits);
+    }
+    P.MoveFrom(*exits);
+}
+
+TvqReplay TvqGrammarParser::Replay(TvqRule Start)
+{
+    TvqReplay out(*this);
+    out.FEvents.reserve(static_cast<std::size_t>(DecisionCount() * 2 + 8));
+    // Walk the start rule as if it were referenced.
+    const TvqGrammarRule &rule = FGrammar.GetRule(Start);
+    if (!rule.Inline)
+        out.FEvents.push_back({TvqReplay::evEnter, Start.Index});
+    Walk(rule.Body, out);
+    if (!rule.Inline)
+        out.FEvents.push_back({TvqReplay::evLeave, Start.Index});
+    return out;
+}
+
+void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
+{
+    const TvqGrammarElement &e = FGrammar.Element(Element);
+    auto decision = [&]() {
+        TvqWayPoint *wp = NextDecision();
+        if (!wp)
+            throw EvqGrammarError("replay ran out of decisions");
+        Out.FEvents.push_back({TvqReplay::evDecision, wp->Decision});
+        return wp->Decision;
+    };
+    switch (e.Kind) {
+    case TvqGrammarExpr::Token:
+        ConsumeToken();
+        if (CheckReplayTokens && CurrentToken()->Kind != e.Value)
+            throw EvqGrammarError("replay consumed a token of kind " + std::to_string(CurrentToken()->Kind) +
+                                  " where the grammar expects kind " + std::to_string(e.Value));
+        Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
+        break;
+    case TvqGrammarExpr::RuleRef: {
+        const TvqGrammarRule &rule = FGrammar.GetRule(e.Value);
+        if (!rule.Inline)
+            Out.FEvents.push_back({TvqReplay::evEnter, e.Value});
+        Walk(rule.Body, Out);
+        if (!rule.Inline)
+            Out.FEvents.push_back({TvqReplay::evLeave, e.Value});
+        break;
+    }
+    case TvqGrammarExpr::Sequence:
+        for (int c : e.Children)
+            Walk(c, Out);
+        break;
+    case TvqGrammarExpr::Option: {
+        const int d = decision();
+        if (d == 1)
+            Walk(e.Children[0], Out);
+        else if (d != 0)
+            throw EvqGrammarError("replay read decision " + std::to_string(d) + " at an option");
+        break;
+    }
+    case TvqGrammarExpr::Loop:
+        for (;;) {
+            const int d = decision();
+            if (d == 0)
+                break;
+            if (d != 1)
+                throw EvqGrammarError("replay read decision " + std::to_string(d) + " at a loop");
+            Walk(e.Children[0], Out);
+        }
+        break;
+    case TvqGrammarExpr::Choice: {
+        const int d = decision();
+        if (d < 0 || d >= static_cast<int>(e.Children.size()))
+            throw EvqGrammarError("replay read decision " + std::to_string(d) + " at alternatives");
+        Walk(e.Children[static_cast<std::size_t>(d)], Out);
+        break;
+    }
+    case TvqGrammarExpr::Nothing:
+        break;
+    }
+}
+
+const TvqReplay::TEvent &TvqReplay::Next(TEventKind Kind, const char *What)
+{
+    const TEvent &e = Peek(Kind, What);
+    ++FCursor;
+    return e;
+}
+
+const TvqReplay::TEvent &TvqReplay::Peek(TEventKind Kind, const char *What) const
+{
+    static const char *const names[] = {"the start of a rule", "the end of a rule", "a decision", "a token"};
+    if (FCursor >= FEvents.size())
+        throw EvqGrammarError(std::string("builder reads ") + What + " past the end of the replay");
+    const TEvent &e = FEvents[FCursor];
+    if (e.Kind != Kind) {
+        std::string where;
+        if (e.Kind == evEnter || e.Kind == evLeave)
+            where = " (" + FParser->Grammar().GetRule(e.Value).Name.toStdString() + ")";
+        throw EvqGrammarError(std::string("builder reads ") + What + " where the replay has " +
+                              names[e.Kind] + where);
+    }
+    return e;
+}
+
+void TvqReplay::Enter(TvqRule Rule)
+{
+    const TEvent &e = Peek(evEnter, "the start of a rule");
+    if (e.Value == Rule.Index)
+        ++FCursor;
+    else
+        throw EvqGrammarError("builder enters rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
+                              " where the replay has " +
+                              FParser->Grammar().GetRule(e.Value).Name.toStdString());
+}
+
+void TvqReplay::Leave(TvqRule Rule)
+{
+    const TEvent &e = Peek(evLeave, "the end of a rule");
+    if (e.Value == Rule.Index)
+        ++FCursor;
+    else
+        throw EvqGrammarError("builder leaves rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
+                              " where the replay has " +
+                              FParser->Grammar().GetRule(e.Value).Name.toStdString());
+}
+
+int TvqReplay::Decision()
+{
+    return Next(evDecision, "a decision").Value;
+}
+
+TvqToken *TvqReplay::Token()
+{
+    return FParser->Scanner()->GetToken(Next(evToken, "a token").Value);
+}
+
+QString TvqReplay::TokenText()
+{
+    return Token()->Text;
+}
+
+void TvqReplay::Skip(int Count)
+{
+    for (int i = 0; i < Count; ++i)
+        Next(evToken, "a token");
+}
+
+bool TvqReplay::AtEnter(TvqRule Rule) const
+{
+    return FCursor < FEvents.size() && FEvents[FCursor].Kind == evEnter &&
+           FEvents[FCursor].Value == Rule.Index;
+}

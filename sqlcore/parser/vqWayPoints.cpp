@@ -1,0 +1,260 @@
+#include "sqlcore/parser/vqWayPoints.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Records are carved from blocks that live as long as the process; free records are chained through
+// Parent. Each thread keeps its own free chain and trades batches with the shared one.
+constexpr int kBlockSize = 4096;
+constexpr int kBatch = 512;
+constexpr int kLocalLimit = 8 * kBatch;
+
+struct TSharedArena
+{
+    std::mutex Lock;
+    std::vector<std::unique_ptr<TvqWayPoint[]>> Blocks;
+    TvqWayPoint *FreeHead = nullptr;
+    int64_t FreeCount = 0;
+};
+
+TSharedArena &Shared()
+{
+    // Never destroyed: threads may give records back while the process shuts down.
+    static TSharedArena *arena = new TSharedArena;
+    return *arena;
+}
+
+struct TLocalCache
+{
+    TvqWayPoint *FreeHead = nullptr;
+    int64_t FreeCount = 0;
+    int64_t Live = 0;
+    int64_t Peak = 0;
+
+    ~TLocalCache()
+    {
+        if (!FreeHead)
+            return;
+        TvqWayPoint *tail = FreeHead;
+        while (tail->Parent)
+            tail = tail->Parent;
+        TSharedArena &s = Shared();
+        std::lock_guard<std::mutex> guard(s.Lock);
+        tail->Parent = s.FreeHead;
+        s.FreeHead = FreeHead;
+        s.FreeCount += FreeCount;
+    }
+
+    void Refill()
+    {
+        TSharedArena &s = Shared();
+        std::lock_guard<std::mutex> guard(s.Lock);
+        if (!s.FreeHead) {
+            s.Blocks.emplace_back(new TvqWayPoint[kBlockSize]);
+            TvqWayPoint *block = s.Blocks.back().get();
+            for (int i = 0; i < kBlockSize - 1; ++i)
+                block[i].Parent = &block[i + 1];
+            block[kBlockSize - 1].Parent = s.FreeHead;
+            s.FreeHead = block;
+            s.FreeCount += kBlockSize;
+        }
+        // Take a batch.
+        TvqWayPoint *first = s.FreeHead;
+        TvqWayPoint *last = first;
+        int n = 1;
+        while (n < kBatch && last->Parent) {
+            last = last->Parent;
+            ++n;
+        }
+        s.FreeHead = last->Parent;
+        s.FreeCount -= n;
+        last->Parent = FreeHead;
+        FreeHead = first;
+        FreeCount += n;
+    }
+
+    void GiveBack()
+    {
+        // Return a batch so that a thread that freed much does not hoard.
+        TvqWayPoint *first = FreeHead;
+        TvqWayPoint *last = first;
+        int n = 1;
+        while (n < kBatch && last->Parent) {
+            last = last->Parent;
+            ++n;
+        }
+        FreeHead = last->Parent;
+        FreeCount -= n;
+        TSharedArena &s = Shared();
+        std::lock_guard<std::mutex> guard(s.Lock);
+        last->Parent = s.FreeHead;
+        s.FreeHead = first;
+        s.FreeCount += n;
+    }
+};
+
+thread_local TLocalCache tlCache;
+
+inline TvqWayPoint *AllocRecord()
+{
+    TLocalCache &c = tlCache;
+    if (!c.FreeHead)
+        c.Refill();
+    TvqWayPoint *p = c.FreeHead;
+    c.FreeHead = p->Parent;
+    --c.FreeCount;
+    if (++c.Live > c.Peak)
+        c.Peak = c.Live;
+    return p;
+}
+
+inline void FreeRecord(TvqWayPoint *P)
+{
+    TLocalCache &c = tlCache;
+    P->Parent = c.FreeHead;
+    c.FreeHead = P;
+    ++c.FreeCount;
+    --c.Live;
+    if (c.FreeCount > kLocalLimit)
+        c.GiveBack();
+}
+
+struct TListPool
+{
+    std::mutex Lock;
+    std::vector<TvqWayPointsList *> Lists;
+};
+
+TListPool &ListPool()
+{
+    static TListPool *pool = new TListPool;
+    return *pool;
+}
+
+} // namespace
+
+TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
+{
+    TvqWayPoint *p = AllocRecord();
+    p->Parent = Parent;
+    p->RefCount = 0;
+    p->Decision = Decision;
+    p->Mark = 0;
+    if (Parent) {
+        ++Parent->RefCount;
+        p->TokenIndex = Parent->TokenIndex;
+    } else {
+        p->TokenIndex = -1;
+    }
+    return p;
+}
+
+int32_t ReleaseWayPoint(TvqWayPoint *P)
+{
+    while (P) {
+        if (P->RefCount != 1)
+            return --P->RefCount;
+        TvqWayPoint *parent = P->Parent;
+        P->Parent = nullptr;
+        FreeRecord(P);
+        P = parent;
+    }
+    return 0;
+}
+
+void TvqQBWayPointsCache::FreeWayPoint(TvqWayPoint *P)
+{
+    if (P->Parent)
+        ReleaseWayPoint(P->Parent);
+    FreeRecord(P);
+}
+
+int64_t TvqQBWayPointsCache::LiveCount()
+{
+    return tlCache.Live;
+}
+
+int64_t TvqQBWayPointsCache::PeakLiveCount()
+{
+    return tlCache.Peak;
+}
+
+void TvqQBWayPointsCache::ResetPeak()
+{
+    tlCache.Peak = tlCache.Live;
+}
+
+void TvqWayPointsList::AddAll(const TvqWayPointsList &Other)
+{
+    FItems.reserve(FItems.size() + Other.FItems.size());
+    for (TvqWayPoint *p : Other.FItems)
+        if (p) {
+            AddRefWayPoint(p);
+            FItems.push_back(p);
+        }
+}
+
+void TvqWayPointsList::Assign(const TvqWayPointsList &Other)
+{
+    if (&Other == this)
+        return;
+    Clear();
+    AddAll(Other);
+}
+
+void TvqWayPointsList::MoveFrom(TvqWayPointsList &Other)
+{
+    if (&Other == this)
+        return;
+    Clear();
+    FItems.swap(Other.FItems);
+}
+
+void TvqWayPointsList::Clear()
+{
+    for (std::size_t i = FItems.size(); i-- > 0;)
+        if (FItems[i])
+            ReleaseWayPoint(FItems[i]);
+    FItems.clear();
+}
+
+void TvqWayPointsList::Delete(int Index)
+{
+    TvqWayPoint *p = FItems[static_cast<std::size_t>(Index)];
+    FItems.erase(FItems.begin() + Index);
+    if (p)
+        ReleaseWayPoint(p);
+}
+
+TvqWayPointsList *TvqQBWayPointListsCache::Acquire()
+{
+    TListPool &pool = ListPool();
+    {
+        std::lock_guard<std::mutex> guard(pool.Lock);
+        if (!pool.Lists.empty()) {
+            TvqWayPointsList *list = pool.Lists.back();
+            pool.Lists.pop_back();
+            return list;
+        }
+    }
+    return new TvqWayPointsList;
+}
+
+void TvqQBWayPointListsCache::Release(TvqWayPointsList *List)
+{
+    if (!List)
+        return;
+    List->Clear();
+    TListPool &pool = ListPool();
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    pool.Lists.push_back(List);
+}
+
+int TvqQBWayPointListsCache::PooledCount()
+{
+    TListPool &pool = ListPool();
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    return static_cast<int>(pool.Lists.size());
+}

@@ -1,0 +1,123 @@
+// Way points, the ordered lists of live paths, and the two global caches the parsers share.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One step of a parse path. A path is its head way point and, through Parent, every decision recorded
+// before. Reference counts are plain integers: way points belong to one parse on one thread.
+struct TvqWayPoint
+{
+    TvqWayPoint *Parent;
+    int32_t RefCount;
+    // Index of the last token the path consumed; -1 when none.
+    int32_t TokenIndex;
+    // The alternative recorded here; loops record 1 for one more iteration and 0 for leaving.
+    int32_t Decision;
+    // Set on the head that starts a loop iteration whose body can match empty (see the grammar
+    // recogniser); 0 elsewhere.
+    int32_t Mark;
+};
+
+// A new way point continuing Parent (which gains a reference) with Decision; RefCount 0, so the caller
+// takes the first reference with AddRefWayPoint.
+TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision);
+inline int32_t AddRefWayPoint(TvqWayPoint *P)
+{
+    return ++P->RefCount;
+}
+// Drops one reference: walking up from P, every way point whose count is exactly 1 is freed; the first
+// one with another count loses one reference. Returns that count, 0 when the walk ran off the root.
+// Iterative, so a long chain does not deepen the call stack.
+int32_t ReleaseWayPoint(TvqWayPoint *P);
+inline int32_t AdvanceWayPoint(TvqWayPoint *P)
+{
+    return ++P->TokenIndex;
+}
+
+// The global way-point allocator. Records come from large blocks through a per-thread free list, so the
+// hot path takes no lock and calls no general-purpose allocator; a thread that ends gives its free
+// records back for other threads. The statistics are per thread.
+class TvqQBWayPointsCache
+{
+public:
+    static TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
+    {
+        return ::NewWayPoint(Parent, Decision);
+    }
+    // Releases P's parent (when set) and frees P.
+    static void FreeWayPoint(TvqWayPoint *P);
+
+    // Way points of this thread now alive, and the most alive at once since ResetPeak.
+    static int64_t LiveCount();
+    static int64_t PeakLiveCount();
+    static void ResetPeak();
+};
+
+// An ordered list of path heads; every entry holds one reference on its way point, except while
+// MoveFrom and PutItem move references without counting.
+class TvqWayPointsList
+{
+public:
+    TvqWayPointsList() = default;
+    TvqWayPointsList(const TvqWayPointsList &) = delete;
+    TvqWayPointsList &operator=(const TvqWayPointsList &) = delete;
+    ~TvqWayPointsList() { Clear(); }
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    bool IsEmpty() const { return FItems.empty(); }
+    TvqWayPoint *GetItem(int Index) const { return FItems[static_cast<std::size_t>(Index)]; }
+    // Plain store: moves no reference.
+    void PutItem(int Index, TvqWayPoint *P) { FItems[static_cast<std::size_t>(Index)] = P; }
+
+    // Appends P and takes a reference.
+    void Add(TvqWayPoint *P)
+    {
+        AddRefWayPoint(P);
+        FItems.push_back(P);
+    }
+    // Appends every non-null entry of Other in order, taking references; Other is unchanged.
+    void AddAll(const TvqWayPointsList &Other);
+    // Clear, then Add of every entry of Other in order.
+    void Assign(const TvqWayPointsList &Other);
+    // Clear, then takes Other's entries in order without touching counts, and empties Other.
+    void MoveFrom(TvqWayPointsList &Other);
+    // Releases every entry (last to first) and empties the list.
+    void Clear();
+    // Removes the entry and releases it.
+    void Delete(int Index);
+
+    // Keeps the entries for which Keep answers true, in order, releasing the others; one pass.
+    template <class F> void Filter(F &&Keep)
+    {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < FItems.size(); ++i) {
+            TvqWayPoint *p = FItems[i];
+            if (Keep(p))
+                FItems[out++] = p;
+            else
+                ReleaseWayPoint(p);
+        }
+        FItems.resize(out);
+    }
+
+    std::vector<TvqWayPoint *>::const_iterator begin() const { return FItems.begin(); }
+    std::vector<TvqWayPoint *>::const_iterator end() const { return FItems.end(); }
+
+private:
+    friend class TvqBaseParser;
+    std::vector<TvqWayPoint *> FItems;
+};
+
+// The global pool of empty path lists, shared by every parser in every thread; its lock is held only to
+// pop or push a list.
+class TvqQBWayPointListsCache
+{
+public:
+    // The most recently returned list, or a new one when the pool is empty.
+    static TvqWayPointsList *Acquire();
+    // Clears the list (outside the lock) and puts it back.
+    static void Release(TvqWayPointsList *List);
+    // Lists waiting in the pool (for tests).
+    static int PooledCount();
+};

@@ -1,0 +1,259 @@
+#include "TestGrammar.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace testlang;
+
+namespace {
+const Grammar &g()
+{
+    return TheGrammar();
+}
+
+using Paths = std::vector<std::vector<int>>;
+} // namespace
+
+TEST(GrammarSets, FirstFollowAndNullableAreDerived)
+{
+    const TvqGrammar &G = g().G;
+    EXPECT_EQ(G.FirstOf(g().Factor), TvqTokenKindSet({kLParen, kIdent, kInt, kString}));
+    EXPECT_EQ(G.FirstOf(g().Name), TvqTokenKindSet({kIdent}));
+    EXPECT_TRUE(G.IsNullable(g().TwoOptions));
+    EXPECT_FALSE(G.IsNullable(g().Expression));
+    // Through nullable parts: what follows an expression inside a select item includes the alias forms,
+    // what follows the item list, and the end of a start symbol.
+    const TvqTokenKindSet follow = G.FollowOf(g().Expression);
+    for (int32_t k : {kAs, kIdent, kComma, kFrom, kWhere, kRParen, kEq, kAnd, kOr, kEnd})
+        EXPECT_TRUE(follow.Contains(k)) << k;
+    EXPECT_FALSE(follow.Contains(kPlus));
+    EXPECT_FALSE(follow.Contains(kLParen));
+}
+
+TEST(GrammarChecks, MalformedGrammarsAreRejected)
+{
+    {
+        TvqGrammar bad;
+        TvqRule a = bad.Rule("a");
+        TvqRule b = bad.Rule("b");
+        bad.Define(a, Opt(T(kNot)) + N(b) + T(kInt));
+        bad.Define(b, N(a) + T(kComma));
+        EXPECT_THROW(bad.Finish(), EvqGrammarError);
+    }
+    {
+        TvqGrammar undefined;
+        undefined.Rule("never-defined");
+        EXPECT_THROW(undefined.Finish(), EvqGrammarError);
+    }
+    {
+        // Only start rules are entries: others have no end token in their FOLLOW set.
+        Parse p("1");
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        EXPECT_THROW(p.Parser.Recognize(g().Factor, list), EvqGrammarError);
+    }
+}
+
+TEST(GrammarRecognition, AcceptedTextsAndErrorPositions)
+{
+    struct Case
+    {
+        const char *Text;
+        bool Accepted;
+        int ErrorIndex; // ErrorTokenIndex when rejected
+    } cases[] = {
+        {"select a", true, 0},
+        {"select a, b.c as x, 1 + 2 * 3 y from t, s.u where a = 1 and not b = 2 or (c = 3)", true, 0},
+        {"select (select 1)", true, 0},
+        {"from t", false, 0},                // wrong first token
+        {"select a from t where", false, 5}, // fails at the end token
+        {"select a, , b", false, 3},
+        {"select a b c", false, 3},
+        {"", false, 0},
+        {"select 1 /* open", false, 2}, // the unclosed comment is an invalid token
+    };
+    for (const Case &c : cases) {
+        const Outcome o = Recognize(c.Text, g().Select);
+        EXPECT_EQ(o.Accepted, c.Accepted) << c.Text;
+        if (!c.Accepted) {
+            EXPECT_EQ(o.ErrorTokenIndex, c.ErrorIndex) << c.Text;
+        }
+    }
+}
+
+TEST(GrammarRecognition, OrderRulesFixTheReadingOfAmbiguousTexts)
+{
+    // Both readings of ((select 1)) survive; the parenthesised expression (alternative 0) comes first.
+    const Outcome o = Recognize("((select 1))", g().Expression);
+    ASSERT_TRUE(o.Accepted);
+    EXPECT_EQ(o.Paths.size(), 2u);
+    EXPECT_EQ(Render("((select 1))", g().Expression), "[{select 1}]");
+
+    // [x] [x] on "x": the option that finished last decides, and a taken option comes first.
+    const Outcome two = Recognize("x", g().TwoOptions);
+    ASSERT_TRUE(two.Accepted);
+    EXPECT_EQ(two.Paths, (Paths{{0, 1}, {1, 0}}));
+}
+
+TEST(GrammarRecognition, ALoopOfThreeIterationsRecordsOneOneOneZero)
+{
+    // The list loop's 1s stand before each further item and its 0 after the last.
+    const Outcome list = Recognize("a, b, c, d", g().SelectList);
+    ASSERT_TRUE(list.Accepted);
+    // Per item: factor alternative 1, name option 0, term loop 0, expression loop 0, alias option 0.
+    const std::vector<int> item{1, 0, 0, 0, 0};
+    std::vector<int> expected = item;
+    for (int i = 0; i < 3; ++i) {
+        expected.push_back(1);
+        expected.insert(expected.end(), item.begin(), item.end());
+    }
+    expected.push_back(0);
+    EXPECT_EQ(list.Paths, (Paths{expected}));
+}
+
+TEST(GrammarRecognition, ALoopWhoseBodyMatchesEmptyEnds)
+{
+    const Outcome o = Recognize("a b c", g().EmptyLoop);
+    ASSERT_TRUE(o.Accepted);
+    // One reading per way of spreading the names over iterations is impossible: every iteration must
+    // consume, so the one reading is three iterations taking their option, then the exit.
+    EXPECT_EQ(o.Paths, (Paths{{1, 1, 1, 1, 1, 1, 0}}));
+    const Outcome empty = Recognize("", g().EmptyLoop);
+    EXPECT_EQ(empty.Paths, (Paths{{0}}));
+}
+
+TEST(GrammarRecognition, GuardsChangeTheLanguage)
+{
+    // "= 1" needs criterion mode; the NOT guard makes "not = 1" the negated comparison, not NOT of "= 1".
+    EXPECT_FALSE(Recognize("= 1", g().Condition).Accepted);
+    EXPECT_EQ(Recognize("= 1", g().Condition).ErrorTokenIndex, 0);
+    EXPECT_EQ(Render("= 1", g().Condition, false), "_=1");
+    EXPECT_EQ(Render("not = 1", g().Condition, false), "_<>1");
+    EXPECT_EQ(Recognize("not = 1", g().Condition, true, false).Paths.size(), 1u);
+    EXPECT_EQ(Render("not a = 1 and b = 2 or c = 3", g().Condition), "((not a=1 and b=2) or c=3)");
+}
+
+TEST(GrammarRecognition, FiltersChangeNeitherPathsNorOrderNorErrorPosition)
+{
+    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
+    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+    int checked = 0;
+    while (!corpus.atEnd()) {
+        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop})
+            for (bool strict : {true, false}) {
+                const Outcome on = Recognize(line, start, true, strict);
+                const Outcome off = Recognize(line, start, false, strict);
+                EXPECT_EQ(on.Accepted, off.Accepted) << line.toStdString();
+                EXPECT_EQ(on.Paths, off.Paths) << line.toStdString();
+                EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << line.toStdString();
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(GrammarRecognition, NestingPastTheLimitIsAnSQLErrorAtThatToken)
+{
+    QString text = "select ";
+    for (int i = 0; i < 5000; ++i)
+        text += "(";
+    text += "1";
+    for (int i = 0; i < 5000; ++i)
+        text += ")";
+    Parse p(text);
+    p.Parser.MaxNestingDepth = 400;
+    TvqWayPointsList list;
+    list.Add(NewWayPoint(nullptr, 0));
+    try {
+        p.Parser.Recognize(g().Select, list);
+        FAIL() << "no error";
+    } catch (const EvqSQLError &e) {
+        EXPECT_EQ(e.TokenText(), "(");
+        EXPECT_GT(e.TokenColumn(), 8);
+        EXPECT_LT(e.TokenColumn(), 400);
+        EXPECT_TRUE(e.Message().startsWith("The statement is nested too deeply."));
+    }
+    // The working lists went back and the paths were freed on the way out.
+    list.Clear();
+
+    // The default limit keeps well inside the stack even on a thread with a small one.
+    std::string message;
+    std::thread worker([&] {
+        Parse deep(text);
+        TvqWayPointsList l;
+        l.Add(NewWayPoint(nullptr, 0));
+        try {
+            deep.Parser.Recognize(g().Select, l);
+        } catch (const EvqSQLError &e) {
+            message = e.Message().toStdString();
+        }
+    });
+    worker.join();
+    EXPECT_NE(message.find("nested too deeply"), std::string::npos);
+}
+
+TEST(GrammarReplay, BuildersReadDecisionsAndTokensInOrder)
+{
+    struct Case
+    {
+        const char *Text;
+        const char *Rendered;
+    } cases[] = {
+        {"1 + 2 * 3", "(1+(2*3))"},
+        {"8 - 2 - 1", "((8-2)-1)"},
+        {"(a)", "[a]"},
+        {"((select x from t))", "[{select x from t}]"},
+        {"(((select 1)))", "[[{select 1}]]"},
+        {"t.a * 'x'", "(t.a*'x')"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Render(c.Text, g().Expression), c.Rendered) << c.Text;
+    EXPECT_EQ(Render("select a x, b as y from s.t, u where a = 1", g().Select),
+              "select a as x, b as y from s.t, u where a=1");
+    EXPECT_EQ(Render("select a from", g().Select), "error at 3");
+}
+
+TEST(GrammarReplay, ABuilderThatDisagreesWithItsGrammarFailsAtOnce)
+{
+    Parse p("a + 1");
+    TvqWayPointsList list;
+    list.Add(NewWayPoint(nullptr, 0));
+    p.Parser.Recognize(g().Expression, list);
+    p.Parser.Expect(list, kEnd);
+    ASSERT_FALSE(list.IsEmpty());
+    p.Parser.BeginReplay(list.GetItem(0));
+    p.Parser.NextDecision();
+    TvqReplay r = p.Parser.Replay(g().Expression);
+    r.Enter(g().Expression);
+    EXPECT_THROW(r.Token(), EvqGrammarError); // the next event opens "term"
+    EXPECT_THROW(r.Enter(g().Factor), EvqGrammarError);
+    EXPECT_TRUE(r.AtEnter(g().Term));
+}
+
+TEST(GrammarRecognition, ConcurrentParsesAgree)
+{
+    const std::vector<QString> texts{
+        "select a, b.c as x, 1 + 2 * 3 y from t, s.u where a = 1 and not b = 2 or (c = 3)",
+        "select ((select 1)) from t", "select a from where", "select (1 + (2 * (3 - (4 / 5))))",
+        "select x from t where (a = 1 or b = 2) and not (c = d)"};
+    std::vector<QString> expected;
+    for (const QString &t : texts)
+        expected.push_back(Render(t, g().Select));
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 300; ++i)
+                for (std::size_t k = 0; k < texts.size(); ++k)
+                    if (Render(texts[k], g().Select) != expected[k])
+                        ++mismatches;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
