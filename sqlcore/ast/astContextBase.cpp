@@ -1,6 +1,7 @@
 #include "sqlcore/ast/astContextBase.h"
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
@@ -118,4 +119,63 @@ int TastContextBase::CompareNameParts(const TastToken &A, const TastToken &B) co
     if (IA && IB)
         return CompareIdentifiers(*IA, *IB);
     return A.Text().compare(B.Text(), Qt::CaseInsensitive);
+}
+
+int TastContextBase::CompareObjectNames(const TSQLQualifiedName &A, const TSQLQualifiedName &B) const
+{
+    if (A.GetCount() != B.GetCount())
+        return A.GetCount() < B.GetCount() ? -1 : 1;
+    for (int I = A.GetCount() - 1; I >= 0; --I) {
+        TastToken *PA = A.GetItem(I);
+        TastToken *PB = B.GetItem(I);
+        if (!PA || !PB) {
+            if (PA != PB)
+                return PA ? 1 : -1;
+            continue;
+        }
+        if (const int Cmp = CompareNameParts(*PA, *PB))
+            return Cmp;
+    }
+    return 0;
+}
+
+int TastContextBase::CompareQualifiedNames(const TSQLQualifiedName &A, const TSQLQualifiedName &B) const
+{
+    TastTokenPtrList PartsA, PartsB;
+    A.GetParts(PartsA);
+    B.GetParts(PartsB);
+    if (PartsA.size() != PartsB.size())
+        return PartsA.size() < PartsB.size() ? -1 : 1;
+    for (qsizetype I = PartsA.size() - 1; I >= 0; --I)
+        if (const int Cmp = CompareNameParts(*PartsA[I], *PartsB[I]))
+            return Cmp;
+    return 0;
+}
+
+bool TastContextBase::SameQualifiedNames(const TSQLQualifiedName *A, const TSQLQualifiedName *B) const
+{
+    if (A == B)
+        return true;
+    if (!A || !B)
+        return false;
+    return CompareQualifiedNames(*A, *B) == 0;
+}
+
+bool TastContextBase::SameNames(const TSQLQualifiedName *A, const TSQLQualifiedName *B) const
+{
+    if (A == B)
+        return true;
+    if (!A || !B)
+        return IsEmptyQualifiedName(A) && IsEmptyQualifiedName(B);
+    if (A->GetCount() == 0 && B->GetCount() == 0 && !A->DBLink && !B->DBLink)
+        return true;
+    if (A->GetCount() != B->GetCount())
+        return false;
+    if (A->DBLink || B->DBLink)
+        return CompareObjectNames(*A, *B) == 0;
+    TastToken *FirstA = A->GetItem(0);
+    TastToken *FirstB = B->GetItem(0);
+    if (!FirstA || !FirstB || FirstA->Text().compare(FirstB->Text(), Qt::CaseInsensitive) != 0)
+        return false;
+    return CompareObjectNames(*A, *B) == 0;
 }

@@ -1,0 +1,360 @@
+// Identifiers (quoting by dialect and mode), qualified names (parts order, prefix skipping, XML round
+// trip, comparison) and name lists.
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astNameSource.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqStringUtils.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace {
+
+// A small dialect: plain identifiers are letters, digits and "_", a few reserved words, configurable
+// case rule and quote characters, and a metadata container with default database and schemas.
+class TDialectContext : public TastContextBase
+{
+public:
+    TvqIdentCaseSensitivity CaseSens = icsSensitiveUpperCase;
+    QString QuoteBegin = QStringLiteral("\""), QuoteEnd = QStringLiteral("\"");
+    bool Schemas = true, Databases = true;
+    std::unique_ptr<TSQLQualifiedName> DefaultDatabase;
+    std::unique_ptr<TSQLIdentifiersCollection> Defaults;
+
+    bool HasSyntaxProvider() const override { return true; }
+    bool HasMetadataContainer() const override { return true; }
+    TvqIdentCaseSensitivity GetIdentCaseSens() const override { return CaseSens; }
+    QString GetQuoteBegin() const override { return QuoteBegin; }
+    QString GetQuoteEnd() const override { return QuoteEnd; }
+    bool SupportsSchemas() const override { return Schemas; }
+    bool SupportsMultipleDatabases() const override { return Databases; }
+    const TSQLQualifiedName *DefaultDatabaseName() const override { return DefaultDatabase.get(); }
+    const TSQLIdentifiersCollection *DefaultSchemas() const override { return Defaults.get(); }
+
+    bool IsValidIdentifier(const QString &Text) override
+    {
+        static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        static const QStringList Reserved = {"select", "from", "where", "order"};
+        return Plain.match(Text).hasMatch() && !Reserved.contains(Text.toLower());
+    }
+    std::unique_ptr<TastTokenIdentifier> MakeIdentifier(const QString &Text) override
+    {
+        if (Text.startsWith(QuoteBegin) && Text.endsWith(QuoteEnd) && Text.size() >= 2)
+            return TastTokenIdentifier::CreateWithName(this, UnquoteIdentifier(Text, QuoteBegin, QuoteEnd),
+                                                       true);
+        if (IsValidIdentifier(Text))
+            return TastTokenIdentifier::CreateWithName(this, Text, false);
+        return nullptr;
+    }
+};
+
+QString Write(TastNode &Node, TvqIdentQuotation Mode, TvqObjectPrefixSkipping Skip = opsSkipAll)
+{
+    TSQLBuilder Builder;
+    Builder.SetQuoteIdentifiers(Mode);
+    Builder.SetObjectPrefixSkipping(Skip);
+    return Node.GetSQL(&Builder);
+}
+
+// A name from dotted raw parts, leftmost first in the text.
+template <class T = TSQLQualifiedName>
+std::unique_ptr<T> Name(TastContextBase *Context, const QString &Dotted)
+{
+    auto Result = std::make_unique<T>(Context);
+    for (const QString &Part : Dotted.split(QLatin1Char('.')))
+        Result->AppendName(Part, false);
+    return Result;
+}
+
+std::string XmlText(const pugi::xml_document &Doc)
+{
+    std::ostringstream Out;
+    Doc.save(Out, "", pugi::format_raw | pugi::format_no_declaration);
+    return Out.str();
+}
+
+} // namespace
+
+TEST(AstIdentifier, QuotingFollowsTheModeTheDialectCaseAndTheName)
+{
+    struct Case
+    {
+        TvqIdentCaseSensitivity Sens;
+        const char *Name;
+        bool CaseSensitive;
+        TvqIdentQuotation Mode;
+        const char *Expected;
+    };
+    const Case Cases[] = {
+        {icsSensitiveUpperCase, "select", false, icIfNeed, "\"SELECT\""}, // a keyword is quoted when needed
+        {icsSensitiveUpperCase, "select", false, icNone, "select"},
+        {icsSensitiveUpperCase, "my name", false, icIfNeed, "\"MY NAME\""},
+        {icsSensitiveUpperCase, "my name", true, icIfNeed, "\"my name\""},
+        {icsSensitiveUpperCase, "ABC", true, icIfNeed, "ABC"},
+        {icsSensitiveUpperCase, "Abc", true, icIfNeed, "\"Abc\""},
+        {icsSensitiveUpperCase, "abc", false, icIfNeed, "abc"},
+        {icsSensitiveUpperCase, "abc", false, icAll, "\"ABC\""},
+        {icsSensitiveUpperCase, "a\"b", true, icIfNeed, "\"a\"\"b\""},
+        {icsSensitiveLowerCase, "Abc", true, icIfNeed, "\"Abc\""},
+        {icsSensitiveLowerCase, "abc", true, icIfNeed, "abc"},
+        {icsSensitiveLowerCase, "My Name", false, icIfNeed, "\"my name\""},
+        {icsNonSensitive, "Abc", true, icIfNeed, "Abc"},
+        {icsNonSensitive, "my name", false, icAll, "\"my name\""},
+    };
+    TDialectContext Context;
+    for (const Case &C : Cases) {
+        Context.CaseSens = C.Sens;
+        auto Id = TastTokenIdentifier::CreateWithName(&Context, QString::fromUtf8(C.Name), C.CaseSensitive);
+        EXPECT_EQ(Write(*Id, C.Mode), QString::fromUtf8(C.Expected)) << C.Name << " mode " << C.Mode;
+    }
+}
+
+TEST(AstIdentifier, BracketQuotesDoubleTheClosingBracketAndNoProviderNeverQuotes)
+{
+    TDialectContext Brackets;
+    Brackets.QuoteBegin = QStringLiteral("[");
+    Brackets.QuoteEnd = QStringLiteral("]");
+    auto Id = TastTokenIdentifier::CreateWithName(&Brackets, QStringLiteral("a]b"), true);
+    EXPECT_EQ(Write(*Id, icIfNeed), "[a]]b]");
+
+    TastContextBase Plain;
+    auto Raw = TastTokenIdentifier::CreateWithName(&Plain, QStringLiteral("my name"), false);
+    EXPECT_FALSE(Raw->ValidUnquoted());
+    EXPECT_EQ(Write(*Raw, icAll), "my name");
+    auto Empty = TastTokenIdentifier::CreateWithName(&Brackets, QString(), false);
+    EXPECT_EQ(Write(*Empty, icAll), "");
+}
+
+TEST(AstIdentifier, SetFromTextReadsQuotedAndPlainNamesAndKeepsUnreadableText)
+{
+    TDialectContext Context;
+    TastTokenIdentifier Id(&Context);
+    Id.SetFromText(QStringLiteral("\"Mixed \"\"Case\"\"\""));
+    EXPECT_EQ(Id.Text(), "Mixed \"Case\"");
+    EXPECT_TRUE(Id.CaseSensitive());
+    EXPECT_FALSE(Id.ValidUnquoted());
+    Id.SetFromText(QStringLiteral("plain"));
+    EXPECT_EQ(Id.Text(), "plain");
+    EXPECT_FALSE(Id.CaseSensitive());
+    EXPECT_TRUE(Id.ValidUnquoted());
+    Id.SetFromText(QStringLiteral("not one"));
+    EXPECT_EQ(Id.Text(), "not one");
+    Id.SetFromText(QString());
+    EXPECT_TRUE(Id.IsEmpty());
+}
+
+TEST(AstIdentifier, AssignRechecksQuotingInAnotherContext)
+{
+    TDialectContext Dialect;
+    TastContextBase Plain;
+    auto Source = TastTokenIdentifier::CreateWithName(&Dialect, QStringLiteral("abc"), false);
+    ASSERT_TRUE(Source->ValidUnquoted());
+    auto Copy = astClone(*Source, &Plain);
+    EXPECT_FALSE(Copy->ValidUnquoted());
+    auto Back = astClone(*Copy, &Dialect);
+    EXPECT_TRUE(Back->ValidUnquoted());
+}
+
+TEST(AstQualifiedName, PartsAreStoredRightmostFirstAndWrittenLeftToRight)
+{
+    TDialectContext Context;
+    auto N = Name(&Context, QStringLiteral("db.sch.t"));
+    ASSERT_EQ(N->GetCount(), 3);
+    EXPECT_EQ(N->GetItem(0)->Text(), "t");
+    EXPECT_EQ(N->GetItem(2)->Text(), "db");
+    N->DBLink.reset(Name(&Context, QStringLiteral("remote")));
+    EXPECT_EQ(Write(*N, icIfNeed), "db.sch.t@remote");
+    EXPECT_EQ(N->GetNameStr(), "db.sch.t@remote");
+
+    TastTokenPtrList Parts;
+    N->GetParts(Parts);
+    QStringList Texts;
+    for (TastToken *P : Parts)
+        Texts << P->Text();
+    EXPECT_EQ(Texts, QStringList({"remote", "db", "sch", "t"}));
+
+    auto Prefix = Name(&Context, QStringLiteral("DB.sch"));
+    EXPECT_TRUE(N->StartsWith(*Prefix));
+    EXPECT_FALSE(Prefix->StartsWith(*N));
+
+    N->AppendQualifiedName(*Name(&Context, QStringLiteral("c1.c2")));
+    N->PrependQualifiedName(*Name(&Context, QStringLiteral("srv")));
+    EXPECT_EQ(Write(*N, icNone), "srv.db.sch.t.c1.c2@remote");
+    EXPECT_EQ(N->ExtractLastPart()->Text(), "c2");
+    N->DeleteFirstPart();
+    N->DeleteLastPart();
+    EXPECT_EQ(Write(*N, icNone), "db.sch.t@remote");
+    N->Clear();
+    EXPECT_TRUE(IsEmptyQualifiedName(N.get()));
+}
+
+TEST(AstQualifiedName, XmlRoundTripKeepsPartsOrderCaseAndLink)
+{
+    TDialectContext Context;
+    auto N = Name(&Context, QStringLiteral("db.sch"));
+    N->AppendName(QStringLiteral("Mixed Name"), true);
+    N->DBLink.reset(Name(&Context, QStringLiteral("link")));
+
+    pugi::xml_document Doc;
+    N->SaveToXML(Doc, QStringLiteral("object"), QStringLiteral("part"));
+    EXPECT_EQ(XmlText(Doc), "<object><dblink><part name=\"link\" case_sens=\"0\"/></dblink>"
+                            "<part name=\"Mixed Name\" case_sens=\"1\"/><part name=\"sch\" case_sens=\"0\"/>"
+                            "<part name=\"db\" case_sens=\"0\"/></object>");
+
+    TSQLQualifiedName Loaded(&Context);
+    Loaded.AppendName(QStringLiteral("stale"), false);
+    Loaded.LoadFromXML(Doc.child("object"), QStringLiteral("part"));
+    EXPECT_EQ(Write(Loaded, icIfNeed), "db.sch.\"Mixed Name\"@link");
+    EXPECT_TRUE(Context.SameNames(&Loaded, N.get()));
+    EXPECT_TRUE(static_cast<TastTokenIdentifier *>(Loaded.GetItem(0))->CaseSensitive());
+
+    // Unknown children and parts without a name are dropped; loading goes on.
+    pugi::xml_document Bad;
+    Bad.load_string("<o><part case_sens=\"1\"/><other name=\"x\"/><part name=\"t\"/></o>");
+    Loaded.LoadFromXML(Bad.child("o"), QStringLiteral("part"));
+    EXPECT_EQ(Write(Loaded, icNone), "t");
+}
+
+TEST(AstQualifiedName, ObjectPrefixesAreSkippedAsTheOptionAllows)
+{
+    TDialectContext Context;
+    Context.DefaultDatabase = Name(&Context, QStringLiteral("db"));
+    Context.Defaults = std::make_unique<TSQLIdentifiersCollection>(&Context);
+    Context.Defaults->AddText(QStringLiteral("dbo"));
+    struct Case
+    {
+        const char *Name;
+        TvqObjectPrefixSkipping Skip;
+        const char *Expected;
+    };
+    const Case Cases[] = {
+        {"db.dbo.t", opsSkipAll, "t"},
+        {"db.sales.t", opsSkipAll, "sales.t"},
+        {"other.dbo.t", opsSkipAll, "other.dbo.t"},
+        {"DB.DBO.t", opsSkipAll, "t"},
+        {"db.dbo.t", opsSkipDatabase, "dbo.t"},
+        {"db.dbo.t", opsSkipNone, "db.dbo.t"},
+        {"db.sales.t", opsSkipNone, "db.sales.t"},
+        {"other.dbo.t", opsSkipNone, "other.dbo.t"},
+        {"dbo.t", opsSkipAll, "dbo.t"}, // no prefix beyond what the dialect needs: written as is
+    };
+    for (const Case &C : Cases) {
+        auto N = Name<TSQLDatabaseObject>(&Context, QString::fromUtf8(C.Name));
+        EXPECT_EQ(Write(*N, icIfNeed, C.Skip), QString::fromUtf8(C.Expected)) << C.Name << " skip " << C.Skip;
+    }
+
+    // A dialect with schemas only: a two-part name has a prefix, the schema.
+    Context.Databases = false;
+    auto Schema = Name<TSQLDatabaseObject>(&Context, QStringLiteral("dbo.t"));
+    EXPECT_EQ(Write(*Schema, icIfNeed, opsSkipAll), "t");
+    EXPECT_EQ(Write(*Schema, icIfNeed, opsSkipDatabase), "dbo.t");
+}
+
+TEST(AstQualifiedName, BoundNameWithoutTheFromClassesFailsClearly)
+{
+    if (astNameSourceOps().OwnsName)
+        GTEST_SKIP() << "the FROM clause classes are linked in";
+    TDialectContext Context;
+    auto N = Name<TSQLDatabaseObject>(&Context, QStringLiteral("t"));
+    N->SetSource(reinterpret_cast<TSQLFromSource *>(N.get()));
+    EXPECT_THROW(Write(*N, icNone), Exception);
+    N->SetSource(nullptr);
+}
+
+TEST(AstQualifiedName, CompareOrdersLinksThenPartCountThenTextFromTheLeft)
+{
+    TastContextBase Context;
+    auto B = Name(&Context, QStringLiteral("b"));
+    auto AA = Name(&Context, QStringLiteral("a.a"));
+    auto AB = Name(&Context, QStringLiteral("a.B"));
+    auto BA = Name(&Context, QStringLiteral("B.a"));
+    auto BLinked = Name(&Context, QStringLiteral("b"));
+    BLinked->DBLink.reset(Name(&Context, QStringLiteral("l")));
+    EXPECT_LT(CompareQualifiedNames(B.get(), AA.get()), 0);
+    EXPECT_LT(CompareQualifiedNames(B.get(), BLinked.get()), 0);
+    EXPECT_GT(CompareQualifiedNames(BLinked.get(), B.get()), 0);
+    EXPECT_LT(CompareQualifiedNames(AA.get(), AB.get()), 0);
+    EXPECT_LT(CompareQualifiedNames(AB.get(), BA.get()), 0);
+    EXPECT_EQ(CompareQualifiedNames(AA.get(), Name(&Context, QStringLiteral("A.A")).get()), 0);
+    EXPECT_TRUE(IsEmptyQualifiedName(nullptr));
+    EXPECT_FALSE(IsEmptyQualifiedName(BLinked.get()));
+}
+
+TEST(AstContext, NameComparisonFollowsTheDialectsCaseRule)
+{
+    TDialectContext Context;
+    auto Unquoted = TastTokenIdentifier::CreateWithName(&Context, QStringLiteral("abc"), false);
+    auto QuotedUpper = TastTokenIdentifier::CreateWithName(&Context, QStringLiteral("ABC"), true);
+    auto QuotedLower = TastTokenIdentifier::CreateWithName(&Context, QStringLiteral("abc"), true);
+    EXPECT_TRUE(Context.SameIdentifiers(Unquoted.get(), QuotedUpper.get()));
+    EXPECT_FALSE(Context.SameIdentifiers(Unquoted.get(), QuotedLower.get()));
+    Context.CaseSens = icsNonSensitive;
+    EXPECT_TRUE(Context.SameIdentifiers(Unquoted.get(), QuotedLower.get()));
+
+    auto Linked = Name(&Context, QStringLiteral("t"));
+    Linked->DBLink.reset(Name(&Context, QStringLiteral("x")));
+    auto OtherLink = Name(&Context, QStringLiteral("T"));
+    OtherLink->DBLink.reset(Name(&Context, QStringLiteral("y")));
+    EXPECT_TRUE(Context.SameNames(Linked.get(), OtherLink.get())); // links are not compared
+    TSQLQualifiedName Empty(&Context);
+    EXPECT_TRUE(Context.SameNames(nullptr, &Empty));
+    EXPECT_FALSE(Context.SameNames(nullptr, Linked.get()));
+    EXPECT_FALSE(Context.SameNames(Name(&Context, QStringLiteral("a.t")).get(), Linked.get()));
+}
+
+TEST(AstNamesList, IndexSortAndXmlRoundTrip)
+{
+    TDialectContext Context;
+    TSQLQualifiedNamesList List(&Context, true);
+    List.AddName(QStringLiteral("Sum"), false);
+    List.AddBuiltin(QStringLiteral("Count"));
+    List.Add(Name(&Context, QStringLiteral("db.Avg")));
+    EXPECT_EQ(List.IndexOfName(Name(&Context, QStringLiteral("sum")).get()), 0);
+    EXPECT_EQ(List.IndexOfName(Name(&Context, QStringLiteral("avg")).get()), -1);
+    EXPECT_EQ(List.IndexOfName(Name(&Context, QStringLiteral("DB.avg")).get()), 2);
+
+    List.Sort();
+    EXPECT_EQ(List.GetItem(0)->GetNameStrNotQuoted(), "Count");
+    EXPECT_EQ(List.GetItem(2)->GetNameStrNotQuoted(), "db.Avg");
+
+    pugi::xml_document Doc;
+    List.SaveToXML(Doc, QStringLiteral("functions"), QStringLiteral("function"));
+    TSQLQualifiedNamesList Loaded(&Context, false);
+    Loaded.LoadFromXML(Doc.child("functions"), QStringLiteral("function"));
+    ASSERT_EQ(Loaded.Count(), 3);
+    for (int I = 0; I < 3; ++I)
+        EXPECT_TRUE(Context.SameNames(Loaded.GetItem(I), List.GetItem(I)));
+
+    TSQLQualifiedNamesList Copy(&Context, false);
+    Copy.Assign(List);
+    List.Clear();
+    EXPECT_EQ(Copy.GetItem(2)->GetNameStrNotQuoted(), "db.Avg");
+
+    TSQLQualifiedNamesList NotOwning(&Context, false);
+    EXPECT_THROW(NotOwning.Add(Name(&Context, QStringLiteral("x"))), EConvertError);
+}
+
+TEST(AstIdentifiersCollection, XmlRoundTripAndContains)
+{
+    TDialectContext Context;
+    TSQLIdentifiersCollection Schemas(&Context);
+    Schemas.AddText(QStringLiteral("dbo"));
+    Schemas.AddText(QStringLiteral("\"Sales\""));
+    EXPECT_TRUE(Schemas.ContainsText(QStringLiteral("DBO")));
+    EXPECT_TRUE(Schemas.ContainsText(QStringLiteral("\"Sales\"")));
+    EXPECT_FALSE(Schemas.ContainsText(QStringLiteral("sales"))); // folded to SALES, the quoted one is exact
+
+    pugi::xml_document Doc;
+    Schemas.SaveToXML(Doc, QStringLiteral("schemas"), QStringLiteral("schema"));
+    EXPECT_EQ(XmlText(Doc),
+              "<schemas><schema name=\"dbo\" case_sens=\"0\"/><schema name=\"Sales\" case_sens=\"1\"/>"
+              "</schemas>");
+    TSQLIdentifiersCollection Loaded(&Context);
+    Loaded.LoadFromXML(Doc.child("schemas"), QStringLiteral("schema"));
+    ASSERT_EQ(Loaded.GetCount(), 2);
+    EXPECT_TRUE(Loaded.GetItem(1)->CaseSensitive());
+    EXPECT_EQ(Loaded.GetItem(1)->Text(), "Sales");
+}
