@@ -1,17 +1,14 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include "app/AccountStore.h"
+#include "app/AppEvents.h"
+#include "app/PQB.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    LumoraApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lumora"));
     QApplication::setApplicationName(QStringLiteral("Visual Query Builder"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Visual Query Builder"));
-    auto *label = new QLabel(QStringLiteral("Starting..."), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 700);
-    window.show();
+
+    TFQB mainWindow(AccountStoreSettings::fromConfig());
+    mainWindow.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A message meant for the user: validation failures, guard failures and wrapped data-access errors.
+// The text is kept as a QString so that Portuguese accents survive unchanged.
+class EAppError : public std::runtime_error
+{
+public:
+    explicit EAppError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The silent abort: stops a command without any message reaching the status line.
+class EAbort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
+
+// The message of any exception, as the status line shows it (UTF-8 for foreign exceptions).
+QString exceptionMessage(const std::exception &e);

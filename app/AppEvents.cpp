@@ -1,0 +1,66 @@
+#include "app/AppEvents.h"
+
+#include "app/AppErrors.h"
+#include "platform/dac/DacError.h"
+
+#include <cstdio>
+
+namespace {
+AppEvents::Handler &handlerSlot()
+{
+    static AppEvents::Handler handler;
+    return handler;
+}
+} // namespace
+
+QString exceptionMessage(const std::exception &e)
+{
+    if (auto *app = dynamic_cast<const EAppError *>(&e))
+        return app->message();
+    if (auto *dac = dynamic_cast<const dac::DacError *>(&e))
+        return dac->message();
+    return QString::fromUtf8(e.what());
+}
+
+void AppEvents::setHandler(Handler handler)
+{
+    handlerSlot() = std::move(handler);
+}
+
+void AppEvents::raise(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        if (handlerSlot())
+            handlerSlot()(e);
+        else
+            std::fprintf(stderr, "%s\n", qUtf8Printable(exceptionMessage(e)));
+    } catch (...) {
+        const std::runtime_error unknown("Unknown error");
+        if (handlerSlot())
+            handlerSlot()(unknown);
+    }
+}
+
+void AppEvents::run(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (...) {
+        raise(std::current_exception());
+    }
+}
+
+LumoraApplication::LumoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool LumoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        AppEvents::raise(std::current_exception());
+        return false;
+    }
+}

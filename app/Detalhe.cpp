@@ -1,0 +1,7 @@
+#include "app/Detalhe.h"
+
+TFDetalhe::TFDetalhe(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FDetalhe"));
+    setWindowTitle(QStringLiteral("Resultado..."));
+}

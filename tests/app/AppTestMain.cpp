@@ -1,0 +1,18 @@
+#include "app/AppEvents.h"
+
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+// The tests run the real windows inside the program's own application object, so that exceptions
+// reach the status line the way they do for a user.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    LumoraApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("LumoraTests"));
+    QApplication::setApplicationName(QStringLiteral("Visual Query Builder"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/AccountStore.h"
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class TFQB;
+
+namespace apptest {
+
+// Runs action on the next modal dialog of type T once it is up; the dialog's own event loop is
+// running by then, so the action may click its buttons. Gives up after timeoutMs.
+template <class T> void onNextModal(std::function<void(T *)> action, int timeoutMs = 20000)
+{
+    auto *timer = new QTimer(qApp);
+    auto elapsed = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed, action, timeoutMs] {
+        *elapsed += 10;
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        } else if (*elapsed > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Processes events until pred holds or timeoutMs passes; returns pred's last value.
+bool waitFor(const std::function<bool()> &pred, int timeoutMs = 20000);
+
+// An SQLite account store in a folder of its own, removed with the object.
+struct SqliteStore
+{
+    QTemporaryDir dir;
+    AccountStoreSettings settings() const;
+    QString file() const;
+};
+
+// The whole sign-in road through the real dialogs: clicks the login button, answers the logout
+// question when there is one, and confirms the typed login and password.
+void logIn(TFQB &window, const QString &login, const QString &password);
+// Registers an account on "Criar Login", then cancels the dialog (nobody is logged in afterwards).
+// Returns the status text right after the registration click.
+QString registerAccount(TFQB &window, const QString &login, const QString &password,
+                        const QString &confirmation);
+// Registers and then logs in.
+void registerAndLogIn(TFQB &window, const QString &login, const QString &password);
+
+// What "Conectar" is given in the connection dialog.
+struct ProfileInput
+{
+    int kind = 15;
+    QString server;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+    QString name;
+};
+// Opens the connection dialog with the new-connection button, types the profile and clicks
+// "Conectar". Waits until the dialog closes or the status line shows an error; an open dialog is
+// then cancelled with reject() so the message stays. Returns the final status text.
+QString connectProfile(TFQB &window, const ProfileInput &input);
+
+} // namespace apptest

@@ -1,0 +1,201 @@
+#include "AppTestSupport.h"
+#include "app/Conexao.h"
+#include "app/PQB.h"
+#include "app/QBuilder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+const QString connectError = QStringLiteral("Erro Durante a Conexão com Banco de Dados:");
+
+class ConnectTest : public ::testing::Test
+{
+protected:
+    SqliteStore store;
+    TFQB window{store.settings()};
+
+    void SetUp() override
+    {
+        window.show();
+        registerAndLogIn(window, QStringLiteral("eva@example.com"), QStringLiteral("senha123"));
+        ASSERT_EQ(window.statusText(), QStringLiteral("Login Realizado com Sucesso"));
+    }
+
+    ProfileInput sqliteProfile(const QString &name)
+    {
+        ProfileInput input;
+        input.kind = 15;
+        input.database = store.dir.filePath(QStringLiteral("dados.db"));
+        input.name = name;
+        return input;
+    }
+
+    QStringList items(QListWidget *group)
+    {
+        QStringList texts;
+        for (int i = 0; i < group->count(); ++i)
+            texts << group->item(i)->text();
+        return texts;
+    }
+};
+
+TEST_F(ConnectTest, ConnectingToSqliteOpensTheNamedWindow)
+{
+    EXPECT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("Local"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    EXPECT_FALSE(window.FConexao->isVisible());
+    EXPECT_EQ(items(window.RzGroup1), QStringList{QStringLiteral("Local")});
+    EXPECT_EQ(items(window.RzGroup2), QStringList{QStringLiteral("Conexão - [Local]")});
+    ASSERT_EQ(window.queryWindows().size(), 1);
+    TFQBuilder *query = window.queryWindows().first();
+    EXPECT_EQ(query->windowTitle(), QStringLiteral("Conexão - [Local]"));
+    EXPECT_EQ(query->ConnectionID, window.findProfile(QStringLiteral("Local"))->id);
+    EXPECT_GT(query->ConnectionID, 0.0);
+    EXPECT_FALSE(query->parentWidget()->isMinimized());
+    EXPECT_EQ(window.activeQueryWindow(), query);
+    // Logged in with a window open, the window commands pass their guards.
+    window.SpeedButton9->click();
+    EXPECT_FALSE(window.statusIsError());
+}
+
+TEST_F(ConnectTest, FailedConnectionsLeaveNoWindowButKeepTheProfile)
+{
+    ProfileInput closedPort;
+    closedPort.kind = 12; // PostgreSQL, nothing listens on port 1
+    closedPort.server = QStringLiteral("127.0.0.1");
+    closedPort.port = QStringLiteral("1");
+    closedPort.database = QStringLiteral("postgres");
+    closedPort.user = QStringLiteral("postgres");
+    closedPort.password = QStringLiteral("nao-mostrar");
+    closedPort.name = QStringLiteral("fechada");
+
+    const struct
+    {
+        int kind;
+        const char *name;
+    } noDriver[] = {{6, "MongoDB"},    {9, "NexusDB"}, {11, "Oracle"}, {0, "DB2"},
+                    {14, "Advantage"}, {1, "DBF"},     {-1, "nenhum"}};
+
+    QList<ProfileInput> inputs{closedPort};
+    for (const auto &c : noDriver) {
+        ProfileInput input;
+        input.kind = c.kind;
+        input.server = QStringLiteral("servidor");
+        input.name = QString::fromUtf8(c.name);
+        inputs << input;
+    }
+    QStringList names;
+    for (const ProfileInput &input : inputs) {
+        const QString status = connectProfile(window, input);
+        names << input.name;
+        EXPECT_TRUE(status.startsWith(connectError)) << status.toStdString();
+        EXPECT_GT(status.size(), connectError.size()) << input.name.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("nao-mostrar")));
+        EXPECT_TRUE(window.statusIsError());
+        EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().isEmpty(); }))
+            << input.name.toStdString();
+        EXPECT_EQ(window.RzGroup2->count(), 0) << input.name.toStdString();
+        EXPECT_EQ(items(window.RzGroup1), names);
+    }
+}
+
+TEST_F(ConnectTest, APortThatIsNotAnIntegerIsRefusedBeforeAnythingIsStored)
+{
+    for (const char *port : {"abc", "1433.5", "1e3"}) {
+        ProfileInput input = sqliteProfile(QStringLiteral("porta"));
+        input.port = QString::fromUtf8(port);
+        EXPECT_EQ(connectProfile(window, input),
+                  QStringLiteral("'%1' is not a valid integer value").arg(port));
+        EXPECT_EQ(window.RzGroup1->count(), 0);
+        EXPECT_TRUE(window.profiles().isEmpty());
+        EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
+    }
+}
+
+TEST_F(ConnectTest, StoringAnExistingNameRewritesItAndNamesAreCaseSensitive)
+{
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("Base"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    const double id = window.findProfile(QStringLiteral("Base"))->id;
+
+    // The window is open: "Conectar" stores the new values, brings it forward and keeps the dialog.
+    ProfileInput changed = sqliteProfile(QStringLiteral("Base"));
+    changed.user = QStringLiteral("outro");
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        dialog->Edit6->setText(changed.name);
+        dialog->Edit3->setText(changed.user);
+        dialog->Button1->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    window.SpeedButton1->click();
+    EXPECT_EQ(window.queryWindows().size(), 1);
+    EXPECT_EQ(window.profiles().size(), 1);
+    EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->id, id);
+    EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->usuario, QStringLiteral("outro"));
+    EXPECT_EQ(items(window.RzGroup1), QStringList{QStringLiteral("Base")});
+
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("BASE"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    EXPECT_EQ(items(window.RzGroup1), (QStringList{QStringLiteral("Base"), QStringLiteral("BASE")}));
+    EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->usuario, QStringLiteral("outro"));
+    EXPECT_EQ(window.queryWindows().size(), 2);
+}
+
+TEST_F(ConnectTest, WindowItemsFollowTheirWindows)
+{
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("um"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("dois"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    TFQBuilder *first = window.findQueryWindow(QStringLiteral("Conexão - [um]"));
+    ASSERT_NE(first, nullptr);
+
+    window.RzGroup1Items1Click(QStringLiteral("Conexão - [um]"));
+    EXPECT_EQ(window.activeQueryWindow(), first);
+
+    first->parentWidget()->close();
+    EXPECT_EQ(items(window.RzGroup2), QStringList{QStringLiteral("Conexão - [dois]")});
+    EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().size() == 1; }));
+}
+
+TEST_F(ConnectTest, AProfileClickFillsTheDialogFromTheStoredProfile)
+{
+    ProfileInput input = sqliteProfile(QStringLiteral("cheio"));
+    input.server = QStringLiteral("host");
+    input.port = QStringLiteral("1433");
+    input.user = QStringLiteral("usuario");
+    input.password = QStringLiteral("senha-servidor");
+    ASSERT_EQ(connectProfile(window, input), QStringLiteral("Conexão Realizada com Sucesso"));
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        dialog->Edit6->setText(QStringLiteral("outra coisa"));
+        dialog->reject();
+    });
+    window.SpeedButton1->click();
+
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        EXPECT_EQ(dialog->ComboBox1->currentIndex(), 15);
+        EXPECT_EQ(dialog->Edit1->text(), input.server);
+        EXPECT_EQ(dialog->Edit2->text(), QStringLiteral("1433"));
+        EXPECT_EQ(dialog->Edit5->text(), input.database);
+        EXPECT_EQ(dialog->Edit3->text(), input.user);
+        EXPECT_EQ(dialog->Edit4->text(), input.password);
+        EXPECT_EQ(dialog->Edit6->text(), input.name);
+        dialog->Button2->click();
+    });
+    window.RzGroup1->item(0)->setSelected(true);
+    window.RzGroup1Items0Click(QStringLiteral("cheio"));
+    EXPECT_TRUE(window.statusText().isEmpty());
+}
+
+} // namespace
