@@ -1,5 +1,6 @@
 // Identifiers (quoting by dialect and mode), qualified names (parts order, prefix skipping, XML round
 // trip, comparison) and name lists.
+#include "astTestPrinters.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNameSource.h"
 #include "sqlcore/ast/astQualifiedName.h"

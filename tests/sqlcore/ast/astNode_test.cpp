@@ -1,5 +1,6 @@
 // The node base: class records, generic clone/assign/free over registered fields, children order,
 // extenders, the visitor, and contexts that go before their nodes.
+#include "astTestPrinters.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNodeVisitor.h"
 #include "sqlcore/ast/astNodeWithList.h"
