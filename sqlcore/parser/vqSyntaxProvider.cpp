@@ -1,0 +1,308 @@
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include "sqlcore/ast/astClass.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/parser/vqBaseParser.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+
+namespace {
+
+// Fills {0}/%0:s and {1}/%1:s by substitution, one pass, so the values are never read as formats.
+QString FillFieldsTemplate(const QString &Template, const QString &Fields, const QString &Object)
+{
+    QString out;
+    out.reserve(Template.size() + Fields.size() + Object.size());
+    for (qsizetype i = 0; i < Template.size();) {
+        const QStringView rest = QStringView(Template).mid(i);
+        if (rest.startsWith(u"{0}")) {
+            out += Fields;
+            i += 3;
+        } else if (rest.startsWith(u"{1}")) {
+            out += Object;
+            i += 3;
+        } else if (rest.startsWith(u"%0:s")) {
+            out += Fields;
+            i += 4;
+        } else if (rest.startsWith(u"%1:s")) {
+            out += Object;
+            i += 4;
+        } else {
+            out += Template.at(i++);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TvqBaseSyntaxProvider::TvqBaseSyntaxProvider(TObject *Owner)
+    : FChangeEvent(std::make_unique<TvqNotificationEvent>()),
+      FFreeEvent(std::make_unique<TvqNotificationEvent>()),
+      FDefaultFieldsTemplate(QStringLiteral("select %0:s from %1:s a where 0<>0"))
+{
+    Q_UNUSED(Owner);
+    // A constructor cannot ask the dialect; dialects that can detect their version set the flag.
+    FDetectServerVersion = false;
+}
+
+TvqBaseSyntaxProvider::~TvqBaseSyntaxProvider()
+{
+    if (!FFreeNotified) {
+        FFreeNotified = true;
+        try {
+            FFreeEvent->Notify(this);
+        } catch (...) {
+        }
+    }
+}
+
+void TvqBaseSyntaxProvider::BeforeDestruction()
+{
+    if (FFreeNotified)
+        return;
+    FFreeNotified = true;
+    FFreeEvent->Notify(this);
+}
+
+void TvqBaseSyntaxProvider::Assign(const TPersistent *Source)
+{
+    if (const auto *src = dynamic_cast<const TvqBaseSyntaxProvider *>(Source)) {
+        SetIdentCaseSens(src->GetIdentCaseSens());
+        FDenyIntoClause = src->FDenyIntoClause;
+        SetDetectServerVersion(src->GetDetectServerVersion());
+        FAppendLimitsForFieldsQuery = src->FAppendLimitsForFieldsQuery;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+std::unique_ptr<TvqBaseScanner> TvqBaseSyntaxProvider::CreateScanner()
+{
+    std::unique_ptr<TvqBaseScanner> scanner = NewScanner();
+    InitScanner(*scanner);
+    return scanner;
+}
+
+std::unique_ptr<TvqBaseParser> TvqBaseSyntaxProvider::CreateParser(TvqBaseScanner *Scanner,
+                                                                   TvqBaseSQLContext *Context)
+{
+    std::unique_ptr<TvqBaseParser> parser = NewParser(Scanner, Context);
+    InitParser(*parser);
+    return parser;
+}
+
+void TvqBaseSyntaxProvider::RegisterExtender(const TastClass &NodeClass, const TastClass &ExtenderClass)
+{
+    if (FindExtenderClass(NodeClass, false))
+        throw Exception(QStringLiteral("Extender for \"%1\" already registered!")
+                            .arg(QString::fromLatin1(NodeClass.ClassName())));
+    FExtenders.push_back({&NodeClass, &ExtenderClass});
+}
+
+const TastClass *TvqBaseSyntaxProvider::FindExtenderClass(const TastClass &NodeClass, bool Inherited) const
+{
+    const TastClass *best = nullptr;
+    int bestDistance = 0;
+    for (const TExtenderEntry &e : FExtenders) {
+        if (e.NodeClass == &NodeClass)
+            return e.ExtenderClass;
+        if (!Inherited)
+            continue;
+        int distance = 0;
+        for (const TastClass *c = &NodeClass; c; c = c->ClassParent(), ++distance)
+            if (c == e.NodeClass)
+                break;
+        if (NodeClass.InheritsFrom(*e.NodeClass) && (!best || distance < bestDistance)) {
+            best = e.ExtenderClass;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void TvqBaseSyntaxProvider::Changed()
+{
+    FChangeEvent->Notify(this);
+}
+
+bool TvqBaseSyntaxProvider::IsIdentCaseSensitive() const
+{
+    const TvqIdentCaseSensitivity v = GetIdentCaseSens();
+    return v == icsSensitiveUpperCase || v == icsSensitiveLowerCase;
+}
+
+bool TvqBaseSyntaxProvider::IsIdentUpperCase() const
+{
+    return GetIdentCaseSens() == icsSensitiveUpperCase;
+}
+
+void TvqBaseSyntaxProvider::SetIdentCaseSens(TvqIdentCaseSensitivity Value)
+{
+    if (Value == GetIdentCaseSens())
+        return;
+    FIdentCaseSens = Value;
+    Changed();
+}
+
+TvqUnionOperatorImage TvqBaseSyntaxProvider::GetUnionOperatorBitmap(const QString &Text)
+{
+    const QString t = Text.toUpper();
+    if (t == u"UNION")
+        return TvqUnionOperatorImage::Union;
+    if (t == u"UNION ALL")
+        return TvqUnionOperatorImage::UnionAll;
+    if (t == u"EXCEPT" || t == u"MINUS")
+        return TvqUnionOperatorImage::Except;
+    if (t == u"EXCEPT ALL")
+        return TvqUnionOperatorImage::ExceptAll;
+    if (t == u"INTERSECT")
+        return TvqUnionOperatorImage::Intersect;
+    if (t == u"INTERSECT ALL")
+        return TvqUnionOperatorImage::IntersectAll;
+    return TvqUnionOperatorImage::None;
+}
+
+void TvqBaseSyntaxProvider::GetAsteriskAggregateFunctions(QStringList &Names) const
+{
+    Names = {QStringLiteral("Count")};
+}
+
+void TvqBaseSyntaxProvider::GetExtraAggregateFunctions(QStringList &Names) const
+{
+    Names.clear();
+}
+
+void TvqBaseSyntaxProvider::GetAggregateFunctions(QStringList &Names) const
+{
+    Names = {QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"), QStringLiteral("Min"),
+             QStringLiteral("Sum")};
+}
+
+void TvqBaseSyntaxProvider::GetOtherAggregateFunctions(QStringList &Names) const
+{
+    Q_UNUSED(Names);
+}
+
+void TvqBaseSyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
+{
+    Names.clear();
+}
+
+void TvqBaseSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
+{
+    Strings = {QStringLiteral("="), QStringLiteral(">"),  QStringLiteral(">="),
+               QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("<>")};
+}
+
+void TvqBaseSyntaxProvider::GetUnionOperators(QStringList &Strings) const
+{
+    Strings = {QStringLiteral("Union"), QStringLiteral("Union All")};
+}
+
+bool TvqBaseSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
+{
+    Q_UNUSED(Text);
+    return true;
+}
+
+QString TvqBaseSyntaxProvider::GetDescription() const
+{
+    return ClassName();
+}
+
+int TvqBaseSyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,
+                                                    dac::Connection *Connection)
+{
+    Q_UNUSED(MetadataProvider);
+    Q_UNUSED(Connection);
+    return 3;
+}
+
+QString TvqBaseSyntaxProvider::QueryToLoadFieldsTemplate() const
+{
+    return FUserFieldsTemplate.isEmpty() ? FDefaultFieldsTemplate : FUserFieldsTemplate;
+}
+
+void TvqBaseSyntaxProvider::SetQueryToLoadFieldsTemplate(const QString &Value)
+{
+    if (Value == FUserFieldsTemplate)
+        return;
+    FUserFieldsTemplate = Value == FDefaultFieldsTemplate ? QString() : Value;
+}
+
+QString TvqBaseSyntaxProvider::GetQueryToLoadFields(const QString &FieldList, const QString &ObjectName) const
+{
+    const QString fields = FieldList.isEmpty() ? QStringLiteral("*") : FieldList;
+    if (!FAppendLimitsForFieldsQuery)
+        return QStringLiteral("select ") + fields + QStringLiteral(" from ") + ObjectName +
+               QStringLiteral(" a");
+    return FillFieldsTemplate(QueryToLoadFieldsTemplate(), fields, ObjectName);
+}
+
+QString TvqBaseSyntaxProvider::GetQueryToLoadTableFields(const QString &FieldList,
+                                                         const QString &ObjectName) const
+{
+    return GetQueryToLoadFields(FieldList, ObjectName);
+}
+
+QString TvqBaseSyntaxProvider::GetQueryToLoadViewFields(const QString &FieldList,
+                                                        const QString &ObjectName) const
+{
+    return GetQueryToLoadFields(FieldList, ObjectName);
+}
+
+QString TvqBaseSyntaxProvider::GetQueryToLoadProcedureFields(const QString &FieldList,
+                                                             const QString &ProcedureName,
+                                                             const QString &Arguments) const
+{
+    QString call = ProcedureName;
+    if (!Arguments.isEmpty() || ProcedureNeedsParentheses())
+        call += QStringLiteral("(") + Arguments + QStringLiteral(")");
+    return GetQueryToLoadFields(FieldList, WrapTableFunctionCall(call));
+}
+
+QString TvqBaseSyntaxProvider::GetQueryToLoadSynonymFields(const QString &FieldList,
+                                                           const QString &ObjectName) const
+{
+    return GetQueryToLoadFields(FieldList, ObjectName);
+}
+
+bool TvqBaseSyntaxProvider::IsDecimalType(const QString &TypeName) const
+{
+    return TypeName.compare(QStringLiteral("decimal"), Qt::CaseInsensitive) == 0 ||
+           TypeName.compare(QStringLiteral("numeric"), Qt::CaseInsensitive) == 0;
+}
+
+bool TvqBaseSyntaxProvider::IsSizelessType(const QString &TypeName) const
+{
+    Q_UNUSED(TypeName);
+    return true;
+}
+
+void TvqBaseSyntaxProvider::UpdateServerVersion(TvqBaseMetadataProvider *MetadataProvider,
+                                                dac::Connection *Connection)
+{
+    Q_UNUSED(MetadataProvider);
+    Q_UNUSED(Connection);
+    SetDetectServerVersion(false);
+}
+
+QString TvqBaseSyntaxProvider::FormatDateLiteral(const QDate &Value) const
+{
+    return QStringLiteral("cast('%1' as %2)")
+        .arg(Value.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("date"));
+}
+
+QString TvqBaseSyntaxProvider::FormatTimeLiteral(const QTime &Value) const
+{
+    return QStringLiteral("cast('%1' as %2)")
+        .arg(Value.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("time"));
+}
+
+QString TvqBaseSyntaxProvider::FormatDateTimeLiteral(const QDateTime &Value) const
+{
+    if (Value.time() == QTime(0, 0))
+        return FormatDateLiteral(Value.date());
+    return QStringLiteral("cast('%1' as %2)")
+        .arg(Value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("timestamp"));
+}

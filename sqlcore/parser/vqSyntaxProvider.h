@@ -1,0 +1,193 @@
+// TvqBaseSyntaxProvider: the dialect interface. Every SQL dialect subclasses it; the base answers each
+// question the way a plain SQL dialect would.
+#pragma once
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/common/vqObject.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TastClass;
+class TvqBaseParser;
+class TvqBaseScanner;
+class TvqBaseSQLContext;
+class TvqBaseMetadataProvider;
+class TvqNotificationEvent;
+class TSQLBuilder;
+namespace dac {
+class Connection;
+}
+
+// The images the builder shows for a set operator; the widget layer maps them to bitmaps.
+enum class TvqUnionOperatorImage { None, Union, UnionAll, Except, ExceptAll, Intersect, IntersectAll };
+
+class TvqBaseSyntaxProvider : public TPersistent
+{
+public:
+    // Owner is not used by the core; dialect objects made for a form keep it for the form's sake.
+    explicit TvqBaseSyntaxProvider(TObject *Owner = nullptr);
+    ~TvqBaseSyntaxProvider() override;
+    // Fires the free event while the provider is whole, so that contexts detach.
+    void BeforeDestruction() override;
+
+    // For another provider: identifier case, DenyIntoClause, DetectServerVersion, AppendLimitsForFieldsQuery.
+    void Assign(const TPersistent *Source) override;
+
+    // A new scanner / parser of the dialect, after InitScanner / InitParser; the caller owns it.
+    std::unique_ptr<TvqBaseScanner> CreateScanner();
+    std::unique_ptr<TvqBaseParser> CreateParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
+
+    // Raises Exception "Extender for "TSomeClass" already registered!" for a node class that has one.
+    void RegisterExtender(const TastClass &NodeClass, const TastClass &ExtenderClass);
+    // The extender of exactly NodeClass; with Inherited, else that of the nearest ancestor (the earlier
+    // entry on equal distance); null when none.
+    virtual const TastClass *FindExtenderClass(const TastClass &NodeClass, bool Inherited) const;
+
+    // Fires the change event; setters of dialect properties that change behaviour call it.
+    void Changed();
+    TvqNotificationEvent *ChangeEvent() const { return FChangeEvent.get(); }
+    TvqNotificationEvent *FreeEvent() const { return FFreeEvent.get(); }
+
+    bool IsIdentCaseSensitive() const;
+    bool IsIdentUpperCase() const;
+    virtual TvqIdentCaseSensitivity GetIdentCaseSens() const { return FIdentCaseSens; }
+    virtual void SetIdentCaseSens(TvqIdentCaseSensitivity Value);
+    virtual QString GetQuoteBegin() const { return QStringLiteral("\""); }
+    virtual QString GetQuoteEnd() const { return QStringLiteral("\""); }
+
+    // By the upper-cased operator text; MINUS shows the EXCEPT image.
+    static TvqUnionOperatorImage GetUnionOperatorBitmap(const QString &Text);
+
+    // Name lists.
+    virtual void GetAsteriskAggregateFunctions(QStringList &Names) const;
+    virtual void GetExtraAggregateFunctions(QStringList &Names) const;
+    virtual void GetAggregateFunctions(QStringList &Names) const;
+    virtual void GetOtherAggregateFunctions(QStringList &Names) const;
+    virtual void GetBuiltinFunctionNames(QStringList &Names) const;
+    virtual void GetComparisonOperators(QStringList &Strings) const;
+    virtual void GetUnionOperators(QStringList &Strings) const;
+
+    virtual void ReservedHookA(void *Value) { Q_UNUSED(Value); }
+    virtual bool IsIdentifierAcceptable(const QString &Text) const;
+
+    // Capabilities.
+    virtual bool SupportsJoinSyntax() const { return true; }
+    virtual bool JoinsMustBeNested() const { return false; }
+    virtual bool GetBracketsInComplexJoinMandatory() const { return false; }
+    virtual bool SupportsPlusOuterJoin() const { return false; }
+    virtual bool SupportsAsteriskOuterJoin() const { return false; }
+    virtual bool SupportsCrossJoin() const { return true; }
+    virtual bool ReservedFlagA() const { return true; }
+    virtual bool SupportsRightOuterJoin() const { return true; }
+    virtual bool SupportsFullOuterJoin() const { return true; }
+    virtual bool AllowsConditionsAsValues() const { return false; }
+    virtual bool SupportsObjectAsterisk() const { return true; }
+    virtual bool AllowsOrderByAlias() const { return true; }
+    virtual bool ReservedFlagB() const { return true; }
+    virtual bool ReservedFlagC() const { return false; }
+    virtual bool ReservedFlagD() const { return false; }
+    virtual bool SupportsUnions() const { return true; }
+    virtual bool SupportsUnionBrackets() const { return true; }
+    virtual bool SupportsDerivedTables() const { return true; }
+    virtual bool SupportsCTE() const { return false; }
+    virtual bool CTEColumnListRequired() const { return false; }
+    virtual bool SupportsRecursiveCTE() const { return true; }
+    virtual bool SupportsNullsOrdering() const { return false; }
+    virtual bool SupportsGroupByAsterisk() const { return false; }
+    virtual bool SupportsUnionsInSubQueries() const { return true; }
+    virtual bool SupportsUnionBracketsInSubQueries() const { return true; }
+    virtual bool SupportsDerivedTablesInSubQueries() const { return true; }
+    virtual bool ReservedFlagE() const { return false; }
+    virtual bool SupportsMultipleDatabases() const { return true; }
+    virtual bool SupportsSchemas() const { return true; }
+    virtual bool ProcedureNeedsParentheses() const { return true; }
+    virtual bool OuterKeywordRequired() const { return false; }
+    virtual bool InnerKeywordRequired() const { return true; }
+    virtual bool AsKeywordRequiredInExpressionAlias() const { return false; }
+    virtual bool AsKeywordRequiredInObjectAlias() const { return false; }
+    virtual bool FromClauseRequired() const { return false; }
+    virtual QString GetNameSeparator() const { return QStringLiteral("."); }
+    virtual bool IsSystemNaming() const { return false; }
+    virtual QString GetDummySubQuery() const { return QStringLiteral("(SELECT NULL)"); }
+    virtual QString GetUpperFunctionName() const { return QStringLiteral("upper"); }
+    // The class name of the dialect.
+    virtual QString GetDescription() const;
+
+    // 0 not this server, 1 compatible, 2 exact, 3 cannot tell.
+    virtual int IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,
+                                         dac::Connection *Connection);
+
+    // Fields queries. The object name must already be SQL text built from quoted name parts; the
+    // template is filled by substitution of {0}/%0:s (field list, "*" when empty) and {1}/%1:s, so
+    // nothing in the values is read as a format.
+    virtual QString GetQueryToLoadFields(const QString &FieldList, const QString &ObjectName) const;
+    virtual QString GetQueryToLoadTableFields(const QString &FieldList, const QString &ObjectName) const;
+    virtual QString GetQueryToLoadViewFields(const QString &FieldList, const QString &ObjectName) const;
+    virtual QString GetQueryToLoadProcedureFields(const QString &FieldList, const QString &ProcedureName,
+                                                  const QString &Arguments) const;
+    virtual QString GetQueryToLoadSynonymFields(const QString &FieldList, const QString &ObjectName) const;
+    void SetDefaultQueryToLoadFieldsTemplate(const QString &Text) { FDefaultFieldsTemplate = Text; }
+    QString QueryToLoadFieldsTemplate() const;
+    void SetQueryToLoadFieldsTemplate(const QString &Value);
+    // Stored only when a user template is set.
+    bool IsQueryToLoadFieldsTemplateStored() const { return !FUserFieldsTemplate.isEmpty(); }
+
+    virtual QString WrapTableFunctionCall(const QString &Text) const { return Text; }
+    virtual void WriteTableFunctionBegin(TSQLBuilder *Builder) const { Q_UNUSED(Builder); }
+    virtual void WriteTableFunctionEnd(TSQLBuilder *Builder) const { Q_UNUSED(Builder); }
+    virtual bool IsDecimalType(const QString &TypeName) const;
+    virtual bool IsSizelessType(const QString &TypeName) const;
+
+    // Server version detection.
+    bool GetDetectServerVersion() const { return FDetectServerVersion && CanDetectServerVersion(); }
+    virtual void SetDetectServerVersion(bool Value)
+    {
+        FDetectServerVersion = Value && CanDetectServerVersion();
+    }
+    virtual bool CanDetectServerVersion() const { return false; }
+    virtual void UpdateServerVersion(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *Connection);
+    bool IsDetectServerVersionStored() const { return !CanDetectServerVersion(); }
+    bool IsServerVersionStored() const { return !(CanDetectServerVersion() && GetDetectServerVersion()); }
+
+    bool DenyIntoClause() const { return FDenyIntoClause; }
+    void SetDenyIntoClause(bool Value) { FDenyIntoClause = Value; }
+    bool AppendLimitsForFieldsQuery() const { return FAppendLimitsForFieldsQuery; }
+    void SetAppendLimitsForFieldsQuery(bool Value) { FAppendLimitsForFieldsQuery = Value; }
+
+    virtual bool SupportsResultOffset() const { return false; }
+    virtual bool SupportsResultCount() const { return false; }
+
+    // Literals written as casts.
+    virtual QString FormatDateLiteral(const QDate &Value) const;
+    virtual QString FormatTimeLiteral(const QTime &Value) const;
+    virtual QString FormatDateTimeLiteral(const QDateTime &Value) const;
+
+protected:
+    // The dialect's scanner and parser classes.
+    virtual std::unique_ptr<TvqBaseScanner> NewScanner() const = 0;
+    virtual std::unique_ptr<TvqBaseParser> NewParser(TvqBaseScanner *Scanner,
+                                                     TvqBaseSQLContext *Context) const = 0;
+    virtual void InitScanner(TvqBaseScanner &Scanner) { Q_UNUSED(Scanner); }
+    // Dialects store their server version or operator list in the parser here.
+    virtual void InitParser(TvqBaseParser &Parser) { Q_UNUSED(Parser); }
+
+private:
+    struct TExtenderEntry
+    {
+        const TastClass *NodeClass;
+        const TastClass *ExtenderClass;
+    };
+    std::vector<TExtenderEntry> FExtenders;
+    TvqIdentCaseSensitivity FIdentCaseSens = icsSensitiveUpperCase;
+    std::unique_ptr<TvqNotificationEvent> FChangeEvent;
+    std::unique_ptr<TvqNotificationEvent> FFreeEvent;
+    QString FDefaultFieldsTemplate;
+    QString FUserFieldsTemplate;
+    bool FDetectServerVersion = false;
+    bool FDenyIntoClause = false;
+    bool FAppendLimitsForFieldsQuery = true;
+    bool FFreeNotified = false;
+};
