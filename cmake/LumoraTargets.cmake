@@ -18,17 +18,21 @@ function(lumora_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# lumora_test(NAME SOURCES src... LIBS lib... LABELS label... [GUI])
+# lumora_test(NAME SOURCES src... LIBS lib... [LABELS label...])
 # One GoogleTest program; each of its tests becomes a CTest test carrying LABELS.
 # Discovery runs before the tests, not at build time, so building needs no display or server.
 function(lumora_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_env.cpp PROPERTIES
+    COMPILE_DEFINITIONS "LUMORA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumora_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set(_env "QT_QPA_PLATFORM=offscreen;LUMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Discovery hands properties over as a flat list, so a list of labels would be split into property words.
+  # Several labels become one "a,b" label instead; `ctest -L` matches a regular expression, so -L b still finds it.
+  list(JOIN ARG_LABELS "," _labels)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES LABELS "${_labels}" TIMEOUT 300)
 endfunction()
