@@ -474,3 +474,116 @@ TEST(AstNode, ForEachDescendantAndUnbindAllReachEveryNode)
     Root.UnbindAll(true);
     EXPECT_EQ(Unbound, 2);
 }
+
+namespace {
+// Stands in for the sub-select statement class: any node of this class (or derived) is replaced.
+class TTestSubSelect : public TTestLeaf
+{
+    AST_CLASS(TTestSubSelect, TTestLeaf)
+public:
+    using TTestLeaf::TTestLeaf;
+};
+
+struct TTestLoader : TastSubSelectLoader
+{
+    std::vector<std::unique_ptr<TastNodeBase>> Statements; // the loader keeps what the proxies replaced
+};
+
+std::unique_ptr<TastNode> MakeProxy(TastContextBase *Context, TastSubSelectLoader *Loader, TastNodeBase *,
+                                    std::unique_ptr<TastNodeBase> Statement)
+{
+    auto Proxy = TTestLeaf::Make(Context, "proxy:" + Leaf(Statement.get()));
+    static_cast<TTestLoader *>(Loader)->Statements.push_back(std::move(Statement));
+    return Proxy;
+}
+} // namespace
+
+AST_DEFINE_CLASS(TTestSubSelect)
+
+TEST(AstNode, ReplaceSubSelectsDeepHandsStatementsToTheProxies)
+{
+    TastContextBase Context;
+    TTestListWithTail Root(&Context);
+    auto First = std::make_unique<TTestSubSelect>(&Context);
+    First->Value = QStringLiteral("s1");
+    Root.Add(std::move(First));
+    auto Pair = std::make_unique<TTestPair>(&Context);
+    auto Inner = std::make_unique<TTestSubSelect>(&Context);
+    Inner->Value = QStringLiteral("s2");
+    Pair->Left.reset(std::move(Inner));
+    Pair->Right.reset(TTestLeaf::Make(&Context, QStringLiteral("plain")));
+    Root.Add(std::move(Pair));
+
+    TTestLoader Loader;
+    Root.ReplaceSubSelectsDeep(&Loader, TastProxyClass{&TTestSubSelect::StaticClass(), &MakeProxy});
+    EXPECT_EQ(Leaf(Root.GetItem(0)), "proxy:s1");
+    auto *Replaced = static_cast<TTestPair *>(Root.GetItem(1));
+    EXPECT_EQ(Leaf(Replaced->Left), "proxy:s2");
+    EXPECT_EQ(Leaf(Replaced->Right), "plain");
+    ASSERT_EQ(Loader.Statements.size(), 2u);
+    EXPECT_EQ(Leaf(Loader.Statements[1].get()), "s2");
+}
+
+namespace {
+// A name bound to a source: it reports the source it refers to.
+class TTestRef : public TTestLeaf
+{
+public:
+    TTestRef(TastContextBase *Context, TSQLFromSource *Source) : TTestLeaf(Context), Source(Source) {}
+    void GetSourceReferences(TastSourceList &List) override { List.append(Source); }
+    bool ReplaceSourceReference(TSQLFromSource *Old, TSQLFromSource *New) override
+    {
+        if (Source != Old)
+            return false;
+        Source = New;
+        return true;
+    }
+    TSQLFromSource *Source;
+};
+
+// An expression keeps its children when a source goes.
+class TTestKeepingPair : public TTestPair
+{
+public:
+    using TTestPair::TTestPair;
+    void RemoveSourceReferences(TSQLFromSource *) override {}
+};
+
+TSQLFromSource *FakeSource(int N)
+{
+    static int Tokens[4];
+    return reinterpret_cast<TSQLFromSource *>(&Tokens[N]);
+}
+} // namespace
+
+TEST(AstNode, SourceReferencesAreCollectedReplacedAndRemoved)
+{
+    TastContextBase Context;
+    TTestPair Root(&Context);
+    Root.Left.reset(std::make_unique<TTestRef>(&Context, FakeSource(0)));
+    auto Expression = std::make_unique<TTestKeepingPair>(&Context);
+    Expression->Left.reset(std::make_unique<TTestRef>(&Context, FakeSource(1)));
+    Root.Right.reset(std::move(Expression));
+
+    TastSourceList Refs;
+    Root.CollectSourceReferences(Refs);
+    EXPECT_EQ(Refs, TastSourceList({FakeSource(0), FakeSource(1)}));
+
+    EXPECT_TRUE(Root.ReplaceSourceReferenceDeep(FakeSource(0), FakeSource(2)));
+    EXPECT_FALSE(Root.ReplaceSourceReferenceDeep(FakeSource(3), FakeSource(2)));
+
+    // Referenced directly: the child goes and the tree no longer refers to the source.
+    EXPECT_TRUE(Root.RemoveSourceReferencesDeep(FakeSource(2)));
+    EXPECT_EQ(Root.Left.get(), nullptr);
+    // A plain node frees a child whose subtree still refers to the source, expressions included.
+    EXPECT_TRUE(Root.RemoveSourceReferencesDeep(FakeSource(1)));
+    EXPECT_EQ(Root.Right.get(), nullptr);
+
+    // Referenced only inside an expression: the expression keeps it, so the answer is False.
+    TTestKeepingPair Condition(&Context);
+    auto Operand = std::make_unique<TTestKeepingPair>(&Context);
+    Operand->Left.reset(std::make_unique<TTestRef>(&Context, FakeSource(1)));
+    Condition.Left.reset(std::move(Operand));
+    EXPECT_FALSE(Condition.RemoveSourceReferencesDeep(FakeSource(1)));
+    EXPECT_NE(Condition.Left.get(), nullptr);
+}
