@@ -1,0 +1,385 @@
+#include "sqlcore/metadata/vqMetadataField.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataDataset.h"
+#include "sqlcore/metadata/vqMetadataNameOps.h"
+#include "sqlcore/metadata/vqSQLStatistics.h"
+
+using namespace vqnames;
+
+namespace {
+
+QString BadObjectNameText()
+{
+    return LocalizedText("vqQBBadObjectName", QStringLiteral("Invalid object name"));
+}
+
+template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T &Value)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    Self->Changed();
+}
+
+// The field type of a dataset column's value type.
+TFieldType FieldTypeOfMetaType(QMetaType::Type Type)
+{
+    switch (Type) {
+    case QMetaType::QString:
+        return ftWideString;
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return ftSmallint;
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return ftWord;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return ftInteger;
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    case QMetaType::QUuid:
+        return ftGuid;
+    default:
+        return ftUnknown;
+    }
+}
+
+} // namespace
+
+TvqMetadataField::TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context)
+    : TvqMetadataCollectionItemBase(Owner, Context), FName(NewName(Context)),
+      FAltNameId(NewIdentifier(Context))
+{
+}
+
+TvqMetadataField::~TvqMetadataField() = default;
+
+std::unique_ptr<TvqMetadataBase> TvqMetadataField::NewInstance(TvqUpdatablePersistent *Owner,
+                                                               TastContextBase *Context) const
+{
+    return std::make_unique<TvqMetadataField>(Owner, Context);
+}
+
+void TvqMetadataField::Assign(const TPersistent *Source)
+{
+    const auto *source = dynamic_cast<const TvqMetadataField *>(Source);
+    if (!source) {
+        TvqMetadataCollectionItemBase::Assign(Source);
+        return;
+    }
+    if (source == this)
+        return;
+    TvqUpdateBracket bracket(this);
+    TvqMetadataCollectionItemBase::Assign(Source);
+    SetObjectStats(source->FObjectStats.get());
+    SetColumnStats(source->FColumnStats.get());
+    AssignName(FName.get(), source->FName.get());
+    FFieldTypeName = source->FFieldTypeName;
+    FFieldType = source->FFieldType;
+    FSize = source->FSize;
+    FPrecision = source->FPrecision;
+    FScale = source->FScale;
+    FPrimaryKey = source->FPrimaryKey;
+    FNullable = source->FNullable;
+    FReadOnly = source->FReadOnly;
+    FShortDescription = source->FShortDescription;
+    FLongDescription = source->FLongDescription;
+    AssignIdentifier(FAltNameId.get(), source->FAltNameId.get());
+    FExpression = source->FExpression;
+    FExpressionAST =
+        source->IsVirtualCalculatedField() ? CloneNode(source->FExpressionAST.get(), FContext) : nullptr;
+    Changed();
+}
+
+void TvqMetadataField::AssignFieldDef(const TvqFieldDef &Def)
+{
+    TvqUpdateBracket bracket(this);
+    const bool caseSensitive =
+        Context() && Context()->HasSyntaxProvider() && Context()->GetIdentCaseSens() != icsNonSensitive;
+    auto name = NewName(FContext);
+    auto part = NewIdentifier(FContext, Def.Name, caseSensitive);
+    AppendPartCopy(name.get(), part.get());
+    SetName(name.get());
+    SetFieldType(FieldTypeOfMetaType(Def.DataType));
+    SetSize(Def.Size);
+    SetPrecision(Def.Precision);
+    SetNullable(!Def.Required);
+    SetReadOnly(Def.ReadOnly);
+}
+
+void TvqMetadataField::SetName(const TSQLQualifiedName *Value)
+{
+    if (Value == FName.get())
+        return;
+    AssignName(FName.get(), Value);
+    Changed();
+}
+
+QString TvqMetadataField::NameStr() const
+{
+    return vqnames::NameStr(FName.get());
+}
+
+void TvqMetadataField::SetNameStr(const QString &Text)
+{
+    if (Text == NameStr())
+        return;
+    if (Text.isEmpty())
+        ClearName(FName.get());
+    else {
+        auto name = MakeQualifiedName(FContext, Text);
+        if (!name)
+            throw Exception(BadObjectNameText());
+        AssignName(FName.get(), name.get());
+    }
+    Changed();
+}
+
+QString TvqMetadataField::NameStrNotQuoted() const
+{
+    return vqnames::NameStrNotQuoted(FName.get());
+}
+
+void TvqMetadataField::SetNameFromIdentifier(const TastTokenIdentifier *Token)
+{
+    ClearName(FName.get());
+    if (Token)
+        AppendPartCopy(FName.get(), Token);
+    Changed();
+}
+
+QString TvqMetadataField::AltName() const
+{
+    return Text(FAltNameId.get());
+}
+
+void TvqMetadataField::SetAltName(const QString &Text)
+{
+    SetRaw(FAltNameId.get(), Text, AltNameCaseSensitive());
+}
+
+bool TvqMetadataField::AltNameCaseSensitive() const
+{
+    return CaseSensitive(FAltNameId.get());
+}
+
+void TvqMetadataField::SetAltNameCaseSensitive(bool Flag)
+{
+    FAltNameId->SetCaseSensitive(Flag);
+}
+
+void TvqMetadataField::SetExpression(const QString &Text)
+{
+    if (Text == FExpression)
+        return;
+    if (Text.isEmpty()) {
+        FExpression.clear();
+        FExpressionAST.reset();
+        return;
+    }
+    auto parsed = ParseExpression(FContext, Text);
+    FExpression = Text;
+    FExpressionAST = std::move(parsed);
+}
+
+void TvqMetadataField::SetShortDescription(const QString &Value)
+{
+    SetValue(this, FShortDescription, Value);
+}
+
+void TvqMetadataField::SetLongDescription(const QString &Value)
+{
+    SetValue(this, FLongDescription, Value);
+}
+
+void TvqMetadataField::SetFieldTypeName(const QString &Value)
+{
+    SetValue(this, FFieldTypeName, Value);
+}
+
+void TvqMetadataField::SetFieldType(TFieldType Value)
+{
+    SetValue(this, FFieldType, Value);
+}
+
+void TvqMetadataField::SetSize(int Value)
+{
+    SetValue(this, FSize, Value);
+}
+
+void TvqMetadataField::SetPrecision(int Value)
+{
+    SetValue(this, FPrecision, Value);
+}
+
+void TvqMetadataField::SetScale(int Value)
+{
+    SetValue(this, FScale, Value);
+}
+
+void TvqMetadataField::SetPrimaryKey(bool Value)
+{
+    SetValue(this, FPrimaryKey, Value);
+}
+
+void TvqMetadataField::SetNullable(bool Value)
+{
+    SetValue(this, FNullable, Value);
+}
+
+void TvqMetadataField::SetReadOnly(bool Value)
+{
+    SetValue(this, FReadOnly, Value);
+}
+
+void TvqMetadataField::EnsureStats()
+{
+    if (!FObjectStats)
+        FObjectStats = std::make_unique<TvqStatsObjects>(FContext);
+    if (!FColumnStats)
+        FColumnStats = std::make_unique<TvqStatsColumns>(FContext);
+}
+
+void TvqMetadataField::SetObjectStats(const TvqStatsObjects *Stats)
+{
+    if (Stats == FObjectStats.get())
+        return;
+    if (!Stats) {
+        FObjectStats.reset();
+        return;
+    }
+    if (!FObjectStats)
+        FObjectStats = std::make_unique<TvqStatsObjects>(FContext);
+    FObjectStats->Assign(Stats);
+}
+
+void TvqMetadataField::SetColumnStats(const TvqStatsColumns *Stats)
+{
+    if (Stats == FColumnStats.get())
+        return;
+    if (!Stats) {
+        FColumnStats.reset();
+        return;
+    }
+    if (!FColumnStats)
+        FColumnStats = std::make_unique<TvqStatsColumns>(FContext);
+    FColumnStats->Assign(Stats);
+}
+
+TvqMetadataFieldsList::TvqMetadataFieldsList(TvqUpdatablePersistent *Owner, TastContextBase *Context)
+    : TvqMetadataCollectionBase(Owner, Context)
+{
+}
+
+std::unique_ptr<TvqMetadataBase> TvqMetadataFieldsList::NewInstance(TvqUpdatablePersistent *Owner,
+                                                                    TastContextBase *Context) const
+{
+    return std::make_unique<TvqMetadataFieldsList>(Owner, Context);
+}
+
+std::unique_ptr<TvqMetadataCollectionItemBase> TvqMetadataFieldsList::CreateItem()
+{
+    return std::make_unique<TvqMetadataField>(this, FContext);
+}
+
+void TvqMetadataFieldsList::Assign(const TPersistent *Source)
+{
+    TvqMetadataCollectionBase::Assign(Source);
+    if (const auto *source = dynamic_cast<const TvqMetadataFieldsList *>(Source))
+        FLoaded = source->FLoaded;
+}
+
+TvqMetadataField *TvqMetadataFieldsList::AddField()
+{
+    FLoaded = true;
+    return static_cast<TvqMetadataField *>(Add());
+}
+
+TvqMetadataField *TvqMetadataFieldsList::AddFieldByName(const TSQLQualifiedName *Name, TFieldType FieldType,
+                                                        int Size, bool Nullable, bool ReadOnly,
+                                                        const QString &ShortDescription,
+                                                        const QString &LongDescription,
+                                                        const QString &AltName)
+{
+    TvqUpdateBracket bracket(this);
+    TvqMetadataField *field = AddField();
+    TvqUpdateBracket fieldBracket(field);
+    field->SetName(Name);
+    field->SetFieldType(FieldType);
+    field->SetSize(Size);
+    field->SetNullable(Nullable);
+    field->SetReadOnly(ReadOnly);
+    field->SetShortDescription(ShortDescription);
+    field->SetLongDescription(LongDescription);
+    field->SetAltName(AltName);
+    return field;
+}
+
+TvqMetadataField *TvqMetadataFieldsList::AddFieldByNameStr(const QString &Text)
+{
+    auto name = MakeQualifiedName(FContext, Text);
+    if (!name)
+        throw Exception(BadObjectNameText());
+    return AddFieldByName(name.get(), ftUnknown, 0, true, false, QString(), QString(), QString());
+}
+
+TvqMetadataField *TvqMetadataFieldsList::AddFieldByIdentifier(const TastToken *Token)
+{
+    if (const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(Token)) {
+        auto name = NewName(FContext);
+        AppendPartCopy(name.get(), identifier);
+        return AddFieldByName(name.get(), ftUnknown, 0, true, false, QString(), QString(), QString());
+    }
+    return AddFieldByNameStr(Token ? Token->Text() : QString());
+}
+
+TvqMetadataField *TvqMetadataFieldsList::AddFieldCopy(const TvqMetadataField *Field)
+{
+    TvqUpdateBracket bracket(this);
+    TvqMetadataField *field = AddField();
+    field->Assign(Field);
+    return field;
+}
+
+int TvqMetadataFieldsList::IndexOfName(const TSQLQualifiedName *Name) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FContext ? FContext->SameNames(GetField(i)->Name(), Name) : false)
+            return i;
+    return -1;
+}
+
+int TvqMetadataFieldsList::IndexOfNameStr(const QString &Text) const
+{
+    if (FContext && FContext->HasSyntaxProvider()) {
+        auto name = MakeQualifiedName(FContext, Text);
+        return name ? IndexOfName(name.get()) : -1;
+    }
+    const QString key = Text.toUpper();
+    for (int i = 0; i < GetCount(); ++i) {
+        const TSQLQualifiedName *name = GetField(i)->Name();
+        if (PartCount(name) == 1 && Part(name, 0)->Text().toUpper() == key)
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,131 @@
+// TvqMetadataField and TvqMetadataFieldsList: the fields of a metadata object, with their types, flags,
+// alternate names and, for calculated fields, a parsed expression and the statistics it uses.
+#pragma once
+
+#include "sqlcore/metadata/vqMetadataBase.h"
+#include "sqlcore/metadata/vqMetadataTypes.h"
+
+class TastToken;
+class TastTokenIdentifier;
+class TSQLQualifiedName;
+class TastNode;
+class TSQLSelectItem;
+class TvqStatsObjects;
+class TvqStatsColumns;
+struct TvqFieldDef;
+
+class TvqMetadataField : public TvqMetadataCollectionItemBase
+{
+public:
+    TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context);
+    ~TvqMetadataField() override;
+
+    std::unique_ptr<TvqMetadataBase> NewInstance(TvqUpdatablePersistent *Owner,
+                                                 TastContextBase *Context) const override;
+    void Assign(const TPersistent *Source) override;
+    // The dataset-column form of Assign: name, type, size, precision, nullable and read-only flags.
+    void AssignFieldDef(const TvqFieldDef &Def);
+
+    TSQLQualifiedName *Name() const { return FName.get(); }
+    void SetName(const TSQLQualifiedName *Value);
+    QString NameStr() const;
+    // Parses Text as a qualified name; raises "Invalid object name" and keeps the name when it does not
+    // parse.
+    void SetNameStr(const QString &Text);
+    QString NameStrNotQuoted() const;
+    void SetNameFromIdentifier(const TastTokenIdentifier *Token);
+    void SetNameFromAlias(const TSQLSelectItem *SelectItem);
+
+    TastTokenIdentifier *AltNameId() const { return FAltNameId.get(); }
+    QString AltName() const;
+    void SetAltName(const QString &Text);
+    bool AltNameCaseSensitive() const;
+    void SetAltNameCaseSensitive(bool Flag);
+
+    const QString &Expression() const { return FExpression; }
+    // Parses Text as an expression; a text that does not parse is kept without ExpressionAST.
+    void SetExpression(const QString &Text);
+    // The parsed expression (a TSQLExpressionItem), null when there is none or it did not parse.
+    TastNode *ExpressionAST() const { return FExpressionAST.get(); }
+    bool IsVirtualCalculatedField() const { return FExpressionAST != nullptr; }
+
+    const QString &ShortDescription() const { return FShortDescription; }
+    void SetShortDescription(const QString &Value);
+    const QString &LongDescription() const { return FLongDescription; }
+    void SetLongDescription(const QString &Value);
+    const QString &FieldTypeName() const { return FFieldTypeName; }
+    void SetFieldTypeName(const QString &Value);
+    TFieldType FieldType() const { return FFieldType; }
+    void SetFieldType(TFieldType Value);
+    int Size() const { return FSize; }
+    void SetSize(int Value);
+    int Precision() const { return FPrecision; }
+    void SetPrecision(int Value);
+    int Scale() const { return FScale; }
+    void SetScale(int Value);
+    bool PrimaryKey() const { return FPrimaryKey; }
+    void SetPrimaryKey(bool Value);
+    bool Nullable() const { return FNullable; }
+    void SetNullable(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+
+    TvqStatsObjects *ObjectStats() const { return FObjectStats.get(); }
+    TvqStatsColumns *ColumnStats() const { return FColumnStats.get(); }
+    void EnsureStats();
+    void SetObjectStats(const TvqStatsObjects *Stats);
+    void SetColumnStats(const TvqStatsColumns *Stats);
+
+    pugi::xml_node WriteXMLElement(pugi::xml_node Parent, const QString &TagName) const override;
+    void ReadXMLElement(const pugi::xml_node &Element) override;
+
+private:
+    std::unique_ptr<TSQLQualifiedName> FName;
+    std::unique_ptr<TastTokenIdentifier> FAltNameId;
+    QString FExpression;
+    std::unique_ptr<TastNode> FExpressionAST;
+    QString FShortDescription;
+    QString FLongDescription;
+    QString FFieldTypeName;
+    TFieldType FFieldType = ftUnknown;
+    int FSize = 0;
+    int FPrecision = 0;
+    int FScale = 0;
+    bool FPrimaryKey = false;
+    bool FNullable = true;
+    bool FReadOnly = false;
+    std::unique_ptr<TvqStatsObjects> FObjectStats;
+    std::unique_ptr<TvqStatsColumns> FColumnStats;
+};
+
+class TvqMetadataFieldsList : public TvqMetadataCollectionBase
+{
+public:
+    TvqMetadataFieldsList(TvqUpdatablePersistent *Owner, TastContextBase *Context);
+
+    std::unique_ptr<TvqMetadataBase> NewInstance(TvqUpdatablePersistent *Owner,
+                                                 TastContextBase *Context) const override;
+    QString GetItemTagName() const override { return QStringLiteral("field"); }
+    void Assign(const TPersistent *Source) override;
+
+    bool Loaded() const { return FLoaded; }
+    void SetLoaded(bool Value) { FLoaded = Value; }
+
+    TvqMetadataField *GetField(int Index) const { return static_cast<TvqMetadataField *>(GetItem(Index)); }
+    TvqMetadataField *AddField();
+    TvqMetadataField *AddFieldByName(const TSQLQualifiedName *Name, TFieldType FieldType, int Size,
+                                     bool Nullable, bool ReadOnly, const QString &ShortDescription,
+                                     const QString &LongDescription, const QString &AltName);
+    TvqMetadataField *AddFieldByNameStr(const QString &Text);
+    TvqMetadataField *AddFieldByIdentifier(const TastToken *Token);
+    TvqMetadataField *AddFieldCopy(const TvqMetadataField *Field);
+
+    int IndexOfName(const TSQLQualifiedName *Name) const;
+    int IndexOfNameStr(const QString &Text) const;
+
+protected:
+    std::unique_ptr<TvqMetadataCollectionItemBase> CreateItem() override;
+
+private:
+    bool FLoaded = false;
+};
