@@ -1,0 +1,129 @@
+// Catalog routines, one per metadata question and server kind: probe the connected server, read its
+// version, default database and schemas, list databases and schemas, load objects, relations and fields.
+// The server descriptors forward to them and the vendor dialects call them directly. Every routine runs
+// its SQL through the environment's connection; names and masks reach the SQL as bound parameters or as
+// quoted identifiers and literals, never raw.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TvqMetadataLoadEnvironment;
+class TvqMetadataLoadTarget;
+class TvqMetadataFilter;
+class TvqMetadataDataset;
+struct TvqLoadedField;
+
+// The arguments every loader takes, in one place (the pieces that call loaders list them in different
+// orders).
+struct TvqLoadMetadataArgs
+{
+    TvqMetadataLoadEnvironment *Env = nullptr; // context, providers and the connection to run on
+    TvqMetadataLoadTarget *Container = nullptr;
+    const TvqMetadataFilter *Filter = nullptr;
+    QStringList DatabaseName; // unquoted parts; empty: the current database
+};
+
+// Shared helpers.
+int FindFirstTextField(const TvqMetadataDataset &dataset);
+QString GetFieldText(const TvqMetadataDataset &dataset, int field);
+
+// Information schema and MS SQL Server.
+bool InformationSchemaLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool InformationSchemaLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+QStringList InformationSchemaGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
+int MSSQLIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+int MSSQLGetServerVersion(TvqMetadataLoadEnvironment &env);
+QStringList MSSQLGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
+bool MSSQLGetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas);
+bool MSSQLGetDatabasesList(TvqMetadataLoadEnvironment &env, QStringList &list);
+bool MSSQLGetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                         const QStringList &databaseName);
+bool MSSQLLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool MSSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+
+// MySQL and MariaDB.
+int MySQLIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+int MySQLVersionToInt(const QString &text);
+int MySQLGetServerVersion(TvqMetadataLoadEnvironment &env);
+QStringList MySQLGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
+bool MySQLGetDatabasesList(TvqMetadataLoadEnvironment &env, QStringList &list);
+bool MySQLLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool MySQLLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool MySQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
+                          std::vector<TvqLoadedField> &fields);
+
+// Oracle.
+int OracleIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+int OracleGetServerVersion(TvqMetadataLoadEnvironment &env);
+bool OracleGetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas);
+bool OracleGetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                          const QStringList &databaseName);
+bool OracleLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool OracleLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+
+// MS Access.
+int MSAccessIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+
+// PostgreSQL.
+int PostgreSQLIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+QStringList PostgreSQLGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
+bool PostgreSQLGetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas);
+bool PostgreSQLGetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                              const QStringList &databaseName);
+bool PostgreSQLLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool PostgreSQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &schema, const QString &table,
+                               std::vector<TvqLoadedField> &fields);
+
+// InterBase and Firebird.
+int InterbaseIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+int FirebirdIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+bool InterbaseLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool FirebirdLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool InterbaseLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool FirebirdLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool FirebirdLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &table,
+                             std::vector<TvqLoadedField> &fields);
+
+// DB2; DB2iSeriesLoadMetadataObjects is also known as DB2Qsys2LoadMetadataObjects.
+int DB2IsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+QStringList DB2GetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
+bool DB2GetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas);
+bool DB2GetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                       const QStringList &databaseName);
+bool DB2LoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool DB2iSeriesLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool DB2LoadMetadataRelations(const TvqLoadMetadataArgs &args);
+
+// Sybase SQL Anywhere and Adaptive Server Enterprise.
+bool SybaseIsASA(TvqMetadataLoadEnvironment &env);
+bool SybaseIsASE(TvqMetadataLoadEnvironment &env);
+int SybaseIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+QStringList SybaseGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
+bool SybaseGetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas);
+bool SybaseGetDatabasesList(TvqMetadataLoadEnvironment &env, QStringList &list);
+bool SybaseGetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                          const QStringList &databaseName);
+bool SybaseLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool SybaseLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool SybaseASALoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool SybaseASELoadMetadataRelations(const TvqLoadMetadataArgs &args);
+
+// Informix.
+int InformixIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+int InformixGetServerVersion(TvqMetadataLoadEnvironment &env);
+bool InformixGetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                            const QStringList &databaseName);
+bool InformixLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool InformixLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+
+// SQLite.
+int SQLiteIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
+QStringList SQLiteGetDefaultDatabaseName();
+bool SQLiteGetDatabasesList(TvqMetadataLoadEnvironment &env, QStringList &list);
+bool SQLiteLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args);
+bool SQLiteLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
+                           std::vector<TvqLoadedField> &fields);

@@ -1,0 +1,622 @@
+// Catalog routines of MySQL/MariaDB, PostgreSQL, SQLite, InterBase and Firebird.
+#include "sqlcore/metadata/vqLoadMetadataHelpersPrivate.h"
+#include "sqlcore/metadata/vqMetadataFetcherFields.h"
+#include "sqlcore/metadata/vqMetadataFetcherObjects.h"
+#include "sqlcore/metadata/vqMetadataFetcherRelations.h"
+#include "sqlcore/metadata/vqMetadataLoadTarget.h"
+
+#include <QRegularExpression>
+
+using namespace vqLoadDetail;
+
+// ---- MySQL and MariaDB ----
+
+int MySQLIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
+{
+    if (!env.CanExecSQL())
+        return 3;
+    return TryRun(env, QStringLiteral("select DATABASE() as `database`, VERSION() as `version`")) ? 2 : 0;
+}
+
+int MySQLVersionToInt(const QString &text)
+{
+    QStringList parts;
+    int i = 0;
+    const int n = int(text.size());
+    for (int part = 0; part < 3; ++part) {
+        while (i < n && !text.at(i).isDigit())
+            ++i;
+        QString digits;
+        while (i < n && text.at(i).isDigit())
+            digits += text.at(i++);
+        parts.append(digits);
+    }
+    if (parts.at(0).isEmpty())
+        throw EvqDatasetError(text + QStringLiteral(" is invalid version value"));
+    int version = parts.at(0).toInt() * 10000;
+    if (!parts.at(1).isEmpty())
+        version += parts.at(1).toInt() * (parts.at(1).size() == 1 ? 1000 : 100);
+    if (!parts.at(2).isEmpty())
+        version += parts.at(2).toInt() * (parts.at(2).size() == 1 ? 10 : 1);
+    return version;
+}
+
+int MySQLGetServerVersion(TvqMetadataLoadEnvironment &env)
+{
+    if (!env.CanExecSQL())
+        return 0;
+    auto dataset = env.ExecSQLDataset(QStringLiteral("select version()"), {});
+    if (!dataset || dataset->Eof() || dataset->FieldCount() == 0 || dataset->Text(0).isEmpty())
+        return 30000;
+    try {
+        return MySQLVersionToInt(dataset->Text(0));
+    } catch (const std::exception &e) {
+        LogFailure("MySQL version", e);
+        return 30000;
+    }
+}
+
+QStringList MySQLGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env)
+{
+    const QVariant v = FirstValue(env, QStringLiteral("select DATABASE()"));
+    if (v.isNull() || v.toString().isEmpty())
+        return {};
+    return {v.toString()};
+}
+
+bool MySQLGetDatabasesList(TvqMetadataLoadEnvironment &env, QStringList &list)
+{
+    if (!env.CanExecSQL())
+        return false;
+    TvqMetadataDatabasesFetcherFromQuery fetcher(env);
+    fetcher.SQL = QStringLiteral("show databases");
+    fetcher.NameColumn = QStringLiteral("DATABASE");
+    if (!TryExecute(fetcher, "MySQL databases"))
+        return false;
+    fetcher.FetchDatabases(list);
+    return true;
+}
+
+bool MySQLLoadMetadataObjects(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    TvqMetadataLoadTarget &container = *args.Container;
+    if (!env.CanExecSQL())
+        return false;
+    if (container.DefaultDatabaseName().isEmpty())
+        container.SetDefaultDatabaseName(MySQLGetDefaultDatabaseName(env));
+    if (args.DatabaseName.isEmpty()) {
+        TvqLoadMetadataArgs each = args;
+        if (container.DefaultDatabaseName().isEmpty()) {
+            QStringList databases;
+            MySQLGetDatabasesList(env, databases);
+            bool any = false;
+            for (const QString &database : databases) {
+                each.DatabaseName = QStringList{database};
+                any = MySQLLoadMetadataObjects(each) || any;
+            }
+            return any;
+        }
+        each.DatabaseName = container.DefaultDatabaseName();
+        return MySQLLoadMetadataObjects(each);
+    }
+    if (MySQLGetServerVersion(env) > 49999 && env.ObjectExists(QStringLiteral("information_schema.tables"))) {
+        TvqMetadataObjectFetcherFromQuery fetcher(env);
+        // Equality, not LIKE: "_" and "%" are ordinary characters of a database name.
+        fetcher.SQL = QStringLiteral("select table_name,table_type from information_schema.tables where "
+                                     "table_schema = :DATABASE_NAME");
+        fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), args.DatabaseName.last());
+        fetcher.NameColumn = QStringLiteral("table_name");
+        fetcher.TypeColumn = QStringLiteral("table_type");
+        fetcher.TableTypes = QStringLiteral("BASE TABLE");
+        fetcher.SystemTableTypes = QStringLiteral("SYSTEM TABLE");
+        fetcher.ViewTypes = QStringLiteral("VIEW");
+        fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
+        if (!TryExecute(fetcher, "MySQL objects"))
+            return false;
+        const bool isDefault = env.SameNames(args.DatabaseName, container.DefaultDatabaseName());
+        fetcher.FetchObjects(container, args.Filter, isDefault ? QStringList() : args.DatabaseName);
+        return true;
+    }
+    TvqMySQLMetadataObjectFetcherFromQuery fetcher(env);
+    fetcher.SQL = QStringLiteral("show tables from ") + env.QuoteName(args.DatabaseName);
+    fetcher.DefaultObjectClass = TvqObjectKind::Table;
+    if (!TryExecute(fetcher, "MySQL show tables"))
+        return false;
+    fetcher.FetchObjects(container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+bool MySQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!env.CanExecSQL() || MySQLGetServerVersion(env) <= 49999 ||
+        !env.ObjectExists(QStringLiteral("information_schema.key_column_usage")))
+        return false;
+    QStringList database = args.DatabaseName;
+    if (database.isEmpty())
+        database = MySQLGetDefaultDatabaseName(env);
+    TvqMetadataRelationsFetcherFromQuery fetcher(env);
+    QString condition = QStringLiteral("(0=0)");
+    if (!database.isEmpty()) {
+        condition = QStringLiteral("(kcu.TABLE_SCHEMA = :DATABASE_NAME)");
+        fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), database.last());
+    }
+    // Ordered by constraint, then position: each key's rows are contiguous and in key order.
+    fetcher.SQL =
+        QStringLiteral(
+            "select  cast(kcu.REFERENCED_TABLE_SCHEMA as char(255)) as PK_TABLE_DATABASE,  "
+            "cast(kcu.REFERENCED_TABLE_NAME as char(255)) as PK_TABLE_NAME,  "
+            "cast(kcu.REFERENCED_COLUMN_NAME as char(255)) as PK_FIELD_NAME,  cast(kcu.TABLE_SCHEMA as "
+            "char(255)) as FK_TABLE_DATABASE,  cast(kcu.TABLE_NAME as char(255)) as FK_TABLE_NAME,  "
+            "cast(kcu.COLUMN_NAME as char(255)) as FK_FIELD_NAME,  kcu.ORDINAL_POSITION as ORDINAL from  "
+            "INFORMATION_SCHEMA.KEY_COLUMN_USAGE kcu where  (kcu.REFERENCED_COLUMN_NAME is not null)and  ") +
+        condition +
+        QStringLiteral(" order by   PK_TABLE_DATABASE,   PK_TABLE_NAME,   FK_TABLE_DATABASE,   "
+                       "FK_TABLE_NAME,   kcu.CONSTRAINT_NAME,   ORDINAL");
+    fetcher.PKDatabaseColumn = QStringLiteral("PK_TABLE_DATABASE");
+    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
+    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
+    fetcher.FKDatabaseColumn = QStringLiteral("FK_TABLE_DATABASE");
+    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
+    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
+    fetcher.OrdinalColumn = QStringLiteral("Ordinal");
+    if (!TryExecute(fetcher, "MySQL relations"))
+        return false;
+    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+bool MySQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
+                          std::vector<TvqLoadedField> &fields)
+{
+    TvqMetadataFieldsFetcherFromQuery fetcher(env);
+    fetcher.SQL =
+        QStringLiteral(
+            "select column_name as COLUMN_NAME, column_type as DATA_TYPE, character_maximum_length as "
+            "FIELD_SIZE, "
+            "numeric_precision as FIELD_PRECISION, numeric_scale as FIELD_SCALE, is_nullable as IS_NULLABLE, "
+            "column_key as COLUMN_KEY from information_schema.columns where table_schema = ") +
+        (database.isEmpty() ? QStringLiteral("DATABASE()") : QStringLiteral(":DATABASE_NAME")) +
+        QStringLiteral(" and table_name = :TABLE_NAME order by ordinal_position");
+    if (!database.isEmpty())
+        fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), database.last());
+    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
+    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
+    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
+    fetcher.SizeColumn = QStringLiteral("FIELD_SIZE");
+    fetcher.PrecisionColumn = QStringLiteral("FIELD_PRECISION");
+    fetcher.ScaleColumn = QStringLiteral("FIELD_SCALE");
+    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
+    fetcher.NullableFalseValue = QStringLiteral("NO");
+    fetcher.PrimaryKeyColumn = QStringLiteral("COLUMN_KEY");
+    fetcher.PrimaryKeyTrueValue = QStringLiteral("PRI");
+    if (!TryExecute(fetcher, "MySQL fields"))
+        return false;
+    fetcher.FetchFields(fields);
+    return true;
+}
+
+// ---- PostgreSQL ----
+
+int PostgreSQLIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
+{
+    if (!env.CanExecSQL())
+        return 3;
+    auto dataset = TryRun(env, QStringLiteral("select cast(version() as char(10)), (select 1 from "
+                                              "pg_catalog.pg_class limit 1) as t"));
+    if (!dataset)
+        return 0;
+    if (dataset->Eof())
+        return 1;
+    return dataset->Text(0) == QLatin1String("PostgreSQL") ? 2 : 1;
+}
+
+QStringList PostgreSQLGetDefaultDatabaseName(TvqMetadataLoadEnvironment &env)
+{
+    const QVariant v = FirstValue(env, QStringLiteral("select cast(current_database() as varchar(255))"));
+    return v.isNull() ? QStringList() : QStringList{v.toString()};
+}
+
+bool PostgreSQLGetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas)
+{
+    // One row per schema instead of a ";"-joined text: schema names may contain ";".
+    auto dataset = TryRun(env, QStringLiteral("select cast(s as varchar(255)) from "
+                                              "unnest(current_schemas(true)) as s"));
+    if (!dataset)
+        return false;
+    for (; !dataset->Eof(); dataset->Next()) {
+        if (!dataset->IsNull(0))
+            schemas.append(dataset->Text(0));
+    }
+    return true;
+}
+
+bool PostgreSQLGetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
+                              const QStringList &databaseName)
+{
+    if (!env.CanExecSQL() || !databaseName.isEmpty())
+        return false;
+    TvqMetadataSchemasFetcherFromQuery fetcher(env);
+    fetcher.SQL = QStringLiteral("select nspname as name from pg_catalog.pg_namespace order by name");
+    fetcher.NameColumn = QStringLiteral("name");
+    if (!TryExecute(fetcher, "PostgreSQL schemas"))
+        return false;
+    fetcher.FetchSchemas(schemas);
+    return true;
+}
+
+bool PostgreSQLLoadMetadataObjects(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!env.CanExecSQL() || !args.DatabaseName.isEmpty() ||
+        !env.ObjectExists(QStringLiteral("pg_catalog.pg_class")))
+        return false;
+    TvqPgSQLMetadataObjectFetcherFromQuery fetcher(env);
+    // Partitioned tables ('p') are tables and materialized views ('m') are views.
+    fetcher.SQL =
+        QStringLiteral("select * from (select ns.nspname as SCHEMANAME, c.relname as TABLENAME, "
+                       "cast(c.relkind as char(1)) as TABLETYPE  from pg_catalog.pg_class c    inner join "
+                       "pg_catalog.pg_namespace ns on c.relnamespace=ns.oid) q where (q.TABLETYPE in "
+                       "('v','m') and ") +
+        vqFilterPlaceholderViews + QStringLiteral(")or   (q.TABLETYPE in ('r','p') and ") +
+        vqFilterPlaceholderTables + QStringLiteral(")");
+    fetcher.SchemaColumn = QStringLiteral("SCHEMANAME");
+    fetcher.NameColumn = QStringLiteral("TABLENAME");
+    fetcher.TypeColumn = QStringLiteral("TABLETYPE");
+    fetcher.ViewTypes = QVariantList{QStringLiteral("v"), QStringLiteral("m")};
+    fetcher.TableTypes = QVariantList{QStringLiteral("r"), QStringLiteral("p")};
+    fetcher.DefaultObjectClass = TvqObjectKind::Table;
+    fetcher.SystemSchemas = QStringList{QStringLiteral("pg_catalog"), QStringLiteral("information_schema")};
+    fetcher.Filter = args.Filter;
+    if (!TryExecute(fetcher, "PostgreSQL objects"))
+        return false;
+    fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!args.DatabaseName.isEmpty()) {
+        const QStringList current = PostgreSQLGetDefaultDatabaseName(env);
+        if (!current.isEmpty() && !env.SameNames(args.DatabaseName, current))
+            return false;
+    }
+    if (!env.CanExecSQL())
+        return false;
+    // One row per column pair, paired by position in the constraint (conkey[i] references confkey[i]),
+    // ordered by constraint then position.
+    TvqMetadataRelationsFetcherFromQuery fetcher(env);
+    fetcher.SQL = QStringLiteral(
+        "select current_database() as FK_TABLE_DATABASE, kn.nspname as FK_TABLE_SCHEMA, kt.relname as "
+        "FK_TABLE_NAME, ka.attname as FK_FIELD_NAME, current_database() as PK_TABLE_DATABASE, fn.nspname as "
+        "PK_TABLE_SCHEMA, ft.relname as PK_TABLE_NAME, fa.attname as PK_FIELD_NAME, cast(k.ord as integer) "
+        "as "
+        "ORDINAL from pg_catalog.pg_constraint c cross join lateral unnest(c.conkey, c.confkey) with "
+        "ordinality as "
+        "k(fk_attnum, pk_attnum, ord) inner join pg_catalog.pg_class kt on c.conrelid=kt.oid inner join "
+        "pg_catalog.pg_namespace kn on kt.relnamespace=kn.oid inner join pg_catalog.pg_class ft on "
+        "c.confrelid=ft.oid inner join pg_catalog.pg_namespace fn on ft.relnamespace=fn.oid inner join "
+        "pg_catalog.pg_attribute ka on ka.attrelid=kt.oid and ka.attnum=k.fk_attnum inner join "
+        "pg_catalog.pg_attribute fa on fa.attrelid=ft.oid and fa.attnum=k.pk_attnum where c.contype='f' "
+        "order by "
+        "c.oid, k.ord");
+    fetcher.PKDatabaseColumn = QStringLiteral("PK_TABLE_DATABASE");
+    fetcher.PKSchemaColumn = QStringLiteral("PK_TABLE_SCHEMA");
+    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
+    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
+    fetcher.FKDatabaseColumn = QStringLiteral("FK_TABLE_DATABASE");
+    fetcher.FKSchemaColumn = QStringLiteral("FK_TABLE_SCHEMA");
+    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
+    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
+    fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
+    if (!TryExecute(fetcher, "PostgreSQL relations"))
+        return false;
+    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+bool PostgreSQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &schema, const QString &table,
+                               std::vector<TvqLoadedField> &fields)
+{
+    TvqMetadataFieldsFetcherFromQuery fetcher(env);
+    fetcher.SQL = QStringLiteral(
+        "select a.attname as COLUMN_NAME, pg_catalog.format_type(a.atttypid, a.atttypmod) as DATA_TYPE, "
+        "case when a.atttypmod > 4 and t.typcategory = 'S' then a.atttypmod - 4 else 0 end as FIELD_SIZE, "
+        "case when a.atttypid = 1700 and a.atttypmod > 4 then ((a.atttypmod - 4) >> 16) & 65535 else 0 end "
+        "as "
+        "FIELD_PRECISION, case when a.atttypid = 1700 and a.atttypmod > 4 then (a.atttypmod - 4) & 65535 "
+        "else 0 "
+        "end as FIELD_SCALE, not a.attnotnull as IS_NULLABLE, exists(select 1 from pg_catalog.pg_constraint "
+        "pk "
+        "where pk.conrelid = c.oid and pk.contype = 'p' and a.attnum = any(pk.conkey)) as IS_PRIMARY_KEY "
+        "from "
+        "pg_catalog.pg_attribute a inner join pg_catalog.pg_class c on a.attrelid = c.oid inner join "
+        "pg_catalog.pg_namespace n on c.relnamespace = n.oid inner join pg_catalog.pg_type t on t.oid = "
+        "a.atttypid where n.nspname = :SCHEMA_NAME and c.relname = :TABLE_NAME and a.attnum > 0 and not "
+        "a.attisdropped order by a.attnum");
+    fetcher.Params.emplace_back(QStringLiteral("SCHEMA_NAME"), schema);
+    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
+    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
+    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
+    fetcher.SizeColumn = QStringLiteral("FIELD_SIZE");
+    fetcher.PrecisionColumn = QStringLiteral("FIELD_PRECISION");
+    fetcher.ScaleColumn = QStringLiteral("FIELD_SCALE");
+    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
+    fetcher.PrimaryKeyColumn = QStringLiteral("IS_PRIMARY_KEY");
+    if (!TryExecute(fetcher, "PostgreSQL fields"))
+        return false;
+    fetcher.FetchFields(fields);
+    return true;
+}
+
+// ---- SQLite ----
+
+int SQLiteIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
+{
+    if (!env.CanExecSQL())
+        return 3;
+    return TryRun(env, QStringLiteral("select NAME from sqlite_master")) ? 2 : 0;
+}
+
+QStringList SQLiteGetDefaultDatabaseName()
+{
+    return {QStringLiteral("main")};
+}
+
+bool SQLiteGetDatabasesList(TvqMetadataLoadEnvironment &env, QStringList &list)
+{
+    if (!env.CanExecSQL())
+        return false;
+    TvqMetadataDatabasesFetcherFromQuery fetcher(env);
+    fetcher.SQL = QStringLiteral("pragma database_list");
+    fetcher.NameColumn = QStringLiteral("NAME");
+    if (!TryExecute(fetcher, "SQLite databases"))
+        return false;
+    fetcher.FetchDatabases(list);
+    return true;
+}
+
+namespace {
+
+QString SQLiteDatabaseText(const QStringList &databaseName)
+{
+    const QString text = databaseName.join(QLatin1Char('.'));
+    if (text.isEmpty() || text.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("main");
+    return text;
+}
+
+} // namespace
+
+bool SQLiteLoadMetadataObjects(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!env.CanExecSQL())
+        return false;
+    const QString database = SQLiteDatabaseText(args.DatabaseName);
+    TvqMetadataObjectFetcherFromQuery fetcher(env);
+    fetcher.SQL = database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("select * from temp.sqlite_temp_master")
+                      : QStringLiteral("select * from ") + env.QuoteIdentifier(database) +
+                            QStringLiteral(".sqlite_master");
+    fetcher.NameColumn = QStringLiteral("NAME");
+    fetcher.TypeColumn = QStringLiteral("TYPE");
+    fetcher.TableTypes = QStringLiteral("table");
+    fetcher.ViewTypes = QStringLiteral("view");
+    if (!TryExecute(fetcher, "SQLite objects"))
+        return false;
+    fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!env.CanExecSQL())
+        return false;
+    const QString database = SQLiteDatabaseText(args.DatabaseName);
+    const QString master = database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("temp.sqlite_temp_master")
+                               : env.QuoteIdentifier(database) + QStringLiteral(".sqlite_master");
+    // A key that names no referenced columns references the primary key, in its order.
+    TvqMetadataRelationsFetcherFromQuery fetcher(env);
+    fetcher.SQL =
+        QStringLiteral("select m.name as FK_TABLE_NAME, f.\"table\" as PK_TABLE_NAME, f.\"from\" as "
+                       "FK_FIELD_NAME, coalesce(f.\"to\", (select p.name from "
+                       "pragma_table_info(f.\"table\", :DATABASE_NAME_1) p where p.pk = f.seq + 1)) as "
+                       "PK_FIELD_NAME, f.seq as ORDINAL, f.id as RELATION_ID from ") +
+        master +
+        QStringLiteral(" m, pragma_foreign_key_list(m.name, :DATABASE_NAME_2) f where m.type = 'table' "
+                       "order by m.name, f.id, f.seq");
+    fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME_1"), database);
+    fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME_2"), database);
+    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
+    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
+    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
+    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
+    fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
+    fetcher.RelationIdColumn = QStringLiteral("RELATION_ID");
+    if (!TryExecute(fetcher, "SQLite relations"))
+        return false;
+    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+bool SQLiteLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
+                           std::vector<TvqLoadedField> &fields)
+{
+    TvqMetadataFieldsFetcherFromQuery fetcher(env);
+    fetcher.SQL =
+        QStringLiteral("select name as COLUMN_NAME, type as DATA_TYPE, case when \"notnull\" = 0 then 1 "
+                       "else 0 end as IS_NULLABLE, case when pk > 0 then 1 else 0 end as IS_PRIMARY_KEY "
+                       "from pragma_table_info(:TABLE_NAME, :DATABASE_NAME) order by cid");
+    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
+    fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), SQLiteDatabaseText(database));
+    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
+    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
+    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
+    fetcher.PrimaryKeyColumn = QStringLiteral("IS_PRIMARY_KEY");
+    if (!TryExecute(fetcher, "SQLite fields"))
+        return false;
+    fetcher.FetchFields(fields);
+    return true;
+}
+
+// ---- InterBase and Firebird ----
+
+namespace {
+
+// Firebird answers the engine version through rdb$get_context; InterBase has no such function.
+bool IsFirebirdEngine(TvqMetadataLoadEnvironment &env)
+{
+    return bool(TryRun(env, QStringLiteral("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from "
+                                           "rdb$database")));
+}
+
+bool IbLoadMetadataObjects(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!env.CanExecSQL() || !args.DatabaseName.isEmpty() ||
+        !env.ObjectExists(QStringLiteral("rdb$relations")))
+        return false;
+    auto relations = [&](const QString &sql, TvqObjectKind kind) {
+        TvqMetadataObjectFetcherFromQuery fetcher(env);
+        fetcher.SQL = sql;
+        fetcher.TrimValues = true;
+        fetcher.NameColumn = QStringLiteral("TABLE_NAME");
+        fetcher.SystemFlagColumn = QStringLiteral("TABLE_SYSTEM");
+        fetcher.SystemFlagValue = 1;
+        fetcher.DefaultObjectClass = kind;
+        if (!TryExecute(fetcher, "InterBase objects"))
+            return false;
+        fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
+        return true;
+    };
+    if (!relations(QStringLiteral("select rdb$relation_name table_name,rdb$system_flag table_system from "
+                                  "rdb$relations where rdb$view_blr is null"),
+                   TvqObjectKind::Table))
+        return false;
+    if (!relations(QStringLiteral("select rdb$relation_name table_name,rdb$system_flag table_system from "
+                                  "rdb$relations where rdb$view_blr is not null"),
+                   TvqObjectKind::View))
+        return true;
+    if (env.ObjectExists(QStringLiteral("RDB$PROCEDURES"))) {
+        TvqMetadataObjectFetcherFromQuery fetcher(env);
+        fetcher.SQL = QStringLiteral("select RDB$PROCEDURE_NAME as TABLE_NAME from RDB$PROCEDURES");
+        fetcher.TrimValues = true;
+        fetcher.NameColumn = QStringLiteral("TABLE_NAME");
+        fetcher.DefaultObjectClass = TvqObjectKind::Procedure;
+        if (TryExecute(fetcher, "InterBase procedures"))
+            fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
+    }
+    return true;
+}
+
+bool IbLoadMetadataRelations(const TvqLoadMetadataArgs &args)
+{
+    TvqMetadataLoadEnvironment &env = *args.Env;
+    if (!env.CanExecSQL() || !args.DatabaseName.isEmpty() ||
+        !env.ObjectExists(QStringLiteral("rdb$indices")) ||
+        !env.ObjectExists(QStringLiteral("rdb$index_segments")))
+        return false;
+    TvqMetadataRelationsFetcherFromQuery fetcher(env);
+    fetcher.TrimValues = true;
+    // Ordered by the foreign-key index, then position: each key's rows are contiguous and in key order.
+    fetcher.SQL = QStringLiteral(
+        "select pt.RDB$RELATION_NAME as PK_TABLE_NAME, pc.RDB$FIELD_NAME as PK_FIELD_NAME, "
+        "ct.RDB$RELATION_NAME as "
+        "FK_TABLE_NAME, cc.RDB$FIELD_NAME as FK_FIELD_NAME, cc.RDB$FIELD_POSITION as ORDINAL from "
+        "rdb$indices pt, "
+        "rdb$index_segments pc, rdb$indices ct, rdb$index_segments cc where "
+        "pt.RDB$INDEX_NAME=ct.RDB$FOREIGN_KEY "
+        "and pc.RDB$INDEX_NAME=pt.RDB$INDEX_NAME and cc.RDB$INDEX_NAME=ct.RDB$INDEX_NAME and "
+        "pc.RDB$FIELD_POSITION=cc.RDB$FIELD_POSITION order by ct.RDB$INDEX_NAME, cc.RDB$FIELD_POSITION");
+    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
+    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
+    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
+    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
+    fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
+    if (!TryExecute(fetcher, "InterBase relations"))
+        return false;
+    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+
+} // namespace
+
+int InterbaseIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
+{
+    if (!env.CanExecSQL())
+        return 3;
+    if (!TryRun(env, QStringLiteral("select * from rdb$relations where 0<>0")))
+        return 0;
+    // A Firebird server reads InterBase databases but is not InterBase.
+    return IsFirebirdEngine(env) ? 1 : 2;
+}
+
+int FirebirdIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
+{
+    if (!env.CanExecSQL())
+        return 3;
+    if (!TryRun(env, QStringLiteral("select * from rdb$relations where 0<>0")))
+        return 0;
+    return IsFirebirdEngine(env) ? 2 : 1;
+}
+
+bool InterbaseLoadMetadataObjects(const TvqLoadMetadataArgs &args)
+{
+    return IbLoadMetadataObjects(args);
+}
+
+bool FirebirdLoadMetadataObjects(const TvqLoadMetadataArgs &args)
+{
+    return IbLoadMetadataObjects(args);
+}
+
+bool InterbaseLoadMetadataRelations(const TvqLoadMetadataArgs &args)
+{
+    return IbLoadMetadataRelations(args);
+}
+
+bool FirebirdLoadMetadataRelations(const TvqLoadMetadataArgs &args)
+{
+    return IbLoadMetadataRelations(args);
+}
+
+bool FirebirdLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &table,
+                             std::vector<TvqLoadedField> &fields)
+{
+    TvqMetadataFieldsFetcherFromQuery fetcher(env);
+    fetcher.TrimValues = true;
+    fetcher.SQL = QStringLiteral(
+        "select rf.RDB$FIELD_NAME as COLUMN_NAME, case f.RDB$FIELD_TYPE when 7 then 'SMALLINT' when 8 then "
+        "'INTEGER' when 16 then 'BIGINT' when 10 then 'FLOAT' when 27 then 'DOUBLE PRECISION' when 12 then "
+        "'DATE' "
+        "when 13 then 'TIME' when 35 then 'TIMESTAMP' when 14 then 'CHAR' when 37 then 'VARCHAR' when 261 "
+        "then "
+        "'BLOB' when 23 then 'BOOLEAN' else 'UNKNOWN' end as DATA_TYPE, f.RDB$CHARACTER_LENGTH as "
+        "FIELD_SIZE, "
+        "f.RDB$FIELD_PRECISION as FIELD_PRECISION, -f.RDB$FIELD_SCALE as FIELD_SCALE, case when "
+        "coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) = 1 then 0 else 1 end as IS_NULLABLE, case when "
+        "exists "
+        "(select 1 from RDB$RELATION_CONSTRAINTS rc join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = "
+        "rc.RDB$INDEX_NAME where rc.RDB$RELATION_NAME = rf.RDB$RELATION_NAME and rc.RDB$CONSTRAINT_TYPE = "
+        "'PRIMARY "
+        "KEY' and s.RDB$FIELD_NAME = rf.RDB$FIELD_NAME) then 1 else 0 end as IS_PRIMARY_KEY from "
+        "RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where "
+        "rf.RDB$RELATION_NAME = :TABLE_NAME order by rf.RDB$FIELD_POSITION");
+    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
+    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
+    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
+    fetcher.SizeColumn = QStringLiteral("FIELD_SIZE");
+    fetcher.PrecisionColumn = QStringLiteral("FIELD_PRECISION");
+    fetcher.ScaleColumn = QStringLiteral("FIELD_SCALE");
+    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
+    fetcher.PrimaryKeyColumn = QStringLiteral("IS_PRIMARY_KEY");
+    if (!TryExecute(fetcher, "Firebird fields"))
+        return false;
+    fetcher.FetchFields(fields);
+    return true;
+}

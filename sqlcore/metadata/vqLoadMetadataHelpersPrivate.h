@@ -1,0 +1,34 @@
+// Shared steps of the catalog routines (not part of their interface).
+#pragma once
+
+#include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataDataset.h"
+#include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
+
+#include <QVariant>
+#include <memory>
+
+namespace vqLoadDetail {
+
+// Runs a statement; a failure is logged and answers null.
+std::unique_ptr<TvqMetadataDataset> TryRun(TvqMetadataLoadEnvironment &env, const QString &sql,
+                                           const TvqParams &params = {});
+// The first value of the first row; null when the statement fails or returns nothing.
+QVariant FirstValue(TvqMetadataLoadEnvironment &env, const QString &sql, const TvqParams &params = {});
+// Empty when there is no database name or it names the default database; else the name as SQL + ".".
+QString DatabasePrefix(TvqMetadataLoadEnvironment &env, const QStringList &databaseName,
+                       const QStringList &defaultName);
+// Runs a fetcher's query; a failure is logged and answers false.
+template <class Fetcher> bool TryExecute(Fetcher &fetcher, const char *what)
+{
+    try {
+        fetcher.ExecuteQuery();
+        return true;
+    } catch (const std::exception &e) {
+        qCInfo(lcMetadataLoad) << what << "query failed:" << e.what();
+        return false;
+    }
+}
+void LogFailure(const char *what, const std::exception &e);
+
+} // namespace vqLoadDetail

@@ -1,0 +1,60 @@
+#include "sqlcore/metadata/vqMetadataDataset.h"
+
+int TvqMetadataDataset::FindField(const QString &name) const
+{
+    for (int i = 0, n = FieldCount(); i < n; ++i) {
+        if (FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TvqMetadataDataset::FieldByName(const QString &name) const
+{
+    const int index = FindField(name);
+    if (index < 0)
+        throw EvqDatasetError(QStringLiteral("Field '%1' not found").arg(name));
+    return index;
+}
+
+int TvqMetadataDataset::Integer(int index) const
+{
+    const QVariant v = Value(index);
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+        const QString text = v.toString().trimmed();
+        return text.isEmpty() ? 0 : text.toInt();
+    }
+    return v.toInt();
+}
+
+std::vector<TvqFieldDef> TvqMetadataDataset::FieldDefs() const
+{
+    std::vector<TvqFieldDef> defs;
+    for (int i = 0, n = FieldCount(); i < n; ++i) {
+        TvqFieldDef def;
+        def.Name = FieldName(i);
+        defs.push_back(def);
+    }
+    return defs;
+}
+
+TvqMemoryDataset::TvqMemoryDataset(QStringList columns, std::vector<QVariantList> rows)
+    : m_columns(std::move(columns)), m_rows(std::move(rows))
+{
+}
+
+void TvqMemoryDataset::Next()
+{
+    if (m_row < m_rows.size())
+        ++m_row;
+}
+
+QVariant TvqMemoryDataset::Value(int index) const
+{
+    if (Eof())
+        throw EvqDatasetError(QStringLiteral("Dataset is at its end"));
+    const QVariantList &row = m_rows[m_row];
+    return index >= 0 && index < row.size() ? row.at(index) : QVariant();
+}

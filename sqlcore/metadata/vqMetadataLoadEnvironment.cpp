@@ -1,0 +1,120 @@
+#include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
+
+#include "sqlcore/metadata/vqServerDescriptor.h"
+
+Q_LOGGING_CATEGORY(lcMetadataLoad, "lumora.metadata.load")
+
+QString QueryErrorMessage(const QString &sql, const QString &serverMessage)
+{
+    return QStringLiteral("Error executing query:\r%1\rMessage:\r%2").arg(sql, serverMessage);
+}
+
+bool TvqMetadataLoadEnvironment::ObjectExists(const QString &name)
+{
+    if (!CanExecSQL())
+        return false;
+    try {
+        ExecSQLDataset(QStringLiteral("select * from %1 where 0<>0").arg(name), {});
+        return true;
+    } catch (const std::exception &e) {
+        qCDebug(lcMetadataLoad) << "object" << name << "not readable:" << e.what();
+        return false;
+    }
+}
+
+QStringList TvqMetadataLoadEnvironment::GetDefaultDatabaseName()
+{
+    return Server().GetDefaultDatabaseName(*this);
+}
+
+QStringList TvqMetadataLoadEnvironment::GetDefaultSchemaNames()
+{
+    QStringList schemas;
+    Server().GetDefaultSchemaNames(*this, schemas);
+    return schemas;
+}
+
+bool TvqMetadataLoadEnvironment::SupportsSchemas() const
+{
+    return Server().SupportsSchemas();
+}
+
+bool TvqMetadataLoadEnvironment::SupportsMultipleDatabases() const
+{
+    return Server().SupportsMultipleDatabases();
+}
+
+bool TvqMetadataLoadEnvironment::IsIdentCaseSensitive() const
+{
+    return Server().GetIdentCaseSens() != TvqServerIdentCase::NonSensitive;
+}
+
+bool TvqMetadataLoadEnvironment::SameIdentifiers(const QString &a, const QString &b) const
+{
+    return a.compare(b, IsIdentCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+bool TvqMetadataLoadEnvironment::SameNames(const QStringList &a, const QStringList &b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!SameIdentifiers(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QString TvqMetadataLoadEnvironment::QuoteIdentifier(const QString &name) const
+{
+    const QString begin = Server().GetQuoteBegin();
+    const QString end = Server().GetQuoteEnd();
+    QString inner = name;
+    inner.replace(end, end + end);
+    return begin + inner + end;
+}
+
+QString TvqMetadataLoadEnvironment::QuoteName(const QStringList &parts) const
+{
+    QStringList quoted;
+    for (const QString &part : parts)
+        quoted.append(QuoteIdentifier(part));
+    return quoted.join(QLatin1Char('.'));
+}
+
+QStringList SplitQualifiedName(const QString &text, const TvqMetadataLoadEnvironment &env)
+{
+    const QString begin = env.Server().GetQuoteBegin();
+    const QString end = env.Server().GetQuoteEnd();
+    QStringList parts;
+    QString current;
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        if (text.mid(i, begin.size()) == begin) {
+            i += int(begin.size());
+            while (i < n) {
+                if (text.mid(i, end.size()) == end) {
+                    if (text.mid(i + end.size(), end.size()) == end) {
+                        current += end;
+                        i += int(2 * end.size());
+                        continue;
+                    }
+                    i += int(end.size());
+                    break;
+                }
+                current += text.at(i++);
+            }
+        } else if (text.at(i) == QLatin1Char('.')) {
+            parts.append(current);
+            current.clear();
+            ++i;
+        } else {
+            current += text.at(i++);
+        }
+    }
+    parts.append(current);
+    for (QString &part : parts)
+        part = part.trimmed();
+    return parts;
+}

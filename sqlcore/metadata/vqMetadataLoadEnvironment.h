@@ -1,0 +1,59 @@
+// TvqMetadataLoadEnvironment: what a catalog routine or fetcher needs of the parse context, the syntax
+// provider and the metadata provider, bound to the one connection the load runs on. A loading thread
+// makes its own environment over its own connection copy.
+#pragma once
+
+#include "sqlcore/metadata/vqMetadataDataset.h"
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TvqServerDescriptor;
+class TvqMetadataFilter;
+class TvqMetadataLoadTarget;
+
+// Failures of the metadata loaders that the control flow swallows land here (never with a password).
+Q_DECLARE_LOGGING_CATEGORY(lcMetadataLoad)
+
+// The text of a statement the server rejected, as EvqQueryBuilderError carries it:
+// "Error executing query:\r<SQL>\rMessage:\r<server message>".
+QString QueryErrorMessage(const QString &sql, const QString &serverMessage);
+
+class TvqMetadataLoadEnvironment
+{
+public:
+    virtual ~TvqMetadataLoadEnvironment() = default;
+
+    // The server kind's answers: identifier case, quotes, databases, schemas.
+    virtual const TvqServerDescriptor &Server() const = 0;
+
+    virtual bool CanExecSQL() const = 0;
+    // Runs a statement that returns rows; raises EvqQueryBuilderError when the server rejects it.
+    virtual std::unique_ptr<TvqMetadataDataset> ExecSQLDataset(const QString &sql,
+                                                               const TvqParams &params) = 0;
+    // Whether a table or view of this (SQL-written) name can be read: probes it with a query that
+    // returns no rows.
+    virtual bool ObjectExists(const QString &name);
+
+    virtual QStringList GetDefaultDatabaseName();
+    virtual QStringList GetDefaultSchemaNames();
+    // The schema that public synonyms are listed under (Oracle: PUBLIC); empty when there is none.
+    virtual QString GetPublicSynonymSchema() const { return {}; }
+    virtual QString UpperFunctionName() const { return QStringLiteral("upper"); }
+
+    bool SupportsSchemas() const;
+    bool SupportsMultipleDatabases() const;
+    bool IsIdentCaseSensitive() const;
+    // Identifier comparison of the server: exact for case-sensitive servers, else ignoring case.
+    bool SameIdentifiers(const QString &a, const QString &b) const;
+    bool SameNames(const QStringList &a, const QStringList &b) const;
+    // A quoted identifier: the server's quotes, closing quotes inside doubled.
+    QString QuoteIdentifier(const QString &name) const;
+    // The parts of a name, each quoted, joined by ".".
+    QString QuoteName(const QStringList &parts) const;
+};
+
+// Splits a name written as SQL ("db"."dbo".t, [a].[b]) into its unquoted parts.
+QStringList SplitQualifiedName(const QString &text, const TvqMetadataLoadEnvironment &env);
