@@ -182,3 +182,10 @@ bool IsEmptyQualifiedName(const TSQLQualifiedName *Name);
 // DB links first (without one sorts first), then fewer parts first, then the parts from the leftmost
 // by case-insensitive text.
 int CompareQualifiedNames(const TSQLQualifiedName *A, const TSQLQualifiedName *B);
+
+// The fully qualified forms under which a function name may be known: the name itself; then, with Obj
+// its rightmost part, Schema the next one (dialects with schemas) and Database the remaining qualifier
+// (else the container's default database): Database + Obj without schema support; Database + Schema +
+// Obj when the name has a schema; otherwise Database + S + Obj for each default schema S. Raises
+// "Syntax provider is not specified" when the name's context has no syntax provider.
+std::unique_ptr<TSQLQualifiedNamesList> GetQualifiedNameVariants(const TSQLQualifiedName &Name);

@@ -359,3 +359,33 @@ TEST(AstIdentifiersCollection, XmlRoundTripAndContains)
     EXPECT_TRUE(Loaded.GetItem(1)->CaseSensitive());
     EXPECT_EQ(Loaded.GetItem(1)->Text(), "Sales");
 }
+
+TEST(AstQualifiedName, FunctionNameVariantsCompleteDatabaseAndSchema)
+{
+    TDialectContext Context;
+    Context.DefaultDatabase = Name(&Context, QStringLiteral("db"));
+    Context.Defaults = std::make_unique<TSQLIdentifiersCollection>(&Context);
+    Context.Defaults->AddText(QStringLiteral("dbo"));
+    Context.Defaults->AddText(QStringLiteral("pub"));
+    auto Texts = [&](const QString &Dotted) {
+        QStringList Result;
+        auto Variants = GetQualifiedNameVariants(*Name(&Context, Dotted));
+        for (int I = 0; I < Variants->Count(); ++I)
+            Result << Variants->GetItem(I)->GetNameStrNotQuoted();
+        return Result;
+    };
+    EXPECT_EQ(Texts("f"), QStringList({"f", "db.dbo.f", "db.pub.f"}));
+    EXPECT_EQ(Texts("s.f"), QStringList({"s.f", "db.s.f"}));
+    EXPECT_EQ(Texts("x.s.f"), QStringList({"x.s.f", "x.s.f"}));
+    Context.Schemas = false;
+    EXPECT_EQ(Texts("f"), QStringList({"f", "db.f"}));
+    EXPECT_EQ(Texts("x.f"), QStringList({"x.f", "x.f"}));
+
+    TastContextBase NoProvider;
+    try {
+        GetQualifiedNameVariants(*Name(&NoProvider, QStringLiteral("f")));
+        ADD_FAILURE() << "no error without a syntax provider";
+    } catch (const Exception &E) {
+        EXPECT_EQ(E.Message(), "Syntax provider is not specified");
+    }
+}
