@@ -1,6 +1,7 @@
 #include "app/AppEvents.h"
 
 #include "app/AppErrors.h"
+#include "app/RetiredSessions.h"
 #include "platform/dac/DacError.h"
 
 #include <cstdio>
@@ -54,6 +55,12 @@ void AppEvents::run(const std::function<void()> &command)
 }
 
 LumoraApplication::LumoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+LumoraApplication::~LumoraApplication()
+{
+    // Sessions still closing post their last words to this object: let them finish first.
+    RetiredSessions::joinAll();
+}
 
 bool LumoraApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -28,5 +28,6 @@ class LumoraApplication : public QApplication
     Q_OBJECT
 public:
     LumoraApplication(int &argc, char **argv);
+    ~LumoraApplication() override;
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -73,6 +73,7 @@ TFLogin::TFLogin(AccountStore &store, QWidget *parent)
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         Button1->setDefault(index == 0);
         Button3->setDefault(index == 1);
+        (index == 0 ? Edit1 : Edit3)->setFocus();
     });
     connect(Button1, &QPushButton::clicked, this, [this] { AppEvents::run([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { AppEvents::run([this] { Button2Click(); }); });

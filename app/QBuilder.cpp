@@ -1,10 +1,13 @@
 #include "app/QBuilder.h"
 
 #include "app/AppErrors.h"
+#include "app/RetiredSessions.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Session.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -35,19 +38,19 @@ TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
 
 TFQBuilder::~TFQBuilder()
 {
-    // The session finishes what its worker is running before it goes; results posted back to this
-    // window after that are dropped with the window's pending events.
-    m_session.reset();
+    // A connection attempt or statement may still be running: the session finishes it elsewhere.
+    RetiredSessions::retire(std::move(m_session));
 }
 
 void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
 {
-    m_session.reset();
+    RetiredSessions::retire(std::move(m_session));
     m_session = std::make_unique<dac::Session>(settings);
     const quint64 attempt = ++m_attempt;
-    // The worker reports back through a queued call on this window: the window outlives its session
-    // (the destructor closes the session first), and a queued call to a deleted object never runs.
-    m_session->call([this, attempt](dac::Connection &connection) {
+    // The outcome travels back through the application object, which outlives every session, and
+    // reaches this window only if it still exists and has not started another attempt.
+    QPointer<TFQBuilder> self(this);
+    m_session->call([self, attempt](dac::Connection &connection) {
         QString error;
         try {
             connection.connect();
@@ -57,14 +60,14 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
                 error = QStringLiteral("Unknown error");
         }
         QMetaObject::invokeMethod(
-            this,
-            [this, attempt, error] {
-                if (attempt != m_attempt)
+            QCoreApplication::instance(),
+            [self, attempt, error] {
+                if (!self || attempt != self->m_attempt)
                     return;
                 if (error.isEmpty())
-                    emit connectionOpened();
+                    emit self->connectionOpened();
                 else
-                    emit connectionFailed(error);
+                    emit self->connectionFailed(error);
             },
             Qt::QueuedConnection);
     });

@@ -9,6 +9,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -196,6 +202,80 @@ TEST_F(ConnectTest, AProfileClickFillsTheDialogFromTheStoredProfile)
     window.RzGroup1->item(0)->setSelected(true);
     window.RzGroup1Items0Click(QStringLiteral("cheio"));
     EXPECT_TRUE(window.statusText().isEmpty());
+}
+
+// A server that takes the connection, says nothing, and hangs up after a while: a slow server.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++accepted;
+                QTimer::singleShot(800, socket, [socket] { socket->abort(); });
+            }
+        });
+    }
+    QTcpServer server;
+    int accepted = 0;
+};
+
+TEST_F(ConnectTest, TheWindowStaysUsableWhileASlowServerAnswersAndMayBeClosed)
+{
+    SilentServer slow;
+    ASSERT_TRUE(slow.server.isListening());
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        dialog->ComboBox1->setCurrentIndex(12);
+        dialog->Edit1->setText(QStringLiteral("127.0.0.1"));
+        dialog->Edit2->setText(QString::number(slow.server.serverPort()));
+        dialog->Edit5->setText(QStringLiteral("postgres"));
+        dialog->Edit6->setText(QStringLiteral("lenta"));
+        dialog->Button1->click();
+        // The UI thread is free: the server sees the attempt while this loop keeps running.
+        EXPECT_TRUE(waitFor([&] { return slow.accepted > 0; }, 5000));
+        EXPECT_TRUE(dialog->isConnecting());
+        EXPECT_FALSE(dialog->Button1->isEnabled());
+        EXPECT_EQ(window.statusText(), QStringLiteral("Aguarde Conectando ao Banco de Dados..."));
+        EXPECT_EQ(items(window.RzGroup2), QStringList{QStringLiteral("Conexão - [lenta]")});
+        dialog->reject();
+    });
+    window.SpeedButton1->click();
+
+    ASSERT_EQ(window.queryWindows().size(), 1);
+    window.queryWindows().first()->parentWidget()->close();
+    EXPECT_EQ(window.RzGroup2->count(), 0);
+    EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !window.FConexao->isConnecting(); }));
+    EXPECT_TRUE(window.FConexao->Button1->isEnabled());
+
+    // The attempt ends after the window is gone: nothing is reported for it.
+    QTest::qWait(1500);
+    EXPECT_FALSE(window.statusIsError()) << window.statusText().toStdString();
+    EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(ConnectTest, AFailedStoreKeepsTheProfilesAlreadyLoaded)
+{
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("antes"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    {
+        // Someone takes the profile table away behind the program's back.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("break"));
+        db.setDatabaseName(store.file());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE VQB_CONEXOES RENAME TO VQB_FORA")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("break"));
+
+    const QString status = connectProfile(window, sqliteProfile(QStringLiteral("depois")));
+    EXPECT_TRUE(window.statusIsError());
+    EXPECT_TRUE(status.contains(QStringLiteral("VQB_CONEXOES"), Qt::CaseInsensitive)) << status.toStdString();
+    EXPECT_EQ(items(window.RzGroup1), QStringList{QStringLiteral("antes")});
+    ASSERT_EQ(window.profiles().size(), 1);
+    EXPECT_NE(window.findProfile(QStringLiteral("antes")), nullptr);
+    EXPECT_EQ(window.queryWindows().size(), 1);
 }
 
 } // namespace

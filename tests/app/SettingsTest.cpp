@@ -1,0 +1,55 @@
+#include "app/AccountStore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The settings file may point the store elsewhere; what it leaves out keeps its default.
+TEST(AccountStoreSettings, ComeFromTheSettingsFileWithDefaults)
+{
+    QSettings config;
+    config.remove(QStringLiteral("AccountStore"));
+    config.sync();
+
+    const AccountStoreSettings defaults = AccountStoreSettings::fromConfig();
+    EXPECT_EQ(defaults.providerName, QStringLiteral("SQLite"));
+    EXPECT_EQ(defaults.database, AccountStoreSettings::defaultSqliteFile());
+    EXPECT_TRUE(
+        defaults.database.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    EXPECT_TRUE(defaults.user.isEmpty());
+    EXPECT_TRUE(defaults.password.isEmpty());
+
+    config.setValue(QStringLiteral("AccountStore/Provider"), QStringLiteral("PostgreSQL"));
+    config.setValue(QStringLiteral("AccountStore/Server"), QStringLiteral("db.example"));
+    config.setValue(QStringLiteral("AccountStore/Port"), 6543);
+    config.setValue(QStringLiteral("AccountStore/Database"), QStringLiteral("contas"));
+    config.setValue(QStringLiteral("AccountStore/User"), QStringLiteral("vqb"));
+    config.setValue(QStringLiteral("AccountStore/Password"), QStringLiteral("pw"));
+    config.sync();
+    const AccountStoreSettings server = AccountStoreSettings::fromConfig();
+    EXPECT_EQ(server.providerName, QStringLiteral("PostgreSQL"));
+    EXPECT_EQ(server.server, QStringLiteral("db.example"));
+    EXPECT_EQ(server.port, 6543);
+    EXPECT_EQ(server.database, QStringLiteral("contas"));
+    EXPECT_EQ(server.user, QStringLiteral("vqb"));
+    EXPECT_EQ(server.password, QStringLiteral("pw"));
+
+    config.remove(QStringLiteral("AccountStore"));
+}
+
+TEST(AccountStoreSettings, AnUnknownProviderIsRefusedClearly)
+{
+    AccountStoreSettings s;
+    s.providerName = QStringLiteral("MongoDB");
+    AccountStore store(s);
+    try {
+        store.loginExists(QStringLiteral("x"));
+        FAIL() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "The account store cannot use the provider \"MongoDB\"");
+    }
+}
+
+} // namespace
