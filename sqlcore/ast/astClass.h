@@ -60,7 +60,7 @@ public:
     // Frees the node held and holds Node instead (null allowed).
     void SetNode(std::unique_ptr<TastNodeBase> Node);
     // Gives up the node without freeing it.
-    std::unique_ptr<TastNodeBase> ReleaseNode() { return std::move(FNode); }
+    std::unique_ptr<TastNodeBase> ReleaseNode();
 
 protected:
     std::unique_ptr<TastNodeBase> FNode;

@@ -7,6 +7,11 @@
 
 TastFieldSlot::~TastFieldSlot() = default;
 
+std::unique_ptr<TastNodeBase> TastFieldSlot::ReleaseNode()
+{
+    return std::move(FNode);
+}
+
 void TastFieldSlot::SetNode(std::unique_ptr<TastNodeBase> Node)
 {
     FNode = std::move(Node);
