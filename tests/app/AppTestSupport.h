@@ -8,6 +8,13 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 class TFQB;
 
