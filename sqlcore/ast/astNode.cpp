@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/metadata/vqSQLStatistics.h"
 
 #include <typeinfo>
 
@@ -100,6 +101,13 @@ void TastNodeBase::Assign(const TPersistent *Source)
     if (Src == this)
         return;
     Tag = Src->Tag;
+    if (Src->FStatsObjects || Src->FStatsColumns) {
+        ResetStats();
+        if (Src->FStatsColumns)
+            FStatsColumns->Assign(Src->FStatsColumns.get());
+        if (Src->FStatsObjects)
+            FStatsObjects->Assign(Src->FStatsObjects.get());
+    }
 
     // Clones are made before anything is freed, so a source that lives inside this node's own
     // subtree stays intact while it is read.
@@ -130,7 +138,36 @@ std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) cons
 
 int TastNodeBase::CollectStats()
 {
-    return 0;
+    // Lists exist only after ResetStats; a node without them has nothing to merge into.
+    if (!FStatsObjects || !FStatsColumns)
+        return 0;
+    TastNodeList Children;
+    GetChildren(Children);
+    int Added = 0;
+    for (TastNodeBase *Child : Children) {
+        Added += FStatsObjects->Merge(Child->FStatsObjects.get());
+        Added += FStatsColumns->Merge(Child->FStatsColumns.get());
+    }
+    return Added;
+}
+
+void TastNodeBase::ResetStats()
+{
+    if (!FStatsObjects)
+        FStatsObjects = std::make_unique<TvqStatsObjects>(FContext);
+    if (!FStatsColumns)
+        FStatsColumns = std::make_unique<TvqStatsColumns>(FContext);
+    FStatsObjects->Clear();
+    FStatsColumns->Clear();
+}
+
+void TastNodeBase::ResetStatsDeep()
+{
+    ResetStats();
+    TastNodeList Children;
+    GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->ResetStatsDeep();
 }
 
 void TastNodeBase::ReplaceSubSelectInSlot(TastFieldSlot &Slot, TastNodeBase *Parent,

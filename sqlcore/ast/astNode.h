@@ -100,6 +100,13 @@ public:
     // Binding with empty scopes.
     void Fixup(dac::Connection *Connection);
 
+    // Statistics: the objects and the columns this node's subtree uses; null until ResetStats.
+    TvqStatsObjects *StatsObjects() const { return FStatsObjects.get(); }
+    TvqStatsColumns *StatsColumns() const { return FStatsColumns.get(); }
+    // Creates both lists when missing (in the node's context) and clears them.
+    void ResetStats();
+    void ResetStatsDeep();
+
     // Recursive operations over GetChildren.
     void GetAllChildren(TastNodeList &List) const;
     void CollectSourceReferences(TastSourceList &List);
@@ -126,6 +133,8 @@ private:
     virtual void DetachContext() { FContext = nullptr; }
 
     TastContextBase *FContext;
+    std::unique_ptr<TvqStatsObjects> FStatsObjects;
+    std::unique_ptr<TvqStatsColumns> FStatsColumns;
 };
 
 // A dialect's stand-in for how one node class is written. It is a child node of its owner node.

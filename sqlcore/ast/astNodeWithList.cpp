@@ -3,6 +3,8 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astTokens.h"
 
+#include <typeinfo>
+
 AST_DEFINE_CLASS(TastNodeWithList)
 
 TastNodeWithList::TastNodeWithList(TastContextBase *Context) : TastNode(Context) {}
@@ -351,6 +353,16 @@ void TastNodeWithCollection::Assign(const TPersistent *Source)
     }
     Clear();
     FItems = std::move(Copies);
+}
+
+std::unique_ptr<TastNodeBase> TastNodeWithCollection::Clone(TastContextBase *Context) const
+{
+    std::unique_ptr<TastNodeBase> Copy = ClassType().Create(Context);
+    if (typeid(*Copy) != typeid(*this))
+        throw EConvertError(QStringLiteral("%1 has no class record of its own").arg(ClassName()));
+    static_cast<TastNodeWithCollection *>(Copy.get())->FItemClass = FItemClass;
+    Copy->Assign(this);
+    return Copy;
 }
 
 void TastNodeWithCollection::GetChildren(TastNodeList &List) const

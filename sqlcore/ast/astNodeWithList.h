@@ -107,6 +107,8 @@ public:
     bool ContainsText(const QString &Text) const;
 
     void Assign(const TPersistent *Source) override;
+    // A copy keeps the source's item class, which the class-level constructor cannot know.
+    std::unique_ptr<TastNodeBase> Clone(TastContextBase *Context) const override;
     void GetChildren(TastNodeList &List) const override;
     void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
 

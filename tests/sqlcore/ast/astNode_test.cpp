@@ -587,3 +587,19 @@ TEST(AstNode, SourceReferencesAreCollectedReplacedAndRemoved)
     EXPECT_FALSE(Condition.RemoveSourceReferencesDeep(FakeSource(1)));
     EXPECT_NE(Condition.Left.get(), nullptr);
 }
+
+TEST(AstNode, CollectionCloneKeepsItsItemClassAndSetItemClassConvertsItems)
+{
+    TastContextBase Context;
+    TastNodeWithCollection Collection(&Context, TTestLeaf::StaticClass());
+    static_cast<TTestLeaf *>(Collection.AddItem())->Value = QStringLiteral("x");
+    static_cast<TTestLeaf *>(Collection.Add())->Value = QStringLiteral("y");
+    auto Copy = astClone(Collection, &Context);
+    EXPECT_EQ(&Copy->ItemClass(), &TTestLeaf::StaticClass());
+    ASSERT_EQ(Copy->GetCount(), 2);
+    EXPECT_EQ(Leaf(Copy->GetItem(1)), "y");
+
+    Copy->SetItemClass(TTestSubSelect::StaticClass());
+    EXPECT_NE(dynamic_cast<TTestSubSelect *>(Copy->GetItem(0)), nullptr);
+    EXPECT_EQ(Leaf(Copy->GetItem(0)), "x");
+}
