@@ -100,8 +100,18 @@ void BM_ParseWhole(benchmark::State &State)
         benchmark::DoNotOptimize(Render(text, TheGrammar().Select).size());
 }
 
+// Whole parses on several threads at once: the only shared state is the pool of path lists and the
+// way-point blocks, so the time per parse should stay flat as threads are added.
+void BM_ParseThreads(benchmark::State &State)
+{
+    const QString text = Statement(2000);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Render(text, TheGrammar().Select).size());
+}
+
 } // namespace
 
+BENCHMARK(BM_ParseThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scan)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recognize)->Args({2000, 1})->Args({8000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Build)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);

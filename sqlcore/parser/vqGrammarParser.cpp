@@ -26,8 +26,8 @@ struct TvqGrammarParser::TDepthGuard
 };
 
 TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner,
-                                   TvqBaseSQLContext *Context)
-    : TvqBaseParser(Scanner, Context), FGrammar(Grammar)
+                                   TvqBaseSQLContext *Context, const TvqStartRules &Rules)
+    : TvqBaseParser(Scanner, Context), FGrammar(Grammar), FRules(Rules)
 {
     if (!Grammar.IsFinished())
         throw EvqGrammarError("grammar used before Finish");

@@ -8,11 +8,45 @@
 
 class TvqReplay;
 
+// The start rules of a dialect grammar, one per recognise entry of the parser.
+struct TvqStartRules
+{
+    TvqRule SelectStatement, SubSelect, ObjectName, Expression, SelectItem, SearchCondition, FromObject,
+        Identifier;
+};
+
+// A dialect parser derives from this class, passes its grammar and start rules, and writes the eight
+// build entries as builders over Replay:
+//
+//     std::unique_ptr<TSQLExpressionItem> BuildExpression() override
+//     {
+//         TvqReplay r = Replay(Rules().Expression);
+//         return BuildExpressionNode(r);   // reads r.Enter / r.Decision / r.Token / r.Leave in order
+//     }
 class TvqGrammarParser : public TvqBaseParser
 {
 public:
-    // Grammar must be finished and outlive the parser.
-    TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
+    // Grammar must be finished and outlive the parser. Start rules that are not valid leave their
+    // recognise entry accepting nothing.
+    TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner, TvqBaseSQLContext *Context,
+                     const TvqStartRules &Rules = TvqStartRules());
+
+    const TvqStartRules &Rules() const { return FRules; }
+
+    void RecognizeSelectStatement(TvqWayPointsList &List) override
+    {
+        RecognizeStart(FRules.SelectStatement, List);
+    }
+    void RecognizeSubSelect(TvqWayPointsList &List) override { RecognizeStart(FRules.SubSelect, List); }
+    void RecognizeObjectName(TvqWayPointsList &List) override { RecognizeStart(FRules.ObjectName, List); }
+    void RecognizeExpression(TvqWayPointsList &List) override { RecognizeStart(FRules.Expression, List); }
+    void RecognizeSelectItem(TvqWayPointsList &List) override { RecognizeStart(FRules.SelectItem, List); }
+    void RecognizeSearchCondition(TvqWayPointsList &List) override
+    {
+        RecognizeStart(FRules.SearchCondition, List);
+    }
+    void RecognizeFromObject(TvqWayPointsList &List) override { RecognizeStart(FRules.FromObject, List); }
+    void RecognizeIdentifier(TvqWayPointsList &List) override { RecognizeStart(FRules.Identifier, List); }
 
     const TvqGrammar &Grammar() const { return FGrammar; }
 
@@ -71,8 +105,16 @@ private:
     [[noreturn]] void RaiseNestingError(const TvqWayPointsList &P);
 
     void Walk(int Element, TvqReplay &Out);
+    void RecognizeStart(TvqRule Start, TvqWayPointsList &List)
+    {
+        if (Start.IsValid())
+            Recognize(Start, List);
+        else
+            List.Clear();
+    }
 
     const TvqGrammar &FGrammar;
+    TvqStartRules FRules;
     int FDepth = 0;
     int32_t FNextMark = 1;
     int FPeakListSize = 0;

@@ -1,6 +1,6 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
-#include "sqlcore/ast/astClass.h"
+#include "sqlcore/ast/astNode.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqBaseScanner.h"

@@ -18,6 +18,7 @@ Grammar::Grammar()
     CondFactor = G.Rule("condition-factor");
     TwoOptions = G.Rule("two-options");
     EmptyLoop = G.Rule("empty-loop");
+    Ident = G.Rule("identifier");
 
     // select-statement: SELECT select-list [ FROM table-list ] [ WHERE condition ]
     G.Define(Select,
@@ -51,7 +52,10 @@ Grammar::Grammar()
     // empty-loop: { [ identifier ] }: the body can match empty
     G.Define(EmptyLoop, Loop(Opt(T(kIdent))));
 
-    for (TvqRule r : {Select, Query, SelectList, Expression, Condition, TwoOptions, EmptyLoop, Name})
+    // identifier: (0) identifier; (1) quoted-identifier
+    G.Define(Ident, Alt({T(kIdent), T(kQuotedIdent)}));
+
+    for (TvqRule r : {Select, Query, SelectList, Expression, Condition, TwoOptions, EmptyLoop, Name, Ident})
         G.Start(r);
     G.Finish();
 }

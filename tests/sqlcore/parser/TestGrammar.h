@@ -14,7 +14,7 @@ struct Grammar
 {
     TvqGrammar G;
     TvqRule Select, Query, SelectList, Item, TableList, Name, Expression, Term, Factor, Condition, CondTerm,
-        CondFactor, TwoOptions, EmptyLoop;
+        CondFactor, TwoOptions, EmptyLoop, Ident;
     Grammar();
 };
 
@@ -25,15 +25,16 @@ const Grammar &TheGrammar();
 class TestParser : public TvqGrammarParser
 {
 public:
-    TestParser(TvqBaseScanner *Scanner) : TvqGrammarParser(TheGrammar().G, Scanner, nullptr) {}
-    void RecognizeSelectStatement(TvqWayPointsList &L) override { Recognize(TheGrammar().Select, L); }
-    void RecognizeSubSelect(TvqWayPointsList &L) override { Recognize(TheGrammar().Query, L); }
-    void RecognizeObjectName(TvqWayPointsList &L) override { Recognize(TheGrammar().Name, L); }
-    void RecognizeExpression(TvqWayPointsList &L) override { Recognize(TheGrammar().Expression, L); }
-    void RecognizeSelectItem(TvqWayPointsList &L) override { Recognize(TheGrammar().SelectList, L); }
-    void RecognizeSearchCondition(TvqWayPointsList &L) override { Recognize(TheGrammar().Condition, L); }
-    void RecognizeFromObject(TvqWayPointsList &L) override { Recognize(TheGrammar().Name, L); }
-    void RecognizeIdentifier(TvqWayPointsList &L) override { Recognize(TheGrammar().Name, L); }
+    TestParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context = nullptr)
+        : TvqGrammarParser(TheGrammar().G, Scanner, Context, StartRules())
+    {
+    }
+    static TvqStartRules StartRules()
+    {
+        const testlang::Grammar &g = TheGrammar();
+        return TvqStartRules{g.Select,     g.Query,     g.Name, g.Expression,
+                             g.SelectList, g.Condition, g.Name, g.Ident};
+    }
     std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { throw NoTree(); }
     std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { throw NoTree(); }
     std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { throw NoTree(); }

@@ -5,7 +5,7 @@
 namespace testlang {
 
 namespace {
-enum State : int16_t { sIdent = 1, sDigit, sQuote, sSingle };
+enum State : int16_t { sIdent = 1, sDigit, sQuote, sSingle, sDoubleQuote };
 
 bool IsIdentChar(int c)
 {
@@ -26,6 +26,7 @@ void TestScanner::InitStartTable()
     for (char16_t c = u'0'; c <= u'9'; ++c)
         StartTable().SetState(c, sDigit);
     StartTable().SetState(u'\'', sQuote);
+    StartTable().SetState(u'"', sDoubleQuote);
     for (char16_t c : u"(),+*.=-/")
         if (c)
             StartTable().SetState(c, sSingle);
@@ -79,14 +80,16 @@ std::unique_ptr<TvqToken> TestScanner::NextToken()
         t->Kind = kInt;
         break;
     case sQuote:
+    case sDoubleQuote: {
+        const int closing = state == sQuote ? '\'' : '"';
         t->Kind = kNoSym;
         while (FCh >= 0) {
             buf.Append(FSourceCh);
-            const bool quote = FCh == '\'';
+            const bool quote = FCh == closing;
             NextCh();
             if (quote) {
-                if (FCh != '\'') {
-                    t->Kind = kString;
+                if (FCh != closing) {
+                    t->Kind = state == sQuote ? kString : kQuotedIdent;
                     break;
                 }
                 buf.Append(FSourceCh);
@@ -94,6 +97,7 @@ std::unique_ptr<TvqToken> TestScanner::NextToken()
             }
         }
         break;
+    }
     case sSingle: {
         static const QHash<int, int32_t> kinds{{'(', kLParen}, {')', kRParen}, {',', kComma},
                                                {'+', kPlus},   {'*', kStar},   {'.', kDot},
@@ -114,7 +118,12 @@ void TestScanner::CheckLiteral(TvqToken &Token)
     static const QHash<QString, int32_t> words{{"select", kSelect}, {"from", kFrom}, {"as", kAs},
                                                {"and", kAnd},       {"or", kOr},     {"not", kNot},
                                                {"where", kWhere}};
-    const auto it = words.constFind(Token.Text.toLower());
+    const QString lower = Token.Text.toLower();
+    if (!FExtraKeyword.isEmpty() && lower == FExtraKeyword) {
+        Token.Kind = kWhere;
+        return;
+    }
+    const auto it = words.constFind(lower);
     if (it != words.constEnd())
         Token.Kind = it.value();
 }

@@ -11,6 +11,7 @@ enum Kind : int32_t {
     kIdent = 1,
     kInt = 2,
     kString = 3,
+    kQuotedIdent = 4,
     kSelect = 10,
     kFrom,
     kAs,
@@ -34,8 +35,12 @@ enum Kind : int32_t {
 class TestScanner : public TvqBaseScanner
 {
 public:
-    // Block comments nest when Nested is set.
-    explicit TestScanner(bool Nested = false) : FNested(Nested) {}
+    // Block comments nest when Nested is set; ExtraKeyword (lower case) becomes a keyword of kind kWhere,
+    // for tests that switch between two dialects.
+    explicit TestScanner(bool Nested = false, QString ExtraKeyword = QString())
+        : FNested(Nested), FExtraKeyword(std::move(ExtraKeyword))
+    {
+    }
 
 protected:
     void InitStartTable() override;
@@ -44,6 +49,7 @@ protected:
 
 private:
     bool FNested;
+    QString FExtraKeyword;
 };
 
 } // namespace testlang
