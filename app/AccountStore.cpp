@@ -31,6 +31,19 @@ const QString ProfileUpdateSql = QStringLiteral(
     "UPDATE VQB_CONEXOES SET TIPO = :TIPO, SERVIDOR = :SERVIDOR, PORTA = :PORTA, "
     "BANCO_DE_DADOS = :BANCO_DE_DADOS, USUARIO = :USUARIO, SENHA = :SENHA, DESCRICAO = :DESCRICAO "
     "WHERE ID = :ID AND ID_LOGIN = :ID_LOGIN");
+const QString SavedQueriesSql = QStringLiteral("SELECT ID, NOME, ID_CONEXAO, VQB, TEXTO_SQL FROM VQB_OBJETOS "
+                                               "WHERE ID_CONEXAO = :ID_CONEXAO ORDER BY ID");
+// Every row whose name the server's collation calls equal; the exact match is picked in code, so a
+// case-insensitive collation cannot merge two names that differ only in case.
+const QString SavedQueryByNameSql =
+    QStringLiteral("SELECT ID, NOME FROM VQB_OBJETOS WHERE NOME = :NOME AND ID_CONEXAO = :ID_CONEXAO");
+const QString SavedQueryInsertSql =
+    QStringLiteral("INSERT INTO VQB_OBJETOS (ID_CONEXAO, NOME, VQB, TEXTO_SQL) VALUES (:ID_CONEXAO, :NOME, "
+                   ":VQB, :TEXTO_SQL)");
+const QString SavedQueryUpdateSql =
+    QStringLiteral("UPDATE VQB_OBJETOS SET VQB = :VQB, TEXTO_SQL = :TEXTO_SQL WHERE ID = :ID");
+const QString SavedQueryLastIdSql =
+    QStringLiteral("SELECT MAX(ID) FROM VQB_OBJETOS WHERE NOME = :NOME AND ID_CONEXAO = :ID_CONEXAO");
 
 // Column types of the schema, per provider: identity key, short text, sealed secret, memo.
 struct Dialect
@@ -163,7 +176,21 @@ void AccountStore::createSchema()
             .replace(QLatin1String("%M"), QLatin1String(d.memo));
         q.setSql(QString::fromLatin1(d.createPrefix).arg(QLatin1String(table.name)) + QStringLiteral(" (") +
                  columns + QLatin1Char(')'));
-        q.execute();
+        try {
+            q.execute();
+        } catch (const std::exception &) {
+            // Another program may have created the table at the same moment (PostgreSQL then
+            // refuses the second CREATE): what counts is that the table is there now.
+            const std::exception_ptr createError = std::current_exception();
+            dac::Query probe(*m_connection);
+            probe.setSql(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 1 = 0").arg(QLatin1String(table.name)));
+            try {
+                probe.open();
+            } catch (const std::exception &) {
+                std::rethrow_exception(createError);
+            }
+        }
     }
 }
 
@@ -279,4 +306,63 @@ void AccountStore::profileUpdate(const ConnectionProfile &profile)
         q.setParam(QStringLiteral("ID"), idValue(profile.id));
         q.execute();
     });
+}
+
+QList<SavedQuery> AccountStore::savedQueries(double idConexao)
+{
+    QList<SavedQuery> list;
+    dac::Query q(connection());
+    q.setSql(SavedQueriesSql);
+    q.setParam(QStringLiteral("ID_CONEXAO"), idValue(idConexao));
+    q.open();
+    while (q.next()) {
+        SavedQuery row;
+        row.id = q.value(QStringLiteral("ID")).toDouble();
+        row.nome = q.value(QStringLiteral("NOME")).toString();
+        row.idConexao = q.value(QStringLiteral("ID_CONEXAO")).toDouble();
+        row.vqb = q.value(QStringLiteral("VQB")).toString();
+        row.sql = q.value(QStringLiteral("TEXTO_SQL")).toString();
+        list.append(row);
+    }
+    return list;
+}
+
+double AccountStore::saveQuery(const SavedQuery &query)
+{
+    dac::Connection &c = connection();
+    double id = 0;
+    inTransaction(c, [&] {
+        {
+            dac::Query find(c);
+            find.setSql(SavedQueryByNameSql);
+            find.setParam(QStringLiteral("NOME"), query.nome);
+            find.setParam(QStringLiteral("ID_CONEXAO"), idValue(query.idConexao));
+            find.open();
+            while (find.next())
+                if (find.value(QStringLiteral("NOME")).toString() == query.nome)
+                    id = find.value(QStringLiteral("ID")).toDouble();
+        }
+        dac::Query write(c);
+        if (id > 0) {
+            write.setSql(SavedQueryUpdateSql);
+            write.setParam(QStringLiteral("ID"), idValue(id));
+        } else {
+            write.setSql(SavedQueryInsertSql);
+            write.setParam(QStringLiteral("NOME"), query.nome);
+            write.setParam(QStringLiteral("ID_CONEXAO"), idValue(query.idConexao));
+        }
+        write.setParam(QStringLiteral("VQB"), query.vqb);
+        write.setParam(QStringLiteral("TEXTO_SQL"), query.sql);
+        write.execute();
+        if (id > 0)
+            return;
+        dac::Query last(c);
+        last.setSql(SavedQueryLastIdSql);
+        last.setParam(QStringLiteral("NOME"), query.nome);
+        last.setParam(QStringLiteral("ID_CONEXAO"), idValue(query.idConexao));
+        last.open();
+        if (last.next())
+            id = last.value(0).toDouble();
+    });
+    return id;
 }

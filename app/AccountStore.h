@@ -43,6 +43,16 @@ struct ConnectionProfile
     double idLogin = 0;
 };
 
+// One saved query of a profile (the TObjetos record): its SQL text and the builder's layout XML.
+struct SavedQuery
+{
+    double id = 0;
+    QString nome;
+    double idConexao = 0;
+    QString vqb;
+    QString sql;
+};
+
 // The account store: accounts, connection profiles and saved queries, on a connection of the
 // data-access layer used from the UI thread only. The schema is created on first use. Every write
 // runs in its own transaction and is committed before the call returns. Input is always bound as a
@@ -76,6 +86,12 @@ public:
     void profileInsert(const ConnectionProfile &profile);
     // Rewrites the account's profile with profile.id (ProfileUpdateSql).
     void profileUpdate(const ConnectionProfile &profile);
+
+    // The profile's saved queries, oldest first (SavedQueriesSql).
+    QList<SavedQuery> savedQueries(double idConexao);
+    // Saves a query under its name for the profile: the saved query of exactly that name (case
+    // counts) is rewritten, or a new one is added (SavedQueryByNameSql). Returns its ID.
+    double saveQuery(const SavedQuery &query);
 
     // The connection, opened and with its schema in place.
     dac::Connection &connection();

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 namespace apptest {
 
@@ -92,6 +93,44 @@ QString connectProfile(TFQB &window, const ProfileInput &input)
     });
     window.SpeedButton1->click();
     return window.statusText();
+}
+
+void checkSavedQueries(AccountStore &store, const QString &login)
+{
+    store.accountInsert(login, QStringLiteral("senha-consultas"));
+    const double account = store.accountCheck(login, QStringLiteral("senha-consultas"));
+    ASSERT_GT(account, 0.0);
+    ConnectionProfile profile;
+    profile.idLogin = account;
+    profile.descricao = QStringLiteral("consultas");
+    store.profileInsert(profile);
+    const double connection = store.profiles(account).value(0).id;
+    ASSERT_GT(connection, 0.0);
+
+    const QString unicode = QStringLiteral("SELECT 'Ação 日本語 Ωμέγα 🙂' AS \"Coluna ç\"");
+    SavedQuery q;
+    q.idConexao = connection;
+    q.nome = QStringLiteral("Relatório");
+    q.sql = QStringLiteral("SELECT 1");
+    const double first = store.saveQuery(q);
+    q.sql = unicode;
+    q.vqb = QStringLiteral("<LumoraLayout><SQL>x</SQL></LumoraLayout>");
+    EXPECT_EQ(store.saveQuery(q), first);
+    q.nome = QStringLiteral("RELATÓRIO");
+    q.sql = QStringLiteral("SELECT 2");
+    q.vqb.clear();
+    const double second = store.saveQuery(q);
+    EXPECT_NE(second, first);
+
+    const QList<SavedQuery> saved = store.savedQueries(connection);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].id, first);
+    EXPECT_EQ(saved[0].nome, QStringLiteral("Relatório"));
+    EXPECT_EQ(saved[0].sql, unicode);
+    EXPECT_EQ(saved[0].vqb, QStringLiteral("<LumoraLayout><SQL>x</SQL></LumoraLayout>"));
+    EXPECT_EQ(saved[1].nome, QStringLiteral("RELATÓRIO"));
+    EXPECT_EQ(saved[1].sql, QStringLiteral("SELECT 2"));
+    EXPECT_TRUE(store.savedQueries(connection + 1000).isEmpty());
 }
 
 } // namespace apptest

@@ -79,4 +79,8 @@ struct ProfileInput
 // then cancelled with reject() so the message stays. Returns the final status text.
 QString connectProfile(TFQB &window, const ProfileInput &input);
 
+// Saving twice under one name keeps one saved query; a name differing only in case is another one;
+// every text comes back unchanged, non-Latin characters included. Uses a fresh account of the store.
+void checkSavedQueries(AccountStore &store, const QString &login);
+
 } // namespace apptest

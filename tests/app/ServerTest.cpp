@@ -40,7 +40,7 @@ AccountStoreSettings serverStore()
     return s;
 }
 
-// One test for the whole store road, so that parallel test processes never race on its schema.
+// The whole store road in one test: register, log in, store a profile, restart, log in again.
 TEST(APP_CAT(APP_SERVER, AccountStore), AccountsAndProfilesAreCommittedAndHoldNoSecretsInClear)
 {
     LUMORA_REQUIRE_SERVER(kServer);
@@ -82,6 +82,14 @@ TEST(APP_CAT(APP_SERVER, AccountStore), AccountsAndProfilesAreCommittedAndHoldNo
     EXPECT_TRUE(q.value(0).toString().startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(q.value(1).toString().contains(QStringLiteral("segredo")));
     EXPECT_FALSE(QByteArray::fromBase64(q.value(1).toString().toLatin1()).contains("segredo"));
+}
+
+TEST(APP_CAT(APP_SERVER, AccountStore), SavedQueriesKeepOneRowPerExactName)
+{
+    LUMORA_REQUIRE_SERVER(kServer);
+    AccountStore store(serverStore());
+    checkSavedQueries(store,
+                      lumora::test::uniqueObjectName(QStringLiteral("sq")) + QStringLiteral("@example.com"));
 }
 
 TEST(APP_CAT(APP_SERVER, Connect), AQueryWindowConnectsToTheServer)

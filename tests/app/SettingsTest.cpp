@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "app/AccountStore.h"
 
 #include <QSettings>
@@ -50,6 +51,13 @@ TEST(AccountStoreSettings, AnUnknownProviderIsRefusedClearly)
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "The account store cannot use the provider \"MongoDB\"");
     }
+}
+
+TEST(SavedQueries, OneRowPerExactNameAndTextsKeptWhole)
+{
+    apptest::SqliteStore files;
+    AccountStore store(files.settings());
+    apptest::checkSavedQueries(store, QStringLiteral("consultas@example.com"));
 }
 
 } // namespace
