@@ -1,0 +1,193 @@
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlValues.h"
+
+TSQLExpressionItem *UnwrapBrackets(TSQLExpressionItem *E)
+{
+    while (auto *Brackets = dynamic_cast<TSQLExpressionBrackets *>(E))
+        E = Brackets->Operand.get();
+    return E;
+}
+
+TSQLExpressionItem *DetachFromBrackets(TSQLExpressionItem *E)
+{
+    TSQLExpressionBrackets *Innermost = nullptr;
+    while (auto *Brackets = dynamic_cast<TSQLExpressionBrackets *>(E)) {
+        Innermost = Brackets;
+        E = Brackets->Operand.get();
+    }
+    if (Innermost)
+        Innermost->Operand.release().release();
+    return E;
+}
+
+TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *E)
+{
+    return dynamic_cast<TSQLExpressionOperatorBinary *>(UnwrapBrackets(E));
+}
+
+bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
+{
+    if (!A || !B)
+        return A == B;
+    TastContextBase *Context = A->Context() ? A->Context() : B->Context();
+    if (!Context)
+        return false;
+    TSQLBuilder *Builder = Context->ExpandedSQLBuilder();
+    const QString TextA = A->GetSQL(Builder);
+    return TextA == B->GetSQL(Builder);
+}
+
+namespace {
+// Takes the bracket chain E apart: the first node inside it, the chain freed.
+std::unique_ptr<TSQLExpressionItem> StripBrackets(std::unique_ptr<TSQLExpressionItem> E)
+{
+    TSQLExpressionItem *Inner = DetachFromBrackets(E.get());
+    if (Inner == E.get())
+        return E;
+    E.reset();
+    return std::unique_ptr<TSQLExpressionItem>(Inner);
+}
+
+// A constant of exactly one keyword token; its text, else an empty text.
+QString SingleKeywordText(TSQLExpressionItem *E)
+{
+    auto *Constant = dynamic_cast<TSQLExpressionConstant *>(E);
+    if (!Constant || Constant->GetCount() != 1)
+        return {};
+    auto *Keyword = dynamic_cast<TastTokenKeyword *>(Constant->GetItem(0));
+    return Keyword ? Keyword->Text() : QString();
+}
+
+std::unique_ptr<TSQLExpressionLogicalCollection> AsCollection(std::unique_ptr<TSQLExpressionItem> &E)
+{
+    if (!dynamic_cast<TSQLExpressionLogicalCollection *>(E.get()))
+        return nullptr;
+    return std::unique_ptr<TSQLExpressionLogicalCollection>(
+        static_cast<TSQLExpressionLogicalCollection *>(E.release()));
+}
+
+// Items of an AND: brackets go except around an OR, and an OR of several items gets a bracket node
+// if it has none, so the grouping is in the tree and not left to the writer.
+void NormalizeAndItems(TSQLExpressionAnd *And)
+{
+    for (int I = 0; I < And->GetCount(); ++I) {
+        TSQLExpressionItem *Item = And->GetExpression(I);
+        auto *Or = dynamic_cast<TSQLExpressionOr *>(UnwrapBrackets(Item));
+        if (!Or) {
+            if (Item != UnwrapBrackets(Item))
+                And->Insert(I, StripBrackets(And->ExtractExpressionAt(I)));
+        } else if (Item == Or && Or->GetCount() > 1) {
+            std::unique_ptr<TSQLExpressionItem> Taken = And->ExtractExpressionAt(I);
+            And->Insert(I, TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
+                               And->Context(), std::move(Taken)));
+        }
+    }
+}
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> SimplifyBooleanComparisons(std::unique_ptr<TSQLExpressionItem> E)
+{
+    if (auto *Collection = dynamic_cast<TSQLExpressionLogicalCollection *>(E.get())) {
+        for (int I = Collection->GetCount() - 1; I >= 0; --I) {
+            std::unique_ptr<TSQLExpressionItem> Simple =
+                SimplifyBooleanComparisons(Collection->ExtractExpressionAt(I));
+            if (Simple)
+                Collection->Insert(I, std::move(Simple));
+        }
+        return E;
+    }
+    if (dynamic_cast<TSQLExpressionNot *>(E.get()) || dynamic_cast<TSQLExpressionBrackets *>(E.get())) {
+        auto *Holder = static_cast<TSQLExpressionExpressionItem *>(E.get());
+        if (Holder->Operand)
+            Holder->Operand.reset(SimplifyBooleanComparisons(Holder->Operand.release()));
+        return E;
+    }
+    auto *Binary = dynamic_cast<TSQLExpressionOperatorBinary *>(E.get());
+    if (!Binary || !Binary->Operand || !Binary->Operand->IsCondition() ||
+        Binary->OperatorText() != QLatin1String("="))
+        return E;
+    const QString Keyword = SingleKeywordText(Binary->Right).toUpper();
+    if (Keyword != QLatin1String("TRUE") && Keyword != QLatin1String("FALSE"))
+        return E;
+    std::unique_ptr<TSQLExpressionItem> Left = Binary->Operand.release();
+    TastContextBase *Context = E->Context();
+    E.reset();
+    if (Keyword == QLatin1String("TRUE"))
+        return Left;
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(Context, std::move(Left));
+}
+
+std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpressionItem> E)
+{
+    if (!E)
+        return E;
+    auto Bare = [&E] { return UnwrapBrackets(E.get()); };
+    if (!dynamic_cast<TSQLExpressionNot *>(Bare()) &&
+        !dynamic_cast<TSQLExpressionLogicalCollection *>(Bare()))
+        return E;
+
+    // Not Not x is x.
+    for (;;) {
+        auto *Outer = dynamic_cast<TSQLExpressionNot *>(Bare());
+        auto *Inner = Outer ? dynamic_cast<TSQLExpressionNot *>(UnwrapBrackets(Outer->Operand)) : nullptr;
+        if (!Inner)
+            break;
+        std::unique_ptr<TSQLExpressionItem> Operand = Inner->Operand.release();
+        E = std::move(Operand);
+        if (!E)
+            return nullptr;
+    }
+
+    // De Morgan: Not (a And b) is Not a Or Not b, and the other way round.
+    if (auto *Not = dynamic_cast<TSQLExpressionNot *>(Bare())) {
+        if (auto *C = dynamic_cast<TSQLExpressionLogicalCollection *>(UnwrapBrackets(Not->Operand))) {
+            std::unique_ptr<TSQLExpressionLogicalCollection> Other;
+            if (dynamic_cast<TSQLExpressionAnd *>(C))
+                Other = std::make_unique<TSQLExpressionOr>(C->Context());
+            else
+                Other = std::make_unique<TSQLExpressionAnd>(C->Context());
+            Other->AddItemsFrom(C, true);
+            E = std::move(Other);
+        }
+    }
+
+    std::unique_ptr<TSQLExpressionLogicalCollection> Collection = AsCollection(E);
+    if (!Collection)
+        return E;
+
+    for (int I = Collection->GetCount() - 1; I >= 0; --I) {
+        std::unique_ptr<TSQLExpressionItem> Item = NormalizeCondition(Collection->ExtractExpressionAt(I));
+        if (!Item)
+            continue;
+        auto *Sub = dynamic_cast<TSQLExpressionLogicalCollection *>(Item.get());
+        if (Sub && (&Sub->ClassType() == &Collection->ClassType() || Sub->GetCount() <= 1)) {
+            for (int J = Sub->GetCount() - 1; J >= 0; --J)
+                Collection->Insert(I, Sub->ExtractAt(J));
+            continue;
+        }
+        Collection->Insert(I, std::move(Item));
+    }
+    if (Collection->GetCount() == 0)
+        return nullptr;
+
+    if (dynamic_cast<TSQLExpressionOr *>(Collection.get())) {
+        for (int I = 0; I < Collection->GetCount(); ++I) {
+            Collection->Insert(I, StripBrackets(Collection->ExtractExpressionAt(I)));
+            if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Collection->GetItem(I)))
+                NormalizeAndItems(And);
+        }
+    } else if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Collection.get())) {
+        NormalizeAndItems(And);
+    }
+    return Collection;
+}
+
+std::unique_ptr<TSQLExpressionItem> UnwrapAndNormalizeCondition(std::unique_ptr<TSQLExpressionItem> E)
+{
+    return NormalizeCondition(StripBrackets(std::move(E)));
+}

@@ -1,0 +1,572 @@
+#include "sqlcore/nodes/sqlExpressions.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlNodeDialect.h"
+#include "sqlcore/nodes/sqlValues.h"
+
+AST_DEFINE_CLASS(TSQLExpressionItem)
+AST_DEFINE_CLASS(TSQLExpressionItemWithList)
+AST_DEFINE_CLASS(TSQLExpressionItemWithExpressionList)
+AST_DEFINE_CLASS(TSQLExpressionLogicalCollection)
+AST_DEFINE_CLASS(TSQLExpressionAnd)
+AST_DEFINE_CLASS(TSQLExpressionOr)
+AST_DEFINE_CLASS(TSQLExpressionExpressionItem, AST_FIELD(Operand))
+AST_DEFINE_CLASS(TSQLExpressionBrackets)
+AST_DEFINE_CLASS(TSQLExpressionNot)
+AST_DEFINE_CLASS(TSQLExpressionOperation)
+AST_DEFINE_CLASS(TSQLExpressionLogicalOperation)
+AST_DEFINE_CLASS(TSQLExpressionOperationExpression, AST_FIELD(Expression))
+AST_DEFINE_CLASS(TSQLOperator)
+AST_DEFINE_CLASS(TSQLExpressionOperator, AST_FIELD(Operator))
+AST_DEFINE_CLASS(TSQLExpressionOperatorPrefix)
+AST_DEFINE_CLASS(TSQLExpressionOperatorPrefixWithSpace)
+AST_DEFINE_CLASS(TSQLExpressionOperatorPostfix)
+AST_DEFINE_CLASS(TSQLExpressionOperatorBinary, AST_FIELD(Right))
+
+namespace {
+bool IsLogicalCollection(const TastNode *Node)
+{
+    return dynamic_cast<const TSQLExpressionLogicalCollection *>(Node) != nullptr;
+}
+
+bool IsBracketNode(const TastNode *Node)
+{
+    return dynamic_cast<const TSQLExpressionBrackets *>(Node) != nullptr;
+}
+
+void BuildItemCondition(TastNode *Item, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                        TSQLBuilderConditionFormat *ConditionFormat, int Depth, bool InParentheses)
+{
+    if (auto *Expr = dynamic_cast<TSQLExpressionItem *>(Item))
+        Expr->BuildConditionSQL(Builder, Format, ConditionFormat, Depth, InParentheses);
+    else if (Item)
+        Item->BuildSQL(Builder, Format);
+}
+
+// One operand of an AND or OR list as a condition. Automatic brackets are written only where no
+// enclosing bracket exists yet, except Always, which brackets regardless.
+void BuildConditionItem(TastNode *Item, bool Needs, bool Always, TSQLBuilder *Builder,
+                        TSQLBuilderSelectFormat *Format, TSQLBuilderConditionFormat *ConditionFormat,
+                        int Depth, bool InParentheses)
+{
+    const bool Write = Always || (Needs && !InParentheses);
+    if (Write)
+        Builder->WriteSymbol(QStringLiteral("("));
+    BuildItemCondition(Item, Builder, Format, ConditionFormat, Depth + 1, InParentheses || Needs || Always);
+    if (Write)
+        Builder->WriteSymbol(QStringLiteral(")"));
+}
+
+// The criterion of a clone of Expression, in Context.
+std::unique_ptr<TSQLExpressionItem> CloneExpression(const TSQLExpressionItem *Expression,
+                                                    TastContextBase *Context)
+{
+    return Expression ? astClone(*Expression, Context) : nullptr;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLExpressionItem::TSQLExpressionItem(TastContextBase *Context) : TastNode(Context) {}
+
+std::unique_ptr<TSQLExpressionItem>
+TSQLExpressionItem::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self, TSQLExpressionItem *&Subject)
+{
+    Subject = Self.get();
+    auto True = std::make_unique<TSQLExpressionConstant>(Context());
+    True->AddKeyword(QStringLiteral("True"));
+    return TSQLExpressionOperatorBinary::CreateWithOperands(Context(), std::move(Self), QStringLiteral("="),
+                                                            std::move(True));
+}
+
+void TSQLExpressionItem::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                           TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                                           bool InParentheses)
+{
+    Q_UNUSED(ConditionFormat);
+    Q_UNUSED(Depth);
+    Q_UNUSED(InParentheses);
+    BuildSQL(Builder, Format);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLExpressionItemWithList::TSQLExpressionItemWithList(TastContextBase *Context) : TSQLExpressionItem(Context)
+{
+}
+
+// Items go before the registered fields of the subclasses are freed; the order does not matter to them.
+TSQLExpressionItemWithList::~TSQLExpressionItemWithList() = default;
+
+void TSQLExpressionItemWithList::CheckIndex(int Index, int Limit) const
+{
+    if (Index < 0 || Index > Limit)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> Node)
+{
+    FItems.push_back(std::move(Node));
+    return GetCount() - 1;
+}
+
+void TSQLExpressionItemWithList::Insert(int Index, std::unique_ptr<TastNode> Node)
+{
+    CheckIndex(Index, GetCount());
+    FItems.insert(FItems.begin() + Index, std::move(Node));
+}
+
+std::unique_ptr<TastNode> TSQLExpressionItemWithList::ExtractAt(int Index)
+{
+    CheckIndex(Index, GetCount() - 1);
+    std::unique_ptr<TastNode> Node = std::move(FItems[static_cast<std::size_t>(Index)]);
+    FItems.erase(FItems.begin() + Index);
+    return Node;
+}
+
+void TSQLExpressionItemWithList::SetItem(int Index, std::unique_ptr<TastNode> Node)
+{
+    CheckIndex(Index, GetCount() - 1);
+    FItems[static_cast<std::size_t>(Index)] = std::move(Node);
+}
+
+void TSQLExpressionItemWithList::Clear()
+{
+    FItems.clear();
+}
+
+TastNode *TSQLExpressionItemWithList::GetItem(int Index) const
+{
+    CheckIndex(Index, GetCount() - 1);
+    return FItems[static_cast<std::size_t>(Index)].get();
+}
+
+void TSQLExpressionItemWithList::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    const auto *Src = dynamic_cast<const TSQLExpressionItemWithList *>(Source);
+    if (!Src || Src == this)
+        return;
+    std::vector<std::unique_ptr<TastNode>> Copies;
+    Copies.reserve(Src->FItems.size());
+    for (const auto &Item : Src->FItems)
+        Copies.push_back(Item ? astClone(*Item, Context()) : nullptr);
+    FItems = std::move(Copies);
+}
+
+void TSQLExpressionItemWithList::GetChildren(TastNodeList &List) const
+{
+    TastNodeList Items;
+    for (const auto &Item : FItems)
+        if (Item)
+            Items.append(Item.get());
+    GetChildrenWithItems(List, Items);
+}
+
+void TSQLExpressionItemWithList::ReplaceSubSelects(TastSubSelectLoader *Loader,
+                                                   const TastProxyClass &ProxyClass)
+{
+    inherited::ReplaceSubSelects(Loader, ProxyClass);
+    if (!ProxyClass.SubSelectClass)
+        return;
+    for (auto &Item : FItems) {
+        if (!Item || !Item->ClassType().InheritsFrom(*ProxyClass.SubSelectClass))
+            continue;
+        std::unique_ptr<TastNodeBase> Statement(Item.release());
+        Item = ProxyClass.CreateProxy(Context(), Loader, this, std::move(Statement));
+    }
+}
+
+void TSQLExpressionItemWithList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    for (std::size_t I = 0; I < FItems.size(); ++I) {
+        if (I > 0) {
+            Builder->WriteSymbol(QStringLiteral(","));
+            Builder->Space(3);
+        }
+        BuildChildSQL(FItems[I].get(), Builder, Format, false);
+    }
+}
+
+TSQLExpressionItem *TSQLExpressionItemWithExpressionList::GetExpression(int Index) const
+{
+    return dynamic_cast<TSQLExpressionItem *>(GetItem(Index));
+}
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionItemWithExpressionList::ExtractExpressionAt(int Index)
+{
+    std::unique_ptr<TastNode> Node = ExtractAt(Index);
+    if (Node && !dynamic_cast<TSQLExpressionItem *>(Node.get()))
+        throw EConvertError(QStringLiteral("Item %1 is not an expression").arg(Index));
+    return std::unique_ptr<TSQLExpressionItem>(static_cast<TSQLExpressionItem *>(Node.release()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TSQLExpressionLogicalCollection::AddItemsFrom(TSQLExpressionLogicalCollection *Other, bool Negate)
+{
+    if (!Other || Other == this)
+        return;
+    if (Extender() && Other->Extender())
+        Extender()->Assign(Other->Extender());
+    while (Other->GetCount() > 0) {
+        std::unique_ptr<TastNode> Item = Other->ExtractAt(0);
+        if (Negate) {
+            auto Not = std::make_unique<TSQLExpressionNot>(Context());
+            auto *Expr = dynamic_cast<TSQLExpressionItem *>(Item.get());
+            if (Expr) {
+                Item.release();
+                Not->Operand.reset(std::unique_ptr<TSQLExpressionItem>(Expr));
+            }
+            Add(std::move(Not));
+        } else {
+            Add(std::move(Item));
+        }
+    }
+}
+
+void TSQLExpressionLogicalCollection::RemoveSubject(TSQLExpressionItem *Expression)
+{
+    for (int I = 0; I < GetCount(); ++I)
+        if (auto *Item = GetExpression(I))
+            Item->RemoveSubject(Expression);
+}
+
+void TSQLExpressionLogicalCollection::RestoreSubject(TSQLExpressionItem *Expression)
+{
+    for (int I = 0; I < GetCount(); ++I)
+        if (auto *Item = GetExpression(I))
+            Item->RestoreSubject(Expression);
+}
+
+std::unique_ptr<TSQLExpressionItem>
+TSQLExpressionLogicalCollection::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                                TSQLExpressionItem *&Subject)
+{
+    Subject = nullptr;
+    if (GetCount() == 0)
+        return Self;
+    std::unique_ptr<TSQLExpressionItem> First = ExtractExpressionAt(0);
+    if (First)
+        First = First->SplitCondition(std::move(First), Subject);
+    Insert(0, std::move(First));
+    return Self;
+}
+
+void TSQLExpressionAnd::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    for (int I = 0; I < GetCount(); ++I) {
+        if (I > 0) {
+            Builder->Space(1);
+            Builder->WriteKeyword(QStringLiteral("And"));
+            Builder->Space(1);
+        }
+        BuildChildSQL(GetItem(I), Builder, Format, false);
+    }
+}
+
+void TSQLExpressionAnd::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                          TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                                          bool InParentheses)
+{
+    if (Depth == 0 && GetCount() == 1) {
+        BuildItemCondition(GetItem(0), Builder, Format, ConditionFormat, 0, false);
+        return;
+    }
+    const TSQLBuilderConditionFormatNL NL = ConditionFormat->NewLineAfter();
+    for (int I = 0; I < GetCount(); ++I) {
+        TastNode *Item = GetItem(I);
+        if (I > 0) {
+            Builder->Space(1);
+            Builder->WriteKeyword(QStringLiteral("And"));
+            if (NL == nlAllLogical || (NL == nlTopmostLogical && Depth == 0))
+                Builder->NewLine();
+            else
+                Builder->Space(1);
+        }
+        const bool Bracket = IsBracketNode(Item);
+        const bool Needs = (Builder->ParenthesizeSingleCriterion() || IsLogicalCollection(Item)) && !Bracket;
+        // An OR of several operands inside an AND changes meaning without its brackets, so it gets
+        // them even inside an enclosing bracket.
+        const auto *Or = dynamic_cast<const TSQLExpressionOr *>(Item);
+        const bool Always = !Bracket && Or && Or->GetCount() > 1;
+        BuildConditionItem(Item, Needs, Always, Builder, Format, ConditionFormat, Depth, InParentheses);
+    }
+}
+
+void TSQLExpressionOr::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    for (int I = 0; I < GetCount(); ++I) {
+        if (I > 0) {
+            Builder->Space(0);
+            Builder->WriteKeyword(QStringLiteral("Or"));
+            Builder->Space(0);
+        }
+        BuildChildSQL(GetItem(I), Builder, Format, false);
+    }
+}
+
+void TSQLExpressionOr::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                         TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                                         bool InParentheses)
+{
+    if (GetCount() == 0)
+        return;
+    if (GetCount() == 1) {
+        BuildItemCondition(GetItem(0), Builder, Format, ConditionFormat, Depth, InParentheses);
+        return;
+    }
+    const TSQLBuilderConditionFormatNL NL = ConditionFormat->NewLineAfter();
+    for (int I = 0; I < GetCount(); ++I) {
+        TastNode *Item = GetItem(I);
+        if (I > 0) {
+            Builder->Space(1);
+            Builder->WriteKeyword(QStringLiteral("Or"));
+            if (NL == nlAllLogical || ((NL == nlTopmostOr || NL == nlTopmostLogical) && Depth == 0))
+                Builder->NewLine();
+            else
+                Builder->Space(1);
+        }
+        const bool Collection = IsLogicalCollection(Item);
+        const bool Needs = ((Builder->ParenthesizeANDGroups() && Collection) ||
+                            (Builder->ParenthesizeSingleCriterion() && !Collection)) &&
+                           !IsBracketNode(Item);
+        BuildConditionItem(Item, Needs, false, Builder, Format, ConditionFormat, Depth, InParentheses);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLExpressionExpressionItem::TSQLExpressionExpressionItem(TastContextBase *Context)
+    : TSQLExpressionItem(Context)
+{
+}
+
+void TSQLExpressionExpressionItem::BuildOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Operand, Builder, Format, false);
+}
+
+void TSQLExpressionExpressionItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildOperandSQL(Builder, Format);
+}
+
+bool TSQLExpressionBrackets::IsCondition() const
+{
+    return Operand && Operand->IsCondition();
+}
+
+void TSQLExpressionBrackets::RemoveSubject(TSQLExpressionItem *Expression)
+{
+    if (Operand)
+        Operand->RemoveSubject(Expression);
+}
+
+void TSQLExpressionBrackets::RestoreSubject(TSQLExpressionItem *Expression)
+{
+    if (Operand)
+        Operand->RestoreSubject(Expression);
+}
+
+std::unique_ptr<TSQLExpressionItem>
+TSQLExpressionBrackets::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self, TSQLExpressionItem *&Subject)
+{
+    Subject = nullptr;
+    if (Operand) {
+        std::unique_ptr<TSQLExpressionItem> Inner = Operand.release();
+        Operand.reset(Inner->SplitCondition(std::move(Inner), Subject));
+    }
+    return Self;
+}
+
+void TSQLExpressionBrackets::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteSymbol(QStringLiteral("("));
+    BuildOperandSQL(Builder, Format);
+    Builder->WriteSymbol(QStringLiteral(")"));
+}
+
+void TSQLExpressionBrackets::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                               TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                                               bool InParentheses)
+{
+    Q_UNUSED(InParentheses);
+    Builder->WriteSymbol(QStringLiteral("("));
+    const int Width = ConditionFormat->IndentNestedConditions();
+    if (Width > 0)
+        Builder->Indent(Width);
+    try {
+        if (Operand)
+            Operand->BuildConditionSQL(Builder, Format, ConditionFormat, Depth + 1, true);
+    } catch (...) {
+        if (Width > 0)
+            Builder->Unindent();
+        throw;
+    }
+    if (Width > 0)
+        Builder->Unindent();
+    Builder->WriteSymbol(QStringLiteral(")"));
+}
+
+void TSQLExpressionNot::RemoveSubject(TSQLExpressionItem *Expression)
+{
+    if (Operand)
+        Operand->RemoveSubject(Expression);
+}
+
+void TSQLExpressionNot::RestoreSubject(TSQLExpressionItem *Expression)
+{
+    if (Operand)
+        Operand->RestoreSubject(Expression);
+}
+
+std::unique_ptr<TSQLExpressionItem>
+TSQLExpressionNot::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self, TSQLExpressionItem *&Subject)
+{
+    Subject = nullptr;
+    if (!Operand)
+        return Self;
+    TSQLExpressionItem *Old = Operand.get();
+    std::unique_ptr<TSQLExpressionItem> Inner = Operand.release();
+    Operand.reset(Inner->SplitCondition(std::move(Inner), Subject));
+    if (Operand.get() == Old)
+        return Self;
+    auto *Comparison = dynamic_cast<TSQLExpressionOperatorBinary *>(Operand.get());
+    if (!Comparison || Comparison->OperatorText() != QLatin1String("=") || Comparison->Operand.get() != Old)
+        return Self;
+    auto *Constant = dynamic_cast<TSQLExpressionConstant *>(Comparison->Right.get());
+    if (!Constant || Constant->GetCount() != 1)
+        return Self;
+    auto *Keyword = dynamic_cast<TastTokenKeyword *>(Constant->GetItem(0));
+    if (!Keyword || Keyword->Text() != QLatin1String("True"))
+        return Self;
+    Keyword->SetText(QStringLiteral("False"));
+    std::unique_ptr<TSQLExpressionItem> Result = Operand.release();
+    return Result; // Self (this NOT) is freed here
+}
+
+void TSQLExpressionNot::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteKeyword(QStringLiteral("Not"));
+    Builder->Space(4);
+    BuildOperandSQL(Builder, Format);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TSQLExpressionOperation::RemoveSubject(TSQLExpressionItem *Expression)
+{
+    if (Operand && SameExpressionSQL(Operand, Expression))
+        Operand.reset();
+}
+
+void TSQLExpressionOperation::RestoreSubject(TSQLExpressionItem *Expression)
+{
+    if (!Operand && Expression)
+        Operand.reset(CloneExpression(Expression, Context()));
+}
+
+std::unique_ptr<TSQLExpressionItem>
+TSQLExpressionOperation::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                        TSQLExpressionItem *&Subject)
+{
+    Subject = Operand.get();
+    return Self;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLOperator::TSQLOperator(TastContextBase *Context) : TastNode(Context) {}
+
+std::unique_ptr<TSQLOperator> TSQLOperator::CreateWithText(TastContextBase *Context, const QString &Text)
+{
+    auto Node = std::make_unique<TSQLOperator>(Context);
+    Node->Text = Text;
+    return Node;
+}
+
+void TSQLOperator::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLOperator *>(Source))
+        Text = Src->Text;
+}
+
+void TSQLOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Builder->WriteSymbol(Text);
+}
+
+QString TSQLExpressionOperator::OperatorText() const
+{
+    return Operator ? Operator->Text : QString();
+}
+
+void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Operator) {
+        Builder->Space(3);
+        Operator->BuildSQL(Builder, Format);
+    }
+    BuildOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionOperatorPrefixWithSpace::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Operator) {
+        Builder->Space(3);
+        Operator->BuildSQL(Builder, Format);
+        Builder->Space(3);
+    }
+    BuildOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildOperandSQL(Builder, Format);
+    BuildChildSQL(Operator, Builder, Format, false);
+}
+
+std::unique_ptr<TSQLExpressionOperatorBinary> TSQLExpressionOperatorBinary::CreateWithOperands(
+    TastContextBase *Context, std::unique_ptr<TSQLExpressionItem> Left,
+    std::unique_ptr<TSQLOperator> Operator, std::unique_ptr<TSQLExpressionItem> Right)
+{
+    auto Node =
+        CreateWithOperator<TSQLExpressionOperatorBinary>(Context, std::move(Left), std::move(Operator));
+    Node->Right.reset(std::move(Right));
+    return Node;
+}
+
+std::unique_ptr<TSQLExpressionOperatorBinary> TSQLExpressionOperatorBinary::CreateWithOperands(
+    TastContextBase *Context, std::unique_ptr<TSQLExpressionItem> Left, const QString &OperatorText,
+    std::unique_ptr<TSQLExpressionItem> Right)
+{
+    return CreateWithOperands(Context, std::move(Left), TSQLOperator::CreateWithText(Context, OperatorText),
+                              std::move(Right));
+}
+
+bool TSQLExpressionOperatorBinary::IsCondition() const
+{
+    return Operator && NodeDialect(Context()).IsComparisonOperator(Operator->Text);
+}
+
+void TSQLExpressionOperatorBinary::RestoreSubject(TSQLExpressionItem *Expression)
+{
+    inherited::RestoreSubject(Expression);
+    if (Right)
+        Right->RestoreSubject(Expression);
+}
+
+void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildOperandSQL(Builder, Format);
+    Builder->Space(3);
+    BuildChildSQL(Operator, Builder, Format, false);
+    Builder->Space(2);
+    BuildChildSQL(Right, Builder, Format, false);
+}

@@ -1,0 +1,294 @@
+// Expression base and operators: TSQLExpressionItem, item lists, AND/OR, brackets, NOT, operations,
+// operators.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+
+#include <vector>
+
+class TSQLBuilderConditionFormat;
+
+// Every value and every condition of a query. The condition operations serve the criteria grid: a
+// criterion is split into its subject (the column) and its condition, and joined again.
+class TSQLExpressionItem : public TastNode
+{
+    AST_CLASS(TSQLExpressionItem, TastNode)
+public:
+    explicit TSQLExpressionItem(TastContextBase *Context);
+
+    // Removes the subject from a criterion before the grid shows it (the operand when it writes as
+    // Expression does).
+    virtual void RemoveSubject(TSQLExpressionItem *Expression) { Q_UNUSED(Expression); }
+    // Puts a copy of Expression back where the subject is missing.
+    virtual void RestoreSubject(TSQLExpressionItem *Expression) { Q_UNUSED(Expression); }
+    virtual bool IsCondition() const { return false; }
+    // Splits a criterion: Self is this node, owned by the caller; the criterion node is returned (it
+    // may be Self, or a new node that owns Self) and Subject points at the subject inside it (null when
+    // there is none). The base wraps any value in "value = True".
+    virtual std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                                               TSQLExpressionItem *&Subject);
+    // Writes the node as a WHERE/HAVING/ON condition. Depth counts logical nesting from 0 at the top;
+    // InParentheses tells that an enclosing bracket is already written. The base writes BuildSQL.
+    virtual void BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                   TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                                   bool InParentheses);
+    // Expressions keep their children when a FROM source goes away.
+    void RemoveSourceReferences(TSQLFromSource *Source) override { Q_UNUSED(Source); }
+};
+
+// An expression written from an owned list of nodes.
+class TSQLExpressionItemWithList : public TSQLExpressionItem
+{
+    AST_CLASS(TSQLExpressionItemWithList, TSQLExpressionItem)
+public:
+    explicit TSQLExpressionItemWithList(TastContextBase *Context);
+    ~TSQLExpressionItemWithList() override;
+
+    int Add(std::unique_ptr<TastNode> Node);
+    void Insert(int Index, std::unique_ptr<TastNode> Node);
+    std::unique_ptr<TastNode> ExtractAt(int Index);
+    // Frees the old item at Index and holds Node there.
+    void SetItem(int Index, std::unique_ptr<TastNode> Node);
+    void Clear();
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    TastNode *GetItem(int Index) const;
+
+    void Assign(const TPersistent *Source) override;
+    void GetChildren(TastNodeList &List) const override;
+    void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
+    // Items separated by "," and a space of kind 3.
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void CheckIndex(int Index, int Limit) const;
+    std::vector<std::unique_ptr<TastNode>> FItems;
+};
+
+// The same list whose items are expressions.
+class TSQLExpressionItemWithExpressionList : public TSQLExpressionItemWithList
+{
+    AST_CLASS(TSQLExpressionItemWithExpressionList, TSQLExpressionItemWithList)
+public:
+    using TSQLExpressionItemWithList::TSQLExpressionItemWithList;
+    int AddExpression(std::unique_ptr<TSQLExpressionItem> Expression) { return Add(std::move(Expression)); }
+    TSQLExpressionItem *GetExpression(int Index) const;
+    std::unique_ptr<TSQLExpressionItem> ExtractExpressionAt(int Index);
+};
+
+// AND and OR lists.
+class TSQLExpressionLogicalCollection : public TSQLExpressionItemWithExpressionList
+{
+    AST_CLASS(TSQLExpressionLogicalCollection, TSQLExpressionItemWithExpressionList)
+public:
+    using TSQLExpressionItemWithExpressionList::TSQLExpressionItemWithExpressionList;
+    // Moves every item of Other, first to last, to the end of this list, each wrapped in a new NOT
+    // when Negate. This list takes over Other's extender when both have one.
+    void AddItemsFrom(TSQLExpressionLogicalCollection *Other, bool Negate);
+    bool IsCondition() const override { return true; }
+    void RemoveSubject(TSQLExpressionItem *Expression) override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                                       TSQLExpressionItem *&Subject) override;
+};
+
+class TSQLExpressionAnd : public TSQLExpressionLogicalCollection
+{
+    AST_CLASS(TSQLExpressionAnd, TSQLExpressionLogicalCollection)
+public:
+    using TSQLExpressionLogicalCollection::TSQLExpressionLogicalCollection;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                           TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                           bool InParentheses) override;
+};
+
+class TSQLExpressionOr : public TSQLExpressionLogicalCollection
+{
+    AST_CLASS(TSQLExpressionOr, TSQLExpressionLogicalCollection)
+public:
+    using TSQLExpressionLogicalCollection::TSQLExpressionLogicalCollection;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                           TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                           bool InParentheses) override;
+};
+
+// An expression with one operand.
+class TSQLExpressionExpressionItem : public TSQLExpressionItem
+{
+    AST_CLASS(TSQLExpressionExpressionItem, TSQLExpressionItem)
+public:
+    explicit TSQLExpressionExpressionItem(TastContextBase *Context);
+    // A node of class T owning Operand.
+    template <class T>
+    static std::unique_ptr<T> CreateWithOperand(TastContextBase *Context,
+                                                std::unique_ptr<TSQLExpressionItem> Operand)
+    {
+        auto Node = std::make_unique<T>(Context);
+        Node->Operand.reset(std::move(Operand));
+        return Node;
+    }
+
+    TastField<TSQLExpressionItem> Operand;
+
+    void BuildOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TSQLExpressionBrackets : public TSQLExpressionExpressionItem
+{
+    AST_CLASS(TSQLExpressionBrackets, TSQLExpressionExpressionItem)
+public:
+    using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
+    bool IsCondition() const override;
+    void RemoveSubject(TSQLExpressionItem *Expression) override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                                       TSQLExpressionItem *&Subject) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                           TSQLBuilderConditionFormat *ConditionFormat, int Depth,
+                           bool InParentheses) override;
+};
+
+class TSQLExpressionNot : public TSQLExpressionExpressionItem
+{
+    AST_CLASS(TSQLExpressionNot, TSQLExpressionExpressionItem)
+public:
+    using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
+    bool IsCondition() const override { return true; }
+    void RemoveSubject(TSQLExpressionItem *Expression) override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    // NOT x splits as "x = False".
+    std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                                       TSQLExpressionItem *&Subject) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// Operations and predicates: Operand is the left operand, the criterion's subject.
+class TSQLExpressionOperation : public TSQLExpressionExpressionItem
+{
+    AST_CLASS(TSQLExpressionOperation, TSQLExpressionExpressionItem)
+public:
+    using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
+    void RemoveSubject(TSQLExpressionItem *Expression) override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> Self,
+                                                       TSQLExpressionItem *&Subject) override;
+};
+
+class TSQLExpressionLogicalOperation : public TSQLExpressionOperation
+{
+    AST_CLASS(TSQLExpressionLogicalOperation, TSQLExpressionOperation)
+public:
+    using TSQLExpressionOperation::TSQLExpressionOperation;
+    bool IsCondition() const override { return true; }
+};
+
+// A dialect operation with a second expression (CONTAINING and the like).
+class TSQLExpressionOperationExpression : public TSQLExpressionOperation
+{
+    AST_CLASS(TSQLExpressionOperationExpression, TSQLExpressionOperation)
+public:
+    using TSQLExpressionOperation::TSQLExpressionOperation;
+    TastField<TSQLExpressionItem> Expression;
+};
+
+// An operator symbol.
+class TSQLOperator : public TastNode
+{
+    AST_CLASS(TSQLOperator, TastNode)
+public:
+    explicit TSQLOperator(TastContextBase *Context);
+    static std::unique_ptr<TSQLOperator> CreateWithText(TastContextBase *Context, const QString &Text);
+    QString Text;
+    void Assign(const TPersistent *Source) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TSQLExpressionOperator : public TSQLExpressionOperation
+{
+    AST_CLASS(TSQLExpressionOperator, TSQLExpressionOperation)
+public:
+    using TSQLExpressionOperation::TSQLExpressionOperation;
+
+    // Constructors of the operator family, for any class T derived from it.
+    template <class T>
+    static std::unique_ptr<T> CreateWithText(TastContextBase *Context, const QString &OperatorText)
+    {
+        auto Node = std::make_unique<T>(Context);
+        Node->Operator.reset(TSQLOperator::CreateWithText(Context, OperatorText));
+        return Node;
+    }
+    template <class T>
+    static std::unique_ptr<T> CreateWithTextAndOperand(TastContextBase *Context,
+                                                       std::unique_ptr<TSQLExpressionItem> Operand,
+                                                       const QString &OperatorText)
+    {
+        auto Node = CreateWithText<T>(Context, OperatorText);
+        Node->Operand.reset(std::move(Operand));
+        return Node;
+    }
+    template <class T>
+    static std::unique_ptr<T> CreateWithOperator(TastContextBase *Context,
+                                                 std::unique_ptr<TSQLExpressionItem> Operand,
+                                                 std::unique_ptr<TSQLOperator> Operator)
+    {
+        auto Node = std::make_unique<T>(Context);
+        Node->Operand.reset(std::move(Operand));
+        Node->Operator.reset(std::move(Operator));
+        return Node;
+    }
+
+    TastField<TSQLOperator> Operator;
+    // The operator's text; empty without one.
+    QString OperatorText() const;
+};
+
+// Operator before the operand, nothing between ("-x").
+class TSQLExpressionOperatorPrefix : public TSQLExpressionOperator
+{
+    AST_CLASS(TSQLExpressionOperatorPrefix, TSQLExpressionOperator)
+public:
+    using TSQLExpressionOperator::TSQLExpressionOperator;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// Operator before the operand with a space between ("Prior x").
+class TSQLExpressionOperatorPrefixWithSpace : public TSQLExpressionOperator
+{
+    AST_CLASS(TSQLExpressionOperatorPrefixWithSpace, TSQLExpressionOperator)
+public:
+    using TSQLExpressionOperator::TSQLExpressionOperator;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TSQLExpressionOperatorPostfix : public TSQLExpressionOperator
+{
+    AST_CLASS(TSQLExpressionOperatorPostfix, TSQLExpressionOperator)
+public:
+    using TSQLExpressionOperator::TSQLExpressionOperator;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// "left op right". Right is also spelled RightOperand by some dialect grammars.
+class TSQLExpressionOperatorBinary : public TSQLExpressionOperator
+{
+    AST_CLASS(TSQLExpressionOperatorBinary, TSQLExpressionOperator)
+public:
+    using TSQLExpressionOperator::TSQLExpressionOperator;
+    static std::unique_ptr<TSQLExpressionOperatorBinary>
+    CreateWithOperands(TastContextBase *Context, std::unique_ptr<TSQLExpressionItem> Left,
+                       std::unique_ptr<TSQLOperator> Operator, std::unique_ptr<TSQLExpressionItem> Right);
+    // The same with the operator given as text.
+    static std::unique_ptr<TSQLExpressionOperatorBinary>
+    CreateWithOperands(TastContextBase *Context, std::unique_ptr<TSQLExpressionItem> Left,
+                       const QString &OperatorText, std::unique_ptr<TSQLExpressionItem> Right);
+
+    TastField<TSQLExpressionItem> Right;
+
+    // A comparison of the dialect.
+    bool IsCondition() const override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};

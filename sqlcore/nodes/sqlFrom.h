@@ -1,0 +1,284 @@
+// FROM clause tree: sources (objects, derived tables, table functions, token lists, join groups), join kinds,
+// aliases.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+
+#include <memory>
+
+class TastTokenIdentifier;
+class TastNodeWithList;
+class TastIdentifiersList;
+class TSQLDatabaseObject;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLSubSelectStatement;
+class TSQLWithClauseItem;
+class TvqMetadataObject;
+class TvqMetadataFieldsList;
+class TSQLFromSource;
+
+// A non-owning reference to a FROM source that knows when the source is gone. Names bound to a source
+// keep one, so that a copy of a bound name that outlives the source's tree reads as unbound instead of
+// following a freed pointer.
+class TSQLSourceRef
+{
+public:
+    TSQLSourceRef() = default;
+    TSQLSourceRef(TSQLFromSource *Source) { Set(Source); }
+    TSQLSourceRef &operator=(TSQLFromSource *Source)
+    {
+        Set(Source);
+        return *this;
+    }
+    // The source, or null when none is set or it has been freed.
+    TSQLFromSource *get() const { return FAlive.expired() ? nullptr : FSource; }
+    TSQLFromSource *operator->() const { return get(); }
+    operator TSQLFromSource *() const { return get(); }
+
+private:
+    void Set(TSQLFromSource *Source);
+    TSQLFromSource *FSource = nullptr;
+    std::weak_ptr<void> FAlive;
+};
+
+// The join kind of a source: how it attaches to the sources before it in its group.
+class TSQLJoinKind : public TastNode
+{
+    AST_CLASS(TSQLJoinKind, TastNode)
+public:
+    using TastNode::TastNode;
+    virtual bool IsLeftOuter() const { return false; }
+    virtual bool IsRightOuter() const { return false; }
+};
+
+class TSQLJoinKindCross : public TSQLJoinKind
+{
+    AST_CLASS(TSQLJoinKindCross, TSQLJoinKind)
+public:
+    using TSQLJoinKind::TSQLJoinKind;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// InnerWritten is also spelled InnerKeyword by some dialect grammars.
+class TSQLJoinKindInner : public TSQLJoinKind
+{
+    AST_CLASS(TSQLJoinKindInner, TSQLJoinKind)
+public:
+    using TSQLJoinKind::TSQLJoinKind;
+    bool InnerWritten = true;
+    void Assign(const TPersistent *Source) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// OuterWritten is also spelled OuterKeyword by some dialect grammars.
+class TSQLJoinKindOuter : public TSQLJoinKind
+{
+    AST_CLASS(TSQLJoinKindOuter, TSQLJoinKind)
+public:
+    using TSQLJoinKind::TSQLJoinKind;
+    bool OuterWritten = false;
+    void Assign(const TPersistent *Source) override;
+    // "Outer" and a space when the keyword mode, the dialect or the parsed text asks for it.
+    void BuildOuterKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+
+protected:
+    void BuildOuterJoinSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format, const QString &Side);
+};
+
+class TSQLJoinKindLeft : public TSQLJoinKindOuter
+{
+    AST_CLASS(TSQLJoinKindLeft, TSQLJoinKindOuter)
+public:
+    using TSQLJoinKindOuter::TSQLJoinKindOuter;
+    bool IsLeftOuter() const override { return true; }
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TSQLJoinKindRight : public TSQLJoinKindOuter
+{
+    AST_CLASS(TSQLJoinKindRight, TSQLJoinKindOuter)
+public:
+    using TSQLJoinKindOuter::TSQLJoinKindOuter;
+    bool IsRightOuter() const override { return true; }
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TSQLJoinKindFull : public TSQLJoinKindOuter
+{
+    AST_CLASS(TSQLJoinKindFull, TSQLJoinKindOuter)
+public:
+    using TSQLJoinKindOuter::TSQLJoinKindOuter;
+    bool IsLeftOuter() const override { return true; }
+    bool IsRightOuter() const override { return true; }
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// The alias of a FROM source.
+class TSQLAliasObjectAlias : public TastNode
+{
+    AST_CLASS(TSQLAliasObjectAlias, TastNode)
+public:
+    using TastNode::TastNode;
+    bool AsWritten = false;
+    TastField<TastTokenIdentifier> Name;
+    void Assign(const TPersistent *Source) override;
+    void BuildAliasNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// One source of a FROM clause, with the join that attaches it to the sources before it.
+class TSQLFromSource : public TastNode
+{
+    AST_CLASS(TSQLFromSource, TastNode)
+public:
+    explicit TSQLFromSource(TastContextBase *Context);
+    ~TSQLFromSource() override;
+
+    TastField<TSQLJoinKind> JoinKind;
+    TastField<TSQLExpressionItem> JoinCondition;
+    TastField<TSQLAliasObjectAlias> Alias;
+    TastField<TastIdentifiersList> ColumnAliases;
+
+    // The bound metadata object while the context's container still holds it; else null.
+    TvqMetadataObject *GetMetadataObject() const;
+    void SetMetadataObject(TvqMetadataObject *Object) { FMetadataObject = Object; }
+    TvqMetadataFieldsList *Fields() const { return FFields.get(); }
+    void SetFields(const TvqMetadataFieldsList *List);
+
+    // How other clauses refer to the source (the qualifier of its columns); True when written.
+    virtual bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // What follows such a reference (a DB-link suffix); nothing here.
+    virtual void BuildReferenceSuffixSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // The source itself, without alias.
+    virtual void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    virtual void BuildAliasSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // Fills Fields: here by asking the server for the columns of the source's text.
+    virtual void LoadFields(dac::Connection *Connection);
+
+    // The join kind, or "," without one.
+    void BuildJoinSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    void BuildColumnAliasesSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    QString GetSourceSQL(TSQLBuilder *Builder);
+    // The alias name, or null.
+    TastTokenIdentifier *AliasName() const;
+
+    void Assign(const TPersistent *Source) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+private:
+    friend class TSQLSourceRef;
+    TvqMetadataObject *FMetadataObject = nullptr;
+    std::unique_ptr<TvqMetadataFieldsList> FFields;
+    std::shared_ptr<void> FAlive;
+};
+
+// A table, view or CTE by name.
+class TSQLFromObject : public TSQLFromSource
+{
+    AST_CLASS(TSQLFromObject, TSQLFromSource)
+public:
+    using TSQLFromSource::TSQLFromSource;
+    // A source for a metadata object, its name bound back to it; Alias is copied when given.
+    static std::unique_ptr<TSQLFromObject> CreateFromObjectForMetadata(TastContextBase *Context,
+                                                                       TvqMetadataObject *MetadataObject,
+                                                                       const TastTokenIdentifier *Alias);
+
+    // The CTE this name refers to; not owned, set by binding, cleared by Assign.
+    TSQLWithClauseItem *CTE = nullptr;
+    TastField<TSQLDatabaseObject> ObjectName;
+
+    bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildReferenceSuffixSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildAliasSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void LoadFields(dac::Connection *Connection) override;
+    void Assign(const TPersistent *Source) override;
+
+private:
+    // The object's alternate name is to be written.
+    bool UseAltName(TSQLBuilder *Builder) const;
+};
+
+// A derived table. The statement is also spelled SubQuery by some dialect grammars.
+class TSQLFromQuery : public TSQLFromSource
+{
+    AST_CLASS(TSQLFromQuery, TSQLFromSource)
+public:
+    using TSQLFromSource::TSQLFromSource;
+    TastField<TSQLSubSelectStatement> Statement;
+    bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void LoadFields(dac::Connection *Connection) override;
+};
+
+// A table function. Name is also spelled FunctionName by some dialect grammars.
+class TSQLFromFunction : public TSQLFromSource
+{
+    AST_CLASS(TSQLFromFunction, TSQLFromSource)
+public:
+    using TSQLFromSource::TSQLFromSource;
+    TastField<TSQLDatabaseObject> Name;
+    TastField<TSQLExpressionsList> Arguments;
+
+    void BuildFunctionNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    void BuildArgumentsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    QString GetFunctionNameSQL(TSQLBuilder *Builder);
+
+    bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void LoadFields(dac::Connection *Connection) override;
+};
+
+class TSQLFromBuiltInFunction : public TSQLFromFunction
+{
+    AST_CLASS(TSQLFromBuiltInFunction, TSQLFromFunction)
+public:
+    using TSQLFromFunction::TSQLFromFunction;
+};
+
+// A dialect construct kept as a node (usually a token list) and written as the source text.
+class TSQLFromNodesList : public TSQLFromSource
+{
+    AST_CLASS(TSQLFromNodesList, TSQLFromSource)
+public:
+    using TSQLFromSource::TSQLFromSource;
+    TastField<TastNode> Nodes;
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A bracketed join group; its items are sources (groups may nest).
+class TSQLFromGroup : public TSQLFromSource
+{
+    AST_CLASS(TSQLFromGroup, TSQLFromSource)
+public:
+    using TSQLFromSource::TSQLFromSource;
+    ~TSQLFromGroup() override;
+
+    int Add(std::unique_ptr<TSQLFromSource> Source);
+    void Insert(int Index, std::unique_ptr<TSQLFromSource> Source);
+    void Clear();
+    std::unique_ptr<TSQLFromSource> Extract(TSQLFromSource *Source);
+    std::unique_ptr<TSQLFromSource> ExtractAt(int Index);
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    TSQLFromSource *GetItem(int Index) const;
+    int IndexOf(const TSQLFromSource *Source) const;
+
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void LoadFields(dac::Connection *Connection) override;
+    void Assign(const TPersistent *Source) override;
+    void GetChildren(TastNodeList &List) const override;
+    void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
+
+private:
+    std::vector<std::unique_ptr<TSQLFromSource>> FItems;
+};
+
+// The FROM clause of a SELECT block.
+class TSQLFromClause : public TSQLFromGroup
+{
+    AST_CLASS(TSQLFromClause, TSQLFromGroup)
+public:
+    using TSQLFromGroup::TSQLFromGroup;
+};

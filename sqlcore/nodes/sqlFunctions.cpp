@@ -1,0 +1,220 @@
+#include "sqlcore/nodes/sqlFunctions.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlNodeDialect.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+
+AST_DEFINE_CLASS(TSQLExpressionFunction, AST_FIELD(Name), AST_FIELD(Arguments))
+AST_DEFINE_CLASS(TSQLExpressionLogicalFunction)
+AST_DEFINE_CLASS(TSQLExpressionFunctionSubString)
+AST_DEFINE_CLASS(TSQLExpressionAggregate, AST_FIELD(Name), AST_FIELD(Argument), AST_FIELD(Ordering))
+AST_DEFINE_CLASS(TSQLCaseFunctionItem, AST_FIELD(WhenValue), AST_FIELD(ThenValue))
+AST_DEFINE_CLASS(TSQLExpressionCaseFunction, AST_FIELD(Operand), AST_FIELD(ElseValue))
+AST_DEFINE_CLASS(TSQLExpressionIfExpression, AST_FIELD(Condition), AST_FIELD(ThenValue), AST_FIELD(ElseValue))
+AST_DEFINE_CLASS(TSQLExpressionSelect, AST_FIELD(Statement))
+
+namespace {
+void Sym(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteSymbol(QLatin1String(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteKeyword(QLatin1String(Text));
+}
+
+// A copy of the parts [From, To) of Name (indexes in storage order, rightmost first); null when empty.
+std::unique_ptr<TSQLQualifiedName> NameParts(const TSQLQualifiedName &Name, int From, int To,
+                                             TastContextBase *Context)
+{
+    if (From >= To)
+        return nullptr;
+    auto Part = std::make_unique<TSQLQualifiedName>(Context);
+    for (int I = To - 1; I >= From; --I)
+        Part->AppendPart(astClone(*Name.GetItem(I), Context));
+    return Part;
+}
+} // namespace
+
+void TSQLExpressionFunction::BuildFunctionNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!Name)
+        return;
+    const QString Spelling = NodeDialect(Context()).BuiltinFunctionSpelling(*Name);
+    if (!Spelling.isEmpty())
+        Builder->WriteBuiltin(Spelling);
+    else
+        Name->BuildSQL(Builder, Format);
+}
+
+void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildFunctionNameSQL(Builder, Format);
+    Sym(Builder, "(");
+    BuildChildSQL(Arguments, Builder, Format, false);
+    Sym(Builder, ")");
+}
+
+void TSQLExpressionFunctionSubString::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Name)
+        BuildFunctionNameSQL(Builder, Format);
+    else
+        Builder->WriteBuiltin(QStringLiteral("SubString"));
+    Sym(Builder, "(");
+    const int Count = Arguments ? Arguments->GetCount() : 0;
+    if (Count >= 1) {
+        BuildChildSQL(Arguments->GetItem(0), Builder, Format, false);
+        Builder->Space(3);
+    }
+    Kw(Builder, "From");
+    Builder->Space(3);
+    if (Count >= 2)
+        BuildChildSQL(Arguments->GetItem(1), Builder, Format, false);
+    if (Count >= 3) {
+        Builder->Space(3);
+        Kw(Builder, "For");
+        Builder->Space(3);
+        BuildChildSQL(Arguments->GetItem(2), Builder, Format, false);
+        Builder->Space(3);
+    }
+    Sym(Builder, ")");
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TSQLExpressionAggregate::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLExpressionAggregate *>(Source))
+        Quantifier = Src->Quantifier;
+}
+
+void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!Name)
+        return;
+    if (NodeDialect(Context()).IsKnownAggregate(*Name)) {
+        Builder->WriteBuiltin(Name->GetItem(0)->Text());
+        return;
+    }
+    TastContextBase *Ctx = Context();
+    const int Count = Name->GetCount();
+    if (Count == 0)
+        return;
+    const bool HasSchema = Count > 1 && (!Ctx || Ctx->SupportsSchemas());
+    const int QualifierFrom = HasSchema ? 2 : 1;
+    std::unique_ptr<TSQLQualifiedName> Database = NameParts(*Name, QualifierFrom, Count, Ctx);
+    bool DatabaseWritten = false;
+    if (Database) {
+        const TSQLQualifiedName *Default = Ctx ? Ctx->DefaultDatabaseName() : nullptr;
+        const bool IsDefault = Default && Ctx->SameQualifiedNames(Database.get(), Default);
+        if (Builder->ObjectPrefixSkipping() == opsSkipNone || !IsDefault) {
+            Database->BuildNameSQL(Builder, Format);
+            Sym(Builder, ".");
+            DatabaseWritten = true;
+        }
+    }
+    if (HasSchema) {
+        BuildChildSQL(Name->GetItem(1), Builder, Format, false);
+        Sym(Builder, ".");
+    }
+    BuildChildSQL(Name->GetItem(0), Builder, Format, false);
+    if (DatabaseWritten)
+        Name->BuildDBLinkSQL(Builder, Format);
+}
+
+void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildNameSQL(Builder, Format);
+    Sym(Builder, "(");
+    if (Argument) {
+        if (Quantifier == 1 || Quantifier == 2) {
+            Kw(Builder, Quantifier == 1 ? "Distinct" : "Unique");
+            Builder->Space(3);
+        }
+        Argument->BuildSQL(Builder, Format);
+        if (Ordering) {
+            Builder->Space(3);
+            Ordering->BuildOrderByKeywordSQL(Builder);
+            Builder->Space(3);
+            Ordering->BuildItemsSQL(Builder, Format, nullptr);
+        }
+    } else {
+        Sym(Builder, "*");
+    }
+    Sym(Builder, ")");
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TSQLCaseFunctionItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "When");
+    Builder->Space(3);
+    BuildChildSQL(WhenValue, Builder, Format, false);
+    Builder->Space(3);
+    Kw(Builder, "Then");
+    Builder->Space(3);
+    BuildChildSQL(ThenValue, Builder, Format, false);
+}
+
+TSQLCaseFunctionItem *TSQLExpressionCaseFunction::GetBranch(int Index) const
+{
+    return dynamic_cast<TSQLCaseFunctionItem *>(GetItem(Index));
+}
+
+void TSQLExpressionCaseFunction::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Case");
+    Builder->Space(3);
+    Builder->Indent(Format ? Format->IndentInPart() : 0);
+    BuildChildSQL(Operand, Builder, Format, false);
+    for (int I = 0; I < GetCount(); ++I) {
+        Builder->Space(0);
+        BuildChildSQL(GetItem(I), Builder, Format, false);
+        Builder->BreakMark(0);
+    }
+    if (ElseValue) {
+        Builder->Space(0);
+        Kw(Builder, "Else");
+        Builder->Space(3);
+        ElseValue->BuildSQL(Builder, Format);
+        Builder->BreakMark(0);
+    }
+    Builder->Space(0);
+    Builder->Unindent();
+    Kw(Builder, "End");
+}
+
+void TSQLExpressionIfExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "If");
+    Builder->Space(3);
+    BuildChildSQL(Condition, Builder, Format, false);
+    Builder->Space(3);
+    Kw(Builder, "Then");
+    Builder->Space(3);
+    BuildChildSQL(ThenValue, Builder, Format, false);
+    Builder->Space(3);
+    if (ElseValue) {
+        Kw(Builder, "Else");
+        Builder->Space(3);
+        ElseValue->BuildSQL(Builder, Format);
+        Builder->Space(3);
+    }
+    Kw(Builder, "EndIf");
+}
+
+void TSQLExpressionSelect::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Sym(Builder, "(");
+    BuildChildSQL(Statement, Builder, Builder->ExpressionsSubQueryFormat(), false);
+    Sym(Builder, ")");
+}

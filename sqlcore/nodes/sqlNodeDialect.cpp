@@ -1,0 +1,79 @@
+#include "sqlcore/nodes/sqlNodeDialect.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+
+void TSQLNodeDialect::WriteTableFunctionBegin(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const
+{
+    Q_UNUSED(Builder);
+    Q_UNUSED(Format);
+}
+
+void TSQLNodeDialect::WriteTableFunctionEnd(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const
+{
+    Q_UNUSED(Builder);
+    Q_UNUSED(Format);
+}
+
+QStringList TSQLNodeDialect::GetComparisonOperators() const
+{
+    return {QStringLiteral("="), QStringLiteral(">"),  QStringLiteral(">="),
+            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("<>")};
+}
+
+bool TSQLNodeDialect::IsComparisonOperator(const QString &Text) const
+{
+    return GetComparisonOperators().contains(Text, Qt::CaseInsensitive);
+}
+
+QStringList TSQLNodeDialect::GetAggregateFunctions() const
+{
+    return {QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"), QStringLiteral("Min"),
+            QStringLiteral("Sum")};
+}
+
+QStringList TSQLNodeDialect::GetAsteriskAggregateFunctions() const
+{
+    return {QStringLiteral("Count")};
+}
+
+namespace {
+// The text of a one-part name without DB link; empty for any other name.
+QString OnePartText(const TSQLQualifiedName &Name)
+{
+    if (Name.GetCount() != 1 || !IsEmptyQualifiedName(Name.DBLink.get()))
+        return {};
+    auto *Token = dynamic_cast<TastToken *>(Name.GetItem(0));
+    return Token ? Token->Text() : QString();
+}
+} // namespace
+
+bool TSQLNodeDialect::IsKnownAggregate(const TSQLQualifiedName &Name) const
+{
+    const QString Text = OnePartText(Name);
+    if (Text.isEmpty())
+        return false;
+    return GetAggregateFunctions().contains(Text, Qt::CaseInsensitive) ||
+           GetExtraAggregateFunctions().contains(Text, Qt::CaseInsensitive) ||
+           GetAsteriskAggregateFunctions().contains(Text, Qt::CaseInsensitive);
+}
+
+QString TSQLNodeDialect::BuiltinFunctionSpelling(const TSQLQualifiedName &Name) const
+{
+    const QString Text = OnePartText(Name);
+    if (Text.isEmpty())
+        return {};
+    for (const QString &Listed : GetBuiltinFunctionNames())
+        if (Listed.compare(Text, Qt::CaseInsensitive) == 0)
+            return Listed;
+    return {};
+}
+
+const TSQLNodeDialect &NodeDialect(const TastContextBase *Context)
+{
+    static const TSQLNodeDialect Base;
+    if (const auto *Dialect = dynamic_cast<const TSQLNodeDialect *>(Context))
+        return *Dialect;
+    return Base;
+}

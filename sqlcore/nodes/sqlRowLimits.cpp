@@ -1,0 +1,227 @@
+#include "sqlcore/nodes/sqlRowLimits.h"
+
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+
+AST_DEFINE_CLASS(TSQLSubQueryTopWithTies)
+AST_DEFINE_CLASS(TSQLSubQueryTopPart, AST_FIELD(WithTiesNode))
+AST_DEFINE_CLASS(TSQLSubQueryTopRows, AST_FIELD(Count), AST_FIELD(Start))
+AST_DEFINE_CLASS(TSQLSubQueryTopPercent)
+AST_DEFINE_CLASS(TSQLSubQueryFirstSkipClause, AST_FIELD(First), AST_FIELD(Skip))
+AST_DEFINE_CLASS(TSQLSubQueryRowsClause, AST_FIELD(First), AST_FIELD(Second))
+AST_DEFINE_CLASS(TSQLLimit)
+AST_DEFINE_CLASS(TSQLOffsetLimit)
+AST_DEFINE_CLASS(TSQLLimitOffset)
+AST_DEFINE_CLASS(TSQLOffset)
+AST_DEFINE_CLASS(TSQLResultOffsetClause, AST_FIELD(Expression))
+AST_DEFINE_CLASS(TSQLFetchFirstClause, AST_FIELD(Count))
+
+namespace {
+void Kw(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteKeyword(QLatin1String(Text));
+}
+
+// A space, then the keyword.
+void SpaceKw(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->Space(3);
+    Kw(Builder, Text);
+}
+
+void Number(TSQLBuilder *Builder, std::int32_t Value)
+{
+    Builder->WriteNumber(QString::number(Value));
+}
+} // namespace
+
+void TSQLSubQueryTopWithTies::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Kw(Builder, "With");
+    SpaceKw(Builder, "Ties");
+}
+
+void TSQLSubQueryTopRows::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Top");
+    Builder->Space(3);
+    BuildChildSQL(Count, Builder, Format, false);
+    if (Start) {
+        SpaceKw(Builder, "Start");
+        SpaceKw(Builder, "At");
+        Builder->Space(3);
+        Start->BuildSQL(Builder, Format);
+    }
+    if (WithTiesNode) {
+        Builder->Space(3);
+        WithTiesNode->BuildSQL(Builder, Format);
+    }
+}
+
+void TSQLSubQueryTopPercent::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Top");
+    Builder->Space(3);
+    BuildChildSQL(Count, Builder, Format, false);
+    SpaceKw(Builder, "Percent");
+    if (WithTiesNode) {
+        Builder->Space(3);
+        WithTiesNode->BuildSQL(Builder, Format);
+    }
+}
+
+void TSQLSubQueryFirstSkipClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "First");
+    if (!First)
+        return;
+    Builder->Space(3);
+    First->BuildSQL(Builder, Format);
+    if (Skip) {
+        SpaceKw(Builder, "Skip");
+        Builder->Space(3);
+        Skip->BuildSQL(Builder, Format);
+    }
+}
+
+void TSQLSubQueryRowsClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLSubQueryRowsClause *>(Source)) {
+        Percent = Src->Percent;
+        WithTies = Src->WithTies;
+    }
+}
+
+void TSQLSubQueryRowsClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Rows");
+    Builder->Space(3);
+    BuildChildSQL(First, Builder, Format, false);
+    if (Second) {
+        SpaceKw(Builder, Percent ? "By" : "To");
+        Builder->Space(3);
+        Second->BuildSQL(Builder, Format);
+    }
+    if (Percent)
+        SpaceKw(Builder, "Percent");
+    if (WithTies) {
+        SpaceKw(Builder, "With");
+        SpaceKw(Builder, "Ties");
+    }
+}
+
+void TSQLLimit::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLLimit *>(Source))
+        Count = Src->Count;
+}
+
+void TSQLLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+    Kw(Builder, "Limit");
+    Builder->Space(3);
+    Builder->Indent(Format->IndentInPart());
+    Number(Builder, Count);
+    Builder->Unindent();
+}
+
+void TSQLOffsetLimit::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLOffsetLimit *>(Source))
+        Offset = Src->Offset;
+}
+
+void TSQLOffsetLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+    Kw(Builder, "Limit");
+    Builder->Space(3);
+    Builder->Indent(Format->IndentInPart());
+    Number(Builder, Offset);
+    Builder->WriteSymbol(QStringLiteral(","));
+    Builder->Space(3);
+    Number(Builder, Count);
+    Builder->Unindent();
+}
+
+void TSQLLimitOffset::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+    Kw(Builder, "Limit");
+    Builder->Space(3);
+    Builder->Indent(Format->IndentInPart());
+    Number(Builder, Count);
+    SpaceKw(Builder, "Offset");
+    Builder->Space(3);
+    Number(Builder, Offset);
+    Builder->Unindent();
+}
+
+void TSQLOffset::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLOffset *>(Source))
+        Offset = Src->Offset;
+}
+
+void TSQLOffset::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+    Kw(Builder, "Offset");
+    Builder->Space(3);
+    Builder->Indent(Format->IndentInPart());
+    Number(Builder, Offset);
+    Builder->Unindent();
+}
+
+void TSQLResultOffsetClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Offset");
+    Builder->Indent(Format->IndentInPart());
+    Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
+    BuildChildSQL(Expression, Builder, Format, false);
+    SpaceKw(Builder, "Rows");
+    Builder->Unindent();
+}
+
+void TSQLFetchFirstClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLFetchFirstClause *>(Source)) {
+        Percent = Src->Percent;
+        WithTies = Src->WithTies;
+    }
+}
+
+void TSQLFetchFirstClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Fetch");
+    SpaceKw(Builder, "First");
+    Builder->Indent(Format->IndentInPart());
+    Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
+    if (Count) {
+        Count->BuildSQL(Builder, Format);
+        Builder->Space(3);
+        if (Percent) {
+            Kw(Builder, "Percent");
+            Builder->Space(3);
+        }
+        Kw(Builder, "Rows");
+        Builder->Space(3);
+        if (WithTies) {
+            Kw(Builder, "With");
+            SpaceKw(Builder, "Ties");
+        } else {
+            Kw(Builder, "Only");
+        }
+    } else {
+        Kw(Builder, "Row");
+        SpaceKw(Builder, "Only");
+    }
+    Builder->Unindent();
+}

@@ -1,0 +1,378 @@
+#include "sqlcore/nodes/sqlSelectClauses.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlNodeDialect.h"
+#include "sqlcore/nodes/sqlSelect.h"
+
+AST_DEFINE_CLASS(TSQLSubQuerySelectMode)
+AST_DEFINE_CLASS(TSQLSubQuerySelectModeAll)
+AST_DEFINE_CLASS(TSQLSubQuerySelectModeDistinct)
+AST_DEFINE_CLASS(TSQLSubQuerySelectModeDistinctRow)
+AST_DEFINE_CLASS(TSQLSubQuerySelectModeUnique)
+AST_DEFINE_CLASS(TSQLAliasExpression, AST_FIELD(Name))
+AST_DEFINE_CLASS(TSQLAliasEqualsExpression)
+AST_DEFINE_CLASS(TSQLAliasExpressionAlias)
+AST_DEFINE_CLASS(TastAliasExpressionsList)
+AST_DEFINE_CLASS(TSQLSelectItem)
+AST_DEFINE_CLASS(TSQLSelectItemAllColumns)
+AST_DEFINE_CLASS(TSQLSelectItemAllTableColumns, AST_FIELD(ObjectName))
+AST_DEFINE_CLASS(TSQLSelectItemExpression, AST_FIELD(Alias), AST_FIELD(Expression))
+AST_DEFINE_CLASS(TSQLSelectItems)
+AST_DEFINE_CLASS(TSQLGroupByList)
+AST_DEFINE_CLASS(TSQLOrderByItem, AST_FIELD(Expression), AST_FIELD(ExtraClause))
+AST_DEFINE_CLASS(TSQLOrderByClause)
+AST_DEFINE_CLASS(TSQLWithClauseItem, AST_FIELD(Name), AST_FIELD(ColumnList), AST_FIELD(Statement))
+AST_DEFINE_CLASS(TSQLWithClause, AST_FIELD(Modifier))
+AST_DEFINE_CLASS(TSQLWindowItem, AST_FIELD(Name), AST_FIELD(Specification))
+AST_DEFINE_CLASS(TSQLWindowClause)
+
+namespace {
+void Sym(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteSymbol(QLatin1String(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteKeyword(QLatin1String(Text));
+}
+
+// Whether an optional keyword is written: the dialect requires it, the mode says always, or the mode
+// keeps the parsed text and it was written.
+bool KeywordWanted(bool Required, TvqSkipKeywordMode Mode, bool Written)
+{
+    return Required || Mode == skPrintAlways || (Mode == skDontCare && Written);
+}
+} // namespace
+
+void BuildListItemsSQL(TastNodeWithList *List, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                       TSQLBuilderItemsListFormat *ItemsFormat)
+{
+    for (int I = 0; I < List->GetCount(); ++I) {
+        if (I > 0) {
+            if (ItemsFormat && ItemsFormat->NewLineBeforeComma())
+                Builder->NewLine();
+            Sym(Builder, ",");
+            if (ItemsFormat && ItemsFormat->NewLineAfterItem())
+                Builder->NewLine();
+            else
+                Builder->Space(2);
+        }
+        TastNode::BuildChildSQL(List->GetItem(I), Builder, Format, false);
+    }
+}
+
+#define SQL_SELECT_MODE_TEXT(Cls, Word)                                                                      \
+    void Cls::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)                              \
+    {                                                                                                        \
+        Q_UNUSED(Format);                                                                                    \
+        Builder->Space(3);                                                                                   \
+        Kw(Builder, Word);                                                                                   \
+    }
+SQL_SELECT_MODE_TEXT(TSQLSubQuerySelectModeAll, "All")
+SQL_SELECT_MODE_TEXT(TSQLSubQuerySelectModeDistinct, "Distinct")
+SQL_SELECT_MODE_TEXT(TSQLSubQuerySelectModeDistinctRow, "DistinctRow")
+SQL_SELECT_MODE_TEXT(TSQLSubQuerySelectModeUnique, "Unique")
+#undef SQL_SELECT_MODE_TEXT
+
+// ---------------------------------------------------------------------------------------------------
+
+void TSQLAliasExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Name, Builder, Format, false);
+}
+
+void TSQLAliasExpressionAlias::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLAliasExpressionAlias *>(Source))
+        AsWritten = Src->AsWritten;
+}
+
+void TSQLAliasExpressionAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (KeywordWanted(NodeDialect(Context()).AsKeywordRequiredInExpressionAlias(),
+                      Builder->AsKeywordInExpressionAlias(), AsWritten)) {
+        Kw(Builder, "As");
+        Builder->Space(3);
+    }
+    inherited::DoBuildSQL(Builder, Format);
+}
+
+TSQLAliasExpression *TastAliasExpressionsList::GetItem(int Index) const
+{
+    return dynamic_cast<TSQLAliasExpression *>(TastNodeWithList::GetItem(Index));
+}
+
+void TSQLSelectItemAllColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Sym(Builder, "*");
+}
+
+void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!ObjectName)
+        return;
+    TSQLFromSource *Source = ObjectName->Source();
+    if (Source)
+        Source->BuildReferenceSQL(Builder, Format);
+    else
+        ObjectName->BuildSQL(Builder, Format);
+    Sym(Builder, ".*");
+    if (Source)
+        Source->BuildReferenceSuffixSQL(Builder, Format);
+}
+
+void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    const bool EqualsAlias = dynamic_cast<TSQLAliasEqualsExpression *>(Alias.get()) != nullptr;
+    if (EqualsAlias) {
+        Alias->BuildSQL(Builder, Format);
+        Builder->Space(3);
+        Sym(Builder, "=");
+        Builder->Space(3);
+    }
+    BuildChildSQL(Expression, Builder, Format, false);
+    if (Alias && !EqualsAlias) {
+        Builder->Space(3);
+        Alias->BuildSQL(Builder, Format);
+        return;
+    }
+    if (Alias || !Builder->ExpandVirtualFields())
+        return;
+    // An expanded virtual field keeps its name as the output column's name.
+    auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(Expression));
+    TSQLObjectColumn *Ref = Column ? Column->Column.get() : nullptr;
+    TvqMetadataField *Field = Ref && Ref->Source() ? Ref->MetadataField() : nullptr;
+    if (!Field || !Field->IsVirtualCalculatedField())
+        return;
+    TSQLAliasExpressionAlias Temporary(Context());
+    Temporary.AsWritten = true;
+    TSQLQualifiedName *FieldName = Field->Name();
+    auto *Last = FieldName && FieldName->GetCount() > 0
+                     ? dynamic_cast<TastTokenIdentifier *>(FieldName->GetItem(0))
+                     : nullptr;
+    if (Last)
+        Temporary.Name.reset(astClone(*Last, Context()));
+    else
+        Temporary.Name.reset(
+            TastTokenIdentifier::CreateWithName(Context(), Field->NameStrNotQuoted(), false));
+    Builder->Space(3);
+    Temporary.BuildSQL(Builder, Format);
+}
+
+TSQLSelectItem *TSQLSelectItems::GetItem(int Index) const
+{
+    return dynamic_cast<TSQLSelectItem *>(TastNodeWithList::GetItem(Index));
+}
+
+void TSQLSelectItems::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                    TSQLBuilderItemsListFormat *ItemsFormat)
+{
+    BuildListItemsSQL(this, Builder, Format, ItemsFormat);
+}
+
+void TSQLSelectItems::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildItemsSQL(Builder, Format, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TSQLGroupByList::BuildGroupByKeywordSQL(TSQLBuilder *Builder)
+{
+    Kw(Builder, "Group");
+    Builder->Space(3);
+    Kw(Builder, "By");
+}
+
+void TSQLGroupByList::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLGroupByList *>(Source)) {
+        AllColumns = Src->AllColumns;
+        Grouping = Src->Grouping;
+    }
+}
+
+void TSQLGroupByList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Grouping == 1 || Grouping == 2) {
+        Kw(Builder, Grouping == 1 ? "Cube" : "Rollup");
+        Sym(Builder, "(");
+    }
+    if (AllColumns)
+        Sym(Builder, "*");
+    else
+        BuildListItemsSQL(this, Builder, Format, Format ? Format->GroupByFormat() : nullptr);
+    if (Grouping != 0)
+        Sym(Builder, ")");
+}
+
+void TSQLOrderByItem::BuildDirectionSQL(TSQLBuilder *Builder)
+{
+    if (Descending) {
+        Builder->Space(3);
+        Kw(Builder, "Desc");
+    }
+}
+
+void TSQLOrderByItem::BuildNullsOrderSQL(TSQLBuilder *Builder)
+{
+    if (NullsOrder == 1 || NullsOrder == 2) {
+        Builder->Space(3);
+        Kw(Builder, "Nulls");
+        Builder->Space(3);
+        Kw(Builder, NullsOrder == 1 ? "First" : "Last");
+    }
+}
+
+void TSQLOrderByItem::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLOrderByItem *>(Source)) {
+        Descending = Src->Descending;
+        NullsOrder = Src->NullsOrder;
+    }
+}
+
+void TSQLOrderByItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Expression, Builder, Format, false);
+    BuildDirectionSQL(Builder);
+    BuildNullsOrderSQL(Builder);
+    if (ExtraClause) {
+        Builder->Space(3);
+        ExtraClause->BuildSQL(Builder, Format);
+    }
+}
+
+TSQLOrderByItem *TSQLOrderByClause::GetItem(int Index) const
+{
+    return dynamic_cast<TSQLOrderByItem *>(TastNodeWithList::GetItem(Index));
+}
+
+void TSQLOrderByClause::BuildOrderByKeywordSQL(TSQLBuilder *Builder)
+{
+    Kw(Builder, "Order");
+    if (Siblings) {
+        Builder->Space(3);
+        Kw(Builder, "Siblings");
+    }
+    Builder->Space(3);
+    Kw(Builder, "By");
+}
+
+void TSQLOrderByClause::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                      TSQLBuilderItemsListFormat *ItemsFormat)
+{
+    BuildListItemsSQL(this, Builder, Format, ItemsFormat);
+}
+
+void TSQLOrderByClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLOrderByClause *>(Source))
+        Siblings = Src->Siblings;
+}
+
+void TSQLOrderByClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildItemsSQL(Builder, Format, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TSQLWithClauseItem::TSQLWithClauseItem(TastContextBase *Context)
+    : TastNode(Context), FResultFields(std::make_unique<TvqMetadataFieldsList>(nullptr, Context))
+{
+}
+
+TSQLWithClauseItem::~TSQLWithClauseItem() = default;
+
+void TSQLWithClauseItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    const double Width = Format ? Format->IndentInPart() : 0;
+    BuildChildSQL(Name, Builder, Format, false);
+    if (ColumnList) {
+        Sym(Builder, "(");
+        Builder->Indent(Width);
+        for (int I = 0; I < ColumnList->GetCount(); ++I) {
+            if (I > 0) {
+                Sym(Builder, ",");
+                Builder->Space(2);
+            }
+            BuildChildSQL(ColumnList->GetItem(I), Builder, Format, false);
+        }
+        Builder->Unindent();
+        Sym(Builder, ")");
+    }
+    Builder->Space(3);
+    Kw(Builder, "As");
+    Builder->Space(3);
+    Sym(Builder, "(");
+    Builder->Indent(Width);
+    BuildChildSQL(Statement, Builder, Builder->CTESubQueryFormat(), false);
+    Builder->Unindent();
+    Sym(Builder, ")");
+}
+
+TSQLWithClauseItem *TSQLWithClause::GetItem(int Index) const
+{
+    return dynamic_cast<TSQLWithClauseItem *>(TastNodeWithList::GetItem(Index));
+}
+
+void TSQLWithClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "With");
+    if (Modifier) {
+        Builder->Space(3);
+        Modifier->BuildSQL(Builder, Format);
+    }
+    Builder->Indent(Format ? Format->IndentInPart() : 0);
+    try {
+        Builder->NewLineOrSpace(Format && Format->NewLineAfterPartKeywords(), 1);
+        for (int I = 0; I < GetCount(); ++I) {
+            if (I > 0) {
+                Sym(Builder, ",");
+                Builder->NewLine();
+            }
+            BuildChildSQL(TastNodeWithList::GetItem(I), Builder, Format, false);
+        }
+    } catch (...) {
+        Builder->Unindent();
+        throw;
+    }
+    Builder->Unindent();
+}
+
+void TSQLWindowItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Name, Builder, Format, false);
+    Builder->Space(3);
+    Kw(Builder, "As");
+    Builder->Space(3);
+    Sym(Builder, "(");
+    BuildChildSQL(Specification, Builder, Format, false);
+    Sym(Builder, ")");
+}
+
+void TSQLWindowClause::BuildWindowKeywordSQL(TSQLBuilder *Builder)
+{
+    Kw(Builder, "Window");
+}
+
+void TSQLWindowClause::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                     TSQLBuilderItemsListFormat *ItemsFormat)
+{
+    BuildListItemsSQL(this, Builder, Format, ItemsFormat);
+}
+
+void TSQLWindowClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildItemsSQL(Builder, Format, nullptr);
+}
