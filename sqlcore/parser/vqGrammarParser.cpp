@@ -398,3 +398,10 @@ bool TvqReplay::AtEnter(TvqRule Rule) const
     return FCursor < FEvents.size() && FEvents[FCursor].Kind == evEnter &&
            FEvents[FCursor].Value == Rule.Index;
 }
+
+void TvqReplay::Finish() const
+{
+    if (!AtEnd())
+        throw EvqGrammarError("builders left " + std::to_string(FEvents.size() - FCursor) +
+                              " replay events unread");
+}

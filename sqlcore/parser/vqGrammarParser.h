@@ -153,6 +153,8 @@ public:
     // Whether the next event opens Rule.
     bool AtEnter(TvqRule Rule) const;
     bool AtEnd() const { return FCursor >= FEvents.size(); }
+    // Raises EvqGrammarError when the builders left events unread.
+    void Finish() const;
     // The events, for tests.
     const std::vector<TEvent> &Events() const { return FEvents; }
 

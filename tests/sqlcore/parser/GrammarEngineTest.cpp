@@ -233,6 +233,7 @@ TEST(GrammarReplay, ABuilderThatDisagreesWithItsGrammarFailsAtOnce)
     EXPECT_THROW(r.Token(), EvqGrammarError); // the next event opens "term"
     EXPECT_THROW(r.Enter(g().Factor), EvqGrammarError);
     EXPECT_TRUE(r.AtEnter(g().Term));
+    EXPECT_THROW(r.Finish(), EvqGrammarError);
 }
 
 TEST(GrammarRecognition, ConcurrentParsesAgree)

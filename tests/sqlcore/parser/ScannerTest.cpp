@@ -1,4 +1,5 @@
 #include "TestScanner.h"
+#include "sqlcore/parser/vqKeywordTable.h"
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <gtest/gtest.h>
@@ -227,4 +228,19 @@ TEST(SQLError, MessagesCarryTheTokenPlace)
     const EvqSQLError t = EvqSQLError::CreateFromText("Bad", "%s");
     EXPECT_EQ(t.Message(), "Bad\r\n Unexpected token \"%s\"");
     EXPECT_EQ(t.TokenPosition(), -1);
+}
+
+TEST(KeywordTable, KindsFollowTheListAndSkipReservedNumbers)
+{
+    const TvqKeywordTable t({"absent", "end", "epoch", "zone"}, 107, {109});
+    EXPECT_EQ(t.Find("ABSENT"), 107);
+    EXPECT_EQ(t.Find("End"), 108);
+    EXPECT_EQ(t.Find("epoch"), 110); // 109 is taken by another token
+    EXPECT_EQ(t.Find("zone"), 111);
+    EXPECT_EQ(t.Find("zones"), -1);
+    EXPECT_EQ(t.Find(""), -1);
+    TvqKeywordTable dup;
+    dup.Add("x", 1);
+    dup.Add("X", 2);
+    EXPECT_EQ(dup.Find("x"), 1);
 }

@@ -295,8 +295,7 @@ QString Render(const QString &Text, TvqRule Start, bool StrictConditions)
         out = b.Expression();
     else if (Start == g.Condition)
         out = b.Condition();
-    if (!r.AtEnd())
-        throw EvqGrammarError("builder left events unread");
+    r.Finish();
     return out;
 }
 
