@@ -226,13 +226,26 @@ void TastNodeBase::GetChildrenWithItems(TastNodeList &List, const TastNodeList &
         List.insert(InsertAt++, Item);
 }
 
+namespace {
+TastBindingRunner GBindingRunner = nullptr;
+}
+
+void astSetBindingRunner(TastBindingRunner Runner)
+{
+    GBindingRunner = Runner;
+}
+
+TastBindingRunner astBindingRunner()
+{
+    return GBindingRunner;
+}
+
 void TastNodeBase::PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
                                    dac::Connection *Connection)
 {
-    Q_UNUSED(VisibleCTEs);
-    Q_UNUSED(OuterSources);
-    Q_UNUSED(Connection);
-    throw Exception(QStringLiteral("Name binding is not available in this build"));
+    if (!GBindingRunner)
+        throw Exception(QStringLiteral("Name binding needs the metadata model, which is not linked in"));
+    GBindingRunner(this, VisibleCTEs, OuterSources, Connection);
 }
 
 int TastNodeBase::CalcStats()

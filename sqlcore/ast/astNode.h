@@ -217,6 +217,15 @@ private:
     const std::vector<TastFieldEntry> *FEntries;
 };
 
+// Name binding (the binding visitor) lives with the metadata model, which builds on this library; it
+// installs its entry here, and PrepareAndFixup runs it: with a null Connection the runner takes the
+// metadata provider's connection, creates the visitor for it, runs it over Node with the two scopes
+// and frees it. Without a runner PrepareAndFixup raises a clear error.
+using TastBindingRunner = void (*)(TastNodeBase *Node, TastSourceList &VisibleCTEs,
+                                   TastSourceList &OuterSources, dac::Connection *Connection);
+void astSetBindingRunner(TastBindingRunner Runner);
+TastBindingRunner astBindingRunner();
+
 // A deep copy of Node into Context, typed as Node's class.
 template <class T> std::unique_ptr<T> astClone(const T &Node, TastContextBase *Context)
 {

@@ -603,3 +603,23 @@ TEST(AstNode, CollectionCloneKeepsItsItemClassAndSetItemClassConvertsItems)
     EXPECT_NE(dynamic_cast<TTestSubSelect *>(Copy->GetItem(0)), nullptr);
     EXPECT_EQ(Leaf(Copy->GetItem(0)), "x");
 }
+
+TEST(AstNode, FixupRunsTheInstalledBinderWithEmptyScopes)
+{
+    TastBindingRunner Previous = astBindingRunner();
+    static int Calls;
+    static qsizetype ScopeSizes;
+    Calls = 0;
+    astSetBindingRunner([](TastNodeBase *, TastSourceList &CTEs, TastSourceList &Outer, dac::Connection *) {
+        ++Calls;
+        ScopeSizes = CTEs.size() + Outer.size();
+    });
+    TastContextBase Context;
+    TTestLeaf Leaf(&Context);
+    Leaf.Fixup(nullptr);
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(ScopeSizes, 0);
+    astSetBindingRunner(nullptr);
+    EXPECT_THROW(Leaf.Fixup(nullptr), Exception);
+    astSetBindingRunner(Previous);
+}
