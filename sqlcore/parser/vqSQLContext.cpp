@@ -1,0 +1,498 @@
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqBaseParser.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+namespace {
+
+QString Text(const char *Key, const char *Default)
+{
+    return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
+}
+
+// A list from the global pool holding one root path, given back on every way out.
+class TRootPaths
+{
+public:
+    TRootPaths() : FList(TvqQBWayPointListsCache::Acquire()) { FList->Add(NewWayPoint(nullptr, 0)); }
+    ~TRootPaths() { TvqQBWayPointListsCache::Release(FList); }
+    TRootPaths(const TRootPaths &) = delete;
+    TRootPaths &operator=(const TRootPaths &) = delete;
+    TvqWayPointsList &operator*() const { return *FList; }
+
+private:
+    TvqWayPointsList *FList;
+};
+
+} // namespace
+
+struct TvqBaseSQLContext::TParseSetup
+{
+    // Message of the EvqSQLError raised when the text does not parse; empty: answer null instead.
+    QString FailureMessage;
+    bool KeepBlanks = false;
+    bool StrictConditions = true;
+    bool ConditionOperand = false;
+};
+
+TvqBaseSQLContext::TvqBaseSQLContext(TvqUpdatablePersistent *Parent)
+    : TvqUpdatablePersistent(Parent), FSyntaxProviderChangeEvent(std::make_unique<TvqNotificationEvent>())
+{
+}
+
+TvqBaseSQLContext::~TvqBaseSQLContext()
+{
+    // Detach quietly: the nodes still alive are told nothing while the context goes.
+    DetachSyntaxProvider();
+    FMetadataProvider = nullptr;
+    FMetadataContainer = nullptr;
+}
+
+void TvqBaseSQLContext::DetachSyntaxProvider()
+{
+    if (!FSyntaxProvider)
+        return;
+    FSyntaxProvider->FreeEvent()->RemoveMethod<&TvqBaseSQLContext::OnSyntaxProviderFreed>(this);
+    FSyntaxProvider->ChangeEvent()->RemoveMethod<&TvqBaseSQLContext::OnProviderChanged>(this);
+    FSyntaxProvider = nullptr;
+}
+
+void TvqBaseSQLContext::SetSyntaxProvider(TvqBaseSyntaxProvider *Provider)
+{
+    if (Provider == FSyntaxProvider)
+        return;
+    BeginUpdate();
+    try {
+        DetachSyntaxProvider();
+        FSyntaxProvider = Provider;
+        if (Provider) {
+            Provider->FreeEvent()->AddMethod<&TvqBaseSQLContext::OnSyntaxProviderFreed>(this);
+            Provider->ChangeEvent()->AddMethod<&TvqBaseSQLContext::OnProviderChanged>(this);
+        }
+        ProviderChanged();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqBaseSQLContext::SetMetadataProvider(TvqBaseMetadataProvider *Provider)
+{
+    if (Provider == FMetadataProvider)
+        return;
+    FMetadataProvider = Provider;
+    Changed();
+}
+
+void TvqBaseSQLContext::SetMetadataContainer(TvqMetadataContainer *Container)
+{
+    if (Container == FMetadataContainer)
+        return;
+    FMetadataContainer = Container;
+    Changed();
+}
+
+void TvqBaseSQLContext::Assign(const TPersistent *Source)
+{
+    const auto *src = dynamic_cast<const TvqBaseSQLContext *>(Source);
+    if (!src) {
+        TvqUpdatablePersistent::Assign(Source);
+        return;
+    }
+    BeginUpdate();
+    try {
+        SetSyntaxProvider(src->FSyntaxProvider);
+        SetMetadataProvider(src->FMetadataProvider);
+        DefaultSQLBuilder()->Assign(src->DefaultSQLBuilder());
+        QuotedSQLBuilder()->Assign(src->QuotedSQLBuilder());
+        UnquotedSQLBuilder()->Assign(src->UnquotedSQLBuilder());
+        ExpandedSQLBuilder()->Assign(src->ExpandedSQLBuilder());
+        ExpandedUnquotedSQLBuilder()->Assign(src->ExpandedUnquotedSQLBuilder());
+        PlainSQLBuilder()->Assign(src->PlainSQLBuilder());
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqBaseSQLContext::FreeDialectCaches()
+{
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FCachedParser.reset();
+        FCachedScanner.reset();
+    }
+    FComparisonOperators.reset();
+    for (auto &list : FNameLists)
+        list.reset();
+}
+
+void TvqBaseSQLContext::ProviderChanged()
+{
+    FProviderChanged = true;
+    // The caches belong to the old dialect: free them before the nodes re-check their identifiers, so
+    // that the check runs with the new dialect's scanner and parser.
+    FreeDialectCaches();
+    NotifyNodesSyntaxProviderChanged();
+    Changed();
+}
+
+void TvqBaseSQLContext::DoChanged()
+{
+    if (FProviderChanged) {
+        FProviderChanged = false;
+        FreeDialectCaches();
+        FSyntaxProviderChangeEvent->Notify(this);
+    }
+    TvqUpdatablePersistent::DoChanged();
+}
+
+void TvqBaseSQLContext::OnSyntaxProviderFreed(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    SetSyntaxProvider(nullptr);
+}
+
+void TvqBaseSQLContext::OnProviderChanged(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    BeginUpdate();
+    try {
+        ProviderChanged();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+TvqBaseSyntaxProvider &TvqBaseSQLContext::RequireProvider() const
+{
+    if (!FSyntaxProvider)
+        throw Exception(Text("vqQBNoSyntaxProvider", "Syntax provider is not specified"));
+    return *FSyntaxProvider;
+}
+
+template <class R>
+R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
+                              void (TvqBaseParser::*Recognize)(TvqWayPointsList &),
+                              R (TvqBaseParser::*Build)())
+{
+    TvqBaseSyntaxProvider &provider = RequireProvider();
+    std::unique_ptr<TvqBaseScanner> scanner = provider.CreateScanner();
+    if (Setup.KeepBlanks) {
+        scanner->SetSkipComments(false);
+        scanner->SetSkipIgnoreChars(false);
+    }
+    scanner->ScanText(Source);
+    std::unique_ptr<TvqBaseParser> parser = provider.CreateParser(scanner.get(), this);
+    parser->StrictConditions = Setup.StrictConditions;
+    parser->ConditionOperand = Setup.ConditionOperand;
+    {
+        TRootPaths paths;
+        ((*parser).*Recognize)(*paths);
+        parser->Expect(*paths, 0);
+        if ((*paths).IsEmpty()) {
+            if (Setup.FailureMessage.isEmpty())
+                return nullptr;
+            throw EvqSQLError::CreateFromToken(Setup.FailureMessage,
+                                               scanner->GetToken(parser->ErrorTokenIndex()));
+        }
+        parser->BeginReplay((*paths).GetItem(0));
+    }
+    // The root's own decision.
+    parser->NextDecision();
+    return ((*parser).*Build)();
+}
+
+std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ParseSelectStatement(const QString &Source)
+{
+    TParseSetup setup;
+    setup.FailureMessage = Text("vqQBBadSelectStatement", "Invalid SELECT statement.");
+    return RunParse(Source, setup, &TvqBaseParser::RecognizeSelectStatement,
+                    &TvqBaseParser::BuildSelectStatement);
+}
+
+std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::ParseFromObject(const QString &Source)
+{
+    TParseSetup setup;
+    setup.FailureMessage = Text("vqQBBadFromObjectExpression", "Invalid FROM object expression");
+    return RunParse(Source, setup, &TvqBaseParser::RecognizeFromObject, &TvqBaseParser::BuildFromObject);
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqBaseSQLContext::ParseExpression(const QString &Source)
+{
+    return RunParse(Source, TParseSetup(), &TvqBaseParser::RecognizeExpression,
+                    &TvqBaseParser::BuildExpression);
+}
+
+std::unique_ptr<TSQLExpressionItem>
+TvqBaseSQLContext::ParseSearchCondition(const QString &Source, bool StrictConditions, bool ConditionOperand)
+{
+    TParseSetup setup;
+    setup.StrictConditions = StrictConditions;
+    setup.ConditionOperand = ConditionOperand;
+    return RunParse(Source, setup, &TvqBaseParser::RecognizeSearchCondition,
+                    &TvqBaseParser::BuildSearchCondition);
+}
+
+std::unique_ptr<TastNode> TvqBaseSQLContext::ParseSelectItem(const QString &Source)
+{
+    return RunParse(Source, TParseSetup(), &TvqBaseParser::RecognizeSelectItem,
+                    &TvqBaseParser::BuildSelectItem);
+}
+
+std::unique_ptr<TSQLQualifiedName> TvqBaseSQLContext::ParseQualifiedName(const QString &Source)
+{
+    if (!FSyntaxProvider) {
+        auto name = std::make_unique<TSQLQualifiedName>(this);
+        name->AppendName(Source, false);
+        return name;
+    }
+    if (Source.isEmpty())
+        return nullptr;
+    return RunParse(Source, TParseSetup(), &TvqBaseParser::RecognizeObjectName,
+                    &TvqBaseParser::BuildObjectName);
+}
+
+std::unique_ptr<TastTokenIdentifier> TvqBaseSQLContext::ParseIdentifier(const QString &Source)
+{
+    if (!FSyntaxProvider)
+        return TastTokenIdentifier::CreateWithName(this, Source, false);
+    if (Source.isEmpty())
+        return nullptr;
+    TParseSetup setup;
+    setup.KeepBlanks = true;
+    return RunParse(Source, setup, &TvqBaseParser::RecognizeIdentifier, &TvqBaseParser::BuildIdentifier);
+}
+
+std::unique_ptr<TastTokenIdentifier> TvqBaseSQLContext::MakeIdentifier(const QString &Source)
+{
+    if (!FSyntaxProvider)
+        return TastContextBase::MakeIdentifier(Source);
+    const QString open = FSyntaxProvider->GetQuoteBegin();
+    const QString close = FSyntaxProvider->GetQuoteEnd();
+    if (auto id = ParseIdentifier(Source))
+        return id;
+    if (auto id = ParseIdentifier(open + Source + close))
+        return id;
+    return ParseIdentifier(QuoteIdentifier(Source, open, close));
+}
+
+std::unique_ptr<TSQLQualifiedName> TvqBaseSQLContext::MakeQualifiedName(const QString &Source)
+{
+    if (Source.isEmpty())
+        return nullptr;
+    if (auto name = ParseQualifiedName(Source))
+        return name;
+    const TvqBaseSyntaxProvider &provider = RequireProvider();
+    return ParseQualifiedName(provider.GetQuoteBegin() + Source + provider.GetQuoteEnd());
+}
+
+bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
+{
+    if (!FSyntaxProvider || Source.isEmpty() || Source.startsWith(FSyntaxProvider->GetQuoteBegin()))
+        return false;
+    bool recognised = false;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (!FCachedScanner) {
+            FCachedScanner = FSyntaxProvider->CreateScanner();
+            FCachedScanner->SetSkipComments(false);
+            FCachedScanner->SetSkipIgnoreChars(false);
+            FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), this);
+        }
+        FCachedScanner->ScanText(Source);
+        FCachedParser->ResetFurthest();
+        TRootPaths paths;
+        FCachedParser->RecognizeIdentifier(*paths);
+        FCachedParser->Expect(*paths, 0);
+        recognised = !(*paths).IsEmpty();
+    }
+    return recognised && FSyntaxProvider->IsIdentifierAcceptable(Source);
+}
+
+std::unique_ptr<TSQLQualifiedName> TvqBaseSQLContext::GetNameQualifier(const TSQLQualifiedName *Name)
+{
+    if (!Name || Name->GetCount() == 0)
+        return nullptr;
+    std::unique_ptr<TSQLQualifiedName> copy(static_cast<TSQLQualifiedName *>(Name->Clone(this).release()));
+    copy->DeleteLastPart();
+    if (copy->GetCount() > 0 && SupportsSchemas())
+        copy->DeleteLastPart();
+    if (copy->GetCount() == 0)
+        return nullptr;
+    return copy;
+}
+
+std::unique_ptr<TastToken> TvqBaseSQLContext::GetFirstNamePart(const TSQLQualifiedName *Name)
+{
+    if (!Name || Name->GetCount() == 0)
+        return nullptr;
+    const TastToken *first = Name->GetItem(0);
+    if (!first || first->Text().isEmpty())
+        return nullptr;
+    return std::unique_ptr<TastToken>(static_cast<TastToken *>(first->Clone(this).release()));
+}
+
+std::unique_ptr<TastToken> TvqBaseSQLContext::GetSecondNamePart(const TSQLQualifiedName *Name)
+{
+    RequireProvider();
+    if (!Name || !SupportsSchemas() || Name->GetCount() < 2)
+        return nullptr;
+    return std::unique_ptr<TastToken>(static_cast<TastToken *>(Name->GetItem(1)->Clone(this).release()));
+}
+
+TSQLQualifiedNamesList &TvqBaseSQLContext::NameList(TNameList Which)
+{
+    std::unique_ptr<TSQLQualifiedNamesList> &list = FNameLists[Which];
+    if (!list) {
+        list = std::make_unique<TSQLQualifiedNamesList>(this, true);
+        QStringList names;
+        const TvqBaseSyntaxProvider &provider = RequireProvider();
+        switch (Which) {
+        case nlAggregates:
+            provider.GetAggregateFunctions(names);
+            break;
+        case nlExtraAggregates:
+            provider.GetExtraAggregateFunctions(names);
+            break;
+        case nlAsteriskAggregates:
+            provider.GetAsteriskAggregateFunctions(names);
+            break;
+        case nlOtherAggregates:
+            provider.GetOtherAggregateFunctions(names);
+            break;
+        case nlBuiltins:
+            provider.GetBuiltinFunctionNames(names);
+            break;
+        case nlCount:
+            break;
+        }
+        for (const QString &n : names)
+            list->AddBuiltin(n);
+    }
+    return *list;
+}
+
+int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Name)
+{
+    return NameList(Which).IndexOfName(&Name);
+}
+
+void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name)
+{
+    for (TNameList which : {nlAggregates, nlExtraAggregates, nlAsteriskAggregates, nlOtherAggregates}) {
+        const int i = IndexInList(which, Name);
+        if (i >= 0) {
+            Name.Assign(NameList(which).GetItem(i));
+            return;
+        }
+    }
+}
+
+void TvqBaseSQLContext::NormalizeFunctionName(TSQLQualifiedName &Name)
+{
+    const int i = IndexInList(nlBuiltins, Name);
+    if (i >= 0) {
+        Name.Clear();
+        Name.Assign(NameList(nlBuiltins).GetItem(i));
+    }
+}
+
+bool TvqBaseSQLContext::IsAggregateFunction(const TSQLQualifiedName &Name)
+{
+    return IndexInList(nlAggregates, Name) >= 0;
+}
+
+bool TvqBaseSQLContext::IsExtraAggregateFunction(const TSQLQualifiedName &Name)
+{
+    return IndexInList(nlExtraAggregates, Name) >= 0;
+}
+
+bool TvqBaseSQLContext::IsAsteriskAggregateFunction(const TSQLQualifiedName &Name)
+{
+    return IndexInList(nlAsteriskAggregates, Name) >= 0;
+}
+
+bool TvqBaseSQLContext::IsOtherAggregateFunction(const TSQLQualifiedName &Name)
+{
+    return IndexInList(nlOtherAggregates, Name) >= 0;
+}
+
+bool TvqBaseSQLContext::IsBuiltinFunction(const TSQLQualifiedName &Name)
+{
+    return IndexInList(nlBuiltins, Name) >= 0;
+}
+
+const QStringList &TvqBaseSQLContext::GetComparisonOperators()
+{
+    if (!FComparisonOperators) {
+        FComparisonOperators = std::make_unique<QStringList>();
+        RequireProvider().GetComparisonOperators(*FComparisonOperators);
+    }
+    return *FComparisonOperators;
+}
+
+QString TvqBaseSQLContext::ObjectExistsQuery(const QString &ObjectText)
+{
+    std::unique_ptr<TSQLQualifiedName> name;
+    try {
+        name = ParseQualifiedName(ObjectText);
+    } catch (const Exception &) {
+        return QString();
+    }
+    if (!name || name->GetCount() == 0)
+        return QString();
+    return QStringLiteral("select 1 as dummy_value from ") + name->GetSQL(QuotedSQLBuilder()) +
+           QStringLiteral(" where 0<>0");
+}
+
+const TastClass *TvqBaseSQLContext::FindExtenderClass(const TastClass &NodeClass) const
+{
+    return FSyntaxProvider ? FSyntaxProvider->FindExtenderClass(NodeClass, true) : nullptr;
+}
+
+TvqIdentCaseSensitivity TvqBaseSQLContext::GetIdentCaseSens() const
+{
+    return FSyntaxProvider ? FSyntaxProvider->GetIdentCaseSens() : TastContextBase::GetIdentCaseSens();
+}
+
+QString TvqBaseSQLContext::GetQuoteBegin() const
+{
+    return FSyntaxProvider ? FSyntaxProvider->GetQuoteBegin() : TastContextBase::GetQuoteBegin();
+}
+
+QString TvqBaseSQLContext::GetQuoteEnd() const
+{
+    return FSyntaxProvider ? FSyntaxProvider->GetQuoteEnd() : TastContextBase::GetQuoteEnd();
+}
+
+QString TvqBaseSQLContext::GetNameSeparator() const
+{
+    return FSyntaxProvider ? FSyntaxProvider->GetNameSeparator() : TastContextBase::GetNameSeparator();
+}
+
+bool TvqBaseSQLContext::SupportsSchemas() const
+{
+    return FSyntaxProvider ? FSyntaxProvider->SupportsSchemas() : TastContextBase::SupportsSchemas();
+}
+
+bool TvqBaseSQLContext::SupportsMultipleDatabases() const
+{
+    return FSyntaxProvider ? FSyntaxProvider->SupportsMultipleDatabases()
+                           : TastContextBase::SupportsMultipleDatabases();
+}

@@ -1,0 +1,140 @@
+// TvqBaseSQLContext: binds a syntax provider, a metadata provider and a metadata container, and offers
+// the parse entry points, identifier checks and cached name lists of the current dialect.
+#pragma once
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/common/vqUpdatablePersistent.h"
+
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+class TvqBaseParser;
+class TvqBaseScanner;
+class TvqBaseSyntaxProvider;
+class TvqBaseMetadataProvider;
+class TvqMetadataContainer;
+class TvqNotificationEvent;
+class TvqWayPointsList;
+class TastNode;
+class TSQLSelectStatement;
+class TSQLFromSource;
+class TSQLExpressionItem;
+class TSQLQualifiedNamesList;
+
+class TvqBaseSQLContext : public TvqUpdatablePersistent, public TastContextBase
+{
+public:
+    explicit TvqBaseSQLContext(TvqUpdatablePersistent *Parent = nullptr);
+    ~TvqBaseSQLContext() override;
+
+    TvqBaseSyntaxProvider *SyntaxProvider() const { return FSyntaxProvider; }
+    // Inside an update bracket: moves the free/change subscriptions to Provider, then ProviderChanged.
+    void SetSyntaxProvider(TvqBaseSyntaxProvider *Provider);
+    TvqBaseMetadataProvider *MetadataProvider() const { return FMetadataProvider; }
+    void SetMetadataProvider(TvqBaseMetadataProvider *Provider);
+    TvqMetadataContainer *MetadataContainer() const { return FMetadataContainer; }
+    void SetMetadataContainer(TvqMetadataContainer *Container);
+
+    // From another context, in one bracket: syntax provider, metadata provider, the six presets.
+    void Assign(const TPersistent *Source) override;
+
+    // Fired once per change of dialect, at the end of the outermost update bracket.
+    TvqNotificationEvent *SyntaxProviderChangeEvent() const { return FSyntaxProviderChangeEvent.get(); }
+    // The dialect changed (another provider, or the provider's own settings): frees every cache of the
+    // old dialect first, then tells every live node, then reports the change.
+    void ProviderChanged();
+
+    // Parse entry points; each uses a fresh scanner and parser of the provider. Without a provider all
+    // raise "Syntax provider is not specified", except ParseQualifiedName and ParseIdentifier, which then
+    // keep the text as one raw name. A statement nested past the parser's limit raises EvqSQLError.
+    // Raises EvqSQLError "Invalid SELECT statement." at the first token no reading could take.
+    std::unique_ptr<TSQLSelectStatement> ParseSelectStatement(const QString &Text);
+    // Raises EvqSQLError "Invalid FROM object expression" at the error token.
+    std::unique_ptr<TSQLFromSource> ParseFromObject(const QString &Text);
+    // Null when the text is not an expression.
+    std::unique_ptr<TSQLExpressionItem> ParseExpression(const QString &Text);
+    // StrictConditions False for a criterion cell: the condition may omit its left operand, and
+    // ConditionOperand tells whether the row's own expression is a condition. Null on failure.
+    std::unique_ptr<TSQLExpressionItem>
+    ParseSearchCondition(const QString &Text, bool StrictConditions = true, bool ConditionOperand = false);
+    std::unique_ptr<TastNode> ParseSelectItem(const QString &Text);
+    // Null on failure and for an empty text.
+    std::unique_ptr<TSQLQualifiedName> ParseQualifiedName(const QString &Text);
+    // Exactly one identifier token, no blanks or comments around it; null otherwise.
+    std::unique_ptr<TastTokenIdentifier> ParseIdentifier(const QString &Text);
+
+    // The text as an identifier; failing that quoted, failing that quoted with closing quotes doubled.
+    std::unique_ptr<TastTokenIdentifier> MakeIdentifier(const QString &Text) override;
+    // The text as a qualified name, else as one quoted part; null for an empty text.
+    std::unique_ptr<TSQLQualifiedName> MakeQualifiedName(const QString &Text);
+    // Whether Text is one valid unquoted identifier of the dialect (reserved words are not).
+    bool IsValidIdentifier(const QString &Text) override;
+
+    // Name without its rightmost part (and the schema too when the dialect has schemas); null when
+    // nothing remains.
+    std::unique_ptr<TSQLQualifiedName> GetNameQualifier(const TSQLQualifiedName *Name);
+    std::unique_ptr<TastToken> GetFirstNamePart(const TSQLQualifiedName *Name);
+    std::unique_ptr<TastToken> GetSecondNamePart(const TSQLQualifiedName *Name);
+
+    // Function names of the dialect, cached until the dialect changes.
+    void NormalizeAggregateName(TSQLQualifiedName &Name);
+    void NormalizeFunctionName(TSQLQualifiedName &Name);
+    bool IsAggregateFunction(const TSQLQualifiedName &Name);
+    bool IsExtraAggregateFunction(const TSQLQualifiedName &Name);
+    bool IsAsteriskAggregateFunction(const TSQLQualifiedName &Name);
+    bool IsOtherAggregateFunction(const TSQLQualifiedName &Name);
+    bool IsBuiltinFunction(const TSQLQualifiedName &Name);
+    const QStringList &GetComparisonOperators();
+
+    // The probe that tells whether an object can be read: the object name is parsed and written back
+    // from quoted parts, so the text cannot carry anything but a name. Empty when it is not a name.
+    QString ObjectExistsQuery(const QString &ObjectText);
+
+    // Dialect questions of the tree.
+    bool HasSyntaxProvider() const override { return FSyntaxProvider != nullptr; }
+    const TastClass *FindExtenderClass(const TastClass &NodeClass) const override;
+    TvqIdentCaseSensitivity GetIdentCaseSens() const override;
+    QString GetQuoteBegin() const override;
+    QString GetQuoteEnd() const override;
+    QString GetNameSeparator() const override;
+    bool SupportsSchemas() const override;
+    bool SupportsMultipleDatabases() const override;
+
+protected:
+    void DoChanged() override;
+
+private:
+    enum TNameList {
+        nlAggregates,
+        nlExtraAggregates,
+        nlAsteriskAggregates,
+        nlOtherAggregates,
+        nlBuiltins,
+        nlCount
+    };
+    struct TParseSetup;
+
+    TvqBaseSyntaxProvider &RequireProvider() const;
+    // Runs one parse: recognise, require the end token, replay the first path with Build.
+    template <class R>
+    R RunParse(const QString &Text, const TParseSetup &Setup,
+               void (TvqBaseParser::*Recognize)(TvqWayPointsList &), R (TvqBaseParser::*Build)());
+    void FreeDialectCaches();
+    TSQLQualifiedNamesList &NameList(TNameList Which);
+    int IndexInList(TNameList Which, const TSQLQualifiedName &Name);
+    void DetachSyntaxProvider();
+    void OnSyntaxProviderFreed(TObject *Sender);
+    void OnProviderChanged(TObject *Sender);
+
+    std::unique_ptr<TvqBaseScanner> FCachedScanner;
+    std::unique_ptr<TvqBaseParser> FCachedParser;
+    std::mutex FLock;
+    std::unique_ptr<QStringList> FComparisonOperators;
+    TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;
+    TvqBaseMetadataProvider *FMetadataProvider = nullptr;
+    TvqMetadataContainer *FMetadataContainer = nullptr;
+    std::unique_ptr<TSQLQualifiedNamesList> FNameLists[nlCount];
+    bool FProviderChanged = false;
+    std::unique_ptr<TvqNotificationEvent> FSyntaxProviderChangeEvent;
+};
