@@ -5,6 +5,7 @@
 
 #include "sqlcore/metadata/vqMetadataDataset.h"
 #include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
+#include "sqlcore/metadata/vqProviderDataset.h"
 
 #include <memory>
 
@@ -32,6 +33,29 @@ private:
 // with the SQL and the server's message.
 std::unique_ptr<TvqDacDataset> OpenDacDataset(dac::Connection &connection, const QString &sql,
                                               const TvqParams &params);
+
+// A provider dataset over a data-access query on one connection (same thread rule as the connection).
+class TvqDacProviderDataset : public TvqProviderDataset
+{
+public:
+    explicit TvqDacProviderDataset(dac::Connection &connection);
+    ~TvqDacProviderDataset() override;
+
+    void SetCommandText(const QString &sql) override;
+    QString CommandText() const override;
+    TvqParams Params() const override;
+    void SetParams(const TvqParams &params) override;
+    void Close() override;
+    std::unique_ptr<TvqMetadataDataset> Open() override;
+    void ExecuteStatement() override;
+    std::vector<TvqFieldDef> DescribeFields() override;
+
+    dac::Connection &Connection() const { return m_connection; }
+
+private:
+    dac::Connection &m_connection;
+    std::unique_ptr<dac::Query> m_query;
+};
 
 class TvqConnectionLoadEnvironment : public TvqMetadataLoadEnvironment
 {

@@ -125,7 +125,7 @@ void SpTablesSettings(TvqMetadataObjectFetcherFromQuery &fetcher, const QString 
     fetcher.SystemTableTypes = QStringLiteral("SYSTEM TABLE");
     fetcher.ViewTypes = QStringLiteral("VIEW");
     fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
-    fetcher.SystemSchemas = QStringList{QStringLiteral("sys"), QStringLiteral("INFORMATION_SCHEMA")};
+    fetcher.SystemSchemas = QStringList{QStringLiteral("[sys]"), QStringLiteral("[INFORMATION_SCHEMA]")};
 }
 
 // Runs an sp_tables form: the query must run and return a TABLE_NAME column.

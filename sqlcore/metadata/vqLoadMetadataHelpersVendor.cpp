@@ -171,7 +171,7 @@ bool OracleLoadMetadataObjects(const TvqLoadMetadataArgs &args)
     } else {
         const QString link = env.QuoteName(args.DatabaseName);
         for (const QString &name : systemNames)
-            systemSchemas.append(name.toLower());
+            systemSchemas.append(QLatin1Char('"') + name.toLower() + QLatin1Char('"'));
         systemSchemas.append(QStringLiteral("information_schema"));
         steps.push_back(
             {QStringLiteral("select * from all_tables@") + link + QStringLiteral(" where ") + tables,

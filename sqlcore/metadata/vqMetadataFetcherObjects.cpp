@@ -25,7 +25,7 @@ void TvqBaseMetadataObjectsFetcher::GetSynonymTarget(QStringList &database, QStr
 bool TvqBaseMetadataObjectsFetcher::SystemSchemasContain(const QString &schema) const
 {
     for (const QString &system : SystemSchemas) {
-        if (m_env.SameIdentifiers(system, schema))
+        if (m_env.SameIdentifiers(m_env.IdentifierFromSQL(system), schema))
             return true;
     }
     return false;

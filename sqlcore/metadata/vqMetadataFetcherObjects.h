@@ -35,6 +35,7 @@ public:
     const TvqMetadataFilter *Filter = nullptr;
     TvqObjectKind DefaultObjectClass = TvqObjectKind::None;
     bool TrimValues = false;
+    // Schemas whose objects are system objects, written as SQL (quoted or not).
     QStringList SystemSchemas;
 
     virtual void Open() {}

@@ -65,6 +65,22 @@ bool TvqMetadataLoadEnvironment::SameNames(const QStringList &a, const QStringLi
     return true;
 }
 
+QString TvqMetadataLoadEnvironment::IdentifierFromSQL(const QString &text) const
+{
+    const QString begin = Server().GetQuoteBegin();
+    if (text.startsWith(begin))
+        return SplitQualifiedName(text, *this).value(0);
+    switch (Server().GetIdentCaseSens()) {
+    case TvqServerIdentCase::SensitiveUpperCase:
+        return text.toUpper();
+    case TvqServerIdentCase::SensitiveLowerCase:
+        return text.toLower();
+    case TvqServerIdentCase::NonSensitive:
+        break;
+    }
+    return text;
+}
+
 QString TvqMetadataLoadEnvironment::QuoteIdentifier(const QString &name) const
 {
     const QString begin = Server().GetQuoteBegin();

@@ -49,6 +49,9 @@ public:
     // Identifier comparison of the server: exact for case-sensitive servers, else ignoring case.
     bool SameIdentifiers(const QString &a, const QString &b) const;
     bool SameNames(const QStringList &a, const QStringList &b) const;
+    // The raw name of an identifier written as SQL: a quoted one unquoted, an unquoted one folded to
+    // the server's case (upper or lower case where the server folds, as written elsewhere).
+    QString IdentifierFromSQL(const QString &text) const;
     // A quoted identifier: the server's quotes, closing quotes inside doubled.
     QString QuoteIdentifier(const QString &name) const;
     // The parts of a name, each quoted, joined by ".".

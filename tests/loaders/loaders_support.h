@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <ostream>
 #include <vector>
 
 struct CannedAnswer
@@ -41,3 +42,13 @@ private:
     const TvqServerDescriptor &m_server;
     std::vector<CannedAnswer> m_answers;
 };
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QLatin1String(" | ")).toStdString() << ']';
+}

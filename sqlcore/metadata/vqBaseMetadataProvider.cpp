@@ -1,0 +1,415 @@
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
+
+#include "platform/dac/Connection.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqBackgroundTask.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqServerDescriptor.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+namespace {
+
+TFieldType FieldTypeOf(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::QString:
+        return ftWideString;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ftSmallint;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ftFloat;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftUnknown;
+    }
+}
+
+} // namespace
+
+TvqBaseMetadataProvider::TvqBaseMetadataProvider()
+    : FFreeNotification(std::make_unique<TvqNotificationEvent>())
+{
+}
+
+TvqBaseMetadataProvider::~TvqBaseMetadataProvider()
+{
+    FConnection = nullptr;
+    FFreeNotification->Notify(this);
+}
+
+bool TvqBaseMetadataProvider::IsConnected() const
+{
+    return FConnection == nullptr ? FConnectedFlag : GetConnected(FConnection);
+}
+
+void TvqBaseMetadataProvider::Connect()
+{
+    if (IsConnected())
+        return;
+    if (OnBeforeConnect)
+        OnBeforeConnect(this);
+    DoConnect();
+    if (OnAfterConnect)
+        OnAfterConnect(this);
+}
+
+void TvqBaseMetadataProvider::DoConnect()
+{
+    // Connected only once the connection is open: a failed attempt leaves the provider disconnected.
+    CheckConnection();
+    OpenConnection(FConnection);
+    FConnectedFlag = true;
+}
+
+void TvqBaseMetadataProvider::CheckConnection() const
+{
+    if (FConnection == nullptr)
+        throw Exception(QStringLiteral("Connection object is not specified (property %1 is not assigned)")
+                            .arg(QStringLiteral("Connection")));
+}
+
+void TvqBaseMetadataProvider::ExecSQL(dac::Connection *Connection, const QString &SQL,
+                                      const TvqParams &Params)
+{
+    std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
+    if (!dataset)
+        throw Exception(QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+    dataset->SetCommandText(SQL);
+    dataset->SetParams(Params);
+    dataset->ExecuteStatement();
+}
+
+std::unique_ptr<dac::ConnectionSettings> TvqBaseMetadataProvider::CreateConnectionCopy()
+{
+    if (FConnection == nullptr)
+        return nullptr;
+    auto copy = std::make_unique<dac::ConnectionSettings>(FConnection->settings());
+    if (OnCustomizeConnectionCopy)
+        OnCustomizeConnectionCopy(this, *copy);
+    return copy;
+}
+
+bool TvqBaseMetadataProvider::GetConnected(dac::Connection *Connection) const
+{
+    return Connection != nullptr && Connection->isConnected();
+}
+
+void TvqBaseMetadataProvider::OpenConnection(dac::Connection *Connection)
+{
+    if (Connection != nullptr)
+        Connection->connect();
+}
+
+void TvqBaseMetadataProvider::CloseConnection(dac::Connection *Connection)
+{
+    if (Connection != nullptr)
+        Connection->disconnect();
+}
+
+std::unique_ptr<TvqMetadataDataset> TvqBaseMetadataProvider::ExecSQLDataset(dac::Connection *Connection,
+                                                                            const QString &SQL,
+                                                                            const TvqParams &Params)
+{
+    OpenConnection(Connection);
+    try {
+        std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
+        if (!dataset)
+            throw Exception(
+                QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+        dataset->SetCommandText(SQL);
+        if (!Params.empty())
+            dataset->SetParams(Params);
+        return dataset->Open();
+    } catch (const EvqQueryBuilderError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EvqQueryBuilderError(QueryErrorMessage(SQL, QString::fromUtf8(e.what())));
+    }
+}
+
+std::shared_ptr<TvqAsyncSql> TvqBaseMetadataProvider::ExecSQLAsync(const QString &SQL,
+                                                                   const TvqParams &Params)
+{
+    CheckConnection();
+    std::shared_ptr<TvqAsyncSql> task = NewAsyncSqlTask();
+    task->SetSQL(SQL);
+    task->SetParams(Params);
+    task->Start();
+    return task;
+}
+
+std::shared_ptr<TvqAsyncSql> TvqBaseMetadataProvider::NewAsyncSqlTask()
+{
+    return TvqAsyncSql::Create(0, this);
+}
+
+void TvqBaseMetadataProvider::ExecStatement(dac::Connection *Connection, const QString &SQL,
+                                            const TvqParams &Params)
+{
+    try {
+        OpenConnection(Connection);
+        ExecSQL(Connection, SQL, Params);
+    } catch (const EvqQueryBuilderError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EvqQueryBuilderError(QueryErrorMessage(SQL, QString::fromUtf8(e.what())));
+    }
+}
+
+std::unique_ptr<TvqProviderDataset> TvqBaseMetadataProvider::CreateDatasetOnConnection(bool Unidirectional,
+                                                                                       bool ReadOnly)
+{
+    CheckConnection();
+    return CreateSQLDataset(FConnection, Unidirectional, ReadOnly);
+}
+
+std::unique_ptr<TvqMetadataDataset>
+TvqBaseMetadataProvider::ExecSQLDatasetOnConnection(const QString &SQL, const TvqParams &Params)
+{
+    CheckConnection();
+    return ExecSQLDataset(FConnection, SQL, Params);
+}
+
+void TvqBaseMetadataProvider::GetDatabasesList(TastContextBase *, dac::Connection *, QStringList &List)
+{
+    List.clear();
+}
+
+void TvqBaseMetadataProvider::GetSchemasList(TastContextBase *, dac::Connection *, QStringList &Schemas,
+                                             const QStringList &)
+{
+    Schemas.clear();
+}
+
+void TvqBaseMetadataProvider::LoadMetadataObjects(TastContextBase *, dac::Connection *,
+                                                  TvqMetadataContainer *, TvqMetadataFilter *,
+                                                  const TSQLQualifiedName *DatabaseName)
+{
+    if (DatabaseName == nullptr || DatabaseName->GetCount() == 0)
+        throw Exception(
+            QStringLiteral("Automatic loading of metadata is not supported by this metadata provider"));
+    throw Exception(
+        QStringLiteral(
+            "Automatic loading of metadata is not supported for database %1 by this metadata provider")
+            .arg(const_cast<TSQLQualifiedName *>(DatabaseName)->GetNameStr()));
+}
+
+void TvqBaseMetadataProvider::LoadMetadataRelations(TastContextBase *, dac::Connection *,
+                                                    TvqMetadataContainer *, TvqMetadataFilter *,
+                                                    const TSQLQualifiedName *)
+{
+}
+
+std::unique_ptr<TSQLQualifiedName> TvqBaseMetadataProvider::GetDefaultDatabaseName(TastContextBase *,
+                                                                                   dac::Connection *)
+{
+    return nullptr;
+}
+
+void TvqBaseMetadataProvider::GetDefaultSchemaNames(TastContextBase *, dac::Connection *,
+                                                    QStringList &Schemas)
+{
+    Schemas.clear();
+}
+
+void TvqBaseMetadataProvider::LoadTableFields(TastContextBase *Context, dac::Connection *Connection,
+                                              TvqMetadataTable *Table)
+{
+    if (CanExecSQL())
+        DoLoadTableFields(Context, Connection, Table);
+}
+
+void TvqBaseMetadataProvider::LoadViewFields(TastContextBase *Context, dac::Connection *Connection,
+                                             TvqMetadataView *View)
+{
+    if (CanExecSQL())
+        DoLoadViewFields(Context, Connection, View);
+}
+
+void TvqBaseMetadataProvider::LoadProcedureMetadata(TastContextBase *Context, dac::Connection *Connection,
+                                                    TvqMetadataProcedure *Procedure)
+{
+    if (!CanExecSQL())
+        return;
+    Procedure->BeginUpdate();
+    try {
+        DoLoadProcedureParameters(Context, Connection, Procedure);
+        DoLoadProcedureFields(Context, Connection, Procedure);
+    } catch (...) {
+        Procedure->EndUpdate();
+        throw;
+    }
+    Procedure->EndUpdate();
+}
+
+void TvqBaseMetadataProvider::LoadSynonymFields(TastContextBase *Context, dac::Connection *Connection,
+                                                TvqMetadataSynonym *Synonym)
+{
+    if (CanExecSQL())
+        DoLoadSynonymFields(Context, Connection, Synonym);
+}
+
+void TvqBaseMetadataProvider::DoLoadTableFields(TastContextBase *Context, dac::Connection *Connection,
+                                                TvqMetadataTable *Table)
+{
+    LoadObjectFieldsFromQuery(Context, Connection, Table);
+}
+
+void TvqBaseMetadataProvider::DoLoadViewFields(TastContextBase *Context, dac::Connection *Connection,
+                                               TvqMetadataView *View)
+{
+    LoadObjectFieldsFromQuery(Context, Connection, View);
+}
+
+void TvqBaseMetadataProvider::DoLoadProcedureFields(TastContextBase *Context, dac::Connection *Connection,
+                                                    TvqMetadataProcedure *Procedure)
+{
+    LoadObjectFieldsFromQuery(Context, Connection, Procedure);
+}
+
+void TvqBaseMetadataProvider::DoLoadSynonymFields(TastContextBase *Context, dac::Connection *Connection,
+                                                  TvqMetadataSynonym *Synonym)
+{
+    LoadObjectFieldsFromQuery(Context, Connection, Synonym);
+}
+
+QString TvqBaseMetadataProvider::QuoteFieldName(const QString &Name) const
+{
+    const QString begin = ServerDescriptor().GetQuoteBegin();
+    const QString end = ServerDescriptor().GetQuoteEnd();
+    QString inner = Name;
+    inner.replace(end, end + end);
+    return begin + inner + end;
+}
+
+void TvqBaseMetadataProvider::FillFieldFromFieldDef(const TvqFieldDef &Definition, TvqMetadataField *Field,
+                                                    bool New, const QString &QuotedName)
+{
+    Field->BeginUpdate();
+    if (New)
+        Field->SetNameStr(QuotedName);
+    Field->SetFieldType(FieldTypeOf(Definition.DataType));
+    if (Field->Size() == 0)
+        Field->SetSize(Definition.Size);
+    if (Field->Precision() == 0)
+        Field->SetPrecision(Definition.Precision);
+    if (New || Field->Nullable())
+        Field->SetNullable(!Definition.Required);
+    if (New || !Field->ReadOnly())
+        Field->SetReadOnly(Definition.ReadOnly);
+    Field->EndUpdate();
+}
+
+void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *, dac::Connection *Connection,
+                                                        TvqMetadataObject *Object)
+{
+    TvqMetadataFieldsList *fields = Object->Fields();
+    if (fields == nullptr)
+        return;
+    const QString sql = Object->GetQueryToLoadFields(QString());
+    bool failed = sql.isEmpty();
+    if (!failed) {
+        std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
+        if (!dataset)
+            return;
+        try {
+            dataset->SetCommandText(sql);
+            for (const TvqFieldDef &def : dataset->DescribeFields()) {
+                const QString quoted = QuoteFieldName(def.Name);
+                const int index = fields->IndexOfNameStr(quoted);
+                if (index < 0)
+                    FillFieldFromFieldDef(def, fields->AddField(), true, quoted);
+                else
+                    FillFieldFromFieldDef(def, fields->GetField(index), false, quoted);
+            }
+            fields->SetLoaded(true);
+        } catch (const std::exception &e) {
+            qCInfo(lcMetadataLoad) << "fields of" << Object->GetNameStr() << "not described:" << e.what();
+            failed = true;
+        }
+    }
+    if (!failed || !fields->Loaded() || fields->Count() == 0)
+        return;
+    // The catalog gave the fields: describe each one on its own so that one bad column spoils nothing else.
+    for (int i = 0; i < fields->Count(); ++i) {
+        TvqMetadataField *field = fields->GetField(i);
+        const QString one = Object->GetQueryToLoadFields(field->Name()->GetNameStrNoAltNames());
+        if (one.isEmpty())
+            continue;
+        try {
+            std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
+            if (!dataset)
+                continue;
+            dataset->SetCommandText(one);
+            const std::vector<TvqFieldDef> defs = dataset->DescribeFields();
+            if (!defs.empty())
+                FillFieldFromFieldDef(defs.front(), field, false, QString());
+        } catch (const std::exception &e) {
+            qCInfo(lcMetadataLoad) << "field" << field->Name()->GetNameStrNoAltNames()
+                                   << "not described:" << e.what();
+        }
+    }
+}
+
+void TvqBaseMetadataProvider::LoadFieldsFromSQL(TastContextBase *, dac::Connection *Connection,
+                                                const QString &SQL, TvqMetadataFieldsList *Fields)
+{
+    Fields->BeginUpdate();
+    Fields->Clear();
+    Fields->SetLoaded(false);
+    if (CanExecSQL() && !SQL.isEmpty()) {
+        try {
+            std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
+            if (dataset) {
+                dataset->SetCommandText(SQL);
+                for (const TvqFieldDef &def : dataset->DescribeFields())
+                    FillFieldFromFieldDef(def, Fields->AddField(), true, QuoteFieldName(def.Name));
+                Fields->SetLoaded(true);
+            }
+        } catch (const std::exception &e) {
+            qCInfo(lcMetadataLoad) << "result fields not described:" << e.what();
+        }
+    }
+    Fields->EndUpdate();
+}
+
+QString TvqBaseMetadataProvider::GetDescription() const
+{
+    return ClassName();
+}
+
+const TvqServerDescriptor &TvqBaseMetadataProvider::ServerDescriptor() const
+{
+    return ServerDescriptorFor(ustUnknown);
+}
+
+int TvqMetadataProvidersList::Register(const QString &ClassName, Factory Make)
+{
+    FItems.emplace_back(ClassName, std::move(Make));
+    return int(FItems.size()) - 1;
+}
+
+TvqMetadataProvidersList &GetMetadataProvidersList()
+{
+    static TvqMetadataProvidersList list;
+    return list;
+}

@@ -1,0 +1,95 @@
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
+
+#include "platform/dac/Connection.h"
+#include "platform/dac/Metadata.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqContainerLoadTarget.h"
+#include "sqlcore/metadata/vqDacDataset.h"
+#include "sqlcore/metadata/vqMetadataFetcherObjects.h"
+#include "sqlcore/metadata/vqProviderLoadEnvironment.h"
+#include "sqlcore/metadata/vqServerDescriptor.h"
+
+std::unique_ptr<TvqProviderDataset> TvqUniDACMetadataProvider::CreateSQLDataset(dac::Connection *Connection,
+                                                                                bool, bool)
+{
+    CheckConnection();
+    return std::make_unique<TvqDacProviderDataset>(Connection != nullptr ? *Connection : *FConnection);
+}
+
+void TvqUniDACMetadataProvider::LoadMetadataObjects(TastContextBase *Context, dac::Connection *Connection,
+                                                    TvqMetadataContainer *Container,
+                                                    TvqMetadataFilter *Filter,
+                                                    const TSQLQualifiedName *DatabaseName)
+{
+    CheckConnection();
+    dac::Connection &connection = Connection != nullptr ? *Connection : *FConnection;
+    QMap<QString, QString> restrictions;
+    QStringList database;
+    if (DatabaseName != nullptr && DatabaseName->GetCount() > 0) {
+        for (int i = DatabaseName->GetCount() - 1; i >= 0; --i)
+            database.append(DatabaseName->GetItem(i)->Text());
+        restrictions.insert(QStringLiteral("TABLE_CATALOG"), database.join(QLatin1Char('.')));
+    } else if (ServerDescriptor().SupportsMultipleDatabases() &&
+               !FConnection->settings().database.isEmpty()) {
+        restrictions.insert(QStringLiteral("TABLE_CATALOG"), FConnection->settings().database);
+    }
+    const dac::MemoryTable tables = dac::metadata(connection, QStringLiteral("Tables"), restrictions);
+    QStringList columns;
+    for (const dac::FieldDefinition &field : tables.fieldDefinitions())
+        columns.append(field.name);
+    std::vector<QVariantList> rows(tables.rows().begin(), tables.rows().end());
+    TvqMemoryDataset dataset(columns, std::move(rows));
+
+    TvqProviderLoadEnvironment env(*this, &connection, ServerDescriptor());
+    TvqContainerLoadTarget target(Container, Context, env.IsIdentCaseSensitive());
+    TvqMetadataObjectFetcherFromDataset fetcher(env);
+    fetcher.Dataset = &dataset;
+    fetcher.SchemaColumn = QStringLiteral("TABLE_SCHEMA");
+    fetcher.NameColumn = QStringLiteral("TABLE_NAME");
+    fetcher.TypeColumn = QStringLiteral("TABLE_TYPE");
+    fetcher.TableTypes = QStringLiteral("TABLE");
+    fetcher.SystemTableTypes = QStringLiteral("SYSTEM TABLE");
+    fetcher.ViewTypes = QStringLiteral("VIEW");
+    fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
+    fetcher.SynonymTypes = QStringLiteral("SYNONYM");
+    fetcher.SystemSynonymTypes = QStringLiteral("SYSTEM SYNONYM");
+    fetcher.DefaultObjectClass = TvqObjectKind::Table;
+    fetcher.FetchObjects(target, Filter, database);
+}
+
+std::unique_ptr<TSQLQualifiedName>
+TvqUniDACMetadataProvider::GetDefaultDatabaseName(TastContextBase *Context, dac::Connection *Connection)
+{
+    dac::Connection *connection = Connection != nullptr ? Connection : FConnection;
+    if (connection == nullptr || connection->settings().database.isEmpty() ||
+        !ServerDescriptor().SupportsMultipleDatabases())
+        return nullptr;
+    auto name = std::make_unique<TSQLQualifiedName>(Context);
+    name->AppendName(connection->settings().database,
+                     ServerDescriptor().GetIdentCaseSens() != TvqServerIdentCase::NonSensitive);
+    return name;
+}
+
+QString TvqUniDACMetadataProvider::GetDescription() const
+{
+    return QStringLiteral("DevArt UniDAC Connection");
+}
+
+const TvqServerDescriptor &TvqUniDACMetadataProvider::ServerDescriptor() const
+{
+    if (FConnection == nullptr)
+        return ServerDescriptorFor(ustUnknown);
+    static const struct
+    {
+        const char *provider;
+        TvqUniversalSyntaxServerType type;
+    } kinds[] = {{"SQLite", ustSQLite},      {"PostgreSQL", ustPostgreSQL}, {"MySQL", ustMySQL},
+                 {"InterBase", ustFirebird}, {"SQL Server", ustMSSQL},      {"ASE", ustSybase},
+                 {"Access", ustMSAccess},    {"Oracle", ustOracle},         {"DB2", ustDB2}};
+    const QString provider = FConnection->settings().providerName;
+    for (const auto &kind : kinds) {
+        if (provider.compare(QLatin1String(kind.provider), Qt::CaseInsensitive) == 0)
+            return ServerDescriptorFor(kind.type);
+    }
+    return ServerDescriptorFor(ustUnknown);
+}
