@@ -1,7 +1,13 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 
@@ -31,6 +37,13 @@ QString FillFieldsTemplate(const QString &Template, const QString &Fields, const
         }
     }
     return out;
+}
+
+const TSQLExpressionItem *StripBrackets(const TSQLExpressionItem *E)
+{
+    while (const auto *b = dynamic_cast<const TSQLExpressionBrackets *>(E))
+        E = b->Operand.get();
+    return E;
 }
 
 } // namespace
@@ -305,4 +318,38 @@ QString TvqBaseSyntaxProvider::FormatDateTimeLiteral(const QDateTime &Value) con
         return FormatDateLiteral(Value.date());
     return QStringLiteral("cast('%1' as %2)")
         .arg(Value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("timestamp"));
+}
+
+QString TvqBaseSyntaxProvider::ReadCastLiteral(const TSQLExpressionItem *Expression, const QString &TypeName)
+{
+    const auto *cast = dynamic_cast<const TSQLExpressionCast *>(StripBrackets(Expression));
+    if (!cast)
+        return QString();
+    const auto *type = dynamic_cast<const TSQLTypeStandard *>(cast->Type.get());
+    if (!type || !type->Tokens || type->Tokens->GetCount() != 1)
+        return QString();
+    const auto *typeWord = dynamic_cast<const TastToken *>(type->Tokens->GetItem(0));
+    if (!typeWord || typeWord->Text().compare(TypeName, Qt::CaseInsensitive) != 0)
+        return QString();
+    const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(StripBrackets(cast->Operand.get()));
+    if (!constant || constant->GetCount() != 1)
+        return QString();
+    const auto *text = dynamic_cast<const TastTokenString *>(constant->GetItem(0));
+    return text ? SQLUnquote(text->Text()) : QString();
+}
+
+QString TvqBaseSyntaxProvider::ParseDateLiteral(const TSQLExpressionItem *Expression) const
+{
+    return ReadCastLiteral(Expression, QStringLiteral("Date"));
+}
+
+QString TvqBaseSyntaxProvider::ParseTimeLiteral(const TSQLExpressionItem *Expression) const
+{
+    return ReadCastLiteral(Expression, QStringLiteral("Time"));
+}
+
+QString TvqBaseSyntaxProvider::ParseDateTimeLiteral(const TSQLExpressionItem *Expression) const
+{
+    const QString date = ReadCastLiteral(Expression, QStringLiteral("Date"));
+    return date.isEmpty() ? ReadCastLiteral(Expression, QStringLiteral("TimeStamp")) : date;
 }

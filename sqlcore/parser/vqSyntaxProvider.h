@@ -17,6 +17,7 @@ class TvqBaseSQLContext;
 class TvqBaseMetadataProvider;
 class TvqNotificationEvent;
 class TSQLBuilder;
+class TSQLExpressionItem;
 namespace dac {
 class Connection;
 }
@@ -160,7 +161,15 @@ public:
     virtual bool SupportsResultOffset() const { return false; }
     virtual bool SupportsResultCount() const { return false; }
 
+    // The text of a constant written as a cast: brackets around the expression and around the operand
+    // are stripped; the expression must be a CAST to a standard type of the one-part name TypeName
+    // (ignoring case) of exactly one string token; the result is that string unquoted, else "".
+    static QString ReadCastLiteral(const TSQLExpressionItem *Expression, const QString &TypeName);
+
     // Literals written as casts.
+    virtual QString ParseDateLiteral(const TSQLExpressionItem *Expression) const;
+    virtual QString ParseTimeLiteral(const TSQLExpressionItem *Expression) const;
+    virtual QString ParseDateTimeLiteral(const TSQLExpressionItem *Expression) const;
     virtual QString FormatDateLiteral(const QDate &Value) const;
     virtual QString FormatTimeLiteral(const QTime &Value) const;
     virtual QString FormatDateTimeLiteral(const QDateTime &Value) const;

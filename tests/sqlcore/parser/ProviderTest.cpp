@@ -1,6 +1,10 @@
 #include "TestGrammar.h"
+#include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
@@ -157,4 +161,31 @@ TEST(SyntaxProviderBase, ChangesAndFreeingAreAnnounced)
     EXPECT_EQ(copy.GetIdentCaseSens(), icsNonSensitive);
     p.reset();
     EXPECT_EQ(counter.Frees, 1);
+}
+
+TEST(SyntaxProviderBase, CastLiteralsAreReadBack)
+{
+    TastContextBase context;
+    // (Cast(('2024-02-03') As <type>)) for a one-word standard type.
+    auto makeCast = [&](const QString &TypeWord, const QString &Literal, int Tokens) {
+        auto constant = std::make_unique<TSQLExpressionConstant>(&context);
+        for (int i = 0; i < Tokens; ++i)
+            constant->AddString(Literal);
+        auto cast = std::make_unique<TSQLExpressionCast>(&context);
+        cast->Operand.reset(TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
+            &context, std::move(constant)));
+        auto type = std::make_unique<TSQLTypeStandard>(&context);
+        type->Tokens.reset(std::make_unique<TastNodeWithList>(&context));
+        type->Tokens->AddKeyword(TypeWord);
+        cast->Type.reset(std::move(type));
+        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(&context,
+                                                                                       std::move(cast));
+    };
+    FakeProvider p(3);
+    EXPECT_EQ(p.ParseDateLiteral(makeCast("date", "'2024-02-03'", 1).get()), "2024-02-03");
+    EXPECT_EQ(p.ParseDateTimeLiteral(makeCast("TIMESTAMP", "'2024-02-03 04:05:06'", 1).get()),
+              "2024-02-03 04:05:06");
+    EXPECT_EQ(p.ParseTimeLiteral(makeCast("date", "'04:05:06'", 1).get()), "");
+    EXPECT_EQ(p.ParseDateLiteral(makeCast("date", "'x'", 2).get()), "");
+    EXPECT_EQ(p.ParseDateLiteral(nullptr), "");
 }
