@@ -1,0 +1,314 @@
+#include "dialects/generic/UNIVERSALScanner.h"
+
+#include "dialects/generic/UNIVERSALTokens.h"
+
+using namespace universal;
+
+namespace {
+
+// Start states. A state at or above kOneCharState is a one-character token of kind state - kOneCharState.
+enum StartState : int16_t {
+    sInvalid = 0,
+    sIdent,
+    sE,
+    sBang,
+    sBar,
+    sLess,
+    sGreater,
+    sBracket,
+    sDoubleQuote,
+    sBackQuote,
+    sSingleQuote,
+    sBrace,
+    sDot,
+    sZero,
+    sDigit,
+    kOneCharState = 1000,
+};
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+// The automaton sees lower-cased characters; everything from "~" upwards continues a name.
+inline bool IsIdentChar(int C)
+{
+    return (C >= 'a' && C <= 'z') || IsDigit(C) || C == '_' || C >= 126 || C == '#' || C == '$' || C == '@' ||
+           C == 0 || (C >= 'A' && C <= 'Z');
+}
+
+} // namespace
+
+void UNIVERSALScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = sIdent;
+    // Reached only with ignoring switched off: a blank begins no token.
+    for (char16_t c = 1; c <= 32; ++c)
+        t.SetState(c, sInvalid);
+    t.SetState(u'!', sBang);
+    t.SetState(u'|', sBar);
+    t.SetState(u'<', sLess);
+    t.SetState(u'>', sGreater);
+    t.SetState(u'[', sBracket);
+    t.SetState(u'"', sDoubleQuote);
+    t.SetState(u'`', sBackQuote);
+    t.SetState(u'\'', sSingleQuote);
+    t.SetState(u'{', sBrace);
+    const struct
+    {
+        char16_t Char;
+        int32_t Kind;
+    } single[] = {{u'%', kPercent}, {u'(', kLParen},    {u')', kRParen}, {u'*', kStar},     {u'+', kPlus},
+                  {u',', kComma},   {u';', kSemicolon}, {u'=', kEq},     {u'?', kQuestion}, {u':', kColon},
+                  {u'@', kAt},      {u'-', kMinus},     {u'/', kSlash}};
+    for (const auto &s : single)
+        t.SetState(s.Char, static_cast<int16_t>(kOneCharState + s.Kind));
+    t.SetState(u'.', sDot);
+    t.SetState(u'0', sZero);
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        t.SetState(c, sDigit);
+    t.SetState(u'e', sE);
+    for (char16_t c : {u'$', u'&', u'\\', u']', u'^', u'}'})
+        t.SetState(c, sInvalid);
+}
+
+std::unique_ptr<TvqToken> UNIVERSALScanner::NextToken()
+{
+    // Any run of blanks and comments.
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-') {
+            if (SkipLineComment() == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(false);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            // An unclosed comment is reported at its start rather than swallowing the rest silently.
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(kNoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = kEnd;
+        return t;
+    }
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == kIdentifier)
+        CheckLiteral(*t);
+    return t;
+}
+
+int32_t UNIVERSALScanner::ScanToken()
+{
+    const int16_t state = GetState();
+    if (state >= kOneCharState) {
+        Take();
+        return state - kOneCharState;
+    }
+    switch (state) {
+    case sIdent:
+        return ScanWord(false);
+    case sE:
+        return ScanWord(true);
+    case sBang:
+        Take();
+        switch (FCh) {
+        case '=':
+            Take();
+            return kBangEqual;
+        case '>':
+            Take();
+            return kNotGreater;
+        case '<':
+            Take();
+            return kNotLess;
+        default:
+            return kNoSym;
+        }
+    case sBar:
+        Take();
+        if (FCh != '|')
+            return kNoSym;
+        Take();
+        return kConcat;
+    case sLess:
+        Take();
+        if (FCh == '>') {
+            Take();
+            return kNotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            return kLessEqual;
+        }
+        return kLess;
+    case sGreater:
+        Take();
+        if (FCh == '=') {
+            Take();
+            return kGreaterEqual;
+        }
+        return kGreater;
+    case sBracket:
+        return ScanQuoted(u']', kBracketedIdentifier);
+    case sDoubleQuote:
+        return ScanQuoted(u'"', kQuotedIdentifier);
+    case sBackQuote:
+        return ScanQuoted(u'`', kBackquotedIdentifier);
+    case sSingleQuote:
+        return ScanQuoted(u'\'', kString);
+    case sBrace:
+        return ScanOdbcLiteral();
+    case sDot:
+        Take();
+        if (IsDigit(FCh))
+            return ScanFraction();
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        return kDot;
+    case sZero:
+        return ScanNumber(true);
+    case sDigit:
+        return ScanNumber(false);
+    default:
+        Take();
+        return kNoSym;
+    }
+}
+
+int32_t UNIVERSALScanner::ScanWord(bool StartsWithE)
+{
+    Take();
+    if (StartsWithE && FCh == 'n') {
+        Take();
+        if (FCh == 'd') {
+            Take();
+            // END-EXEC is one word. A "--" right after END begins a comment, not that word.
+            if (FCh == '-' && FInput->Peek() != '-') {
+                Take();
+                for (char c : {'e', 'x', 'e', 'c'}) {
+                    if (FCh != c)
+                        return kNoSym;
+                    Take();
+                }
+                return kEndExec;
+            }
+        }
+    }
+    while (FCh >= 0 && IsIdentChar(FCh))
+        Take();
+    return kIdentifier;
+}
+
+int32_t UNIVERSALScanner::ScanQuoted(char16_t Close, int32_t Kind)
+{
+    Take();
+    for (;;) {
+        if (FCh < 0) {
+            FTokenEnd = FInput->Length();
+            return kNoSym;
+        }
+        if (FCh == Close) {
+            Take();
+            if (FCh != Close)
+                return Kind;
+        }
+        Take();
+    }
+}
+
+int32_t UNIVERSALScanner::ScanOdbcLiteral()
+{
+    Take();
+    if (IsBlank())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return kNoSym;
+    }
+    if (IsBlank())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return kNoSym;
+    if (ScanQuoted(u'\'', kString) != kString)
+        return kNoSym;
+    if (IsBlank())
+        Take();
+    if (FCh != '}')
+        return kNoSym;
+    Take();
+    return kOdbcLiteral;
+}
+
+int32_t UNIVERSALScanner::ScanNumber(bool StartsWithZero)
+{
+    Take();
+    if (StartsWithZero && FCh == 'x') {
+        Take();
+        if (!IsHexDigit(FCh))
+            return kNoSym;
+        while (IsHexDigit(FCh))
+            Take();
+        return kHexInteger;
+    }
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanFraction();
+    }
+    if (FCh == 'e')
+        return ScanExponent();
+    return kInteger;
+}
+
+int32_t UNIVERSALScanner::ScanFraction()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == 'e')
+        return ScanExponent();
+    return kReal;
+}
+
+int32_t UNIVERSALScanner::ScanExponent()
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!IsDigit(FCh))
+        return kNoSym;
+    while (IsDigit(FCh))
+        Take();
+    return kReal;
+}
+
+void UNIVERSALScanner::CheckLiteral(TvqToken &Token)
+{
+    Token.Kind = LookupKeyword(Token.Text.constData(), static_cast<int>(Token.Text.size()));
+}

@@ -1,0 +1,43 @@
+// UNIVERSALScanner: the scanner of the universal dialect. It reads the lexical forms of many servers at
+// once: names in brackets, double quotes and back quotes, ODBC escape literals, hexadecimal numbers,
+// parameters written with "?", ":" or "@", and the operators "!=", "!<", "!>", "%", "~" and "||".
+// Token kinds are those of UNIVERSALTokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class UNIVERSALScanner : public TvqBaseScanner
+{
+public:
+    UNIVERSALScanner() = default;
+
+protected:
+    // Ignore set: codes 1 to 32. Start table as the token classes need it; every character the table
+    // does not list starts an identifier.
+    void InitStartTable() override;
+    // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
+    // included), so a literal that spans lines is written back unchanged.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // An identifier whose text is a keyword (any case) takes the keyword's kind; "~" alone is 412.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    // Reads the token at the current character; the caller has skipped blanks and comments.
+    int32_t ScanToken();
+    int32_t ScanQuoted(char16_t Close, int32_t Kind);
+    int32_t ScanNumber(bool StartsWithZero);
+    int32_t ScanFraction();
+    int32_t ScanExponent();
+    int32_t ScanOdbcLiteral();
+    int32_t ScanWord(bool StartsWithE);
+    // Takes the current character into the token and reads the next one.
+    void Take()
+    {
+        FTokenEnd = FPos + 1;
+        NextCh();
+    }
+    bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+
+    // One past the last character of the token being read.
+    int FTokenEnd = 0;
+};

@@ -1,0 +1,94 @@
+#include "dialects/generic/UNIVERSALScanner.h"
+
+#include "CorpusFile.h"
+#include "dialects/generic/UNIVERSALTokens.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Render(const TvqBaseScanner &Scanner)
+{
+    QStringList out;
+    for (int i = 0; i < Scanner.TokenCount(); ++i) {
+        const TvqToken *t = Scanner.GetToken(i);
+        out << QStringLiteral("%1⟨%2⟩").arg(t->Kind).arg(t->Text);
+    }
+    return out.join(u' ');
+}
+
+QString Positions(const TvqBaseScanner &Scanner)
+{
+    QStringList out;
+    for (int i = 0; i < Scanner.TokenCount(); ++i)
+        out << QStringLiteral("%1:%2").arg(Scanner.GetToken(i)->Line).arg(Scanner.GetToken(i)->Column);
+    return out.join(u' ');
+}
+
+} // namespace
+
+TEST(UniversalScanner, TokensOfTheCorpus)
+{
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_scanner.txt"))) {
+        UNIVERSALScanner scanner;
+        scanner.ScanText(e.Value(QStringLiteral("sql")));
+        EXPECT_EQ(ShowEscapes(Render(scanner)).toStdString(),
+                  ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
+            << e.Where.toStdString();
+        if (e.Has(QStringLiteral("at"))) {
+            EXPECT_EQ(Positions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
+                << e.Where.toStdString();
+        }
+    }
+}
+
+TEST(UniversalScanner, KeywordTableKinds)
+{
+    using namespace universal;
+    // First, the two around END-EXEC, the last; and the grammar's constants agree with the table.
+    struct Case
+    {
+        const char *Word;
+        int32_t Kind;
+    } cases[] = {{"absent", 12},
+                 {"end", 108},
+                 {"epoch", 110},
+                 {"zone", 398},
+                 {"select", kwSELECT},
+                 {"FROM", kwFROM},
+                 {"Current_TimeStamp", kwCURRENT_TIMESTAMP},
+                 {"xmlvalidate", 395},
+                 {"~", kTilde},
+                 {"top", 336},
+                 {"tops", kIdentifier},
+                 {"", kIdentifier}};
+    for (const Case &c : cases) {
+        const QString w = QString::fromUtf8(c.Word);
+        EXPECT_EQ(LookupKeyword(w.constData(), static_cast<int>(w.size())), c.Kind) << c.Word;
+    }
+    ASSERT_EQ(KeywordCount(), 386);
+    for (int i = 0; i < KeywordCount(); ++i) {
+        const QString w = QString::fromLatin1(KeywordText(i));
+        EXPECT_EQ(LookupKeyword(w.constData(), static_cast<int>(w.size())), KeywordKind(i)) << KeywordText(i);
+        EXPECT_NE(KeywordKind(i), kEndExec);
+    }
+}
+
+TEST(UniversalScanner, IgnoringSwitchedOffMakesBlanksInvalid)
+{
+    UNIVERSALScanner scanner;
+    scanner.SetSkipIgnoreChars(false);
+    scanner.SetSkipComments(false);
+    scanner.ScanText(QStringLiteral("a b--c"));
+    EXPECT_EQ(Render(scanner).toStdString(), "4⟨a⟩ 424⟨ ⟩ 4⟨b⟩ 408⟨-⟩ 408⟨-⟩ 4⟨c⟩ 0⟨EOF⟩");
+}
+
+TEST(UniversalScanner, ReusedScannerStartsAfresh)
+{
+    UNIVERSALScanner scanner;
+    scanner.ScanText(QStringLiteral("'a\r\nb' x"));
+    scanner.ScanText(QStringLiteral("y"));
+    EXPECT_EQ(Render(scanner).toStdString(), "4⟨y⟩ 0⟨EOF⟩");
+    EXPECT_EQ(scanner.GetToken(0)->Line, 1);
+}
