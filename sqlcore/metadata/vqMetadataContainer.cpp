@@ -43,9 +43,10 @@ int TvqMetadataContainer::FindReplaceable(const TvqMetadataObject *Object) const
     if (!FContext || PartCount(Object->FullName()) == 0 || IsEmpty(Object->Name()))
         return -1;
     const bool isProcedure = dynamic_cast<const TvqMetadataProcedure *>(Object) != nullptr;
-    TvqMetadataObjectHashBucket *bucket = FHashIndex->BucketOfText(Text(Object->Name()));
-    for (TvqMetadataObject *other : bucket->Objects()) {
-        if (other == Object || (dynamic_cast<const TvqMetadataProcedure *>(other) != nullptr) != isProcedure)
+    for (const auto &entry : FHashIndex->BucketOfText(Text(Object->Name()))->Entries()) {
+        TvqMetadataObject *other = entry.Object;
+        if (entry.AltName || other == Object ||
+            (dynamic_cast<const TvqMetadataProcedure *>(other) != nullptr) != isProcedure)
             continue;
         if (FContext->SameNames(other->FullName(), Object->FullName()) &&
             FContext->SameNames(DBLink(other->FullName()), DBLink(Object->FullName())))
@@ -251,8 +252,14 @@ TvqMetadataContainer::LookupCandidates(const TSQLQualifiedName *Name) const
 TvqMetadataObject *TvqMetadataContainer::FindObjectOfClass(const TSQLQualifiedName *Name,
                                                            TvqMetadataObjectClass Class) const
 {
-    for (const auto &candidate : LookupCandidates(Name))
-        if (TvqMetadataObject *found = FHashIndex->FindByFullName(candidate.get(), Class))
+    if (!Name || PartCount(Name) == 0 || !IdentifierPart(Name, 0))
+        return nullptr;
+    // The name as written is the first candidate; try it before building the others.
+    if (TvqMetadataObject *found = FHashIndex->FindByFullName(Name, Class))
+        return found;
+    const auto candidates = LookupCandidates(Name);
+    for (size_t i = 1; i < candidates.size(); ++i)
+        if (TvqMetadataObject *found = FHashIndex->FindByFullName(candidates[i].get(), Class))
             return found;
     return nullptr;
 }

@@ -6,13 +6,15 @@
 #include "sqlcore/metadata/vqMetadataNameOps.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 
+#include <QHash>
 #include <algorithm>
 
-void TvqMetadataObjectHashBucket::Remove(TvqMetadataObject *Object)
+void TvqMetadataObjectHashBucket::Remove(TvqMetadataObject *Object, bool AltName)
 {
-    auto it = std::find(FObjects.begin(), FObjects.end(), Object);
-    if (it != FObjects.end())
-        FObjects.erase(it);
+    auto it = std::find_if(FEntries.begin(), FEntries.end(),
+                           [&](const TEntry &E) { return E.Object == Object && E.AltName == AltName; });
+    if (it != FEntries.end())
+        FEntries.erase(it);
 }
 
 TvqMetadataObjectHash::TvqMetadataObjectHash(int BucketCount)
@@ -40,7 +42,11 @@ TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfText(const QString &
 {
     if (Key.isEmpty())
         return GetBucket(uint32_t(FBuckets.size() - 1));
-    return GetBucket(HashText(Key));
+    // HashText shifts each character by only two bits, so names that differ in a few digits share a
+    // handful of values (20,000 numbered names give about 1,600). Buckets are chosen by a hash that
+    // spreads such names; names that compare equal still meet in one bucket, as both hash the
+    // upper-cased text.
+    return GetBucket(uint32_t(qHash(Key.toUpper(), 0)));
 }
 
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfName(const TSQLQualifiedName *Name)
@@ -50,35 +56,46 @@ TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfName(const TSQLQuali
     return BucketOfText(vqnames::Part(Name, 0)->Text());
 }
 
+void TvqMetadataObjectHash::Append(TvqMetadataObjectHashBucket *Bucket, TvqMetadataObject *Object,
+                                   bool AltName)
+{
+    Bucket->Append({Object, FNextStamp++, AltName});
+    if (AltName)
+        Object->SetAltNameBucket(Bucket);
+    else
+        Object->SetNameBucket(Bucket);
+    ++FListings;
+}
+
 void TvqMetadataObjectHash::AddName(TvqMetadataObject *Object)
 {
-    TvqMetadataObjectHashBucket *bucket = BucketOfText(vqnames::Text(Object->Name()));
-    bucket->Append(Object);
-    Object->SetNameBucket(bucket);
+    GrowIfCrowded();
+    Append(BucketOfText(vqnames::Text(Object->Name())), Object, false);
 }
 
 void TvqMetadataObjectHash::AddAltName(TvqMetadataObject *Object)
 {
     if (Object->GetAltName().isEmpty())
         return;
-    TvqMetadataObjectHashBucket *bucket = BucketOfText(Object->GetAltName());
-    bucket->Append(Object);
-    Object->SetAltNameBucket(bucket);
+    GrowIfCrowded();
+    Append(BucketOfText(Object->GetAltName()), Object, true);
 }
 
 void TvqMetadataObjectHash::RemoveName(TvqMetadataObject *Object)
 {
     if (TvqMetadataObjectHashBucket *bucket = Object->NameBucket()) {
-        bucket->Remove(Object);
+        bucket->Remove(Object, false);
         Object->SetNameBucket(nullptr);
+        --FListings;
     }
 }
 
 void TvqMetadataObjectHash::RemoveAltName(TvqMetadataObject *Object)
 {
     if (TvqMetadataObjectHashBucket *bucket = Object->AltNameBucket()) {
-        bucket->Remove(Object);
+        bucket->Remove(Object, true);
         Object->SetAltNameBucket(nullptr);
+        --FListings;
     }
 }
 
@@ -87,23 +104,47 @@ void TvqMetadataObjectHash::Clear()
     for (auto &bucket : FBuckets) {
         if (!bucket)
             continue;
-        for (TvqMetadataObject *object : bucket->Objects()) {
-            if (object->NameBucket() == bucket.get())
-                object->SetNameBucket(nullptr);
-            if (object->AltNameBucket() == bucket.get())
-                object->SetAltNameBucket(nullptr);
+        for (const auto &entry : bucket->Entries()) {
+            if (entry.AltName)
+                entry.Object->SetAltNameBucket(nullptr);
+            else
+                entry.Object->SetNameBucket(nullptr);
         }
         bucket->Clear();
+    }
+    FListings = 0;
+}
+
+void TvqMetadataObjectHash::GrowIfCrowded()
+{
+    if (FListings < 2 * FBuckets.size())
+        return;
+    std::vector<TvqMetadataObjectHashBucket::TEntry> entries;
+    entries.reserve(FListings);
+    for (const auto &bucket : FBuckets)
+        if (bucket)
+            entries.insert(entries.end(), bucket->Entries().begin(), bucket->Entries().end());
+    std::sort(entries.begin(), entries.end(), [](const auto &A, const auto &B) { return A.Stamp < B.Stamp; });
+    const size_t size = FBuckets.size() * 2;
+    FBuckets.clear();
+    FBuckets.resize(size);
+    for (const auto &entry : entries) {
+        const QString key = entry.AltName ? entry.Object->GetAltName() : vqnames::Text(entry.Object->Name());
+        TvqMetadataObjectHashBucket *bucket = BucketOfText(key);
+        bucket->Append(entry);
+        if (entry.AltName)
+            entry.Object->SetAltNameBucket(bucket);
+        else
+            entry.Object->SetNameBucket(bucket);
     }
 }
 
 TvqMetadataObject *TvqMetadataObjectHash::FindByFullName(const TSQLQualifiedName *Name,
                                                          bool (*IsOfClass)(const TvqMetadataObject *))
 {
-    TvqMetadataObjectHashBucket *bucket = BucketOfName(Name);
-    for (TvqMetadataObject *object : bucket->Objects())
-        if (object->NameBucket() == bucket && IsOfClass(object) && object->MatchesFullName(Name))
-            return object;
+    for (const auto &entry : BucketOfName(Name)->Entries())
+        if (!entry.AltName && IsOfClass(entry.Object) && entry.Object->MatchesFullName(Name))
+            return entry.Object;
     return nullptr;
 }
 
@@ -112,11 +153,10 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByNameParts(const TastTokenIdentif
                                                           const TSQLQualifiedName *Database,
                                                           bool (*IsOfClass)(const TvqMetadataObject *))
 {
-    TvqMetadataObjectHashBucket *bucket = BucketOfText(vqnames::Text(Name));
-    for (TvqMetadataObject *object : bucket->Objects())
-        if (object->NameBucket() == bucket && IsOfClass(object) &&
-            object->MatchesNameParts(Name, Schema, Database))
-            return object;
+    for (const auto &entry : BucketOfText(vqnames::Text(Name))->Entries())
+        if (!entry.AltName && IsOfClass(entry.Object) &&
+            entry.Object->MatchesNameParts(Name, Schema, Database))
+            return entry.Object;
     return nullptr;
 }
 
@@ -126,11 +166,10 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByAltName(TastContextBase *Context
 {
     if (!Context || !AltName)
         return nullptr;
-    TvqMetadataObjectHashBucket *bucket = BucketOfText(vqnames::Text(AltName));
-    for (TvqMetadataObject *object : bucket->Objects())
-        if (object->AltNameBucket() == bucket && IsOfClass(object) && !object->GetAltName().isEmpty() &&
-            Context->CompareIdentifiers(*object->AltNameId(), *AltName) == 0)
-            return object;
+    for (const auto &entry : BucketOfText(vqnames::Text(AltName))->Entries())
+        if (entry.AltName && IsOfClass(entry.Object) && !entry.Object->GetAltName().isEmpty() &&
+            Context->CompareIdentifiers(*entry.Object->AltNameId(), *AltName) == 0)
+            return entry.Object;
     return nullptr;
 }
 

@@ -15,19 +15,31 @@ class TvqMetadataObject;
 class TvqMetadataObjectHashBucket
 {
 public:
+    // One listing of an object: under its name or under its alternate name, stamped with the order
+    // in which listings were made so that the order survives a resize of the index.
+    struct TEntry
+    {
+        TvqMetadataObject *Object;
+        uint64_t Stamp;
+        bool AltName;
+    };
+
     explicit TvqMetadataObjectHashBucket(int HashIndex) : FHashIndex(HashIndex) {}
 
     int HashIndex() const { return FHashIndex; }
-    const std::vector<TvqMetadataObject *> &Objects() const { return FObjects; }
-    void Append(TvqMetadataObject *Object) { FObjects.push_back(Object); }
-    void Remove(TvqMetadataObject *Object);
-    void Clear() { FObjects.clear(); }
+    const std::vector<TEntry> &Entries() const { return FEntries; }
+    void Append(const TEntry &Entry) { FEntries.push_back(Entry); }
+    void Remove(TvqMetadataObject *Object, bool AltName);
+    void Clear() { FEntries.clear(); }
 
 private:
     int FHashIndex;
-    std::vector<TvqMetadataObject *> FObjects;
+    std::vector<TEntry> FEntries;
 };
 
+// The bucket count starts at the given size and doubles whenever more than two listings per bucket
+// would accumulate, so that a lookup compares only a few objects however large the container grows.
+// Listings keep their order across a resize, so lookups find the same first match.
 class TvqMetadataObjectHash
 {
 public:
@@ -35,7 +47,8 @@ public:
 
     int BucketCount() const { return int(FBuckets.size()); }
 
-    // Upper-cases Text, then h := rotl(h, 2) xor c over its UTF-16 code units.
+    // Upper-cases Text, then h := rotl(h, 2) xor c over its UTF-16 code units. Kept for callers that
+    // want this value; buckets are chosen with a stronger hash of the same upper-cased text.
     static uint32_t HashText(const QString &Text);
     // The bucket for hash value H, created when missing.
     TvqMetadataObjectHashBucket *GetBucket(uint32_t H);
@@ -74,5 +87,10 @@ public:
     int CalcUsedBuckets() const;
 
 private:
+    void Append(TvqMetadataObjectHashBucket *Bucket, TvqMetadataObject *Object, bool AltName);
+    void GrowIfCrowded();
+
     std::vector<std::unique_ptr<TvqMetadataObjectHashBucket>> FBuckets;
+    uint64_t FNextStamp = 0;
+    size_t FListings = 0;
 };

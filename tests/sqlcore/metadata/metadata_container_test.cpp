@@ -259,8 +259,21 @@ TEST_F(MetadataContainer, ManyObjectsStayIndexed)
             Add(QStringLiteral("s%1.t%2").arg(i % 7).arg(i));
     }
     EXPECT_EQ(Container.Count(), count);
+    EXPECT_GT(Container.CalcUsedBuckets(), TvqMetadataContainer::HashBucketCount);
     EXPECT_EQ(FoundName(QStringLiteral("s4.t19996")), QStringLiteral("s4.t19996"));
     EXPECT_EQ(FoundName(QStringLiteral("s3.t19996")), QStringLiteral("-"));
+}
+
+// The index grows with the container; objects listed under one name keep their order.
+TEST_F(MetadataContainer, GrowingIndexKeepsTheFirstMatch)
+{
+    TvqMetadataObject *procedure = Add<TvqMetadataProcedure>(QStringLiteral("x"));
+    TvqMetadataObject *table = Add(QStringLiteral("X"));
+    for (int i = 0; i < 5000; ++i)
+        Add(QStringLiteral("t%1").arg(i))->SetAltName(QStringLiteral("alt%1").arg(i));
+    EXPECT_EQ(Find(QStringLiteral("x")), procedure);
+    EXPECT_EQ(Container.FindTable(MakeName(&Context, QStringLiteral("x")).get()), table);
+    EXPECT_EQ(Container.FindObjectByAltNameStr(QStringLiteral("ALT4321"), false), Container.GetItem(4323));
 }
 
 } // namespace
