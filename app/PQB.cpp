@@ -210,7 +210,11 @@ void TFQB::buildStatusLine()
     layout->addWidget(Button1);
     StatusCaption = new QLabel(Panel4);
     StatusCaption->setObjectName(QStringLiteral("StatusCaption"));
-    StatusCaption->setAlignment(Qt::AlignCenter);
+    StatusCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StatusCaption->setIndent(6);
+    // A long message must not widen the window; the whole text stays readable in the tooltip.
+    StatusCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusCaption->setMinimumWidth(0);
     layout->addWidget(StatusCaption, 1);
     auto *version = new QLabel(
         QStringLiteral("Versão Beta - 01.0015 - Uso Liberado\nReportar BUG - bugs@lumora.example"), Panel4);
@@ -240,12 +244,14 @@ void TFQB::Button1Click()
     setPanelColours(Panel4, Qt::white, QApplication::palette().color(QPalette::WindowText));
     StatusCaption->setPalette(Panel4->palette());
     StatusCaption->clear();
+    StatusCaption->setToolTip(QString());
     Button1->hide();
 }
 
 void TFQB::setStatusText(const QString &text, bool repaint)
 {
     StatusCaption->setText(text);
+    StatusCaption->setToolTip(text);
     if (repaint)
         Panel4->repaint();
 }
@@ -265,6 +271,7 @@ void TFQB::AppEvents1Exception(const std::exception &error)
     setPanelColours(Panel4, Qt::red, Qt::white);
     StatusCaption->setPalette(Panel4->palette());
     StatusCaption->setText(exceptionMessage(error));
+    StatusCaption->setToolTip(StatusCaption->text());
     Button1->show();
     Button1->setFocus();
 }

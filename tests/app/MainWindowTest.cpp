@@ -97,6 +97,21 @@ TEST_F(MainWindowTest, DeleteButtonDoesNothingAtAll)
     EXPECT_TRUE(window.statusIsError());
 }
 
+TEST_F(MainWindowTest, TheOkButtonKeepsTheFocusWhileAMessageShows)
+{
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
+    AppEvents::raise(std::make_exception_ptr(EAppError(QStringLiteral("leia-me"))));
+    EXPECT_TRUE(waitFor([&] { return window.Button1->hasFocus(); }));
+
+    window.RzGroup1->setFocus();
+    EXPECT_TRUE(waitFor([&] { return window.Button1->hasFocus(); }));
+
+    window.Button1->click();
+    window.RzGroup1->setFocus();
+    EXPECT_TRUE(waitFor([&] { return window.RzGroup1->hasFocus(); }));
+}
+
 TEST_F(MainWindowTest, SilentAbortLeavesTheStatusLineAlone)
 {
     window.setStatusText(QStringLiteral("Aguarde..."));
