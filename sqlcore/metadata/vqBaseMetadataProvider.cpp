@@ -301,12 +301,20 @@ QString TvqBaseMetadataProvider::QuoteFieldName(const QString &Name) const
     return begin + inner + end;
 }
 
+std::unique_ptr<TSQLQualifiedName> TvqBaseMetadataProvider::FieldName(TastContextBase *Context,
+                                                                      const QString &Name) const
+{
+    auto name = std::make_unique<TSQLQualifiedName>(Context);
+    name->AppendName(Name, ServerDescriptor().GetIdentCaseSens() != TvqServerIdentCase::NonSensitive);
+    return name;
+}
+
 void TvqBaseMetadataProvider::FillFieldFromFieldDef(const TvqFieldDef &Definition, TvqMetadataField *Field,
-                                                    bool New, const QString &QuotedName)
+                                                    bool New, const TSQLQualifiedName *Name)
 {
     Field->BeginUpdate();
-    if (New)
-        Field->SetNameStr(QuotedName);
+    if (New && Name != nullptr)
+        Field->SetName(Name);
     Field->SetFieldType(FieldTypeOf(Definition.DataType));
     if (Field->Size() == 0)
         Field->SetSize(Definition.Size);
@@ -319,7 +327,7 @@ void TvqBaseMetadataProvider::FillFieldFromFieldDef(const TvqFieldDef &Definitio
     Field->EndUpdate();
 }
 
-void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *, dac::Connection *Connection,
+void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *Context, dac::Connection *Connection,
                                                         TvqMetadataObject *Object)
 {
     TvqMetadataFieldsList *fields = Object->Fields();
@@ -334,12 +342,12 @@ void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *, dac::
         try {
             dataset->SetCommandText(sql);
             for (const TvqFieldDef &def : dataset->DescribeFields()) {
-                const QString quoted = QuoteFieldName(def.Name);
-                const int index = fields->IndexOfNameStr(quoted);
+                const std::unique_ptr<TSQLQualifiedName> name = FieldName(Context, def.Name);
+                const int index = fields->IndexOfName(name.get());
                 if (index < 0)
-                    FillFieldFromFieldDef(def, fields->AddField(), true, quoted);
+                    FillFieldFromFieldDef(def, fields->AddField(), true, name.get());
                 else
-                    FillFieldFromFieldDef(def, fields->GetField(index), false, quoted);
+                    FillFieldFromFieldDef(def, fields->GetField(index), false, name.get());
             }
             fields->SetLoaded(true);
         } catch (const std::exception &e) {
@@ -362,7 +370,7 @@ void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *, dac::
             dataset->SetCommandText(one);
             const std::vector<TvqFieldDef> defs = dataset->DescribeFields();
             if (!defs.empty())
-                FillFieldFromFieldDef(defs.front(), field, false, QString());
+                FillFieldFromFieldDef(defs.front(), field, false, nullptr);
         } catch (const std::exception &e) {
             qCInfo(lcMetadataLoad) << "field" << field->Name()->GetNameStrNoAltNames()
                                    << "not described:" << e.what();
@@ -370,7 +378,7 @@ void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *, dac::
     }
 }
 
-void TvqBaseMetadataProvider::LoadFieldsFromSQL(TastContextBase *, dac::Connection *Connection,
+void TvqBaseMetadataProvider::LoadFieldsFromSQL(TastContextBase *Context, dac::Connection *Connection,
                                                 const QString &SQL, TvqMetadataFieldsList *Fields)
 {
     Fields->BeginUpdate();
@@ -382,7 +390,7 @@ void TvqBaseMetadataProvider::LoadFieldsFromSQL(TastContextBase *, dac::Connecti
             if (dataset) {
                 dataset->SetCommandText(SQL);
                 for (const TvqFieldDef &def : dataset->DescribeFields())
-                    FillFieldFromFieldDef(def, Fields->AddField(), true, QuoteFieldName(def.Name));
+                    FillFieldFromFieldDef(def, Fields->AddField(), true, FieldName(Context, def.Name).get());
                 Fields->SetLoaded(true);
             }
         } catch (const std::exception &e) {

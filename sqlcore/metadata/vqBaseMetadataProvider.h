@@ -129,11 +129,13 @@ public:
     // Fills a field from a result column: a known field keeps what a catalog said, the column can
     // only add a size, not-null and read-only.
     static void FillFieldFromFieldDef(const TvqFieldDef &Definition, TvqMetadataField *Field, bool New,
-                                      const QString &QuotedName);
+                                      const TSQLQualifiedName *Name);
 
 protected:
     virtual void DoConnect();
     QString QuoteFieldName(const QString &Name) const;
+    // A column name as a one-part name with the server's case rule.
+    std::unique_ptr<TSQLQualifiedName> FieldName(TastContextBase *Context, const QString &Name) const;
 
     dac::Connection *FConnection = nullptr;
     bool FConnectedFlag = false;

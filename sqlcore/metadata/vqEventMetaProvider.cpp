@@ -181,7 +181,7 @@ void TvqEventMetadataProvider::LoadFieldsFromSQL(TastContextBase *Context, dac::
     Fields->BeginUpdate();
     Fields->Clear();
     for (const QString &name : names)
-        Fields->AddFieldByNameStr(QuoteFieldName(name));
+        Fields->AddField()->SetName(FieldName(Context, name).get());
     Fields->SetLoaded(true);
     Fields->EndUpdate();
 }

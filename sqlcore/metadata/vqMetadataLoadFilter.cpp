@@ -1,7 +1,5 @@
 #include "sqlcore/metadata/vqMetadataLoadFilter.h"
 
-// The filter classes may be absent from a partial checkout; loading then filters nothing.
-#if __has_include("sqlcore/metadata/vqMetadataFilter.h")
 #include "sqlcore/metadata/vqMetadataFilter.h"
 
 namespace {
@@ -62,15 +60,3 @@ QString FilterCondition(const TvqMetadataFilter *filter, const QString &upperFun
         return {};
     return BuildCondition(filter, upperFunction, schemaColumn, nameColumn, applyFor);
 }
-#else
-bool FilterAcceptsObject(const TvqMetadataFilter *, TvqObjectKind, const QString &, const QString &)
-{
-    return true;
-}
-
-QString FilterCondition(const TvqMetadataFilter *, const QString &, const QString &, const QString &,
-                        TvqObjectKind)
-{
-    return {};
-}
-#endif

@@ -44,7 +44,9 @@ void TvqUniDACMetadataProvider::LoadMetadataObjects(TastContextBase *Context, da
     TvqContainerLoadTarget target(Container, Context, env.IsIdentCaseSensitive());
     TvqMetadataObjectFetcherFromDataset fetcher(env);
     fetcher.Dataset = &dataset;
-    fetcher.SchemaColumn = QStringLiteral("TABLE_SCHEMA");
+    // The layer names SQLite's schema "main"; servers without schemas give their objects none.
+    if (ServerDescriptor().SupportsSchemas())
+        fetcher.SchemaColumn = QStringLiteral("TABLE_SCHEMA");
     fetcher.NameColumn = QStringLiteral("TABLE_NAME");
     fetcher.TypeColumn = QStringLiteral("TABLE_TYPE");
     fetcher.TableTypes = QStringLiteral("TABLE");

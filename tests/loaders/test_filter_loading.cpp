@@ -1,5 +1,4 @@
 // The metadata filter applied by the loaders: in memory and as catalog conditions.
-#if __has_include("sqlcore/metadata/vqMetadataFilter.h")
 #include "loaders_support.h"
 #include "sqlcore/metadata/vqMetadataFetcherObjects.h"
 #include "sqlcore/metadata/vqMetadataFilter.h"
@@ -24,5 +23,3 @@ TEST(ObjectsFetcher, FilterRejectsObjectsInMemory)
     EXPECT_EQ(records.At(0).Object.Name, "orders");
     EXPECT_EQ(records.At(1).Object.Name, "order_lines");
 }
-
-#endif

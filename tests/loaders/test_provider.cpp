@@ -1,0 +1,226 @@
+// The provider base, the data-access provider and background SQL tasks on SQLite (no server needed).
+#include "fixtures/test_servers.h"
+#include "loaders_support.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/Query.h"
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqBackgroundTask.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using lumora::test::TestServer;
+
+namespace {
+
+class ProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        connection = std::make_unique<dac::Connection>(lumora::test::serverSettings(TestServer::SQLite));
+        provider.SetConnection(connection.get());
+        provider.Connect();
+        for (const char *sql :
+             {"create table t (a integer primary key, b varchar(20) not null, c real)",
+              "insert into t values (1, 'x', 1.5)", "create view v as select a, c from t"}) {
+            dac::Query q(*connection);
+            q.setSql(sql);
+            q.execute();
+        }
+    }
+    void TearDown() override
+    {
+        provider.SetConnection(nullptr);
+        connection.reset();
+    }
+
+    // Runs the event loop until the task's OnFinish has run.
+    static bool WaitForEvents(const bool &finished)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!finished && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return finished;
+    }
+
+    std::unique_ptr<dac::Connection> connection;
+    TvqUniDACMetadataProvider provider;
+};
+
+} // namespace
+
+TEST_F(ProviderTest, RejectedQueryNamesSQLAndServerMessage)
+{
+    try {
+        provider.ExecSQLDatasetOnConnection("select nope from t", {});
+        FAIL() << "no exception";
+    } catch (const EvqQueryBuilderError &e) {
+        const QStringList lines = e.Message().split('\r');
+        ASSERT_EQ(lines.size(), 4) << e.Message().toStdString();
+        EXPECT_EQ(lines[0], "Error executing query:");
+        EXPECT_EQ(lines[1], "select nope from t");
+        EXPECT_EQ(lines[2], "Message:");
+        EXPECT_TRUE(lines[3].contains("nope")) << lines[3].toStdString();
+    }
+}
+
+TEST_F(ProviderTest, ParametersAreBoundNotPasted)
+{
+    auto rows = provider.ExecSQLDatasetOnConnection("select a from t where b = :B", {{"B", "x' or '1'='1"}});
+    EXPECT_TRUE(rows->Eof());
+    rows = provider.ExecSQLDatasetOnConnection("select a from t where b = :B", {{"B", "x"}});
+    ASSERT_FALSE(rows->Eof());
+    EXPECT_EQ(rows->Value(0).toInt(), 1);
+}
+
+TEST(ProviderConnect, ConnectedOnlyAfterTheConnectionSucceeded)
+{
+    TvqUniDACMetadataProvider provider;
+    EXPECT_THROW(provider.Connect(), Exception);
+    EXPECT_FALSE(provider.IsConnected());
+
+    dac::ConnectionSettings settings = lumora::test::serverSettings(TestServer::SQLite);
+    settings.database = "/nonexistent-folder/sub/db.sqlite";
+    dac::Connection broken(settings);
+    provider.SetConnection(&broken);
+    int after = 0;
+    provider.OnAfterConnect = [&](TvqBaseMetadataProvider *) { ++after; };
+    EXPECT_ANY_THROW(provider.Connect());
+    EXPECT_FALSE(provider.IsConnected());
+    EXPECT_EQ(after, 0);
+    provider.SetConnection(nullptr);
+}
+
+TEST_F(ProviderTest, DescriptionsAndDefaults)
+{
+    EXPECT_EQ(provider.GetDescription(), "DevArt UniDAC Connection");
+    EXPECT_EQ(provider.ServerDescriptor().ServerType(), ustSQLite);
+    TastContextBase context;
+    // A SQLite database is a file, not a database name.
+    EXPECT_EQ(provider.GetDefaultDatabaseName(&context, connection.get()), nullptr);
+}
+
+TEST_F(ProviderTest, ObjectsIntoTheContainer)
+{
+    TastContextBase context;
+    TvqMetadataContainer container(nullptr, &context);
+    provider.LoadMetadataObjects(&context, connection.get(), &container, nullptr, nullptr);
+    QStringList names;
+    for (int i = 0; i < container.Count(); ++i)
+        names.append(container.GetItem(i)->GetNameStr() + ":" + container.GetItem(i)->ClassName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"t:TvqMetadataTable", "v:TvqMetadataView"}));
+}
+
+TEST_F(ProviderTest, ResultFieldsWithoutRows)
+{
+    TastContextBase context;
+    TvqMetadataFieldsList fields(nullptr, &context);
+    provider.LoadFieldsFromSQL(&context, connection.get(), "", &fields);
+    EXPECT_EQ(fields.Count(), 0);
+    EXPECT_FALSE(fields.Loaded());
+
+    provider.LoadFieldsFromSQL(&context, connection.get(), "select a, b as \"the b\" from t where 0<>0",
+                               &fields);
+    ASSERT_EQ(fields.Count(), 2);
+    EXPECT_TRUE(fields.Loaded());
+    EXPECT_EQ(fields.GetField(1)->NameStrNotQuoted(), "the b");
+
+    provider.LoadFieldsFromSQL(&context, connection.get(), "select broken", &fields);
+    EXPECT_EQ(fields.Count(), 0);
+    EXPECT_FALSE(fields.Loaded());
+}
+
+TEST_F(ProviderTest, TaskFailureReportsOnTheMainThread)
+{
+    std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
+    task->SetSQL("select * from missing_table");
+    QStringList events;
+    bool finished = false;
+    const auto mainThread = QThread::currentThread();
+    task->SetOnError(
+            [&](TvqTask *) { events << (QThread::currentThread() == mainThread ? "error" : "error?"); })
+        .SetOnComplete([&](TvqTask *) { events << "complete"; })
+        .SetOnFinish([&](TvqTask *) {
+            events << "finish";
+            finished = true;
+        });
+    task->Start();
+    ASSERT_TRUE(task->WaitFor(10000));
+    ASSERT_TRUE(WaitForEvents(finished));
+    EXPECT_EQ(events, (QStringList{"error", "finish"}));
+    EXPECT_EQ(task->GetState(), TvqTask::tsFailed);
+    EXPECT_TRUE(
+        task->GetError().startsWith("Error executing query:\rselect * from missing_table\rMessage:\r"));
+    EXPECT_FALSE(task->Cancel());
+}
+
+TEST_F(ProviderTest, TaskRowsParametersAndCompletion)
+{
+    std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
+    task->SetSQL("select a, b from t where a = :A or b = :B");
+    ASSERT_EQ(task->GetParams().size(), 2u);
+    task->SetParams({{"A", 1}, {"B", "none"}});
+    bool finished = false;
+    task->SetOnFinish([&](TvqTask *) { finished = true; });
+    task->Start();
+    ASSERT_TRUE(task->WaitFor(10000));
+    ASSERT_TRUE(WaitForEvents(finished));
+    EXPECT_EQ(task->GetState(), TvqTask::tsCompleted);
+    ASSERT_NE(task->GetDataset(), nullptr);
+    EXPECT_EQ(task->GetDataset()->Text(1), "x");
+    EXPECT_FALSE(task->Cancel());
+}
+
+TEST_F(ProviderTest, CancelInterruptsARunningQuery)
+{
+    std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
+    // Counts far enough to run for minutes unless interrupted.
+    task->SetSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000000) "
+                 "select count(*) from n");
+    QStringList events;
+    bool finished = false;
+    task->SetOnCancel([&](TvqTask *) { events << "cancel"; })
+        .SetOnError([&](TvqTask *) { events << "error"; })
+        .SetOnComplete([&](TvqTask *) { events << "complete"; })
+        .SetOnFinish([&](TvqTask *) {
+            events << "finish";
+            finished = true;
+        });
+    task->Start();
+    EXPECT_FALSE(task->WaitFor(0));
+    QThread::msleep(200);
+    EXPECT_TRUE(task->Cancel());
+    EXPECT_TRUE(task->Cancel());
+    ASSERT_TRUE(task->WaitFor(10000)) << "the interrupt did not stop the query";
+    ASSERT_TRUE(WaitForEvents(finished));
+    EXPECT_EQ(events, (QStringList{"cancel", "finish"}));
+    EXPECT_EQ(task->GetState(), TvqTask::tsCancelled);
+}
+
+TEST_F(ProviderTest, ReleasingARunningTaskDoesNotBlock)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
+        task->SetSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000000) "
+                     "select count(*) from n");
+        task->Start();
+    }
+    // The caller's reference is gone; the task lives on until its work and events have run.
+    EXPECT_LT(timer.elapsed(), 1000);
+    QElapsedTimer drain;
+    drain.start();
+    while (drain.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
