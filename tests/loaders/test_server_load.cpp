@@ -4,11 +4,16 @@
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
+#include "sqlcore/metadata/vqBackgroundTask.h"
 #include "sqlcore/metadata/vqDacDataset.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -294,4 +299,50 @@ TEST_F(ServerLoad, ServerSpecificMends)
     } else {
         GTEST_SKIP() << "no server-specific mend";
     }
+}
+
+TEST_F(ServerLoad, CancelStopsARunningStatement)
+{
+    // A statement that runs for a minute unless the server is asked to stop it.
+    QString sql;
+    switch (kServer) {
+    case TestServer::SQLite:
+        sql = "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000000) select "
+              "count(*) "
+              "from n";
+        break;
+    case TestServer::PostgreSQL:
+        sql = "select pg_sleep(60)";
+        break;
+    case TestServer::MariaDB:
+        sql = "select sleep(60)";
+        break;
+    case TestServer::Firebird:
+        GTEST_SKIP() << "the Firebird driver cannot interrupt a statement; its result is abandoned";
+    }
+    TvqUniDACMetadataProvider provider;
+    provider.SetConnection(connection.get());
+    std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
+    task->SetSQL(sql);
+    QStringList events;
+    bool finished = false;
+    task->SetOnCancel([&](TvqTask *) { events << "cancel"; })
+        .SetOnError([&](TvqTask *) { events << "error"; })
+        .SetOnComplete([&](TvqTask *) { events << "complete"; })
+        .SetOnFinish([&](TvqTask *) {
+            events << "finish";
+            finished = true;
+        });
+    task->Start();
+    QThread::msleep(500);
+    EXPECT_TRUE(task->Cancel());
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(task->WaitFor(20000)) << "the statement was not interrupted";
+    EXPECT_LT(timer.elapsed(), 20000);
+    while (!finished && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(events, (QStringList{"cancel", "finish"}));
+    EXPECT_EQ(task->GetState(), TvqTask::tsCancelled);
+    provider.SetConnection(nullptr);
 }
