@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "app/Conexao.h"
+#include "app/Login.h"
 #include "app/PQB.h"
 #include "app/QBuilder.h"
 
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -254,6 +256,33 @@ TEST_F(ConnectTest, TheWindowStaysUsableWhileASlowServerAnswersAndMayBeClosed)
     QTest::qWait(1500);
     EXPECT_FALSE(window.statusIsError()) << window.statusText().toStdString();
     EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(ConnectTest, LoggingOutWhileAWindowConnectsFreesItSafely)
+{
+    SilentServer slow;
+    ASSERT_TRUE(slow.server.isListening());
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        dialog->ComboBox1->setCurrentIndex(12);
+        dialog->Edit1->setText(QStringLiteral("127.0.0.1"));
+        dialog->Edit2->setText(QString::number(slow.server.serverPort()));
+        dialog->Edit6->setText(QStringLiteral("lenta"));
+        dialog->Button1->click();
+        EXPECT_TRUE(waitFor([&] { return slow.accepted > 0; }, 5000));
+        dialog->reject();
+    });
+    window.SpeedButton1->click();
+    ASSERT_EQ(window.queryWindows().size(), 1);
+
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+    onNextModal<TFLogin>([](TFLogin *dialog) { dialog->Button2->click(); });
+    window.SpeedButton7->click();
+    EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
+    EXPECT_FALSE(window.FConexao->isConnecting());
+
+    QTest::qWait(1500);
+    EXPECT_EQ(window.statusText(), QStringLiteral("Aguarde..."));
+    EXPECT_FALSE(window.statusIsError());
 }
 
 TEST_F(ConnectTest, AFailedStoreKeepsTheProfilesAlreadyLoaded)
