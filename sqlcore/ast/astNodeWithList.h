@@ -88,6 +88,11 @@ class TastNodeWithCollection : public TastNode
 public:
     explicit TastNodeWithCollection(TastContextBase *Context);
     TastNodeWithCollection(TastContextBase *Context, const TastClass &ItemClass);
+    static std::unique_ptr<TastNodeWithCollection> CreateWithItemClass(TastContextBase *Context,
+                                                                       const TastClass &ItemClass)
+    {
+        return std::make_unique<TastNodeWithCollection>(Context, ItemClass);
+    }
     ~TastNodeWithCollection() override;
 
     const TastClass &ItemClass() const { return *FItemClass; }

@@ -124,8 +124,12 @@ void TastTokenIdentifier::Assign(const TPersistent *Source)
 {
     TastToken::Assign(Source);
     const auto *Src = dynamic_cast<const TastTokenIdentifier *>(Source);
-    if (!Src)
+    if (!Src) {
+        // Another kind of token gave its text: whether it needs quotes is not known yet.
+        if (dynamic_cast<const TastToken *>(Source))
+            CheckQuoting();
         return;
+    }
     FCaseSensitive = Src->FCaseSensitive;
     if (Src->Context() == Context())
         FValidUnquoted = Src->FValidUnquoted;

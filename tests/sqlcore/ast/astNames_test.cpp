@@ -389,3 +389,15 @@ TEST(AstQualifiedName, FunctionNameVariantsCompleteDatabaseAndSchema)
         EXPECT_EQ(E.Message(), "Syntax provider is not specified");
     }
 }
+
+TEST(AstIdentifier, AssignedFromAnotherTokenKindRechecksQuoting)
+{
+    TDialectContext Context;
+    auto Keyword = TastToken::CreateWithText<TastTokenKeyword>(&Context, QStringLiteral("select"));
+    auto Id = TastTokenIdentifier::CreateWithName(&Context, QStringLiteral("plain"), false);
+    ASSERT_TRUE(Id->ValidUnquoted());
+    Id->Assign(Keyword.get());
+    EXPECT_EQ(Id->Text(), "select");
+    EXPECT_FALSE(Id->ValidUnquoted());
+    EXPECT_EQ(Write(*Id, icIfNeed), "\"SELECT\"");
+}
