@@ -9,6 +9,7 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/nodes/sqlExpansionGuard.h"
 #include "sqlcore/nodes/sqlNodeDialect.h"
+#include "sqlcore/nodes/sqlNodeStats.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -95,7 +96,9 @@ const TastNameSourceOps &NameSourceOps()
                                        : nullptr);
             }
         };
-        O.CollectStats = [](TSQLFromSource *, TSQLDatabaseObject *) { return 0; };
+        O.CollectStats = [](TSQLFromSource *Source, TSQLDatabaseObject *Name) {
+            return AddSourceObjectStats(Source, Name);
+        };
         return O;
     }();
     return Ops;
@@ -429,6 +432,7 @@ void TSQLFromObject::LoadFields(dac::Connection *Connection)
         if (ObjectFields && !ObjectFields->Loaded())
             Object->LoadFields(Connection);
         SetFields(Object->GetFields());
+        AddFieldsStats(Fields(), Object, nullptr);
         return;
     }
     // A name the metadata does not know: asking the server may fail, and then the fields stay unknown.
@@ -437,6 +441,7 @@ void TSQLFromObject::LoadFields(dac::Connection *Connection)
     } catch (const std::exception &) {
         Fields()->Clear();
     }
+    AddFieldsStats(Fields(), nullptr, ObjectName.get());
 }
 
 void TSQLFromObject::Assign(const TPersistent *Source)
@@ -536,6 +541,7 @@ void TSQLFromFunction::LoadFields(dac::Connection *Connection)
             Object->LoadFields(Connection);
         if (Object->GetFields()->Loaded()) {
             SetFields(Object->GetFields());
+            AddFieldsStats(Fields(), Object, nullptr);
             return;
         }
     }
@@ -554,6 +560,7 @@ void TSQLFromFunction::LoadFields(dac::Connection *Connection)
     Dialect.LoadObjectFields(Connection, SQL, Fields());
     if (Object && Fields()->Loaded())
         Object->GetFields()->Assign(Fields());
+    AddFieldsStats(Fields(), Object && Object->GetFields()->Loaded() ? Object : nullptr, Name.get());
 }
 
 void TSQLFromNodesList::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

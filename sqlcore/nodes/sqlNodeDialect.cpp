@@ -75,5 +75,7 @@ const TSQLNodeDialect &NodeDialect(const TastContextBase *Context)
     static const TSQLNodeDialect Base;
     if (const auto *Dialect = dynamic_cast<const TSQLNodeDialect *>(Context))
         return *Dialect;
+    if (const TSQLNodeDialect *Dialect = ContextNodeDialect(Context))
+        return *Dialect;
     return Base;
 }

@@ -74,5 +74,8 @@ public:
     QString BuiltinFunctionSpelling(const TSQLQualifiedName &Name) const;
 };
 
-// The dialect of Context: the context itself when it answers dialect questions, else the base answers.
+// The dialect of Context: the context itself when it answers dialect questions, a parse context's
+// syntax provider, else the base answers.
 const TSQLNodeDialect &NodeDialect(const TastContextBase *Context);
+// The answers of a parse context (null for any other context).
+const TSQLNodeDialect *ContextNodeDialect(const TastContextBase *Context);

@@ -3,6 +3,7 @@
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlNodeStats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
@@ -206,6 +207,11 @@ void TSQLSubQuerySelectExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderS
     BuildOrderBySQL(Builder, Format);
     BuildTrailingClauseSQL(Builder, Format);
     BuildFetchFirstSQL(Builder, Format);
+}
+
+int TSQLSubQuerySelectExpression::CollectStats()
+{
+    return CollectSelectBlockStats(this) + inherited::CollectStats();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -68,6 +68,8 @@ public:
     void BuildTrailingClauseSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void BuildFetchFirstSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Maps the items' statistics onto the result fields, then merges the children's.
+    int CollectStats() override;
 
 private:
     std::unique_ptr<TvqMetadataFieldsList> FResultFields;

@@ -3,7 +3,9 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlExpansionGuard.h"
+#include "sqlcore/nodes/sqlNodeStats.h"
 
 AST_DEFINE_CLASS(TSQLExpressionConstant)
 AST_DEFINE_CLASS(TSQLExpressionParameter, AST_FIELD(Prefix), AST_FIELD(Name))
@@ -219,7 +221,22 @@ void TSQLObjectColumn::Unbind()
 
 int TSQLObjectColumn::CollectStats()
 {
-    return inherited::CollectStats();
+    int Added = inherited::CollectStats();
+    TSQLFromSource *Src = Source();
+    if (!Src || !StatsObjects())
+        return Added;
+    Added += AddSourceObjectStats(Src, this);
+    const int Index = Src->Fields()->IndexOfName(this);
+    if (Index >= 0) {
+        TvqMetadataField *Field = Src->Fields()->GetField(Index);
+        Added += StatsObjects()->Merge(Field->ObjectStats());
+        Added += StatsColumns()->Merge(Field->ColumnStats());
+    } else {
+        auto Name = std::make_unique<TSQLQualifiedName>(Context());
+        Name->Assign(this);
+        Added += StatsColumns()->FindOrAdd(nullptr, SourceObjectName(Src), nullptr, Name.get());
+    }
+    return Added;
 }
 
 void TSQLObjectColumn::Assign(const TPersistent *Source)
