@@ -87,9 +87,10 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
         std::unique_ptr<TSQLQualifiedName> MetaName = Ops().MetadataName(FSource, Skip);
         if (MetaName) {
             std::unique_ptr<TastToken> ObjectPart = MetaName->ExtractLastPart();
-            if (!IsEmptyQualifiedName(MetaName.get())) {
-                if (MetaName->GetCount() > 0)
-                    MetaName->BuildNameSQL(Builder, Format);
+            // A separator only after written parts: a name whose remainder is just a DB link must
+            // not start with one.
+            if (MetaName->GetCount() > 0) {
+                MetaName->BuildNameSQL(Builder, Format);
                 Builder->WriteSymbol(Sep);
             }
             BuildChildSQL(ObjectPart.get(), Builder, Format, false);

@@ -401,3 +401,77 @@ TEST(AstIdentifier, AssignedFromAnotherTokenKindRechecksQuoting)
     EXPECT_FALSE(Id->ValidUnquoted());
     EXPECT_EQ(Write(*Id, icIfNeed), "\"SELECT\"");
 }
+
+namespace {
+// A FROM source as the FROM family would answer for it: an alias, or a metadata object's name.
+struct TFakeSource
+{
+    QString Alias;
+    std::unique_ptr<TSQLQualifiedName> MetadataName;
+};
+TFakeSource *AsFake(TSQLFromSource *Source)
+{
+    return reinterpret_cast<TFakeSource *>(Source);
+}
+TastNameSourceOps FakeOps()
+{
+    TastNameSourceOps Ops;
+    Ops.OwnsName = [](TSQLFromSource *, const TSQLDatabaseObject *) { return false; };
+    Ops.BuildReference = [](TSQLFromSource *S, TSQLBuilder *B, TSQLBuilderSelectFormat *) {
+        if (AsFake(S)->Alias.isEmpty())
+            return false;
+        B->WriteIdentifier(AsFake(S)->Alias);
+        return true;
+    };
+    Ops.BuildReferenceSuffix = [](TSQLFromSource *, TSQLBuilder *, TSQLBuilderSelectFormat *) {};
+    Ops.MetadataName = [](TSQLFromSource *S, TvqObjectPrefixSkipping) -> std::unique_ptr<TSQLQualifiedName> {
+        auto *Name = AsFake(S)->MetadataName.get();
+        return Name ? astClone(*Name, Name->Context()) : nullptr;
+    };
+    Ops.GetReferenceParts = [](TSQLFromSource *, TastTokenPtrList &) {};
+    Ops.UnbindName = [](TSQLFromSource *S, TSQLDatabaseObject *Name) {
+        Name->AddQualifier(TastTokenIdentifier::CreateWithName(Name->Context(), AsFake(S)->Alias, false));
+    };
+    Ops.CollectStats = [](TSQLFromSource *, TSQLDatabaseObject *) { return 0; };
+    return Ops;
+}
+} // namespace
+
+TEST(AstQualifiedName, BoundNamesAreWrittenThroughTheirSource)
+{
+    const TastNameSourceOps Saved = astNameSourceOps();
+    astSetNameSourceOps(FakeOps());
+    TDialectContext Context;
+    TFakeSource Source;
+    auto *SourcePtr = reinterpret_cast<TSQLFromSource *>(&Source);
+    auto Column = Name<TSQLDatabaseObject>(&Context, QStringLiteral("ignored"));
+    Column->SetSource(SourcePtr);
+    TSQLBuilder Builder;
+    auto NameText = [&] {
+        Builder.Reset();
+        Column->BuildNameSQL(&Builder, Builder.MainQueryFormat());
+        return Builder.GetText();
+    };
+
+    Source.Alias = QStringLiteral("x");
+    EXPECT_EQ(Column->GetSQL(&Builder), "x");
+    Source.Alias.clear();
+    Source.MetadataName = Name(&Context, QStringLiteral("sch.t"));
+    EXPECT_EQ(NameText(), "sch.t");
+    // Only a DB link left besides the object part: no leading separator.
+    Source.MetadataName = Name(&Context, QStringLiteral("t"));
+    Source.MetadataName->DBLink.reset(Name(&Context, QStringLiteral("lnk")));
+    EXPECT_EQ(NameText(), "t@lnk");
+
+    // Copies share the binding; unbinding puts the alias in as the qualifier.
+    Source.Alias = QStringLiteral("x");
+    auto Copy = astClone(*Column, &Context);
+    EXPECT_EQ(Copy->Source(), SourcePtr);
+    TastSourceList Refs;
+    Copy->CollectSourceReferences(Refs);
+    EXPECT_EQ(Refs, TastSourceList({SourcePtr}));
+    Copy->Unbind();
+    EXPECT_EQ(Copy->Source(), nullptr);
+    EXPECT_EQ(Write(*Copy, icNone), "x.ignored");
+    astSetNameSourceOps(Saved);
+}
