@@ -4,7 +4,11 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 #include <pugixml.hpp>
 
@@ -237,7 +241,9 @@ std::unique_ptr<TSQLQualifiedName> MakeQualifiedName(TastContextBase *Context, c
 {
     if (Text.isEmpty())
         return nullptr;
-    // Without a parser the text is the one part of the name, as the parse context does without a provider.
+    if (auto *context = dynamic_cast<TvqBaseSQLContext *>(Context))
+        return context->MakeQualifiedName(Text);
+    // Without a parse context the text is the one part of the name, as a context without provider does.
     auto name = NewName(Context);
     name->AppendName(Text, false);
     return name;
@@ -245,17 +251,19 @@ std::unique_ptr<TSQLQualifiedName> MakeQualifiedName(TastContextBase *Context, c
 
 std::unique_ptr<TastNode> ParseExpression(TastContextBase *Context, const QString &Text)
 {
-    Q_UNUSED(Context);
-    Q_UNUSED(Text);
-    return nullptr;
+    auto *context = dynamic_cast<TvqBaseSQLContext *>(Context);
+    if (!context || !context->HasSyntaxProvider())
+        return nullptr;
+    return context->ParseExpression(Text);
 }
 
 std::unique_ptr<TastNode> ParseFromObject(TastContextBase *Context, const QString &Text)
 {
-    Q_UNUSED(Context);
-    Q_UNUSED(Text);
-    throw Exception(
-        LocalizedText("vqQBNoSyntaxProvider", QStringLiteral("Syntax provider is not specified")));
+    auto *context = dynamic_cast<TvqBaseSQLContext *>(Context);
+    if (!context)
+        throw Exception(
+            LocalizedText("vqQBNoSyntaxProvider", QStringLiteral("Syntax provider is not specified")));
+    return context->ParseFromObject(Text);
 }
 
 std::unique_ptr<TastNode> CloneNode(const TastNode *Node, TastContextBase *Context)
@@ -265,8 +273,8 @@ std::unique_ptr<TastNode> CloneNode(const TastNode *Node, TastContextBase *Conte
 
 QString LocalizedText(const char *Key, const QString &Default)
 {
-    Q_UNUSED(Key);
-    return Default;
+    const QString text = vqLocalizedMessage(Key);
+    return text.isEmpty() ? Default : text;
 }
 
 } // namespace vqnames
