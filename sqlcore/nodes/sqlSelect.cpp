@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/nodes/sqlCloneBindings.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlNodeStats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -209,6 +210,13 @@ void TSQLSubQuerySelectExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderS
     BuildFetchFirstSQL(Builder, Format);
 }
 
+void TSQLSubQuerySelectExpression::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *Src = dynamic_cast<const TSQLSubQuerySelectExpression *>(Source))
+        RebindClonedSources(Src, this);
+}
+
 int TSQLSubQuerySelectExpression::CollectStats()
 {
     return CollectSelectBlockStats(this) + inherited::CollectStats();
@@ -301,6 +309,7 @@ void TSQLSubQueryExpressions::Assign(const TPersistent *Source)
     Clear();
     for (auto &Copy : Copies)
         Add(std::move(Copy));
+    RebindClonedSources(Src, this);
 }
 
 void TSQLSubQueryExpressions::GetChildren(TastNodeList &List) const

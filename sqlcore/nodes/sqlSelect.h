@@ -70,6 +70,8 @@ public:
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     // Maps the items' statistics onto the result fields, then merges the children's.
     int CollectStats() override;
+    // Inherited; names in the copy bound to sources of Source's FROM clause are bound to their copies.
+    void Assign(const TPersistent *Source) override;
 
 private:
     std::unique_ptr<TvqMetadataFieldsList> FResultFields;

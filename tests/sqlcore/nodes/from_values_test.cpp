@@ -239,6 +239,35 @@ TEST_F(FromValuesTest, ACopyOfABoundColumnOutlivesTheSourcesTree)
     EXPECT_TRUE(Refs.isEmpty());
 }
 
+TEST_F(FromValuesTest, ACopiedStatementIsBoundToItsOwnSources)
+{
+    std::unique_ptr<TSQLSubQuerySelectExpression> Copy;
+    {
+        auto B = Block({"*"}, "");
+        B->From.reset(std::make_unique<TSQLFromClause>(C));
+        B->From->Add(Table("emp", "e"));
+        TSQLFromSource *Source = B->From->GetItem(0);
+        static_cast<TSQLFromObject *>(Source)->ObjectName->SetSource(Source);
+        auto Item = std::make_unique<TSQLSelectItemExpression>(C);
+        Item->Expression.reset(Col("name"));
+        static_cast<TSQLExpressionColumn *>(Item->Expression.get())->Column->SetSource(Source);
+        B->SelectItems->Add(std::move(Item));
+        auto Star = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        Star->ObjectName.reset(std::make_unique<TSQLDatabaseObject>(C));
+        Star->ObjectName->SetSource(Source);
+        B->SelectItems->Add(std::move(Star));
+        Copy = astClone(*B, C);
+    }
+    TSQLFromSource *Own = Copy->From->GetItem(0);
+    auto *Item = static_cast<TSQLSelectItemExpression *>(Copy->SelectItems->GetItem(1));
+    EXPECT_EQ(static_cast<TSQLExpressionColumn *>(Item->Expression.get())->Column->Source(), Own);
+    EXPECT_EQ(static_cast<TSQLFromObject *>(Own)->ObjectName->Source(), Own);
+    EXPECT_EQ(
+        static_cast<TSQLSelectItemAllTableColumns *>(Copy->SelectItems->GetItem(2))->ObjectName->Source(),
+        Own);
+    EXPECT_EQ(Fast(Copy.get()), "Select *, e.name, e.* From emp e");
+}
+
 TEST_F(FromValuesTest, Values)
 {
     auto CountAll = std::make_unique<TSQLExpressionAggregate>(C);
