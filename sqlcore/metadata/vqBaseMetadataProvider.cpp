@@ -3,6 +3,7 @@
 #include "platform/dac/Connection.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/metadata/vqBackgroundTask.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -253,7 +254,10 @@ void TvqBaseMetadataProvider::LoadProcedureMetadata(TastContextBase *Context, da
     Procedure->BeginUpdate();
     try {
         DoLoadProcedureParameters(Context, Connection, Procedure);
-        DoLoadProcedureFields(Context, Connection, Procedure);
+        // Working offline nothing is run on the server: describing a procedure's result would call it.
+        const TvqMetadataContainer *container = Procedure->Container();
+        if (container == nullptr || !container->WorkOffline())
+            DoLoadProcedureFields(Context, Connection, Procedure);
     } catch (...) {
         Procedure->EndUpdate();
         throw;

@@ -14,6 +14,7 @@ class TvqMetadataLoadTarget;
 class TvqMetadataFilter;
 class TvqMetadataDataset;
 struct TvqLoadedField;
+class TvqMetadataRecords;
 
 // The arguments every loader takes, in one place (the pieces that call loaders list them in different
 // orders).
@@ -53,6 +54,9 @@ bool MySQLLoadMetadataObjects(const TvqLoadMetadataArgs &args);
 bool MySQLLoadMetadataRelations(const TvqLoadMetadataArgs &args);
 bool MySQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
                           std::vector<TvqLoadedField> &fields);
+// The fields of every loaded table and view at once.
+bool MySQLLoadAllFields(TvqMetadataLoadEnvironment &env, const QStringList &database,
+                        TvqMetadataRecords &records);
 
 // Oracle.
 int OracleIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
@@ -76,6 +80,7 @@ bool PostgreSQLLoadMetadataObjects(const TvqLoadMetadataArgs &args);
 bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args);
 bool PostgreSQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &schema, const QString &table,
                                std::vector<TvqLoadedField> &fields);
+bool PostgreSQLLoadAllFields(TvqMetadataLoadEnvironment &env, TvqMetadataRecords &records);
 
 // InterBase and Firebird.
 int InterbaseIsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
@@ -86,6 +91,7 @@ bool InterbaseLoadMetadataRelations(const TvqLoadMetadataArgs &args);
 bool FirebirdLoadMetadataRelations(const TvqLoadMetadataArgs &args);
 bool FirebirdLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &table,
                              std::vector<TvqLoadedField> &fields);
+bool FirebirdLoadAllFields(TvqMetadataLoadEnvironment &env, TvqMetadataRecords &records);
 
 // DB2; DB2iSeriesLoadMetadataObjects is also known as DB2Qsys2LoadMetadataObjects.
 int DB2IsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
@@ -127,3 +133,5 @@ bool SQLiteLoadMetadataObjects(const TvqLoadMetadataArgs &args);
 bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args);
 bool SQLiteLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
                            std::vector<TvqLoadedField> &fields);
+bool SQLiteLoadAllFields(TvqMetadataLoadEnvironment &env, const QStringList &database,
+                         TvqMetadataRecords &records);

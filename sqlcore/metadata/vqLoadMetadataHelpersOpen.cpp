@@ -167,36 +167,6 @@ bool MySQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     return true;
 }
 
-bool MySQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
-                          std::vector<TvqLoadedField> &fields)
-{
-    TvqMetadataFieldsFetcherFromQuery fetcher(env);
-    fetcher.SQL =
-        QStringLiteral(
-            "select column_name as COLUMN_NAME, column_type as DATA_TYPE, character_maximum_length as "
-            "FIELD_SIZE, "
-            "numeric_precision as FIELD_PRECISION, numeric_scale as FIELD_SCALE, is_nullable as IS_NULLABLE, "
-            "column_key as COLUMN_KEY from information_schema.columns where table_schema = ") +
-        (database.isEmpty() ? QStringLiteral("DATABASE()") : QStringLiteral(":DATABASE_NAME")) +
-        QStringLiteral(" and table_name = :TABLE_NAME order by ordinal_position");
-    if (!database.isEmpty())
-        fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), database.last());
-    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
-    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
-    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
-    fetcher.SizeColumn = QStringLiteral("FIELD_SIZE");
-    fetcher.PrecisionColumn = QStringLiteral("FIELD_PRECISION");
-    fetcher.ScaleColumn = QStringLiteral("FIELD_SCALE");
-    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
-    fetcher.NullableFalseValue = QStringLiteral("NO");
-    fetcher.PrimaryKeyColumn = QStringLiteral("COLUMN_KEY");
-    fetcher.PrimaryKeyTrueValue = QStringLiteral("PRI");
-    if (!TryExecute(fetcher, "MySQL fields"))
-        return false;
-    fetcher.FetchFields(fields);
-    return true;
-}
-
 // ---- PostgreSQL ----
 
 int PostgreSQLIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
@@ -317,40 +287,6 @@ bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     return true;
 }
 
-bool PostgreSQLLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &schema, const QString &table,
-                               std::vector<TvqLoadedField> &fields)
-{
-    TvqMetadataFieldsFetcherFromQuery fetcher(env);
-    fetcher.SQL = QStringLiteral(
-        "select a.attname as COLUMN_NAME, pg_catalog.format_type(a.atttypid, a.atttypmod) as DATA_TYPE, "
-        "case when a.atttypmod > 4 and t.typcategory = 'S' then a.atttypmod - 4 else 0 end as FIELD_SIZE, "
-        "case when a.atttypid = 1700 and a.atttypmod > 4 then ((a.atttypmod - 4) >> 16) & 65535 else 0 end "
-        "as "
-        "FIELD_PRECISION, case when a.atttypid = 1700 and a.atttypmod > 4 then (a.atttypmod - 4) & 65535 "
-        "else 0 "
-        "end as FIELD_SCALE, not a.attnotnull as IS_NULLABLE, exists(select 1 from pg_catalog.pg_constraint "
-        "pk "
-        "where pk.conrelid = c.oid and pk.contype = 'p' and a.attnum = any(pk.conkey)) as IS_PRIMARY_KEY "
-        "from "
-        "pg_catalog.pg_attribute a inner join pg_catalog.pg_class c on a.attrelid = c.oid inner join "
-        "pg_catalog.pg_namespace n on c.relnamespace = n.oid inner join pg_catalog.pg_type t on t.oid = "
-        "a.atttypid where n.nspname = :SCHEMA_NAME and c.relname = :TABLE_NAME and a.attnum > 0 and not "
-        "a.attisdropped order by a.attnum");
-    fetcher.Params.emplace_back(QStringLiteral("SCHEMA_NAME"), schema);
-    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
-    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
-    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
-    fetcher.SizeColumn = QStringLiteral("FIELD_SIZE");
-    fetcher.PrecisionColumn = QStringLiteral("FIELD_PRECISION");
-    fetcher.ScaleColumn = QStringLiteral("FIELD_SCALE");
-    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
-    fetcher.PrimaryKeyColumn = QStringLiteral("IS_PRIMARY_KEY");
-    if (!TryExecute(fetcher, "PostgreSQL fields"))
-        return false;
-    fetcher.FetchFields(fields);
-    return true;
-}
-
 // ---- SQLite ----
 
 int SQLiteIsSupportConnectedServer(TvqMetadataLoadEnvironment &env)
@@ -441,26 +377,6 @@ bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     if (!TryExecute(fetcher, "SQLite relations"))
         return false;
     fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
-}
-
-bool SQLiteLoadTableFields(TvqMetadataLoadEnvironment &env, const QStringList &database, const QString &table,
-                           std::vector<TvqLoadedField> &fields)
-{
-    TvqMetadataFieldsFetcherFromQuery fetcher(env);
-    fetcher.SQL =
-        QStringLiteral("select name as COLUMN_NAME, type as DATA_TYPE, case when \"notnull\" = 0 then 1 "
-                       "else 0 end as IS_NULLABLE, case when pk > 0 then 1 else 0 end as IS_PRIMARY_KEY "
-                       "from pragma_table_info(:TABLE_NAME, :DATABASE_NAME) order by cid");
-    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
-    fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), SQLiteDatabaseText(database));
-    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
-    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
-    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
-    fetcher.PrimaryKeyColumn = QStringLiteral("IS_PRIMARY_KEY");
-    if (!TryExecute(fetcher, "SQLite fields"))
-        return false;
-    fetcher.FetchFields(fields);
     return true;
 }
 
@@ -583,40 +499,4 @@ bool InterbaseLoadMetadataRelations(const TvqLoadMetadataArgs &args)
 bool FirebirdLoadMetadataRelations(const TvqLoadMetadataArgs &args)
 {
     return IbLoadMetadataRelations(args);
-}
-
-bool FirebirdLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &table,
-                             std::vector<TvqLoadedField> &fields)
-{
-    TvqMetadataFieldsFetcherFromQuery fetcher(env);
-    fetcher.TrimValues = true;
-    fetcher.SQL = QStringLiteral(
-        "select rf.RDB$FIELD_NAME as COLUMN_NAME, case f.RDB$FIELD_TYPE when 7 then 'SMALLINT' when 8 then "
-        "'INTEGER' when 16 then 'BIGINT' when 10 then 'FLOAT' when 27 then 'DOUBLE PRECISION' when 12 then "
-        "'DATE' "
-        "when 13 then 'TIME' when 35 then 'TIMESTAMP' when 14 then 'CHAR' when 37 then 'VARCHAR' when 261 "
-        "then "
-        "'BLOB' when 23 then 'BOOLEAN' else 'UNKNOWN' end as DATA_TYPE, f.RDB$CHARACTER_LENGTH as "
-        "FIELD_SIZE, "
-        "f.RDB$FIELD_PRECISION as FIELD_PRECISION, -f.RDB$FIELD_SCALE as FIELD_SCALE, case when "
-        "coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) = 1 then 0 else 1 end as IS_NULLABLE, case when "
-        "exists "
-        "(select 1 from RDB$RELATION_CONSTRAINTS rc join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = "
-        "rc.RDB$INDEX_NAME where rc.RDB$RELATION_NAME = rf.RDB$RELATION_NAME and rc.RDB$CONSTRAINT_TYPE = "
-        "'PRIMARY "
-        "KEY' and s.RDB$FIELD_NAME = rf.RDB$FIELD_NAME) then 1 else 0 end as IS_PRIMARY_KEY from "
-        "RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where "
-        "rf.RDB$RELATION_NAME = :TABLE_NAME order by rf.RDB$FIELD_POSITION");
-    fetcher.Params.emplace_back(QStringLiteral("TABLE_NAME"), table);
-    fetcher.NameColumn = QStringLiteral("COLUMN_NAME");
-    fetcher.TypeNameColumn = QStringLiteral("DATA_TYPE");
-    fetcher.SizeColumn = QStringLiteral("FIELD_SIZE");
-    fetcher.PrecisionColumn = QStringLiteral("FIELD_PRECISION");
-    fetcher.ScaleColumn = QStringLiteral("FIELD_SCALE");
-    fetcher.NullableColumn = QStringLiteral("IS_NULLABLE");
-    fetcher.PrimaryKeyColumn = QStringLiteral("IS_PRIMARY_KEY");
-    if (!TryExecute(fetcher, "Firebird fields"))
-        return false;
-    fetcher.FetchFields(fields);
-    return true;
 }

@@ -244,6 +244,28 @@ TEST_F(ServerLoad, LoadsTheTestSchema)
         << lineFields[0].TypeName.toStdString();
     EXPECT_TRUE(lineFields[6].TypeName.contains(QLatin1String("char"), Qt::CaseInsensitive))
         << lineFields[6].TypeName.toStdString();
+
+    // One statement for the fields of every table gives the same fields.
+    bool loaded = false;
+    switch (kServer) {
+    case TestServer::SQLite:
+        loaded = SQLiteLoadAllFields(*env, {}, records);
+        break;
+    case TestServer::PostgreSQL:
+        loaded = PostgreSQLLoadAllFields(*env, records);
+        break;
+    case TestServer::MariaDB:
+        loaded = MySQLLoadAllFields(*env, {}, records);
+        break;
+    case TestServer::Firebird:
+        loaded = FirebirdLoadAllFields(*env, records);
+        break;
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(FieldSummary(records.Find(schema.schemaB, schema.lines)->Fields), FieldSummary(lineFields));
+    EXPECT_EQ(FieldSummary(records.Find(schema.schemaA, schema.orders)->Fields),
+              "region pk not null, num pk not null, note");
+    EXPECT_EQ(records.Find(schema.schemaA, schema.view)->Fields.size(), 2u);
 }
 
 TEST_F(ServerLoad, InvertedRelationsPairTheSameFields)
