@@ -3,8 +3,8 @@
 #
 #   test-servers.sh start ENV_FILE   start PostgreSQL 15, MariaDB and Firebird 3.0; write their settings
 #                                    (LUMORA_PG_*, LUMORA_MY_*, LUMORA_FB_*) to ENV_FILE as shell assignments
-#   test-servers.sh stop [ENV_FILE]  stop the servers of that start (all of ours without ENV_FILE) and
-#                                    remove their data
+#   test-servers.sh stop [ENV_FILE]  stop the servers of that start and remove their data; without
+#                                    ENV_FILE, those of every start whose shell has gone
 #
 # Every start makes its own instance folder, so runs side by side do not meet; a start first removes
 # instances whose starting shell has gone (left behind by an interrupted run).
@@ -186,6 +186,7 @@ ServerMode = Super
 AuthServer = Srp
 UserManager = Srp
 UdfAccess = None
+SecurityDatabase = $d/security3.fdb
 EOF
   echo "security.db = $d/security3.fdb" >"$root/databases.conf"
   [ -r /var/lib/firebird/3.0/system/security3.fdb ] ||
@@ -248,9 +249,7 @@ stop)
     *) log "no instance recorded in $2" ;;
     esac
   else
-    for dir in "$base"/run.*/; do
-      [ -d "$dir" ] && stop_instance "${dir%/}"
-    done
+    remove_stale
   fi
   ;;
 *)

@@ -7,7 +7,8 @@ bash scripts/build.sh build-test RelWithDebInfo -DLUMORA_BUILD_TESTS=ON -DLUMORA
 
 # The servers' connection settings reach the tests through LUMORA_* environment variables.
 servers_env=$(mktemp)
-cleanup() { bash scripts/test-servers.sh stop "$servers_env" || true; rm -f "$servers_env"; }
+here=$(pwd)
+cleanup() { bash "$here/scripts/test-servers.sh" stop "$servers_env" || true; rm -f "$servers_env"; }
 trap cleanup EXIT
 bash scripts/test-servers.sh start "$servers_env"
 set -a; . "$servers_env"; set +a

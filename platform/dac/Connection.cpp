@@ -170,6 +170,7 @@ void Connection::connect()
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
     m_inTransaction = false;
+    m_statementTransactionUsers = 0;
     QSqlDatabase db = QSqlDatabase::addDatabase(*driver, m_connectionName);
     if (*driver == QLatin1String("QODBC")) {
         db.setDatabaseName(odbcConnectionString(m_settings));
@@ -202,11 +203,64 @@ void Connection::disconnect()
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen()) {
-        if (m_inTransaction)
+        if (m_inTransaction || m_statementTransactionUsers > 0)
             db.rollback();
         db.close();
     }
     m_inTransaction = false;
+    m_statementTransactionUsers = 0;
+}
+
+bool Connection::usesStatementTransactions() const
+{
+    return driverName() == QLatin1String("QIBASE");
+}
+
+void Connection::acquireStatementTransaction()
+{
+    checkThread();
+    if (m_statementTransactionUsers == 0) {
+        QSqlDatabase db = database();
+        if (!db.transaction()) {
+            const QString server = serverText(db.lastError());
+            throw DacError(DacError::Kind::Statement, QStringLiteral("cannot start a transaction: ") + server,
+                           server, db.lastError().nativeErrorCode());
+        }
+    }
+    ++m_statementTransactionUsers;
+}
+
+void Connection::releaseStatementTransaction(bool commit)
+{
+    checkThread();
+    if (m_statementTransactionUsers == 0 || --m_statementTransactionUsers > 0)
+        return;
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return;
+    if (!commit) {
+        db.rollback();
+        return;
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        const QString server = serverText(error);
+        dropFailedTransaction();
+        throw DacError(DacError::Kind::Statement, server.isEmpty() ? QStringLiteral("commit failed") : server,
+                       server, error.nativeErrorCode());
+    }
+}
+
+void Connection::dropFailedTransaction()
+{
+    QSqlDatabase db = database();
+    db.rollback();
+    // The Firebird driver forgets a transaction whose commit failed while the server keeps it open,
+    // holding its locks; only closing the attachment ends it. The next statement reconnects.
+    if (driverName() == QLatin1String("QIBASE")) {
+        db.close();
+        m_statementTransactionUsers = 0;
+    }
 }
 
 void Connection::beginTransaction()
@@ -214,6 +268,10 @@ void Connection::beginTransaction()
     checkThread();
     if (m_inTransaction)
         throw DacError(DacError::Kind::Usage, QStringLiteral("a transaction is already open"));
+    if (m_statementTransactionUsers > 0)
+        throw DacError(
+            DacError::Kind::Usage,
+            QStringLiteral("close the open queries of this connection before starting a transaction"));
     connect();
     QSqlDatabase db = database();
     if (!db.transaction()) {
@@ -231,9 +289,12 @@ void Connection::commit()
         throw DacError(DacError::Kind::Usage, QStringLiteral("no transaction is open"));
     QSqlDatabase db = database();
     if (!db.commit()) {
-        const QString server = serverText(db.lastError());
+        const QSqlError error = db.lastError();
+        const QString server = serverText(error);
+        m_inTransaction = false;
+        dropFailedTransaction();
         throw DacError(DacError::Kind::Statement, QStringLiteral("commit failed: ") + server, server,
-                       db.lastError().nativeErrorCode());
+                       error.nativeErrorCode());
     }
     m_inTransaction = false;
 }

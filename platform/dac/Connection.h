@@ -47,15 +47,30 @@ public:
     // The Qt driver name ("QPSQL", ...), empty when the provider has none.
     QString driverName() const;
 
+    // Statement transactions, for drivers that lose the error of their own automatic commit (the
+    // Firebird driver does): outside an explicit transaction every statement runs in a transaction
+    // of ours, shared by the queries open at the same time and committed when the last one is done.
+    // Query calls these; usesStatementTransactions() says whether it must.
+    bool usesStatementTransactions() const;
+    void acquireStatementTransaction();
+    // commit false rolls back when this is the last user. Throws DacError(Statement) with the
+    // server's message when the commit fails; on Firebird the connection is then closed (the only
+    // way to end the failed transaction) and the next statement connects again.
+    void releaseStatementTransaction(bool commit);
+
     // Throws DacError(Usage) when called from a thread other than the owner's.
     void checkThread() const;
     QThread *ownerThread() const { return m_owner; }
 
 private:
+    // Ends a transaction whose commit failed, so that it holds no locks on the server.
+    void dropFailedTransaction();
+
     ConnectionSettings m_settings;
     QString m_connectionName;
     QThread *m_owner;
     bool m_inTransaction = false;
+    int m_statementTransactionUsers = 0;
 };
 
 } // namespace dac

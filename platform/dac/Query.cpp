@@ -25,7 +25,22 @@ QString serverText(const QSqlError &error)
 
 Query::Query(Connection &connection) : m_connection(connection) {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    try {
+        close();
+    } catch (const DacError &) {
+        // A reading query's commit has nothing to lose; its error has no one to go to here.
+    }
+}
+
+void Query::releaseTransaction(bool commit)
+{
+    if (!m_holdsTransaction)
+        return;
+    m_holdsTransaction = false;
+    m_connection.releaseStatementTransaction(commit);
+}
 
 void Query::setSql(const QString &sql)
 {
@@ -90,6 +105,24 @@ void Query::run()
     if (m_sql.trimmed().isEmpty())
         throw DacError(DacError::Kind::Usage, QStringLiteral("the statement is empty"));
     m_connection.connect();
+    if (m_connection.usesStatementTransactions() && !m_connection.inTransaction()) {
+        m_connection.acquireStatementTransaction();
+        m_holdsTransaction = true;
+    }
+    try {
+        runStatement();
+    } catch (...) {
+        m_query.reset();
+        releaseTransaction(false);
+        throw;
+    }
+    // A statement without rows is done: commit it now, so that its commit error reaches the caller.
+    if (!m_query->isSelect())
+        releaseTransaction(true);
+}
+
+void Query::runStatement()
+{
     m_query = std::make_unique<QSqlQuery>(m_connection.database());
     m_query->setForwardOnly(true);
     bool ok;
@@ -174,6 +207,7 @@ void Query::close()
     m_fields.clear();
     m_eof = true;
     m_rowsAffected = -1;
+    releaseTransaction(true);
 }
 
 bool Query::isActive() const
@@ -193,8 +227,15 @@ bool Query::next()
     if (!m_query->next()) {
         m_eof = true;
         const QSqlError error = m_query->lastError();
-        if (error.type() != QSqlError::NoError)
+        if (error.type() != QSqlError::NoError) {
+            releaseTransaction(false);
             throwStatementError(QStringLiteral("reading the next row failed"));
+        }
+        // All rows are read: a transaction held for them would only block other work.
+        if (m_holdsTransaction) {
+            m_query->finish();
+            releaseTransaction(true);
+        }
         return false;
     }
     return true;

@@ -57,7 +57,8 @@ public:
     // Moves to the statement's next result set, when the driver returns several. Returns false
     // when there is none; the query is then inactive.
     bool nextResultSet();
-    // Closes the current result set. Parameters and text stay.
+    // Closes the current result set. Parameters and text stay. Where the connection uses statement
+    // transactions (see Connection), this may commit and throw the commit's error.
     void close();
     bool isActive() const;
     // True when the current statement returned rows (its field definitions are known).
@@ -84,6 +85,9 @@ public:
 
 private:
     void run();
+    void runStatement();
+    // Ends this query's share of the connection's statement transaction, if it holds one.
+    void releaseTransaction(bool commit);
     void readResultShape();
     [[noreturn]] void throwStatementError(const QString &what) const;
 
@@ -97,6 +101,7 @@ private:
     FieldDefinitions m_fields;
     qint64 m_rowsAffected = -1;
     bool m_eof = true;
+    bool m_holdsTransaction = false;
 };
 
 } // namespace dac
