@@ -6,6 +6,7 @@
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -55,6 +56,9 @@ TvqBaseSQLContext::~TvqBaseSQLContext()
 {
     // Detach quietly: the nodes still alive are told nothing while the context goes.
     DetachSyntaxProvider();
+    if (FMetadataProvider)
+        FMetadataProvider->FreeNotification()->RemoveMethod<&TvqBaseSQLContext::OnMetadataProviderFreed>(
+            this);
     FMetadataProvider = nullptr;
     FMetadataContainer = nullptr;
 }
@@ -92,8 +96,19 @@ void TvqBaseSQLContext::SetMetadataProvider(TvqBaseMetadataProvider *Provider)
 {
     if (Provider == FMetadataProvider)
         return;
+    if (FMetadataProvider)
+        FMetadataProvider->FreeNotification()->RemoveMethod<&TvqBaseSQLContext::OnMetadataProviderFreed>(
+            this);
     FMetadataProvider = Provider;
+    if (Provider)
+        Provider->FreeNotification()->AddMethod<&TvqBaseSQLContext::OnMetadataProviderFreed>(this);
     Changed();
+}
+
+void TvqBaseSQLContext::OnMetadataProviderFreed(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    SetMetadataProvider(nullptr);
 }
 
 void TvqBaseSQLContext::SetMetadataContainer(TvqMetadataContainer *Container)
@@ -495,4 +510,64 @@ bool TvqBaseSQLContext::SupportsMultipleDatabases() const
 {
     return FSyntaxProvider ? FSyntaxProvider->SupportsMultipleDatabases()
                            : TastContextBase::SupportsMultipleDatabases();
+}
+
+bool TvqBaseSQLContext::ObjectExists(dac::Connection *Connection, const QString &ObjectText)
+{
+    if (!FMetadataProvider || !FMetadataProvider->CanExecSQL())
+        return false;
+    try {
+        const QString sql = ObjectExistsQuery(ObjectText);
+        if (sql.isEmpty())
+            return false;
+        FMetadataProvider->ExecSQLDataset(Connection, sql, TvqParams());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TvqBaseSQLContext::LoadObjectFields(dac::Connection *Connection, const QString &SQL,
+                                         TvqMetadataFieldsList *Fields)
+{
+    RequireProvider().LoadObjectFields(this, Connection, SQL, Fields);
+}
+
+void TvqBaseSQLContext::LoadCustomAggregateFunctions(dac::Connection *Connection,
+                                                     TvqMetadataContainer *Container,
+                                                     const TSQLQualifiedName *Database)
+{
+    RequireProvider().LoadCustomAggregateFunctions(this, Connection, Container, Database);
+}
+
+void TvqBaseSQLContext::LoadTableFields(dac::Connection *Connection, TvqMetadataTable *Table)
+{
+    RequireProvider().LoadTableFields(this, Connection, Table);
+}
+
+void TvqBaseSQLContext::LoadViewFields(dac::Connection *Connection, TvqMetadataView *View)
+{
+    RequireProvider().LoadViewFields(this, Connection, View);
+}
+
+void TvqBaseSQLContext::LoadProcedureMetadata(dac::Connection *Connection, TvqMetadataProcedure *Procedure)
+{
+    RequireProvider().LoadProcedureMetadata(this, Connection, Procedure);
+}
+
+void TvqBaseSQLContext::LoadSynonymFields(dac::Connection *Connection, TvqMetadataSynonym *Synonym)
+{
+    RequireProvider().LoadSynonymFields(this, Connection, Synonym);
+}
+
+void TvqBaseSQLContext::LoadMetadataObjects(dac::Connection *Connection, TvqMetadataContainer *Container,
+                                            TvqMetadataFilter *Filter, const TSQLQualifiedName *Database)
+{
+    RequireProvider().LoadMetadataObjects(this, Connection, Container, Filter, Database);
+}
+
+void TvqBaseSQLContext::LoadMetadataRelations(dac::Connection *Connection, TvqMetadataContainer *Container,
+                                              TvqMetadataFilter *Filter, const TSQLQualifiedName *Database)
+{
+    RequireProvider().LoadMetadataRelations(this, Connection, Container, Filter, Database);
 }

@@ -21,6 +21,15 @@ class TSQLSelectStatement;
 class TSQLFromSource;
 class TSQLExpressionItem;
 class TSQLQualifiedNamesList;
+class TvqMetadataFilter;
+class TvqMetadataTable;
+class TvqMetadataView;
+class TvqMetadataProcedure;
+class TvqMetadataSynonym;
+class TvqMetadataFieldsList;
+namespace dac {
+class Connection;
+}
 
 class TvqBaseSQLContext : public TvqUpdatablePersistent, public TastContextBase
 {
@@ -90,6 +99,23 @@ public:
     // The probe that tells whether an object can be read: the object name is parsed and written back
     // from quoted parts, so the text cannot carry anything but a name. Empty when it is not a name.
     QString ObjectExistsQuery(const QString &ObjectText);
+    // Whether the probe opens; False without a metadata provider that runs SQL, for a text that is no
+    // object name, and on any error.
+    bool ObjectExists(dac::Connection *Connection, const QString &ObjectText);
+
+    // Metadata loading through the syntax provider (which raises "Syntax provider is not specified"
+    // when there is none, and the provider "Metadata provider is not specified").
+    void LoadObjectFields(dac::Connection *Connection, const QString &SQL, TvqMetadataFieldsList *Fields);
+    void LoadCustomAggregateFunctions(dac::Connection *Connection, TvqMetadataContainer *Container,
+                                      const TSQLQualifiedName *Database);
+    void LoadTableFields(dac::Connection *Connection, TvqMetadataTable *Table);
+    void LoadViewFields(dac::Connection *Connection, TvqMetadataView *View);
+    void LoadProcedureMetadata(dac::Connection *Connection, TvqMetadataProcedure *Procedure);
+    void LoadSynonymFields(dac::Connection *Connection, TvqMetadataSynonym *Synonym);
+    void LoadMetadataObjects(dac::Connection *Connection, TvqMetadataContainer *Container,
+                             TvqMetadataFilter *Filter, const TSQLQualifiedName *Database);
+    void LoadMetadataRelations(dac::Connection *Connection, TvqMetadataContainer *Container,
+                               TvqMetadataFilter *Filter, const TSQLQualifiedName *Database);
 
     // Dialect questions of the tree.
     bool HasSyntaxProvider() const override { return FSyntaxProvider != nullptr; }
@@ -125,6 +151,7 @@ private:
     int IndexInList(TNameList Which, const TSQLQualifiedName &Name);
     void DetachSyntaxProvider();
     void OnSyntaxProviderFreed(TObject *Sender);
+    void OnMetadataProviderFreed(TObject *Sender);
     void OnProviderChanged(TObject *Sender);
 
     std::unique_ptr<TvqBaseScanner> FCachedScanner;

@@ -4,12 +4,19 @@
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
+#include "sqlcore/metadata/vqMetadataBase.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataParameter.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 namespace {
 
@@ -44,6 +51,44 @@ const TSQLExpressionItem *StripBrackets(const TSQLExpressionItem *E)
     while (const auto *b = dynamic_cast<const TSQLExpressionBrackets *>(E))
         E = b->Operand.get();
     return E;
+}
+
+TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
+{
+    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
+    if (!provider)
+        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
+                                                    QStringLiteral("Metadata provider is not specified")));
+    return *provider;
+}
+
+// The loading scheme shared by the four field loaders. List is the list to fill; Hooks run the
+// dialect's and the metadata provider's loaders in that order; Offline is the provider's own loader.
+template <class L, class H, class O>
+void LoadObjectList(TvqBaseSQLContext *Context, TvqUpdatablePersistent *Object, L *List, H &&Hooks,
+                    O &&Offline)
+{
+    TvqBaseMetadataProvider &provider = RequireMetadataProvider(Context);
+    if (!List || List->Loaded())
+        return;
+    if (!provider.CanExecSQL()) {
+        Offline(provider);
+        return;
+    }
+    TvqUpdateBracket objectBracket(Object);
+    TvqUpdateBracket listBracket(List);
+    List->Clear();
+    Hooks(provider);
+    List->SetLoaded(true);
+}
+
+// Runs a loader and keeps going when it fails: each loader contributes what it can.
+template <class F> void Tolerant(F &&Loader)
+{
+    try {
+        Loader();
+    } catch (const std::exception &) {
+    }
 }
 
 } // namespace
@@ -352,4 +397,174 @@ QString TvqBaseSyntaxProvider::ParseDateTimeLiteral(const TSQLExpressionItem *Ex
 {
     const QString date = ReadCastLiteral(Expression, QStringLiteral("Date"));
     return date.isEmpty() ? ReadCastLiteral(Expression, QStringLiteral("TimeStamp")) : date;
+}
+
+void TvqBaseSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                             QStringList &Names)
+{
+    RequireMetadataProvider(Context).GetDatabasesList(Context, Connection, Names);
+}
+
+void TvqBaseSyntaxProvider::GetSchemasList(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                           QStringList &Names, const QStringList &Database)
+{
+    RequireMetadataProvider(Context).GetSchemasList(Context, Connection, Names, Database);
+}
+
+void TvqBaseSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                                const TSQLQualifiedName *Database)
+{
+    RequireMetadataProvider(Context).LoadMetadataObjects(Context, Connection, Container, Filter, Database);
+}
+
+void TvqBaseSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                  TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                                  const TSQLQualifiedName *Database)
+{
+    RequireMetadataProvider(Context).LoadMetadataRelations(Context, Connection, Container, Filter, Database);
+}
+
+void TvqBaseSyntaxProvider::LoadCustomAggregateFunctions(TvqBaseSQLContext *Context,
+                                                         dac::Connection *Connection,
+                                                         TvqMetadataContainer *Container,
+                                                         const TSQLQualifiedName *Database)
+{
+    Q_UNUSED(Context);
+    Q_UNUSED(Connection);
+    Q_UNUSED(Container);
+    Q_UNUSED(Database);
+}
+
+void TvqBaseSyntaxProvider::LoadTableFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                            TvqMetadataTable *Table)
+{
+    LoadObjectList(
+        Context, Table, Table->Fields(),
+        [&](TvqBaseMetadataProvider &P) {
+            Tolerant([&] { DoLoadTableFields(Context, Connection, Table); });
+            Tolerant([&] { P.DoLoadTableFields(Context, Connection, Table); });
+        },
+        [&](TvqBaseMetadataProvider &P) { P.LoadTableFields(Context, Connection, Table); });
+}
+
+void TvqBaseSyntaxProvider::LoadViewFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                           TvqMetadataView *View)
+{
+    LoadObjectList(
+        Context, View, View->Fields(),
+        [&](TvqBaseMetadataProvider &P) {
+            Tolerant([&] { DoLoadViewFields(Context, Connection, View); });
+            Tolerant([&] { P.DoLoadViewFields(Context, Connection, View); });
+        },
+        [&](TvqBaseMetadataProvider &P) { P.LoadViewFields(Context, Connection, View); });
+}
+
+void TvqBaseSyntaxProvider::LoadProcedureMetadata(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                  TvqMetadataProcedure *Procedure)
+{
+    bool offline = false;
+    auto loadOffline = [&](TvqBaseMetadataProvider &P) {
+        offline = true;
+        P.LoadProcedureMetadata(Context, Connection, Procedure);
+    };
+    LoadObjectList(
+        Context, Procedure, Procedure->Parameters(),
+        [&](TvqBaseMetadataProvider &P) {
+            Tolerant([&] { DoLoadProcedureParameters(Context, Connection, Procedure); });
+            Tolerant([&] { P.DoLoadProcedureParameters(Context, Connection, Procedure); });
+        },
+        loadOffline);
+    if (offline)
+        return;
+    LoadObjectList(
+        Context, Procedure, Procedure->Fields(),
+        [&](TvqBaseMetadataProvider &P) {
+            Tolerant([&] { DoLoadProcedureFields(Context, Connection, Procedure); });
+            Tolerant([&] { P.DoLoadProcedureFields(Context, Connection, Procedure); });
+        },
+        loadOffline);
+}
+
+void TvqBaseSyntaxProvider::LoadSynonymFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                              TvqMetadataSynonym *Synonym)
+{
+    LoadObjectList(
+        Context, Synonym, Synonym->GetFields(),
+        [&](TvqBaseMetadataProvider &P) {
+            Tolerant([&] { DoLoadSynonymFields(Context, Connection, Synonym); });
+            Tolerant([&] { P.DoLoadSynonymFields(Context, Connection, Synonym); });
+        },
+        [&](TvqBaseMetadataProvider &P) { P.LoadSynonymFields(Context, Connection, Synonym); });
+}
+
+void TvqBaseSyntaxProvider::LoadObjectFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                             const QString &SQL, TvqMetadataFieldsList *Fields)
+{
+    RequireMetadataProvider(Context).LoadFieldsFromSQL(Context, Connection, SQL, Fields);
+}
+
+void TvqBaseSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                              TvqMetadataObject *Object)
+{
+    Q_UNUSED(Context);
+    Q_UNUSED(Connection);
+    Q_UNUSED(Object);
+}
+
+void TvqBaseSyntaxProvider::DoLoadTableFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                              TvqMetadataTable *Table)
+{
+    LoadFieldsByQuery(Context, Connection, Table);
+}
+
+void TvqBaseSyntaxProvider::DoLoadViewFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                             TvqMetadataView *View)
+{
+    LoadFieldsByQuery(Context, Connection, View);
+}
+
+void TvqBaseSyntaxProvider::DoLoadProcedureParameters(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                      TvqMetadataProcedure *Procedure)
+{
+    Q_UNUSED(Context);
+    Q_UNUSED(Connection);
+    Q_UNUSED(Procedure);
+}
+
+void TvqBaseSyntaxProvider::DoLoadProcedureFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                  TvqMetadataProcedure *Procedure)
+{
+    LoadFieldsByQuery(Context, Connection, Procedure);
+}
+
+void TvqBaseSyntaxProvider::DoLoadSynonymFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                TvqMetadataSynonym *Synonym)
+{
+    LoadFieldsByQuery(Context, Connection, Synonym);
+}
+
+std::unique_ptr<TSQLQualifiedName> TvqBaseSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context,
+                                                                                 dac::Connection *Connection)
+{
+    if (!SupportsMultipleDatabases())
+        throw Exception(
+            QStringLiteral("The server doesn't support queries with objects from different databases."));
+    return RequireMetadataProvider(Context).GetDefaultDatabaseName(Context, Connection);
+}
+
+void TvqBaseSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                  QStringList &Names)
+{
+    if (!SupportsSchemas())
+        throw Exception(QStringLiteral("The server doesn't support schemas."));
+    RequireMetadataProvider(Context).GetDefaultSchemaNames(Context, Connection, Names);
+}
+
+void TvqBaseSyntaxProvider::TransformQueryLimits(TastNode *Statement, TastNode *Offset, TastNode *Count)
+{
+    Q_UNUSED(Statement);
+    Q_UNUSED(Offset);
+    Q_UNUSED(Count);
+    throw Exception(QStringLiteral("This syntax does not support TransformQueryLimits"));
 }

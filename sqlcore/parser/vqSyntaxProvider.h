@@ -18,6 +18,15 @@ class TvqBaseMetadataProvider;
 class TvqNotificationEvent;
 class TSQLBuilder;
 class TSQLExpressionItem;
+class TSQLQualifiedName;
+class TvqMetadataContainer;
+class TvqMetadataFilter;
+class TvqMetadataObject;
+class TvqMetadataTable;
+class TvqMetadataView;
+class TvqMetadataProcedure;
+class TvqMetadataSynonym;
+class TvqMetadataFieldsList;
 namespace dac {
 class Connection;
 }
@@ -135,6 +144,57 @@ public:
     void SetQueryToLoadFieldsTemplate(const QString &Value);
     // Stored only when a user template is set.
     bool IsQueryToLoadFieldsTemplateStored() const { return !FUserFieldsTemplate.isEmpty(); }
+
+    // Metadata loading. Each takes the context whose metadata provider does the work and raises
+    // "Metadata provider is not specified" when it has none.
+    virtual void GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                  QStringList &Names);
+    virtual void GetSchemasList(TvqBaseSQLContext *Context, dac::Connection *Connection, QStringList &Names,
+                                const QStringList &Database);
+    virtual void LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                     TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                     const TSQLQualifiedName *Database);
+    virtual void LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                       TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                       const TSQLQualifiedName *Database);
+    virtual void LoadCustomAggregateFunctions(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                              TvqMetadataContainer *Container,
+                                              const TSQLQualifiedName *Database);
+    // Fields of an object not loaded yet: with a provider that runs SQL the list is cleared, then the
+    // dialect's hook and the provider's loader each add what they can (their errors are swallowed);
+    // otherwise the provider's own loader does all.
+    virtual void LoadTableFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                 TvqMetadataTable *Table);
+    virtual void LoadViewFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                TvqMetadataView *View);
+    virtual void LoadProcedureMetadata(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                       TvqMetadataProcedure *Procedure);
+    virtual void LoadSynonymFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                   TvqMetadataSynonym *Synonym);
+    virtual void LoadObjectFields(TvqBaseSQLContext *Context, dac::Connection *Connection, const QString &SQL,
+                                  TvqMetadataFieldsList *Fields);
+    virtual void LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                   TvqMetadataObject *Object);
+    virtual void DoLoadTableFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                   TvqMetadataTable *Table);
+    virtual void DoLoadViewFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                  TvqMetadataView *View);
+    virtual void DoLoadProcedureParameters(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                           TvqMetadataProcedure *Procedure);
+    virtual void DoLoadProcedureFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                       TvqMetadataProcedure *Procedure);
+    virtual void DoLoadSynonymFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                     TvqMetadataSynonym *Synonym);
+    // Raises "The server doesn't support queries with objects from different databases." unless
+    // SupportsMultipleDatabases; else the metadata provider's answer (null for none).
+    virtual std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TvqBaseSQLContext *Context,
+                                                                      dac::Connection *Connection);
+    // Raises "The server doesn't support schemas." unless SupportsSchemas.
+    virtual void GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                       QStringList &Names);
+    virtual QString GetPublicSynonymSchema() const { return QString(); }
+    // Raises "This syntax does not support TransformQueryLimits" in the base.
+    virtual void TransformQueryLimits(TastNode *Statement, TastNode *Offset, TastNode *Count);
 
     virtual QString WrapTableFunctionCall(const QString &Text) const { return Text; }
     virtual void WriteTableFunctionBegin(TSQLBuilder *Builder) const { Q_UNUSED(Builder); }

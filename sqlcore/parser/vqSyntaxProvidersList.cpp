@@ -1,6 +1,7 @@
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
 #include "sqlcore/common/vqObject.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 int TvqSyntaxProvidersList::Register(TvqSyntaxProviderClass ProviderClass)
@@ -40,4 +41,11 @@ const TvqSyntaxProviderClass *DetectSyntaxProviderClass(TvqBaseMetadataProvider 
             compatible = &c;
     }
     return compatible;
+}
+
+const TvqSyntaxProviderClass *DetectSyntaxProviderClass(TvqBaseMetadataProvider *MetadataProvider,
+                                                        dac::Connection *Connection)
+{
+    return DetectSyntaxProviderClass(MetadataProvider, Connection,
+                                     MetadataProvider && MetadataProvider->CanExecSQL());
 }

@@ -47,3 +47,6 @@ TvqSyntaxProvidersList &GetSyntaxProvidersList();
 const TvqSyntaxProviderClass *
 DetectSyntaxProviderClass(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *Connection,
                           bool CanExecSQL, const TvqSyntaxProvidersList &List = GetSyntaxProvidersList());
+// The same, asking MetadataProvider whether it can run SQL (null without one).
+const TvqSyntaxProviderClass *DetectSyntaxProviderClass(TvqBaseMetadataProvider *MetadataProvider,
+                                                        dac::Connection *Connection);

@@ -1,4 +1,4 @@
-#include "TestGrammar.h"
+#include "TestDialect.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
@@ -15,66 +15,6 @@
 using namespace testlang;
 
 namespace {
-
-// The test language as a dialect: identifiers and dotted names build real tree nodes; the other
-// entries only recognise (their failures are what these tests look at).
-class DialectParser : public TestParser
-{
-public:
-    DialectParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
-        : TestParser(Scanner, Context), FContext(Context)
-    {
-    }
-
-    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override
-    {
-        TvqReplay r = Replay(TheGrammar().Ident);
-        r.Enter(TheGrammar().Ident);
-        const int d = r.Decision();
-        const QString text = r.TokenText();
-        r.Leave(TheGrammar().Ident);
-        if (d == 0)
-            return TastTokenIdentifier::CreateWithName(FContext, text, false);
-        return TastTokenIdentifier::CreateWithName(FContext, UnquoteIdentifier(text, "\"", "\""), true);
-    }
-    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override
-    {
-        TvqReplay r = Replay(TheGrammar().Name);
-        auto name = std::make_unique<TSQLQualifiedName>(FContext);
-        r.Enter(TheGrammar().Name);
-        if (r.Decision() == 1) {
-            name->AppendName(r.TokenText(), false);
-            r.Skip();
-        }
-        name->AppendName(r.TokenText(), false);
-        r.Leave(TheGrammar().Name);
-        return name;
-    }
-
-private:
-    TvqBaseSQLContext *FContext;
-};
-
-// ExtraKeyword: a word that is reserved in this dialect only.
-class TestProvider : public TvqBaseSyntaxProvider
-{
-public:
-    explicit TestProvider(QString ExtraKeyword = QString()) : FExtraKeyword(std::move(ExtraKeyword)) {}
-
-protected:
-    std::unique_ptr<TvqBaseScanner> NewScanner() const override
-    {
-        return std::make_unique<TestScanner>(false, FExtraKeyword);
-    }
-    std::unique_ptr<TvqBaseParser> NewParser(TvqBaseScanner *Scanner,
-                                             TvqBaseSQLContext *Context) const override
-    {
-        return std::make_unique<DialectParser>(Scanner, Context);
-    }
-
-private:
-    QString FExtraKeyword;
-};
 
 struct ChangeCounter
 {

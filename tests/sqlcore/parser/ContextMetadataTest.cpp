@@ -1,0 +1,129 @@
+#include "TestDialect.h"
+#include "fixtures/test_servers.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/Query.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+#include <gtest/gtest.h>
+
+using namespace testlang;
+using lumora::test::TestServer;
+
+namespace {
+
+class Dialect : public TestProvider
+{
+public:
+    // The dialect's own field hook adds "a" and then fails; the failure must not stop the provider's.
+    void DoLoadTableFields(TvqBaseSQLContext *, dac::Connection *, TvqMetadataTable *Table) override
+    {
+        Table->Fields()->AddFieldByNameStr("a");
+        throw Exception("dialect hook failed");
+    }
+};
+
+class FakeMetadataProvider : public TvqBaseMetadataProvider
+{
+public:
+    bool RunsSQL = true;
+    int OfflineLoads = 0;
+    bool CanExecSQL() const override { return RunsSQL; }
+    std::unique_ptr<TvqProviderDataset> CreateSQLDataset(dac::Connection *, bool, bool) override
+    {
+        return nullptr;
+    }
+    void DoLoadTableFields(TastContextBase *, dac::Connection *, TvqMetadataTable *Table) override
+    {
+        Table->Fields()->AddFieldByNameStr("b");
+        throw Exception("provider loader failed");
+    }
+    void LoadTableFields(TastContextBase *, dac::Connection *, TvqMetadataTable *Table) override
+    {
+        ++OfflineLoads;
+        Table->Fields()->AddFieldByNameStr("offline");
+        Table->Fields()->SetLoaded(true);
+    }
+};
+
+QStringList FieldNames(const TvqMetadataTable &Table)
+{
+    QStringList names;
+    for (int i = 0; i < Table.Fields()->GetCount(); ++i)
+        names << Table.Fields()->GetField(i)->NameStr();
+    return names;
+}
+
+} // namespace
+
+TEST(ParseContextMetadata, FieldLoadersEachContributeWhatTheyCan)
+{
+    Dialect dialect;
+    FakeMetadataProvider metadata;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&dialect);
+
+    TvqMetadataTable table(nullptr, &context);
+    try {
+        context.LoadTableFields(nullptr, &table);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Metadata provider is not specified");
+    }
+
+    context.SetMetadataProvider(&metadata);
+    table.Fields()->AddFieldByNameStr("stale"); // a field list not loaded yet is cleared first
+    table.Fields()->SetLoaded(false);
+    context.LoadTableFields(nullptr, &table);
+    EXPECT_EQ(FieldNames(table), (QStringList{"a", "b"}));
+    EXPECT_TRUE(table.Fields()->Loaded());
+    context.LoadTableFields(nullptr, &table); // already loaded: left alone
+    EXPECT_EQ(FieldNames(table), (QStringList{"a", "b"}));
+
+    metadata.RunsSQL = false;
+    TvqMetadataTable offline(nullptr, &context);
+    context.LoadTableFields(nullptr, &offline);
+    EXPECT_EQ(FieldNames(offline), (QStringList{"offline"}));
+    EXPECT_EQ(metadata.OfflineLoads, 1);
+}
+
+TEST(ParseContextMetadata, AFreedMetadataProviderDetachesItself)
+{
+    TvqBaseSQLContext context;
+    {
+        FakeMetadataProvider metadata;
+        context.SetMetadataProvider(&metadata);
+        EXPECT_EQ(context.MetadataProvider(), &metadata);
+    }
+    EXPECT_EQ(context.MetadataProvider(), nullptr);
+    EXPECT_FALSE(context.ObjectExists(nullptr, "t"));
+    EXPECT_EQ(DetectSyntaxProviderClass(nullptr, nullptr), nullptr);
+}
+
+TEST(ParseContextMetadata, ObjectExistsOnSQLite)
+{
+    dac::Connection connection(lumora::test::serverSettings(TestServer::SQLite));
+    TvqUniDACMetadataProvider metadata;
+    metadata.SetConnection(&connection);
+    metadata.Connect();
+    {
+        dac::Query q(connection);
+        q.setSql("create table probe_t (a integer)");
+        q.execute();
+    }
+    Dialect dialect;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&dialect);
+    context.SetMetadataProvider(&metadata);
+    EXPECT_FALSE(context.ObjectExists(&connection, "missing_t"));
+    // Unquoted names of the test dialect fold to upper case; SQLite compares names without case.
+    EXPECT_TRUE(context.ObjectExists(&connection, "probe_t"));
+    // Not a name: nothing is sent, and the table is still there.
+    EXPECT_FALSE(context.ObjectExists(&connection, "probe_t where 1=1; drop table probe_t"));
+    EXPECT_TRUE(context.ObjectExists(&connection, "probe_t"));
+    metadata.SetConnection(nullptr);
+}
