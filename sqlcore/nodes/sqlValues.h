@@ -102,7 +102,7 @@ private:
     std::unique_ptr<TvqMetadataField> FMetadataField;
 };
 
-// A column reference as a value. Column is also spelled the column reference by some dialect grammars.
+// A column reference used as a value.
 class TSQLExpressionColumn : public TSQLExpressionItem
 {
     AST_CLASS(TSQLExpressionColumn, TSQLExpressionItem)
