@@ -100,6 +100,8 @@ void TastNodeBase::Assign(const TPersistent *Source)
     }
     if (Src == this)
         return;
+    FRetired.reset();
+    RetireDescendantSource(Src);
     Tag = Src->Tag;
     if (Src->FStatsObjects || Src->FStatsColumns) {
         ResetStats();
@@ -124,6 +126,47 @@ void TastNodeBase::Assign(const TPersistent *Source)
     }
     for (std::size_t I = 0; I < OwnFields.size(); ++I)
         OwnFields[I].Access(*this).SetNode(std::move(Copies[I]));
+}
+
+std::unique_ptr<TastNodeBase> TastNodeBase::ExtractChild(TastNodeBase *Child)
+{
+    for (const TastFieldEntry &E : ClassType().Fields()) {
+        TastFieldSlot &Slot = E.Access(*this);
+        if (Slot.Node() == Child)
+            return Slot.ReleaseNode();
+    }
+    return nullptr;
+}
+
+namespace {
+// The direct parent of Target within Root's subtree (Root included), or null.
+TastNodeBase *FindParent(TastNodeBase *Root, const TastNodeBase *Target)
+{
+    TastNodeList Children;
+    Root->GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        if (Child == Target)
+            return Root;
+    for (TastNodeBase *Child : Children)
+        if (TastNodeBase *Parent = FindParent(Child, Target))
+            return Parent;
+    return nullptr;
+}
+} // namespace
+
+void TastNodeBase::RetireDescendantSource(const TastNodeBase *Source)
+{
+    TastNodeBase *Parent = FindParent(this, Source);
+    if (!Parent)
+        return;
+    std::unique_ptr<TastNodeBase> Taken = Parent->ExtractChild(const_cast<TastNodeBase *>(Source));
+    if (!Taken)
+        throw EConvertError(
+            QStringLiteral("Cannot assign a %1 from a part of itself that %2 does not release")
+                .arg(ClassName(), Parent->ClassName()));
+    if (!FRetired)
+        FRetired = std::make_unique<std::vector<std::unique_ptr<TastNodeBase>>>();
+    FRetired->push_back(std::move(Taken));
 }
 
 std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) const
@@ -400,6 +443,16 @@ void TastNode::DetachContext()
     FContextIndex = -1;
     if (FExtender)
         FExtender->DetachContext();
+}
+
+void TastNode::Assign(const TPersistent *Source)
+{
+    const auto *Src = dynamic_cast<const TastNodeBase *>(Source);
+    const bool OtherContext = Src && Src != this && Src->Context() != Context();
+    TastExtender::Assign(Source);
+    // A copy into another dialect must not keep writing itself the source dialect's way.
+    if (OtherContext)
+        UpdateExtender();
 }
 
 TastExtender *TastNode::Extender() const

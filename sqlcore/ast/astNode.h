@@ -122,6 +122,9 @@ protected:
     // Appends Items into a children list the way list-like nodes do: after the registered fields of
     // the ancestors (the non-null ones) and before the first field declared by the node's own class.
     void GetChildrenWithItems(TastNodeList &List, const TastNodeList &Items) const;
+    // Takes Child (a direct child) out of this node without freeing it; null when it is not one.
+    // Classes that keep children outside registered fields and TastNodeWithList items override it.
+    virtual std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child);
     // Replaces Slot's node by a proxy when it is a sub-select.
     static void ReplaceSubSelectInSlot(TastFieldSlot &Slot, TastNodeBase *Parent, TastSubSelectLoader *Loader,
                                        const TastProxyClass &ProxyClass);
@@ -132,9 +135,16 @@ private:
     // Called by a context that is destroyed before its nodes.
     virtual void DetachContext() { FContext = nullptr; }
 
+    // Keeps Source alive when it lies inside this node's own subtree, so that an Assign from a
+    // descendant (a node replaced by one of its parts) reads it whole to the end of every override.
+    void RetireDescendantSource(const TastNodeBase *Source);
+
     TastContextBase *FContext;
     std::unique_ptr<TvqStatsObjects> FStatsObjects;
     std::unique_ptr<TvqStatsColumns> FStatsColumns;
+    // Sources taken out of this node's subtree by an Assign from a descendant; freed with the node
+    // or at its next Assign.
+    std::unique_ptr<std::vector<std::unique_ptr<TastNodeBase>>> FRetired;
 };
 
 // A dialect's stand-in for how one node class is written. It is a child node of its owner node.
@@ -157,6 +167,10 @@ class TastNode : public TastExtender
 public:
     explicit TastNode(TastContextBase *Context);
     ~TastNode() override;
+
+    // The generic copy, then, for a source from another context, the extender is brought in line with
+    // this context's dialect (kept, converted or dropped as a change of dialect would do).
+    void Assign(const TPersistent *Source) override;
 
     // The dialect extender of this node's class, or null.
     TastExtender *Extender() const;

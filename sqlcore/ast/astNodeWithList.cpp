@@ -123,6 +123,14 @@ TastNodeList TastNodeWithList::ItemsAsNodes() const
     return Items;
 }
 
+std::unique_ptr<TastNodeBase> TastNodeWithList::ExtractChild(TastNodeBase *Child)
+{
+    for (std::size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I].get() == Child)
+            return ExtractAt(static_cast<int>(I));
+    return TastNode::ExtractChild(Child);
+}
+
 void TastNodeWithList::GetChildren(TastNodeList &List) const
 {
     GetChildrenWithItems(List, ItemsAsNodes());
@@ -363,6 +371,17 @@ std::unique_ptr<TastNodeBase> TastNodeWithCollection::Clone(TastContextBase *Con
     static_cast<TastNodeWithCollection *>(Copy.get())->FItemClass = FItemClass;
     Copy->Assign(this);
     return Copy;
+}
+
+std::unique_ptr<TastNodeBase> TastNodeWithCollection::ExtractChild(TastNodeBase *Child)
+{
+    for (std::size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I].get() == Child) {
+            std::unique_ptr<TastNodeBase> Taken(FItems[I].release());
+            FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(I));
+            return Taken;
+        }
+    return TastNode::ExtractChild(Child);
 }
 
 void TastNodeWithCollection::GetChildren(TastNodeList &List) const

@@ -74,6 +74,7 @@ public:
 
 protected:
     TastNodeList ItemsAsNodes() const;
+    std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
 
 private:
     void AddToken(std::unique_ptr<TastNode> Token, bool SpaceBefore, int Kind);
@@ -116,6 +117,9 @@ public:
     std::unique_ptr<TastNodeBase> Clone(TastContextBase *Context) const override;
     void GetChildren(TastNodeList &List) const override;
     void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
+
+protected:
+    std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
 
 private:
     const TastClass *FItemClass;

@@ -623,3 +623,39 @@ TEST(AstNode, FixupRunsTheInstalledBinderWithEmptyScopes)
     EXPECT_THROW(Leaf.Fixup(nullptr), Exception);
     astSetBindingRunner(Previous);
 }
+
+TEST(AstNode, CloneIntoAnotherDialectTakesThatDialectsExtender)
+{
+    TTestContext Plain, Dialect;
+    Dialect.WithExtender = true;
+    auto Source = TTestLeaf::Make(&Plain, QStringLiteral("v"));
+    auto InDialect = astClone(*Source, &Dialect);
+    EXPECT_EQ(Render(InDialect.get()), "<v>");
+    auto BackToPlain = astClone(*InDialect, &Plain);
+    EXPECT_EQ(BackToPlain->Extender(), nullptr);
+    EXPECT_EQ(Render(BackToPlain.get()), "v");
+}
+
+TEST(AstNode, ListAssignedFromItsOwnItemReadsItWhole)
+{
+    TastContextBase Context;
+    const int Before = TTestLeaf::Alive;
+    {
+        TastNodeWithList Outer(&Context);
+        auto Inner = std::make_unique<TastNodeWithList>(&Context);
+        Inner->Add(TTestLeaf::Make(&Context, QStringLiteral("p")));
+        Inner->Add(TTestLeaf::Make(&Context, QStringLiteral("q")));
+        Outer.Add(std::move(Inner));
+        Outer.Add(TTestLeaf::Make(&Context, QStringLiteral("r")));
+        Outer.Assign(Outer.GetItem(0));
+        EXPECT_EQ(Render(&Outer), "pq");
+
+        TTestLeaf Token(&Context);
+        Token.Value = QStringLiteral("t");
+        TTestPair Holder(&Context);
+        Holder.Left.reset(TTestLeaf::Make(&Context, QStringLiteral("kept")));
+        Token.Assign(Holder.Left.get()); // an unrelated node: nothing is retired
+        EXPECT_EQ(Token.Value, "kept");
+    }
+    EXPECT_EQ(TTestLeaf::Alive, Before);
+}
