@@ -42,7 +42,13 @@ class TastContextBase;
 //
 // Assign of a subclass calls the inherited Assign first (which copies the registered children) and then
 // its plain values when Source is of its own class (dynamic_cast). A class that forgets AST_CLASS is
-// caught by Clone, which checks that the copy has the source's exact type.
+// caught by Clone, which checks that the copy has the source's exact type. Assign from a part of the
+// node itself is safe: the base takes that part out of the tree first (ExtractChild) and keeps it alive,
+// so a class that holds children anywhere but in TastField members or TastNodeWithList items overrides
+// ExtractChild.
+//
+// Ownership in signatures: a std::unique_ptr argument is taken over, a std::unique_ptr result is the
+// caller's, a raw pointer is borrowed.
 
 // A registered child slot. It owns the node it holds; the typed wrapper TastField<T> is what classes
 // declare. The generic operations see every slot through this untyped base.
