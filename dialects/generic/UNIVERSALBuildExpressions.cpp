@@ -1,0 +1,276 @@
+// Tree building for value expressions and function calls.
+#include "dialects/generic/UNIVERSALGrammar.h"
+#include "dialects/generic/UNIVERSALTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// Chains of one precedence level nest to the left: a - b - c is (a - b) - c.
+template <class Operand>
+std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
+{
+    std::unique_ptr<TSQLExpressionItem> left = Next();
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(Next());
+        left = std::move(node);
+    }
+    return left;
+}
+
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryExpression()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Decision();
+        auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+        prefix->Operand.reset(UnaryExpression());
+        e = std::move(prefix);
+    } else {
+        e = PrimaryExpression();
+    }
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PrimaryExpression()
+{
+    R.Enter(G.PrimaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+        R.Skip();
+        break;
+    case 1:
+        e = Literal();
+        break;
+    case 2: {
+        auto column = std::make_unique<TSQLExpressionColumn>(C);
+        column->Column.reset(ColumnReference());
+        e = std::move(column);
+        break;
+    }
+    case 3:
+        e = FunctionCall();
+        break;
+    case 4:
+        e = SubstringExpression();
+        break;
+    case 5: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 6:
+        e = CaseExpression();
+        break;
+    case 7:
+        e = CastExpression();
+        break;
+    case 8: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    default: {
+        // ":" or "@" with a name or a number.
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 0)
+            parameter->Name.reset(Name());
+        else
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    }
+    R.Leave(G.PrimaryExpression);
+    return e;
+}
+
+bool UNIVERSALTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
+{
+    if (!FSQLContext)
+        return false;
+    if (FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name))
+        return true;
+    const TvqMetadataContainer *container = FSQLContext->MetadataContainer();
+    return container && container->CustomAggregateFunctions() &&
+           container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
+{
+    R.Enter(G.FunctionCall);
+    std::unique_ptr<TSQLQualifiedName> name = R.Decision() == 0 ? BuiltinFunctionName() : QualifiedName();
+    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> result;
+    if (R.Decision() == 0) {
+        // name(*): an aggregate without argument, whatever the name.
+        R.Skip();
+        auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+        aggregate->Name.reset(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        int quantifier = 0;
+        if (R.Decision() == 1) {
+            quantifier = R.Decision();
+            R.Skip();
+        }
+        std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
+        if (IsAggregate(*name)) {
+            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+            aggregate->Name.reset(std::move(name));
+            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
+            // No argument is written "(*)"; several are kept as one comma-separated item.
+            if (arguments->GetCount() == 1) {
+                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
+                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
+            } else if (arguments->GetCount() > 1) {
+                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
+                while (arguments->GetCount() > 0)
+                    list->Add(arguments->ExtractAt(0));
+                aggregate->Argument.reset(std::move(list));
+            }
+            result = std::move(aggregate);
+        } else {
+            auto function = std::make_unique<TSQLExpressionFunction>(C);
+            function->Name.reset(std::move(name));
+            function->Arguments.reset(std::move(arguments));
+            result = std::move(function);
+        }
+    }
+    R.Skip();
+    R.Leave(G.FunctionCall);
+    return result;
+}
+
+std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()
+{
+    R.Enter(G.ArgumentList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    if (R.Decision() == 1) {
+        list->Add(R.Decision() == 0 ? Expression() : SearchCondition());
+        while (R.Decision() == 1) {
+            R.Skip();
+            list->Add(Expression());
+        }
+    }
+    R.Leave(G.ArgumentList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ExpressionList()
+{
+    R.Enter(G.ExpressionList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.ExpressionList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SubstringExpression()
+{
+    R.Enter(G.SubstringExpression);
+    R.Skip(2);
+    auto function = std::make_unique<TSQLExpressionFunctionSubString>(C);
+    TSQLExpressionsList &arguments = *function->Arguments.reset(std::make_unique<TSQLExpressionsList>(C));
+    arguments.Add(Expression());
+    R.Skip();
+    arguments.Add(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        arguments.Add(Expression());
+    }
+    R.Skip();
+    R.Leave(G.SubstringExpression);
+    return function;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::CaseExpression()
+{
+    R.Enter(G.CaseExpression);
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    const bool searched = R.Decision() == 1;
+    if (!searched)
+        node->Operand.reset(Expression());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(searched ? SearchCondition() : Expression());
+        R.Skip();
+        item->ThenValue.reset(Expression());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Expression());
+    }
+    R.Skip();
+    R.Leave(G.CaseExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::CastExpression()
+{
+    R.Enter(G.CastExpression);
+    auto cast = std::make_unique<TSQLExpressionCast>(C);
+    R.Skip(2);
+    cast->Operand.reset(Expression());
+    R.Skip();
+    cast->Type.reset(DataType());
+    R.Skip();
+    R.Leave(G.CastExpression);
+    return cast;
+}

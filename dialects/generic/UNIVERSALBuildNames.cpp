@@ -1,0 +1,356 @@
+// Tree building for names, literals and data types.
+#include "dialects/generic/UNIVERSALGrammar.h"
+#include "dialects/generic/UNIVERSALTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// Space kind of the type words and literal tokens.
+constexpr int kTypeSpace = 2;
+
+const char *const kBuiltinSpellings[] = {"Avg",          "Count",
+                                         "Max",          "Min",
+                                         "Sum",          "Position",
+                                         "Char_Length",  "Character_Length",
+                                         "Octet_Length", "Bit_Length",
+                                         "Extract",      "SubString",
+                                         "Upper",        "Lower",
+                                         "Convert",      "Translate",
+                                         "Trim",         "Left",
+                                         "Right",        "Current_Date",
+                                         "Current_Time", "Current_Timestamp",
+                                         "Day",          "Hour",
+                                         "Microsecond",  "Minute",
+                                         "Month",        "Second",
+                                         "Year",         "NullIf",
+                                         "Coalesce"};
+
+const char *const kLiteralKeywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
+                                        "Current_User", "Session_User", "System_User"};
+
+} // namespace
+
+UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(UniversalGrammar())
+{
+}
+
+std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
+{
+    R.Enter(G.Name);
+    const int d = R.Decision();
+    QString name;
+    bool caseSensitive = true;
+    switch (d) {
+    case 0:
+        name = R.TokenText();
+        caseSensitive = false;
+        break;
+    case 1:
+        name = UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]"));
+        break;
+    case 2:
+        name = UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\""));
+        break;
+    case 3:
+        name = UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`"));
+        break;
+    default:
+        // TRUE and FALSE standing as names keep the query's case.
+        R.Enter(G.KeywordName);
+        R.Decision();
+        name = R.TokenText();
+        R.Leave(G.KeywordName);
+        caseSensitive = false;
+        break;
+    }
+    R.Leave(G.Name);
+    return TastTokenIdentifier::CreateWithName(C, name, caseSensitive);
+}
+
+std::unique_ptr<TastTokenString> UNIVERSALTreeBuilder::StringLiteral()
+{
+    R.Enter(G.StringLiteral);
+    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
+    R.Leave(G.StringLiteral);
+    return s;
+}
+
+void UNIVERSALTreeBuilder::NestedNameParts(TSQLQualifiedName &Target, int Options)
+{
+    if (Options > 0 && R.Decision() == 1) {
+        NestedNameParts(Target, Options - 1);
+        Target.Insert(0, Name());
+        R.Skip();
+    }
+}
+
+std::unique_ptr<TSQLDatabaseObject> UNIVERSALTreeBuilder::ObjectName()
+{
+    R.Enter(G.ObjectName);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    NestedNameParts(*name, 3);
+    name->Insert(0, Name());
+    R.Leave(G.ObjectName);
+    return name;
+}
+
+std::unique_ptr<TSQLObjectColumn> UNIVERSALTreeBuilder::ColumnReference()
+{
+    R.Enter(G.ColumnReference);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    NestedNameParts(*name, 4);
+    name->Insert(0, Name());
+    R.Leave(G.ColumnReference);
+    return name;
+}
+
+std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::QualifiedName()
+{
+    R.Enter(G.QualifiedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    while (R.Decision() == 1) {
+        name->Insert(0, Name());
+        R.Skip();
+    }
+    name->Insert(0, Name());
+    R.Leave(G.QualifiedName);
+    return name;
+}
+
+std::unique_ptr<TSQLTypeUser> UNIVERSALTreeBuilder::DomainName()
+{
+    R.Enter(G.DomainName);
+    auto type = std::make_unique<TSQLTypeUser>(C);
+    type->TypeName.reset(QualifiedName());
+    R.Leave(G.DomainName);
+    return type;
+}
+
+std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::BuiltinFunctionName()
+{
+    R.Enter(G.BuiltinFunctionName);
+    const int d = R.Decision();
+    R.Skip();
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    name->AddBuiltin(QString::fromLatin1(kBuiltinSpellings[d]));
+    R.Leave(G.BuiltinFunctionName);
+    return name;
+}
+
+std::unique_ptr<TSQLExpressionConstant> UNIVERSALTreeBuilder::Literal()
+{
+    R.Enter(G.Literal);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+    case 1:
+    case 4:
+        constant->AddNumber(R.TokenText());
+        break;
+    case 2:
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Null"));
+        break;
+    case 3:
+        constant->Add(StringLiteral());
+        break;
+    case 5:
+        // Written back exactly as read, braces included.
+        constant->AddString(R.TokenText());
+        break;
+    default:
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(kLiteralKeywords[d - 6]));
+        break;
+    }
+    R.Leave(G.Literal);
+    return constant;
+}
+
+void UNIVERSALTreeBuilder::OptionalLength(TastNodeWithList &Tokens)
+{
+    if (R.Decision() != 1)
+        return;
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral("("), false, kTypeSpace);
+    Tokens.AddNumber(R.TokenText(), false, kTypeSpace);
+    Tokens.AppendSymbol(QStringLiteral(")"), false, kTypeSpace);
+    R.Skip();
+}
+
+std::unique_ptr<TSQLType> UNIVERSALTreeBuilder::DataType()
+{
+    R.Enter(G.DataType);
+    if (R.Decision() == 0) {
+        std::unique_ptr<TSQLType> type = DomainName();
+        R.Leave(G.DataType);
+        return type;
+    }
+    auto type = std::make_unique<TSQLTypeStandard>(C);
+    TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
+    auto keyword = [&](const char *Text, bool SpaceBefore = false) {
+        t.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+    };
+    // An optional VARYING after a character type word.
+    auto varying = [&]() {
+        if (R.Decision() == 1) {
+            R.Skip();
+            keyword("Varying", true);
+        }
+    };
+    switch (R.Decision()) {
+    case 0: {
+        static const char *const words[] = {"Int", "Integer", "SmallInt", "Real", "Double", "Date"};
+        const int k = R.Decision();
+        R.Skip();
+        keyword(words[k]);
+        if (k == 4) {
+            R.Skip();
+            keyword("Precision", true);
+        }
+        break;
+    }
+    case 1:
+        switch (R.Decision()) {
+        case 0:
+            if (R.Decision() == 1) {
+                R.Skip();
+                keyword("National");
+                t.AddSpace(kTypeSpace);
+            }
+            keyword(R.Decision() == 0 ? "Char" : "Character");
+            R.Skip();
+            varying();
+            break;
+        case 1:
+            R.Skip();
+            keyword("VarChar");
+            break;
+        case 2:
+            R.Skip();
+            keyword("NChar");
+            varying();
+            break;
+        case 3:
+            R.Skip();
+            keyword("Bit");
+            varying();
+            break;
+        default:
+            R.Skip();
+            keyword("Float");
+            break;
+        }
+        OptionalLength(t);
+        break;
+    case 2: {
+        static const char *const words[] = {"Decimal", "Dec", "Numeric"};
+        keyword(words[R.Decision()]);
+        R.Skip();
+        if (R.Decision() == 1) {
+            R.Skip();
+            t.AppendSymbol(QStringLiteral("("), false, kTypeSpace);
+            t.AddNumber(R.TokenText(), false, kTypeSpace);
+            if (R.Decision() == 1) {
+                R.Skip();
+                t.AppendSymbol(QStringLiteral(","), false, kTypeSpace);
+                t.AddNumber(R.TokenText(), false, kTypeSpace);
+            }
+            t.AppendSymbol(QStringLiteral(")"), false, kTypeSpace);
+            R.Skip();
+        }
+        break;
+    }
+    case 3:
+        keyword(R.Decision() == 0 ? "Time" : "TimeStamp");
+        R.Skip();
+        OptionalLength(t);
+        if (R.Decision() == 1) {
+            R.Skip(3);
+            keyword("With", true);
+            keyword("Time", true);
+            keyword("Zone", true);
+        }
+        break;
+    default:
+        R.Skip();
+        keyword("Interval");
+        t.AddSpace(kTypeSpace);
+        if (R.Decision() == 0) {
+            IntervalStartField(t);
+            R.Skip();
+            t.AddSpace(kTypeSpace);
+            keyword("To", true);
+            t.AddSpace(kTypeSpace);
+            IntervalEndField(t);
+        } else {
+            IntervalSingleField(t);
+        }
+        break;
+    }
+    R.Leave(G.DataType);
+    return type;
+}
+
+void UNIVERSALTreeBuilder::NonSecondField(TastNodeWithList &Tokens)
+{
+    static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
+    R.Enter(G.NonSecondField);
+    Tokens.AddKeyword(QString::fromLatin1(words[R.Decision()]), false, kTypeSpace);
+    R.Skip();
+    R.Leave(G.NonSecondField);
+}
+
+void UNIVERSALTreeBuilder::IntervalStartField(TastNodeWithList &Tokens)
+{
+    R.Enter(G.IntervalStartField);
+    NonSecondField(Tokens);
+    OptionalLength(Tokens);
+    R.Leave(G.IntervalStartField);
+}
+
+void UNIVERSALTreeBuilder::IntervalEndField(TastNodeWithList &Tokens)
+{
+    R.Enter(G.IntervalEndField);
+    if (R.Decision() == 0) {
+        NonSecondField(Tokens);
+    } else {
+        R.Skip();
+        Tokens.AddKeyword(QStringLiteral("Second"), false, kTypeSpace);
+        OptionalLength(Tokens);
+    }
+    R.Leave(G.IntervalEndField);
+}
+
+void UNIVERSALTreeBuilder::IntervalSingleField(TastNodeWithList &Tokens)
+{
+    R.Enter(G.IntervalSingleField);
+    if (R.Decision() == 0) {
+        NonSecondField(Tokens);
+        OptionalLength(Tokens);
+    } else {
+        R.Skip();
+        Tokens.AddKeyword(QStringLiteral("Second"), false, kTypeSpace);
+        if (R.Decision() == 1) {
+            R.Skip();
+            Tokens.AppendSymbol(QStringLiteral("("), false, kTypeSpace);
+            Tokens.AddNumber(R.TokenText(), false, kTypeSpace);
+            if (R.Decision() == 1) {
+                R.Skip();
+                Tokens.AppendSymbol(QStringLiteral(","), false, kTypeSpace);
+                Tokens.AddNumber(R.TokenText(), false, kTypeSpace);
+            }
+            Tokens.AppendSymbol(QStringLiteral(")"), false, kTypeSpace);
+            R.Skip();
+        }
+    }
+    R.Leave(G.IntervalSingleField);
+}

@@ -1,0 +1,369 @@
+// Tree building for the FROM clause and joins, the query expressions and the select list.
+#include "dialects/generic/UNIVERSALGrammar.h"
+#include "dialects/generic/UNIVERSALTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+
+// --- FROM clause and joins ---
+
+std::unique_ptr<TSQLFromClause> UNIVERSALTreeBuilder::FromClause()
+{
+    R.Enter(G.FromClause);
+    auto from = std::make_unique<TSQLFromClause>(C);
+    R.Skip();
+    if (R.Decision() == 1)
+        TableReferenceList(*from);
+    R.Leave(G.FromClause);
+    return from;
+}
+
+void UNIVERSALTreeBuilder::TableReferenceList(TSQLFromGroup &Group)
+{
+    R.Enter(G.TableReferenceList);
+    Group.Add(TableReference());
+    while (R.Decision() == 1)
+        Group.Add(JoinPart());
+    R.Leave(G.TableReferenceList);
+}
+
+std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
+{
+    R.Enter(G.TableReference);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        if (R.Decision() == 0) {
+            // A parenthesised join list takes no alias.
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            TableReferenceList(*group);
+            R.Skip();
+            R.Leave(G.TableReference);
+            return group;
+        } else {
+            auto query = std::make_unique<TSQLFromQuery>(C);
+            query->Statement.reset(Subquery());
+            R.Skip();
+            source = std::move(query);
+        }
+        break;
+    case 1: {
+        auto function = std::make_unique<TSQLFromFunction>(C);
+        function->Name.reset(ObjectName());
+        R.Skip();
+        function->Arguments.reset(ArgumentList());
+        R.Skip();
+        source = std::move(function);
+        break;
+    }
+    default: {
+        auto object = std::make_unique<TSQLFromObject>(C);
+        object->ObjectName.reset(ObjectName());
+        source = std::move(object);
+        break;
+    }
+    }
+    if (R.Decision() == 1)
+        source->Alias.reset(Correlation());
+    R.Leave(G.TableReference);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::JoinPart()
+{
+    R.Enter(G.JoinPart);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        source = TableReference();
+        break;
+    case 1:
+        R.Skip(2);
+        source = TableReference();
+        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
+        break;
+    default: {
+        std::unique_ptr<TSQLJoinKind> kind;
+        if (R.Decision() == 0) {
+            if (R.Decision() == 0) {
+                R.Skip();
+                kind = std::make_unique<TSQLJoinKindInner>(C);
+            } else {
+                std::unique_ptr<TSQLJoinKindOuter> outer;
+                switch (R.Decision()) {
+                case 0:
+                    outer = std::make_unique<TSQLJoinKindLeft>(C);
+                    break;
+                case 1:
+                    outer = std::make_unique<TSQLJoinKindRight>(C);
+                    break;
+                default:
+                    outer = std::make_unique<TSQLJoinKindFull>(C);
+                    break;
+                }
+                R.Skip();
+                if (R.Decision() == 1) {
+                    R.Skip();
+                    outer->OuterWritten = true;
+                }
+                kind = std::move(outer);
+            }
+        } else {
+            kind = std::make_unique<TSQLJoinKindInner>(C);
+        }
+        R.Skip();
+        source = TableReference();
+        if (R.Decision() == 1) {
+            // Joins nested before this join's own ON: the table and its joins form a group.
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            group->Add(std::move(source));
+            group->Add(JoinPart());
+            while (R.Decision() == 1)
+                group->Add(JoinPart());
+            source = std::move(group);
+        }
+        source->JoinKind.reset(std::move(kind));
+        R.Skip();
+        source->JoinCondition.reset(SearchCondition());
+        break;
+    }
+    }
+    R.Leave(G.JoinPart);
+    return source;
+}
+
+std::unique_ptr<TSQLAliasObjectAlias> UNIVERSALTreeBuilder::Correlation()
+{
+    R.Enter(G.Correlation);
+    auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+    if (R.Decision() == 1) {
+        R.Skip();
+        alias->AsWritten = true;
+    }
+    alias->Name.reset(Name());
+    R.Leave(G.Correlation);
+    return alias;
+}
+
+// --- Query expressions and the select list ---
+
+std::unique_ptr<TSQLSelectStatement> UNIVERSALTreeBuilder::SelectStatement()
+{
+    R.Enter(G.SelectStatement);
+    auto statement = std::make_unique<TSQLSelectStatement>(C);
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    if (R.Decision() == 1)
+        R.Skip();
+    R.Leave(G.SelectStatement);
+    return statement;
+}
+
+std::unique_ptr<TSQLSubSelectStatement> UNIVERSALTreeBuilder::Subquery()
+{
+    R.Enter(G.Subquery);
+    auto statement = std::make_unique<TSQLSubSelectStatement>(C);
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    R.Leave(G.Subquery);
+    return statement;
+}
+
+void UNIVERSALTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
+{
+    R.Enter(G.QueryExpression);
+    Group.Add(QueryPrimary());
+    while (R.Decision() == 1) {
+        R.Decision();
+        // The set operator keeps its text as written.
+        const QString op = R.TokenText();
+        bool all = false;
+        if (R.Decision() == 1) {
+            R.Skip();
+            all = true;
+        }
+        std::unique_ptr<TSQLSubQueryExpression> member = QueryPrimary();
+        member->UnionOperator = op;
+        member->All = all;
+        Group.Add(std::move(member));
+    }
+    R.Leave(G.QueryExpression);
+}
+
+std::unique_ptr<TSQLSubQueryExpression> UNIVERSALTreeBuilder::QueryPrimary()
+{
+    R.Enter(G.QueryPrimary);
+    std::unique_ptr<TSQLSubQueryExpression> member;
+    if (R.Decision() == 0) {
+        member = QuerySpecification();
+    } else {
+        R.Skip();
+        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
+        QueryExpression(*group);
+        R.Skip();
+        member = std::move(group);
+    }
+    R.Leave(G.QueryPrimary);
+    return member;
+}
+
+std::unique_ptr<TSQLSubQuerySelectExpression> UNIVERSALTreeBuilder::QuerySpecification()
+{
+    R.Enter(G.QuerySpecification);
+    auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
+    SelectHead(*block);
+    if (R.Decision() == 1)
+        block->From.reset(FromClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Where.reset(SearchCondition());
+    }
+    if (R.Decision() == 1)
+        block->GroupBy.reset(GroupByClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Having.reset(SearchCondition());
+    }
+    R.Leave(G.QuerySpecification);
+    return block;
+}
+
+void UNIVERSALTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
+{
+    R.Enter(G.SelectHead);
+    R.Skip();
+    switch (R.Decision()) {
+    case 1:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(C));
+        break;
+    case 2:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeDistinct>(C));
+        break;
+    default:
+        break;
+    }
+    Block.SelectItems.reset(SelectList());
+    R.Leave(G.SelectHead);
+}
+
+std::unique_ptr<TSQLSelectItems> UNIVERSALTreeBuilder::SelectList()
+{
+    R.Enter(G.SelectList);
+    auto items = std::make_unique<TSQLSelectItems>(C);
+    if (R.Decision() == 1) {
+        items->Add(SelectItem());
+        while (R.Decision() == 1) {
+            R.Skip();
+            items->Add(SelectItem());
+        }
+    }
+    R.Leave(G.SelectList);
+    return items;
+}
+
+std::unique_ptr<TastNode> UNIVERSALTreeBuilder::SelectItem()
+{
+    R.Enter(G.SelectItem);
+    std::unique_ptr<TastNode> result;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        result = std::make_unique<TSQLSelectItemAllColumns>(C);
+        break;
+    case 1: {
+        auto alias = std::make_unique<TSQLAliasEqualsExpression>(C);
+        AliasName(*alias);
+        R.Skip();
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(Expression());
+        item->Alias.reset(std::move(alias));
+        result = std::move(item);
+        break;
+    }
+    case 2: {
+        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        item->ObjectName.reset(ObjectName());
+        R.Skip();
+        result = std::move(item);
+        break;
+    }
+    default: {
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(Expression());
+        if (R.Decision() == 1) {
+            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+            if (R.Decision() == 1) {
+                R.Skip();
+                alias->AsWritten = true;
+            }
+            AliasName(*alias);
+            item->Alias.reset(std::move(alias));
+        }
+        result = std::move(item);
+        break;
+    }
+    }
+    R.Leave(G.SelectItem);
+    return result;
+}
+
+void UNIVERSALTreeBuilder::AliasName(TSQLAliasExpression &Alias)
+{
+    R.Enter(G.AliasName);
+    if (R.Decision() == 0)
+        Alias.Name.reset(Name());
+    else
+        Alias.Name.reset(StringLiteral());
+    R.Leave(G.AliasName);
+}
+
+std::unique_ptr<TSQLGroupByList> UNIVERSALTreeBuilder::GroupByClause()
+{
+    R.Enter(G.GroupByClause);
+    auto list = std::make_unique<TSQLGroupByList>(C);
+    R.Skip(2);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.GroupByClause);
+    return list;
+}
+
+std::unique_ptr<TSQLOrderByClause> UNIVERSALTreeBuilder::OrderByClause()
+{
+    R.Enter(G.OrderByClause);
+    auto clause = std::make_unique<TSQLOrderByClause>(C);
+    R.Skip(2);
+    clause->Add(SortSpecification());
+    while (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(SortSpecification());
+    }
+    R.Leave(G.OrderByClause);
+    return clause;
+}
+
+std::unique_ptr<TSQLOrderByItem> UNIVERSALTreeBuilder::SortSpecification()
+{
+    R.Enter(G.SortSpecification);
+    auto item = std::make_unique<TSQLOrderByItem>(C);
+    item->Expression.reset(Expression());
+    if (R.Decision() == 1) {
+        item->Descending = R.Decision() == 1;
+        R.Skip();
+    }
+    R.Leave(G.SortSpecification);
+    return item;
+}

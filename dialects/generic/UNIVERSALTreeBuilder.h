@@ -1,0 +1,122 @@
+// UNIVERSALTreeBuilder: the tree-building half of the universal parser. One operation per production
+// of UNIVERSALGrammar reads the replayed decisions and tokens in the order the recogniser recorded
+// them and builds the syntax tree in the parser's context. Constructs of a production (predefined-type,
+// predicate-tail, join-type ...) are read inside their production's operation.
+//
+// Texts kept from the query: identifiers, numbers, strings, ODBC literals, operator symbols and the
+// set-operator keywords. Keywords, built-in names and type words the tree writes itself get fixed
+// spellings ("Null", "Current_TimeStamp", "VarChar", "SubString").
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenString;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLTypeUser;
+class TSQLType;
+class TSQLExpressionConstant;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLOperator;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQueryExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLAliasExpression;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+struct UNIVERSALGrammar;
+
+class UNIVERSALTreeBuilder
+{
+public:
+    explicit UNIVERSALTreeBuilder(TvqReplay &Replay);
+
+    // Names, literals and data types.
+    std::unique_ptr<TastTokenIdentifier> Name();
+    std::unique_ptr<TastTokenString> StringLiteral();
+    std::unique_ptr<TSQLDatabaseObject> ObjectName();
+    std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    std::unique_ptr<TSQLTypeUser> DomainName();
+    std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
+    std::unique_ptr<TSQLExpressionConstant> Literal();
+    std::unique_ptr<TSQLType> DataType();
+
+    // Value expressions and function calls.
+    std::unique_ptr<TSQLExpressionItem> Expression();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    // Always a list, empty when nothing was written.
+    std::unique_ptr<TSQLExpressionsList> ArgumentList();
+    std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    std::unique_ptr<TSQLExpressionItem> SubstringExpression();
+    std::unique_ptr<TSQLExpressionItem> CaseExpression();
+    std::unique_ptr<TSQLExpressionItem> CastExpression();
+
+    // Search conditions and predicates.
+    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    std::unique_ptr<TSQLExpressionItem> BooleanTerm();
+    std::unique_ptr<TSQLExpressionItem> BooleanFactor();
+    std::unique_ptr<TSQLExpressionItem> BooleanPrimary();
+    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    std::unique_ptr<TSQLExpressionItem> QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Left,
+                                                           std::unique_ptr<TSQLOperator> Operator);
+
+    // FROM clause and joins.
+    std::unique_ptr<TSQLFromClause> FromClause();
+    void TableReferenceList(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> TableReference();
+    std::unique_ptr<TSQLFromSource> JoinPart();
+    std::unique_ptr<TSQLAliasObjectAlias> Correlation();
+
+    // Query expressions and the select list.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> Subquery();
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLSubQueryExpression> QueryPrimary();
+    std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
+    void SelectHead(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLSelectItems> SelectList();
+    std::unique_ptr<TastNode> SelectItem();
+    void AliasName(TSQLAliasExpression &Alias);
+    std::unique_ptr<TSQLGroupByList> GroupByClause();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> SortSpecification();
+
+private:
+    // The name parts of the nested options of object-name and column-reference, leftmost first, each
+    // inserted at the front of Target.
+    void NestedNameParts(TSQLQualifiedName &Target, int Options);
+    void NonSecondField(TastNodeWithList &Tokens);
+    // An optional "(" integer ")" added to Tokens.
+    void OptionalLength(TastNodeWithList &Tokens);
+    void IntervalStartField(TastNodeWithList &Tokens);
+    void IntervalEndField(TastNodeWithList &Tokens);
+    void IntervalSingleField(TastNodeWithList &Tokens);
+    bool IsAggregate(const TSQLQualifiedName &Name) const;
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const UNIVERSALGrammar &G;
+};

@@ -1,0 +1,161 @@
+#include "CorpusFile.h"
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "fixtures/tree_dump.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture
+{
+    TvqUniversalSyntaxProvider Provider;
+    TvqBaseSQLContext Context;
+    Fixture() { Context.SetSyntaxProvider(&Provider); }
+};
+
+// Parses Text from the start symbol the entry's first field names; null when it does not parse.
+std::unique_ptr<TastNode> Parse(TvqBaseSQLContext &Context, const QString &Start, const QString &Text)
+{
+    if (Start == u"select")
+        return Context.ParseSelectStatement(Text);
+    if (Start == u"expression")
+        return Context.ParseExpression(Text);
+    if (Start == u"condition")
+        return Context.ParseSearchCondition(Text, true);
+    if (Start == u"criterion")
+        return Context.ParseSearchCondition(Text, false);
+    if (Start == u"item")
+        return Context.ParseSelectItem(Text);
+    if (Start == u"from")
+        return Context.ParseFromObject(Text);
+    if (Start == u"name")
+        return Context.ParseIdentifier(Text);
+    if (Start == u"object")
+        return Context.ParseQualifiedName(Text);
+    ADD_FAILURE() << "unknown start symbol " << Start.toStdString();
+    return nullptr;
+}
+
+QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node)
+{
+    return Node ? Node->GetSQL(Context.DefaultSQLBuilder()) : QStringLiteral("<null>");
+}
+
+} // namespace
+
+TEST(UniversalTrees, TreesOfTheCorpus)
+{
+    Fixture f;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_trees.txt"))) {
+        const auto &[start, sql] = e.Fields.front();
+        std::unique_ptr<TastNode> node = Parse(f.Context, start, sql);
+        ASSERT_TRUE(node) << e.Where.toStdString() << ": " << sql.toStdString();
+        EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(),
+                  e.Value(QStringLiteral("tree")).trimmed().toStdString())
+            << e.Where.toStdString() << ": " << sql.toStdString();
+    }
+}
+
+TEST(UniversalTrees, RegeneratedTextIsStable)
+{
+    // Each entry's text comes back as "out"; parsing "out" again gives "out" once more.
+    Fixture f;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_regen.txt"))) {
+        const auto &[start, sql] = e.Fields.front();
+        std::unique_ptr<TastNode> node = Parse(f.Context, start, sql);
+        const QString out = Regenerate(f.Context, node.get());
+        EXPECT_EQ(ShowEscapes(out).toStdString(), ShowEscapes(e.Value(QStringLiteral("out"))).toStdString())
+            << e.Where.toStdString() << ": " << sql.toStdString();
+        std::unique_ptr<TastNode> again = Parse(f.Context, start, out);
+        EXPECT_EQ(ShowEscapes(Regenerate(f.Context, again.get())).toStdString(),
+                  ShowEscapes(out).toStdString())
+            << e.Where.toStdString() << ": not stable";
+    }
+}
+
+TEST(UniversalTrees, ParseErrorsNameTheToken)
+{
+    struct Case
+    {
+        const char *Sql;
+        const char *Token;
+        int Line, Column;
+    } cases[] = {
+        {"SELECT TOP 1 a FROM t", "TOP", 1, 8},
+        {"SELECT a\r\nFROM t\r\nGROUP BY a WHERE a > 1", "WHERE", 3, 12},
+        {"SELECT a FROM t WHERE", "EOF", 1, 22},
+        {"SELECT 'it''s\nlong' x, id FROM t", "id", 2, 10},
+    };
+    Fixture f;
+    for (const Case &c : cases) {
+        try {
+            f.Context.ParseSelectStatement(QString::fromUtf8(c.Sql));
+            ADD_FAILURE() << c.Sql << " parsed";
+        } catch (const EvqSQLError &e) {
+            EXPECT_EQ(e.TokenText().toStdString(), c.Token) << c.Sql;
+            EXPECT_EQ(e.TokenLine(), c.Line) << c.Sql;
+            EXPECT_EQ(e.TokenColumn(), c.Column) << c.Sql;
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid SELECT statement."))) << c.Sql;
+        }
+    }
+}
+
+TEST(UniversalTrees, LiteralsSpanningLinesComeBackByteForByte)
+{
+    Fixture f;
+    for (const char *text : {"SELECT 'a\r\nb' AS \"x\r\ny\" FROM [t\nu]", "SELECT 'a\nb', `c\rd`"}) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromUtf8(text));
+        const QString out = s->GetSQL(f.Context.DefaultSQLBuilder());
+        for (const char *literal : {"'a\r\nb'", "\"x\r\ny\"", "[t\nu]", "'a\nb'", "`c\rd`"}) {
+            if (QString::fromUtf8(text).contains(QString::fromUtf8(literal))) {
+                const QString raw = QString::fromUtf8(literal);
+                const QString unquoted = raw.mid(1, raw.size() - 2);
+                EXPECT_TRUE(out.contains(unquoted)) << ShowEscapes(out).toStdString() << " lost " << literal;
+            }
+        }
+    }
+}
+
+TEST(UniversalTrees, AggregatesFollowTheProviderLists)
+{
+    // A call is an aggregate only when the provider (or the container) lists its name.
+    struct NoSum : TvqUniversalSyntaxProvider
+    {
+        void GetAggregateFunctions(QStringList &Names) const override
+        {
+            Names = QStringList{QStringLiteral("Avg"), QStringLiteral("Count")};
+        }
+    };
+    NoSum provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    std::unique_ptr<TSQLExpressionItem> sum = context.ParseExpression(QStringLiteral("sum(a)"));
+    EXPECT_TRUE(dynamic_cast<TSQLExpressionFunction *>(sum.get()));
+    std::unique_ptr<TSQLExpressionItem> count = context.ParseExpression(QStringLiteral("count(distinct a)"));
+    auto *aggregate = dynamic_cast<TSQLExpressionAggregate *>(count.get());
+    ASSERT_TRUE(aggregate);
+    EXPECT_EQ(aggregate->Quantifier, 1);
+    std::unique_ptr<TSQLExpressionItem> star = context.ParseExpression(QStringLiteral("f(*)"));
+    EXPECT_TRUE(dynamic_cast<TSQLExpressionAggregate *>(star.get()))
+        << "name(*) is an aggregate whatever the name";
+}
+
+TEST(UniversalTrees, EveryStartSymbolRejectsAnEmptyText)
+{
+    Fixture f;
+    EXPECT_THROW(f.Context.ParseSelectStatement(QString()), EvqSQLError);
+    EXPECT_THROW(f.Context.ParseFromObject(QStringLiteral("   ")), EvqSQLError);
+    EXPECT_FALSE(f.Context.ParseExpression(QString()));
+    EXPECT_FALSE(f.Context.ParseSearchCondition(QString()));
+    EXPECT_FALSE(f.Context.ParseSelectItem(QString()));
+    EXPECT_FALSE(f.Context.ParseIdentifier(QString()));
+}
