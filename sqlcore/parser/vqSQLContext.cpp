@@ -7,6 +7,8 @@
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -340,6 +342,25 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
     return recognised && FSyntaxProvider->IsIdentifierAcceptable(Source);
 }
 
+std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::NewFromObject(const TSQLQualifiedName *Name,
+                                                                 const TastTokenIdentifier *Alias)
+{
+    auto source = std::make_unique<TSQLFromObject>(this);
+    if (Name) {
+        auto object = std::make_unique<TSQLDatabaseObject>(this);
+        object->Assign(Name);
+        object->SetSource(source.get());
+        source->ObjectName.reset(std::move(object));
+    }
+    if (Alias) {
+        auto alias = std::make_unique<TSQLAliasObjectAlias>(this);
+        alias->Name.reset(std::unique_ptr<TastTokenIdentifier>(
+            static_cast<TastTokenIdentifier *>(Alias->Clone(this).release())));
+        source->Alias.reset(std::move(alias));
+    }
+    return source;
+}
+
 std::unique_ptr<TSQLQualifiedName> TvqBaseSQLContext::GetNameQualifier(const TSQLQualifiedName *Name)
 {
     if (!Name || Name->GetCount() == 0)
@@ -417,6 +438,39 @@ void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name)
             return;
         }
     }
+    if (const TSQLQualifiedName *custom = FindCustomAggregate(Name))
+        Name.Assign(custom);
+}
+
+const TSQLQualifiedName *TvqBaseSQLContext::FindCustomAggregate(const TSQLQualifiedName &Name)
+{
+    if (!FMetadataContainer || !FSyntaxProvider)
+        return nullptr;
+    const TvqMetadataQualifiedNamesList *custom = FMetadataContainer->CustomAggregateFunctions();
+    if (!custom || custom->Count() == 0)
+        return nullptr;
+    std::unique_ptr<TSQLQualifiedNamesList> variants = GetQualifiedNameVariants(Name);
+    for (int v = 0; variants && v < variants->Count(); ++v) {
+        const int i = custom->IndexOf(variants->GetItem(v));
+        if (i >= 0)
+            return custom->GetItem(i);
+    }
+    return nullptr;
+}
+
+bool TvqBaseSQLContext::IsCustomAggregateFunction(const TSQLQualifiedName &Name)
+{
+    return FindCustomAggregate(Name) != nullptr;
+}
+
+const TSQLQualifiedName *TvqBaseSQLContext::DefaultDatabaseName() const
+{
+    return FMetadataContainer ? FMetadataContainer->DefaultDatabaseName() : nullptr;
+}
+
+const TSQLIdentifiersCollection *TvqBaseSQLContext::DefaultSchemas() const
+{
+    return FMetadataContainer ? FMetadataContainer->DefaultSchemas() : nullptr;
 }
 
 void TvqBaseSQLContext::NormalizeFunctionName(TSQLQualifiedName &Name)

@@ -80,6 +80,11 @@ public:
     // Whether Text is one valid unquoted identifier of the dialect (reserved words are not).
     bool IsValidIdentifier(const QString &Text) override;
 
+    // A new FROM object: a copy of Name (when given) bound back to it, and an alias holding a copy of
+    // Alias when given.
+    std::unique_ptr<TSQLFromSource> NewFromObject(const TSQLQualifiedName *Name,
+                                                  const TastTokenIdentifier *Alias);
+
     // Name without its rightmost part (and the schema too when the dialect has schemas); null when
     // nothing remains.
     std::unique_ptr<TSQLQualifiedName> GetNameQualifier(const TSQLQualifiedName *Name);
@@ -94,6 +99,9 @@ public:
     bool IsAsteriskAggregateFunction(const TSQLQualifiedName &Name);
     bool IsOtherAggregateFunction(const TSQLQualifiedName &Name);
     bool IsBuiltinFunction(const TSQLQualifiedName &Name);
+    // Some qualified variant of Name (the name, then completed with the default database and schemas)
+    // is among the container's custom aggregate functions.
+    bool IsCustomAggregateFunction(const TSQLQualifiedName &Name);
     const QStringList &GetComparisonOperators();
 
     // The probe that tells whether an object can be read: the object name is parsed and written back
@@ -126,6 +134,9 @@ public:
     QString GetNameSeparator() const override;
     bool SupportsSchemas() const override;
     bool SupportsMultipleDatabases() const override;
+    bool HasMetadataContainer() const override { return FMetadataContainer != nullptr; }
+    const TSQLQualifiedName *DefaultDatabaseName() const override;
+    const TSQLIdentifiersCollection *DefaultSchemas() const override;
 
 protected:
     void DoChanged() override;
@@ -149,6 +160,8 @@ private:
     void FreeDialectCaches();
     TSQLQualifiedNamesList &NameList(TNameList Which);
     int IndexInList(TNameList Which, const TSQLQualifiedName &Name);
+    // The container's spelling of a custom aggregate that some variant of Name matches, or null.
+    const TSQLQualifiedName *FindCustomAggregate(const TSQLQualifiedName &Name);
     void DetachSyntaxProvider();
     void OnSyntaxProviderFreed(TObject *Sender);
     void OnMetadataProviderFreed(TObject *Sender);

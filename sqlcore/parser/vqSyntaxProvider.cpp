@@ -8,6 +8,7 @@
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqMetadataBase.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataParameter.h"
@@ -567,4 +568,86 @@ void TvqBaseSyntaxProvider::TransformQueryLimits(TastNode *Statement, TastNode *
     Q_UNUSED(Offset);
     Q_UNUSED(Count);
     throw Exception(QStringLiteral("This syntax does not support TransformQueryLimits"));
+}
+
+int TvqBaseSyntaxProvider::FindFieldIndex(TvqBaseSQLContext *Context, const TSQLQualifiedName *ColumnName,
+                                          const TvqMetadataFieldsList *Fields) const
+{
+    if (!Context || !ColumnName || !Fields)
+        return -1;
+    for (int i = 0; i < Fields->GetCount(); ++i)
+        if (Context->SameNames(Fields->GetField(i)->Name(), ColumnName))
+            return i;
+    if (ColumnName->GetCount() != 1)
+        return -1;
+    const TastToken *part = ColumnName->GetItem(0);
+    for (int i = 0; i < Fields->GetCount(); ++i) {
+        const TastTokenIdentifier *alt = Fields->GetField(i)->AltNameId();
+        if (alt && !alt->Text().isEmpty() && Context->CompareNameParts(*alt, *part) == 0)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// Whether Prefix followed by the reference's leading parts matches ObjectName part by part (from the
+// left), with the object name shorter than the candidate reference. Parts are given leftmost first.
+bool MatchesLeading(TvqBaseSQLContext *Context, const std::vector<const TastToken *> &Candidate,
+                    const std::vector<const TastToken *> &Object)
+{
+    if (Object.size() >= Candidate.size())
+        return false;
+    for (std::size_t i = 0; i < Object.size(); ++i)
+        if (Context->CompareNameParts(*Candidate[i], *Object[i]) != 0)
+            return false;
+    return true;
+}
+
+std::vector<const TastToken *> LeftmostFirst(const TSQLQualifiedName *Name)
+{
+    std::vector<const TastToken *> parts;
+    if (!Name)
+        return parts;
+    for (int i = Name->GetCount() - 1; i >= 0; --i)
+        parts.push_back(Name->GetItem(i));
+    return parts;
+}
+
+} // namespace
+
+int TvqBaseSyntaxProvider::MatchObjectName(TvqBaseSQLContext *Context, const TSQLQualifiedName *Reference,
+                                           const TSQLQualifiedName *ObjectName) const
+{
+    if (!Context || !Reference || !ObjectName || Reference->GetCount() < 2)
+        return -1;
+    const std::vector<const TastToken *> reference = LeftmostFirst(Reference);
+    const std::vector<const TastToken *> object = LeftmostFirst(ObjectName);
+    const int objectParts = static_cast<int>(object.size());
+    if (MatchesLeading(Context, reference, object))
+        return objectParts;
+    const std::vector<const TastToken *> database = LeftmostFirst(Context->DefaultDatabaseName());
+    const int databaseParts = static_cast<int>(database.size());
+    std::vector<const TastToken *> candidate = database;
+    candidate.insert(candidate.end(), reference.begin(), reference.end());
+    if (MatchesLeading(Context, candidate, object))
+        return objectParts - databaseParts;
+    if (const TSQLIdentifiersCollection *schemas = Context->DefaultSchemas()) {
+        for (int s = 0; s < schemas->GetCount(); ++s) {
+            candidate = database;
+            candidate.push_back(schemas->GetItem(s));
+            candidate.insert(candidate.end(), reference.begin(), reference.end());
+            if (MatchesLeading(Context, candidate, object))
+                return objectParts - databaseParts - 1;
+        }
+    }
+    return -1;
+}
+
+bool TvqBaseSyntaxProvider::GetQueryLimits(TastNode *Statement, TastNode *&Offset, TastNode *&Count) const
+{
+    Q_UNUSED(Statement);
+    Q_UNUSED(Offset);
+    Count = nullptr;
+    return false;
 }

@@ -18,6 +18,8 @@ class TvqBaseMetadataProvider;
 class TvqNotificationEvent;
 class TSQLBuilder;
 class TSQLExpressionItem;
+class TSQLSubQuerySelectExpression;
+class TSQLSubSelectStatement;
 class TSQLQualifiedName;
 class TvqMetadataContainer;
 class TvqMetadataFilter;
@@ -79,6 +81,15 @@ public:
     virtual void GetBuiltinFunctionNames(QStringList &Names) const;
     virtual void GetComparisonOperators(QStringList &Strings) const;
     virtual void GetUnionOperators(QStringList &Strings) const;
+
+    // Index of the field that ColumnName names: the first field whose name is the same name; else, for
+    // a one-part column name, the first field whose alternate name matches; else -1.
+    virtual int FindFieldIndex(TvqBaseSQLContext *Context, const TSQLQualifiedName *ColumnName,
+                               const TvqMetadataFieldsList *Fields) const;
+    // How many leading parts of a column reference name the object ObjectName, or -1. Tried as written,
+    // then after the container's default database, then after it and each default schema.
+    virtual int MatchObjectName(TvqBaseSQLContext *Context, const TSQLQualifiedName *Reference,
+                                const TSQLQualifiedName *ObjectName) const;
 
     virtual void ReservedHookA(void *Value) { Q_UNUSED(Value); }
     virtual bool IsIdentifierAcceptable(const QString &Text) const;
@@ -193,6 +204,19 @@ public:
     virtual void GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                        QStringList &Names);
     virtual QString GetPublicSynonymSchema() const { return QString(); }
+    // Tree rewrites for dialects that page a query (their TransformQueryLimits).
+    // Every expression item gets a unique alias (its own, a one-part column's name, else "Column", with
+    // 1, 2, ... appended while the upper-cased name is taken); t.* and * items become one aliased column
+    // item per field of their bound sources (* takes every source, nested join groups flattened).
+    static void ExpandSelectList(TSQLSubQuerySelectExpression *SelectExpression);
+    // A new statement selecting * from Statement as the derived table "q". The ORDER BY moves out (the
+    // statement's own, or that of its one SELECT block) and its columns are re-bound to the derived
+    // table.
+    static std::unique_ptr<TSQLSubSelectStatement>
+    WrapInSubQuery(std::unique_ptr<TSQLSubSelectStatement> Statement);
+
+    // Whether the statement carries an offset/count the dialect can read; the base reads none.
+    virtual bool GetQueryLimits(TastNode *Statement, TastNode *&Offset, TastNode *&Count) const;
     // Raises "This syntax does not support TransformQueryLimits" in the base.
     virtual void TransformQueryLimits(TastNode *Statement, TastNode *Offset, TastNode *Count);
 

@@ -2,6 +2,8 @@
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
+#include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
@@ -126,4 +128,43 @@ TEST(ParseContextMetadata, ObjectExistsOnSQLite)
     EXPECT_FALSE(context.ObjectExists(&connection, "probe_t where 1=1; drop table probe_t"));
     EXPECT_TRUE(context.ObjectExists(&connection, "probe_t"));
     metadata.SetConnection(nullptr);
+}
+
+TEST(ParseContextMetadata, FieldsAndObjectsAreFoundByTheDialectsNameRules)
+{
+    Dialect dialect;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&dialect);
+    TvqMetadataTable table(nullptr, &context);
+    table.Fields()->AddFieldByNameStr("a");
+    table.Fields()->AddFieldByNameStr("b")->SetAltName("Alias");
+    auto name = [&](const QString &Text) { return context.ParseQualifiedName(Text); };
+    EXPECT_EQ(dialect.FindFieldIndex(&context, name("B").get(), table.Fields()), 1);
+    EXPECT_EQ(dialect.FindFieldIndex(&context, name("alias").get(), table.Fields()), 1);
+    EXPECT_EQ(dialect.FindFieldIndex(&context, name("t.alias").get(), table.Fields()), -1);
+    EXPECT_EQ(dialect.FindFieldIndex(&context, name("c").get(), table.Fields()), -1);
+
+    // Column references of two parts name the object t (written, or after the default database).
+    TvqMetadataContainer container(nullptr, &context);
+    context.SetMetadataContainer(&container);
+    struct Case
+    {
+        const char *Reference;
+        const char *Object;
+        int Parts;
+    } cases[] = {
+        {"t.c", "t", 1},
+        {"s.t", "s.t", -1}, // the object must have fewer parts than the reference
+        {"c", "t", -1},
+        {"x.c", "t", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dialect.MatchObjectName(&context, name(c.Reference).get(), name(c.Object).get()), c.Parts)
+            << c.Reference << " / " << c.Object;
+    container.SetDefaultDatabaseName(name("db").get());
+    container.DefaultSchemas()->AddText("s");
+    EXPECT_EQ(dialect.MatchObjectName(&context, name("t.c").get(), name("db.t").get()), 1);
+    EXPECT_EQ(dialect.MatchObjectName(&context, name("t.c").get(), name("s.t").get()), -1);
+    EXPECT_EQ(context.DefaultDatabaseName()->GetItem(0)->Text(), "db");
+    context.SetMetadataContainer(nullptr);
 }

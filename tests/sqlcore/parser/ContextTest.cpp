@@ -3,9 +3,12 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -173,4 +176,123 @@ TEST(ParseContext, FunctionNameLists)
     other.AppendName("median", false);
     EXPECT_FALSE(context.IsAggregateFunction(other));
     EXPECT_EQ(context.GetComparisonOperators().size(), 6);
+}
+
+TEST(ParseContext, NewFromObjectCopiesNameAndAlias)
+{
+    TestProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    std::unique_ptr<TSQLQualifiedName> name = context.ParseQualifiedName("s.t");
+    std::unique_ptr<TastTokenIdentifier> alias = context.MakeIdentifier("x");
+    std::unique_ptr<TSQLFromSource> source = context.NewFromObject(name.get(), alias.get());
+    auto *object = dynamic_cast<TSQLFromObject *>(source.get());
+    ASSERT_TRUE(object);
+    ASSERT_TRUE(object->ObjectName);
+    EXPECT_NE(object->ObjectName.get(), name.get());
+    EXPECT_EQ(object->ObjectName->Source(), source.get());
+    EXPECT_EQ(object->ObjectName->GetCount(), 2);
+    ASSERT_TRUE(source->Alias);
+    EXPECT_EQ(source->Alias->Name->Text(), "x");
+    EXPECT_FALSE(context.NewFromObject(nullptr, nullptr)->Alias);
+}
+
+namespace {
+
+std::unique_ptr<TSQLExpressionColumn> ColumnValue(TvqBaseSQLContext &Context, const QString &Name)
+{
+    auto value = std::make_unique<TSQLExpressionColumn>(&Context);
+    value->Column.reset(std::make_unique<TSQLObjectColumn>(&Context));
+    value->Column->Assign(Context.ParseQualifiedName(Name).get());
+    return value;
+}
+
+std::unique_ptr<TSQLSelectItemExpression> ExpressionItem(std::unique_ptr<TSQLExpressionItem> Expression)
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(Expression->Context());
+    item->Expression.reset(std::move(Expression));
+    return item;
+}
+
+QStringList AliasNames(const TSQLSelectItems &Items)
+{
+    QStringList names;
+    for (int i = 0; i < Items.GetCount(); ++i) {
+        auto *item = dynamic_cast<TSQLSelectItemExpression *>(Items.GetItem(i));
+        names << (item && item->Alias && item->Alias->Name ? item->Alias->Name->Text() : QStringLiteral("?"));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ProviderRewrites, ExpandSelectListGivesEveryColumnAUniqueAlias)
+{
+    TestProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    TSQLSubQuerySelectExpression select(&context);
+    select.From.reset(std::make_unique<TSQLFromClause>(&context));
+    std::unique_ptr<TSQLFromSource> t = context.NewFromObject(context.ParseQualifiedName("t").get(), nullptr);
+    TvqMetadataFieldsList fields(nullptr, &context);
+    fields.AddFieldByNameStr("x");
+    fields.AddFieldByNameStr("a");
+    t->SetFields(&fields);
+    TSQLFromSource *source = t.get();
+    select.From->Add(std::move(t));
+
+    select.SelectItems.reset(std::make_unique<TSQLSelectItems>(&context));
+    select.SelectItems->Add(ExpressionItem(ColumnValue(context, "a")));
+    select.SelectItems->Add(ExpressionItem(ColumnValue(context, "a")));
+    auto tableColumns = std::make_unique<TSQLSelectItemAllTableColumns>(&context);
+    tableColumns->ObjectName.reset(std::make_unique<TSQLDatabaseObject>(&context));
+    tableColumns->ObjectName->Assign(context.ParseQualifiedName("t").get());
+    tableColumns->ObjectName->SetSource(source);
+    select.SelectItems->Add(std::move(tableColumns));
+    auto constant = std::make_unique<TSQLExpressionConstant>(&context);
+    constant->AddNumber("1");
+    select.SelectItems->Add(ExpressionItem(std::move(constant)));
+    select.SelectItems->Add(std::make_unique<TSQLSelectItemAllColumns>(&context));
+
+    TvqBaseSyntaxProvider::ExpandSelectList(&select);
+    EXPECT_EQ(AliasNames(*select.SelectItems), (QStringList{"a", "a1", "x", "a2", "Column", "x1", "a3"}));
+    auto *expanded = dynamic_cast<TSQLSelectItemExpression *>(select.SelectItems->GetItem(2));
+    ASSERT_TRUE(expanded);
+    auto *value = dynamic_cast<TSQLExpressionColumn *>(expanded->Expression.get());
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->Column->Source(), source);
+    EXPECT_EQ(value->Column->GetItem(0)->Text(), "x");
+}
+
+TEST(ProviderRewrites, WrapInSubQueryMovesTheOrderByOut)
+{
+    TestProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    auto statement = std::make_unique<TSQLSubSelectStatement>(&context);
+    auto inner = std::make_unique<TSQLSubQuerySelectExpression>(&context);
+    inner->OrderBy.reset(std::make_unique<TSQLOrderByClause>(&context));
+    auto orderItem = std::make_unique<TSQLOrderByItem>(&context);
+    orderItem->Expression.reset(ColumnValue(context, "t.a"));
+    inner->OrderBy->Add(std::move(orderItem));
+    TSQLSubQuerySelectExpression *innerRaw = inner.get();
+    statement->Add(std::move(inner));
+    TSQLSubSelectStatement *statementRaw = statement.get();
+
+    std::unique_ptr<TSQLSubSelectStatement> outer =
+        TvqBaseSyntaxProvider::WrapInSubQuery(std::move(statement));
+    ASSERT_EQ(outer->GetCount(), 1);
+    auto *select = dynamic_cast<TSQLSubQuerySelectExpression *>(outer->GetItem(0));
+    ASSERT_TRUE(select && select->From && select->From->GetCount() == 1);
+    auto *derived = dynamic_cast<TSQLFromQuery *>(select->From->GetItem(0));
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(derived->Statement.get(), statementRaw);
+    EXPECT_EQ(derived->AliasName()->Text(), "q");
+    EXPECT_FALSE(innerRaw->OrderBy);
+    ASSERT_TRUE(select->OrderBy);
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(select->OrderBy->GetItem(0)->Expression.get());
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->Column->GetCount(), 1);
+    EXPECT_EQ(column->Column->Source(), derived);
+    EXPECT_TRUE(dynamic_cast<TSQLSelectItemAllColumns *>(select->SelectItems->GetItem(0)));
 }
