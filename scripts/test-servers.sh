@@ -63,13 +63,16 @@ wait_until() {
   return 1
 }
 
+# A server that has exited but not been reaped yet (a zombie) counts as gone.
+alive() { [ -r "/proc/$1/stat" ] && ! awk '{ exit ($3 == "Z") ? 0 : 1 }' "/proc/$1/stat" 2>/dev/null; }
+
 kill_pidfile() {
   local f=$1 pid i
   [ -s "$f" ] || return 0
   pid=$(cat "$f")
   kill "$pid" 2>/dev/null || return 0
   for ((i = 0; i < 80; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    alive "$pid" || return 0
     sleep 0.25
   done
   kill -9 "$pid" 2>/dev/null || true
