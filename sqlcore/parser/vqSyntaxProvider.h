@@ -134,6 +134,13 @@ public:
     virtual bool IsSystemNaming() const { return false; }
     virtual QString GetDummySubQuery() const { return QStringLiteral("(SELECT NULL)"); }
     virtual QString GetUpperFunctionName() const { return QStringLiteral("upper"); }
+    // The registry key of the dialect's query-properties dialog for a model object (the widget layer
+    // holds the dialogs); empty: no dialog.
+    virtual QString GetPropertiesFormClass(TObject *ModelObject) const
+    {
+        Q_UNUSED(ModelObject);
+        return QString();
+    }
     // The class name of the dialect.
     virtual QString GetDescription() const;
 

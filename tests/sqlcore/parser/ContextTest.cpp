@@ -1,6 +1,7 @@
 #include "TestDialect.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -295,4 +296,31 @@ TEST(ProviderRewrites, WrapInSubQueryMovesTheOrderByOut)
     EXPECT_EQ(column->Column->GetCount(), 1);
     EXPECT_EQ(column->Column->Source(), derived);
     EXPECT_TRUE(dynamic_cast<TSQLSelectItemAllColumns *>(select->SelectItems->GetItem(0)));
+}
+
+TEST(ParseContext, SearchConditionsInCriterionMode)
+{
+    TestProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    EXPECT_EQ(context.ParseSearchCondition("= 1"), nullptr);
+    std::unique_ptr<TSQLExpressionItem> criterion = context.ParseSearchCondition("= 1", false, false);
+    ASSERT_TRUE(criterion);
+    EXPECT_EQ(dynamic_cast<TSQLExpressionConstant *>(criterion.get())->GetCount(), 3); // "=", space, "1"
+    EXPECT_TRUE(context.ParseSearchCondition("a = 1"));
+}
+
+TEST(ParseContext, AssignCopiesProvidersAndPresetsButNotTheContainer)
+{
+    TestProvider provider;
+    TvqBaseSQLContext source;
+    source.SetSyntaxProvider(&provider);
+    source.QuotedSQLBuilder()->SetQuoteIdentifiers(icNone);
+    TvqBaseSQLContext copy;
+    ChangeCounter changes;
+    copy.SyntaxProviderChangeEvent()->AddMethod<&ChangeCounter::OnChange>(&changes);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.SyntaxProvider(), &provider);
+    EXPECT_EQ(copy.QuotedSQLBuilder()->QuoteIdentifiers(), icNone);
+    EXPECT_EQ(changes.Count, 1);
 }

@@ -5,6 +5,8 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
@@ -18,6 +20,17 @@ public:
     DialectParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
         : TestParser(Scanner, Context), FContext(Context)
     {
+    }
+
+    // A condition as a constant of its tokens' texts: enough to see which texts the entry accepts.
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override
+    {
+        TvqReplay r = Replay(TheGrammar().Condition);
+        auto constant = std::make_unique<TSQLExpressionConstant>(FContext);
+        for (const TvqReplay::TEvent &e : r.Events())
+            if (e.Kind == TvqReplay::evToken)
+                constant->AddSymbol(Scanner()->GetToken(e.Value)->Text, constant->GetCount() > 0);
+        return constant;
     }
 
     std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override
