@@ -4,6 +4,14 @@
 
 #include <QSqlError>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace dac {
 
@@ -95,6 +103,49 @@ QString odbcConnectionString(const ConnectionSettings &s)
     return s.database;
 }
 
+// Tries a TCP connection to host:port for at most timeoutSeconds. Returns an empty text when the
+// server answers, else why not. The Firebird client has no connect timeout of its own to set.
+QString probeTcp(const QString &host, int port, int timeoutSeconds)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const QByteArray service = QByteArray::number(port);
+    const int rc = getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found);
+    if (rc != 0)
+        return QString::fromUtf8(gai_strerror(rc));
+    QString failure = QStringLiteral("no answer within %1 seconds").arg(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (addrinfo *a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int err = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        if (err == EINPROGRESS) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd pfd{fd, POLLOUT, 0};
+            const int ready = ::poll(&pfd, 1, int(std::max<qint64>(left.count(), 0)));
+            if (ready > 0) {
+                socklen_t len = sizeof(err);
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+            } else {
+                err = ETIMEDOUT;
+            }
+        }
+        ::close(fd);
+        if (err == 0) {
+            freeaddrinfo(found);
+            return {};
+        }
+        if (err != ETIMEDOUT)
+            failure = QString::fromLocal8Bit(std::strerror(err));
+    }
+    freeaddrinfo(found);
+    return failure;
+}
+
 } // namespace
 
 Connection::Connection(const ConnectionSettings &settings)
@@ -164,6 +215,16 @@ void Connection::connect()
             throw DacError(DacError::Kind::NoDriver,
                            QStringLiteral("no data-access provider is set for this connection"));
         throw DacError(DacError::Kind::NoDriver, QStringLiteral("no driver for %1 on this system").arg(kind));
+    }
+
+    if (*driver == QLatin1String("QIBASE") && !m_settings.server.isEmpty() &&
+        m_settings.connectTimeoutSeconds > 0) {
+        const QString failure = probeTcp(m_settings.server, m_settings.port > 0 ? m_settings.port : 3050,
+                                         m_settings.connectTimeoutSeconds);
+        if (!failure.isEmpty())
+            throw DacError(DacError::Kind::Connection,
+                           QStringLiteral("cannot connect to %1: %2").arg(m_settings.toString(), failure),
+                           failure);
     }
 
     // A fresh Qt connection each time, so that changed settings and driver take effect.

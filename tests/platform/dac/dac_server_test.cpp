@@ -361,6 +361,38 @@ TEST_F(DAC_SUITE, BadCredentialsFailWithTheServersMessageAndNoPassword)
     EXPECT_FALSE(wrong.isConnected());
 }
 
+TEST_F(DAC_SUITE, UnreachableServerFailsWithinTheConnectTimeout)
+{
+    if (isServer(TestServer::SQLite))
+        GTEST_SKIP() << "SQLite has no server";
+    const struct
+    {
+        const char *host;
+        int port;
+    } cases[] = {
+        {"127.0.0.1", 1},            // nothing listens: refused at once
+        {"10.255.255.1", 5432},      // no answer at all (or no route): the timeout ends the wait
+        {"no-such-host.invalid", 0}, // the name does not resolve
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        dac::ConnectionSettings bad = settings;
+        bad.server = QString::fromLatin1(c.host);
+        bad.port = c.port;
+        bad.connectTimeoutSeconds = 2;
+        dac::Connection unreachable(bad);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            unreachable.connect();
+            ADD_FAILURE() << "connected";
+        } catch (const dac::DacError &e) {
+            EXPECT_EQ(e.kind(), dac::DacError::Kind::Connection);
+            EXPECT_FALSE(e.serverMessage().isEmpty());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+    }
+}
+
 TEST_F(DAC_SUITE, WrongDatabaseFailsToConnect)
 {
     dac::ConnectionSettings bad = settings;
