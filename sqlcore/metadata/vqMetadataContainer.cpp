@@ -6,6 +6,7 @@
 #include "sqlcore/metadata/vqMetadataContextOps.h"
 #include "sqlcore/metadata/vqMetadataNameOps.h"
 #include "sqlcore/metadata/vqMetadataObjectHash.h"
+#include "sqlcore/metadata/vqNameBinding.h"
 
 using namespace vqnames;
 
@@ -16,6 +17,9 @@ TvqMetadataContainer::TvqMetadataContainer(TvqUpdatablePersistent *Owner, TastCo
       FObjectAdded(std::make_unique<TvqMetadataObjectNotificationEvent>()),
       FObjectRemoving(std::make_unique<TvqMetadataObjectNotificationEvent>())
 {
+    // Trees bound against a container need the binding visitor.
+    if (!astBindingRunner())
+        RegisterNameBinding();
 }
 
 TvqMetadataContainer::~TvqMetadataContainer()

@@ -32,14 +32,14 @@ TvqBaseMetadataProvider *MetadataProvider(TastContextBase *Context)
     return context ? context->MetadataProvider() : nullptr;
 }
 
-// The context's loaders forward to the metadata provider through the syntax provider; without a
-// syntax provider they raise, as the context does.
-TvqBaseMetadataProvider *LoaderProvider(TastContextBase *Context)
+// The parse context whose loaders forward to the syntax provider (and on to the metadata provider).
+TvqBaseSQLContext *RequireContext(TastContextBase *Context)
 {
-    if (!SyntaxProvider(Context))
+    TvqBaseSQLContext *context = ParseContext(Context);
+    if (!context)
         throw Exception(
             LocalizedText("vqQBNoSyntaxProvider", QStringLiteral("Syntax provider is not specified")));
-    return MetadataProvider(Context);
+    return context;
 }
 
 } // namespace
@@ -68,53 +68,43 @@ dac::Connection *MetadataProviderConnection(TastContextBase *Context)
 
 void LoadTableFields(TastContextBase *Context, dac::Connection *Connection, TvqMetadataTable *Table)
 {
-    if (TvqBaseMetadataProvider *provider = LoaderProvider(Context))
-        provider->LoadTableFields(Context, Connection, Table);
+    RequireContext(Context)->LoadTableFields(Connection, Table);
 }
 
 void LoadViewFields(TastContextBase *Context, dac::Connection *Connection, TvqMetadataView *View)
 {
-    if (TvqBaseMetadataProvider *provider = LoaderProvider(Context))
-        provider->LoadViewFields(Context, Connection, View);
+    RequireContext(Context)->LoadViewFields(Connection, View);
 }
 
 void LoadProcedureMetadata(TastContextBase *Context, dac::Connection *Connection,
                            TvqMetadataProcedure *Procedure)
 {
-    if (TvqBaseMetadataProvider *provider = LoaderProvider(Context))
-        provider->LoadProcedureMetadata(Context, Connection, Procedure);
+    RequireContext(Context)->LoadProcedureMetadata(Connection, Procedure);
 }
 
 void LoadSynonymFields(TastContextBase *Context, dac::Connection *Connection, TvqMetadataSynonym *Synonym)
 {
-    if (TvqBaseMetadataProvider *provider = LoaderProvider(Context))
-        provider->LoadSynonymFields(Context, Connection, Synonym);
+    RequireContext(Context)->LoadSynonymFields(Connection, Synonym);
 }
 
 void LoadMetadataObjects(TastContextBase *Context, dac::Connection *Connection,
                          TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                          const TSQLQualifiedName *Database)
 {
-    if (TvqBaseMetadataProvider *provider = LoaderProvider(Context))
-        provider->LoadMetadataObjects(Context, Connection, Container, Filter, Database);
+    RequireContext(Context)->LoadMetadataObjects(Connection, Container, Filter, Database);
 }
 
 void LoadMetadataRelations(TastContextBase *Context, dac::Connection *Connection,
                            TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                            const TSQLQualifiedName *Database)
 {
-    if (TvqBaseMetadataProvider *provider = LoaderProvider(Context))
-        provider->LoadMetadataRelations(Context, Connection, Container, Filter, Database);
+    RequireContext(Context)->LoadMetadataRelations(Connection, Container, Filter, Database);
 }
 
 void LoadCustomAggregateFunctions(TastContextBase *Context, dac::Connection *Connection,
                                   TvqMetadataContainer *Container, const TSQLQualifiedName *Database)
 {
-    // No server kind lists user aggregates through the provider base yet; nothing to add.
-    Q_UNUSED(Connection);
-    Q_UNUSED(Container);
-    Q_UNUSED(Database);
-    LoaderProvider(Context);
+    RequireContext(Context)->LoadCustomAggregateFunctions(Connection, Container, Database);
 }
 
 QString GetQueryToLoadFields(TastContextBase *Context, FieldsQueryKind Kind, const QString &FieldName,

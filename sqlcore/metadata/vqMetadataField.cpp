@@ -6,6 +6,7 @@
 #include "sqlcore/metadata/vqMetadataDataset.h"
 #include "sqlcore/metadata/vqMetadataNameOps.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 
 using namespace vqnames;
 
@@ -166,6 +167,19 @@ void TvqMetadataField::SetNameFromIdentifier(const TastTokenIdentifier *Token)
     if (Token)
         AppendPartCopy(FName.get(), Token);
     Changed();
+}
+
+void TvqMetadataField::SetNameFromAlias(const TSQLSelectItem *SelectItem)
+{
+    ClearName(FName.get());
+    const auto *item = dynamic_cast<const TSQLSelectItemExpression *>(SelectItem);
+    const TastToken *alias = item && item->Alias ? item->Alias->Name.get() : nullptr;
+    if (const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(alias))
+        SetNameFromIdentifier(identifier);
+    else if (alias)
+        SetNameStr(alias->Text());
+    else
+        Changed();
 }
 
 QString TvqMetadataField::AltName() const

@@ -1,0 +1,850 @@
+#include "sqlcore/metadata/vqNameBinding.h"
+
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+namespace {
+
+std::atomic<int32_t> GParameterCounter{0};
+
+TvqBaseSQLContext *ParseContext(TastContextBase *Context)
+{
+    return dynamic_cast<TvqBaseSQLContext *>(Context);
+}
+
+TvqMetadataContainer *ContainerOf(TastContextBase *Context)
+{
+    TvqBaseSQLContext *context = ParseContext(Context);
+    return context ? context->MetadataContainer() : nullptr;
+}
+
+TvqBaseSyntaxProvider *SyntaxProviderOf(TastContextBase *Context)
+{
+    TvqBaseSQLContext *context = ParseContext(Context);
+    return context ? context->SyntaxProvider() : nullptr;
+}
+
+bool AllowsOrderByAlias(TastContextBase *Context)
+{
+    TvqBaseSyntaxProvider *provider = SyntaxProviderOf(Context);
+    return provider && provider->AllowsOrderByAlias();
+}
+
+bool CTEColumnListRequired(TastContextBase *Context)
+{
+    TvqBaseSyntaxProvider *provider = SyntaxProviderOf(Context);
+    return provider && provider->CTEColumnListRequired();
+}
+
+const TSQLQualifiedName *DefaultDatabase(TastContextBase *Context)
+{
+    if (TvqMetadataContainer *container = ContainerOf(Context))
+        return container->DefaultDatabaseName();
+    return Context ? Context->DefaultDatabaseName() : nullptr;
+}
+
+const TSQLIdentifiersCollection *DefaultSchemas(TastContextBase *Context)
+{
+    if (TvqMetadataContainer *container = ContainerOf(Context))
+        return container->DefaultSchemas();
+    return Context ? Context->DefaultSchemas() : nullptr;
+}
+
+TastTokenIdentifier *IdentifierPart(const TSQLQualifiedName *Name, int Index)
+{
+    return dynamic_cast<TastTokenIdentifier *>(Name->GetItem(Index));
+}
+
+// The leftmost part, the qualifier of a column reference.
+TastToken *Qualifier(const TSQLQualifiedName *Name)
+{
+    return Name->GetCount() > 0 ? Name->GetItem(Name->GetCount() - 1) : nullptr;
+}
+
+TastTokenIdentifier *QualifierIdentifier(const TSQLQualifiedName *Name)
+{
+    return dynamic_cast<TastTokenIdentifier *>(Qualifier(Name));
+}
+
+bool IsEmptyIdentifier(const TastTokenIdentifier *Identifier)
+{
+    return !Identifier || Identifier->IsEmpty();
+}
+
+// The lookup text of an identifier: raw when case sensitive, else folded to the dialect's case.
+QString IdentifierLookupText(TastContextBase *Context, const TastTokenIdentifier *Identifier)
+{
+    if (Identifier->CaseSensitive())
+        return Identifier->Text();
+    if (Context && Context->GetIdentCaseSens() == icsSensitiveUpperCase)
+        return Identifier->Text().toUpper();
+    return Identifier->Text().toLower();
+}
+
+QString NodeText(TastContextBase *Context, TastNode *Node)
+{
+    if (!Node || !Context)
+        return QString();
+    return Node->GetSQL(Context->ExpandedSQLBuilder());
+}
+
+template <class T> void MoveToFront(TastNodeList &List, T *Node)
+{
+    if (!Node)
+        return;
+    List.removeAll(Node);
+    List.prepend(Node);
+}
+
+// The metadata object's alternate-name identifier, or null when it has none.
+const TastTokenIdentifier *AltNameOf(const TSQLFromSource *Source)
+{
+    TvqMetadataObject *object = Source->GetMetadataObject();
+    if (!object || object->GetAltName().isEmpty())
+        return nullptr;
+    return object->AltNameId();
+}
+
+void AppendSources(const TSQLFromSource *Source, std::vector<TSQLFromSource *> &Out)
+{
+    if (const auto *group = dynamic_cast<const TSQLFromGroup *>(Source)) {
+        for (int i = 0; i < group->GetCount(); ++i)
+            AppendSources(group->GetItem(i), Out);
+        return;
+    }
+    Out.push_back(const_cast<TSQLFromSource *>(Source));
+}
+
+void RunBinding(TastNodeBase *Node, TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
+                dac::Connection *Connection)
+{
+    if (!Connection)
+        if (TvqBaseSQLContext *context = ParseContext(Node->Context()))
+            if (TvqBaseMetadataProvider *provider = context->MetadataProvider())
+                Connection = provider->GetConnection();
+    // The tree's entry hands visible CTEs over in a list of source pointers; they are CTE items.
+    TvqCTEList ctes;
+    for (TSQLFromSource *entry : VisibleCTEs)
+        if (auto *item = dynamic_cast<TSQLWithClauseItem *>(static_cast<TastNodeBase *>(entry)))
+            ctes.append(item);
+    TvqPrepareAndFixupVisitor visitor(Connection);
+    visitor.Run(Node, ctes, OuterSources);
+}
+
+} // namespace
+
+int32_t NextParameterNumber()
+{
+    return GParameterCounter.fetch_add(1) + 1;
+}
+
+void RegisterNameBinding()
+{
+    astSetBindingRunner(&RunBinding);
+}
+
+int MatchObjectName(TastContextBase *Context, const TSQLQualifiedName *Reference,
+                    const TSQLQualifiedName *ObjectName)
+{
+    if (!Context || !Reference || !ObjectName || Reference->GetCount() < 2)
+        return -1;
+    // Parts from the leftmost to the rightmost.
+    auto leftToRight = [](const TSQLQualifiedName *Name) {
+        std::vector<TastToken *> parts;
+        for (int i = Name->GetCount() - 1; i >= 0; --i)
+            parts.push_back(Name->GetItem(i));
+        return parts;
+    };
+    const std::vector<TastToken *> object = leftToRight(ObjectName);
+    const std::vector<TastToken *> reference = leftToRight(Reference);
+    auto tryPrefix = [&](const std::vector<TastToken *> &Prefix) {
+        std::vector<TastToken *> candidate = Prefix;
+        candidate.insert(candidate.end(), reference.begin(), reference.end());
+        if (object.empty() || object.size() >= candidate.size())
+            return false;
+        for (size_t i = 0; i < object.size(); ++i)
+            if (Context->CompareNameParts(*object[i], *candidate[i]) != 0)
+                return false;
+        return true;
+    };
+    if (tryPrefix({}))
+        return int(object.size());
+    const TSQLQualifiedName *database = DefaultDatabase(Context);
+    if (!database || database->GetCount() == 0)
+        return -1;
+    const std::vector<TastToken *> databaseParts = leftToRight(database);
+    if (tryPrefix(databaseParts))
+        return int(object.size() - databaseParts.size());
+    if (const TSQLIdentifiersCollection *schemas = DefaultSchemas(Context))
+        for (int i = 0; i < schemas->GetCount(); ++i) {
+            std::vector<TastToken *> prefix = databaseParts;
+            prefix.push_back(schemas->GetItem(i));
+            if (tryPrefix(prefix))
+                return int(object.size() - databaseParts.size()) - 1;
+        }
+    return -1;
+}
+
+int FindFieldIndex(TastContextBase *Context, const TSQLQualifiedName *Column,
+                   const TvqMetadataFieldsList *Fields)
+{
+    if (!Context || !Column || !Fields)
+        return -1;
+    for (int i = 0; i < Fields->GetCount(); ++i)
+        if (Context->SameNames(Fields->GetField(i)->Name(), Column))
+            return i;
+    if (Column->GetCount() != 1)
+        return -1;
+    for (int i = 0; i < Fields->GetCount(); ++i) {
+        const TvqMetadataField *field = Fields->GetField(i);
+        if (!field->AltName().isEmpty() &&
+            Context->CompareNameParts(*field->AltNameId(), *Column->GetItem(0)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Scope objects
+
+TvqPrepareAndFixupParam::TvqPrepareAndFixupParam(TvqPrepareAndFixupParam *Parent, TastNodeBase *Node)
+    : FParent(Parent), FNode(Node), FOwnsLists(Parent == nullptr),
+      FCTEs(Parent ? Parent->FCTEs : new TvqCTEList), FSources(Parent ? Parent->FSources : new TvqSourceList)
+{
+}
+
+TvqPrepareAndFixupParam::~TvqPrepareAndFixupParam()
+{
+    CloseScope();
+    if (FOwnsLists) {
+        delete FCTEs;
+        delete FSources;
+    }
+}
+
+void TvqPrepareAndFixupParam::OpenScope()
+{
+    FScopeOpened = true;
+    FSavedCTECount = FCTEs->size();
+    FSavedSourceCount = FSources->size();
+}
+
+void TvqPrepareAndFixupParam::CloseScope()
+{
+    if (!FScopeOpened)
+        return;
+    FScopeOpened = false;
+    if (FCTEs->size() > FSavedCTECount)
+        FCTEs->resize(FSavedCTECount);
+    if (FSources->size() > FSavedSourceCount)
+        FSources->resize(FSavedSourceCount);
+}
+
+// The visitor
+
+TvqPrepareAndFixupVisitor::TvqPrepareAndFixupVisitor(dac::Connection *Connection) : FConnection(Connection) {}
+
+TvqPrepareAndFixupVisitor::~TvqPrepareAndFixupVisitor() = default;
+
+void TvqPrepareAndFixupVisitor::UnbindTree(TastNodeBase *Node)
+{
+    if (!Node)
+        return;
+    TastNodeList nodes;
+    nodes.append(Node);
+    Node->GetAllChildren(nodes);
+    for (TastNodeBase *node : nodes) {
+        if (auto *name = dynamic_cast<TSQLDatabaseObject *>(node))
+            name->SetSource(nullptr);
+        else if (auto *column = dynamic_cast<TSQLObjectColumn *>(node))
+            column->SetSource(nullptr);
+    }
+}
+
+void TvqPrepareAndFixupVisitor::Run(TastNodeBase *Node, const TvqCTEList &VisibleCTEs,
+                                    const TvqSourceList &OuterSources)
+{
+    UnbindTree(Node);
+    TvqPrepareAndFixupParam root(nullptr, nullptr);
+    root.CTEs() = VisibleCTEs;
+    root.Sources() = OuterSources;
+    Visit(Node, &root);
+}
+
+bool TvqPrepareAndFixupVisitor::IsBound(const TSQLFromSource *Source) const
+{
+    return FBoundSources && FBoundSources->contains(const_cast<TSQLFromSource *>(Source));
+}
+
+std::unique_ptr<TastVisitParam> TvqPrepareAndFixupVisitor::EnterNode(TastNodeBase *Node, TastNodeBase *Parent,
+                                                                     TastVisitParam *Param)
+{
+    auto *parentScope = static_cast<TvqPrepareAndFixupParam *>(Param);
+    auto scope = std::make_unique<TvqPrepareAndFixupParam>(parentScope, Node);
+    try {
+        TastContextBase *context = Node->Context();
+        if (dynamic_cast<TSQLSubSelectStatement *>(Node) ||
+            dynamic_cast<TSQLSubQuerySelectExpression *>(Node))
+            scope->OpenScope();
+        else if (auto *object = dynamic_cast<TSQLFromObject *>(Node)) {
+            if (object->ObjectName)
+                object->ObjectName->SetSource(object);
+        } else if (auto *function = dynamic_cast<TSQLFromFunction *>(Node)) {
+            if (function->Name)
+                function->Name->SetSource(function);
+        } else if (dynamic_cast<TSQLOrderByClause *>(Node)) {
+            auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Parent);
+            if (AllowsOrderByAlias(context) && block && block->SelectItems) {
+                scope->OrderByAliases = std::make_unique<QList<TSQLSelectItemExpression *>>();
+                for (int i = 0; i < block->SelectItems->GetCount(); ++i) {
+                    auto *item = dynamic_cast<TSQLSelectItemExpression *>(block->SelectItems->GetItem(i));
+                    if (item && item->Alias && dynamic_cast<TastTokenIdentifier *>(item->Alias->Name.get()))
+                        scope->OrderByAliases->append(item);
+                }
+            }
+        } else if (auto *orderItem = dynamic_cast<TSQLOrderByItem *>(Node)) {
+            if (AllowsOrderByAlias(context) && parentScope && parentScope->OrderByAliases) {
+                auto *expression = dynamic_cast<TSQLExpressionColumn *>(orderItem->Expression.get());
+                TSQLObjectColumn *column = expression ? expression->Column.get() : nullptr;
+                TastTokenIdentifier *name =
+                    column && column->GetCount() == 1 ? IdentifierPart(column, 0) : nullptr;
+                if (name) {
+                    const auto &aliases = *parentScope->OrderByAliases;
+                    for (qsizetype i = aliases.size() - 1; i >= 0; --i) {
+                        auto *alias = static_cast<TastTokenIdentifier *>(aliases[i]->Alias->Name.get());
+                        if (context->SameIdentifiers(alias, name)) {
+                            if (!FAliasColumns)
+                                FAliasColumns = std::make_unique<QList<TSQLObjectColumn *>>();
+                            FAliasColumns->append(column);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        // A node that cannot be entered is walked without a scope of its own.
+        return nullptr;
+    }
+    return scope;
+}
+
+TSQLWithClauseItem *TvqPrepareAndFixupVisitor::EnclosingCTE(TvqPrepareAndFixupParam *Start) const
+{
+    TvqPrepareAndFixupParam *p = Start;
+    while (p && p->Node() &&
+           (dynamic_cast<TSQLSubQuerySelectExpression *>(p->Node()) ||
+            dynamic_cast<TSQLSubQueryExpressions *>(p->Node())))
+        p = p->Parent();
+    return p ? dynamic_cast<TSQLWithClauseItem *>(p->Node()) : nullptr;
+}
+
+TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisitParam *ChildParam,
+                                                    TastNodeBase *Parent, TastVisitParam *Param)
+{
+    TastNodeList list = TastNodeVisitor::GetChildren(Node, ChildParam, Parent, Param);
+    auto *scope = static_cast<TvqPrepareAndFixupParam *>(ChildParam);
+    auto *parentScope = static_cast<TvqPrepareAndFixupParam *>(Param);
+
+    if (auto *statement = dynamic_cast<TSQLSubSelectStatement *>(Node)) {
+        // The statement-level ORDER BY is bound before any member has put its sources in scope.
+        MoveToFront(list, statement->With.get());
+        MoveToFront(list, statement->OrderBy.get());
+        return list;
+    }
+    if (auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
+        MoveToFront(list, block->From.get());
+        if (block->OrderBy) {
+            list.removeAll(block->OrderBy.get());
+            list.append(block->OrderBy.get());
+        }
+        // A recursive CTE: its first block is built on the first visit, the others on the second.
+        if (TSQLWithClauseItem *cte = EnclosingCTE(scope ? scope->Parent() : parentScope)) {
+            const bool registered = FRegisteredCTEs && FRegisteredCTEs->contains(cte);
+            const bool first = cte->Statement && cte->Statement->GetFirstSelectExpression() == block;
+            if ((!registered && !first) || (registered && first))
+                list.clear();
+        }
+        return list;
+    }
+    if (auto *with = dynamic_cast<TSQLWithClause *>(Node)) {
+        TastNodeList items;
+        for (int i = 0; i < with->GetCount(); ++i)
+            items.append(with->GetItem(i));
+        for (TastNodeBase *item : items)
+            list.removeAll(item);
+        // Every CTE is visited twice.
+        list = items + list + items;
+        return list;
+    }
+    if (auto *source = dynamic_cast<TSQLFromSource *>(Node)) {
+        if (IsBound(source)) {
+            list.clear();
+            if (source->JoinCondition)
+                list.append(source->JoinCondition.get());
+            return list;
+        }
+        if (source->JoinCondition)
+            list.removeAll(source->JoinCondition.get());
+        if (auto *group = dynamic_cast<TSQLFromGroup *>(source)) {
+            TastNodeList items;
+            for (int i = 0; i < group->GetCount(); ++i)
+                items.append(group->GetItem(i));
+            for (TastNodeBase *item : items)
+                list.removeAll(item);
+            list = items + list;
+        }
+        // Each source twice in a row: bound on the first visit, its ON condition walked on the second.
+        TastNodeList doubled;
+        for (TastNodeBase *child : list) {
+            doubled.append(child);
+            if (dynamic_cast<TSQLFromSource *>(child))
+                doubled.append(child);
+        }
+        return doubled;
+    }
+    return list;
+}
+
+void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *ChildParam,
+                                          TastNodeBase *Parent, TastVisitParam *Param)
+{
+    Q_UNUSED(Parent);
+    auto *scope = static_cast<TvqPrepareAndFixupParam *>(ChildParam);
+    if (!scope)
+        scope = static_cast<TvqPrepareAndFixupParam *>(Param);
+
+    if (dynamic_cast<TSQLSubSelectStatement *>(Node))
+        return;
+    if (auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
+        BuildResultFields(block);
+        return;
+    }
+    if (auto *item = dynamic_cast<TSQLWithClauseItem *>(Node)) {
+        if (!FRegisteredCTEs)
+            FRegisteredCTEs = std::make_unique<QList<TSQLWithClauseItem *>>();
+        if (FRegisteredCTEs->contains(item))
+            return;
+        FRegisteredCTEs->append(item);
+        BuildCTEFields(item);
+        if (scope)
+            scope->CTEs().append(item);
+        return;
+    }
+    if (auto *source = dynamic_cast<TSQLFromSource *>(Node)) {
+        if (!FBoundSources)
+            FBoundSources = std::make_unique<QList<TSQLFromSource *>>();
+        if (dynamic_cast<TSQLFromGroup *>(source)) {
+            if (!FBoundSources->contains(source))
+                FBoundSources->append(source);
+            return;
+        }
+        if (FBoundSources->contains(source))
+            return;
+        if (auto *object = dynamic_cast<TSQLFromObject *>(source))
+            BindFromObject(object, scope);
+        else if (auto *function = dynamic_cast<TSQLFromFunction *>(source))
+            BindFromFunction(function);
+        else
+            LoadSourceFields(source);
+        if (scope)
+            scope->Sources().append(source);
+        FBoundSources->append(source);
+        return;
+    }
+    if (auto *column = dynamic_cast<TSQLObjectColumn *>(Node)) {
+        BindColumn(column, scope);
+        return;
+    }
+    if (auto *name = dynamic_cast<TSQLDatabaseObject *>(Node)) {
+        BindDatabaseObject(name, scope);
+        return;
+    }
+    DescribeParameters(Node);
+}
+
+void TvqPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *Source, TvqPrepareAndFixupParam *Scope)
+{
+    TastContextBase *context = Source->Context();
+    Source->CTE = nullptr;
+    Source->SetMetadataObject(nullptr);
+    TSQLDatabaseObject *name = Source->ObjectName.get();
+    TastTokenIdentifier *single = name && name->GetCount() == 1 ? IdentifierPart(name, 0) : nullptr;
+    if (single && Scope && context) {
+        const TvqCTEList &ctes = Scope->CTEs();
+        for (qsizetype i = ctes.size() - 1; i >= 0; --i)
+            if (ctes[i]->Name && context->CompareIdentifiers(*ctes[i]->Name, *single) == 0) {
+                Source->CTE = ctes[i];
+                break;
+            }
+    }
+    if (!Source->CTE && name)
+        if (TvqMetadataContainer *container = ContainerOf(context)) {
+            TvqMetadataObject *object = single ? container->FindObjectByAltName(single) : nullptr;
+            if (!object)
+                object = container->FindObject(name);
+            Source->SetMetadataObject(object);
+        }
+    LoadSourceFields(Source);
+    if (name)
+        name->SetSource(Source);
+}
+
+void TvqPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *Source)
+{
+    TastContextBase *context = Source->Context();
+    Source->SetMetadataObject(nullptr);
+    TSQLDatabaseObject *name = Source->Name.get();
+    if (name)
+        if (TvqMetadataContainer *container = ContainerOf(context)) {
+            TastTokenIdentifier *single = name->GetCount() == 1 ? IdentifierPart(name, 0) : nullptr;
+            TvqMetadataObject *object =
+                single ? container->FindObjectByAltNameStr(IdentifierLookupText(context, single), false)
+                       : nullptr;
+            if (!object)
+                object = container->FindObject(name);
+            Source->SetMetadataObject(object);
+        }
+    LoadSourceFields(Source);
+    if (name)
+        name->SetSource(Source);
+}
+
+void TvqPrepareAndFixupVisitor::LoadSourceFields(TSQLFromSource *Source)
+{
+    Source->LoadFields(FConnection);
+    TvqMetadataFieldsList *fields = Source->Fields();
+    if (!Source->ColumnAliases || !fields)
+        return;
+    for (int i = 0; i < Source->ColumnAliases->GetCount(); ++i) {
+        TvqMetadataField *field = i < fields->GetCount() ? fields->GetField(i) : fields->AddField();
+        TastToken *alias = Source->ColumnAliases->TastTokenList::GetItem(i);
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(alias))
+            field->SetNameFromIdentifier(identifier);
+        else if (alias)
+            field->SetNameStr(alias->Text());
+    }
+}
+
+void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareAndFixupParam *Scope)
+{
+    if (FAliasColumns && FAliasColumns->contains(Column))
+        return;
+    if (!Scope || Column->GetCount() == 0)
+        return;
+    TastContextBase *context = Column->Context();
+    if (!context)
+        return;
+    const TvqSourceList &sources = Scope->Sources();
+    const int parts = Column->GetCount();
+    TastTokenIdentifier *qualifier = QualifierIdentifier(Column);
+    TSQLFromSource *taken = nullptr;
+    int absorb = 0;
+    bool dropLink = false;
+
+    for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i) {
+        TSQLFromSource *s = sources[i];
+        TastTokenIdentifier *alias = s->AliasName();
+        const bool hasAlias = !IsEmptyIdentifier(alias);
+        auto *object = dynamic_cast<TSQLFromObject *>(s);
+        const TvqMetadataFieldsList *fields = s->Fields();
+        if (parts == 1 && (!fields || fields->GetCount() == 0))
+            break; // a column that cannot be told apart from one of this source stays unbound
+        if (parts > 1 && hasAlias && qualifier && context->CompareIdentifiers(*qualifier, *alias) == 0) {
+            taken = s;
+            absorb = 1;
+        } else if (!hasAlias && parts == 2 && qualifier && AltNameOf(s) &&
+                   context->SameIdentifiers(qualifier, AltNameOf(s))) {
+            taken = s;
+            absorb = 1;
+        } else if (object && !hasAlias && object->ObjectName && object->ObjectName->GetCount() > 0 &&
+                   IdentifierPart(object->ObjectName.get(), 0) && parts == 2 && qualifier &&
+                   context->CompareIdentifiers(*qualifier, *IdentifierPart(object->ObjectName.get(), 0)) ==
+                       0) {
+            taken = s;
+            absorb = 1;
+        } else if (object && !hasAlias && parts > 1) {
+            const int n = MatchObjectName(context, Column, object->ObjectName.get());
+            if (n >= 0) {
+                taken = s;
+                absorb = n;
+                dropLink = true;
+            } else if (FindFieldIndex(context, Column, fields) >= 0)
+                taken = s;
+        } else if (FindFieldIndex(context, Column, fields) >= 0)
+            taken = s;
+    }
+    // Sources with an alias that the column names by their metadata or object name instead.
+    for (qsizetype i = sources.size() - 1; i >= 0 && !taken && parts > 1; --i) {
+        TSQLFromSource *s = sources[i];
+        if (IsEmptyIdentifier(s->AliasName()))
+            continue;
+        auto *object = dynamic_cast<TSQLFromObject *>(s);
+        const TastTokenIdentifier *altName = AltNameOf(s);
+        TastTokenIdentifier *objectPart = object && object->ObjectName && object->ObjectName->GetCount() > 0
+                                              ? IdentifierPart(object->ObjectName.get(), 0)
+                                              : nullptr;
+        if (altName && Qualifier(Column)->Text().compare(altName->Text(), Qt::CaseInsensitive) == 0) {
+            taken = s;
+            absorb = 1;
+        } else if (objectPart && parts == 2 && qualifier &&
+                   context->CompareIdentifiers(*qualifier, *objectPart) == 0) {
+            taken = s;
+            absorb = 1;
+        } else if (object) {
+            const int n = MatchObjectName(context, Column, object->ObjectName.get());
+            if (n >= 0) {
+                taken = s;
+                absorb = n;
+                dropLink = true;
+            }
+        }
+    }
+    if (!taken)
+        return;
+    for (int k = 0; k < absorb && Column->GetCount() > 0; ++k)
+        Column->DeleteFirstPart();
+    if (dropLink)
+        Column->DBLink.reset();
+    Column->SetSource(taken);
+    const int index = FindFieldIndex(context, Column, taken->Fields());
+    if (index < 0)
+        return;
+    const TvqMetadataField *field = taken->Fields()->GetField(index);
+    while (Column->GetCount() > 0)
+        Column->DeleteLastPart();
+    for (int k = field->Name()->GetCount() - 1; k >= 0; --k)
+        Column->AppendPart(astClone(*field->Name()->GetItem(k), context));
+    Column->SetMetadataField(field);
+}
+
+void TvqPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *Name, TvqPrepareAndFixupParam *Scope)
+{
+    if (Name->Source() || !Scope)
+        return;
+    TastContextBase *context = Name->Context();
+    if (!context)
+        return;
+    const TvqSourceList &sources = Scope->Sources();
+    TastTokenIdentifier *single = Name->GetCount() == 1 ? IdentifierPart(Name, 0) : nullptr;
+    auto ownName = [](TSQLFromSource *S) -> TSQLQualifiedName * {
+        if (auto *object = dynamic_cast<TSQLFromObject *>(S))
+            return object->ObjectName.get();
+        if (auto *function = dynamic_cast<TSQLFromFunction *>(S))
+            return function->Name.get();
+        return nullptr;
+    };
+    TSQLFromSource *taken = nullptr;
+    for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i) {
+        TSQLFromSource *s = sources[i];
+        TastTokenIdentifier *alias = s->AliasName();
+        const bool hasAlias = !IsEmptyIdentifier(alias);
+        if (single && hasAlias && context->CompareIdentifiers(*alias, *single) == 0)
+            taken = s;
+        else if (!hasAlias && single && AltNameOf(s) && context->SameIdentifiers(AltNameOf(s), single))
+            taken = s;
+        else if (!hasAlias && ownName(s) && context->SameNames(ownName(s), Name))
+            taken = s;
+    }
+    for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i)
+        if (ownName(sources[i]) && context->SameNames(ownName(sources[i]), Name))
+            taken = sources[i];
+    if (!taken)
+        return;
+    Name->SetSource(taken);
+    Name->Clear();
+}
+
+void TvqPrepareAndFixupVisitor::BuildResultFields(TSQLSubQuerySelectExpression *Block)
+{
+    TvqMetadataFieldsList *result = Block->ResultFields();
+    if (!result)
+        return;
+    result->Clear();
+    if (!Block->SelectItems)
+        return;
+    auto copySourceFields = [&](TSQLFromSource *Source) {
+        const TvqMetadataFieldsList *fields = Source ? Source->Fields() : nullptr;
+        if (!fields)
+            return;
+        for (int i = 0; i < fields->GetCount(); ++i)
+            if (!fields->GetField(i)->IsVirtualCalculatedField())
+                result->AddFieldCopy(fields->GetField(i));
+    };
+    for (int i = 0; i < Block->SelectItems->GetCount(); ++i) {
+        TSQLSelectItem *item = Block->SelectItems->GetItem(i);
+        if (auto *expressionItem = dynamic_cast<TSQLSelectItemExpression *>(item)) {
+            TSQLExpressionItem *expression = UnwrapBrackets(expressionItem->Expression.get());
+            TastToken *alias = expressionItem->Alias ? expressionItem->Alias->Name.get() : nullptr;
+            if (auto *columnExpression = dynamic_cast<TSQLExpressionColumn *>(expression)) {
+                TSQLObjectColumn *column = columnExpression->Column.get();
+                TSQLFromSource *source = column ? column->Source() : nullptr;
+                const int index = source && source->Fields() ? source->Fields()->IndexOfName(column) : -1;
+                TvqMetadataField *field = index >= 0
+                                              ? result->AddFieldCopy(source->Fields()->GetField(index))
+                                              : result->AddFieldByName(column, ftUnknown, 0, true, false,
+                                                                       QString(), QString(), QString());
+                field->SetExpression(QString());
+                if (alias)
+                    field->SetNameFromAlias(expressionItem);
+            } else if (alias)
+                result->AddFieldByIdentifier(alias);
+            else
+                result->AddField();
+        } else if (auto *tableColumns = dynamic_cast<TSQLSelectItemAllTableColumns *>(item)) {
+            if (Block->From && tableColumns->ObjectName && tableColumns->ObjectName->Source())
+                copySourceFields(tableColumns->ObjectName->Source());
+        } else if (dynamic_cast<TSQLSelectItemAllColumns *>(item)) {
+            if (Block->From) {
+                std::vector<TSQLFromSource *> sources;
+                for (int k = 0; k < Block->From->GetCount(); ++k)
+                    AppendSources(Block->From->GetItem(k), sources);
+                for (TSQLFromSource *source : sources)
+                    copySourceFields(source);
+            }
+        }
+    }
+}
+
+void TvqPrepareAndFixupVisitor::BuildCTEFields(TSQLWithClauseItem *Item)
+{
+    TvqMetadataFieldsList *result = Item->ResultFields();
+    if (!result)
+        return;
+    result->Clear();
+    if (Item->Statement)
+        if (TSQLSubQuerySelectExpression *first = Item->Statement->GetFirstSelectExpression())
+            result->Assign(first->ResultFields());
+    const int fieldCount = result->GetCount();
+    if (fieldCount == 0) {
+        Item->ColumnList.reset();
+        return;
+    }
+    if (!Item->ColumnList) {
+        if (!CTEColumnListRequired(Item->Context()))
+            return;
+        Item->ColumnList.reset(std::make_unique<TastNodeWithList>(Item->Context()));
+    }
+    TastNodeWithList *list = Item->ColumnList.get();
+    while (list->GetCount() > fieldCount)
+        list->Delete(list->GetCount() - 1);
+    const int existing = list->GetCount();
+    for (int i = existing; i < fieldCount; ++i) {
+        const TSQLQualifiedName *name = result->GetField(i)->Name();
+        const QString text = name && name->GetCount() > 0 ? name->GetItem(0)->Text() : QString();
+        list->Add(TastTokenIdentifier::CreateWithName(Item->Context(), text, false));
+    }
+    for (int i = 0; i < existing; ++i) {
+        TastNode *entry = list->GetItem(i);
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(entry))
+            result->GetField(i)->SetNameFromIdentifier(identifier);
+        else if (auto *token = dynamic_cast<TastToken *>(entry))
+            result->GetField(i)->SetNameStr(token->Text());
+    }
+}
+
+void TvqPrepareAndFixupVisitor::DescribeParameter(TSQLExpressionParameter *Parameter,
+                                                  const QString &OperatorText, TSQLObjectColumn *Column,
+                                                  int32_t Number)
+{
+    TastContextBase *context = Column->Context();
+    Parameter->Number = Number;
+    Parameter->CompareOperator = OperatorText;
+    TastToken *rightmost = Column->GetCount() > 0 ? Column->GetItem(0) : nullptr;
+    TSQLFromSource *source = Column->Source();
+    if (!source) {
+        Parameter->FieldName = NodeText(context, rightmost);
+        return;
+    }
+    if (TastTokenIdentifier *alias = source->AliasName(); !IsEmptyIdentifier(alias))
+        Parameter->SourceName = NodeText(context, alias);
+    else if (auto *object = dynamic_cast<TSQLFromObject *>(source))
+        Parameter->SourceName = NodeText(context, object->ObjectName.get());
+    else if (auto *function = dynamic_cast<TSQLFromFunction *>(source))
+        Parameter->SourceName = NodeText(context, function->Name.get());
+    else
+        Parameter->SourceName.clear();
+    Parameter->MetadataObject = source->GetMetadataObject();
+    Parameter->MetadataField = Column->MetadataField();
+    const TvqMetadataFieldsList *fields = source->Fields();
+    const int index = fields ? fields->IndexOfName(Column) : -1;
+    if (index >= 0) {
+        const TvqMetadataField *field = fields->GetField(index);
+        Parameter->DataType = std::uint8_t(field->FieldType());
+        Parameter->FieldName = NodeText(context, field->Name());
+    } else
+        Parameter->FieldName = NodeText(context, rightmost);
+}
+
+void TvqPrepareAndFixupVisitor::DescribeParameters(TastNodeBase *Node)
+{
+    auto columnOf = [](TSQLExpressionItem *E) -> TSQLObjectColumn * {
+        auto *column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(E));
+        return column ? column->Column.get() : nullptr;
+    };
+    auto parameterOf = [](TSQLExpressionItem *E) {
+        return dynamic_cast<TSQLExpressionParameter *>(UnwrapBrackets(E));
+    };
+    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(Node)) {
+        if (!binary->IsCondition())
+            return;
+        TSQLExpressionItem *left = binary->Operand.get();
+        TSQLExpressionItem *right = binary->Right.get();
+        const QString op = binary->OperatorText();
+        if (TSQLObjectColumn *column = columnOf(left); column && parameterOf(right)) {
+            DescribeParameter(parameterOf(right), op, column, NextParameterNumber());
+        } else if (TSQLObjectColumn *column = columnOf(right); column && parameterOf(left)) {
+            // The parameter stands on the left: the operator as seen from the column.
+            static const QHash<QString, QString> mirrored = {
+                {QStringLiteral("="), QStringLiteral("=")},   {QStringLiteral("<>"), QStringLiteral("<>")},
+                {QStringLiteral("!="), QStringLiteral("!=")}, {QStringLiteral(">"), QStringLiteral("<")},
+                {QStringLiteral("<"), QStringLiteral(">")},   {QStringLiteral(">="), QStringLiteral("<=")},
+                {QStringLiteral("<="), QStringLiteral(">=")}};
+            DescribeParameter(parameterOf(left), mirrored.value(op.trimmed()), column, NextParameterNumber());
+        }
+        return;
+    }
+    if (auto *between = dynamic_cast<TSQLExpressionBetween *>(Node)) {
+        TSQLObjectColumn *column = columnOf(between->Operand.get());
+        TSQLExpressionParameter *low = parameterOf(between->Low.get());
+        TSQLExpressionParameter *high = parameterOf(between->High.get());
+        if (!column || (!low && !high))
+            return;
+        const int32_t number = NextParameterNumber();
+        if (low)
+            DescribeParameter(low, between->Negated ? QStringLiteral("<") : QStringLiteral(">="), column,
+                              number);
+        if (high)
+            DescribeParameter(high, between->Negated ? QStringLiteral(">") : QStringLiteral("<="), column,
+                              number);
+        return;
+    }
+    if (auto *like = dynamic_cast<TSQLExpressionLikeTemplate *>(Node)) {
+        TSQLObjectColumn *column = columnOf(like->Operand.get());
+        if (TSQLExpressionParameter *pattern = parameterOf(like->Pattern.get()); column && pattern)
+            DescribeParameter(pattern, (like->Negated ? QStringLiteral("Not ") : QString()) + like->Keyword,
+                              column, NextParameterNumber());
+        return;
+    }
+    if (auto *in = dynamic_cast<TSQLExpressionInSet *>(Node)) {
+        TSQLObjectColumn *column = columnOf(in->Operand.get());
+        if (!column || !in->Values)
+            return;
+        const QString op = in->Negated ? QStringLiteral("Not In") : QStringLiteral("In");
+        for (int i = 0; i < in->Values->GetCount(); ++i)
+            if (TSQLExpressionParameter *parameter = parameterOf(in->Values->GetItem(i)))
+                DescribeParameter(parameter, op, column, NextParameterNumber());
+    }
+}

@@ -1,0 +1,116 @@
+// TvqPrepareAndFixupVisitor: name binding. Attaches FROM names to CTEs and metadata objects, column
+// references to the sources that provide them, builds the result fields of SELECT blocks and CTEs and
+// describes parameters compared with columns.
+#pragma once
+
+#include "sqlcore/ast/astNodeVisitor.h"
+
+#include <QList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace dac {
+class Connection;
+}
+class TastTokenIdentifier;
+class TSQLDatabaseObject;
+class TSQLExpressionColumn;
+class TSQLExpressionItem;
+class TSQLExpressionParameter;
+class TSQLFromFunction;
+class TSQLFromObject;
+class TSQLFromSource;
+class TSQLObjectColumn;
+class TSQLQualifiedName;
+class TSQLSelectItemExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLWithClauseItem;
+class TvqMetadataContainer;
+class TvqMetadataFieldsList;
+
+using TvqCTEList = QList<TSQLWithClauseItem *>;
+using TvqSourceList = QList<TSQLFromSource *>;
+
+// The scope object of one visited node. Scope objects with a parent share the parent's two lists; a
+// statement's or SELECT block's scope object cuts them back to their length at its start when freed.
+class TvqPrepareAndFixupParam : public TastVisitParam
+{
+public:
+    TvqPrepareAndFixupParam(TvqPrepareAndFixupParam *Parent, TastNodeBase *Node);
+    ~TvqPrepareAndFixupParam() override;
+
+    TvqPrepareAndFixupParam *Parent() const { return FParent; }
+    TastNodeBase *Node() const { return FNode; }
+    void OpenScope();
+    void CloseScope();
+
+    TvqCTEList &CTEs() { return *FCTEs; }
+    TvqSourceList &Sources() { return *FSources; }
+    // Select items whose identifier alias an ORDER BY item may name (made only for an ORDER BY clause).
+    std::unique_ptr<QList<TSQLSelectItemExpression *>> OrderByAliases;
+
+private:
+    TvqPrepareAndFixupParam *FParent;
+    TastNodeBase *FNode;
+    bool FScopeOpened = false;
+    qsizetype FSavedCTECount = 0;
+    qsizetype FSavedSourceCount = 0;
+    bool FOwnsLists;
+    TvqCTEList *FCTEs;
+    TvqSourceList *FSources;
+};
+
+class TvqPrepareAndFixupVisitor : public TastNodeVisitor
+{
+public:
+    explicit TvqPrepareAndFixupVisitor(dac::Connection *Connection);
+    ~TvqPrepareAndFixupVisitor() override;
+
+    // Unbinds Node's tree, then visits it with the given CTEs and outer sources in scope.
+    void Run(TastNodeBase *Node, const TvqCTEList &VisibleCTEs, const TvqSourceList &OuterSources);
+
+    // For Node and every descendant: the Source of every database-object name and column becomes null.
+    static void UnbindTree(TastNodeBase *Node);
+
+protected:
+    TastNodeList GetChildren(TastNodeBase *Node, TastVisitParam *ChildParam, TastNodeBase *Parent,
+                             TastVisitParam *Param) override;
+    std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase *Node, TastNodeBase *Parent,
+                                              TastVisitParam *Param) override;
+    void LeaveNode(TastNodeBase *Node, TastVisitParam *ChildParam, TastNodeBase *Parent,
+                   TastVisitParam *Param) override;
+
+private:
+    void BindFromObject(TSQLFromObject *Source, TvqPrepareAndFixupParam *Scope);
+    void BindFromFunction(TSQLFromFunction *Source);
+    void LoadSourceFields(TSQLFromSource *Source);
+    void BindColumn(TSQLObjectColumn *Column, TvqPrepareAndFixupParam *Scope);
+    void BindDatabaseObject(TSQLDatabaseObject *Name, TvqPrepareAndFixupParam *Scope);
+    void BuildResultFields(TSQLSubQuerySelectExpression *Block);
+    void BuildCTEFields(TSQLWithClauseItem *Item);
+    void DescribeParameters(TastNodeBase *Node);
+    void DescribeParameter(TSQLExpressionParameter *Parameter, const QString &OperatorText,
+                           TSQLObjectColumn *Column, int32_t Number);
+    TSQLWithClauseItem *EnclosingCTE(TvqPrepareAndFixupParam *Start) const;
+    bool IsBound(const TSQLFromSource *Source) const;
+
+    dac::Connection *FConnection;
+    std::unique_ptr<QList<TSQLWithClauseItem *>> FRegisteredCTEs;
+    std::unique_ptr<QList<TSQLFromSource *>> FBoundSources;
+    std::unique_ptr<QList<TSQLObjectColumn *>> FAliasColumns;
+};
+
+// The process-wide parameter counter: the first parameter described gets 1.
+int32_t NextParameterNumber();
+
+// The number of leading parts of a column reference that name the object, or -1 (tried as written,
+// after the default database, and after the default database and each default schema).
+int MatchObjectName(TastContextBase *Context, const TSQLQualifiedName *Reference,
+                    const TSQLQualifiedName *ObjectName);
+// The first field named like the column; for a one-part column also by alternate name; -1 when none.
+int FindFieldIndex(TastContextBase *Context, const TSQLQualifiedName *Column,
+                   const TvqMetadataFieldsList *Fields);
+
+// Installs the binding visitor as the syntax tree's PrepareAndFixup. Containers call it when created.
+void RegisterNameBinding();

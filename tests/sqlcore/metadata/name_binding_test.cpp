@@ -1,0 +1,313 @@
+// Name binding on statements parsed in the universal dialect: every column's source and field, CTE
+// fields, ORDER BY aliases and parameter descriptions.
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "metadata_fixture.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqNameBinding.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NameBinding : public ::testing::Test
+{
+protected:
+    TvqBaseSQLContext Context;
+    TvqUniversalSyntaxProvider Provider;
+    TvqMetadataContainer Container{nullptr, &Context};
+
+    void SetUp() override
+    {
+        Context.SetSyntaxProvider(&Provider);
+        Context.SetMetadataContainer(&Container);
+        Container.SetWorkOffline(true);
+        Table(QStringLiteral("a"), {QStringLiteral("cid"), QStringLiteral("nm")});
+        Table(QStringLiteral("b"), {QStringLiteral("cid"), QStringLiteral("a_id")});
+        Table(QStringLiteral("c"), {QStringLiteral("cid")});
+        Table(QStringLiteral("dd"), {QStringLiteral("k")});
+        Table(QStringLiteral("tab"), {QStringLiteral("cid")});
+        Table(QStringLiteral("dbo.t"), {QStringLiteral("cid")});
+        Table(QStringLiteral("t"), {QStringLiteral("price"), QStringLiteral("nm")});
+        Table(QStringLiteral("t3"), {QStringLiteral("cid"), QStringLiteral("nm"), QStringLiteral("x")});
+        Table(QStringLiteral("o1"), {QStringLiteral("oid")})->SetAltName(QStringLiteral("Orders"));
+        Table(QStringLiteral("Orders"), {QStringLiteral("other")});
+    }
+    void TearDown() override { Context.SetMetadataContainer(nullptr); }
+
+    TvqMetadataTable *Table(const QString &Dotted, const QStringList &Fields)
+    {
+        auto table = std::make_unique<TvqMetadataTable>(&Container, &Context);
+        TvqMetadataTable *raw = table.get();
+        SetObjectName(raw, Dotted);
+        for (const QString &field : Fields)
+            raw->Fields()->AddFieldByNameStr(field);
+        Container.AddObject(std::move(table));
+        return raw;
+    }
+
+    std::unique_ptr<TSQLSelectStatement> Bind(const QString &SQL)
+    {
+        auto statement = Context.ParseSelectStatement(SQL);
+        statement->Fixup(nullptr);
+        return statement;
+    }
+
+    // MainSQL with one CTE in front: Name [(Columns)] As (CteSQL).
+    std::unique_ptr<TSQLSelectStatement> BindWith(const QString &Name, const QStringList &Columns,
+                                                  const QString &CteSQL, const QString &MainSQL)
+    {
+        auto statement = Context.ParseSelectStatement(MainSQL);
+        auto item = std::make_unique<TSQLWithClauseItem>(&Context);
+        item->Name.reset(TastTokenIdentifier::CreateWithName(&Context, Name, false));
+        if (!Columns.isEmpty()) {
+            auto list = std::make_unique<TastNodeWithList>(&Context);
+            for (const QString &column : Columns)
+                list->Add(TastTokenIdentifier::CreateWithName(&Context, column, false));
+            item->ColumnList.reset(std::move(list));
+        }
+        item->Statement.reset(Context.ParseSelectStatement(CteSQL));
+        auto with = std::make_unique<TSQLWithClause>(&Context);
+        with->Add(std::move(item));
+        statement->With.reset(std::move(with));
+        statement->Fixup(nullptr);
+        return statement;
+    }
+
+    // The parser keeps a single block's ORDER BY on the statement; move it into the block.
+    std::unique_ptr<TSQLSelectStatement> BindWithBlockOrderBy(const QString &SQL)
+    {
+        auto statement = Context.ParseSelectStatement(SQL);
+        TSQLSubQuerySelectExpression *block = statement->GetFirstSelectExpression();
+        block->OrderBy.reset(std::unique_ptr<TSQLOrderByClause>(
+            static_cast<TSQLOrderByClause *>(statement->OrderBy.ReleaseNode().release())));
+        statement->Fixup(nullptr);
+        return statement;
+    }
+
+    static QStringList DescribeAll(TastNodeBase *Root)
+    {
+        QStringList result;
+        for (TSQLObjectColumn *column : All<TSQLObjectColumn>(Root))
+            result << Describe(column);
+        return result;
+    }
+
+    template <class T> static std::vector<T *> All(TastNodeBase *Root)
+    {
+        TastNodeList nodes;
+        Root->GetAllChildren(nodes);
+        std::vector<T *> result;
+        for (TastNodeBase *node : nodes)
+            if (auto *typed = dynamic_cast<T *>(node))
+                result.push_back(typed);
+        return result;
+    }
+
+    // "source.field": the alias or object name of the bound source ("-" when unbound) and the metadata
+    // field's name ("?" without one).
+    static QString Describe(const TSQLObjectColumn *Column)
+    {
+        const TSQLFromSource *source = Column->Source();
+        QString text = QStringLiteral("-");
+        if (source) {
+            if (const TastTokenIdentifier *alias = source->AliasName())
+                text = alias->Text();
+            else if (const auto *object = dynamic_cast<const TSQLFromObject *>(source))
+                text = NameText(object->ObjectName.get());
+        }
+        const TvqMetadataField *field = Column->MetadataField();
+        return text + QLatin1Char('.') + (field ? NameText(field->Name()) : QStringLiteral("?"));
+    }
+
+    QStringList Columns(const QString &SQL)
+    {
+        auto statement = Bind(SQL);
+        QStringList result;
+        for (TSQLObjectColumn *column : All<TSQLObjectColumn>(statement.get()))
+            result << Describe(column);
+        return result;
+    }
+};
+
+TEST_F(NameBinding, ColumnsBindToTheirSources)
+{
+    struct Case
+    {
+        QString SQL;
+        QStringList Expected;
+    } cases[] = {
+        // The last FROM item wins; there is no ambiguity error.
+        {QStringLiteral("select cid from a, b"), {QStringLiteral("b.cid")}},
+        // The last source's fields are unknown: the column cannot be told apart from one of its own.
+        {QStringLiteral("select cid from a, unknown_b"), {QStringLiteral("-.?")}},
+        {QStringLiteral("select x.cid from tab x"), {QStringLiteral("x.cid")}},
+        {QStringLiteral("select tab.cid from tab x"), {QStringLiteral("x.cid")}},
+        {QStringLiteral("select dbo.t.cid from dbo.t"), {QStringLiteral("dbo.t.cid")}},
+        // An ON condition sees its own source and those before it, never later ones.
+        {QStringLiteral("select a.cid from a inner join b on a.cid = c.cid inner join c on b.cid = c.cid"),
+         {QStringLiteral("a.cid"), QStringLiteral("a.cid"), QStringLiteral("-.?"), QStringLiteral("b.cid"),
+          QStringLiteral("c.cid")}},
+        // A one-part name that is an alternate name binds to that object, not to the namesake.
+        {QStringLiteral("select oid from Orders"), {QStringLiteral("Orders.oid")}},
+        // A derived table sees the sources before it.
+        {QStringLiteral("select q.k from a, (select k from dd where k = cid) q"),
+         {QStringLiteral("q.k"), QStringLiteral("dd.k"), QStringLiteral("dd.k"), QStringLiteral("a.cid")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Columns(c.SQL), c.Expected) << c.SQL.toStdString();
+}
+
+TEST_F(NameBinding, QualifierIsAbsorbedAndNameFollowsMetadata)
+{
+    auto statement = Bind(QStringLiteral("select X.CID, dbo.t.cid from tab x, dbo.t"));
+    auto columns = All<TSQLObjectColumn>(statement.get());
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(NameText(columns[0]), QStringLiteral("cid"));
+    EXPECT_EQ(NameText(columns[1]), QStringLiteral("cid"));
+    EXPECT_EQ(statement->GetSQL(Context.DefaultSQLBuilder()),
+              QStringLiteral("Select x.cid, dbo.t.cid From tab x, dbo.t"));
+}
+
+TEST_F(NameBinding, CorrelatedSubqueryReachesOuterSources)
+{
+    auto outer = Bind(QStringLiteral("select nm from a"));
+    auto inner = Context.ParseSelectStatement(QStringLiteral("select k from dd where k = cid"));
+    TvqSourceList outerSources;
+    for (TSQLFromObject *source : All<TSQLFromObject>(outer.get()))
+        outerSources.append(source);
+    TvqPrepareAndFixupVisitor visitor(nullptr);
+    visitor.Run(inner.get(), {}, outerSources);
+    EXPECT_EQ(DescribeAll(inner.get()),
+              (QStringList{QStringLiteral("dd.k"), QStringLiteral("dd.k"), QStringLiteral("a.cid")}));
+    // Binding again without the outer scope leaves the outer column unbound.
+    visitor.Run(inner.get(), {}, {});
+    EXPECT_EQ(DescribeAll(inner.get()).last(), QStringLiteral("-.cid"));
+}
+
+TEST_F(NameBinding, AlternateNameSourceIsTheAliasedObject)
+{
+    auto statement = Bind(QStringLiteral("select oid from Orders"));
+    auto sources = All<TSQLFromObject>(statement.get());
+    ASSERT_EQ(sources.size(), 1u);
+    ASSERT_NE(sources[0]->GetMetadataObject(), nullptr);
+    EXPECT_EQ(NameText(sources[0]->GetMetadataObject()->FullName()), QStringLiteral("o1"));
+}
+
+TEST_F(NameBinding, RecursiveCTE)
+{
+    auto statement =
+        BindWith(QStringLiteral("r"), {}, QStringLiteral("select 1 as n union all select n + 1 from r"),
+                 QStringLiteral("select n from r"));
+    auto items = All<TSQLWithClauseItem>(statement.get());
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0]->ResultFields()->Count(), 1);
+    EXPECT_EQ(NameText(items[0]->ResultFields()->GetField(0)->Name()), QStringLiteral("n"));
+    EXPECT_EQ(DescribeAll(statement.get()), (QStringList{QStringLiteral("r.n"), QStringLiteral("r.n")}));
+    for (TSQLFromObject *source : All<TSQLFromObject>(statement.get()))
+        EXPECT_EQ(source->CTE, items[0]);
+}
+
+TEST_F(NameBinding, CTEColumnLists)
+{
+    auto statement = BindWith(QStringLiteral("q"), {QStringLiteral("a"), QStringLiteral("b")},
+                              QStringLiteral("select cid, nm, x from t3"), QStringLiteral("select a from q"));
+    auto item = All<TSQLWithClauseItem>(statement.get()).at(0);
+    ASSERT_TRUE(item->ColumnList);
+    QStringList entries;
+    for (int i = 0; i < item->ColumnList->GetCount(); ++i)
+        entries << static_cast<TastToken *>(item->ColumnList->GetItem(i))->Text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x")}));
+    EXPECT_EQ(NameText(item->ResultFields()->GetField(0)->Name()), QStringLiteral("a"));
+    EXPECT_EQ(DescribeAll(statement.get()).last(), QStringLiteral("q.a"));
+
+    auto unknown = BindWith(QStringLiteral("q"), {QStringLiteral("a")},
+                            QStringLiteral("select * from nowhere"), QStringLiteral("select a from q"));
+    EXPECT_FALSE(All<TSQLWithClauseItem>(unknown.get()).at(0)->ColumnList);
+}
+
+TEST_F(NameBinding, OrderByAliasStaysUnbound)
+{
+    EXPECT_EQ(
+        DescribeAll(BindWithBlockOrderBy(QStringLiteral("select price + 1 as p from t order by p")).get()),
+        (QStringList{QStringLiteral("t.price"), QStringLiteral("-.?")}));
+    EXPECT_EQ(DescribeAll(
+                  BindWithBlockOrderBy(QStringLiteral("select price + 1 as p from t order by price")).get()),
+              (QStringList{QStringLiteral("t.price"), QStringLiteral("t.price")}));
+}
+
+TEST_F(NameBinding, ResultFields)
+{
+    auto statement = Bind(QStringLiteral("select a.*, b.cid as bid, 1 as one, 2 from a, b"));
+    TSQLSubQuerySelectExpression *block = statement->GetFirstSelectExpression();
+    QStringList names;
+    for (int i = 0; i < block->ResultFields()->Count(); ++i)
+        names << NameText(block->ResultFields()->GetField(i)->Name());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("cid"), QStringLiteral("nm"), QStringLiteral("bid"),
+                                  QStringLiteral("one"), QString()}));
+}
+
+TEST_F(NameBinding, Parameters)
+{
+    struct Case
+    {
+        QString SQL;
+        QStringList Operators;
+        bool SharedNumber;
+    } cases[] = {
+        {QStringLiteral("select * from t where :x > price"), {QStringLiteral("<")}, false},
+        {QStringLiteral("select * from t where price >= :x"), {QStringLiteral(">=")}, false},
+        {QStringLiteral("select * from t where price between :lo and :hi"),
+         {QStringLiteral(">="), QStringLiteral("<=")},
+         true},
+        {QStringLiteral("select * from t where price not between :lo and :hi"),
+         {QStringLiteral("<"), QStringLiteral(">")},
+         true},
+        {QStringLiteral("select * from t where price not in (:a, :b)"),
+         {QStringLiteral("Not In"), QStringLiteral("Not In")},
+         false},
+        {QStringLiteral("select * from t where nm not like :p"), {QStringLiteral("Not Like")}, false},
+    };
+    for (const Case &c : cases) {
+        auto statement = Bind(c.SQL);
+        auto parameters = All<TSQLExpressionParameter>(statement.get());
+        QStringList operators;
+        for (TSQLExpressionParameter *p : parameters)
+            operators << p->CompareOperator;
+        EXPECT_EQ(operators, c.Operators) << c.SQL.toStdString();
+        if (parameters.size() == 2) {
+            EXPECT_EQ(parameters[0]->Number == parameters[1]->Number, c.SharedNumber) << c.SQL.toStdString();
+            EXPECT_GT(parameters[0]->Number, 0);
+        }
+        for (TSQLExpressionParameter *p : parameters) {
+            EXPECT_FALSE(p->FieldName.isEmpty());
+            EXPECT_EQ(p->SourceName, QStringLiteral("t"));
+            EXPECT_NE(p->MetadataObject, nullptr);
+        }
+    }
+}
+
+TEST_F(NameBinding, MatchObjectNameWithDefaults)
+{
+    Container.SetDefaultDatabaseName(MakeName(&Context, QStringLiteral("db1")).get());
+    Container.DefaultSchemas()->AddItem()->Assign(MakeIdent(&Context, QStringLiteral("dbo")).get());
+    auto object = MakeName(&Context, QStringLiteral("db1.dbo.t"));
+    struct Case
+    {
+        QString Reference;
+        int Expected;
+    } cases[] = {
+        {QStringLiteral("db1.dbo.t.cid"), 3}, {QStringLiteral("dbo.t.cid"), 2}, {QStringLiteral("t.cid"), 1},
+        {QStringLiteral("x.cid"), -1},        {QStringLiteral("cid"), -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchObjectName(&Context, MakeName(&Context, c.Reference).get(), object.get()), c.Expected)
+            << c.Reference.toStdString();
+}
+
+} // namespace
