@@ -27,6 +27,13 @@ TvqBaseScanner::TvqBaseScanner()
 
 TvqBaseScanner::~TvqBaseScanner() = default;
 
+TvqToken *TvqBaseScanner::EndOfNothing()
+{
+    thread_local TvqToken end(0, 0, 1, 1, QStringLiteral("EOF"));
+    end = TvqToken(0, 0, 1, 1, QStringLiteral("EOF")); // callers may not change it for the next one
+    return &end;
+}
+
 void TvqBaseScanner::ScanText(const QString &Text)
 {
     if (!FInitialized) {

@@ -32,7 +32,7 @@ public:
     TvqToken *GetToken(int Index) const
     {
         if (Index < 0 || Index >= static_cast<int>(FTokens.size()))
-            return FTokens.back().get();
+            return FTokens.empty() ? EndOfNothing() : FTokens.back().get();
         return FTokens[static_cast<std::size_t>(Index)].get();
     }
 
@@ -97,6 +97,8 @@ protected:
     bool FSkipIgnoreChars = true;
 
 private:
+    // The end token a scanner answers with before it has scanned anything.
+    static TvqToken *EndOfNothing();
     struct TSavedState;
     TSavedState Save() const;
     void Restore(const TSavedState &State);

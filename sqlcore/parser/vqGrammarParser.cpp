@@ -1,5 +1,6 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 
+#include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -102,8 +103,10 @@ void TvqGrammarParser::FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsLis
 void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
 {
     const int index = P.IsEmpty() ? ErrorTokenIndex() : P.GetItem(0)->TokenIndex + 1;
-    throw EvqSQLError::CreateFromToken(QStringLiteral("The statement is nested too deeply."),
-                                       Scanner()->GetToken(index));
+    throw EvqSQLError::CreateFromToken(
+        GetQBLocalizer()->Translate(QStringLiteral("vqQBStatementTooDeep"),
+                                    QStringLiteral("The statement is nested too deeply.")),
+        Scanner()->GetToken(index));
 }
 
 void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)

@@ -153,6 +153,14 @@ TEST(ScannerEngine, GetTokenOutsideTheListGivesTheEndToken)
     EXPECT_EQ(s.GetToken(100)->Kind, kEnd);
 }
 
+TEST(ScannerEngine, AScannerThatScannedNothingAnswersTheEndToken)
+{
+    TestScanner s;
+    EXPECT_EQ(s.TokenCount(), 0);
+    EXPECT_EQ(s.GetToken(0)->Kind, kEnd);
+    EXPECT_EQ(s.GetToken(0)->Text, "EOF");
+}
+
 TEST(ScannerEngine, SkipFlagsOffTurnBlanksAndCommentsIntoTokens)
 {
     TestScanner s;
