@@ -174,9 +174,9 @@ bool TvqAsyncSql::DoCancel()
         std::lock_guard<std::mutex> lock(FInterrupterMutex);
         interrupter = FInterrupter;
     }
-    // Where the server cannot be interrupted the result is abandoned: the state already says cancelled.
-    if (interrupter)
-        interrupter->Interrupt();
+    // Where the server cannot be interrupted, or the statement has not started yet, the result is
+    // abandoned: the state already says cancelled.
+    FProvider->CancelSQL(interrupter.get());
     return true;
 }
 

@@ -147,6 +147,14 @@ std::unique_ptr<TvqMetadataDataset> TvqBaseMetadataProvider::ExecSQLDataset(dac:
     }
 }
 
+bool TvqBaseMetadataProvider::CancelSQL(TvqQueryInterrupter *Running)
+{
+    if (Running == nullptr)
+        return false;
+    Running->Interrupt();
+    return true;
+}
+
 std::shared_ptr<TvqAsyncSql> TvqBaseMetadataProvider::ExecSQLAsync(const QString &SQL,
                                                                    const TvqParams &Params)
 {

@@ -32,6 +32,7 @@ class TvqMetadataField;
 class TvqMetadataFieldsList;
 class TvqServerDescriptor;
 class TvqAsyncSql;
+class TvqQueryInterrupter;
 
 class TvqBaseMetadataProvider : public TObject
 {
@@ -76,6 +77,9 @@ public:
     virtual std::unique_ptr<TvqMetadataDataset> ExecSQLDataset(dac::Connection *Connection,
                                                                const QString &SQL, const TvqParams &Params);
     virtual bool CanCancelSQL() const { return true; }
+    // Asks the server to stop a statement running on another thread's connection (never closing that
+    // connection); False when nothing runs. Where the server cannot be interrupted the result is abandoned.
+    virtual bool CancelSQL(TvqQueryInterrupter *Running);
     // Runs SQL in the background on a connection of the task's own; the caller keeps the task.
     std::shared_ptr<TvqAsyncSql> ExecSQLAsync(const QString &SQL, const TvqParams &Params);
 

@@ -143,8 +143,7 @@ int TvqContainerLoadTarget::FindObject(const QStringList &database, const QStrin
     auto n = MakeIdentifier(FContext, name, FCaseSensitive);
     auto s = MakeIdentifier(FContext, schema, FCaseSensitive);
     auto d = MakeName(FContext, database, FCaseSensitive);
-    TvqMetadataObject *found =
-        FContainer->FindAnyObjectByNameParts(n.get(), schema.isEmpty() ? nullptr : s.get(), d.get());
+    TvqMetadataObject *found = FContainer->FindAnyObjectByNameParts(n.get(), s.get(), d.get());
     if (found == nullptr)
         return -1;
     FHandles.push_back(found);

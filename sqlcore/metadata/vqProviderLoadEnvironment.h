@@ -25,3 +25,29 @@ private:
     dac::Connection *FConnection;
     const TvqServerDescriptor &FServer;
 };
+
+class TastContextBase;
+class TSQLQualifiedName;
+class TvqMetadataContainer;
+class TvqMetadataFilter;
+
+// A server descriptor's operations in the terms of the parse context and the metadata container, as
+// the universal dialect calls them: the SQL runs through the metadata provider on Connection.
+int DescriptorIsSupportConnectedServer(const TvqServerDescriptor &Server, TvqBaseMetadataProvider &Provider,
+                                       dac::Connection *Connection);
+std::unique_ptr<TSQLQualifiedName> DescriptorGetDefaultDatabaseName(const TvqServerDescriptor &Server,
+                                                                    TastContextBase *Context,
+                                                                    TvqBaseMetadataProvider &Provider,
+                                                                    dac::Connection *Connection);
+bool DescriptorGetDefaultSchemaNames(const TvqServerDescriptor &Server, TvqBaseMetadataProvider &Provider,
+                                     dac::Connection *Connection, QStringList &Schemas);
+bool DescriptorGetDatabasesList(const TvqServerDescriptor &Server, TvqBaseMetadataProvider &Provider,
+                                dac::Connection *Connection, QStringList &List);
+bool DescriptorLoadMetadataObjects(const TvqServerDescriptor &Server, TastContextBase *Context,
+                                   TvqBaseMetadataProvider &Provider, dac::Connection *Connection,
+                                   TvqMetadataContainer *Container, const TvqMetadataFilter *Filter,
+                                   const TSQLQualifiedName *DatabaseName);
+bool DescriptorLoadMetadataRelations(const TvqServerDescriptor &Server, TastContextBase *Context,
+                                     TvqBaseMetadataProvider &Provider, dac::Connection *Connection,
+                                     TvqMetadataContainer *Container, const TvqMetadataFilter *Filter,
+                                     const TSQLQualifiedName *DatabaseName, bool InvertedRelations = false);

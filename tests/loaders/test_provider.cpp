@@ -9,6 +9,9 @@
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
+#include "sqlcore/metadata/vqProviderLoadEnvironment.h"
+#include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -223,4 +226,46 @@ TEST_F(ProviderTest, ReleasingARunningTaskDoesNotBlock)
     drain.start();
     while (drain.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+namespace {
+
+QString Names(const TvqMetadataQualifiedNamesList *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names.append(list->GetItem(i)->GetItem(0)->Text());
+    return names.join(',');
+}
+
+} // namespace
+
+TEST_F(ProviderTest, DescriptorLoadsObjectsAndRelationsIntoTheContainer)
+{
+    for (const char *sql : {"create table p (x integer, y integer, primary key (y, x))",
+                            "create table c (id integer, px integer, py integer, "
+                            "foreign key (py, px) references p (y, x))"}) {
+        dac::Query q(*connection);
+        q.setSql(sql);
+        q.execute();
+    }
+    const TvqServerDescriptor &sqlite = ServerDescriptorFor(ustSQLite);
+    EXPECT_EQ(DescriptorIsSupportConnectedServer(sqlite, provider, connection.get()), 2);
+    TastContextBase context;
+    TvqMetadataContainer container(nullptr, &context);
+    ASSERT_TRUE(DescriptorLoadMetadataObjects(sqlite, &context, provider, connection.get(), &container,
+                                              nullptr, nullptr));
+    ASSERT_TRUE(DescriptorLoadMetadataRelations(sqlite, &context, provider, connection.get(), &container,
+                                                nullptr, nullptr));
+    TvqMetadataObject *p = nullptr;
+    for (int i = 0; i < container.Count(); ++i) {
+        if (container.GetItem(i)->GetNameStr() == "p")
+            p = container.GetItem(i);
+    }
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Relations()->Count(), 1);
+    const TvqMetadataRelation *relation = p->Relations()->GetRelation(0);
+    EXPECT_EQ(relation->ChildName()->Text(), "c");
+    EXPECT_EQ(Names(relation->KeyFields()), "y,x");
+    EXPECT_EQ(Names(relation->ChildFields()), "py,px");
 }
