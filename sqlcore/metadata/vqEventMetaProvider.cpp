@@ -136,7 +136,10 @@ void TvqEventMetadataProvider::AfterObjectLoaded(TastContextBase *Context, dac::
 {
     if (OnLoadObjectMetadata)
         OnLoadObjectMetadata(this, Context, Object);
-    if (Object->Fields() != nullptr && !Object->Fields()->Loaded())
+    // Working offline a procedure is not called to learn its result columns.
+    const bool offlineProcedure = dynamic_cast<TvqMetadataProcedure *>(Object) != nullptr &&
+                                  Object->Container() != nullptr && Object->Container()->WorkOffline();
+    if (Object->Fields() != nullptr && !Object->Fields()->Loaded() && !offlineProcedure)
         LoadFieldsFromSQL(Context, Connection, Object->GetQueryToLoadFields(QString()), Object->Fields());
 }
 

@@ -5,7 +5,9 @@
 #include "platform/dac/Query.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqBackgroundTask.h"
+#include "sqlcore/metadata/vqEventMetaProvider.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -268,4 +270,79 @@ TEST_F(ProviderTest, DescriptorLoadsObjectsAndRelationsIntoTheContainer)
     EXPECT_EQ(relation->ChildName()->Text(), "c");
     EXPECT_EQ(Names(relation->KeyFields()), "y,x");
     EXPECT_EQ(Names(relation->ChildFields()), "py,px");
+}
+
+TEST(EventProvider, ObjectsRelationsAndFieldNamesFromEvents)
+{
+    TvqEventMetadataProvider provider;
+    EXPECT_FALSE(provider.CanExecSQL());
+    provider.OnGetTables = [](TvqBaseMetadataProvider *, std::vector<QStringList> &names) {
+        names = {{"orders"}, {"shop", "sales", "lines"}, {"app", "customers"}};
+    };
+    provider.OnGetSystemViews = [](TvqBaseMetadataProvider *, std::vector<QStringList> &names) {
+        names = {{"sys", "tables_v"}};
+    };
+    provider.OnGetTableRelations = [](TvqBaseMetadataProvider *, const QStringList &table,
+                                      std::vector<TSQLMetadataRelation> &relations) {
+        if (table == QStringList{"orders"}) {
+            relations.push_back({{"orders"}, {"id"}, "sales", "lines", {"order_id"}});
+            relations.push_back({{"customers"}, {"id"}, "", "orders", {"customer_id"}}); // another table
+        }
+    };
+    provider.OnGetSQLFieldNames = [](TvqBaseMetadataProvider *, const QString &, QStringList &fields) {
+        fields = {"a", "b c"};
+    };
+    TastContextBase context;
+    TvqMetadataContainer container(nullptr, &context);
+    provider.LoadMetadataObjects(&context, nullptr, &container, nullptr, nullptr);
+    provider.LoadMetadataRelations(&context, nullptr, &container, nullptr, nullptr);
+    QStringList objects;
+    for (int i = 0; i < container.Count(); ++i) {
+        TvqMetadataObject *o = container.GetItem(i);
+        objects.append(o->GetNameStr() + (o->System() ? " system" : "") + " " +
+                       QString::number(o->Relations()->Count()));
+    }
+    // A database part is ignored: objects belong to the current database.
+    EXPECT_EQ(objects,
+              (QStringList{"orders 1", "sales.lines 0", "app.customers 0", "sys.tables_v system 0"}));
+    const TvqMetadataRelation *relation = container.GetItem(0)->Relations()->GetRelation(0);
+    EXPECT_EQ(relation->ChildName()->Text(), "lines");
+    EXPECT_EQ(Names(relation->ChildFields()), "order_id");
+
+    TvqMetadataFieldsList fields(nullptr, &context);
+    provider.LoadFieldsFromSQL(&context, nullptr, "select a, \"b c\" from x", &fields);
+    EXPECT_TRUE(fields.Loaded());
+    ASSERT_EQ(fields.Count(), 2);
+    EXPECT_EQ(fields.GetField(1)->NameStrNotQuoted(), "b c");
+
+    TSQLQualifiedName database(&context);
+    database.AppendName("other", false);
+    try {
+        provider.LoadMetadataObjects(&context, nullptr, &container, nullptr, &database);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(
+            e.Message(),
+            "Automatic loading of metadata is not supported for database other by this metadata provider");
+    }
+}
+
+TEST(EventProvider, OfflineProceduresAreNotCalled)
+{
+    TvqEventMetadataProvider provider;
+    int datasets = 0;
+    provider.OnCreateSQLDataset = [&](TvqBaseMetadataProvider *, dac::Connection *, bool, bool) {
+        ++datasets;
+        return std::unique_ptr<TvqProviderDataset>(
+            std::make_unique<TvqMemoryProviderDataset>(QStringList{"x"}, std::vector<QVariantList>{}));
+    };
+    TastContextBase context;
+    TvqMetadataContainer container(nullptr, &context);
+    container.SetWorkOffline(true);
+    auto procedure = std::make_unique<TvqMetadataProcedure>(&container, &context);
+    procedure->SetName(TastTokenIdentifier::CreateWithName(&context, "report", false).get());
+    TvqMetadataProcedure *raw = procedure.get();
+    container.AddObject(std::move(procedure));
+    provider.LoadProcedureMetadata(&context, nullptr, raw);
+    EXPECT_EQ(datasets, 0);
 }

@@ -232,7 +232,14 @@ TEST(ReplaySybase, AseRelationsWithRelationIds)
     ASSERT_TRUE(ServerDescriptorFor(ustSybase).LoadMetadataRelations(args));
     EXPECT_EQ(Relations(records),
               "titles(title_id)->dbo.sales(title_id); titles(title_id)->dbo.sales(alt_title)");
-    EXPECT_TRUE(replay.sent.contains("exec dbo.sp_tables"));
+    ASSERT_EQ(replay.sent.size(), 9);
+    EXPECT_EQ(replay.sent.mid(0, 8),
+              (QStringList{"select xp_msver('CompanyName')", "select @@version", "exec dbo.sp_tables",
+                           "select cast(DB_NAME(DB_ID()) as varchar(255))",
+                           "select cast(user_name() as varchar(255))", "select xp_msver('CompanyName')",
+                           "select @@version", "select cast(DB_NAME(DB_ID()) as varchar(255))"}));
+    EXPECT_TRUE(replay.sent[8].startsWith("select     pk_table_id,     pk_database_name = isnull(db_name("
+                                          "r.pk_database_id), ''),"));
 }
 
 TEST(ReplayInformix, TypeLettersAndCompatibleProbe)
@@ -259,6 +266,16 @@ TEST(ReplayInformix, TypeLettersAndCompatibleProbe)
               "table informix.customer; view app.cust_view; view app.syn1; table informix.systables");
     ASSERT_TRUE(ServerDescriptorFor(ustInformix).LoadMetadataRelations(args));
     EXPECT_EQ(Relations(records), "customer(id)->app.cust_view(cid)");
+    ASSERT_EQ(replay.sent.size(), 9);
+    EXPECT_EQ(
+        replay.sent.mid(0, 8),
+        (QStringList{
+            "select first 1 dbinfo('version', 'full') from systables", "select * from systables where 0<>0",
+            "select tabname as TABLE_NAME, owner as TABLE_OWNER, tabtype as TABLE_TYPE from systables",
+            "select * from syscolumns where 0<>0", "select * from systables where 0<>0",
+            "select * from sysconstraints where 0<>0", "select * from sysreferences where 0<>0",
+            "select * from sysindexes where 0<>0"}));
+    EXPECT_TRUE(replay.sent[8].endsWith("ORDER BY t.tabname, s.constrid"));
 }
 
 TEST(ReplayAccess, DateProbe)
