@@ -355,3 +355,21 @@ TEST(ServerDescriptors, ProbesAnswerUnknownWithoutSQL)
             << type;
     EXPECT_TRUE(env.sent.isEmpty());
 }
+
+TEST(ObjectsFetcher, PostgreSQLSystemObjectsByPrefixAndSchema)
+{
+    ReplayEnvironment env(ustPostgreSQL, {{"pg_class",
+                                           false,
+                                           {"SCHEMANAME", "TABLENAME", "TABLETYPE"},
+                                           {{"public", "pg_stats_local", "r"},
+                                            {"public", "PG_upper", "r"},
+                                            {"information_schema", "columns", "v"},
+                                            {"public", "parted", "p"},
+                                            {"public", "mv", "m"}}}});
+    TvqMetadataRecords records;
+    TvqLoadMetadataArgs args{&env, &records, nullptr, {}};
+    ASSERT_TRUE(PostgreSQLLoadMetadataObjects(args));
+    EXPECT_EQ(Describe(records),
+              "table public.pg_stats_local system; table public.PG_upper; "
+              "view information_schema.columns system; table public.parted; view public.mv");
+}
