@@ -90,6 +90,13 @@ public:
         return P() ? P()->GetQueryToLoadProcedureFields(QString(), ProcedureName, Arguments) : QString();
     }
 
+    void LoadObjectFields(dac::Connection *Connection, const QString &SQL,
+                          TvqMetadataFieldsList *Fields) const override
+    {
+        if (P())
+            FContext->LoadObjectFields(Connection, SQL, Fields);
+    }
+
 private:
     TvqBaseSyntaxProvider *P() const { return FContext->SyntaxProvider(); }
     QStringList List(void (TvqBaseSyntaxProvider::*Get)(QStringList &) const, QStringList Default) const
