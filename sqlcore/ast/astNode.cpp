@@ -159,11 +159,11 @@ void TastNodeBase::RetireDescendantSource(const TastNodeBase *Source)
     TastNodeBase *Parent = FindParent(this, Source);
     if (!Parent)
         return;
+    // A parent that keeps the part somewhere ExtractChild does not know leaves it in place; the
+    // class's own Assign must then read its source before freeing its children.
     std::unique_ptr<TastNodeBase> Taken = Parent->ExtractChild(const_cast<TastNodeBase *>(Source));
     if (!Taken)
-        throw EConvertError(
-            QStringLiteral("Cannot assign a %1 from a part of itself that %2 does not release")
-                .arg(ClassName(), Parent->ClassName()));
+        return;
     if (!FRetired)
         FRetired = std::make_unique<std::vector<std::unique_ptr<TastNodeBase>>>();
     FRetired->push_back(std::move(Taken));
