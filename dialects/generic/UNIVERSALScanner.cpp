@@ -79,6 +79,8 @@ void UNIVERSALScanner::InitStartTable()
     t.SetState(u'e', sE);
     for (char16_t c : {u'$', u'&', u'\\', u']', u'^', u'}'})
         t.SetState(c, sInvalid);
+    for (char16_t c = 0; c < 128; ++c)
+        FAsciiStates[c] = t.GetState(c);
 }
 
 std::unique_ptr<TvqToken> UNIVERSALScanner::NextToken()
@@ -116,7 +118,7 @@ std::unique_ptr<TvqToken> UNIVERSALScanner::NextToken()
 
 int32_t UNIVERSALScanner::ScanToken()
 {
-    const int16_t state = GetState();
+    const int16_t state = StartState();
     if (state >= kOneCharState) {
         Take();
         return state - kOneCharState;

@@ -38,6 +38,11 @@ private:
     }
     bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 
+    // The start state of the current character: ASCII from a direct table copied from the start table
+    // once, everything above ASCII is the start table's default.
+    int16_t StartState() const { return FCh < 128 ? FAsciiStates[FCh] : FStartTable->DefaultState; }
+
     // One past the last character of the token being read.
     int FTokenEnd = 0;
+    int16_t FAsciiStates[128] = {};
 };

@@ -1,0 +1,228 @@
+// sql_corpus: reads statements separated by lines holding only ";", parses each with a dialect through
+// the public parse entries of an SQL context, writes it back with the default SQL builder and prints
+// one JSON line per statement, then a summary:
+//
+//     {"i":1,"ok":true,"sql":"Select a From t","error":"","line":0,"col":0}
+//     accepted 1 of 1; round-trip stable 1 of 1
+//
+// A statement is round-trip stable when its regenerated text parses and writes back unchanged.
+// --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s and
+// statements/s.
+#include "dialects/generic/vqGenericDialects.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+enum class Entry { Select, Expression, Condition };
+
+struct Outcome
+{
+    bool Ok = false;
+    QString Sql;
+    QString Error;
+    int Line = 0;
+    int Column = 0;
+};
+
+QString JsonString(const QString &Text)
+{
+    QString out;
+    out.reserve(Text.size() + 2);
+    out += u'"';
+    for (QChar c : Text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+// Parses and writes back one statement.
+Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
+{
+    Outcome o;
+    try {
+        std::unique_ptr<TastNode> node;
+        switch (Kind) {
+        case Entry::Select:
+            node = Context.ParseSelectStatement(Text);
+            break;
+        case Entry::Expression:
+            node = Context.ParseExpression(Text);
+            if (!node)
+                o.Error = QStringLiteral("Invalid expression.");
+            break;
+        case Entry::Condition:
+            node = Context.ParseSearchCondition(Text);
+            if (!node)
+                o.Error = QStringLiteral("Invalid search condition.");
+            break;
+        }
+        if (node) {
+            o.Sql = node->GetSQL(Context.DefaultSQLBuilder());
+            o.Ok = true;
+        }
+    } catch (const EvqSQLError &e) {
+        o.Error = e.Message();
+        o.Line = e.TokenLine();
+        o.Column = e.TokenColumn();
+    } catch (const Exception &e) {
+        o.Error = e.Message();
+    } catch (const std::exception &e) {
+        o.Error = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
+QStringList SplitStatements(const QString &Text)
+{
+    QStringList statements;
+    QStringList current;
+    auto flush = [&]() {
+        const QString s = current.join(u'\n');
+        if (!s.trimmed().isEmpty())
+            statements << s;
+        current.clear();
+    };
+    for (QString line : Text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed() == u";")
+            flush();
+        else
+            current << line;
+    }
+    flush();
+    return statements;
+}
+
+int Usage(const char *Message)
+{
+    std::fprintf(stderr,
+                 "%s\nusage: sql_corpus [--dialect NAME] [--entry select|expression|condition] "
+                 "[--repeat K] FILE\n",
+                 Message);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    RegisterGenericSyntaxProviders();
+    QString dialect = QStringLiteral("universal");
+    QString file;
+    Entry entry = Entry::Select;
+    int repeat = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == u"--dialect" || a == u"--entry" || a == u"--repeat") && i + 1 >= args.size())
+            return Usage("missing value");
+        if (a == u"--dialect") {
+            dialect = args[++i];
+        } else if (a == u"--entry") {
+            const QString e = args[++i];
+            if (e == u"select")
+                entry = Entry::Select;
+            else if (e == u"expression")
+                entry = Entry::Expression;
+            else if (e == u"condition")
+                entry = Entry::Condition;
+            else
+                return Usage("unknown entry");
+        } else if (a == u"--repeat") {
+            bool ok = false;
+            repeat = args[++i].toInt(&ok);
+            if (!ok || repeat < 0)
+                return Usage("bad repeat count");
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            return Usage("one file only");
+        }
+    }
+    if (file.isEmpty())
+        return Usage("no file");
+    std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+    if (!provider) {
+        std::fprintf(stderr, "unknown dialect %s; known: %s\n", qPrintable(dialect),
+                     qPrintable(SyntaxProviderShortNames().join(QStringLiteral(", "))));
+        return 2;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(file), qPrintable(in.errorString()));
+        return 2;
+    }
+    const QStringList statements = SplitStatements(QString::fromUtf8(in.readAll()));
+
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(provider.get());
+    QTextStream out(stdout);
+    int accepted = 0;
+    int stable = 0;
+    for (int i = 0; i < statements.size(); ++i) {
+        const Outcome o = Run(context, entry, statements[i]);
+        out << "{\"i\":" << (i + 1) << ",\"ok\":" << (o.Ok ? "true" : "false")
+            << ",\"sql\":" << JsonString(o.Sql) << ",\"error\":" << JsonString(o.Error)
+            << ",\"line\":" << o.Line << ",\"col\":" << o.Column << "}\n";
+        if (!o.Ok)
+            continue;
+        ++accepted;
+        const Outcome again = Run(context, entry, o.Sql);
+        if (again.Ok && again.Sql == o.Sql)
+            ++stable;
+    }
+    out << "accepted " << accepted << " of " << statements.size() << "; round-trip stable " << stable
+        << " of " << accepted << "\n";
+
+    if (repeat > 0) {
+        qint64 bytes = 0;
+        for (const QString &s : statements)
+            bytes += s.toUtf8().size();
+        QElapsedTimer timer;
+        timer.start();
+        for (int r = 0; r < repeat; ++r)
+            for (const QString &s : statements)
+                Run(context, entry, s);
+        const double seconds = std::max(timer.nsecsElapsed(), qint64(1)) / 1e9;
+        out << QString::asprintf("%.2f MB/s, %.0f statements/s (%d passes over %lld bytes, single thread)\n",
+                                 double(bytes) * repeat / seconds / 1e6,
+                                 double(statements.size()) * repeat / seconds, repeat,
+                                 static_cast<long long>(bytes));
+    }
+    return 0;
+}
