@@ -1,6 +1,8 @@
 // Nodes in a parse context take their dialect answers from its syntax provider.
 #include "nodes_fixture.h"
+#include "sqlcore/metadata/vqEventMetaProvider.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/parser/vqBaseParser.h"
@@ -84,6 +86,32 @@ TEST_F(ParseContextTest, MetadataObjectsAreFoundThroughTheContextsContainer)
     EXPECT_EQ(Source->GetMetadataObject(), Emp);
     EXPECT_EQ(Fast(Source.get()), "Employees");
     SQLContext.SetMetadataContainer(nullptr);
+}
+
+// A FROM object the metadata does not know gets its columns by asking the metadata provider for the
+// columns of a query over the object; a failing provider leaves them unknown instead of failing.
+TEST_F(ParseContextTest, UnknownObjectsLoadTheirColumnsThroughTheMetadataProvider)
+{
+    TvqEventMetadataProvider Metadata;
+    QString Asked;
+    bool Fail = false;
+    Metadata.OnGetSQLFieldNames = [&](TvqBaseMetadataProvider *, const QString &SQL, QStringList &Fields) {
+        Asked = SQL;
+        if (Fail)
+            throw Exception("no such table");
+        Fields = {"id", "name"};
+    };
+    SQLContext.SetMetadataProvider(&Metadata);
+    auto Source = Table("sales.orders", "o");
+    Source->LoadFields(nullptr);
+    EXPECT_EQ(Asked, "select * from sales.orders a where 0<>0");
+    ASSERT_EQ(Source->Fields()->GetCount(), 2);
+    EXPECT_EQ(Source->Fields()->GetField(1)->NameStrNotQuoted(), "name");
+
+    Fail = true;
+    Source->LoadFields(nullptr);
+    EXPECT_EQ(Source->Fields()->GetCount(), 0);
+    SQLContext.SetMetadataProvider(nullptr);
 }
 
 } // namespace
