@@ -107,11 +107,11 @@ void TvqBaseScanner::Restore(const TSavedState &State)
     FSourceCh = State.SourceCh;
 }
 
-TvqCommentProbe TvqBaseScanner::SkipLineComment()
+TvqCommentProbe TvqBaseScanner::SkipLineComment(int Second)
 {
     const TSavedState saved = Save();
     NextCh();
-    if (FCh != '-') {
+    if (Second != 0 && FCh != Second) {
         Restore(saved);
         return TvqCommentProbe::NotComment;
     }

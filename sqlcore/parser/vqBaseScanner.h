@@ -72,8 +72,10 @@ protected:
 
     // Comment probes for the two usual comment forms. Called with the current character "-" or "/";
     // when the next character does not continue a comment, every reading state is put back.
-    // A "--" comment runs to the end of its line (or of the text).
-    TvqCommentProbe SkipLineComment();
+    // A "--" comment runs to the end of its line (or of the text). Second is the character that must
+    // follow the current one ('-' for "--"; a dialect with "//" comments passes '/'); 0 accepts the
+    // current character alone (a "#" comment).
+    TvqCommentProbe SkipLineComment(int Second = '-');
     // A "/*" comment ends at "*/"; with Nested, inner "/*" "*/" pairs nest. An unclosed one is reported
     // as Unclosed rather than ending the text silently.
     TvqCommentProbe SkipBlockComment(bool Nested);

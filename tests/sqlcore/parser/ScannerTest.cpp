@@ -252,3 +252,28 @@ TEST(KeywordTable, KindsFollowTheListAndSkipReservedNumbers)
     dup.Add("X", 2);
     EXPECT_EQ(dup.Find("x"), 1);
 }
+
+namespace {
+// A dialect with "#" line comments, written with the engine's probe.
+class HashCommentScanner : public TestScanner
+{
+protected:
+    std::unique_ptr<TvqToken> NextToken() override
+    {
+        SkipIgnored();
+        if (FCh == '#' && SkipLineComment(0) == TvqCommentProbe::Skipped)
+            return NextToken();
+        return TestScanner::NextToken();
+    }
+};
+} // namespace
+
+TEST(ScannerEngine, ASingleCharacterLineCommentKeepsLinesExact)
+{
+    HashCommentScanner s;
+    s.ScanText("a # note\n#\n  b");
+    ASSERT_EQ(s.TokenCount(), 3);
+    EXPECT_EQ(s.GetToken(1)->Text, "b");
+    EXPECT_EQ(s.GetToken(1)->Line, 3);
+    EXPECT_EQ(s.GetToken(1)->Column, 3);
+}
