@@ -359,19 +359,30 @@ void TvqMetadataContainer::LoadMetadataFromConnection(dac::Connection *Connectio
                                                       const TSQLQualifiedName *DatabaseName)
 {
     FAborted = false;
-    FLoaded = true;
+    // Loaded is set only by a load that succeeds: a failed one must not make partial metadata look
+    // complete (the builder stores the metadata only while it is loaded).
+    const bool wasLoaded = FLoaded;
+    struct Finally
+    {
+        TvqMetadataContainer *Self;
+        bool WasLoaded;
+        bool Succeeded = false;
+        ~Finally()
+        {
+            Self->FAborted = false;
+            Self->FLoaded = Succeeded || WasLoaded;
+        }
+    } finally{this, wasLoaded};
     CheckSyntaxProvider();
     CheckMetadataProvider();
-    struct ResetAborted
     {
-        bool &Flag;
-        ~ResetAborted() { Flag = false; }
-    } resetAborted{FAborted};
-    TvqUpdateBracket bracket(this);
-    vqctx::LoadMetadataObjects(FContext, Connection, this, Filter, DatabaseName);
-    vqctx::LoadMetadataRelations(FContext, Connection, this, Filter, DatabaseName);
-    vqctx::LoadCustomAggregateFunctions(FContext, Connection, this, DatabaseName);
-    RemoveSupersededObjects();
+        TvqUpdateBracket bracket(this);
+        vqctx::LoadMetadataObjects(FContext, Connection, this, Filter, DatabaseName);
+        vqctx::LoadMetadataRelations(FContext, Connection, this, Filter, DatabaseName);
+        vqctx::LoadCustomAggregateFunctions(FContext, Connection, this, DatabaseName);
+        RemoveSupersededObjects();
+    }
+    finally.Succeeded = true;
 }
 
 void TvqMetadataContainer::RemoveSupersededObjects()

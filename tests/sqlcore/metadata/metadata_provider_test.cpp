@@ -148,4 +148,28 @@ TEST_F(MetadataWithProvider, UnparsableExpressionKeepsPreviousMetadata)
     EXPECT_EQ(Container.SaveToXML(), before);
 }
 
+// A load that fails leaves the container not loaded, so partial metadata is not taken as complete.
+TEST_F(MetadataWithProvider, FailedLoadDoesNotMarkLoaded)
+{
+    Context.SetMetadataProvider(nullptr);
+    EXPECT_FALSE(Container.Loaded());
+    try {
+        Container.LoadMetadataFromConnection(nullptr, nullptr, nullptr);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Metadata provider is not specified"));
+    }
+    EXPECT_FALSE(Container.Loaded());
+    Context.SetMetadataProvider(&Metadata);
+    Metadata.OnGetViews = [](TvqBaseMetadataProvider *, std::vector<QStringList> &) {
+        throw Exception(QStringLiteral("catalog query failed"));
+    };
+    EXPECT_THROW(Container.LoadMetadata(nullptr, nullptr), Exception);
+    EXPECT_FALSE(Container.Loaded());
+    EXPECT_FALSE(Container.Aborted());
+    Metadata.OnGetViews = nullptr;
+    Container.LoadMetadata(nullptr, nullptr);
+    EXPECT_TRUE(Container.Loaded());
+}
+
 } // namespace
