@@ -100,8 +100,9 @@ TvqBaseSyntaxProvider::TvqBaseSyntaxProvider(TObject *Owner)
       FDefaultFieldsTemplate(QStringLiteral("select %0:s from %1:s a where 0<>0"))
 {
     Q_UNUSED(Owner);
-    // A constructor cannot ask the dialect; dialects that can detect their version set the flag.
-    FDetectServerVersion = false;
+    // "Detect when the dialect can": the getter ands the flag with CanDetectServerVersion, which a
+    // constructor cannot ask the dialect yet.
+    FDetectServerVersion = true;
 }
 
 TvqBaseSyntaxProvider::~TvqBaseSyntaxProvider()

@@ -122,6 +122,19 @@ TEST(SyntaxProviderBase, LiteralsAndTypes)
     EXPECT_FALSE(p.GetDetectServerVersion());
     p.SetDetectServerVersion(true); // cannot detect: stays off
     EXPECT_FALSE(p.GetDetectServerVersion());
+    EXPECT_TRUE(p.IsDetectServerVersionStored());
+
+    // A dialect that can detect its version does so unless told otherwise.
+    struct Detecting : FakeProvider
+    {
+        Detecting() : FakeProvider(3) {}
+        bool CanDetectServerVersion() const override { return true; }
+    } d;
+    EXPECT_TRUE(d.GetDetectServerVersion());
+    EXPECT_FALSE(d.IsServerVersionStored());
+    d.SetDetectServerVersion(false);
+    EXPECT_FALSE(d.GetDetectServerVersion());
+    EXPECT_TRUE(d.IsServerVersionStored());
 }
 
 TEST(SyntaxProviderBase, ExtendersAreFoundByNearestAncestor)
