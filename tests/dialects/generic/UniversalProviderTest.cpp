@@ -1,0 +1,133 @@
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ChangeCounter
+{
+    int Count = 0;
+    void OnChange(TObject *) { ++Count; }
+};
+
+} // namespace
+
+TEST(UniversalProvider, NewProviderAnswersAsMSSQLServer)
+{
+    TvqUniversalSyntaxProvider p;
+    EXPECT_EQ(p.GetQuoteBegin().toStdString(), "[");
+    EXPECT_EQ(p.GetQuoteEnd().toStdString(), "]");
+    EXPECT_EQ(p.GetIdentCaseSens(), icsNonSensitive);
+    EXPECT_EQ(p.PreferredServer(), ustMSSQL);
+    EXPECT_TRUE(p.AutoDetectServer());
+    EXPECT_EQ(p.GetDescription().toStdString(), "Universal Syntax");
+    EXPECT_EQ(p.IsSupportConnectedServer(nullptr, nullptr), 3);
+    EXPECT_FALSE(p.CanDetectServerVersion());
+    EXPECT_EQ(p.GetQueryToLoadFields(QStringLiteral("a"), QStringLiteral("t")).toStdString(),
+              "select a from t a where 0<>0");
+}
+
+TEST(UniversalProvider, PreferredServerWaitsForTheNextChoiceWhileDetecting)
+{
+    TvqUniversalSyntaxProvider p;
+    p.SetPreferredServer(ustOracle);
+    EXPECT_EQ(p.PreferredServer(), ustOracle);
+    EXPECT_EQ(p.GetQuoteBegin().toStdString(), "[");
+    // Without detection the preferred server is the server at once (an unknown one quotes with ").
+    p.SetAutoDetectServer(false);
+    EXPECT_EQ(p.CurrentServer(), ustOracle);
+    EXPECT_EQ(p.GetIdentCaseSens(), icsSensitiveUpperCase);
+    p.SetPreferredServer(ustUnknown);
+    EXPECT_EQ(p.GetQuoteBegin().toStdString(), "\"");
+}
+
+TEST(UniversalProvider, DescriptorAnswersFollowTheCurrentServer)
+{
+    struct Case
+    {
+        TvqUniversalSyntaxServerType Server;
+        const char *Quote;
+        TvqIdentCaseSensitivity Case;
+        bool Nested, Cross, ConditionsAsValues, Databases, Schemas;
+    } cases[] = {
+        {ustMSSQL, "[", icsNonSensitive, false, true, false, true, true},
+        {ustMSAccess, "[", icsNonSensitive, true, false, true, false, false},
+        {ustMySQL, "`", icsSensitiveUpperCase, false, true, true, true, false},
+        {ustOracle, "\"", icsSensitiveUpperCase, false, true, false, false, true},
+        {ustPostgreSQL, "\"", icsSensitiveLowerCase, false, true, true, true, true},
+        {ustFirebird, "\"", icsSensitiveUpperCase, false, false, false, false, false},
+        {ustSQLite, "\"", icsSensitiveUpperCase, false, true, false, false, false},
+        {ustUnknown, "\"", icsNonSensitive, false, true, false, true, true},
+    };
+    for (const Case &c : cases) {
+        TvqUniversalSyntaxProvider p;
+        p.SetAutoDetectServer(false);
+        p.SetPreferredServer(c.Server);
+        EXPECT_EQ(p.GetQuoteBegin().toStdString(), c.Quote) << c.Server;
+        EXPECT_EQ(p.GetIdentCaseSens(), c.Case) << c.Server;
+        EXPECT_EQ(p.JoinsMustBeNested(), c.Nested) << c.Server;
+        EXPECT_EQ(p.SupportsCrossJoin(), c.Cross) << c.Server;
+        EXPECT_EQ(p.AllowsConditionsAsValues(), c.ConditionsAsValues) << c.Server;
+        EXPECT_EQ(p.SupportsMultipleDatabases(), c.Databases) << c.Server;
+        EXPECT_EQ(p.SupportsSchemas(), c.Schemas) << c.Server;
+    }
+}
+
+TEST(UniversalProvider, UnknownServerTypeRaisesAndChangesNothing)
+{
+    TvqUniversalSyntaxProvider p;
+    try {
+        p.SetPreferredServer(static_cast<TvqUniversalSyntaxServerType>(12));
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "TvqUniversalSyntaxProvider.FindServerDescriptorByServerType: unknown server type");
+    }
+    EXPECT_EQ(p.PreferredServer(), ustMSSQL);
+}
+
+TEST(UniversalProvider, IdentifierCaseFollowsTheDescriptor)
+{
+    TvqUniversalSyntaxProvider p;
+    ChangeCounter changes;
+    p.ChangeEvent()->AddMethod<&ChangeCounter::OnChange>(&changes);
+    p.SetIdentCaseSens(icsSensitiveLowerCase);
+    EXPECT_EQ(p.GetIdentCaseSens(), icsNonSensitive);
+    EXPECT_EQ(changes.Count, 1);
+}
+
+TEST(UniversalProvider, NameListsAndTypes)
+{
+    TvqUniversalSyntaxProvider p;
+    QStringList names;
+    p.GetBuiltinFunctionNames(names);
+    EXPECT_EQ(names.join(u',').toStdString(),
+              "Position,Char_Length,Character_Length,Octet_Length,Bit_Length,Extract,SubString,Upper,Lower,"
+              "Convert,Translate,Trim,Current_Time,Current_Timestamp,NullIf,Coalesce");
+    p.SetBuiltinFunctionNames(QStringList());
+    p.GetBuiltinFunctionNames(names);
+    EXPECT_TRUE(names.isEmpty());
+    QStringList unions;
+    p.GetUnionOperators(unions);
+    EXPECT_EQ(unions.join(u',').toStdString(), "Union,Union All,Except,Intersect");
+    EXPECT_FALSE(p.IsSizelessType(QStringLiteral("NATIONAL CHARACTER")));
+    EXPECT_FALSE(p.IsSizelessType(QStringLiteral("varbinary")));
+    EXPECT_TRUE(p.IsSizelessType(QStringLiteral("int")));
+    EXPECT_TRUE(p.IsSizelessType(QString()));
+}
+
+TEST(UniversalProvider, RegisteredFirstAndFoundByShortName)
+{
+    RegisterGenericSyntaxProviders();
+    RegisterGenericSyntaxProviders();
+    ASSERT_GE(GetSyntaxProvidersList().Count(), 1);
+    EXPECT_EQ(GetSyntaxProvidersList().GetItem(0).Name.toStdString(), "TvqUniversalSyntaxProvider");
+    EXPECT_EQ(SyntaxProviderShortNames().front().toStdString(), "universal");
+    std::unique_ptr<TvqBaseSyntaxProvider> p = CreateSyntaxProviderByName(QStringLiteral("Universal"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetDescription().toStdString(), "Universal Syntax");
+    EXPECT_FALSE(CreateSyntaxProviderByName(QStringLiteral("nosuch")));
+}
