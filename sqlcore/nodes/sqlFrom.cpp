@@ -429,8 +429,16 @@ void TSQLFromObject::LoadFields(dac::Connection *Connection)
     }
     if (TvqMetadataObject *Object = GetMetadataObject()) {
         TvqMetadataFieldsList *ObjectFields = Object->GetFields();
-        if (ObjectFields && !ObjectFields->Loaded())
-            Object->LoadFields(Connection);
+        if (ObjectFields && !ObjectFields->Loaded()) {
+            // A virtual object's fields come from binding its definition, which loads the fields of the
+            // objects it names; one that names itself again would never finish.
+            if (Object->IsVirtualObject()) {
+                TvqExpansionGuard Guard(TvqExpansionGuard::VirtualObject, Object, Object->GetNameStr());
+                Object->LoadFields(Connection);
+            } else {
+                Object->LoadFields(Connection);
+            }
+        }
         SetFields(Object->GetFields());
         AddFieldsStats(Fields(), Object, nullptr);
         return;
