@@ -84,8 +84,6 @@ void TSQLExpressionParameter::Assign(const TPersistent *Source)
         MetadataObject = Src->MetadataObject;
         MetadataField = Src->MetadataField;
         Number = Src->Number;
-        Reserved1 = Src->Reserved1;
-        Reserved2 = Src->Reserved2;
     }
 }
 

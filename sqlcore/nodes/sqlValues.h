@@ -50,8 +50,6 @@ public:
     TvqMetadataObject *MetadataObject = nullptr;
     TvqMetadataField *MetadataField = nullptr;
     std::int32_t Number = 0;
-    std::int32_t Reserved1 = 0;
-    std::int32_t Reserved2 = 0;
 
     TastField<TastToken> Prefix;
     TastField<TastToken> Name;
