@@ -177,6 +177,9 @@ protected:
     std::unique_ptr<TvqConnectionLoadEnvironment> env;
 };
 
+// Each server's program names its suite after the server, so that test names differ between programs.
+using LOADERS_SUITE = ServerLoad;
+
 QString FieldSummary(const std::vector<TvqLoadedField> &fields)
 {
     QStringList parts;
@@ -188,7 +191,7 @@ QString FieldSummary(const std::vector<TvqLoadedField> &fields)
 
 } // namespace
 
-TEST_F(ServerLoad, ProbeRecognisesTheServer)
+TEST_F(LOADERS_SUITE, ProbeRecognisesTheServer)
 {
     EXPECT_EQ(descriptor().IsSupportConnectedServer(*env), 2);
     if (kServer == TestServer::Firebird) {
@@ -200,7 +203,7 @@ TEST_F(ServerLoad, ProbeRecognisesTheServer)
     }
 }
 
-TEST_F(ServerLoad, LoadsTheTestSchema)
+TEST_F(LOADERS_SUITE, LoadsTheTestSchema)
 {
     CreateSchema();
     TvqMetadataRecords records;
@@ -268,7 +271,7 @@ TEST_F(ServerLoad, LoadsTheTestSchema)
     EXPECT_EQ(records.Find(schema.schemaA, schema.view)->Fields.size(), 2u);
 }
 
-TEST_F(ServerLoad, InvertedRelationsPairTheSameFields)
+TEST_F(LOADERS_SUITE, InvertedRelationsPairTheSameFields)
 {
     CreateSchema();
     TvqMetadataRecords records;
@@ -288,7 +291,7 @@ TEST_F(ServerLoad, InvertedRelationsPairTheSameFields)
               "alt_num,alt_region->num,region; order_num,order_region->num,region");
 }
 
-TEST_F(ServerLoad, ServerSpecificMends)
+TEST_F(LOADERS_SUITE, ServerSpecificMends)
 {
     if (kServer == TestServer::MariaDB) {
         CreateSchema();
@@ -323,7 +326,7 @@ TEST_F(ServerLoad, ServerSpecificMends)
     }
 }
 
-TEST_F(ServerLoad, CancelStopsARunningStatement)
+TEST_F(LOADERS_SUITE, CancelStopsARunningStatement)
 {
     // A statement that runs for a minute unless the server is asked to stop it.
     QString sql;
