@@ -33,6 +33,11 @@ struct StatementResult
 // close() (and the destructor) stop taking work, fail every item still queued with
 // DacError(Closed), let the running item finish (its caller gets its result or error), then
 // disconnect and end the worker. No caller is left waiting on a future that never completes.
+// close() waits for the running statement, so a caller that must not block (the UI thread)
+// destroys its session on another thread.
+//
+// Work must not wait for a future of its own session (it would wait for itself), and must not
+// close or destroy its session.
 class Session
 {
 public:
