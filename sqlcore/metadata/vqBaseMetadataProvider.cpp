@@ -2,6 +2,7 @@
 
 #include "platform/dac/Connection.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqBackgroundTask.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -84,8 +85,7 @@ void TvqBaseMetadataProvider::DoConnect()
 void TvqBaseMetadataProvider::CheckConnection() const
 {
     if (FConnection == nullptr)
-        throw Exception(QStringLiteral("Connection object is not specified (property %1 is not assigned)")
-                            .arg(QStringLiteral("Connection")));
+        throw Exception(vqLocalizedFormat("vqQBNoConnectionObject", {QStringLiteral("Connection")}));
 }
 
 void TvqBaseMetadataProvider::ExecSQL(dac::Connection *Connection, const QString &SQL,

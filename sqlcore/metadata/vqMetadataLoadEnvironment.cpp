@@ -1,12 +1,14 @@
 #include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
 
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 
 Q_LOGGING_CATEGORY(lcMetadataLoad, "lumora.metadata.load")
 
 QString QueryErrorMessage(const QString &sql, const QString &serverMessage)
 {
-    return QStringLiteral("Error executing query:\r%1\rMessage:\r%2").arg(sql, serverMessage);
+    // The localized text is the pattern; the SQL and the message are only inserted.
+    return vqLocalizedFormat("vqQBErrorExecQuery", {sql, serverMessage});
 }
 
 bool TvqMetadataLoadEnvironment::ObjectExists(const QString &name)

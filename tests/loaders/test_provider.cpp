@@ -90,7 +90,12 @@ TEST_F(ProviderTest, ParametersAreBoundNotPasted)
 TEST(ProviderConnect, ConnectedOnlyAfterTheConnectionSucceeded)
 {
     TvqUniDACMetadataProvider provider;
-    EXPECT_THROW(provider.Connect(), Exception);
+    try {
+        provider.Connect();
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Connection object is not specified (property Connection is not assigned)");
+    }
     EXPECT_FALSE(provider.IsConnected());
 
     dac::ConnectionSettings settings = lumora::test::serverSettings(TestServer::SQLite);
