@@ -12,7 +12,7 @@ set -euo pipefail
 
 base=/tmp/lumora-test-servers
 pgbin=/usr/lib/postgresql/15/bin
-fblib=/usr/lib/x86_64-linux-gnu/firebird/3.0
+fblib=$(ls -d /usr/lib/*/firebird/3.0 2>/dev/null | head -n 1)
 wait_seconds=${LUMORA_SERVER_WAIT:-60}
 
 log() { echo "test-servers: $*" >&2; }
@@ -192,7 +192,7 @@ UdfAccess = None
 SecurityDatabase = $d/security3.fdb
 EOF
   echo "security.db = $d/security3.fdb" >"$root/databases.conf"
-  [ -r /var/lib/firebird/3.0/system/security3.fdb ] ||
+  [ -n "$fblib" ] && [ -r /var/lib/firebird/3.0/system/security3.fdb ] ||
     die "Firebird's security database is missing (is firebird3.0-server installed?)"
   cp /var/lib/firebird/3.0/system/security3.fdb "$d/security3.fdb"
   export FIREBIRD=$root FIREBIRD_LOCK=$d/lock FIREBIRD_TMP=$d/tmp
