@@ -135,6 +135,18 @@ void BM_ParseAndRegenerate(benchmark::State &State, const QStringList &Statement
     State.SetItemsProcessed(State.iterations() * Statements.size());
 }
 
+void BM_Regenerate(benchmark::State &State, const QStringList &Statements)
+{
+    Setup s;
+    std::vector<std::unique_ptr<TSQLSelectStatement>> trees;
+    for (const QString &text : Statements)
+        trees.push_back(s.Context.ParseSelectStatement(text));
+    for (auto _ : State)
+        for (auto &tree : trees)
+            benchmark::DoNotOptimize(tree->GetSQL(s.Context.DefaultSQLBuilder()));
+    State.SetBytesProcessed(State.iterations() * Utf8Bytes(Statements));
+}
+
 void BM_LargeInList(benchmark::State &State)
 {
     const QStringList one{InList(static_cast<int>(State.range(0)))};
@@ -158,6 +170,7 @@ const QStringList &Sample()
 BENCHMARK_CAPTURE(BM_Scan, generic_sql, Sample());
 BENCHMARK_CAPTURE(BM_Recognize, generic_sql, Sample());
 BENCHMARK_CAPTURE(BM_Build, generic_sql, Sample());
+BENCHMARK_CAPTURE(BM_Regenerate, generic_sql, Sample());
 BENCHMARK_CAPTURE(BM_ParseAndRegenerate, generic_sql, Sample());
 BENCHMARK(BM_LargeInList)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongJoinChain)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMillisecond);

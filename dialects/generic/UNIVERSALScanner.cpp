@@ -2,6 +2,9 @@
 
 #include "dialects/generic/UNIVERSALTokens.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace universal;
 
 namespace {
@@ -43,44 +46,65 @@ inline bool IsIdentChar(int C)
            C == 0 || (C >= 'A' && C <= 'Z');
 }
 
+// The start states of the ASCII characters; every other character starts an identifier.
+struct AsciiStartStates
+{
+    int16_t States[128];
+    AsciiStartStates()
+    {
+        for (int16_t &s : States)
+            s = sIdent;
+        // Reached only with ignoring switched off: a blank begins no token.
+        for (int c = 1; c <= 32; ++c)
+            States[c] = sInvalid;
+        States[int('!')] = sBang;
+        States[int('|')] = sBar;
+        States[int('<')] = sLess;
+        States[int('>')] = sGreater;
+        States[int('[')] = sBracket;
+        States[int('"')] = sDoubleQuote;
+        States[int('`')] = sBackQuote;
+        States[int('\'')] = sSingleQuote;
+        States[int('{')] = sBrace;
+        const struct
+        {
+            char Char;
+            int32_t Kind;
+        } single[] = {{'%', kPercent}, {'(', kLParen},    {')', kRParen}, {'*', kStar},     {'+', kPlus},
+                      {',', kComma},   {';', kSemicolon}, {'=', kEq},     {'?', kQuestion}, {':', kColon},
+                      {'@', kAt},      {'-', kMinus},     {'/', kSlash}};
+        for (const auto &e : single)
+            States[int(e.Char)] = static_cast<int16_t>(kOneCharState + e.Kind);
+        States[int('.')] = sDot;
+        States[int('0')] = sZero;
+        for (int c = '1'; c <= '9'; ++c)
+            States[c] = sDigit;
+        States[int('e')] = sE;
+        for (char c : {'$', '&', '\\', ']', '^', '}'})
+            States[int(c)] = sInvalid;
+    }
+};
+
+const AsciiStartStates &StartStates()
+{
+    static const AsciiStartStates states;
+    return states;
+}
+
 } // namespace
 
 void UNIVERSALScanner::InitStartTable()
 {
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
+    // A scanner is made for every parse: the states are computed once and copied.
+    const AsciiStartStates &states = StartStates();
+    std::copy(std::begin(states.States), std::end(states.States), std::begin(FAsciiStates));
     TvqStartTable &t = StartTable();
     t.DefaultState = sIdent;
-    // Reached only with ignoring switched off: a blank begins no token.
-    for (char16_t c = 1; c <= 32; ++c)
-        t.SetState(c, sInvalid);
-    t.SetState(u'!', sBang);
-    t.SetState(u'|', sBar);
-    t.SetState(u'<', sLess);
-    t.SetState(u'>', sGreater);
-    t.SetState(u'[', sBracket);
-    t.SetState(u'"', sDoubleQuote);
-    t.SetState(u'`', sBackQuote);
-    t.SetState(u'\'', sSingleQuote);
-    t.SetState(u'{', sBrace);
-    const struct
-    {
-        char16_t Char;
-        int32_t Kind;
-    } single[] = {{u'%', kPercent}, {u'(', kLParen},    {u')', kRParen}, {u'*', kStar},     {u'+', kPlus},
-                  {u',', kComma},   {u';', kSemicolon}, {u'=', kEq},     {u'?', kQuestion}, {u':', kColon},
-                  {u'@', kAt},      {u'-', kMinus},     {u'/', kSlash}};
-    for (const auto &s : single)
-        t.SetState(s.Char, static_cast<int16_t>(kOneCharState + s.Kind));
-    t.SetState(u'.', sDot);
-    t.SetState(u'0', sZero);
-    for (char16_t c = u'1'; c <= u'9'; ++c)
-        t.SetState(c, sDigit);
-    t.SetState(u'e', sE);
-    for (char16_t c : {u'$', u'&', u'\\', u']', u'^', u'}'})
-        t.SetState(c, sInvalid);
-    for (char16_t c = 0; c < 128; ++c)
-        FAsciiStates[c] = t.GetState(c);
+    for (char16_t c = 1; c < 128; ++c)
+        if (states.States[c] != sIdent)
+            t.Add(c, states.States[c]);
 }
 
 std::unique_ptr<TvqToken> UNIVERSALScanner::NextToken()

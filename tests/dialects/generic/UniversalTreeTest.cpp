@@ -159,3 +159,23 @@ TEST(UniversalTrees, EveryStartSymbolRejectsAnEmptyText)
     EXPECT_FALSE(f.Context.ParseSelectItem(QString()));
     EXPECT_FALSE(f.Context.ParseIdentifier(QString()));
 }
+
+TEST(UniversalTrees, MegabyteStatementsParse)
+{
+    // A long IN list and a long chain of joins: loops of the grammar, so neither nesting nor the
+    // number of live paths grows with the length.
+    QString inList = QStringLiteral("SELECT a FROM t WHERE a IN (0");
+    for (int i = 1; inList.size() < (1 << 20); ++i)
+        inList += QStringLiteral(", %1").arg(i);
+    inList += u')';
+    QString joins = QStringLiteral("SELECT t0.a FROM t0");
+    for (int i = 1; joins.size() < (1 << 20); ++i)
+        joins += QStringLiteral(" INNER JOIN t%1 ON t%1.k = t%2.k").arg(i).arg(i - 1);
+    Fixture f;
+    for (const QString &text : {inList, joins}) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(text);
+        ASSERT_TRUE(s);
+        const QString out = s->GetSQL(f.Context.DefaultSQLBuilder());
+        EXPECT_EQ(f.Context.ParseSelectStatement(out)->GetSQL(f.Context.DefaultSQLBuilder()), out);
+    }
+}
