@@ -8,6 +8,8 @@
 #include "sqlcore/metadata/vqMetadataObjectHash.h"
 #include "sqlcore/metadata/vqNameBinding.h"
 
+#include <unordered_map>
+
 using namespace vqnames;
 
 TvqMetadataContainer::TvqMetadataContainer(TvqUpdatablePersistent *Owner, TastContextBase *Context)
@@ -388,46 +390,89 @@ void TvqMetadataContainer::LoadMetadataFromConnection(dac::Connection *Connectio
 void TvqMetadataContainer::RemoveSupersededObjects()
 {
     // Loaders may add an object before naming it; an object named like an earlier one of the same kind
-    // group replaces it, so a refresh does not duplicate what was loaded before.
-    bool removed = false;
-    for (int i = 0; i < GetCount(); ++i) {
-        TvqMetadataObject *older = FObjects[size_t(i)].get();
-        const int newer = FindNewerNamesake(i);
+    // group replaces it in place, so a refresh does not duplicate what was loaded before. Namesakes are
+    // found through the index, so this stays linear in the number of objects.
+    const int count = GetCount();
+    std::unordered_map<const TvqMetadataObject *, int> position;
+    position.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        position.emplace(FObjects[size_t(i)].get(), i);
+    // replacement[i]: the newest namesake that takes object i's place; dropped: superseded objects whose
+    // newest namesake already took an earlier place.
+    std::vector<int> replacement(size_t(count), -1);
+    std::vector<bool> moved(size_t(count), false);
+    std::vector<bool> dropped(size_t(count), false);
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (moved[size_t(i)])
+            continue;
+        const int newer = FindNewerNamesake(i, position);
         if (newer < 0)
             continue;
-        NotifyObject(older, NotifyKind::Removing);
-        std::unique_ptr<TvqMetadataObject> doomed;
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            FMembers.erase(older);
-            doomed = std::move(FObjects[size_t(i)]);
-            FObjects[size_t(i)] = std::move(FObjects[size_t(newer)]);
-            FObjects.erase(FObjects.begin() + newer);
+        if (moved[size_t(newer)])
+            dropped[size_t(i)] = true;
+        else {
+            replacement[size_t(i)] = newer;
+            moved[size_t(newer)] = true;
         }
-        doomed.reset();
-        removed = true;
+        any = true;
     }
-    if (removed) {
-        RebuildIndex();
-        Changed();
+    if (!any)
+        return;
+    std::vector<std::unique_ptr<TvqMetadataObject>> kept;
+    std::vector<std::unique_ptr<TvqMetadataObject>> doomed;
+    for (int i = 0; i < count; ++i)
+        if (replacement[size_t(i)] >= 0 || dropped[size_t(i)])
+            NotifyObject(FObjects[size_t(i)].get(), NotifyKind::Removing);
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        kept.reserve(FObjects.size());
+        for (int i = 0; i < count; ++i) {
+            if (moved[size_t(i)])
+                continue;
+            if (dropped[size_t(i)]) {
+                FMembers.erase(FObjects[size_t(i)].get());
+                doomed.push_back(std::move(FObjects[size_t(i)]));
+                continue;
+            }
+            const int newer = replacement[size_t(i)];
+            if (newer < 0) {
+                kept.push_back(std::move(FObjects[size_t(i)]));
+                continue;
+            }
+            FMembers.erase(FObjects[size_t(i)].get());
+            doomed.push_back(std::move(FObjects[size_t(i)]));
+            kept.push_back(std::move(FObjects[size_t(newer)]));
+        }
+        FObjects.swap(kept);
     }
+    doomed.clear();
+    RebuildIndex();
+    Changed();
 }
 
-int TvqMetadataContainer::FindNewerNamesake(int Index) const
+int TvqMetadataContainer::FindNewerNamesake(
+    int Index, const std::unordered_map<const TvqMetadataObject *, int> &Position) const
 {
     const TvqMetadataObject *object = FObjects[size_t(Index)].get();
     if (!FContext || IsEmpty(object->Name()))
         return -1;
     const bool isProcedure = dynamic_cast<const TvqMetadataProcedure *>(object) != nullptr;
-    for (int j = GetCount() - 1; j > Index; --j) {
-        const TvqMetadataObject *other = FObjects[size_t(j)].get();
+    int newest = -1;
+    for (const auto &entry : FHashIndex->BucketOfText(Text(object->Name()))->Entries()) {
+        const TvqMetadataObject *other = entry.Object;
+        if (entry.AltName || other == object)
+            continue;
+        const auto found = Position.find(other);
+        if (found == Position.end() || found->second <= Index || found->second <= newest)
+            continue;
         if ((dynamic_cast<const TvqMetadataProcedure *>(other) != nullptr) != isProcedure)
             continue;
         if (FContext->SameNames(other->FullName(), object->FullName()) &&
             FContext->SameNames(DBLink(other->FullName()), DBLink(object->FullName())))
-            return j;
+            newest = found->second;
     }
-    return -1;
+    return newest;
 }
 
 void TvqMetadataContainer::LoadAllFields(dac::Connection *Connection)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -147,7 +148,9 @@ private:
     void TakeContentFrom(TvqMetadataContainer &Source);
     int FindReplaceable(const TvqMetadataObject *Object) const;
     void RemoveSupersededObjects();
-    int FindNewerNamesake(int Index) const;
+    // The index of the newest object after Index with the same full name and kind group; -1 when none.
+    int FindNewerNamesake(int Index,
+                          const std::unordered_map<const TvqMetadataObject *, int> &Position) const;
 
     mutable std::mutex FLock;
     std::vector<std::unique_ptr<TvqMetadataObject>> FObjects;

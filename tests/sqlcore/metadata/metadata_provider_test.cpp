@@ -148,6 +148,37 @@ TEST_F(MetadataWithProvider, UnparsableExpressionKeepsPreviousMetadata)
     EXPECT_EQ(Container.SaveToXML(), before);
 }
 
+// A loader that adds objects first and names them afterwards (as the XML reader does) still refreshes
+// without duplicates.
+class NamingLateProvider : public TvqEventMetadataProvider
+{
+public:
+    void LoadMetadataObjects(TastContextBase *Context, dac::Connection *, TvqMetadataContainer *Container,
+                             TvqMetadataFilter *, const TSQLQualifiedName *) override
+    {
+        for (const QString &name : {QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("p")}) {
+            auto table = std::make_unique<TvqMetadataTable>(Container, Context);
+            TvqMetadataTable *raw = table.get();
+            Container->AddObject(std::move(table));
+            SetObjectName(raw, QStringLiteral("dbo.") + name);
+        }
+    }
+};
+
+TEST_F(MetadataWithProvider, ObjectsNamedAfterAddingAreRefreshedInPlace)
+{
+    NamingLateProvider provider;
+    Context.SetMetadataProvider(&provider);
+    Container.LoadMetadata(nullptr, nullptr);
+    Container.LoadMetadata(nullptr, nullptr);
+    QStringList names;
+    for (int i = 0; i < Container.Count(); ++i)
+        names << NameText(Container.GetItem(i)->FullName());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("dbo.p"), QStringLiteral("dbo.q")}));
+    EXPECT_NE(Container.FindObject(MakeName(&Context, QStringLiteral("dbo.q")).get()), nullptr);
+    Context.SetMetadataProvider(&Metadata);
+}
+
 // A load that fails leaves the container not loaded, so partial metadata is not taken as complete.
 TEST_F(MetadataWithProvider, FailedLoadDoesNotMarkLoaded)
 {
