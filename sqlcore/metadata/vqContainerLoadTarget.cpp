@@ -37,9 +37,20 @@ std::unique_ptr<TastTokenIdentifier> MakeIdentifier(TastContextBase *context, co
 } // namespace
 
 TvqContainerLoadTarget::TvqContainerLoadTarget(TvqMetadataContainer *Container, TastContextBase *Context,
-                                               bool CaseSensitive)
-    : FContainer(Container), FContext(Context), FCaseSensitive(CaseSensitive)
+                                               bool CaseSensitive, dac::Connection *Connection)
+    : FContainer(Container), FContext(Context), FCaseSensitive(CaseSensitive), FConnection(Connection)
 {
+}
+
+void TvqContainerLoadTarget::ObjectsFetched()
+{
+    if (!FContainer->WorkOffline())
+        return;
+    try {
+        FContainer->LoadAllFields(FConnection);
+    } catch (const std::exception &e) {
+        qCInfo(lcMetadataLoad) << "fields for offline work not loaded:" << e.what();
+    }
 }
 
 QStringList TvqContainerLoadTarget::DefaultDatabaseName() const

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+namespace dac {
+class Connection;
+}
 class TastContextBase;
 class TvqMetadataContainer;
 class TvqMetadataObject;
@@ -15,7 +18,9 @@ class TvqContainerLoadTarget : public TvqMetadataLoadTarget
 {
 public:
     // CaseSensitive: the identifiers' case flag (the server's identifier rule).
-    TvqContainerLoadTarget(TvqMetadataContainer *Container, TastContextBase *Context, bool CaseSensitive);
+    // Connection: the connection the load runs on, for a container that loads all fields offline.
+    TvqContainerLoadTarget(TvqMetadataContainer *Container, TastContextBase *Context, bool CaseSensitive,
+                           dac::Connection *Connection = nullptr);
 
     QStringList DefaultDatabaseName() const override;
     void SetDefaultDatabaseName(const QStringList &name) override;
@@ -24,6 +29,7 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     bool AbortRequested() const override;
+    void ObjectsFetched() override;
     bool AddObject(TvqLoadedObject object, const TvqMetadataFilter *filter) override;
     int FindObject(const QStringList &database, const QString &schema, const QString &name) const override;
     void AddRelation(int object, TvqLoadedRelation relation) override;
@@ -35,6 +41,7 @@ private:
     TvqMetadataContainer *FContainer;
     TastContextBase *FContext;
     bool FCaseSensitive;
+    dac::Connection *FConnection;
     bool FInverted = false;
     mutable std::vector<TvqMetadataObject *> FHandles;
 };

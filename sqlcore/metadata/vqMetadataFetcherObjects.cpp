@@ -94,6 +94,7 @@ void TvqBaseMetadataObjectsFetcher::FetchObjects(TvqMetadataLoadTarget &containe
         throw;
     }
     Close();
+    container.ObjectsFetched();
 }
 
 TvqObjectKind TvqBaseMetadataObjectsFetcherVariants::GetObjectClass()

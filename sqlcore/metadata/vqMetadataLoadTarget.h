@@ -74,6 +74,9 @@ public:
     // True stores each relation on the referencing object instead of the referenced one.
     virtual bool LoadInvertedRelations() const { return false; }
 
+    // After an objects fetch, before its EndUpdate: a container that works offline loads every
+    // object's fields now; failures there are logged and swallowed.
+    virtual void ObjectsFetched() {}
     // Adds the object unless the filter rejects it; false when rejected.
     virtual bool AddObject(TvqLoadedObject object, const TvqMetadataFilter *filter) = 0;
     // The index of a loaded object of any kind; -1 when it was not loaded.

@@ -89,7 +89,7 @@ bool DescriptorLoadMetadataObjects(const TvqServerDescriptor &Server, TastContex
                                    const TSQLQualifiedName *DatabaseName)
 {
     TvqProviderLoadEnvironment env(Provider, Connection, Server);
-    TvqContainerLoadTarget target(Container, Context, CaseSensitive(Server));
+    TvqContainerLoadTarget target(Container, Context, CaseSensitive(Server), Connection);
     return Server.LoadMetadataObjects({&env, &target, Filter, PartsOf(DatabaseName)});
 }
 

@@ -41,7 +41,7 @@ void TvqUniDACMetadataProvider::LoadMetadataObjects(TastContextBase *Context, da
     TvqMemoryDataset dataset(columns, std::move(rows));
 
     TvqProviderLoadEnvironment env(*this, &connection, ServerDescriptor());
-    TvqContainerLoadTarget target(Container, Context, env.IsIdentCaseSensitive());
+    TvqContainerLoadTarget target(Container, Context, env.IsIdentCaseSensitive(), &connection);
     TvqMetadataObjectFetcherFromDataset fetcher(env);
     fetcher.Dataset = &dataset;
     // The layer names SQLite's schema "main"; servers without schemas give their objects none.
