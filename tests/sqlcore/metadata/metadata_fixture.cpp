@@ -172,6 +172,8 @@ std::unique_ptr<TvqMetadataContainer> BuildFixtureContainer(TastContextBase *Con
 
     auto *mixed = AddObject<TvqMetadataTable>(c, QStringLiteral("\"MixedCase\""));
     AddField(mixed, QStringLiteral("\"Key\""), ftGuid);
+    // A quoted name with a line break: written as a character reference inside the attribute.
+    AddField(mixed, QStringLiteral("\"two\nlines\""), ftMemo);
     return container;
 }
 

@@ -70,6 +70,11 @@ TEST_F(MetadataXml, GoldenFileLoadsAndSavesToTheSameBytes)
               QStringLiteral("Line one\r\nLine two & <three> \"quoted\" 'single'"));
     EXPECT_EQ(customers->Fields()->GetField(1)->AltName(), QStringLiteral("Customer \"name\"\nsecond line"));
     EXPECT_EQ(container->CustomAggregateFunctions()->Count(), 2);
+    EXPECT_TRUE(golden.contains(QStringLiteral("name=\"two&#10;lines\"")));
+    TvqMetadataObject *mixed =
+        container->FindObject(MakeName(&Context, QStringLiteral("\"MixedCase\"")).get());
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(mixed->Fields()->GetField(1)->Name()->GetItem(0)->Text(), QStringLiteral("two\nlines"));
 }
 
 TEST_F(MetadataXml, EmptyContainerWritesOnlyTheRoot)
