@@ -8,9 +8,11 @@
 #include "app/Login.h"
 #include "app/Objetos.h"
 #include "app/QBuilder.h"
+#include "app/SqlMemo.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -340,11 +342,32 @@ void TFQB::SpeedButton1Click()
     FConexao->exec();
 }
 
-// The query window's commands: the guards hold now; the work comes with the window's editor,
-// runner and saved queries.
 void TFQB::SpeedButton3Click()
 {
-    requireActiveWindow();
+    TFQBuilder *window = requireActiveWindow();
+    if (!window->windowTitle().contains(QStringLiteral("Conexão - [")) &&
+        QMessageBox::question(this, QStringLiteral("Confirmação"),
+                              QStringLiteral("Deseja Substituir a Query Atual ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    FObjetos->setQueries(m_store.savedQueries(window->ConnectionID));
+    FObjetos->Choice = 0;
+    FObjetos->exec();
+    // Closing the list without choosing, or an empty list, leaves the window's work alone.
+    const SavedQuery *chosen = FObjetos->chosen();
+    if (!chosen)
+        return;
+    const SavedQuery query = *chosen;
+    const QString oldCaption = window->windowTitle();
+    const bool hadItem = hasJanelasItem(oldCaption);
+    window->setWindowTitle(query.nome);
+    window->AdvMemo1->setText(query.sql);
+    window->setQuerySql(query.sql);
+    if (hadItem)
+        renameJanelasItem(oldCaption, query.nome);
+    else
+        addJanelasItem(query.nome);
+    showQueryWindow(window);
 }
 
 void TFQB::SpeedButton4Click()
@@ -354,22 +377,41 @@ void TFQB::SpeedButton4Click()
 
 void TFQB::SpeedButton9Click()
 {
-    requireActiveWindow();
+    requireActiveWindow()->SpeedButton4Click();
 }
 
 void TFQB::SpeedButton5Click()
 {
-    requireActiveWindow();
+    requireActiveWindow()->SpeedButton5Click();
 }
 
 void TFQB::SpeedButton6Click()
 {
-    requireActiveWindow();
+    requireActiveWindow()->SpeedButton6Click();
 }
 
 void TFQB::SpeedButton8Click()
 {
-    requireActiveWindow();
+    TFQBuilder *window = requireActiveWindow();
+    const QString caption = window->windowTitle();
+    const QString proposal =
+        caption.contains(QStringLiteral("Conexão - [")) ? QStringLiteral("Informe o Nome") : caption;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Nome"), QStringLiteral("Nome"),
+                                               QLineEdit::Normal, proposal, &ok);
+    if (!ok)
+        return;
+    if (name == QStringLiteral("Informe o Nome") || name.trimmed().isEmpty())
+        throw EAppError(QStringLiteral("Nome Inválido..."));
+    SavedQuery query;
+    query.nome = name;
+    query.idConexao = window->ConnectionID;
+    query.sql = window->AdvMemo1->text();
+    m_store.saveQuery(query);
+    // The window takes the name only once the store holds the query.
+    window->setWindowTitle(name);
+    if (hasJanelasItem(caption))
+        renameJanelasItem(caption, name);
 }
 
 void TFQB::RzGroup1Items0Click(const QString &caption)
@@ -409,6 +451,24 @@ void TFQB::addConexoesItem(const QString &caption)
 void TFQB::addJanelasItem(const QString &caption)
 {
     new QListWidgetItem(appIcon(AppGlyph::Window), caption, RzGroup2);
+}
+
+bool TFQB::hasJanelasItem(const QString &caption) const
+{
+    for (int row = RzGroup2->count() - 1; row >= 0; --row)
+        if (RzGroup2->item(row)->text() == caption)
+            return true;
+    return false;
+}
+
+void TFQB::renameJanelasItem(const QString &caption, const QString &newCaption)
+{
+    for (int row = RzGroup2->count() - 1; row >= 0; --row) {
+        if (RzGroup2->item(row)->text() == caption) {
+            RzGroup2->item(row)->setText(newCaption);
+            return;
+        }
+    }
 }
 
 void TFQB::removeJanelasItem(const QString &caption)

@@ -88,6 +88,9 @@ public:
 
     void addConexoesItem(const QString &caption);
     void addJanelasItem(const QString &caption);
+    bool hasJanelasItem(const QString &caption) const;
+    // Renames the last "Janelas" item with this caption.
+    void renameJanelasItem(const QString &caption, const QString &newCaption);
     // Drops the last "Janelas" item with this caption (a query window closed).
     void removeJanelasItem(const QString &caption);
 

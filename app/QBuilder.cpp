@@ -1,15 +1,35 @@
 #include "app/QBuilder.h"
 
 #include "app/AppErrors.h"
+#include "app/AppEvents.h"
+#include "app/AppIcons.h"
+#include "app/Detalhe.h"
+#include "app/FindDialog.h"
+#include "app/ObjectBrowser.h"
+#include "app/PortugueseLanguage.h"
 #include "app/RetiredSessions.h"
+#include "app/SQLThread.h"
+#include "app/SqlMemo.h"
 #include "platform/dac/Connection.h"
+#include "platform/dac/MemoryTableModel.h"
+#include "platform/dac/Metadata.h"
 #include "platform/dac/Session.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QPointer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <Qsci/qsciprinter.h>
 
 TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
 {
@@ -22,30 +42,201 @@ TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
 
     RzPageControl1 = new QTabWidget(this);
     RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
-    // The pages get their editor and browser with the window's contents; they exist already so the
-    // window has its final shape.
-    auto *sqlPage = new QWidget;
-    sqlPage->setObjectName(QStringLiteral("TabSheet2"));
-    auto *objectsPage = new QWidget;
-    objectsPage->setObjectName(QStringLiteral("TabSheet4"));
-    RzPageControl1->addTab(sqlPage, QStringLiteral("SQL"));
-    RzPageControl1->addTab(objectsPage, QStringLiteral("Objetos"));
+    RzPageControl1->addTab(buildSqlPage(), QStringLiteral("SQL"));
+    ObjectBrowser = new TObjectBrowser;
+    ObjectBrowser->setObjectName(QStringLiteral("TabSheet4"));
+    ObjectBrowser->AdvMemo2->setCompletionHandler(
+        [this](TSqlMemo *memo, const QString &token, QStringList &list) {
+            AdvMemo1GetAutoCompletionList(memo, token, list);
+        });
+    RzPageControl1->addTab(ObjectBrowser, QStringLiteral("Objetos"));
+    connect(RzPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 0)
+            AdvMemo1->setFocus(); // TFQBuilder.TabSheet2Show
+        else if (RzPageControl1->widget(index) == ObjectBrowser)
+            AppEvents::run([this] { ObjectBrowser->TabSheet4Show(); });
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 0, 0);
     layout->addWidget(RzPageControl1);
+
+    // One Portuguese source for all windows, selected on every creation.
+    selectPortugueseLanguage();
 }
 
 TFQBuilder::~TFQBuilder()
 {
-    // A connection attempt or statement may still be running: the session finishes it elsewhere.
+    // The viewer has no owner: it stays while shown and goes when closed.
+    if (DetailForm) {
+        if (DetailForm->isVisible())
+            DetailForm->setAttribute(Qt::WA_DeleteOnClose);
+        else
+            DetailForm->deleteLater();
+    }
+    // A connection attempt or statement may still be running: the session finishes it elsewhere,
+    // and its late outcome finds no window.
     RetiredSessions::retire(std::move(m_session));
+}
+
+QToolButton *TFQBuilder::addEditorButton(QWidget *panel, const char *name, const QString &hint, int glyph)
+{
+    auto *button = new QToolButton(panel);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setFixedHeight(30);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (glyph >= 0) {
+        button->setIcon(appIcon(AppGlyph(glyph), 24));
+        button->setIconSize(QSize(24, 24));
+    }
+    panel->layout()->addWidget(button);
+    return button;
+}
+
+QWidget *TFQBuilder::buildSqlPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    auto *panel1 = new QWidget(page);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(32);
+    auto *bar = new QHBoxLayout(panel1);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setSpacing(1);
+    const auto textButton = [this, panel1](const char *name, const QString &text, const QString &hint) {
+        QToolButton *b = addEditorButton(panel1, name, hint, -1);
+        b->setText(text);
+        return b;
+    };
+    spbCut = textButton("spbCut", QStringLiteral("Recortar"), QString());
+    spbCopy = textButton("spbCopy", QStringLiteral("Copiar"), QString());
+    spbPaste = textButton("spbPaste", QStringLiteral("Colar"), QString());
+    spbUndo = textButton("spbUndo", QStringLiteral("Desfazer"), QString());
+    spbRedo = textButton("spbRedo", QStringLiteral("Refazer"), QString());
+    SpeedButton1 = textButton("SpeedButton1", QStringLiteral("Procurar"), QStringLiteral("Procurar"));
+    SpeedButton2 = textButton("SpeedButton2", QStringLiteral("Substituir"), QStringLiteral("Substituir"));
+    SpeedButton3 = textButton("SpeedButton3", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
+    SpeedButton4 =
+        addEditorButton(panel1, "SpeedButton4", QStringLiteral("Executar Query"), int(AppGlyph::Run));
+    SpeedButton5 = addEditorButton(panel1, "SpeedButton5", QStringLiteral("Executar Comandos em Batch"),
+                                   int(AppGlyph::Batch));
+    SpeedButton7 =
+        addEditorButton(panel1, "SpeedButton7", QStringLiteral("Listar Objetos"), int(AppGlyph::Window));
+    SpeedButton6 = addEditorButton(panel1, "SpeedButton6", QStringLiteral("Cancelar"), int(AppGlyph::Cancel));
+    bar->addStretch(1);
+    pageLayout->addWidget(panel1);
+
+    AdvMemo1 = new TSqlMemo;
+    AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
+    AdvMemo1->setCompletionHandler([this](TSqlMemo *memo, const QString &token, QStringList &list) {
+        AdvMemo1GetAutoCompletionList(memo, token, list);
+    });
+
+    RzPageControl3 = new QTabWidget;
+    RzPageControl3->setObjectName(QStringLiteral("RzPageControl3"));
+    RzPageControl3->setTabPosition(QTabWidget::South);
+    dxInspector1 = new QTableWidget(0, 2);
+    dxInspector1->setObjectName(QStringLiteral("dxInspector1"));
+    dxInspector1->setHorizontalHeaderLabels({QStringLiteral("Parâmetro"), QStringLiteral("Valor")});
+    dxInspector1->horizontalHeader()->resizeSection(0, 272);
+    dxInspector1->horizontalHeader()->setStretchLastSection(true);
+    dxInspector1->verticalHeader()->hide();
+    dxInspector1->installEventFilter(this);
+    RzPageControl3->addTab(dxInspector1, QStringLiteral("Parâmetros"));
+
+    auto *resultPage = new QWidget;
+    resultPage->setObjectName(QStringLiteral("TabSheet7"));
+    auto *resultLayout = new QVBoxLayout(resultPage);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(0);
+    RzPageControl2 = new QTabWidget;
+    RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
+    DBGrid1 = new QTableView;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_resultModel = new dac::MemoryTableModel(DBGrid1);
+    DBGrid1->setModel(m_resultModel);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RzPageControl2->addTab(DBGrid1, QStringLiteral("Principal"));
+    resultLayout->addWidget(RzPageControl2, 1);
+    auto *statusPanel = new QWidget;
+    statusPanel->setFixedHeight(60);
+    auto *statusLayout = new QVBoxLayout(statusPanel);
+    statusLayout->setContentsMargins(2, 0, 0, 0);
+    statusLayout->setSpacing(0);
+    Label1 = new QLabel;
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    statusLayout->addWidget(Label1);
+    statusLayout->addWidget(Memo1, 1);
+    resultLayout->addWidget(statusPanel);
+    RzPageControl3->addTab(resultPage, QStringLiteral("Resultado"));
+    RzPageControl3->setCurrentIndex(1);
+
+    auto *splitter = new QSplitter(Qt::Vertical, page);
+    splitter->addWidget(AdvMemo1);
+    auto *panel2 = new QWidget;
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *panel2Layout = new QVBoxLayout(panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    panel2Layout->addWidget(RzPageControl3);
+    splitter->addWidget(panel2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({300, 215});
+    pageLayout->addWidget(splitter, 1);
+
+    const auto command = [this](QToolButton *button, void (TFQBuilder::*f)()) {
+        connect(button, &QToolButton::clicked, this,
+                [this, f] { AppEvents::run([this, f] { (this->*f)(); }); });
+    };
+    connect(spbCut, &QToolButton::clicked, AdvMemo1, &QsciScintilla::cut);
+    connect(spbCopy, &QToolButton::clicked, AdvMemo1, &QsciScintilla::copy);
+    connect(spbPaste, &QToolButton::clicked, AdvMemo1, &QsciScintilla::paste);
+    connect(spbUndo, &QToolButton::clicked, AdvMemo1, &QsciScintilla::undo);
+    connect(spbRedo, &QToolButton::clicked, AdvMemo1, &QsciScintilla::redo);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { showFind(false); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { showFind(true); });
+    command(SpeedButton3, &TFQBuilder::SpeedButton3Click);
+    command(SpeedButton4, &TFQBuilder::SpeedButton4Click);
+    command(SpeedButton5, &TFQBuilder::SpeedButton5Click);
+    command(SpeedButton7, &TFQBuilder::SpeedButton7Click);
+    command(SpeedButton6, &TFQBuilder::SpeedButton6Click);
+    return page;
+}
+
+void TFQBuilder::showFind(bool replace)
+{
+    auto *dialog = findChild<TFindDialog *>();
+    if (!dialog)
+        dialog = new TFindDialog(AdvMemo1, this);
+    dialog->setReplaceMode(replace);
+    dialog->show();
+    dialog->raise();
+}
+
+void TFQBuilder::SpeedButton3Click()
+{
+    QsciPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        printer.printRange(AdvMemo1);
 }
 
 void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
 {
     RetiredSessions::retire(std::move(m_session));
     m_session = std::make_unique<dac::Session>(settings);
+    ObjectBrowser->setSession(m_session.get());
     const quint64 attempt = ++m_attempt;
     // The outcome travels back through the application object, which outlives every session, and
     // reaches this window only if it still exists and has not started another attempt.
@@ -64,10 +255,12 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
             [self, attempt, error] {
                 if (!self || attempt != self->m_attempt)
                     return;
-                if (error.isEmpty())
+                if (error.isEmpty()) {
+                    self->loadObjectNames();
                     emit self->connectionOpened();
-                else
+                } else {
                     emit self->connectionFailed(error);
+                }
             },
             Qt::QueuedConnection);
     });
@@ -80,4 +273,12 @@ void TFQBuilder::closeEvent(QCloseEvent *event)
         emit formClosed(windowTitle());
     }
     event->accept();
+}
+
+bool TFQBuilder::eventFilter(QObject *watched, QEvent *event)
+{
+    // TFQBuilder.dxInspector1Enter: the rows follow the text whenever the inspector is entered.
+    if (watched == dxInspector1 && event->type() == QEvent::FocusIn)
+        AppEvents::run([this] { PrepareParameterRows(); });
+    return QWidget::eventFilter(watched, event);
 }

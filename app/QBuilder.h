@@ -1,16 +1,34 @@
 #pragma once
 
+#include "platform/dac/MemoryTable.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 #include <memory>
 
 namespace dac {
 struct ConnectionSettings;
+class MemoryTableModel;
 class Session;
+struct StatementResult;
 } // namespace dac
+class QLabel;
+class QPlainTextEdit;
 class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+class TFDetalhe;
+class TObjectBrowser;
+class TSQLThread;
+class TSqlMemo;
 
 // A query window: an MDI child with its own connection to one profile's server. The connection is a
-// session of the data-access layer, so connecting and running never block the UI thread.
+// session of the data-access layer, so connecting and running never block the UI thread. Pages:
+// "SQL" (editor, parameters, results and log) and "Objetos" (the SQL Server object browser).
 class TFQBuilder : public QWidget
 {
     Q_OBJECT
@@ -20,8 +38,23 @@ public:
 
     // The ID of the profile the window was opened for.
     double ConnectionID = 0;
+    // The most recently started run, or null.
+    std::shared_ptr<TSQLThread> SQLThread;
+    // The result-set viewer, made on first use.
+    QPointer<TFDetalhe> DetailForm;
 
-    QTabWidget *RzPageControl1;
+    QTabWidget *RzPageControl1; // "SQL", "Objetos"
+    QTabWidget *RzPageControl3; // "Parâmetros", "Resultado"
+    QTabWidget *RzPageControl2; // "Principal"
+    TSqlMemo *AdvMemo1;
+    QToolButton *spbCut, *spbCopy, *spbPaste, *spbUndo, *spbRedo;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton7,
+        *SpeedButton6;
+    QTableWidget *dxInspector1; // parameter name, value
+    QLabel *Label1;             // the run's status
+    QPlainTextEdit *Memo1;      // the run's log
+    QTableView *DBGrid1;        // the first result set of the last run
+    TObjectBrowser *ObjectBrowser;
 
     // Replaces the window's connection with one for these settings and opens it on the session's
     // worker. Ends with connectionOpened() or connectionFailed() on the UI thread; neither comes
@@ -32,17 +65,66 @@ public:
     // True once the window has begun to close.
     bool isClosing() const { return m_closing; }
 
+    // Adds a parameter row for each ":NAME" of the editor's text that has none (names compared
+    // without case). Returns whether it added any. Does nothing while a run is going.
+    bool PrepareParameterRows();
+    // The values of the window's query's parameters that have a row: each row's text as a string
+    // (an empty row gives an empty string, not a null).
+    QVariantMap ApplyParameterValues() const;
+    // Starts a run of the window's query text with these values: "O" with a result, "E" as a batch.
+    void StartSQLThread(const QVariantMap &params, QChar mode);
+    // Marks the last run cancelled; the statement itself goes on and its completion is not logged.
+    void CancelExecution();
+
+    // The window's commands; each throws what refuses it.
+    void SpeedButton4Click(); // run with a result
+    void SpeedButton5Click(); // run as a batch
+    void SpeedButton6Click(); // cancel
+    void SpeedButton7Click(); // the result-set viewer
+    void SpeedButton3Click(); // print
+
+    // True while a run is going: the label reads "Executando...".
+    bool isRunning() const;
+    // The text the window's query holds: the editor's text at the last preparation, or a saved
+    // query's text after an open.
+    QString querySql() const { return m_querySql; }
+    void setQuerySql(const QString &sql) { m_querySql = sql; }
+    // Every result set of the last completed run.
+    const QList<dac::MemoryTable> &resultSets() const { return m_resultSets; }
+    // The names offered for an empty token: the connection's schemas and objects, sorted, each once.
+    QStringList objectNames() const { return m_objectNames; }
+    void setObjectNames(QStringList names);
+
+    // The completion handler of both editors (the alias lookup always reads the SQL editor).
+    void AdvMemo1GetAutoCompletionList(TSqlMemo *memo, const QString &token, QStringList &list);
+
 signals:
     void connectionOpened();
     void connectionFailed(const QString &message);
     // The window is closing (TFQBuilder.FormClose); its caption names its "Janelas" item.
     void formClosed(const QString &caption);
+    // A run's outcome has been shown (completed, failed, or late after a cancel).
+    void sqlThreadFinished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildSqlPage();
+    QToolButton *addEditorButton(QWidget *panel, const char *name, const QString &hint, int glyph);
+    void runWithMode(QChar mode);
+    void finishRun(const std::shared_ptr<TSQLThread> &thread, const dac::StatementResult *result,
+                   const QString &error);
+    void addLogLine(const QString &what);
+    void loadObjectNames();
+    void showFind(bool replace);
+
     std::unique_ptr<dac::Session> m_session;
     quint64 m_attempt = 0;
     bool m_closing = false;
+    QString m_querySql;
+    QList<dac::MemoryTable> m_resultSets;
+    dac::MemoryTableModel *m_resultModel;
+    QStringList m_objectNames;
 };

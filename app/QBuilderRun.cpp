@@ -1,0 +1,276 @@
+// The query window's runs: parameter rows, the SQL thread, cancelling, the result-set viewer and
+// autocompletion.
+#include "app/AliasLookup.h"
+#include "app/AppErrors.h"
+#include "app/AppEvents.h"
+#include "app/Detalhe.h"
+#include "app/QBuilder.h"
+#include "app/SQLThread.h"
+#include "app/SqlMemo.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/MemoryTableModel.h"
+#include "platform/dac/Metadata.h"
+#include "platform/dac/Session.h"
+#include "platform/dac/SqlParameters.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+const QString Running = QStringLiteral("Executando...");
+const QString Done = QStringLiteral("Concluído...");
+const QString Cancelled = QStringLiteral("Cancelado...");
+
+// Both compare without regard to case, as the completion list does.
+void sortUnique(QStringList &names)
+{
+    names.removeAll(QString());
+    names.sort(Qt::CaseInsensitive);
+    for (qsizetype i = names.size() - 1; i > 0; --i)
+        if (names[i].compare(names[i - 1], Qt::CaseInsensitive) == 0)
+            names.removeAt(i);
+}
+
+} // namespace
+
+bool TFQBuilder::isRunning() const
+{
+    return Label1->text() == Running;
+}
+
+bool TFQBuilder::PrepareParameterRows()
+{
+    // While a run is going its values are already taken; the rows stay as they are.
+    if (isRunning())
+        return false;
+    m_querySql = AdvMemo1->text();
+    const bool mysql = m_session && m_session->settings().providerName == QLatin1String("MySQL");
+    const QStringList names = dac::SqlParameters::parse(m_querySql, mysql).names;
+    bool added = false;
+    for (const QString &name : names) {
+        bool found = false;
+        for (int row = 0; row < dxInspector1->rowCount() && !found; ++row)
+            found = dxInspector1->item(row, 0)->text().compare(name, Qt::CaseInsensitive) == 0;
+        if (found)
+            continue;
+        const int row = dxInspector1->rowCount();
+        dxInspector1->insertRow(row);
+        auto *caption = new QTableWidgetItem(name);
+        caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        dxInspector1->setItem(row, 0, caption);
+        dxInspector1->setItem(row, 1, new QTableWidgetItem(QString()));
+        added = true;
+    }
+    return added;
+}
+
+QVariantMap TFQBuilder::ApplyParameterValues() const
+{
+    QVariantMap values;
+    const bool mysql = m_session && m_session->settings().providerName == QLatin1String("MySQL");
+    for (const QString &name : dac::SqlParameters::parse(m_querySql, mysql).names) {
+        for (int row = 0; row < dxInspector1->rowCount(); ++row) {
+            if (dxInspector1->item(row, 0)->text().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const QTableWidgetItem *value = dxInspector1->item(row, 1);
+            // A null QString would bind as SQL NULL; an empty row is an empty string.
+            QString text = value ? value->text() : QString();
+            if (text.isNull())
+                text = QStringLiteral("");
+            values.insert(name, QVariant(text));
+            break;
+        }
+    }
+    return values;
+}
+
+void TFQBuilder::runWithMode(QChar mode)
+{
+    // One statement at a time: a second run would take over the query the first one is using.
+    if (isRunning())
+        throw EAppError(QStringLiteral("Aguarde o Término da Execução Atual..."));
+    if (!m_session)
+        throw EAppError(QStringLiteral("A Janela Não Está Conectada ao Banco de Dados..."));
+    if (PrepareParameterRows()) {
+        RzPageControl3->setCurrentWidget(dxInspector1);
+        dxInspector1->setFocus();
+        return;
+    }
+    RzPageControl3->setCurrentIndex(1);
+    m_querySql = AdvMemo1->text();
+    StartSQLThread(ApplyParameterValues(), mode);
+}
+
+void TFQBuilder::SpeedButton4Click()
+{
+    runWithMode(QLatin1Char('O'));
+}
+
+void TFQBuilder::SpeedButton5Click()
+{
+    runWithMode(QLatin1Char('E'));
+}
+
+void TFQBuilder::addLogLine(const QString &what)
+{
+    Memo1->appendPlainText(TSQLThread::logLine(what));
+}
+
+void TFQBuilder::StartSQLThread(const QVariantMap &params, QChar mode)
+{
+    auto thread = std::make_shared<TSQLThread>(mode);
+    SQLThread = thread;
+    // The first steps of the run are the window's own; they are done before the statement is
+    // queued, so nothing can slip in between.
+    Memo1->clear();
+    addLogLine(Running);
+    Label1->setText(Running);
+    dxInspector1->setEnabled(false);
+
+    QPointer<TFQBuilder> self(this);
+    const QString sql = m_querySql;
+    m_session->call([self, thread, sql, params, mode](dac::Connection &connection) {
+        auto result = std::make_shared<dac::StatementResult>();
+        QString error;
+        try {
+            *result = TSQLThread::Execute(connection, sql, params, mode);
+        } catch (const std::exception &e) {
+            error = exceptionMessage(e);
+        }
+        // The outcome goes through the application object: a closed window (or a run replaced
+        // by a newer one) drops it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, thread, result, error] {
+                if (self)
+                    self->finishRun(thread, error.isEmpty() ? result.get() : nullptr, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFQBuilder::finishRun(const std::shared_ptr<TSQLThread> &thread, const dac::StatementResult *result,
+                           const QString &error)
+{
+    if (thread != SQLThread)
+        return;
+    if (!result) {
+        addLogLine(QStringLiteral("Erro: ") + error);
+        Label1->setText(QStringLiteral("Erro: ") + error);
+    } else {
+        m_resultSets = result->resultSets;
+        m_resultModel->setTable(m_resultSets.isEmpty() ? dac::MemoryTable() : m_resultSets.first());
+        // A cancelled run has changed the label already and gets no completion line.
+        if (Label1->text() == Running) {
+            addLogLine(Done);
+            Label1->setText(Done);
+        }
+    }
+    thread->Terminated = true;
+    dxInspector1->setEnabled(true);
+    emit sqlThreadFinished();
+}
+
+void TFQBuilder::CancelExecution()
+{
+    Label1->setText(Cancelled);
+    addLogLine(Cancelled);
+    if (SQLThread)
+        SQLThread->Terminated = true;
+    dxInspector1->setEnabled(true);
+}
+
+void TFQBuilder::SpeedButton6Click()
+{
+    if (isRunning())
+        CancelExecution();
+}
+
+void TFQBuilder::SpeedButton7Click()
+{
+    if (!DetailForm) {
+        DetailForm = new TFDetalhe;
+        if (QWidget *top = window())
+            DetailForm->move(top->geometry().center() - DetailForm->rect().center());
+        for (const dac::MemoryTable &table : std::as_const(m_resultSets))
+            DetailForm->addResultSet(table);
+    }
+    DetailForm->show();
+    DetailForm->raise();
+}
+
+void TFQBuilder::setObjectNames(QStringList names)
+{
+    sortUnique(names);
+    m_objectNames = std::move(names);
+}
+
+void TFQBuilder::loadObjectNames()
+{
+    if (!m_session)
+        return;
+    QPointer<TFQBuilder> self(this);
+    m_session->call([self](dac::Connection &connection) {
+        QStringList names;
+        try {
+            const dac::MemoryTable tables = dac::metadata(connection, QStringLiteral("Tables"));
+            const int schema = tables.fieldIndex(QStringLiteral("TABLE_SCHEMA"));
+            const int name = tables.fieldIndex(QStringLiteral("TABLE_NAME"));
+            for (const QVariantList &row : tables.rows()) {
+                names << row.at(schema).toString() << row.at(name).toString();
+            }
+        } catch (const std::exception &) {
+            // The names only help completion; a catalog that cannot be read leaves them empty.
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, names] {
+                if (self)
+                    self->setObjectNames(names);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFQBuilder::AdvMemo1GetAutoCompletionList(TSqlMemo *memo, const QString &token, QStringList &list)
+{
+    if (token.isEmpty()) {
+        list = m_objectNames;
+        return;
+    }
+    if (token.size() != 2 || token.at(1) != QLatin1Char('.'))
+        return;
+    list.clear();
+    const QString table = aliasTableName(AdvMemo1->text(), token.at(0));
+    if (table.isEmpty() || !m_session)
+        return;
+    // The columns come from the session's worker; the list shows when they arrive, if the editor
+    // is still there.
+    QPointer<TSqlMemo> target(memo);
+    m_session->call([target, table](dac::Connection &connection) {
+        QStringList columns;
+        std::exception_ptr failure;
+        try {
+            const dac::MemoryTable rows =
+                dac::metadata(connection, QStringLiteral("Columns"), {{QStringLiteral("TABLE_NAME"), table}});
+            const int column = rows.fieldIndex(QStringLiteral("COLUMN_NAME"));
+            for (const QVariantList &row : rows.rows())
+                columns << row.at(column).toString();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, columns, failure] {
+                if (failure)
+                    AppEvents::raise(failure);
+                else if (target)
+                    target->showCompletionList(columns);
+            },
+            Qt::QueuedConnection);
+    });
+}

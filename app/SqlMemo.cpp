@@ -1,0 +1,167 @@
+#include "app/SqlMemo.h"
+
+#include <QContextMenuEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <Qsci/qscilexersql.h>
+
+// The styler: SQL words green, double-quoted text blue, symbols teal, comments navy italic, numbers
+// fuchsia bold.
+class TSQLStyler : public QsciLexerSQL
+{
+public:
+    explicit TSQLStyler(QObject *parent) : QsciLexerSQL(parent)
+    {
+        m_keywords = TSqlMemo::stylerKeywords().join(QLatin1Char(' ')).toLatin1();
+        QFont font(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(13);
+        setDefaultFont(font);
+        setFont(font);
+        setDefaultColor(Qt::black);
+        setColor(Qt::black, -1);
+        setColor(QColor(Qt::darkGreen), Keyword);
+        setColor(Qt::blue, DoubleQuotedString);
+        setColor(QColor(0, 128, 128), Operator);
+        const QColor navy(0, 0, 128);
+        QFont italic = font;
+        italic.setItalic(true);
+        for (int style : {Comment, CommentLine, CommentDoc, CommentLineHash}) {
+            setColor(navy, style);
+            setFont(italic, style);
+        }
+        QFont bold = font;
+        bold.setBold(true);
+        setColor(QColor(Qt::magenta), Number);
+        setFont(bold, Number);
+    }
+
+    const char *keywords(int set) const override { return set == 1 ? m_keywords.constData() : nullptr; }
+
+private:
+    QByteArray m_keywords;
+};
+
+namespace {
+constexpr int CompletionListId = 1;
+
+bool endsToken(QChar c)
+{
+    return c.isSpace() || QStringLiteral("(),;=<>+-*/").contains(c);
+}
+} // namespace
+
+QStringList TSqlMemo::stylerKeywords()
+{
+    return QStringLiteral(
+               "and begin break by close continue create deallocate declare delete do else end exec "
+               "fetch for from group having if inner insert join left like not on open or order "
+               "outer proc procedure repeat return right rollback select set to trans transaction "
+               "until update values where while")
+        .split(QLatin1Char(' '));
+}
+
+QStringList TSqlMemo::stylerWordList()
+{
+    return {QStringLiteral("SELECT"), QStringLiteral("WHERE"), QStringLiteral("FROM"),
+            QStringLiteral("GROUP"),  QStringLiteral("ORDER"), QStringLiteral("JOIN"),
+            QStringLiteral("LEFT"),   QStringLiteral("JOIN"),  QStringLiteral("UNION"),
+            QStringLiteral("TOP")};
+}
+
+TSqlMemo::TSqlMemo(QWidget *parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    m_styler = new TSQLStyler(this);
+    setLexer(m_styler);
+    setEdgeMode(QsciScintilla::EdgeLine);
+    setEdgeColumn(120);
+    setTabWidth(5);
+    setIndentationsUseTabs(false);
+    setWrapMode(QsciScintilla::WrapNone);
+    setFolding(QsciScintilla::BoxedTreeFoldStyle);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(0, QStringLiteral("00000"));
+    setSelectionBackgroundColor(QColor(0, 0, 128));
+    setSelectionForegroundColor(Qt::white);
+    setCaretLineVisible(false);
+    setEolMode(QsciScintilla::EolWindows);
+    setAutoCompletionSource(QsciScintilla::AcsNone);
+    SendScintilla(SCI_AUTOCSETMAXHEIGHT, 12);
+    SendScintilla(SCI_AUTOCSETMAXWIDTH, 60);
+
+    m_completionDelay = new QTimer(this);
+    m_completionDelay->setSingleShot(true);
+    m_completionDelay->setInterval(200);
+    connect(m_completionDelay, &QTimer::timeout, this, &TSqlMemo::requestCompletion);
+    connect(this, &QsciScintilla::SCN_CHARADDED, this, &TSqlMemo::charAdded);
+    connect(this, &QsciScintilla::userListActivated, this, [this](int id, const QString &text) {
+        if (id != CompletionListId || isReadOnly())
+            return;
+        const QByteArray utf8 = text.toUtf8();
+        SendScintilla(SCI_REPLACESEL, utf8.constData());
+    });
+}
+
+TSqlMemo::~TSqlMemo() = default;
+
+void TSqlMemo::charAdded(int ch)
+{
+    if (ch == '(' || ch == '.')
+        m_completionDelay->start();
+}
+
+void TSqlMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        requestCompletion();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+QString TSqlMemo::tokenBeforeCaret() const
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const QString lineText = text(line).left(index);
+    qsizetype start = lineText.size();
+    while (start > 0 && !endsToken(lineText.at(start - 1)))
+        --start;
+    return lineText.mid(start);
+}
+
+void TSqlMemo::requestCompletion()
+{
+    QStringList list = stylerWordList();
+    if (m_completion)
+        m_completion(this, tokenBeforeCaret(), list);
+    showCompletionList(list);
+}
+
+void TSqlMemo::showCompletionList(const QStringList &list)
+{
+    m_lastList = list;
+    if (!list.isEmpty())
+        showUserList(CompletionListId, list);
+}
+
+void TSqlMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const bool editable = !isReadOnly();
+    menu.addAction(QStringLiteral("Desfazer"), this, &QsciScintilla::undo)
+        ->setEnabled(editable && isUndoAvailable());
+    menu.addAction(QStringLiteral("Refazer"), this, &QsciScintilla::redo)
+        ->setEnabled(editable && isRedoAvailable());
+    menu.addAction(QStringLiteral("Copiar"), this, &QsciScintilla::copy)->setEnabled(hasSelectedText());
+    menu.addAction(QStringLiteral("Cortar"), this, &QsciScintilla::cut)
+        ->setEnabled(editable && hasSelectedText());
+    menu.addAction(QStringLiteral("Colar"), this, &QsciScintilla::paste)->setEnabled(editable);
+    menu.addAction(QStringLiteral("Deletar"), this, &QsciScintilla::removeSelectedText)
+        ->setEnabled(editable && hasSelectedText());
+    menu.addAction(QStringLiteral("Selecionar Tudo"), this, [this] { selectAll(true); });
+    menu.exec(event->globalPos());
+}

@@ -1,0 +1,58 @@
+#include "QueryWindowSupport.h"
+
+#include "AppTestSupport.h"
+#include "app/QBuilder.h"
+#include "app/SqlMemo.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace apptest {
+
+std::unique_ptr<TFQBuilder> connectedQueryWindow(const dac::ConnectionSettings &settings)
+{
+    auto window = std::make_unique<TFQBuilder>();
+    window->resize(900, 640);
+    window->show();
+    bool opened = false;
+    QString failure;
+    QObject::connect(window.get(), &TFQBuilder::connectionOpened, [&opened] { opened = true; });
+    QObject::connect(window.get(), &TFQBuilder::connectionFailed,
+                     [&failure](const QString &message) { failure = message; });
+    window->openConnection(settings);
+    waitFor([&] { return opened || !failure.isEmpty(); });
+    QObject::disconnect(window.get(), &TFQBuilder::connectionOpened, nullptr, nullptr);
+    QObject::disconnect(window.get(), &TFQBuilder::connectionFailed, nullptr, nullptr);
+    if (!opened) {
+        ADD_FAILURE() << "the query window did not connect: " << failure.toStdString();
+        return nullptr;
+    }
+    return window;
+}
+
+bool runText(TFQBuilder &window, const QString &sql, bool batch)
+{
+    window.AdvMemo1->setText(sql);
+    bool finished = false;
+    const auto connection =
+        QObject::connect(&window, &TFQBuilder::sqlThreadFinished, [&finished] { finished = true; });
+    (batch ? window.SpeedButton5 : window.SpeedButton4)->click();
+    const bool started = window.isRunning();
+    waitFor([&] { return finished; }, 60000);
+    QObject::disconnect(connection);
+    return started && finished;
+}
+
+QStringList logEvents(const TFQBuilder &window)
+{
+    QStringList events;
+    for (const QString &line : window.Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype at = line.indexOf(QStringLiteral(" - "));
+        events << (at < 0 ? line : line.mid(at + 3));
+    }
+    return events;
+}
+
+} // namespace apptest

@@ -1,0 +1,280 @@
+// The query window's own behaviour on SQLite: alias lookup and autocompletion, the Portuguese
+// language text, find, and saving and opening queries through the main window.
+#include "AppTestSupport.h"
+#include "QueryWindowSupport.h"
+#include "app/AliasLookup.h"
+#include "app/FindDialog.h"
+#include "app/Objetos.h"
+#include "app/PQB.h"
+#include "app/PortugueseLanguage.h"
+#include "app/QBuilder.h"
+#include "app/SqlMemo.h"
+#include "fixtures/test_servers.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/Query.h"
+#include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/common/vqMessageKeys.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+using lumora::test::TestServer;
+
+namespace {
+
+TEST(AliasLookup, FindsTheTableBeforeTheFirstMatchingAliasForm)
+{
+    struct Case
+    {
+        const char *text;
+        char alias;
+        const char *table;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM CLIENTES a WHERE a.ID = 1", 'a', "CLIENTES"},
+        {"SELECT * FROM CLIENTES a\r\nWHERE a.ID = 1", 'a', "CLIENTES"}, // CR LF after the alias
+        {"SELECT * FROM CLIENTES a\n\rWHERE a.ID = 1", 'a', "CLIENTES"}, // LF CR after the alias
+        {"SELECT * FROM\r\nCLIENTES a WHERE a.ID = 1", 'a', "CLIENTES"}, // table on its own line
+        {"SELECT * FROM dbo.PEDIDOS p JOIN CLIENTES a ON 1=1", 'p', "dbo.PEDIDOS"},
+        {"SELECT 1 FROM T1 b WHERE 1=1; SELECT 2 FROM T2 b WHERE 1=1", 'b',
+         "T1"},                                               // the first occurrence wins
+        {"SELECT * FROM CLIENTES A WHERE A.ID = 1", 'a', ""}, // case counts
+        {"SELECT a.ID FROM CLIENTES a", 'c', ""},             // no such alias
+        {"a b c", 'b', "a"},                                  // a table at the very start
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(aliasTableName(QString::fromUtf8(c.text), QLatin1Char(c.alias)), QString::fromUtf8(c.table))
+            << c.text;
+}
+
+TEST(AliasLookup, WorksBeyondSixteenBitPositions)
+{
+    const QString filler(70000, QLatin1Char('x'));
+    const QString text =
+        QStringLiteral("SELECT '") + filler + QStringLiteral("' FROM PEDIDOS p WHERE p.ID = 1");
+    EXPECT_EQ(aliasTableName(text, QLatin1Char('p')), QStringLiteral("PEDIDOS"));
+}
+
+TEST(PortugueseLanguage, IsRegisteredOnceAndSelectedByEveryWindow)
+{
+    TvqQBLanguageManager *manager = GetQBLanguageManager();
+    {
+        TFQBuilder first;
+        const int sources = manager->SourceCount();
+        const int index = manager->CurrentIndex();
+        manager->Select(-1);
+        TFQBuilder second;
+        EXPECT_EQ(manager->SourceCount(), sources);
+        EXPECT_EQ(manager->CurrentIndex(), index);
+        EXPECT_EQ(manager->CurrentIndex(), registerPortugueseLanguage());
+    }
+    EXPECT_EQ(vqLocalizedMessage("vqQBMainQuery"), QStringLiteral("Principal"));
+    EXPECT_EQ(vqLocalizedMessage("vqQBMetadataTreeLoading"), QStringLiteral("Carregando..."));
+    // Every built-in message has its Portuguese text.
+    for (const TvqMessageText &text : vqMessageTexts()) {
+        if (QString::fromLatin1(text.Key) != QLatin1String("vqQBUnionButtonCaption")) {
+            EXPECT_NE(vqLocalizedMessage(text.Key), vqMessageDefault(text.Key)) << text.Key;
+        }
+    }
+    manager->Select(-1);
+}
+
+class QueryWindowTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TFQBuilder> window;
+
+    void SetUp() override
+    {
+        const dac::ConnectionSettings settings = lumora::test::serverSettings(TestServer::SQLite);
+        dac::Connection setup(settings);
+        dac::Query q(setup);
+        q.setSql(QStringLiteral("CREATE TABLE IF NOT EXISTS CLIENTES (ID INTEGER, NOME VARCHAR(40), CIDADE "
+                                "VARCHAR(40))"));
+        q.execute();
+        window = connectedQueryWindow(settings);
+        ASSERT_TRUE(window);
+    }
+};
+
+TEST_F(QueryWindowTest, CompletionOffersObjectsForAnEmptyTokenAndAnAliassColumnsAfterItsDot)
+{
+    ASSERT_TRUE(waitFor([&] { return window->objectNames().contains(QStringLiteral("CLIENTES")); }));
+    QStringList list = TSqlMemo::stylerWordList();
+    window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, QString(), list);
+    EXPECT_TRUE(list.contains(QStringLiteral("CLIENTES")));
+    EXPECT_EQ(list.count(QStringLiteral("main")), 1);
+    QStringList sorted = list;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(list, sorted);
+
+    // Typing the alias and "." opens the columns of its table.
+    window->AdvMemo1->setText(QStringLiteral("SELECT * FROM CLIENTES c WHERE "));
+    window->AdvMemo1->setCursorPosition(0, window->AdvMemo1->text().size());
+    EXPECT_EQ(window->AdvMemo1->tokenBeforeCaret(), QString());
+    window->AdvMemo1->insert(QStringLiteral("c."));
+    window->AdvMemo1->setCursorPosition(0, window->AdvMemo1->text().size());
+    EXPECT_EQ(window->AdvMemo1->tokenBeforeCaret(), QStringLiteral("c."));
+    window->AdvMemo1->requestCompletion();
+    ASSERT_TRUE(waitFor([&] { return !window->AdvMemo1->lastCompletionList().isEmpty(); }));
+    EXPECT_EQ(window->AdvMemo1->lastCompletionList(),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CIDADE")}));
+
+    // Other tokens keep the editor's own list; an unknown alias gives none.
+    for (const QString &token : {QStringLiteral("c"), QStringLiteral("cx"), QStringLiteral("xc.")}) {
+        list = TSqlMemo::stylerWordList();
+        window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, token, list);
+        EXPECT_EQ(list, TSqlMemo::stylerWordList()) << token.toStdString();
+    }
+    list = TSqlMemo::stylerWordList();
+    window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, QStringLiteral("z."), list);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(QueryWindowTest, FindSaysWhenTheTextIsNotThere)
+{
+    window->AdvMemo1->setText(QStringLiteral("SELECT a FROM t\nSELECT b FROM t"));
+    TFindDialog find(window->AdvMemo1, window.get());
+    find.findText->setText(QStringLiteral("FROM"));
+    EXPECT_TRUE(find.findNext());
+    EXPECT_TRUE(find.findNext());
+    find.findText->setText(QStringLiteral("WHERE"));
+    EXPECT_FALSE(find.findNext());
+    EXPECT_EQ(find.message->text(), QStringLiteral("Texto Não Encontrado"));
+    find.findText->setText(QStringLiteral("t"));
+    find.replaceText->setText(QStringLiteral("tt"));
+    EXPECT_EQ(find.replaceAll(), 4);
+}
+
+class SavedQueryTest : public ::testing::Test
+{
+protected:
+    SqliteStore store;
+    TFQB shell{store.settings()};
+    TFQBuilder *window = nullptr;
+
+    void SetUp() override
+    {
+        shell.show();
+        registerAndLogIn(shell, QStringLiteral("ana@example.com"), QStringLiteral("senha123"));
+        ProfileInput input;
+        input.kind = 15;
+        input.database = store.dir.filePath(QStringLiteral("dados.db"));
+        input.name = QStringLiteral("Local");
+        ASSERT_EQ(connectProfile(shell, input), QStringLiteral("Conexão Realizada com Sucesso"));
+        window = shell.activeQueryWindow();
+        ASSERT_NE(window, nullptr);
+    }
+
+    void save(const QString &name)
+    {
+        onNextModal<QInputDialog>([name](QInputDialog *box) {
+            box->setTextValue(name);
+            box->accept();
+        });
+        shell.SpeedButton8->click();
+    }
+
+    QStringList janelas() const
+    {
+        QStringList texts;
+        for (int i = 0; i < shell.RzGroup2->count(); ++i)
+            texts << shell.RzGroup2->item(i)->text();
+        return texts;
+    }
+};
+
+TEST_F(SavedQueryTest, SavingTwiceUnderOneNameKeepsOneQueryAndOpeningRestoresItsTextExactly)
+{
+    QString proposal;
+    onNextModal<QInputDialog>([&proposal](QInputDialog *box) {
+        proposal = box->textValue();
+        box->accept(); // the proposal unchanged is refused
+    });
+    shell.SpeedButton8->click();
+    EXPECT_EQ(proposal, QStringLiteral("Informe o Nome"));
+    EXPECT_EQ(shell.statusText(), QStringLiteral("Nome Inválido..."));
+    save(QStringLiteral("   "));
+    EXPECT_EQ(shell.statusText(), QStringLiteral("Nome Inválido..."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Conexão - [Local]"));
+
+    const QString text = QStringLiteral(
+        "SELECT 'Ação — 日本語 Ωμέγα 🙂' AS \"Coluna ç\"\r\n  FROM CLIENTES\t-- fim ");
+    window->AdvMemo1->setText(QStringLiteral("SELECT 1"));
+    save(QStringLiteral(" Relatório "));
+    EXPECT_FALSE(shell.statusIsError()) << shell.statusText().toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(" Relatório "));
+    EXPECT_EQ(janelas(), QStringList{QStringLiteral(" Relatório ")});
+    window->AdvMemo1->setText(text);
+    QString second;
+    onNextModal<QInputDialog>([&second](QInputDialog *box) {
+        second = box->textValue();
+        box->accept();
+    });
+    shell.SpeedButton8->click();
+    EXPECT_EQ(second, QStringLiteral(" Relatório "));
+    const QList<SavedQuery> saved = shell.store().savedQueries(window->ConnectionID);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].sql, text);
+    EXPECT_EQ(saved[0].vqb, QString());
+
+    // Opening over a window with a query asks first; "No" leaves everything.
+    window->AdvMemo1->setText(QStringLiteral("outro texto"));
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    shell.SpeedButton3->click();
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("outro texto"));
+
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+    onNextModal<TFObjetos>([](TFObjetos *list) {
+        EXPECT_EQ(list->DBGrid1->rowCount(), 1);
+        list->DBGrid1DblClick(0);
+    });
+    shell.SpeedButton3->click();
+    EXPECT_EQ(window->AdvMemo1->text(), text);
+    EXPECT_EQ(window->querySql(), text);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(" Relatório "));
+    EXPECT_EQ(janelas(), QStringList{QStringLiteral(" Relatório ")});
+}
+
+TEST_F(SavedQueryTest, OpeningFromAnEmptyListOrClosingItKeepsTheWindowsWork)
+{
+    window->AdvMemo1->setText(QStringLiteral("SELECT 42"));
+    onNextModal<TFObjetos>([](TFObjetos *list) {
+        EXPECT_EQ(list->DBGrid1->rowCount(), 0);
+        list->DBGrid1DblClick(0); // nothing to choose
+        list->reject();
+    });
+    shell.SpeedButton3->click();
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 42"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Conexão - [Local]"));
+    EXPECT_FALSE(shell.statusIsError());
+}
+
+TEST_F(SavedQueryTest, AFailedSaveLeavesTheWindowsName)
+{
+    {
+
+        dac::ConnectionSettings raw;
+        raw.providerName = QStringLiteral("SQLite");
+        raw.database = store.file();
+        dac::Connection direct(raw);
+        dac::Query drop(direct);
+        drop.setSql(QStringLiteral("DROP TABLE VQB_OBJETOS"));
+        drop.execute();
+    }
+    window->AdvMemo1->setText(QStringLiteral("SELECT 1"));
+    save(QStringLiteral("Perdida"));
+    EXPECT_TRUE(shell.statusIsError());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Conexão - [Local]"));
+    EXPECT_EQ(janelas(), QStringList{QStringLiteral("Conexão - [Local]")});
+}
+
+} // namespace
