@@ -2,6 +2,8 @@
 
 #include "dialects/generic/UNIVERSALTokens.h"
 
+#include <algorithm>
+
 using namespace universal;
 
 namespace {
@@ -13,6 +15,25 @@ TvqGrammarExpr AnyOf(std::initializer_list<int32_t> Kinds)
     for (int32_t k : Kinds)
         alternatives.push_back(T(k));
     return Alt(alternatives);
+}
+
+// Only paths whose token after the next one is one of Kinds. It prunes a branch that begins with a
+// one-token part and cannot go on without one of Kinds after it: such a branch would consume only a
+// token that another branch consumes as well, so neither the language nor the error position changes.
+TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkSecondNextNotIn;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (std::find(Kinds.begin(), Kinds.end(), k) == Kinds.end())
+            g.Kinds.Insert(k);
+    return g;
+}
+
+// name "." as the body of an option or loop of a dotted name: taken only when the dot follows.
+TvqGrammarExpr NameDot(TvqRule Name)
+{
+    return (N(Name) + T(kDot)).If(SecondNextIs({kDot}));
 }
 
 // "(" integer ")"
@@ -94,13 +115,16 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     G.Define(KeywordName, AnyOf({kwTRUE, kwFALSE}));
     G.Define(StringLiteral, T(kString));
     // object-name: [ [ [ name "." ] name "." ] name "." ] name
-    G.Define(ObjectName, Opt(Opt(Opt(N(Name) + T(kDot)) + N(Name) + T(kDot)) + N(Name) + T(kDot)) + N(Name));
+    G.Define(ObjectName,
+             Opt((Opt((Opt(NameDot(Name)) + N(Name) + T(kDot)).If(SecondNextIs({kDot}))) + N(Name) + T(kDot))
+                     .If(SecondNextIs({kDot}))) +
+                 N(Name));
     // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
     G.Define(ColumnReference, Opt(Opt(Opt(Opt(N(Name) + T(kDot)) + N(Name) + T(kDot)) + N(Name) + T(kDot)) +
                                   N(Name) + T(kDot)) +
                                   N(Name));
     // qualified-name: { name "." } name
-    G.Define(QualifiedName, Loop(N(Name) + T(kDot)) + N(Name));
+    G.Define(QualifiedName, Loop(NameDot(Name)) + N(Name));
     G.Define(DomainName, N(QualifiedName));
     // literal: (0) integer; (1) real; (2) NULL; (3) string-literal; (4) hex-integer; (5) odbc-literal;
     // (6) CURRENT_DATE; (7) CURRENT_TIME; (8) CURRENT_TIMESTAMP; (9) CURRENT_USER; (10) SESSION_USER;
@@ -161,14 +185,15 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     // (8) "?" [ integer ]; (9) ":" ( (0) name | (1) integer ); (10) "@" ( (0) name | (1) integer )
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
-                  N(SubstringExpression), T(kLParen) + N(Subquery) + T(kRParen), N(CaseExpression),
-                  N(CastExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)}),
-                  T(kAt) + Alt({N(Name), T(kInteger)})}));
+                  N(SubstringExpression),
+                  (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
+                  N(CaseExpression), N(CastExpression), T(kQuestion) + Opt(T(kInteger)),
+                  T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})}));
     // function-call: ( (0) builtin-function-name | (1) qualified-name ) "("
     //                ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
-    G.Define(FunctionCall, Alt({N(BuiltinFunctionName), N(QualifiedName)}) + T(kLParen) +
-                               Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
-                               T(kRParen));
+    G.Define(FunctionCall,
+             Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs({kLParen, kDot}))}) + T(kLParen) +
+                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
     // builtin-function-name: the 31 keywords that name a function, in decision order.
     G.Define(BuiltinFunctionName, AnyOf({kwAVG,          kwCOUNT,
                                          kwMAX,          kwMIN,
@@ -247,7 +272,8 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     G.Define(TableReference,
              Alt({T(kLParen) + Alt({N(TableReferenceList) + T(kRParen),
                                     N(Subquery) + T(kRParen) + Opt(N(Correlation))}),
-                  N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)),
+                  (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
+                      .If(SecondNextIs({kLParen, kDot})),
                   N(ObjectName) + Opt(N(Correlation))}));
     // join-part: (0) "," table-reference; (1) CROSS JOIN table-reference;
     // (2) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
@@ -275,7 +301,8 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // select-item: (0) "*"; (1) alias-name "=" expression; (2) object-name ".*";
     // (3) expression [ [ AS ] alias-name ]
-    G.Define(SelectItem, Alt({T(kStar), N(AliasName) + T(kEq) + N(Expression), N(ObjectName) + T(kDotStar),
+    G.Define(SelectItem, Alt({T(kStar), (N(AliasName) + T(kEq) + N(Expression)).If(SecondNextIs({kEq})),
+                              (N(ObjectName) + T(kDotStar)).If(SecondNextIs({kDot, kDotStar})),
                               N(Expression) + Opt(Opt(T(kwAS)) + N(AliasName))}));
     // alias-name: (0) name; (1) string-literal
     G.Define(AliasName, Alt({N(Name), N(StringLiteral)}));
