@@ -77,6 +77,7 @@ int TvqMetadataContainer::AddObject(std::unique_ptr<TvqMetadataObject> Object)
             oldOwner = std::move(FObjects[size_t(replaced)]);
             FObjects[size_t(replaced)] = std::move(Object);
             FMembers.insert(object);
+            object->FContainerIndex = replaced;
         }
         oldOwner.reset();
         index = replaced;
@@ -85,6 +86,7 @@ int TvqMetadataContainer::AddObject(std::unique_ptr<TvqMetadataObject> Object)
         FObjects.push_back(std::move(Object));
         FMembers.insert(object);
         index = int(FObjects.size()) - 1;
+        object->FContainerIndex = index;
     }
     NotifyObject(object, NotifyKind::Added);
     Changed();
@@ -129,12 +131,7 @@ void TvqMetadataContainer::Clear()
 
 int TvqMetadataContainer::IndexOf(const TvqMetadataObject *Object) const
 {
-    if (!Holds(Object))
-        return -1;
-    for (size_t i = 0; i < FObjects.size(); ++i)
-        if (FObjects[i].get() == Object)
-            return int(i);
-    return -1;
+    return Holds(Object) ? Object->FContainerIndex : -1;
 }
 
 bool TvqMetadataContainer::Holds(const TvqMetadataObject *Object) const
@@ -445,6 +442,8 @@ void TvqMetadataContainer::RemoveSupersededObjects()
             kept.push_back(std::move(FObjects[size_t(newer)]));
         }
         FObjects.swap(kept);
+        for (size_t i = 0; i < FObjects.size(); ++i)
+            FObjects[i]->FContainerIndex = int(i);
     }
     doomed.clear();
     RebuildIndex();

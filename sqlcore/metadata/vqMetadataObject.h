@@ -116,6 +116,8 @@ private:
     void AttachTo(TvqMetadataContainer *Container);
 
     TvqMetadataContainer *FContainer = nullptr;
+    // The object's position in its container's list, kept by the container.
+    int FContainerIndex = -1;
     TvqMetadataObjectHashBucket *FNameBucket = nullptr;
     TvqMetadataObjectHashBucket *FAltNameBucket = nullptr;
     std::unique_ptr<TSQLQualifiedName> FDBLink;

@@ -442,6 +442,7 @@ void TvqMetadataContainer::TakeContentFrom(TvqMetadataContainer &Source)
             std::lock_guard<std::mutex> lock(FLock);
             FObjects.push_back(std::move(object));
             FMembers.insert(raw);
+            raw->FContainerIndex = int(FObjects.size()) - 1;
         }
         NotifyObject(raw, NotifyKind::Added);
     }

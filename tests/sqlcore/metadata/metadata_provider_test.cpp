@@ -176,6 +176,8 @@ TEST_F(MetadataWithProvider, ObjectsNamedAfterAddingAreRefreshedInPlace)
         names << NameText(Container.GetItem(i)->FullName());
     EXPECT_EQ(names, (QStringList{QStringLiteral("dbo.p"), QStringLiteral("dbo.q")}));
     EXPECT_NE(Container.FindObject(MakeName(&Context, QStringLiteral("dbo.q")).get()), nullptr);
+    for (int i = 0; i < Container.Count(); ++i)
+        EXPECT_EQ(Container.IndexOf(Container.GetItem(i)), i);
     Context.SetMetadataProvider(&Metadata);
 }
 
