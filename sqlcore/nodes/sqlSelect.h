@@ -145,6 +145,26 @@ class TSQLSubSelectStatementProxy : public TSQLSubSelectStatement
     AST_CLASS(TSQLSubSelectStatementProxy, TSQLSubSelectStatement)
 public:
     using TSQLSubSelectStatement::TSQLSubSelectStatement;
+    // The proxy constructor: the base makes an empty statement node; the arguments are for subclasses
+    // (the loader that owns the sub-query, the node that held the statement, and the statement, which
+    // the loader's owner takes care of).
+    TSQLSubSelectStatementProxy(TastContextBase *Context, TastSubSelectLoader *Loader, TastNodeBase *Parent,
+                                std::unique_ptr<TastNodeBase> Statement)
+        : TSQLSubSelectStatement(Context)
+    {
+        Q_UNUSED(Loader);
+        Q_UNUSED(Parent);
+        Q_UNUSED(Statement);
+    }
+    // The proxy class of ReplaceSubSelects for proxies of class T (constructed as above).
+    template <class T> static TastProxyClass ProxyClassOf()
+    {
+        return TastProxyClass{&TSQLSubSelectStatement::StaticClass(),
+                              [](TastContextBase *Context, TastSubSelectLoader *Loader, TastNodeBase *Parent,
+                                 std::unique_ptr<TastNodeBase> Statement) -> std::unique_ptr<TastNode> {
+                                  return std::make_unique<T>(Context, Loader, Parent, std::move(Statement));
+                              }};
+    }
 
     // A new statement built from the sub-query; the caller owns it.
     virtual std::unique_ptr<TSQLSubSelectStatement> GetStatement(TastContextBase *Context) const = 0;

@@ -291,8 +291,17 @@ class TestProxy : public TSQLSubSelectStatementProxy
     AST_CLASS(TestProxy, TSQLSubSelectStatementProxy)
 public:
     using TSQLSubSelectStatementProxy::TSQLSubSelectStatementProxy;
+    // Keeps the statement it replaces (a query model would keep it in its sub-query).
+    TestProxy(TastContextBase *Context, TastSubSelectLoader *Loader, TastNodeBase *Parent,
+              std::unique_ptr<TastNodeBase> Statement)
+        : TSQLSubSelectStatementProxy(Context, Loader, Parent, nullptr),
+          Held(static_cast<TSQLSubSelectStatement *>(Statement.release()))
+    {
+    }
     std::unique_ptr<TSQLSubSelectStatement> GetStatement(TastContextBase *Context) const override
     {
+        if (Held)
+            return astClone(*Held, Context);
         auto S = std::make_unique<TSQLSubSelectStatement>(Context);
         auto B = std::make_unique<TSQLSubQuerySelectExpression>(Context);
         B->SelectItems.reset(std::make_unique<TSQLSelectItems>(Context));
@@ -300,6 +309,7 @@ public:
         S->Add(std::move(B));
         return S;
     }
+    std::unique_ptr<TSQLSubSelectStatement> Held;
 };
 AST_DEFINE_CLASS_WITH_FACTORY(TestProxy, nullptr)
 
@@ -315,6 +325,21 @@ TEST_F(SelectTest, ProxyWritesItsStatementAndClonesToAPlainOne)
     TestProxy Proxy(C);
     EXPECT_THROW(Proxy.Assign(Copy->Statement.get()), Exception);
     EXPECT_THROW(Proxy.Add(std::make_unique<TSQLSubQuerySelectExpression>(C)), Exception);
+}
+
+TEST_F(SelectTest, SubSelectsAreReplacedByProxiesThatWriteTheSameText)
+{
+    auto B = Block({"a"}, "t");
+    auto In = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(C, Col("a"));
+    In->Statement.reset(std::make_unique<TSQLSubSelectStatement>(C));
+    In->Statement->Add(Block({"b"}, "u"));
+    B->Where.reset(std::move(In));
+    const QString Before = Fast(B.get());
+    B->ReplaceSubSelectsDeep(nullptr, TSQLSubSelectStatementProxy::ProxyClassOf<TestProxy>());
+    auto *Replaced = static_cast<TSQLExpressionInSubQuery *>(B->Where.get());
+    EXPECT_NE(dynamic_cast<TestProxy *>(Replaced->Statement.get()), nullptr);
+    EXPECT_EQ(Fast(B.get()), Before);
+    EXPECT_EQ(Before, "Select a From t Where a In (Select b From u)");
 }
 
 } // namespace
