@@ -7,6 +7,7 @@
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/nodes/sqlCloneBindings.h"
 #include "sqlcore/nodes/sqlExpansionGuard.h"
 #include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlNodeStats.h"
@@ -689,6 +690,8 @@ void TSQLFromGroup::Assign(const TPersistent *Source)
     for (const auto &Item : Src->FItems)
         Copies.push_back(astClone(*Item, Context()));
     FItems = std::move(Copies);
+    // ON conditions of the copy refer to the copied sources.
+    RebindClonedSources(Src, this);
 }
 
 void TSQLFromGroup::GetChildren(TastNodeList &List) const

@@ -268,6 +268,28 @@ TEST_F(FromValuesTest, ACopiedStatementIsBoundToItsOwnSources)
     EXPECT_EQ(Fast(Copy.get()), "Select *, e.name, e.* From emp e");
 }
 
+TEST_F(FromValuesTest, ACopiedFromClauseBindsItsJoinConditionsToItsOwnSources)
+{
+    auto From = std::make_unique<TSQLFromClause>(C);
+    From->Add(Table("a", "x"));
+    auto Joined = Table("b", "y");
+    Joined->JoinKind.reset(std::make_unique<TSQLJoinKindInner>(C));
+    auto Left = Col("k");
+    Left->Column->SetSource(From->GetItem(0));
+    auto Right = Col("k");
+    Right->Column->SetSource(Joined.get());
+    Joined->JoinCondition.reset(Cmp(std::move(Left), "=", std::move(Right)));
+    From->Add(std::move(Joined));
+    auto Copy = astClone(*From, C);
+    From.reset();
+    TastSourceList Refs;
+    Copy->GetItem(1)->JoinCondition->CollectSourceReferences(Refs);
+    ASSERT_EQ(Refs.size(), 2);
+    EXPECT_EQ(Refs[0], Copy->GetItem(0));
+    EXPECT_EQ(Refs[1], Copy->GetItem(1));
+    EXPECT_EQ(Fast(Copy.get()), "a x Inner Join b y On x.k = y.k");
+}
+
 TEST_F(FromValuesTest, Values)
 {
     auto CountAll = std::make_unique<TSQLExpressionAggregate>(C);
