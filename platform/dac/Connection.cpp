@@ -3,6 +3,7 @@
 #include "platform/dac/DacError.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -146,6 +147,40 @@ QString probeTcp(const QString &host, int port, int timeoutSeconds)
     return failure;
 }
 
+void configure(QSqlDatabase &db, const QString &driver, const ConnectionSettings &settings)
+{
+    if (driver == QLatin1String("QODBC")) {
+        db.setDatabaseName(odbcConnectionString(settings));
+    } else {
+        db.setDatabaseName(settings.database);
+        if (!settings.server.isEmpty())
+            db.setHostName(settings.server);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+    }
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    db.setConnectOptions(connectOptions(driver, settings));
+}
+
+// Ends a Firebird attachment from a second one: the server then rolls back its transactions.
+void endFirebirdAttachment(const ConnectionSettings &settings, qint64 attachmentId)
+{
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        configure(db, QStringLiteral("QIBASE"), settings);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(
+                QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachmentId));
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 } // namespace
 
 Connection::Connection(const ConnectionSettings &settings)
@@ -232,19 +267,9 @@ void Connection::connect()
         QSqlDatabase::removeDatabase(m_connectionName);
     m_inTransaction = false;
     m_statementTransactionUsers = 0;
+    m_attachmentId = -1;
     QSqlDatabase db = QSqlDatabase::addDatabase(*driver, m_connectionName);
-    if (*driver == QLatin1String("QODBC")) {
-        db.setDatabaseName(odbcConnectionString(m_settings));
-    } else {
-        db.setDatabaseName(m_settings.database);
-        if (!m_settings.server.isEmpty())
-            db.setHostName(m_settings.server);
-        if (m_settings.port > 0)
-            db.setPort(m_settings.port);
-    }
-    db.setUserName(m_settings.user);
-    db.setPassword(m_settings.password);
-    db.setConnectOptions(connectOptions(*driver, m_settings));
+    configure(db, *driver, m_settings);
     if (!db.open()) {
         const QSqlError error = db.lastError();
         const QString server = serverText(error);
@@ -255,6 +280,11 @@ void Connection::connect()
                        error.nativeErrorCode());
     }
     db.setPassword(QString());
+    if (*driver == QLatin1String("QIBASE")) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && query.next())
+            m_attachmentId = query.value(0).toLongLong();
+    }
 }
 
 void Connection::disconnect()
@@ -317,10 +347,14 @@ void Connection::dropFailedTransaction()
     QSqlDatabase db = database();
     db.rollback();
     // The Firebird driver forgets a transaction whose commit failed while the server keeps it open,
-    // holding its locks; only closing the attachment ends it. The next statement reconnects.
+    // holding its locks, and cannot detach an attachment with an open transaction. Only ending the
+    // attachment from outside ends that transaction. The next statement connects again.
     if (driverName() == QLatin1String("QIBASE")) {
+        if (m_attachmentId >= 0)
+            endFirebirdAttachment(m_settings, m_attachmentId);
         db.close();
         m_statementTransactionUsers = 0;
+        m_attachmentId = -1;
     }
 }
 

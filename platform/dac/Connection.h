@@ -71,6 +71,7 @@ private:
     QThread *m_owner;
     bool m_inTransaction = false;
     int m_statementTransactionUsers = 0;
+    qint64 m_attachmentId = -1; // Firebird: the server's number for this connection
 };
 
 } // namespace dac

@@ -325,6 +325,66 @@ TEST_F(DAC_SUITE, ExplicitTransactionCommitsOrRollsBack)
               (QVariantList{QStringLiteral("kept")}));
 }
 
+// Two connections create the same table; the one that loses must hear of it.
+TEST_F(DAC_SUITE, LosingARaceToCreateATableIsAnError)
+{
+    const QString name = lumora::test::uniqueObjectName(QStringLiteral("race"));
+    const QString create = QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(name);
+    connection->beginTransaction();
+    exec(create);
+    std::future<dac::StatementResult> second;
+    {
+        dac::Session other(settings);
+        other.connect();
+        second = other.submit(create);
+        std::this_thread::sleep_for(300ms);
+        connection->commit();
+        try {
+            second.get();
+            ADD_FAILURE() << "the second CREATE TABLE reported success";
+        } catch (const dac::DacError &e) {
+            EXPECT_EQ(e.kind(), dac::DacError::Kind::Statement);
+            EXPECT_FALSE(e.serverMessage().isEmpty());
+        }
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)), (QVariantList{0}));
+}
+
+// Firebird refuses to commit a schema change when another connection committed one after this
+// transaction began; its driver then forgets the transaction while the server keeps it. The commit
+// must report the server's refusal and the connection must go on working.
+TEST_F(DAC_SUITE, ConnectionWorksOnAfterARefusedCommit)
+{
+    if (isServer(TestServer::SQLite))
+        GTEST_SKIP() << "SQLite lets one connection write at a time";
+    const QString mine = lumora::test::uniqueObjectName(QStringLiteral("mine"));
+    const QString theirs = lumora::test::uniqueObjectName(QStringLiteral("theirs"));
+    connection->beginTransaction();
+    exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(mine));
+    {
+        dac::Session other(settings);
+        other.run(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(theirs));
+    }
+    bool committed = true;
+    try {
+        connection->commit();
+    } catch (const dac::DacError &e) {
+        committed = false;
+        EXPECT_EQ(e.kind(), dac::DacError::Kind::Statement);
+        EXPECT_TRUE(e.serverMessage().contains(QLatin1String("concurrent"))) << e.what();
+    }
+    EXPECT_FALSE(connection->inTransaction());
+    EXPECT_EQ(committed, !isServer(TestServer::Firebird));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(theirs)), (QVariantList{0}));
+    // Nothing of the refused transaction lingers: the same change goes through now, at once.
+    dac::Session retry(settings);
+    std::future<dac::StatementResult> again = retry.submit(
+        QString::fromLatin1(committed ? "DROP TABLE %1" : "CREATE TABLE %1 (id INTEGER)").arg(mine));
+    ASSERT_EQ(again.wait_for(10s), std::future_status::ready) << "the retry waits for a lost transaction";
+    EXPECT_NO_THROW(again.get());
+    exec(QStringLiteral("DROP TABLE %1").arg(theirs));
+}
+
 TEST_F(DAC_SUITE, ConnectionRefusesAnotherThread)
 {
     std::string error;
