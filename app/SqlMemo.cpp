@@ -17,7 +17,8 @@ public:
         m_keywords = TSqlMemo::stylerKeywords().join(QLatin1Char(' ')).toLatin1();
         QFont font(QStringLiteral("Courier New"));
         font.setStyleHint(QFont::Monospace);
-        font.setPixelSize(13);
+        // 13 pixels at the usual 96 dpi; the editor sizes its fonts in points.
+        font.setPointSize(10);
         setDefaultFont(font);
         setFont(font);
         setDefaultColor(Qt::black);
