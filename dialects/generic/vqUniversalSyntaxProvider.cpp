@@ -167,6 +167,31 @@ bool TvqUniversalSyntaxProvider::IsSizelessType(const QString &TypeName) const
     return true;
 }
 
+namespace {
+TvqUniversalSyntaxProvider::TModelClassChain gModelClassChain = nullptr;
+} // namespace
+
+void TvqUniversalSyntaxProvider::SetModelClassChain(TModelClassChain Chain)
+{
+    gModelClassChain = Chain;
+}
+
+QString TvqUniversalSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
+{
+    if (!ModelObject)
+        return QString();
+    const QStringList chain =
+        gModelClassChain ? gModelClassChain(ModelObject) : QStringList{ModelObject->ClassName()};
+    // Tested in this order, as a link is never a datasource and neither is a union sub-query.
+    static const char *const forms[][2] = {{"TvqLink", "TvqLinkPropsForm"},
+                                           {"TvqDatasource", "TvqDatasourcePropsForm"},
+                                           {"TvqUnionSubQuery", "TvqQueryPropsForm"}};
+    for (const auto &form : forms)
+        if (chain.contains(QLatin1String(form[0])))
+            return QLatin1String(form[1]);
+    return TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject);
+}
+
 void TvqUniversalSyntaxProvider::SetBuiltinFunctionNames(const QStringList &Names)
 {
     if (&Names == &FBuiltinFunctionNames)

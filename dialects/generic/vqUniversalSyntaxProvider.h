@@ -56,6 +56,13 @@ public:
     void GetUnionOperators(QStringList &Strings) const override;
     QString GetUpperFunctionName() const override { return QStringLiteral("upper"); }
     QString GetDescription() const override { return QStringLiteral("Universal Syntax"); }
+    // The properties dialogs of a link, a datasource and a union sub-query (descendants included, as far
+    // as the installed class-chain hook tells them); none for anything else.
+    QString GetPropertiesFormClass(TObject *ModelObject) const override;
+    // The model layer's answer to "which classes is this object", most derived first; without one only
+    // the object's own class name is known.
+    using TModelClassChain = QStringList (*)(TObject *Object);
+    static void SetModelClassChain(TModelClassChain Chain);
     // False for the character and binary types that take a length; True for every other name.
     bool IsSizelessType(const QString &TypeName) const override;
 

@@ -131,3 +131,34 @@ TEST(UniversalProvider, RegisteredFirstAndFoundByShortName)
     EXPECT_EQ(p->GetDescription().toStdString(), "Universal Syntax");
     EXPECT_FALSE(CreateSyntaxProviderByName(QStringLiteral("nosuch")));
 }
+
+// Stand-ins named like the model classes (the model layer is built after the dialects).
+struct TvqLink : TObject
+{
+};
+struct TvqDatasourceTable : TObject
+{
+};
+struct TvqOther : TObject
+{
+};
+
+TEST(UniversalProvider, PropertiesDialogsByModelClass)
+{
+    TvqUniversalSyntaxProvider p;
+    TvqLink link;
+    TvqOther other;
+    TvqDatasourceTable table;
+    EXPECT_EQ(p.GetPropertiesFormClass(&link).toStdString(), "TvqLinkPropsForm");
+    EXPECT_TRUE(p.GetPropertiesFormClass(&other).isEmpty());
+    EXPECT_TRUE(p.GetPropertiesFormClass(nullptr).isEmpty());
+    // Descendants through the model's class chain.
+    TvqUniversalSyntaxProvider::SetModelClassChain([](TObject *Object) {
+        QStringList chain{Object->ClassName()};
+        if (chain.front() == u"TvqDatasourceTable")
+            chain << QStringLiteral("TvqDatasource");
+        return chain;
+    });
+    EXPECT_EQ(p.GetPropertiesFormClass(&table).toStdString(), "TvqDatasourcePropsForm");
+    TvqUniversalSyntaxProvider::SetModelClassChain(nullptr);
+}
