@@ -81,6 +81,12 @@ TvqUniversalSyntaxProvider::~TvqUniversalSyntaxProvider() = default;
 void TvqUniversalSyntaxProvider::Assign(const TPersistent *Source)
 {
     TvqBaseSyntaxProvider::Assign(Source);
+    // A copy for the loading thread also keeps the dialect settings of its own.
+    if (const auto *src = dynamic_cast<const TvqUniversalSyntaxProvider *>(Source)) {
+        SetBuiltinFunctionNames(src->FBuiltinFunctionNames);
+        SetAutoDetectServer(src->FAutoDetectServer);
+        SetPreferredServer(src->PreferredServer());
+    }
 }
 
 std::unique_ptr<TvqBaseScanner> TvqUniversalSyntaxProvider::NewScanner() const

@@ -17,8 +17,9 @@ public:
     explicit TvqUniversalSyntaxProvider(TObject *Owner = nullptr);
     ~TvqUniversalSyntaxProvider() override;
 
-    // The base settings only (identifier case, DenyIntoClause, DetectServerVersion,
-    // AppendLimitsForFieldsQuery).
+    // The base settings (identifier case, DenyIntoClause, DetectServerVersion, AppendLimitsForFieldsQuery)
+    // and, from another universal provider, BuiltinFunctionNames, AutoDetectServer and PreferredServer.
+    // The current server is not copied: a copy chooses its own.
     void Assign(const TPersistent *Source) override;
 
     // Always the current descriptor's rule; assigning a different value only fires the change event.

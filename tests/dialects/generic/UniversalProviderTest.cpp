@@ -162,3 +162,19 @@ TEST(UniversalProvider, PropertiesDialogsByModelClass)
     EXPECT_EQ(p.GetPropertiesFormClass(&table).toStdString(), "TvqDatasourcePropsForm");
     TvqUniversalSyntaxProvider::SetModelClassChain(nullptr);
 }
+
+TEST(UniversalProvider, AssignCopiesTheDialectSettings)
+{
+    TvqUniversalSyntaxProvider source;
+    source.SetBuiltinFunctionNames(QStringList{QStringLiteral("Foo")});
+    source.SetAutoDetectServer(false);
+    source.SetPreferredServer(ustPostgreSQL);
+    source.SetAppendLimitsForFieldsQuery(false);
+    TvqUniversalSyntaxProvider copy;
+    copy.Assign(&source);
+    EXPECT_EQ(copy.BuiltinFunctionNames(), QStringList{QStringLiteral("Foo")});
+    EXPECT_FALSE(copy.AutoDetectServer());
+    EXPECT_EQ(copy.PreferredServer(), ustPostgreSQL);
+    EXPECT_EQ(copy.CurrentServer(), ustPostgreSQL);
+    EXPECT_FALSE(copy.AppendLimitsForFieldsQuery());
+}
