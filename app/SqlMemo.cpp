@@ -47,6 +47,7 @@ private:
 
 namespace {
 constexpr int CompletionListId = 1;
+constexpr int ActiveLineMarker = 1;
 
 bool endsToken(QChar c)
 {
@@ -62,6 +63,28 @@ QStringList TSqlMemo::stylerKeywords()
                "outer proc procedure repeat return right rollback select set to trans transaction "
                "until update values where while")
         .split(QLatin1Char(' '));
+}
+
+QStringList TSqlMemo::parameterHints()
+{
+    return {QStringLiteral("SELECT A.COLUNA_X, A.COLUNA_Y, B.COLUNA_Z, ..."),
+            QStringLiteral("SELECT TOP"),
+            QStringLiteral("FROM TABELA A"),
+            QStringLiteral("JOIN TABELA B ON B.CHAVE = A.CHAVE"),
+            QStringLiteral(
+                "WHERE A.COLUNA_X >= 1 AND A.COLUNA_Y < B.COLUNA_Z condições = > < <> >= <= like not in"),
+            QStringLiteral("ORDER BY A.COLUNA_X , A.COLUNA_Y DESC"),
+            QStringLiteral("GROUP BY A.COLUNA_X"),
+            QStringLiteral("HAVING ( SUM ( COLUNA_Y ) <> 0 )")};
+}
+
+QStringList TSqlMemo::hintsForWord(const QString &word)
+{
+    QStringList hints;
+    for (const QString &hint : parameterHints())
+        if (!word.isEmpty() && hint.section(QLatin1Char(' '), 0, 0).compare(word, Qt::CaseInsensitive) == 0)
+            hints << hint;
+    return hints;
 }
 
 QStringList TSqlMemo::stylerWordList()
@@ -88,6 +111,14 @@ TSqlMemo::TSqlMemo(QWidget *parent) : QsciScintilla(parent)
     setSelectionBackgroundColor(QColor(0, 0, 128));
     setSelectionForegroundColor(Qt::white);
     setCaretLineVisible(false);
+    // The active line is marked in the gutter, not highlighted.
+    setMarginType(1, QsciScintilla::SymbolMargin);
+    setMarginWidth(1, 12);
+    setMarginMarkerMask(1, 1 << ActiveLineMarker);
+    markerDefine(QsciScintilla::RightTriangle, ActiveLineMarker);
+    setMarkerBackgroundColor(QColor(0, 0, 128), ActiveLineMarker);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, &TSqlMemo::markActiveLine);
+    markActiveLine();
     setEolMode(QsciScintilla::EolWindows);
     setAutoCompletionSource(QsciScintilla::AcsNone);
     SendScintilla(SCI_AUTOCSETMAXHEIGHT, 12);
@@ -110,8 +141,33 @@ TSqlMemo::~TSqlMemo() = default;
 
 void TSqlMemo::charAdded(int ch)
 {
-    if (ch == '(' || ch == '.')
+    if (ch == '(' || ch == '.') {
         m_completionDelay->start();
+    } else if (ch == ' ' && !isListActive()) {
+        // The hint of a clause opens after a blank that follows its first word.
+        int line = 0, index = 0;
+        getCursorPosition(&line, &index);
+        const QString before = text(line).left(index - 1);
+        qsizetype start = before.size();
+        while (start > 0 && !endsToken(before.at(start - 1)))
+            --start;
+        const QStringList hints = hintsForWord(before.mid(start));
+        if (!hints.isEmpty()) {
+            const QByteArray tip = hints.join(QLatin1Char('\n')).toUtf8();
+            SendScintilla(SCI_CALLTIPSHOW, SendScintilla(SCI_GETCURRENTPOS), tip.constData());
+        }
+    }
+}
+
+void TSqlMemo::markActiveLine()
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    if (line == m_activeLine)
+        return;
+    markerDeleteAll(ActiveLineMarker);
+    markerAdd(line, ActiveLineMarker);
+    m_activeLine = line;
 }
 
 void TSqlMemo::keyPressEvent(QKeyEvent *event)

@@ -27,6 +27,10 @@ public:
     static QStringList stylerWordList();
     // The keywords the styler paints green.
     static QStringList stylerKeywords();
+    // The hints shown after a blank that follows their first word (e.g. "SELECT ").
+    static QStringList parameterHints();
+    // The hints whose first word is this word (without regard to case).
+    static QStringList hintsForWord(const QString &word);
 
     // The token before the caret: the characters back to the last blank, line break or one of
     // "(),;=<>+-*/". After "a." it is "a.", after "(" it is empty.
@@ -46,9 +50,11 @@ protected:
 
 private:
     void charAdded(int ch);
+    void markActiveLine();
 
     TSQLStyler *m_styler;
     QTimer *m_completionDelay;
     CompletionHandler m_completion;
     QStringList m_lastList;
+    int m_activeLine = -1;
 };

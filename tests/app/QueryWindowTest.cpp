@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,19 @@ TEST_F(QueryWindowTest, CompletionOffersObjectsForAnEmptyTokenAndAnAliassColumns
     list = TSqlMemo::stylerWordList();
     window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, QStringLiteral("z."), list);
     EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(QueryWindowTest, ABlankAfterAClausesFirstWordShowsItsHints)
+{
+    EXPECT_EQ(TSqlMemo::hintsForWord(QStringLiteral("select")).size(), 2);
+    EXPECT_EQ(TSqlMemo::hintsForWord(QStringLiteral("Order")),
+              QStringList{QStringLiteral("ORDER BY A.COLUNA_X , A.COLUNA_Y DESC")});
+    EXPECT_TRUE(TSqlMemo::hintsForWord(QStringLiteral("ORDERS")).isEmpty());
+    QTest::keyClicks(window->AdvMemo1, QStringLiteral("select"));
+    EXPECT_FALSE(window->AdvMemo1->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    QTest::keyClicks(window->AdvMemo1, QStringLiteral(" "));
+    EXPECT_TRUE(window->AdvMemo1->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("select "));
 }
 
 TEST_F(QueryWindowTest, FindSaysWhenTheTextIsNotThere)
@@ -275,6 +289,20 @@ TEST_F(SavedQueryTest, AFailedSaveLeavesTheWindowsName)
     EXPECT_TRUE(shell.statusIsError());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Conexão - [Local]"));
     EXPECT_EQ(janelas(), QStringList{QStringLiteral("Conexão - [Local]")});
+}
+
+TEST_F(SavedQueryTest, LoggingOutWhileAStatementRunsFreesTheWindowSafely)
+{
+    window->AdvMemo1->setText(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                             "WHERE n < 4000000) SELECT count(*) FROM c"));
+    window->SpeedButton4->click();
+    ASSERT_TRUE(window->isRunning());
+    logIn(shell, QStringLiteral("ana@example.com"), QStringLiteral("senha123"));
+    EXPECT_EQ(shell.statusText(), QStringLiteral("Login Realizado com Sucesso"));
+    EXPECT_TRUE(shell.queryWindows().isEmpty());
+    // The statement ends on its retired session; its late outcome finds no window.
+    QTest::qWait(2500);
+    EXPECT_FALSE(shell.statusIsError());
 }
 
 } // namespace
