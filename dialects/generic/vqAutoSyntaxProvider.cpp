@@ -78,20 +78,14 @@ void TvqAutoSyntaxProvider::Unresolve()
     FStale = true;
 }
 
-QString TvqAutoSyntaxProvider::ConnectionFingerprint() const
-{
-    dac::Connection *c = FMetadataProvider ? FMetadataProvider->GetConnection() : nullptr;
-    if (!c)
-        return QString();
-    // Settings cannot change while connected, so other settings mean another connection.
-    return QStringLiteral("%1|%2").arg(reinterpret_cast<quintptr>(c)).arg(c->settings().toString());
-}
-
 void TvqAutoSyntaxProvider::EnsureResolved() const
 {
-    if (FResolving || !FMetadataProvider || (FResolved && !FStale))
+    if (FResolving || !FMetadataProvider)
         return;
     dac::Connection *c = FMetadataProvider->GetConnection();
+    // Another connection object is another server as far as anyone knows.
+    if (FResolved && !FStale && c == FResolvedConnection)
+        return;
     // A connection is used only on the thread that opened it; other threads keep the current answer.
     if (!c || c->ownerThread() != QThread::currentThread())
         return;
@@ -122,33 +116,34 @@ TvqBaseSyntaxProvider *TvqAutoSyntaxProvider::ResolveForCatalog(TvqBaseSQLContex
 void TvqAutoSyntaxProvider::ResolveInnerProvider(TvqBaseMetadataProvider *MetadataProvider,
                                                  dac::Connection *Connection) const
 {
-    FResolving = true;
+    // No second choice starts from inside this one (the change notification asks dialect questions).
+    struct TResolving
+    {
+        bool &Flag;
+        explicit TResolving(bool &F) : Flag(F) { Flag = true; }
+        ~TResolving() { Flag = false; }
+    } resolving(FResolving);
     ++FResolutions;
     const TvqSyntaxProviderClass *chosen = nullptr;
-    try {
-        if (MetadataProvider && MetadataProvider->CanExecSQL()) {
-            const TvqSyntaxProvidersList &list = FProviders ? *FProviders : GetSyntaxProvidersList();
-            const TvqSyntaxProviderClass *compatible = nullptr;
-            for (int i = 0; i < list.Count() && !chosen; ++i) {
-                const TvqSyntaxProviderClass &c = list.GetItem(i);
-                std::unique_ptr<TvqBaseSyntaxProvider> probe = c.Create();
-                const int answer = RunServerProbe(MetadataProvider, Connection, [&] {
-                    return probe->IsSupportConnectedServer(MetadataProvider, Connection);
-                });
-                if (answer == 2)
-                    chosen = &c;
-                else if (answer == 1 && !compatible)
-                    compatible = &c;
-            }
-            if (!chosen)
-                chosen = compatible;
+    if (MetadataProvider && MetadataProvider->CanExecSQL()) {
+        const TvqSyntaxProvidersList &list = FProviders ? *FProviders : GetSyntaxProvidersList();
+        const TvqSyntaxProviderClass *compatible = nullptr;
+        for (int i = 0; i < list.Count() && !chosen; ++i) {
+            const TvqSyntaxProviderClass &c = list.GetItem(i);
+            std::unique_ptr<TvqBaseSyntaxProvider> probe = c.Create();
+            const int answer = RunServerProbe(MetadataProvider, Connection, [&] {
+                return probe->IsSupportConnectedServer(MetadataProvider, Connection);
+            });
+            if (answer == 2)
+                chosen = &c;
+            else if (answer == 1 && !compatible)
+                compatible = &c;
         }
-    } catch (...) {
-        FResolving = false;
-        throw;
+        if (!chosen)
+            chosen = compatible;
     }
     FStale = false;
-    FResolvedFingerprint = ConnectionFingerprint();
+    FResolvedConnection = MetadataProvider ? MetadataProvider->GetConnection() : nullptr;
     if (chosen) {
         SetInner(chosen->Create(), false);
     } else if (!(FResolved && FFallback)) {
@@ -157,7 +152,6 @@ void TvqAutoSyntaxProvider::ResolveInnerProvider(TvqBaseMetadataProvider *Metada
         fallback->SetPreferredServer(ustUnknown);
         SetInner(std::move(fallback), true);
     }
-    FResolving = false;
 }
 
 void TvqAutoSyntaxProvider::SetInner(std::unique_ptr<TvqBaseSyntaxProvider> Inner, bool Fallback) const

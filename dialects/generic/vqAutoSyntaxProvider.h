@@ -192,7 +192,6 @@ private:
     void SetInner(std::unique_ptr<TvqBaseSyntaxProvider> Inner, bool Fallback) const;
     void OnInnerChanged(TObject *Sender);
     void OnMetadataProviderFreed(TObject *Sender);
-    QString ConnectionFingerprint() const;
 
     std::unique_ptr<TvqUniversalSyntaxProvider> FOwnUniversal;
     // Resolution happens inside const dialect questions; one provider serves one thread at a time.
@@ -203,7 +202,8 @@ private:
     // Choices made so far.
     mutable int FResolutions = 0;
     const TvqSyntaxProvidersList *FProviders = nullptr;
-    mutable QString FResolvedFingerprint;
+    // The connection the choice was made on.
+    mutable dac::Connection *FResolvedConnection = nullptr;
     // Set by the connection events: the connection went down or came up since the choice.
     mutable bool FStale = false;
     TvqBaseMetadataProvider *FMetadataProvider = nullptr;

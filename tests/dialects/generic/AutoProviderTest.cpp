@@ -247,3 +247,21 @@ TEST(AutoProvider, ParsesWithTheChosenDialect)
     ASSERT_TRUE(s);
     EXPECT_TRUE(f.Auto.IsFallback());
 }
+
+TEST(AutoProvider, AnotherConnectionObjectMeansAnotherChoice)
+{
+    Fixture f;
+    f.A.Probe = 2;
+    f.Auto.SetMetadataProvider(&f.Metadata);
+    EXPECT_EQ(f.Auto.GetDescription().toStdString(), "A");
+    dac::ConnectionSettings settings;
+    settings.providerName = QStringLiteral("SQLite");
+    settings.database = QStringLiteral(":memory:");
+    dac::Connection other(settings);
+    other.connect();
+    f.A.Probe = 0;
+    f.B.Probe = 2;
+    f.Metadata.SetConnection(&other);
+    EXPECT_EQ(f.Auto.GetDescription().toStdString(), "B");
+    f.Metadata.SetConnection(&f.Connection);
+}
