@@ -11,7 +11,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -178,4 +180,26 @@ TEST(UniversalTrees, MegabyteStatementsParse)
         const QString out = s->GetSQL(f.Context.DefaultSQLBuilder());
         EXPECT_EQ(f.Context.ParseSelectStatement(out)->GetSQL(f.Context.DefaultSQLBuilder()), out);
     }
+}
+
+TEST(UniversalTrees, ThreadsParseSideBySide)
+{
+    // The grammar, the keyword table and the start states are shared; everything else is per parse.
+    const QString text = QStringLiteral(
+        "SELECT a.x, COUNT(DISTINCT b.y) n FROM a LEFT JOIN b ON b.k = a.k WHERE a.z IN (1, 2) GROUP BY a.x");
+    Fixture reference;
+    const QString expected =
+        reference.Context.ParseSelectStatement(text)->GetSQL(reference.Context.DefaultSQLBuilder());
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            Fixture f;
+            for (int i = 0; i < 200; ++i)
+                if (f.Context.ParseSelectStatement(text)->GetSQL(f.Context.DefaultSQLBuilder()) != expected)
+                    ++mismatches;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
