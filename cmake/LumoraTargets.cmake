@@ -31,8 +31,13 @@ function(lumora_test name)
   # Discovery hands properties over as a flat list, so a list of labels would be split into property words.
   # Several labels become one "a,b" label instead; `ctest -L` matches a regular expression, so -L b still finds it.
   list(JOIN ARG_LABELS "," _labels)
+  # Firebird fails concurrent DDL on one database with update conflicts: its tests take turns.
+  set(_lock)
+  if("server:firebird" IN_LIST ARG_LABELS)
+    set(_lock RESOURCE_LOCK lumora_firebird_schema)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})
 endfunction()
