@@ -43,14 +43,15 @@ void TSQLDatabaseObject::Assign(const TPersistent *Source)
 
 bool TSQLDatabaseObject::IsSourcesOwnName() const
 {
-    return FSource && Ops().OwnsName(FSource, this);
+    TSQLFromSource *Src = Source();
+    return Src && Ops().OwnsName(Src, this);
 }
 
 void TSQLDatabaseObject::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    if (FSource) {
-        Ops().BuildReference(FSource, Builder, Format);
-        Ops().BuildReferenceSuffix(FSource, Builder, Format);
+    if (TSQLFromSource *Src = Source()) {
+        Ops().BuildReference(Src, Builder, Format);
+        Ops().BuildReferenceSuffix(Src, Builder, Format);
         return;
     }
     BuildFullSQL(Builder, Format);
@@ -58,7 +59,7 @@ void TSQLDatabaseObject::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForma
 
 void TSQLDatabaseObject::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    if (FSource && Ops().BuildReference(FSource, Builder, Format))
+    if (TSQLFromSource *Src = Source(); Src && Ops().BuildReference(Src, Builder, Format))
         return;
     BuildObjectNameSQL(Builder, Format);
 }
@@ -83,8 +84,8 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
     const QString Sep = Ctx && Ctx->HasSyntaxProvider() ? Ctx->GetNameSeparator() : QStringLiteral(".");
 
     // 1. A bound source with a metadata object: the metadata object names itself.
-    if (Ctx && Ctx->HasMetadataContainer() && FSource) {
-        std::unique_ptr<TSQLQualifiedName> MetaName = Ops().MetadataName(FSource, Skip);
+    if (TSQLFromSource *Src = Source(); Ctx && Ctx->HasMetadataContainer() && Src) {
+        std::unique_ptr<TSQLQualifiedName> MetaName = Ops().MetadataName(Src, Skip);
         if (MetaName) {
             std::unique_ptr<TastToken> ObjectPart = MetaName->ExtractLastPart();
             // A separator only after written parts: a name whose remainder is just a DB link must
@@ -161,8 +162,8 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
 
 void TSQLDatabaseObject::GetParts(TastTokenPtrList &List) const
 {
-    if (FSource && !IsSourcesOwnName()) {
-        Ops().GetReferenceParts(FSource, List);
+    if (TSQLFromSource *Src = Source(); Src && !IsSourcesOwnName()) {
+        Ops().GetReferenceParts(Src, List);
         return;
     }
     GetOwnParts(List);
@@ -170,13 +171,13 @@ void TSQLDatabaseObject::GetParts(TastTokenPtrList &List) const
 
 void TSQLDatabaseObject::GetSourceReferences(TastSourceList &List)
 {
-    if (FSource && !List.contains(FSource))
-        List.append(FSource);
+    if (TSQLFromSource *Src = Source(); Src && !List.contains(Src))
+        List.append(Src);
 }
 
 bool TSQLDatabaseObject::ReplaceSourceReference(TSQLFromSource *OldSource, TSQLFromSource *NewSource)
 {
-    if (FSource != OldSource)
+    if (!Source() || Source() != OldSource)
         return false;
     FSource = NewSource;
     return true;
@@ -184,15 +185,15 @@ bool TSQLDatabaseObject::ReplaceSourceReference(TSQLFromSource *OldSource, TSQLF
 
 void TSQLDatabaseObject::Unbind()
 {
-    if (FSource && !IsSourcesOwnName())
-        Ops().UnbindName(FSource, this);
+    if (TSQLFromSource *Src = Source(); Src && !IsSourcesOwnName())
+        Ops().UnbindName(Src, this);
     FSource = nullptr;
 }
 
 int TSQLDatabaseObject::CollectStats()
 {
     int Added = TSQLQualifiedName::CollectStats();
-    if (FSource)
-        Added += Ops().CollectStats(FSource, this);
+    if (TSQLFromSource *Src = Source())
+        Added += Ops().CollectStats(Src, this);
     return Added;
 }

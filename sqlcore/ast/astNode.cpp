@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 
 #include <typeinfo>
 
@@ -271,11 +272,13 @@ void TastNodeBase::GetChildrenWithItems(TastNodeList &List, const TastNodeList &
 
 namespace {
 TastBindingRunner GBindingRunner = nullptr;
-}
+TastSourceListBindingRunner GSourceListBindingRunner = nullptr;
+} // namespace
 
 void astSetBindingRunner(TastBindingRunner Runner)
 {
     GBindingRunner = Runner;
+    GSourceListBindingRunner = nullptr;
 }
 
 TastBindingRunner astBindingRunner()
@@ -283,12 +286,43 @@ TastBindingRunner astBindingRunner()
     return GBindingRunner;
 }
 
+void astSetBindingRunner(TastSourceListBindingRunner Runner)
+{
+    GSourceListBindingRunner = Runner;
+    GBindingRunner = nullptr;
+}
+
+TastSourceListBindingRunner astSourceListBindingRunner()
+{
+    return GSourceListBindingRunner;
+}
+
+void TastNodeBase::PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
+                                   dac::Connection *Connection)
+{
+    if (GBindingRunner) {
+        GBindingRunner(this, VisibleCTEs, OuterSources, Connection);
+        return;
+    }
+    if (GSourceListBindingRunner) {
+        // Such a runner casts each entry back to a CTE item; the cast here is its exact inverse.
+        TastSourceList CTEs;
+        for (TSQLWithClauseItem *Item : VisibleCTEs)
+            CTEs.append(reinterpret_cast<TSQLFromSource *>(static_cast<TastNodeBase *>(Item)));
+        GSourceListBindingRunner(this, CTEs, OuterSources, Connection);
+        return;
+    }
+    throw Exception(QStringLiteral("Name binding needs the metadata model, which is not linked in"));
+}
+
 void TastNodeBase::PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
                                    dac::Connection *Connection)
 {
-    if (!GBindingRunner)
-        throw Exception(QStringLiteral("Name binding needs the metadata model, which is not linked in"));
-    GBindingRunner(this, VisibleCTEs, OuterSources, Connection);
+    TastCTEList CTEs;
+    for (TSQLFromSource *Entry : VisibleCTEs)
+        if (auto *Item = dynamic_cast<TSQLWithClauseItem *>(reinterpret_cast<TastNodeBase *>(Entry)))
+            CTEs.append(Item);
+    PrepareAndFixup(CTEs, OuterSources, Connection);
 }
 
 int TastNodeBase::CalcStats()
@@ -313,7 +347,8 @@ void TastNodeBase::UnbindAll(bool IncludeSelf)
 
 void TastNodeBase::Fixup(dac::Connection *Connection)
 {
-    TastSourceList CTEs, Outer;
+    TastCTEList CTEs;
+    TastSourceList Outer;
     PrepareAndFixup(CTEs, Outer, Connection);
 }
 

@@ -13,6 +13,7 @@ class TastFieldsList;
 class TSQLBuilder;
 class TSQLBuilderSelectFormat;
 class TSQLFromSource;
+class TSQLWithClauseItem;
 class TvqStatsObjects;
 class TvqStatsColumns;
 namespace dac {
@@ -21,6 +22,8 @@ class Connection;
 
 using TastNodeList = QList<TastNodeBase *>;
 using TastSourceList = QList<TSQLFromSource *>;
+// The common table expressions visible to names being bound, innermost last.
+using TastCTEList = QList<TSQLWithClauseItem *>;
 
 // The loader handed to ReplaceSubSelects; the query model derives its own.
 class TastSubSelectLoader
@@ -91,11 +94,17 @@ public:
     // Appends every registered child that is set, in registration order (list nodes add their items).
     virtual void GetChildren(TastNodeList &List) const;
     // Binds the tree's names (see the binding visitor).
-    virtual void PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
+    virtual void PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
                                  dac::Connection *Connection);
+    // Transitional form for callers that still hand the CTEs over as sources: the entries that are
+    // CTE items are passed on, in their order.
+    void PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
+                         dac::Connection *Connection);
     // CalcStats of every child, then own CollectStats; the sum of all.
     virtual int CalcStats();
-    void UnbindAll(bool IncludeSelf);
+    // Unbind when IncludeSelf, then UnbindAll (True) on every child. A FROM source keeps the binding
+    // of its own name to itself.
+    virtual void UnbindAll(bool IncludeSelf);
 
     // Binding with empty scopes.
     void Fixup(dac::Connection *Connection);
@@ -235,10 +244,16 @@ private:
 // installs its entry here, and PrepareAndFixup runs it: with a null Connection the runner takes the
 // metadata provider's connection, creates the visitor for it, runs it over Node with the two scopes
 // and frees it. Without a runner PrepareAndFixup raises a clear error.
-using TastBindingRunner = void (*)(TastNodeBase *Node, TastSourceList &VisibleCTEs,
-                                   TastSourceList &OuterSources, dac::Connection *Connection);
+using TastBindingRunner = void (*)(TastNodeBase *Node, TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
+                                   dac::Connection *Connection);
 void astSetBindingRunner(TastBindingRunner Runner);
 TastBindingRunner astBindingRunner();
+// Transitional: a runner that takes the CTEs as a list of sources. Installing either kind replaces the
+// other; the runner then receives the CTE items cast to sources, as binders of that kind expect.
+using TastSourceListBindingRunner = void (*)(TastNodeBase *Node, TastSourceList &VisibleCTEs,
+                                             TastSourceList &OuterSources, dac::Connection *Connection);
+void astSetBindingRunner(TastSourceListBindingRunner Runner);
+TastSourceListBindingRunner astSourceListBindingRunner();
 
 // A deep copy of Node into Context, typed as Node's class.
 template <class T> std::unique_ptr<T> astClone(const T &Node, TastContextBase *Context)

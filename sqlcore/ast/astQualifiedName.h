@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astSourceRef.h"
 #include "sqlcore/ast/astTokens.h"
 
 class TvqMetadataObject;
@@ -115,8 +116,9 @@ public:
     using TSQLQualifiedName::TSQLQualifiedName;
     ~TSQLDatabaseObject() override;
 
-    // The FROM source this name refers to; not owned (the binding is shared by copies).
-    TSQLFromSource *Source() const { return FSource; }
+    // The FROM source this name refers to; not owned (the binding is shared by copies), null once
+    // that source has been freed.
+    TSQLFromSource *Source() const { return FSource.get(); }
     void SetSource(TSQLFromSource *Source) { FSource = Source; }
 
     void Assign(const TPersistent *Source) override;
@@ -136,7 +138,7 @@ protected:
     bool IsSourcesOwnName() const;
 
 private:
-    TSQLFromSource *FSource = nullptr;
+    TSQLSourceRef FSource;
 };
 
 // A list of qualified names tied to a context (for comparisons); owning or not.

@@ -157,6 +157,17 @@ void TSQLExpressionItemWithList::Assign(const TPersistent *Source)
     FItems = std::move(Copies);
 }
 
+std::unique_ptr<TastNodeBase> TSQLExpressionItemWithList::ExtractChild(TastNodeBase *Child)
+{
+    for (auto It = FItems.begin(); It != FItems.end(); ++It)
+        if (It->get() == Child) {
+            std::unique_ptr<TastNodeBase> Taken(It->release());
+            FItems.erase(It);
+            return Taken;
+        }
+    return inherited::ExtractChild(Child);
+}
+
 void TSQLExpressionItemWithList::GetChildren(TastNodeList &List) const
 {
     TastNodeList Items;

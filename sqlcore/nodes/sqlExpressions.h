@@ -61,6 +61,8 @@ public:
 
 protected:
     void CheckIndex(int Index, int Limit) const;
+    // Items are children too: an Assign from one of them takes it out before the items are replaced.
+    std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
     std::vector<std::unique_ptr<TastNode>> FItems;
 };
 

@@ -106,6 +106,20 @@ const TastNameSourceOps &NameSourceOps()
 }
 } // namespace
 
+namespace {
+// A source's own name is what binding attached to it; unbinding the rest of the tree must not cut it
+// off, or the source would be written from the bare parts instead of its metadata object.
+void UnbindAllButOwnName(TSQLFromSource *Source, TastNodeBase *OwnName, bool IncludeSelf)
+{
+    if (IncludeSelf)
+        Source->Unbind();
+    TastNodeList Children;
+    Source->GetChildren(Children);
+    for (TastNodeBase *Child : Children)
+        Child->UnbindAll(Child != OwnName);
+}
+} // namespace
+
 void TSQLSourceRef::Set(TSQLFromSource *Source)
 {
     FSource = Source;
@@ -489,6 +503,16 @@ void TSQLFromQuery::LoadFields(dac::Connection *Connection)
 
 // ---------------------------------------------------------------------------------------------------
 
+void TSQLFromObject::UnbindAll(bool IncludeSelf)
+{
+    UnbindAllButOwnName(this, ObjectName.get(), IncludeSelf);
+}
+
+void TSQLFromFunction::UnbindAll(bool IncludeSelf)
+{
+    UnbindAllButOwnName(this, Name.get(), IncludeSelf);
+}
+
 void TSQLFromFunction::BuildFunctionNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (TastTokenIdentifier *AltName = AltNameToWrite(GetMetadataObject(), Builder)) {
@@ -692,6 +716,17 @@ void TSQLFromGroup::Assign(const TPersistent *Source)
     FItems = std::move(Copies);
     // ON conditions of the copy refer to the copied sources.
     RebindClonedSources(Src, this);
+}
+
+std::unique_ptr<TastNodeBase> TSQLFromGroup::ExtractChild(TastNodeBase *Child)
+{
+    for (auto It = FItems.begin(); It != FItems.end(); ++It)
+        if (It->get() == Child) {
+            std::unique_ptr<TastNodeBase> Taken(It->release());
+            FItems.erase(It);
+            return Taken;
+        }
+    return inherited::ExtractChild(Child);
 }
 
 void TSQLFromGroup::GetChildren(TastNodeList &List) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astSourceRef.h"
 
 #include <memory>
 
@@ -17,30 +18,6 @@ class TSQLWithClauseItem;
 class TvqMetadataObject;
 class TvqMetadataFieldsList;
 class TSQLFromSource;
-
-// A non-owning reference to a FROM source that knows when the source is gone. Names bound to a source
-// keep one, so that a copy of a bound name that outlives the source's tree reads as unbound instead of
-// following a freed pointer.
-class TSQLSourceRef
-{
-public:
-    TSQLSourceRef() = default;
-    TSQLSourceRef(TSQLFromSource *Source) { Set(Source); }
-    TSQLSourceRef &operator=(TSQLFromSource *Source)
-    {
-        Set(Source);
-        return *this;
-    }
-    // The source, or null when none is set or it has been freed.
-    TSQLFromSource *get() const { return FAlive.expired() ? nullptr : FSource; }
-    TSQLFromSource *operator->() const { return get(); }
-    operator TSQLFromSource *() const { return get(); }
-
-private:
-    void Set(TSQLFromSource *Source);
-    TSQLFromSource *FSource = nullptr;
-    std::weak_ptr<void> FAlive;
-};
 
 // The join kind of a source: how it attaches to the sources before it in its group.
 class TSQLJoinKind : public TastNode
@@ -194,6 +171,8 @@ public:
     void BuildAliasSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void LoadFields(dac::Connection *Connection) override;
     void Assign(const TPersistent *Source) override;
+    // As the base, but ObjectName stays bound to this source (its own children are unbound).
+    void UnbindAll(bool IncludeSelf) override;
 
 private:
     // The object's alternate name is to be written.
@@ -228,6 +207,8 @@ public:
     bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void LoadFields(dac::Connection *Connection) override;
+    // As the base, but Name stays bound to this source (its own children are unbound).
+    void UnbindAll(bool IncludeSelf) override;
 };
 
 class TSQLFromBuiltInFunction : public TSQLFromFunction
@@ -270,6 +251,10 @@ public:
     void Assign(const TPersistent *Source) override;
     void GetChildren(TastNodeList &List) const override;
     void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
+
+protected:
+    // Items are children too: an Assign from one of them takes it out before the items are replaced.
+    std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
 
 private:
     std::vector<std::unique_ptr<TSQLFromSource>> FItems;

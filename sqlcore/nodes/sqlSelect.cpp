@@ -312,6 +312,17 @@ void TSQLSubQueryExpressions::Assign(const TPersistent *Source)
     RebindClonedSources(Src, this);
 }
 
+std::unique_ptr<TastNodeBase> TSQLSubQueryExpressions::ExtractChild(TastNodeBase *Child)
+{
+    for (auto It = FItems.begin(); It != FItems.end(); ++It)
+        if (It->get() == Child) {
+            std::unique_ptr<TastNodeBase> Taken(It->release());
+            FItems.erase(It);
+            return Taken;
+        }
+    return inherited::ExtractChild(Child);
+}
+
 void TSQLSubQueryExpressions::GetChildren(TastNodeList &List) const
 {
     TastNodeList Items;

@@ -103,6 +103,10 @@ public:
     // Member 0, then for each further member its set operator and the member; nested groups in brackets.
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
+protected:
+    // Members are children too: an Assign from one of them takes it out before the members are replaced.
+    std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
+
 private:
     void CheckIndex(int Index) const;
     std::vector<std::unique_ptr<TSQLSubQueryExpression>> FItems;

@@ -141,7 +141,8 @@ void TSQLObjectColumn::BuildVirtualFieldSQL(TSQLBuilder *Builder, TSQLBuilderSel
         // The definition's names are resolved against the object's own name, not the alias.
         std::unique_ptr<TSQLAliasObjectAlias> Alias = Src->Alias.release();
         try {
-            TastSourceList CTEs, Outer{Src};
+            TastCTEList CTEs;
+            TastSourceList Outer{Src};
             Copy->PrepareAndFixup(CTEs, Outer, nullptr);
         } catch (...) {
             Src->Alias.reset(std::move(Alias));

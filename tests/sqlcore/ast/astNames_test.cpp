@@ -6,9 +6,11 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlFrom.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -254,17 +256,6 @@ TEST(AstQualifiedName, ObjectPrefixesAreSkippedAsTheOptionAllows)
     EXPECT_EQ(Write(*Schema, icIfNeed, opsSkipDatabase), "dbo.t");
 }
 
-TEST(AstQualifiedName, BoundNameWithoutTheFromClassesFailsClearly)
-{
-    if (astNameSourceOps().OwnsName)
-        GTEST_SKIP() << "the FROM clause classes are linked in";
-    TDialectContext Context;
-    auto N = Name<TSQLDatabaseObject>(&Context, QStringLiteral("t"));
-    N->SetSource(reinterpret_cast<TSQLFromSource *>(N.get()));
-    EXPECT_THROW(Write(*N, icNone), Exception);
-    N->SetSource(nullptr);
-}
-
 TEST(AstQualifiedName, CompareOrdersLinksThenPartCountThenTextFromTheLeft)
 {
     TastContextBase Context;
@@ -403,15 +394,18 @@ TEST(AstIdentifier, AssignedFromAnotherTokenKindRechecksQuoting)
 }
 
 namespace {
-// A FROM source as the FROM family would answer for it: an alias, or a metadata object's name.
+// A FROM source as the FROM family would answer for it: an alias, or a metadata object's name. A
+// name can only be bound to a live source object, so a bare one stands in and the answers are looked
+// up by its address.
 struct TFakeSource
 {
     QString Alias;
     std::unique_ptr<TSQLQualifiedName> MetadataName;
 };
+std::map<const TSQLFromSource *, TFakeSource *> GFakeSources;
 TFakeSource *AsFake(TSQLFromSource *Source)
 {
-    return reinterpret_cast<TFakeSource *>(Source);
+    return GFakeSources.at(Source);
 }
 TastNameSourceOps FakeOps()
 {
@@ -439,11 +433,13 @@ TastNameSourceOps FakeOps()
 
 TEST(AstQualifiedName, BoundNamesAreWrittenThroughTheirSource)
 {
+    TDialectContext Context;
+    TSQLFromSource Stand(&Context); // the FROM family installs its answers with its first source
     const TastNameSourceOps Saved = astNameSourceOps();
     astSetNameSourceOps(FakeOps());
-    TDialectContext Context;
     TFakeSource Source;
-    auto *SourcePtr = reinterpret_cast<TSQLFromSource *>(&Source);
+    TSQLFromSource *SourcePtr = &Stand;
+    GFakeSources[SourcePtr] = &Source;
     auto Column = Name<TSQLDatabaseObject>(&Context, QStringLiteral("ignored"));
     Column->SetSource(SourcePtr);
     TSQLBuilder Builder;
@@ -474,4 +470,5 @@ TEST(AstQualifiedName, BoundNamesAreWrittenThroughTheirSource)
     EXPECT_EQ(Copy->Source(), nullptr);
     EXPECT_EQ(Write(*Copy, icNone), "x.ignored");
     astSetNameSourceOps(Saved);
+    GFakeSources.clear();
 }

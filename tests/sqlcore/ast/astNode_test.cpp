@@ -607,10 +607,11 @@ TEST(AstNode, CollectionCloneKeepsItsItemClassAndSetItemClassConvertsItems)
 TEST(AstNode, FixupRunsTheInstalledBinderWithEmptyScopes)
 {
     TastBindingRunner Previous = astBindingRunner();
+    TastSourceListBindingRunner PreviousSourceList = astSourceListBindingRunner();
     static int Calls;
     static qsizetype ScopeSizes;
     Calls = 0;
-    astSetBindingRunner([](TastNodeBase *, TastSourceList &CTEs, TastSourceList &Outer, dac::Connection *) {
+    astSetBindingRunner([](TastNodeBase *, TastCTEList &CTEs, TastSourceList &Outer, dac::Connection *) {
         ++Calls;
         ScopeSizes = CTEs.size() + Outer.size();
     });
@@ -619,9 +620,12 @@ TEST(AstNode, FixupRunsTheInstalledBinderWithEmptyScopes)
     Leaf.Fixup(nullptr);
     EXPECT_EQ(Calls, 1);
     EXPECT_EQ(ScopeSizes, 0);
-    astSetBindingRunner(nullptr);
+    astSetBindingRunner(TastBindingRunner(nullptr));
     EXPECT_THROW(Leaf.Fixup(nullptr), Exception);
-    astSetBindingRunner(Previous);
+    if (PreviousSourceList)
+        astSetBindingRunner(PreviousSourceList);
+    else
+        astSetBindingRunner(Previous);
 }
 
 TEST(AstNode, CloneIntoAnotherDialectTakesThatDialectsExtender)

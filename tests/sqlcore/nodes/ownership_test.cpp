@@ -1,0 +1,241 @@
+// Bindings and ownership across copies, unbinding and self-assignment: names that outlive their
+// sources, FROM names that stay bound to their own source, Assign from one of a list's own items, and
+// the typed scope lists handed to the binder.
+#include "nodes_fixture.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+
+#include <functional>
+#include <set>
+
+namespace {
+
+class OwnershipTest : public NodesTest
+{
+};
+
+// A name bound to a FROM source shares the binding with its copies; once the source's tree is freed,
+// a lone copy must read as unbound instead of following the freed pointer.
+TEST_F(OwnershipTest, ACopyOfABoundObjectNameOutlivesTheSourcesTree)
+{
+    std::unique_ptr<TSQLSelectItemAllTableColumns> Copy;
+    {
+        auto B = Block({}, "emp");
+        auto Star = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        Star->ObjectName.reset(std::make_unique<TSQLDatabaseObject>(C));
+        Star->ObjectName->AppendName("emp", false);
+        Star->ObjectName->SetSource(B->From->GetItem(0));
+        Copy = astClone(*Star, C);
+        EXPECT_EQ(Copy->ObjectName->Source(), B->From->GetItem(0));
+        EXPECT_EQ(Fast(Copy.get()), "emp.*");
+    }
+    EXPECT_EQ(Copy->ObjectName->Source(), nullptr);
+    TastSourceList Refs;
+    Copy->CollectSourceReferences(Refs);
+    EXPECT_TRUE(Refs.isEmpty());
+    EXPECT_EQ(Fast(Copy.get()), "emp.*");
+    Copy->UnbindAll(true);
+    EXPECT_EQ(Fast(Copy.get()), "emp.*");
+}
+
+// Unbinding a tree drops the bindings of the names that refer to sources, but a FROM object's or
+// table function's own name stays bound to its source.
+TEST_F(OwnershipTest, UnbindAllKeepsTheFromSourcesOwnNameBound)
+{
+    auto B = Block({}, "");
+    B->From.reset(std::make_unique<TSQLFromClause>(C));
+    B->From->Add(Table("emp", "e"));
+    auto Function = std::make_unique<TSQLFromFunction>(C);
+    Function->Name.reset(std::make_unique<TSQLDatabaseObject>(C));
+    Function->Name->AppendName("f", false);
+    B->From->Add(std::move(Function));
+    auto *Object = static_cast<TSQLFromObject *>(B->From->GetItem(0));
+    auto *Func = static_cast<TSQLFromFunction *>(B->From->GetItem(1));
+    Object->ObjectName->SetSource(Object);
+    Func->Name->SetSource(Func);
+    auto Item = std::make_unique<TSQLSelectItemExpression>(C);
+    Item->Expression.reset(Col("name"));
+    auto *Column = static_cast<TSQLExpressionColumn *>(Item->Expression.get())->Column.get();
+    Column->SetSource(Object);
+    B->SelectItems->Add(std::move(Item));
+    EXPECT_EQ(Fast(B.get()), "Select e.name From emp e, f()");
+
+    struct TCase
+    {
+        const char *Name;
+        TastNodeBase *Root;
+        bool IncludeSelf;
+    };
+    const TCase Cases[] = {
+        {"the whole block", B.get(), true},
+        {"the FROM object itself", Object, true},
+        {"the table function itself", Func, true},
+        {"below the FROM clause", B->From.get(), false},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Root->UnbindAll(Case.IncludeSelf);
+        EXPECT_EQ(Object->ObjectName->Source(), Object);
+        EXPECT_EQ(Func->Name->Source(), Func);
+        if (Case.Root == B.get()) {
+            EXPECT_EQ(Column->Source(), nullptr);
+        }
+    }
+    EXPECT_EQ(Fast(B.get()), "Select e.name From emp e, f()");
+
+    // A name of the same source found elsewhere is still unbound.
+    auto Star = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+    Star->ObjectName.reset(std::make_unique<TSQLDatabaseObject>(C));
+    Star->ObjectName->SetSource(Object);
+    Star->UnbindAll(true);
+    EXPECT_EQ(Star->ObjectName->Source(), nullptr);
+    EXPECT_EQ(Fast(Star.get()), "e.*");
+}
+
+// Classes that note whether the node they are assigned from is still alive when their own Assign
+// reads it, after every inherited step has run.
+std::set<const void *> GLive;
+bool GSourceAliveAtEnd = false;
+
+#define TRACKED_CLASS(Cls, Base)                                                                             \
+    class Cls : public Base                                                                                  \
+    {                                                                                                        \
+        AST_CLASS(Cls, Base)                                                                                 \
+    public:                                                                                                  \
+        explicit Cls(TastContextBase *Context) : Base(Context) { GLive.insert(this); }                       \
+        ~Cls() override { GLive.erase(this); }                                                               \
+        void Assign(const TPersistent *Source) override                                                      \
+        {                                                                                                    \
+            inherited::Assign(Source);                                                                       \
+            if (dynamic_cast<const Cls *>(Source))                                                           \
+                GSourceAliveAtEnd = GLive.count(Source) > 0;                                                 \
+        }                                                                                                    \
+    };
+
+TRACKED_CLASS(TTrackedAnd, TSQLExpressionAnd)
+TRACKED_CLASS(TTrackedGroup, TSQLFromGroup)
+TRACKED_CLASS(TTrackedUnion, TSQLSubQueryExpressions)
+
+} // namespace
+
+AST_DEFINE_CLASS(TTrackedAnd)
+AST_DEFINE_CLASS(TTrackedGroup)
+AST_DEFINE_CLASS(TTrackedUnion)
+
+// A node assigned from one of its own list items (a node replaced by one of its parts) must read
+// that item whole, to the end of every Assign override, before the old items are freed.
+TEST_F(OwnershipTest, AssignFromAnOwnItemReadsItWhole)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<std::unique_ptr<TastNode>()> Make; // an outer node whose item 0 is a tracked node
+        QString Expected;                                // the outer node's text after the Assign
+    };
+    const std::vector<TCase> Cases = {
+        {"AND list",
+         [&] {
+             auto Outer = std::make_unique<TTrackedAnd>(C);
+             auto Inner = std::make_unique<TTrackedAnd>(C);
+             Inner->Add(Eq("a", "1"));
+             Inner->Add(Eq("b", "2"));
+             Outer->Add(std::move(Inner));
+             Outer->Add(Eq("c", "3"));
+             return std::unique_ptr<TastNode>(std::move(Outer));
+         },
+         "a = 1 And b = 2"},
+        {"FROM group",
+         [&] {
+             auto Outer = std::make_unique<TTrackedGroup>(C);
+             auto Inner = std::make_unique<TTrackedGroup>(C);
+             Inner->Add(Table("a"));
+             auto Joined = Table("b");
+             Joined->JoinKind.reset(std::make_unique<TSQLJoinKindInner>(C));
+             Joined->JoinCondition.reset(Cmp(Col("a.x"), "=", Col("b.x")));
+             Inner->Add(std::move(Joined));
+             Outer->Add(std::move(Inner));
+             Outer->Add(Table("c"));
+             return std::unique_ptr<TastNode>(std::move(Outer));
+         },
+         "a Inner Join b On a.x = b.x"},
+        {"union group",
+         [&] {
+             auto Outer = std::make_unique<TTrackedUnion>(C);
+             auto Inner = std::make_unique<TTrackedUnion>(C);
+             Inner->Add(Block({"x"}, "p"));
+             auto Second = Block({"x"}, "q");
+             Second->UnionOperator = "Union";
+             Inner->Add(std::move(Second));
+             Outer->Add(std::move(Inner));
+             auto Third = Block({"y"}, "r");
+             Third->UnionOperator = "Except";
+             Outer->Add(std::move(Third));
+             return std::unique_ptr<TastNode>(std::move(Outer));
+         },
+         "Select x From p Union Select x From q"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::size_t LiveBefore = GLive.size();
+        {
+            std::unique_ptr<TastNode> Outer = Case.Make();
+            TastNodeList Children;
+            Outer->GetChildren(Children);
+            auto *Item = Children.value(0);
+            ASSERT_NE(Item, nullptr);
+            GSourceAliveAtEnd = false;
+            Outer->Assign(Item);
+            EXPECT_TRUE(GSourceAliveAtEnd);
+            EXPECT_EQ(Fast(Outer.get()), Case.Expected);
+        }
+        EXPECT_EQ(GLive.size(), LiveBefore);
+    }
+}
+
+// The binder receives the visible CTEs as the CTE items they are; callers that still pass them in a
+// source list are served through the transitional forms.
+TEST_F(OwnershipTest, VisibleCTEsReachTheBinderAsCTEItems)
+{
+    const TastBindingRunner Previous = astBindingRunner();
+    const TastSourceListBindingRunner PreviousSourceList = astSourceListBindingRunner();
+    static TastCTEList Seen;
+    static TastSourceList SeenOuter;
+    Seen.clear();
+    SeenOuter.clear();
+
+    TSQLWithClauseItem First(C), Second(C);
+    auto Source = Table("t");
+    auto Expression = Eq("a", "1");
+
+    astSetBindingRunner([](TastNodeBase *, TastCTEList &CTEs, TastSourceList &Outer, dac::Connection *) {
+        Seen = CTEs;
+        SeenOuter = Outer;
+    });
+    TastCTEList CTEs{&First, &Second};
+    TastSourceList Outer{Source.get()};
+    Expression->PrepareAndFixup(CTEs, Outer, nullptr);
+    EXPECT_EQ(Seen, TastCTEList({&First, &Second}));
+    EXPECT_EQ(SeenOuter, TastSourceList({Source.get()}));
+
+    // A caller with the CTEs in a source list: the entries that are CTE items arrive, in order.
+    Seen.clear();
+    TastSourceList Legacy{reinterpret_cast<TSQLFromSource *>(static_cast<TastNodeBase *>(&Second)),
+                          Source.get(),
+                          reinterpret_cast<TSQLFromSource *>(static_cast<TastNodeBase *>(&First))};
+    Expression->PrepareAndFixup(Legacy, Outer, nullptr);
+    EXPECT_EQ(Seen, TastCTEList({&Second, &First}));
+
+    // A binder that takes a source list gets entries it can cast back to the CTE items.
+    astSetBindingRunner([](TastNodeBase *, TastSourceList &CTEs, TastSourceList &, dac::Connection *) {
+        Seen.clear();
+        for (TSQLFromSource *Entry : CTEs)
+            Seen.append(dynamic_cast<TSQLWithClauseItem *>(reinterpret_cast<TastNodeBase *>(Entry)));
+    });
+    EXPECT_EQ(astBindingRunner(), nullptr);
+    Expression->PrepareAndFixup(CTEs, Outer, nullptr);
+    EXPECT_EQ(Seen, TastCTEList({&First, &Second}));
+
+    if (PreviousSourceList)
+        astSetBindingRunner(PreviousSourceList);
+    else
+        astSetBindingRunner(Previous);
+}
