@@ -209,6 +209,8 @@ EOF
   wait_until "Firebird" "$d/server.log" port_in_use "$port"
   isql-fb -q >"$d/isql.log" 2>&1 <<EOF || {
 CREATE DATABASE '127.0.0.1/$port:$d/data/test.fdb' USER 'SYSDBA' PASSWORD '$pw' DEFAULT CHARACTER SET UTF8;
+COMMIT;
+CREATE DATABASE '127.0.0.1/$port:$d/data/template.fdb' USER 'SYSDBA' PASSWORD '$pw' DEFAULT CHARACTER SET UTF8;
 EOF
     cat "$d/isql.log" >&2
     die "cannot create the Firebird test database"
@@ -220,7 +222,12 @@ LUMORA_FB_PORT=$port
 LUMORA_FB_USER=SYSDBA
 LUMORA_FB_PASSWORD=$pw
 LUMORA_FB_DATABASE=$d/data/test.fdb
+LUMORA_FB_TEMPLATE=$d/data/template.fdb
 EOF
+  # Test programs copy the never-opened template into a database of their own here (Firebird's
+  # concurrent schema changes in one database conflict); it may be another user than the server.
+  chmod 1777 "$d/data"
+  chmod a+r "$d/data/template.fdb"
   log "Firebird on 127.0.0.1:$port"
 }
 
