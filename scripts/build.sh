@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds into the given folder: build.sh DIR BUILD_TYPE [extra cmake args...]
+# Configures and builds into the given folder:
+#   build.sh DIR BUILD_TYPE [cmake args...] [--target TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; type=$2; shift 2
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake_args=(); targets=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --target ]; then shift; targets=("$@"); break; fi
+  cmake_args+=("$1"); shift
+done
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${cmake_args[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$dir" --parallel "$(nproc)"
+fi
