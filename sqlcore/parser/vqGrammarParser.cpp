@@ -40,6 +40,8 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         throw EvqGrammarError("not a start rule: " + FGrammar.GetRule(Start).Name.toStdString());
     SyncKinds();
     FDepth = 0;
+    // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
+    FNextMark = 1;
     NoteSize(List);
     if (List.IsEmpty())
         return;
@@ -74,20 +76,6 @@ bool TvqGrammarParser::ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPo
     return !P.IsEmpty();
 }
 
-bool TvqGrammarParser::AnyPredicted(const TvqGrammarElement &E, const TvqWayPointsList &P)
-{
-    if (!UseLookaheadFilters)
-        return !P.IsEmpty();
-    const int32_t *kinds = KindsData();
-    const int count = KindsCount();
-    for (TvqWayPoint *p : P) {
-        const int next = p->TokenIndex + 1;
-        if (E.Predict.Contains(next < count ? kinds[next] : kinds[count - 1]))
-            return true;
-    }
-    return false;
-}
-
 void TvqGrammarParser::FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P)
 {
     if (!UseLookaheadFilters || P.IsEmpty())
@@ -98,6 +86,43 @@ void TvqGrammarParser::FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsLis
         const int next = p->TokenIndex + 1;
         return Set.Contains(next < count ? kinds[next] : kinds[count - 1]);
     });
+}
+
+void TvqGrammarParser::CopyPredicted(const TvqTokenKindSet &Set, const TvqWayPointsList &From,
+                                     TvqWayPointsList &To)
+{
+    if (!UseLookaheadFilters) {
+        To.Assign(From);
+        return;
+    }
+    To.Clear();
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    for (TvqWayPoint *p : From) {
+        if (!p)
+            continue;
+        const int next = p->TokenIndex + 1;
+        if (Set.Contains(next < count ? kinds[next] : kinds[count - 1]))
+            To.Add(p);
+    }
+}
+
+void TvqGrammarParser::AddPredictedExits(const TvqTokenKindSet &Set, TvqWayPointsList &Exits,
+                                         const TvqWayPointsList &List)
+{
+    if (!UseLookaheadFilters) {
+        AddExitPaths(Exits, List, 0);
+        return;
+    }
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    for (TvqWayPoint *p : List) {
+        const int next = p->TokenIndex + 1;
+        if (Set.Contains(next < count ? kinds[next] : kinds[count - 1])) {
+            TvqWayPoint *exit = NewWayPoint(p, 0);
+            Exits.Add(exit);
+        }
+    }
 }
 
 void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
@@ -155,8 +180,7 @@ void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P
 {
     const TvqGrammarElement &body = FGrammar.Element(E.Children[0]);
     TListLease skip(*this);
-    skip->Assign(P);
-    FilterPredict(E.Continuation, *skip);
+    CopyPredicted(E.Continuation, P, *skip);
     if (ApplyGuards(E.SkipGuards, *skip))
         RecordDecision(*skip, 0);
     if (ApplyGuards(body.Guards, P)) {
@@ -180,17 +204,14 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     const std::size_t n = E.Children.size();
     for (std::size_t k = 0; k < n; ++k) {
         const TvqGrammarElement &alt = FGrammar.Element(E.Children[k]);
-        // Skip the copy when no path can start this alternative anyway.
-        if (!AnyPredicted(alt, *saved))
-            continue;
-        if (k + 1 == n)
+        // Only the paths that can start this alternative are copied.
+        if (k + 1 == n) {
             P.MoveFrom(*saved);
-        else
-            P.Assign(*saved);
-        if (!ApplyGuards(alt.Guards, P))
-            continue;
-        FilterPredict(alt.Predict, P);
-        if (P.IsEmpty())
+            FilterPredict(alt.Predict, P);
+        } else {
+            CopyPredicted(alt.Predict, *saved, P);
+        }
+        if (P.IsEmpty() || !ApplyGuards(alt.Guards, P))
             continue;
         RecordDecision(P, static_cast<int32_t>(k));
         Run(E.Children[k], P);
@@ -209,11 +230,9 @@ void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
     const int bodyIndex = E.Children[0];
     const TvqGrammarElement &body = FGrammar.Element(bodyIndex);
     TListLease exits(*this);
-    exits->Assign(P);
-    FilterPredict(E.Continuation, *exits);
+    CopyPredicted(E.Continuation, P, *exits);
     if (ApplyGuards(E.SkipGuards, *exits))
         RecordDecision(*exits, 0);
-    TListLease leaving(*this);
     const int32_t mark = body.Nullable ? FNextMark++ : 0;
     while (!P.IsEmpty()) {
         if (!ApplyGuards(body.Guards, P))
@@ -242,14 +261,7 @@ void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
         }
         if (P.IsEmpty())
             break;
-        if (UseLookaheadFilters) {
-            leaving->Assign(P);
-            FilterPredict(E.Continuation, *leaving);
-            AddExitPaths(*exits, *leaving, 0);
-            leaving->Clear();
-        } else {
-            AddExitPaths(*exits, P, 0);
-        }
+        AddPredictedExits(E.Continuation, *exits, P);
         NoteSize(*exits);
     }
     P.MoveFrom(*exits);

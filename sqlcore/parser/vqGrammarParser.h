@@ -95,8 +95,14 @@ private:
     void RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P);
     // Applies guards; false when no path remains.
     bool ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
-    bool AnyPredicted(const TvqGrammarElement &E, const TvqWayPointsList &P);
     void FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P);
+    // To becomes the paths of From (in order, taking references) that FilterPredict(Set) would keep:
+    // copying only those costs less than copying all and releasing most. The filters and guards keep
+    // or drop each path on its own, so filtering first leaves the same paths in the same order.
+    void CopyPredicted(const TvqTokenKindSet &Set, const TvqWayPointsList &From, TvqWayPointsList &To);
+    // Adds to Exits, like AddExitPaths with Decision 0, a new head for each path of List that
+    // FilterPredict(Set) would keep.
+    void AddPredictedExits(const TvqTokenKindSet &Set, TvqWayPointsList &Exits, const TvqWayPointsList &List);
     void NoteSize(const TvqWayPointsList &P)
     {
         if (P.Count() > FPeakListSize)

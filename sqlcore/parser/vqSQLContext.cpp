@@ -19,6 +19,9 @@
 
 namespace {
 
+// Bound of the remembered identifier answers; past it they are forgotten and asked again.
+constexpr qsizetype kMaxIdentifierAnswers = 4096;
+
 QString Text(const char *Key, const char *Default)
 {
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
@@ -151,6 +154,12 @@ void TvqBaseSQLContext::FreeDialectCaches()
         std::lock_guard<std::mutex> guard(FLock);
         FCachedParser.reset();
         FCachedScanner.reset();
+        FIdentifierAnswers.clear();
+        ++FDialectGeneration;
+        for (TParseSlot &slot : FParseSlots) {
+            slot.Parser.reset();
+            slot.Scanner.reset();
+        }
     }
     FComparisonOperators.reset();
     for (auto &list : FNameLists)
@@ -203,19 +212,80 @@ TvqBaseSyntaxProvider &TvqBaseSQLContext::RequireProvider() const
     return *FSyntaxProvider;
 }
 
+// Takes the context's kept scanner and parser for one parse (or makes a new pair when they are taken)
+// and puts them back afterwards, unless the parse ended by an exception it did not expect or the dialect
+// changed meanwhile.
+class TvqBaseSQLContext::TParseLease
+{
+public:
+    TParseLease(TvqBaseSQLContext &Context, TvqBaseSyntaxProvider &Provider, bool KeepBlanks)
+        : FContext(Context), FIndex(KeepBlanks ? 1 : 0), FExceptions(std::uncaught_exceptions())
+    {
+        {
+            std::lock_guard<std::mutex> guard(Context.FLock);
+            TParseSlot &slot = Context.FParseSlots[FIndex];
+            FGeneration = Context.FDialectGeneration;
+            FPair.Scanner = std::move(slot.Scanner);
+            FPair.Parser = std::move(slot.Parser);
+        }
+        if (!FPair.Parser) {
+            FPair.Scanner = Provider.CreateScanner();
+            if (KeepBlanks) {
+                FPair.Scanner->SetSkipComments(false);
+                FPair.Scanner->SetSkipIgnoreChars(false);
+            }
+            FPair.Parser = Provider.CreateParser(FPair.Scanner.get(), &Context);
+        }
+    }
+    ~TParseLease()
+    {
+        if (std::uncaught_exceptions() == FExceptions)
+            GiveBack();
+    }
+    TParseLease(const TParseLease &) = delete;
+    TParseLease &operator=(const TParseLease &) = delete;
+
+    TvqBaseScanner *Scanner() const { return FPair.Scanner.get(); }
+    TvqBaseParser *Parser() const { return FPair.Parser.get(); }
+
+    // Puts the pair back now (before a failure is raised: the recognition itself finished cleanly).
+    void GiveBack()
+    {
+        if (!FPair.Parser)
+            return;
+        // Drop the replayed path here, on the thread that made it.
+        FPair.Parser->BeginReplay(nullptr);
+        TParseSlot spare;
+        {
+            std::lock_guard<std::mutex> guard(FContext.FLock);
+            TParseSlot &slot = FContext.FParseSlots[FIndex];
+            if (FGeneration == FContext.FDialectGeneration && !slot.Parser)
+                slot = std::move(FPair);
+            else
+                spare = std::move(FPair);
+        }
+        FPair = TParseSlot();
+    }
+
+private:
+    TvqBaseSQLContext &FContext;
+    int FIndex;
+    int FExceptions;
+    uint32_t FGeneration = 0;
+    TParseSlot FPair;
+};
+
 template <class R>
 R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
                               void (TvqBaseParser::*Recognize)(TvqWayPointsList &),
                               R (TvqBaseParser::*Build)())
 {
     TvqBaseSyntaxProvider &provider = RequireProvider();
-    std::unique_ptr<TvqBaseScanner> scanner = provider.CreateScanner();
-    if (Setup.KeepBlanks) {
-        scanner->SetSkipComments(false);
-        scanner->SetSkipIgnoreChars(false);
-    }
+    TParseLease lease(*this, provider, Setup.KeepBlanks);
+    TvqBaseScanner *scanner = lease.Scanner();
+    TvqBaseParser *parser = lease.Parser();
     scanner->ScanText(Source);
-    std::unique_ptr<TvqBaseParser> parser = provider.CreateParser(scanner.get(), this);
+    parser->ResetFurthest();
     parser->StrictConditions = Setup.StrictConditions;
     parser->ConditionOperand = Setup.ConditionOperand;
     {
@@ -225,8 +295,11 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
         if ((*paths).IsEmpty()) {
             if (Setup.FailureMessage.isEmpty())
                 return nullptr;
-            throw EvqSQLError::CreateFromToken(Setup.FailureMessage,
-                                               scanner->GetToken(parser->ErrorTokenIndex()));
+            EvqSQLError error = EvqSQLError::CreateFromToken(Setup.FailureMessage,
+                                                             scanner->GetToken(parser->ErrorTokenIndex()));
+            (*paths).Clear();
+            lease.GiveBack();
+            throw error;
         }
         parser->BeginReplay((*paths).GetItem(0));
     }
@@ -326,18 +399,26 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
     bool recognised = false;
     {
         std::lock_guard<std::mutex> guard(FLock);
-        if (!FCachedScanner) {
-            FCachedScanner = FSyntaxProvider->CreateScanner();
-            FCachedScanner->SetSkipComments(false);
-            FCachedScanner->SetSkipIgnoreChars(false);
-            FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), this);
+        const auto known = FIdentifierAnswers.constFind(Source);
+        if (known != FIdentifierAnswers.constEnd()) {
+            recognised = known.value();
+        } else {
+            if (!FCachedScanner) {
+                FCachedScanner = FSyntaxProvider->CreateScanner();
+                FCachedScanner->SetSkipComments(false);
+                FCachedScanner->SetSkipIgnoreChars(false);
+                FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), this);
+            }
+            FCachedScanner->ScanText(Source);
+            FCachedParser->ResetFurthest();
+            TRootPaths paths;
+            FCachedParser->RecognizeIdentifier(*paths);
+            FCachedParser->Expect(*paths, 0);
+            recognised = !(*paths).IsEmpty();
+            if (FIdentifierAnswers.size() >= kMaxIdentifierAnswers)
+                FIdentifierAnswers.clear();
+            FIdentifierAnswers.insert(Source, recognised);
         }
-        FCachedScanner->ScanText(Source);
-        FCachedParser->ResetFurthest();
-        TRootPaths paths;
-        FCachedParser->RecognizeIdentifier(*paths);
-        FCachedParser->Expect(*paths, 0);
-        recognised = !(*paths).IsEmpty();
     }
     return recognised && FSyntaxProvider->IsIdentifierAcceptable(Source);
 }

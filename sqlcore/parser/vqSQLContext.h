@@ -5,6 +5,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/common/vqUpdatablePersistent.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -167,8 +168,24 @@ private:
     void OnMetadataProviderFreed(TObject *Sender);
     void OnProviderChanged(TObject *Sender);
 
+    // A scanner and parser pair kept for the next parse: making and freeing them cost as much as
+    // parsing a short statement. One pair per scanner setting (blanks skipped or kept); a parse that
+    // finds its pair taken (a parse inside a parse, another thread) makes its own. Guarded by FLock;
+    // FDialectGeneration tells a pair of an older dialect, which is not put back.
+    struct TParseSlot
+    {
+        std::unique_ptr<TvqBaseScanner> Scanner;
+        std::unique_ptr<TvqBaseParser> Parser;
+    };
+    class TParseLease;
+    TParseSlot FParseSlots[2];
+    uint32_t FDialectGeneration = 0;
     std::unique_ptr<TvqBaseScanner> FCachedScanner;
     std::unique_ptr<TvqBaseParser> FCachedParser;
+    // Whether a text reads as one identifier of the current dialect, as the cached parser answered:
+    // every identifier node asks this, mostly for the same few names. Guarded by FLock; freed with the
+    // other dialect caches and emptied when it grows past a bound.
+    QHash<QString, bool> FIdentifierAnswers;
     std::mutex FLock;
     std::unique_ptr<QStringList> FComparisonOperators;
     TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;

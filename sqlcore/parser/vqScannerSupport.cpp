@@ -1,5 +1,31 @@
 #include "sqlcore/parser/vqScannerSupport.h"
 
+#include <algorithm>
+
+void TvqCharSet::Put(int Char, bool Flag)
+{
+    const auto c = static_cast<uint16_t>(Char);
+    if (c < 128) {
+        const uint64_t bit = uint64_t(1) << (c & 63);
+        if (Flag)
+            FAscii[c >> 6] |= bit;
+        else
+            FAscii[c >> 6] &= ~bit;
+        return;
+    }
+    const auto at = std::lower_bound(FOthers.begin(), FOthers.end(), c);
+    const bool present = at != FOthers.end() && *at == c;
+    if (Flag && !present)
+        FOthers.insert(at, c);
+    else if (!Flag && present)
+        FOthers.erase(at);
+}
+
+bool TvqCharSet::ContainsOther(uint16_t Char) const
+{
+    return std::binary_search(FOthers.begin(), FOthers.end(), Char);
+}
+
 void TvqBuffer::SetText(const QString &Text)
 {
     FText = Text;

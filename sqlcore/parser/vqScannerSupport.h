@@ -37,16 +37,25 @@ private:
     int FPos = 0;
 };
 
-// One flag per UTF-16 unit value, all cleared at first: constant-time membership for the ignore set.
+// Membership of UTF-16 unit values, all absent at first: the set for the ignored characters. The
+// ASCII units (all a scanner usually puts) sit in an inline bitmap; any other unit is kept in a short
+// sorted list. A scanner is made for every parse, so the set must be cheap to create.
 class TvqCharSet
 {
 public:
-    TvqCharSet() { FFlags.fill(0); }
-    bool Contains(int Char) const { return FFlags[static_cast<uint16_t>(Char)] != 0; }
-    void Put(int Char, bool Flag) { FFlags[static_cast<uint16_t>(Char)] = Flag ? 1 : 0; }
+    bool Contains(int Char) const
+    {
+        const auto c = static_cast<uint16_t>(Char);
+        if (c < 128)
+            return (FAscii[c >> 6] >> (c & 63)) & 1u;
+        return !FOthers.empty() && ContainsOther(c);
+    }
+    void Put(int Char, bool Flag);
 
 private:
-    std::array<uint8_t, 65536> FFlags;
+    bool ContainsOther(uint16_t Char) const;
+    uint64_t FAscii[2] = {0, 0};
+    std::vector<uint16_t> FOthers;
 };
 
 // Maps the first character of a token to an automaton state; the few characters that start tokens are

@@ -1,6 +1,7 @@
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,33 @@ TEST(UniversalProvider, AssignCopiesTheDialectSettings)
     EXPECT_EQ(copy.PreferredServer(), ustPostgreSQL);
     EXPECT_EQ(copy.CurrentServer(), ustPostgreSQL);
     EXPECT_FALSE(copy.AppendLimitsForFieldsQuery());
+}
+
+// A context remembers whether a text reads as one plain identifier; the remembered answer must be the
+// one a fresh parse gives, for names, keywords, near-keywords and odd characters alike.
+TEST(UniversalProvider, RememberedIdentifierAnswersMatchAFreshParse)
+{
+    const QStringList names = {
+        "abc",   "Abc",    "ABC",   "a1",     "_a",     "a_b",    "1a",       "a$",       "a#",     "#a",
+        "@a",    "a.b",    "a b",   " a",     "a ",     "a\tb",   "a-b",      "a--",      "a/*x*/", "\"a\"",
+        "[a]",   "`a`",    "'a'",   "select", "SELECT", "Select", "selects",  "from",     "where",  "order",
+        "group", "by",     "and",   "or",     "not",    "null",   "is",       "as",       "join",   "on",
+        "inner", "left",   "union", "case",   "end",    "count",  "sum",      "max",      "user",   "date",
+        "table", "values", "é",     "aé",     "Straße", "日本",   "a\u00a0b", "a\u200bb", "*",      "1",
+        "1.5",   ";",      "(",     "a(",
+    };
+    TvqUniversalSyntaxProvider provider;
+    TvqBaseSQLContext remembering;
+    remembering.SetSyntaxProvider(&provider);
+    // Ask twice, the second round from the remembered answers.
+    for (int round = 0; round < 2; ++round)
+        for (const QString &name : names) {
+            TvqBaseSQLContext fresh;
+            fresh.SetSyntaxProvider(&provider);
+            EXPECT_EQ(remembering.IsValidIdentifier(name), fresh.IsValidIdentifier(name))
+                << qPrintable(name) << " round " << round;
+        }
+    EXPECT_TRUE(remembering.IsValidIdentifier("abc"));
+    EXPECT_FALSE(remembering.IsValidIdentifier("select"));
+    EXPECT_FALSE(remembering.IsValidIdentifier("a b"));
 }

@@ -2,7 +2,9 @@
 #include "sqlcore/parser/vqKeywordTable.h"
 #include "sqlcore/parser/vqSQLError.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace testlang;
 
@@ -276,4 +278,25 @@ TEST(ScannerEngine, ASingleCharacterLineCommentKeepsLinesExact)
     EXPECT_EQ(s.GetToken(1)->Text, "b");
     EXPECT_EQ(s.GetToken(1)->Line, 3);
     EXPECT_EQ(s.GetToken(1)->Column, 3);
+}
+
+// The ignore set answers for every UTF-16 unit: ASCII and other units, put, taken back and put twice.
+TEST(ScannerSupport, CharSetMembershipOverAllUnits)
+{
+    TvqCharSet set;
+    const int members[] = {0, 9, 13, 32, 63, 64, 127, 128, 0xA0, 0x2028, 0xFEFF, 0xFFFF};
+    for (int c : members) {
+        set.Put(c, true);
+        set.Put(c, true);
+    }
+    set.Put(64, false);
+    set.Put(0x2028, false);
+    set.Put(0x3000, false);
+    for (int c = 0; c <= 0xFFFF; ++c) {
+        const bool expected = std::find(std::begin(members), std::end(members), c) != std::end(members) &&
+                              c != 64 && c != 0x2028;
+        ASSERT_EQ(set.Contains(c), expected) << c;
+    }
+    // Values outside the unit range are taken as their low 16 bits, as the scanner passes them.
+    EXPECT_TRUE(set.Contains(0x10000 + 32));
 }
