@@ -45,13 +45,14 @@ bool operator==(const TvqTokenKindSet &A, const TvqTokenKindSet &B)
 }
 
 TvqBaseParser::TvqBaseParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
-    : FContext(Context), FScanner(Scanner), FDecisions(TvqQBWayPointListsCache::Acquire())
+    : FContext(Context), FScanner(Scanner)
 {
 }
 
 TvqBaseParser::~TvqBaseParser()
 {
-    TvqQBWayPointListsCache::Release(FDecisions);
+    if (FReplayHead)
+        ReleaseWayPoint(FReplayHead);
     for (TvqWayPointsList *list : FSpareLists)
         TvqQBWayPointListsCache::Release(list);
 }
@@ -189,13 +190,17 @@ void TvqBaseParser::AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList
 
 void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
 {
-    FDecisions->Clear();
-    std::vector<TvqWayPoint *> chain;
+    // One reference on the head keeps the whole chain alive: every way point holds its parent.
+    if (Last)
+        AddRefWayPoint(Last);
+    TvqWayPoint *previous = FReplayHead;
+    FReplayHead = Last;
+    FChain.clear();
     for (TvqWayPoint *p = Last; p; p = p->Parent)
-        chain.push_back(p);
-    FDecisions->FItems.reserve(chain.size());
-    for (std::size_t i = chain.size(); i-- > 0;)
-        FDecisions->Add(chain[i]);
+        FChain.push_back(p);
+    std::reverse(FChain.begin(), FChain.end());
+    if (previous)
+        ReleaseWayPoint(previous);
     FTokenCursor = -1;
     FCurrentToken = nullptr;
     FDecisionCursor = -1;
@@ -205,9 +210,9 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
 TvqWayPoint *TvqBaseParser::NextDecision()
 {
     ++FDecisionCursor;
-    if (FDecisionCursor >= FDecisions->Count())
+    if (FDecisionCursor >= static_cast<int>(FChain.size()))
         return nullptr;
-    return FDecisions->GetItem(FDecisionCursor);
+    return FChain[static_cast<std::size_t>(FDecisionCursor)];
 }
 
 void TvqBaseParser::ConsumeToken()

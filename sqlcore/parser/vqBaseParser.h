@@ -128,7 +128,7 @@ public:
     TvqToken *CurrentToken() const { return FCurrentToken; }
     int TokenCursor() const { return FTokenCursor; }
     int DecisionCursor() const { return FDecisionCursor; }
-    int DecisionCount() const { return FDecisions->Count(); }
+    int DecisionCount() const { return static_cast<int>(FChain.size()); }
 
     // The first token no path could consume.
     int ErrorTokenIndex() const { return FFurthestTokenIndex + 1; }
@@ -175,7 +175,10 @@ private:
     int FTokenCursor = -1;
     TvqToken *FCurrentToken = nullptr;
     int FDecisionCursor = -1;
-    TvqWayPointsList *FDecisions;
+    // The replayed path, root first (kept between replays for its capacity), and its head, on which the
+    // parser holds one reference.
+    std::vector<TvqWayPoint *> FChain;
+    TvqWayPoint *FReplayHead = nullptr;
     std::vector<int32_t> FKinds;
     uint32_t FKindsGeneration = ~0u;
     std::vector<TvqWayPointsList *> FSpareLists;

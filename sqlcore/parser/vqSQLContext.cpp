@@ -394,33 +394,36 @@ std::unique_ptr<TSQLQualifiedName> TvqBaseSQLContext::MakeQualifiedName(const QS
 
 bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
 {
-    if (!FSyntaxProvider || Source.isEmpty() || Source.startsWith(FSyntaxProvider->GetQuoteBegin()))
+    if (!FSyntaxProvider || Source.isEmpty())
         return false;
-    bool recognised = false;
+    bool readable = false;
     {
         std::lock_guard<std::mutex> guard(FLock);
         const auto known = FIdentifierAnswers.constFind(Source);
         if (known != FIdentifierAnswers.constEnd()) {
-            recognised = known.value();
+            readable = known.value();
         } else {
-            if (!FCachedScanner) {
-                FCachedScanner = FSyntaxProvider->CreateScanner();
-                FCachedScanner->SetSkipComments(false);
-                FCachedScanner->SetSkipIgnoreChars(false);
-                FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), this);
+            // A text that opens with the quote is not a plain identifier, whatever it reads as.
+            if (!Source.startsWith(FSyntaxProvider->GetQuoteBegin())) {
+                if (!FCachedScanner) {
+                    FCachedScanner = FSyntaxProvider->CreateScanner();
+                    FCachedScanner->SetSkipComments(false);
+                    FCachedScanner->SetSkipIgnoreChars(false);
+                    FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), this);
+                }
+                FCachedScanner->ScanText(Source);
+                FCachedParser->ResetFurthest();
+                TRootPaths paths;
+                FCachedParser->RecognizeIdentifier(*paths);
+                FCachedParser->Expect(*paths, 0);
+                readable = !(*paths).IsEmpty();
             }
-            FCachedScanner->ScanText(Source);
-            FCachedParser->ResetFurthest();
-            TRootPaths paths;
-            FCachedParser->RecognizeIdentifier(*paths);
-            FCachedParser->Expect(*paths, 0);
-            recognised = !(*paths).IsEmpty();
             if (FIdentifierAnswers.size() >= kMaxIdentifierAnswers)
                 FIdentifierAnswers.clear();
-            FIdentifierAnswers.insert(Source, recognised);
+            FIdentifierAnswers.insert(Source, readable);
         }
     }
-    return recognised && FSyntaxProvider->IsIdentifierAcceptable(Source);
+    return readable && FSyntaxProvider->IsIdentifierAcceptable(Source);
 }
 
 std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::NewFromObject(const TSQLQualifiedName *Name,
