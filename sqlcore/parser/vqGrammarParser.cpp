@@ -201,11 +201,36 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     TListLease saved(*this);
     TListLease result(*this);
     saved->MoveFrom(P);
+    // Mostly every path stands before the same token: then one test per alternative tells whether all
+    // paths or none may start it.
+    bool same = UseLookaheadFilters && !saved->IsEmpty();
+    int32_t next = 0;
+    if (same) {
+        const int32_t *kinds = KindsData();
+        const int count = KindsCount();
+        auto kindAfter = [&](const TvqWayPoint *p) {
+            const int i = p->TokenIndex + 1;
+            return i < count ? kinds[i] : kinds[count - 1];
+        };
+        next = kindAfter(saved->GetItem(0));
+        for (TvqWayPoint *p : *saved)
+            if (kindAfter(p) != next) {
+                same = false;
+                break;
+            }
+    }
     const std::size_t n = E.Children.size();
     for (std::size_t k = 0; k < n; ++k) {
         const TvqGrammarElement &alt = FGrammar.Element(E.Children[k]);
         // Only the paths that can start this alternative are copied.
-        if (k + 1 == n) {
+        if (same) {
+            if (!alt.Predict.Contains(next))
+                continue;
+            if (k + 1 == n)
+                P.MoveFrom(*saved);
+            else
+                P.Assign(*saved);
+        } else if (k + 1 == n) {
             P.MoveFrom(*saved);
             FilterPredict(alt.Predict, P);
         } else {
