@@ -158,9 +158,13 @@ void TvqBaseParser::Expect(TvqWayPointsList &List, int32_t Kind)
     if (List.IsEmpty())
         return;
     SyncKinds();
+    const int32_t *kinds = FKinds.data();
+    const int count = static_cast<int>(FKinds.size());
     List.Filter([&](TvqWayPoint *p) {
         const int index = AdvanceWayPoint(p);
-        if (KindAt(index) != Kind)
+        // As KindAt: the end token's kind outside the list.
+        const int32_t kind = index >= 0 && index < count ? kinds[index] : kinds[count - 1];
+        if (kind != Kind)
             return false;
         RaiseFurthest(index);
         return true;

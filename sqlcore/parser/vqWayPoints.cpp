@@ -151,7 +151,7 @@ TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
     return p;
 }
 
-int32_t ReleaseWayPoint(TvqWayPoint *P)
+int32_t ReleaseWayPointChain(TvqWayPoint *P)
 {
     while (P) {
         if (P->RefCount != 1)

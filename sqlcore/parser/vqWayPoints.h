@@ -29,7 +29,14 @@ inline int32_t AddRefWayPoint(TvqWayPoint *P)
 // Drops one reference: walking up from P, every way point whose count is exactly 1 is freed; the first
 // one with another count loses one reference. Returns that count, 0 when the walk ran off the root.
 // Iterative, so a long chain does not deepen the call stack.
-int32_t ReleaseWayPoint(TvqWayPoint *P);
+int32_t ReleaseWayPointChain(TvqWayPoint *P);
+// Most releases only count down a shared way point: that case stays inline.
+inline int32_t ReleaseWayPoint(TvqWayPoint *P)
+{
+    if (P && P->RefCount != 1)
+        return --P->RefCount;
+    return ReleaseWayPointChain(P);
+}
 inline int32_t AdvanceWayPoint(TvqWayPoint *P)
 {
     return ++P->TokenIndex;
