@@ -39,6 +39,26 @@ QString LikeTest(const QString &column, const QString &mask, bool caseSensitive,
     return test;
 }
 
+bool MaskMatches(const QString &text, const QString &mask, bool caseSensitive);
+
+// A catalog may return NULL for the schema, which in memory is the empty name. The schema test gives
+// NULL the answer the empty name gets. exact: the test sits under a not(), where "unknown" would stay
+// unknown, so it must be true or false; elsewhere unknown drops the row just as false does.
+QString SchemaLikeTest(const QString &column, const QString &mask, bool caseSensitive, bool negate,
+                       bool exact, const QString &upperFunction, const QString &manyText,
+                       const QString &oneText)
+{
+    const QString test = LikeTest(column, mask, caseSensitive, negate, upperFunction, manyText, oneText);
+    if (test.isEmpty())
+        return test;
+    const bool nullPasses = MaskMatches(QString(), mask, caseSensitive) != negate;
+    if (nullPasses)
+        return QLatin1Char('(') + column + QStringLiteral(" is null or ") + test + QLatin1Char(')');
+    if (exact)
+        return QLatin1Char('(') + column + QStringLiteral(" is not null and ") + test + QLatin1Char(')');
+    return test;
+}
+
 QString JoinTests(const QString &a, const QString &b)
 {
     if (!a.isEmpty() && !b.isEmpty())
@@ -160,8 +180,8 @@ QString BuildCondition(const TvqMetadataFilter *filter, const QString &upperFunc
         const bool objectTrivial = IsTrivialMask(item->ObjectMask);
         if (!item->Exclude) {
             const QString test =
-                JoinTests(LikeTest(schemaColumn, item->SchemaMask, item->SchemaMaskCaseSensitive, false,
-                                   upperFunction, manyText, oneText),
+                JoinTests(SchemaLikeTest(schemaColumn, item->SchemaMask, item->SchemaMaskCaseSensitive, false,
+                                         false, upperFunction, manyText, oneText),
                           LikeTest(objectColumn, item->ObjectMask, item->ObjectMaskCaseSensitive, false,
                                    upperFunction, manyText, oneText));
             // An item without masks includes every object, so the include part restricts nothing.
@@ -177,15 +197,16 @@ QString BuildCondition(const TvqMetadataFilter *filter, const QString &upperFunc
             excludeAll = true;
             test = QStringLiteral("(1=0)");
         } else if (schemaTrivial || objectTrivial) {
-            test = schemaTrivial ? LikeTest(objectColumn, item->ObjectMask, item->ObjectMaskCaseSensitive,
-                                            true, upperFunction, manyText, oneText)
-                                 : LikeTest(schemaColumn, item->SchemaMask, item->SchemaMaskCaseSensitive,
-                                            true, upperFunction, manyText, oneText);
+            test = schemaTrivial
+                       ? LikeTest(objectColumn, item->ObjectMask, item->ObjectMaskCaseSensitive, true,
+                                  upperFunction, manyText, oneText)
+                       : SchemaLikeTest(schemaColumn, item->SchemaMask, item->SchemaMaskCaseSensitive, true,
+                                        false, upperFunction, manyText, oneText);
         } else {
             // Excluded are the objects that match both masks, as in memory: not (schema like and name like).
             test = QStringLiteral("(not(") +
-                   JoinTests(LikeTest(schemaColumn, item->SchemaMask, item->SchemaMaskCaseSensitive, false,
-                                      upperFunction, manyText, oneText),
+                   JoinTests(SchemaLikeTest(schemaColumn, item->SchemaMask, item->SchemaMaskCaseSensitive,
+                                            false, true, upperFunction, manyText, oneText),
                              LikeTest(objectColumn, item->ObjectMask, item->ObjectMaskCaseSensitive, false,
                                       upperFunction, manyText, oneText)) +
                    QStringLiteral("))");

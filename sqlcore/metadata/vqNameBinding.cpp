@@ -128,20 +128,15 @@ void AppendSources(const TSQLFromSource *Source, std::vector<TSQLFromSource *> &
     Out.push_back(const_cast<TSQLFromSource *>(Source));
 }
 
-void RunBinding(TastNodeBase *Node, TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
+void RunBinding(TastNodeBase *Node, TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
                 dac::Connection *Connection)
 {
     if (!Connection)
         if (TvqBaseSQLContext *context = ParseContext(Node->Context()))
             if (TvqBaseMetadataProvider *provider = context->MetadataProvider())
                 Connection = provider->GetConnection();
-    // The tree's entry hands visible CTEs over in a list of source pointers; they are CTE items.
-    TvqCTEList ctes;
-    for (TSQLFromSource *entry : VisibleCTEs)
-        if (auto *item = dynamic_cast<TSQLWithClauseItem *>(static_cast<TastNodeBase *>(entry)))
-            ctes.append(item);
     TvqPrepareAndFixupVisitor visitor(Connection);
-    visitor.Run(Node, ctes, OuterSources);
+    visitor.Run(Node, VisibleCTEs, OuterSources);
 }
 
 } // namespace

@@ -68,7 +68,17 @@ TEST(MetadataFilter, Conditions)
          mfTables,
          QStringLiteral("((S like 'a'))and((O like 'b'))")},
         // An exclude item with both masks excludes what matches both, as in memory.
-        {{excludeBoth}, mfTables, QStringLiteral("(not(((S like 'x'))and((O like 'y'))))")},
+        {{excludeBoth},
+         mfTables,
+         QStringLiteral("(not(((S is not null and (S like 'x')))and((O like 'y'))))")},
+        // A NULL schema is the empty name in memory: a schema exclude keeps it, a schema mask matching the
+        // empty name includes it.
+        {{ItemSpec{QStringLiteral("dbo"), QStringLiteral("%"), true}},
+         mfTables,
+         QStringLiteral("(S is null or (S not like 'dbo'))")},
+        {{ItemSpec{QStringLiteral("%%"), QStringLiteral("%")}},
+         mfTables,
+         QStringLiteral("(S is null or (S like '%%'))")},
         // An exclude item without masks excludes every object of its kinds, as in memory.
         {{dbo, excludeAll}, mfTables, QStringLiteral("((S like 'dbo'))and((1=0))")},
         // An include item without masks includes everything, so the others restrict nothing.
@@ -164,9 +174,16 @@ TEST(MetadataFilter, SqlAndMemoryAcceptTheSameObjects)
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("pragma case_sensitive_like = on")));
-        ASSERT_TRUE(q.exec(QStringLiteral("create table catalog (s text not null, o text not null)")));
-        const QStringList schemas{QStringLiteral("dbo"), QStringLiteral("DBO"), QStringLiteral("sales"),
-                                  QStringLiteral("a_b"), QStringLiteral("axb"), QStringLiteral("")};
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("create table catalog (id integer primary key, s text, o text not null)")));
+        // A null QString stands for a catalog row whose schema is NULL; in memory it is the empty name.
+        const QStringList schemas{QStringLiteral("dbo"),
+                                  QStringLiteral("DBO"),
+                                  QStringLiteral("sales"),
+                                  QStringLiteral("a_b"),
+                                  QStringLiteral("axb"),
+                                  QStringLiteral(""),
+                                  QString()};
         const QStringList objects{
             QStringLiteral("orders"), QStringLiteral("Orders"), QStringLiteral("log1"),
             QStringLiteral("log12"),  QStringLiteral("tmp_x"),  QStringLiteral("o'brien"),
@@ -174,10 +191,11 @@ TEST(MetadataFilter, SqlAndMemoryAcceptTheSameObjects)
         std::vector<std::pair<QString, QString>> names;
         for (const QString &s : schemas)
             for (const QString &o : objects) {
-                names.emplace_back(s, o);
-                q.prepare(QStringLiteral("insert into catalog values (?, ?)"));
-                q.addBindValue(s);
+                q.prepare(QStringLiteral("insert into catalog values (?, ?, ?)"));
+                q.addBindValue(int(names.size()));
+                q.addBindValue(s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s));
                 q.addBindValue(o);
+                names.emplace_back(s, o);
                 ASSERT_TRUE(q.exec());
             }
         const std::vector<std::vector<ItemSpec>> filters = {
@@ -195,23 +213,35 @@ TEST(MetadataFilter, SqlAndMemoryAcceptTheSameObjects)
             {{QStringLiteral("d%"), QStringLiteral("%s")},
              {QStringLiteral("%"), QStringLiteral("tmp%")},
              {QStringLiteral("DBO"), QStringLiteral("Orders"), true}},
+            // Schema excludes and empty-matching schema masks, where NULL schemas must act as the empty name.
+            {{QStringLiteral("dbo"), QStringLiteral("%"), true}},
+            {{QStringLiteral("dbo"), QStringLiteral("%"), true, vqApplyForAll, false}},
+            {{QStringLiteral("%%"), QStringLiteral("%")}},
+            {{QStringLiteral("%%"), QStringLiteral("log%"), true}},
+            {{QStringLiteral("%%"), QStringLiteral("%"), true}},
+            {{QStringLiteral("s%"), QStringLiteral("%")}, {QStringLiteral("%%"), QStringLiteral("tmp%")}},
+            {{QStringLiteral("%"), QStringLiteral("ord%")},
+             {QStringLiteral("dbo"), QStringLiteral("log%"), true}},
         };
         for (const auto &items : filters) {
             TvqMetadataFilter filter;
             Fill(filter, items);
             const QString condition = BuildCondition(&filter, QStringLiteral("upper"), QStringLiteral("s"),
                                                      QStringLiteral("o"), mfTables);
-            QString sql = QStringLiteral("select s, o from catalog");
+            QString sql = QStringLiteral("select id from catalog");
             if (!condition.isEmpty())
                 sql += QStringLiteral(" where ") + condition;
             ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-            std::set<std::pair<QString, QString>> fromSql;
+            std::set<int> fromSql;
             while (q.next())
-                fromSql.emplace(q.value(0).toString(), q.value(1).toString());
-            for (const auto &name : names)
-                EXPECT_EQ(fromSql.count(name) == 1, MatchesNames(&filter, mfTables, name.first, name.second))
-                    << sql.toStdString() << " for " << name.first.toStdString() << "."
+                fromSql.insert(q.value(0).toInt());
+            for (int id = 0; id < int(names.size()); ++id) {
+                const auto &name = names[size_t(id)];
+                EXPECT_EQ(fromSql.count(id) == 1, MatchesNames(&filter, mfTables, name.first, name.second))
+                    << sql.toStdString() << " for "
+                    << (name.first.isNull() ? "NULL" : name.first.toStdString()) << "."
                     << name.second.toStdString();
+            }
         }
     }
     QSqlDatabase::removeDatabase(connectionName);

@@ -213,6 +213,28 @@ TEST_F(NameBinding, RecursiveCTE)
         EXPECT_EQ(source->CTE, items[0]);
 }
 
+// A caller binding a part of a statement hands the CTEs in view to the tree's entry point.
+TEST_F(NameBinding, VisibleCTEsHandedToTheTree)
+{
+    auto statement = BindWith(QStringLiteral("r"), {}, QStringLiteral("select cid as n from a"),
+                              QStringLiteral("select n from r"));
+    TSQLWithClauseItem *item = All<TSQLWithClauseItem>(statement.get()).at(0);
+    auto part = Context.ParseSelectStatement(QStringLiteral("select n from r"));
+    TastCTEList ctes{item};
+    TastSourceList outer;
+    part->PrepareAndFixup(ctes, outer, nullptr);
+    EXPECT_EQ(DescribeAll(part.get()), (QStringList{QStringLiteral("r.n")}));
+    for (TSQLFromObject *source : All<TSQLFromObject>(part.get()))
+        EXPECT_EQ(source->CTE, item);
+    // Without the CTE in view the name is looked up in the metadata, where there is no "r"; the column
+    // keeps its copy of the field it had, as after any rebinding that loses a source.
+    TastCTEList none;
+    part->PrepareAndFixup(none, outer, nullptr);
+    EXPECT_EQ(DescribeAll(part.get()), (QStringList{QStringLiteral("-.n")}));
+    for (TSQLFromObject *source : All<TSQLFromObject>(part.get()))
+        EXPECT_EQ(source->CTE, nullptr);
+}
+
 TEST_F(NameBinding, CTEColumnLists)
 {
     auto statement = BindWith(QStringLiteral("q"), {QStringLiteral("a"), QStringLiteral("b")},
