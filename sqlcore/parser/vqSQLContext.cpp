@@ -19,8 +19,20 @@
 
 namespace {
 
-// Bound of the remembered identifier answers; past it they are forgotten and asked again.
-constexpr qsizetype kMaxIdentifierAnswers = 4096;
+// Places for remembered identifier answers (a power of two).
+constexpr std::size_t kIdentifierAnswerSlots = 512;
+
+// FNV-1a over the UTF-16 units: short names hash in a few cycles.
+std::size_t IdentifierSlot(const QString &Text)
+{
+    uint32_t h = 2166136261u;
+    const QChar *d = Text.constData();
+    for (qsizetype i = 0, n = Text.size(); i < n; ++i) {
+        h ^= d[i].unicode();
+        h *= 16777619u;
+    }
+    return (h ^ (h >> 15)) & (kIdentifierAnswerSlots - 1);
+}
 
 QString Text(const char *Key, const char *Default)
 {
@@ -399,9 +411,11 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
     bool readable = false;
     {
         std::lock_guard<std::mutex> guard(FLock);
-        const auto known = FIdentifierAnswers.constFind(Source);
-        if (known != FIdentifierAnswers.constEnd()) {
-            readable = known.value();
+        if (FIdentifierAnswers.empty())
+            FIdentifierAnswers.resize(kIdentifierAnswerSlots);
+        TIdentifierAnswer &slot = FIdentifierAnswers[IdentifierSlot(Source)];
+        if (!slot.Text.isNull() && slot.Text == Source) {
+            readable = slot.Readable;
         } else {
             // A text that opens with the quote is not a plain identifier, whatever it reads as.
             if (!Source.startsWith(FSyntaxProvider->GetQuoteBegin())) {
@@ -418,9 +432,8 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
                 FCachedParser->Expect(*paths, 0);
                 readable = !(*paths).IsEmpty();
             }
-            if (FIdentifierAnswers.size() >= kMaxIdentifierAnswers)
-                FIdentifierAnswers.clear();
-            FIdentifierAnswers.insert(Source, readable);
+            slot.Text = Source;
+            slot.Readable = readable;
         }
     }
     return readable && FSyntaxProvider->IsIdentifierAcceptable(Source);

@@ -5,10 +5,10 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/common/vqUpdatablePersistent.h"
 
-#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TvqBaseParser;
 class TvqBaseScanner;
@@ -182,10 +182,16 @@ private:
     uint32_t FDialectGeneration = 0;
     std::unique_ptr<TvqBaseScanner> FCachedScanner;
     std::unique_ptr<TvqBaseParser> FCachedParser;
-    // Whether a text reads as one identifier of the current dialect, as the cached parser answered:
-    // every identifier node asks this, mostly for the same few names. Guarded by FLock; freed with the
-    // other dialect caches and emptied when it grows past a bound.
-    QHash<QString, bool> FIdentifierAnswers;
+    // Whether a text reads as one plain identifier of the current dialect, as the cached parser answered:
+    // every identifier node asks this, mostly for the same few names. A small table indexed by a cheap
+    // hash of the text, a newer answer taking the place of an older one; guarded by FLock and emptied
+    // with the other dialect caches.
+    struct TIdentifierAnswer
+    {
+        QString Text;
+        bool Readable = false;
+    };
+    std::vector<TIdentifierAnswer> FIdentifierAnswers;
     std::mutex FLock;
     std::unique_ptr<QStringList> FComparisonOperators;
     TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;
