@@ -48,6 +48,11 @@ void TvqBaseScanner::ScanText(const QString &Text)
     FPendingLineBreaks = 0;
     FUnclosedPos = -1;
     NextCh();
+    // The last text's tokens are used again (a context scans with the same scanner for every parse);
+    // a few thousand are kept, so that a huge text does not keep its memory.
+    for (std::unique_ptr<TvqToken> &old : FTokens)
+        if (FSpareTokens.size() < kMaxSpareTokens)
+            FSpareTokens.push_back(std::move(old));
     FTokens.clear();
     FTokens.reserve(static_cast<std::size_t>(Text.size() / 4 + 4));
     for (;;) {
@@ -89,7 +94,16 @@ void TvqBaseScanner::NextCh()
 
 std::unique_ptr<TvqToken> TvqBaseScanner::NewTokenHere() const
 {
-    return std::make_unique<TvqToken>(0, FPos, FPos - FLineStart + 1, FLine);
+    if (FSpareTokens.empty())
+        return std::make_unique<TvqToken>(0, FPos, FPos - FLineStart + 1, FLine);
+    std::unique_ptr<TvqToken> token = std::move(FSpareTokens.back());
+    FSpareTokens.pop_back();
+    token->Kind = 0;
+    token->Position = FPos;
+    token->Column = FPos - FLineStart + 1;
+    token->Line = FLine;
+    token->Text = QString();
+    return token;
 }
 
 TvqBaseScanner::TSavedState TvqBaseScanner::Save() const

@@ -104,6 +104,9 @@ private:
     struct TSavedState;
     TSavedState Save() const;
     void Restore(const TSavedState &State);
+    static constexpr std::size_t kMaxSpareTokens = 4096;
+    // Tokens of the previous text, handed out again by NewTokenHere.
+    mutable std::vector<std::unique_ptr<TvqToken>> FSpareTokens;
     bool FInitialized = false;
     uint32_t FScanGeneration = 0;
     int FUnclosedPos = -1;

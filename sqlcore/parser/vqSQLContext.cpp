@@ -19,6 +19,9 @@
 
 namespace {
 
+// A scanner that read more tokens than this is not kept for the next parse.
+constexpr int kMaxKeptTokens = 8192;
+
 // Places for remembered identifier answers (a power of two).
 constexpr std::size_t kIdentifierAnswerSlots = 512;
 
@@ -271,7 +274,9 @@ public:
         {
             std::lock_guard<std::mutex> guard(FContext.FLock);
             TParseSlot &slot = FContext.FParseSlots[FIndex];
-            if (FGeneration == FContext.FDialectGeneration && !slot.Parser)
+            // A pair that read a huge text is not kept, so that its tokens do not stay in memory.
+            if (FGeneration == FContext.FDialectGeneration && !slot.Parser &&
+                FPair.Scanner->TokenCount() <= kMaxKeptTokens)
                 slot = std::move(FPair);
             else
                 spare = std::move(FPair);
