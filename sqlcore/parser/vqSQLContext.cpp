@@ -22,7 +22,7 @@ namespace {
 // A scanner that read more tokens than this is not kept for the next parse.
 constexpr int kMaxKeptTokens = 8192;
 
-// Places for remembered identifier answers (a power of two).
+// Places for remembered identifier answers (a power of two), in pairs.
 constexpr std::size_t kIdentifierAnswerSlots = 512;
 
 // FNV-1a over the UTF-16 units: short names hash in a few cycles.
@@ -34,7 +34,7 @@ std::size_t IdentifierSlot(const QString &Text)
         h ^= d[i].unicode();
         h *= 16777619u;
     }
-    return (h ^ (h >> 15)) & (kIdentifierAnswerSlots - 1);
+    return ((h ^ (h >> 15)) & (kIdentifierAnswerSlots / 2 - 1)) * 2;
 }
 
 QString Text(const char *Key, const char *Default)
@@ -418,9 +418,14 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
         std::lock_guard<std::mutex> guard(FLock);
         if (FIdentifierAnswers.empty())
             FIdentifierAnswers.resize(kIdentifierAnswerSlots);
-        TIdentifierAnswer &slot = FIdentifierAnswers[IdentifierSlot(Source)];
-        if (!slot.Text.isNull() && slot.Text == Source) {
-            readable = slot.Readable;
+        // Two places per hash: the newer answer in the first, the one it displaced in the second.
+        const std::size_t at = IdentifierSlot(Source);
+        TIdentifierAnswer &first = FIdentifierAnswers[at];
+        TIdentifierAnswer &second = FIdentifierAnswers[at + 1];
+        if (!first.Text.isNull() && first.Text == Source) {
+            readable = first.Readable;
+        } else if (!second.Text.isNull() && second.Text == Source) {
+            readable = second.Readable;
         } else {
             // A text that opens with the quote is not a plain identifier, whatever it reads as.
             if (!Source.startsWith(FSyntaxProvider->GetQuoteBegin())) {
@@ -437,8 +442,9 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
                 FCachedParser->Expect(*paths, 0);
                 readable = !(*paths).IsEmpty();
             }
-            slot.Text = Source;
-            slot.Readable = readable;
+            second = std::move(first);
+            first.Text = Source;
+            first.Readable = readable;
         }
     }
     return readable && FSyntaxProvider->IsIdentifierAcceptable(Source);
