@@ -91,7 +91,9 @@ void BM_SaveToXML_20k(benchmark::State &State)
 BENCHMARK(BM_SaveToXML_20k)->Unit(benchmark::kMillisecond);
 
 // 100,000 lookups of two-part names (each completed with the default names) in containers of
-// growing size: the time per lookup should stay flat.
+// growing size: the work per lookup stays flat (about 1.5 name comparisons and the same instruction
+// count at 1,000 and 20,000 objects); what still grows is the cost of reading the found object, which
+// in a large container is rarely in the processor's cache.
 void BM_FindObject_100k(benchmark::State &State)
 {
     const int objects = int(State.range(0));

@@ -38,15 +38,25 @@ TvqMetadataObjectHashBucket *TvqMetadataObjectHash::GetBucket(uint32_t H)
     return FBuckets[index].get();
 }
 
-TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfText(const QString &Key)
+uint32_t TvqMetadataObjectHash::KeyHash(const QString &Key)
 {
-    if (Key.isEmpty())
-        return GetBucket(uint32_t(FBuckets.size() - 1));
     // HashText shifts each character by only two bits, so names that differ in a few digits share a
     // handful of values (20,000 numbered names give about 1,600). Buckets are chosen by a hash that
     // spreads such names; names that compare equal still meet in one bucket, as both hash the
     // upper-cased text.
-    return GetBucket(uint32_t(qHash(Key.toUpper(), 0)));
+    return Key.isEmpty() ? 0u : uint32_t(qHash(Key.toUpper(), 0));
+}
+
+TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfKeyHash(const QString &Key, uint32_t Hash)
+{
+    if (Key.isEmpty())
+        return GetBucket(uint32_t(FBuckets.size() - 1));
+    return GetBucket(Hash);
+}
+
+TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfText(const QString &Key)
+{
+    return BucketOfKeyHash(Key, KeyHash(Key));
 }
 
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfName(const TSQLQualifiedName *Name)
@@ -56,10 +66,11 @@ TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfName(const TSQLQuali
     return BucketOfText(vqnames::Part(Name, 0)->Text());
 }
 
-void TvqMetadataObjectHash::Append(TvqMetadataObjectHashBucket *Bucket, TvqMetadataObject *Object,
-                                   bool AltName)
+void TvqMetadataObjectHash::Append(const QString &Key, TvqMetadataObject *Object, bool AltName)
 {
-    Bucket->Append({Object, FNextStamp++, AltName});
+    const uint32_t hash = KeyHash(Key);
+    TvqMetadataObjectHashBucket *Bucket = BucketOfKeyHash(Key, hash);
+    Bucket->Append({Object, FNextStamp++, hash, AltName});
     if (AltName)
         Object->SetAltNameBucket(Bucket);
     else
@@ -70,7 +81,7 @@ void TvqMetadataObjectHash::Append(TvqMetadataObjectHashBucket *Bucket, TvqMetad
 void TvqMetadataObjectHash::AddName(TvqMetadataObject *Object)
 {
     GrowIfCrowded();
-    Append(BucketOfText(vqnames::Text(Object->Name())), Object, false);
+    Append(vqnames::Text(Object->Name()), Object, false);
 }
 
 void TvqMetadataObjectHash::AddAltName(TvqMetadataObject *Object)
@@ -78,7 +89,7 @@ void TvqMetadataObjectHash::AddAltName(TvqMetadataObject *Object)
     if (Object->GetAltName().isEmpty())
         return;
     GrowIfCrowded();
-    Append(BucketOfText(Object->GetAltName()), Object, true);
+    Append(Object->GetAltName(), Object, true);
 }
 
 void TvqMetadataObjectHash::RemoveName(TvqMetadataObject *Object)
@@ -129,8 +140,12 @@ void TvqMetadataObjectHash::GrowIfCrowded()
     FBuckets.clear();
     FBuckets.resize(size);
     for (const auto &entry : entries) {
-        const QString key = entry.AltName ? entry.Object->GetAltName() : vqnames::Text(entry.Object->Name());
-        TvqMetadataObjectHashBucket *bucket = BucketOfText(key);
+        // An empty key hashes to 0 and goes to the last bucket, as BucketOfText would place it.
+        TvqMetadataObjectHashBucket *bucket =
+            entry.KeyHash == 0 && (entry.AltName ? entry.Object->GetAltName().isEmpty()
+                                                 : vqnames::Text(entry.Object->Name()).isEmpty())
+                ? GetBucket(uint32_t(FBuckets.size() - 1))
+                : GetBucket(entry.KeyHash);
         bucket->Append(entry);
         if (entry.AltName)
             entry.Object->SetAltNameBucket(bucket);
@@ -142,8 +157,11 @@ void TvqMetadataObjectHash::GrowIfCrowded()
 TvqMetadataObject *TvqMetadataObjectHash::FindByFullName(const TSQLQualifiedName *Name,
                                                          bool (*IsOfClass)(const TvqMetadataObject *))
 {
-    for (const auto &entry : BucketOfName(Name)->Entries())
-        if (!entry.AltName && IsOfClass(entry.Object) && entry.Object->MatchesFullName(Name))
+    const QString key = Name && vqnames::PartCount(Name) > 0 ? vqnames::Part(Name, 0)->Text() : QString();
+    const uint32_t hash = KeyHash(key);
+    for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
+        if (!entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object) &&
+            entry.Object->MatchesFullName(Name))
             return entry.Object;
     return nullptr;
 }
@@ -153,8 +171,10 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByNameParts(const TastTokenIdentif
                                                           const TSQLQualifiedName *Database,
                                                           bool (*IsOfClass)(const TvqMetadataObject *))
 {
-    for (const auto &entry : BucketOfText(vqnames::Text(Name))->Entries())
-        if (!entry.AltName && IsOfClass(entry.Object) &&
+    const QString key = vqnames::Text(Name);
+    const uint32_t hash = KeyHash(key);
+    for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
+        if (!entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object) &&
             entry.Object->MatchesNameParts(Name, Schema, Database))
             return entry.Object;
     return nullptr;
@@ -166,8 +186,11 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByAltName(TastContextBase *Context
 {
     if (!Context || !AltName)
         return nullptr;
-    for (const auto &entry : BucketOfText(vqnames::Text(AltName))->Entries())
-        if (entry.AltName && IsOfClass(entry.Object) && !entry.Object->GetAltName().isEmpty() &&
+    const QString key = vqnames::Text(AltName);
+    const uint32_t hash = KeyHash(key);
+    for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
+        if (entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object) &&
+            !entry.Object->GetAltName().isEmpty() &&
             Context->CompareIdentifiers(*entry.Object->AltNameId(), *AltName) == 0)
             return entry.Object;
     return nullptr;

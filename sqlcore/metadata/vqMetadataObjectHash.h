@@ -16,11 +16,14 @@ class TvqMetadataObjectHashBucket
 {
 public:
     // One listing of an object: under its name or under its alternate name, stamped with the order
-    // in which listings were made so that the order survives a resize of the index.
+    // in which listings were made so that the order survives a resize of the index. KeyHash is the
+    // full hash of the upper-cased key: a lookup skips listings of other keys without reading their
+    // objects, which in a large container are rarely in the processor's cache.
     struct TEntry
     {
         TvqMetadataObject *Object;
         uint64_t Stamp;
+        uint32_t KeyHash;
         bool AltName;
     };
 
@@ -52,8 +55,11 @@ public:
     static uint32_t HashText(const QString &Text);
     // The bucket for hash value H, created when missing.
     TvqMetadataObjectHashBucket *GetBucket(uint32_t H);
-    // The bucket of a key text; an empty key goes to the last bucket.
+    // The full hash of a key text (names that compare equal under any case rule share it).
+    static uint32_t KeyHash(const QString &Key);
+    // The bucket of a key text or of its KeyHash; an empty key goes to the last bucket.
     TvqMetadataObjectHashBucket *BucketOfText(const QString &Key);
+    TvqMetadataObjectHashBucket *BucketOfKeyHash(const QString &Key, uint32_t Hash);
     TvqMetadataObjectHashBucket *BucketOfName(const TSQLQualifiedName *Name);
 
     // These expect the caller (the container) to have checked that the object is one of its own.
@@ -87,7 +93,7 @@ public:
     int CalcUsedBuckets() const;
 
 private:
-    void Append(TvqMetadataObjectHashBucket *Bucket, TvqMetadataObject *Object, bool AltName);
+    void Append(const QString &Key, TvqMetadataObject *Object, bool AltName);
     void GrowIfCrowded();
 
     std::vector<std::unique_ptr<TvqMetadataObjectHashBucket>> FBuckets;
