@@ -118,6 +118,10 @@ TSqlMemo::TSqlMemo(QWidget *parent) : QsciScintilla(parent)
     markerDefine(QsciScintilla::RightTriangle, ActiveLineMarker);
     setMarkerBackgroundColor(QColor(0, 0, 128), ActiveLineMarker);
     connect(this, &QsciScintilla::cursorPositionChanged, this, &TSqlMemo::markActiveLine);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int, int, int, int, int, int, int) {
+                noteEdit(position, type);
+            });
     markActiveLine();
     setEolMode(QsciScintilla::EolWindows);
     setAutoCompletionSource(QsciScintilla::AcsNone);
@@ -165,9 +169,53 @@ void TSqlMemo::markActiveLine()
     getCursorPosition(&line, &index);
     if (line == m_activeLine)
         return;
+    // Trailing blanks of the line just edited are trimmed once the caret leaves it.
+    if (m_editedLine >= 0 && m_editedLine != line) {
+        const int edited = m_editedLine;
+        m_editedLine = -1;
+        trimTrailingBlanks(edited);
+    }
     markerDeleteAll(ActiveLineMarker);
     markerAdd(line, ActiveLineMarker);
     m_activeLine = line;
+}
+
+void TSqlMemo::noteEdit(int position, int modificationType)
+{
+    if (m_ownEdit || isReadOnly() || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    // Undo and redo give back exactly what was there, blanks included.
+    if (modificationType & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
+        return;
+    m_editedLine = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+}
+
+void TSqlMemo::trimTrailingBlanks(int line)
+{
+    if (line < 0 || line >= lines())
+        return;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    long blanksFrom = end;
+    while (blanksFrom > start) {
+        const int ch = int(SendScintilla(SCI_GETCHARAT, blanksFrom - 1));
+        if (ch != ' ' && ch != '\t')
+            break;
+        --blanksFrom;
+    }
+    if (blanksFrom == end)
+        return;
+    m_ownEdit = true;
+    SendScintilla(SCI_DELETERANGE, blanksFrom, end - blanksFrom);
+    m_ownEdit = false;
+}
+
+void TSqlMemo::setText(const QString &text)
+{
+    m_ownEdit = true;
+    QsciScintilla::setText(text);
+    m_ownEdit = false;
+    m_editedLine = -1;
 }
 
 void TSqlMemo::keyPressEvent(QKeyEvent *event)

@@ -44,6 +44,9 @@ public:
     // True while a completion list is showing.
     bool completionListShowing() const { return isListActive(); }
 
+    // Replaces the whole text as it is: a text set from outside (an opened query) keeps its blanks.
+    void setText(const QString &text) override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -51,10 +54,15 @@ protected:
 private:
     void charAdded(int ch);
     void markActiveLine();
+    void noteEdit(int position, int modificationType);
+    void trimTrailingBlanks(int line);
 
     TSQLStyler *m_styler;
     QTimer *m_completionDelay;
     CompletionHandler m_completion;
     QStringList m_lastList;
     int m_activeLine = -1;
+    // The line the user last typed on; its trailing blanks go when the caret leaves it.
+    int m_editedLine = -1;
+    bool m_ownEdit = false; // a change made here, not by the user
 };

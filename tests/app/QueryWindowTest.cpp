@@ -153,6 +153,46 @@ TEST_F(QueryWindowTest, ABlankAfterAClausesFirstWordShowsItsHints)
     EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("select "));
 }
 
+TEST(SqlEditor, TrailingBlanksOfAnEditedLineGoWhenTheCaretLeavesIt)
+{
+    TSqlMemo memo;
+    memo.show();
+    const auto settle = [] { QApplication::processEvents(); };
+
+    // Typed blanks stay while the caret is on their line; Enter and moving away trim them.
+    QTest::keyClicks(&memo, QStringLiteral("SELECT 1   "));
+    settle();
+    EXPECT_EQ(memo.text(), QStringLiteral("SELECT 1   "));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    settle();
+    QTest::keyClicks(&memo, QStringLiteral("FROM t   "));
+    settle();
+    EXPECT_EQ(memo.text(), QStringLiteral("SELECT 1\r\nFROM t   "));
+    QTest::keyClick(&memo, Qt::Key_Up);
+    settle();
+    EXPECT_EQ(memo.text(), QStringLiteral("SELECT 1\r\nFROM t"));
+
+    // A text set from outside (an opened query) keeps its blanks, even when the caret walks over it.
+    const QString opened = QStringLiteral("SELECT 2   \r\n  FROM u  \r\n");
+    memo.setText(opened);
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&memo, Qt::Key_Down);
+        settle();
+    }
+    EXPECT_EQ(memo.text(), opened);
+
+    // Undo gives back the blanks that trimming took, and does not trim them again.
+    memo.setText(QString());
+    QTest::keyClicks(&memo, QStringLiteral("a  "));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(memo.text(), QStringLiteral("a\r\n"));
+    memo.undo();
+    settle();
+    EXPECT_EQ(memo.text(), QStringLiteral("a  \r\n"));
+}
+
 TEST_F(QueryWindowTest, FindSaysWhenTheTextIsNotThere)
 {
     window->AdvMemo1->setText(QStringLiteral("SELECT a FROM t\nSELECT b FROM t"));
