@@ -98,6 +98,25 @@ TEST_F(RUN_SUITE, ANewParameterAddsARowAndStopsTheRunItsValueGoesToTheNextRun)
     EXPECT_EQ(cell(*window, 0, 0), QString());
 }
 
+TEST_F(RUN_SUITE, ABareParameterAsAColumnWorksOrSaysHowToWriteIt)
+{
+    const QString sql = QStringLiteral("SELECT :X AS v");
+    window->AdvMemo1->setText(sql);
+    window->SpeedButton4->click(); // adds the row X and stops
+    ASSERT_EQ(window->dxInspector1->rowCount(), 1);
+    window->dxInspector1->item(0, 1)->setText(QStringLiteral("valor mais longo que um caractere"));
+    ASSERT_TRUE(runText(*window, sql));
+    if (kServer == TestServer::MariaDB) {
+        // The driver cannot fetch such a column; the message says what to write instead.
+        EXPECT_TRUE(window->Label1->text().startsWith(QStringLiteral("Erro: ")));
+        EXPECT_TRUE(window->Label1->text().endsWith(TSQLThread::mysqlParameterColumnHint()))
+            << window->Label1->text().toStdString();
+        ASSERT_TRUE(runText(*window, QStringLiteral("SELECT CAST(:X AS CHAR(200)) AS v")));
+    }
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("valor mais longo que um caractere"));
+}
+
 TEST_F(RUN_SUITE, LogAndLabelOfACompletedAndOfAFailedRun)
 {
     ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS um, 'dois' AS dois")));
