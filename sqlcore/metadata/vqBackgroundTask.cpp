@@ -258,6 +258,15 @@ TvqQueryInterrupter::TvqQueryInterrupter(dac::Connection &Connection)
             if (void *pg = DriverHandle(Connection))
                 FPgCancel = getCancel(pg);
         }
+    } else if (driver == QLatin1String("QIBASE")) {
+        // The driver hands out its attachment handle by value; the client library cancels the
+        // attachment's running operation from any thread.
+        QSqlDriver *sqlDriver = Connection.database().driver();
+        const QVariant handle = sqlDriver ? sqlDriver->handle() : QVariant();
+        if (handle.isValid() && handle.metaType().sizeOf() == int(sizeof FFirebird))
+            FFirebird = *static_cast<const unsigned int *>(handle.constData());
+        else
+            qCInfo(lcMetadataLoad) << "statement cannot be interrupted: no Firebird attachment handle";
     } else if (driver == QLatin1String("QMYSQL")) {
         try {
             dac::Query query(Connection);
@@ -295,6 +304,17 @@ bool TvqQueryInterrupter::Interrupt()
             return cancel(FPgCancel, message, int(sizeof message)) == 1;
         }
     }
+    if (FFirebird != 0) {
+        using StatusWord = intptr_t; // ISC_STATUS
+        using CancelFn = StatusWord (*)(StatusWord *, unsigned int *, unsigned short);
+        if (auto cancel =
+                reinterpret_cast<CancelFn>(LoadedSymbol("libfbclient.so.2", "fb_cancel_operation"))) {
+            StatusWord status[20] = {};
+            unsigned int handle = FFirebird;
+            const unsigned short raise = 3; // fb_cancel_raise
+            return cancel(status, &handle, raise) == 0;
+        }
+    }
     if (FMySqlThreadId >= 0 && FSettings) {
         try {
             dac::Connection killer(*FSettings);
@@ -321,4 +341,5 @@ void TvqQueryInterrupter::Detach()
         FPgCancel = nullptr;
     }
     FMySqlThreadId = -1;
+    FFirebird = 0;
 }

@@ -173,5 +173,6 @@ private:
     void *FSqlite = nullptr;   // sqlite3*
     void *FPgCancel = nullptr; // PGcancel*
     qint64 FMySqlThreadId = -1;
+    unsigned int FFirebird = 0; // isc_db_handle of a 64-bit client
     std::unique_ptr<dac::ConnectionSettings> FSettings;
 };

@@ -343,7 +343,8 @@ TEST_F(LOADERS_SUITE, CancelStopsARunningStatement)
         sql = "select sleep(60)";
         break;
     case TestServer::Firebird:
-        GTEST_SKIP() << "the Firebird driver cannot interrupt a statement; its result is abandoned";
+        sql = "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d";
+        break;
     }
     TvqUniDACMetadataProvider provider;
     provider.SetConnection(connection.get());
