@@ -105,6 +105,9 @@ TSqlMemo::TSqlMemo(QWidget *parent) : QsciScintilla(parent)
     setTabWidth(5);
     setIndentationsUseTabs(false);
     setWrapMode(QsciScintilla::WrapNone);
+    // The horizontal scroll bar follows the longest line instead of a fixed 2000 pixels.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     setFolding(QsciScintilla::BoxedTreeFoldStyle);
     setMarginLineNumbers(0, true);
     setMarginWidth(0, QStringLiteral("00000"));
@@ -131,7 +134,15 @@ TSqlMemo::TSqlMemo(QWidget *parent) : QsciScintilla(parent)
     m_completionDelay = new QTimer(this);
     m_completionDelay->setSingleShot(true);
     m_completionDelay->setInterval(200);
-    connect(m_completionDelay, &QTimer::timeout, this, &TSqlMemo::requestCompletion);
+    connect(m_completionDelay, &QTimer::timeout, this, [this] {
+        // Only when the caret still stands right after the "(" or "." that asked for it: a list
+        // that pops up in the middle of further typing would take the next Enter for itself.
+        int line = 0, index = 0;
+        getCursorPosition(&line, &index);
+        const QString before = text(line).left(index);
+        if (!before.isEmpty() && (before.endsWith(QLatin1Char('(')) || before.endsWith(QLatin1Char('.'))))
+            requestCompletion();
+    });
     connect(this, &QsciScintilla::SCN_CHARADDED, this, &TSqlMemo::charAdded);
     connect(this, &QsciScintilla::userListActivated, this, [this](int id, const QString &text) {
         if (id != CompletionListId || isReadOnly())
@@ -147,7 +158,10 @@ void TSqlMemo::charAdded(int ch)
 {
     if (ch == '(' || ch == '.') {
         m_completionDelay->start();
-    } else if (ch == ' ' && !isListActive()) {
+        return;
+    }
+    m_completionDelay->stop();
+    if (ch == ' ' && !isListActive()) {
         // The hint of a clause opens after a blank that follows its first word.
         int line = 0, index = 0;
         getCursorPosition(&line, &index);

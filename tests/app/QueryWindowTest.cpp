@@ -140,6 +140,26 @@ TEST_F(QueryWindowTest, CompletionOffersObjectsForAnEmptyTokenAndAnAliassColumns
     EXPECT_TRUE(list.isEmpty());
 }
 
+TEST_F(QueryWindowTest, TheListOpensOnlyWhenTheCaretStaysAfterTheDot)
+{
+    ASSERT_TRUE(waitFor([&] { return window->objectNames().contains(QStringLiteral("CLIENTES")); }));
+    TSqlMemo *memo = window->AdvMemo1;
+    memo->setFocus();
+    // Typing on past the "." before the list's delay ends opens nothing, so Enter starts a new line.
+    QTest::keyClicks(memo, QStringLiteral("SELECT c.NOME FROM CLIENTES c "));
+    QTest::qWait(400);
+    EXPECT_FALSE(memo->completionListShowing());
+    QTest::keyClick(memo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(memo->text(), QStringLiteral("SELECT c.NOME FROM CLIENTES c\r\n"));
+
+    // A pause after the "." opens the alias's columns.
+    QTest::keyClicks(memo, QStringLiteral("WHERE c."));
+    ASSERT_TRUE(waitFor([&] { return memo->completionListShowing(); }, 3000));
+    EXPECT_EQ(memo->lastCompletionList(),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CIDADE")}));
+}
+
 TEST_F(QueryWindowTest, ABlankAfterAClausesFirstWordShowsItsHints)
 {
     EXPECT_EQ(TSqlMemo::hintsForWord(QStringLiteral("select")).size(), 2);
