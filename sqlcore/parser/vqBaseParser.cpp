@@ -173,13 +173,7 @@ void TvqBaseParser::Expect(TvqWayPointsList &List, int32_t Kind)
 
 void TvqBaseParser::RecordDecision(TvqWayPointsList &List, int32_t Decision)
 {
-    for (TvqWayPoint *&entry : List.FItems) {
-        TvqWayPoint *fresh = NewWayPoint(entry, Decision);
-        AddRefWayPoint(fresh);
-        // The list's reference moves to the new head; the old head lives on as its parent.
-        ReleaseWayPoint(entry);
-        entry = fresh;
-    }
+    ContinueWayPoints(List.FItems.data(), List.FItems.size(), Decision);
 }
 
 void TvqBaseParser::AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList &List, int32_t Decision)
@@ -225,18 +219,7 @@ void TvqBaseParser::ConsumeToken()
     FCurrentToken = FScanner->GetToken(FTokenCursor);
 }
 
-TvqWayPointsList *TvqBaseParser::AcquireList()
+TvqWayPointsList *TvqBaseParser::AcquirePooledList()
 {
-    if (!FSpareLists.empty()) {
-        TvqWayPointsList *list = FSpareLists.back();
-        FSpareLists.pop_back();
-        return list;
-    }
     return TvqQBWayPointListsCache::Acquire();
-}
-
-void TvqBaseParser::ReleaseList(TvqWayPointsList *List)
-{
-    List->Clear();
-    FSpareLists.push_back(List);
 }

@@ -147,8 +147,19 @@ public:
 
     // Working lists for recognisers: a per-parser stack in front of the global pool, so that
     // recognition touches the pool's lock only while it warms up.
-    TvqWayPointsList *AcquireList();
-    void ReleaseList(TvqWayPointsList *List);
+    TvqWayPointsList *AcquireList()
+    {
+        if (FSpareLists.empty())
+            return AcquirePooledList();
+        TvqWayPointsList *list = FSpareLists.back();
+        FSpareLists.pop_back();
+        return list;
+    }
+    void ReleaseList(TvqWayPointsList *List)
+    {
+        List->Clear();
+        FSpareLists.push_back(List);
+    }
 
 protected:
     void SyncKinds()
@@ -166,6 +177,7 @@ protected:
     int KindsCount() const { return static_cast<int>(FKinds.size()); }
 
 private:
+    TvqWayPointsList *AcquirePooledList();
     uint32_t CurrentScanGeneration() const;
     void ReloadKinds();
 

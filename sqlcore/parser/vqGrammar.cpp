@@ -1,5 +1,6 @@
 #include "sqlcore/parser/vqGrammar.h"
 
+#include <algorithm>
 #include <functional>
 
 struct TvqGrammarExpr::TNode
@@ -228,6 +229,28 @@ void TvqGrammar::Finish()
         e.Predict = e.First;
         if (e.Nullable)
             e.Predict.Unite(e.Continuation);
+    }
+    for (TvqGrammarElement &e : FElements) {
+        if (e.Kind != TvqGrammarExpr::Choice || e.Children.size() > 0xFFFF)
+            continue;
+        std::vector<std::vector<int32_t>> kinds;
+        int32_t top = -1;
+        for (int c : e.Children) {
+            kinds.push_back(FElements[static_cast<std::size_t>(c)].Predict.Kinds());
+            if (!kinds.back().empty())
+                top = std::max(top, kinds.back().back());
+        }
+        e.AltStart.assign(static_cast<std::size_t>(top + 2), 0);
+        for (const std::vector<int32_t> &ks : kinds)
+            for (int32_t k : ks)
+                ++e.AltStart[static_cast<std::size_t>(k) + 1];
+        for (std::size_t k = 1; k < e.AltStart.size(); ++k)
+            e.AltStart[k] += e.AltStart[k - 1];
+        e.AltsByKind.resize(e.AltStart.back());
+        std::vector<uint32_t> fill(e.AltStart.begin(), e.AltStart.end() - 1);
+        for (std::size_t a = 0; a < kinds.size(); ++a)
+            for (int32_t k : kinds[a])
+                e.AltsByKind[fill[static_cast<std::size_t>(k)]++] = static_cast<uint16_t>(a);
     }
     FFinished = true;
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class TvqGrammar;
@@ -111,6 +112,18 @@ struct TvqGrammarElement
     // FIRST, plus the continuation when this element can match empty: the kinds a path may see next
     // when it enters this element and can still succeed.
     TvqTokenKindSet Predict;
+    // Choices only: the alternatives (in order) whose Predict holds each kind, as
+    // AltsByKind[AltStart[kind] .. AltStart[kind + 1]); kinds past the table start none.
+    std::vector<uint32_t> AltStart;
+    std::vector<uint16_t> AltsByKind;
+    // The alternatives that Kind may start, in order; none when Kind is outside the table.
+    std::pair<const uint16_t *, const uint16_t *> AlternativesFor(int32_t Kind) const
+    {
+        if (Kind < 0 || static_cast<std::size_t>(Kind) + 1 >= AltStart.size())
+            return {nullptr, nullptr};
+        const uint16_t *base = AltsByKind.data();
+        return {base + AltStart[static_cast<std::size_t>(Kind)], base + AltStart[static_cast<std::size_t>(Kind) + 1]};
+    }
 };
 
 struct TvqGrammarRule

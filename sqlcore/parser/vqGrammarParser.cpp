@@ -203,7 +203,7 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     saved->MoveFrom(P);
     // Mostly every path stands before the same token: then one test per alternative tells whether all
     // paths or none may start it.
-    bool same = UseLookaheadFilters && !saved->IsEmpty();
+    bool same = UseLookaheadFilters && !saved->IsEmpty() && E.Children.size() <= 0xFFFF;
     int32_t next = 0;
     if (same) {
         const int32_t *kinds = KindsData();
@@ -219,33 +219,45 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
                 break;
             }
     }
+    // Runs alternative k on P (already holding the paths that may start it) and keeps its survivors.
+    auto runAlternative = [&](std::size_t k, const TvqGrammarElement &alt) {
+        if (P.IsEmpty() || !ApplyGuards(alt.Guards, P))
+            return;
+        RecordDecision(P, static_cast<int32_t>(k));
+        Run(E.Children[k], P);
+        if (P.IsEmpty())
+            return;
+        if (result->IsEmpty())
+            result->MoveFrom(P);
+        else
+            result->AddAll(P);
+    };
+    if (same) {
+        // Only the alternatives whose prediction holds the next token, from the table built with the
+        // grammar; the last of them takes the saved paths instead of a copy.
+        const auto [first, last] = E.AlternativesFor(next);
+        for (const uint16_t *a = first; a != last; ++a) {
+            const std::size_t k = *a;
+            if (a + 1 == last)
+                P.MoveFrom(*saved);
+            else
+                P.Assign(*saved);
+            runAlternative(k, FGrammar.Element(E.Children[k]));
+        }
+        P.MoveFrom(*result);
+        return;
+    }
     const std::size_t n = E.Children.size();
     for (std::size_t k = 0; k < n; ++k) {
         const TvqGrammarElement &alt = FGrammar.Element(E.Children[k]);
         // Only the paths that can start this alternative are copied.
-        if (same) {
-            if (!alt.Predict.Contains(next))
-                continue;
-            if (k + 1 == n)
-                P.MoveFrom(*saved);
-            else
-                P.Assign(*saved);
-        } else if (k + 1 == n) {
+        if (k + 1 == n) {
             P.MoveFrom(*saved);
             FilterPredict(alt.Predict, P);
         } else {
             CopyPredicted(alt.Predict, *saved, P);
         }
-        if (P.IsEmpty() || !ApplyGuards(alt.Guards, P))
-            continue;
-        RecordDecision(P, static_cast<int32_t>(k));
-        Run(E.Children[k], P);
-        if (P.IsEmpty())
-            continue;
-        if (result->IsEmpty())
-            result->MoveFrom(P);
-        else
-            result->AddAll(P);
+        runAlternative(k, alt);
     }
     P.MoveFrom(*result);
 }

@@ -151,6 +151,29 @@ TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
     return p;
 }
 
+void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
+{
+    if (Count == 0)
+        return;
+    TLocalCache &c = tlCache;
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (!c.FreeHead)
+            c.Refill();
+        TvqWayPoint *p = c.FreeHead;
+        c.FreeHead = p->Parent;
+        --c.FreeCount;
+        if (++c.Live > c.Peak)
+            c.Peak = c.Live;
+        TvqWayPoint *parent = Items[i];
+        p->Parent = parent;
+        p->RefCount = 1;
+        p->TokenIndex = parent ? parent->TokenIndex : -1;
+        p->Decision = Decision;
+        p->Mark = 0;
+        Items[i] = p;
+    }
+}
+
 int32_t ReleaseWayPointChain(TvqWayPoint *P)
 {
     while (P) {
@@ -204,15 +227,7 @@ void TvqWayPointsList::Assign(const TvqWayPointsList &Other)
     AddAll(Other);
 }
 
-void TvqWayPointsList::MoveFrom(TvqWayPointsList &Other)
-{
-    if (&Other == this)
-        return;
-    Clear();
-    FItems.swap(Other.FItems);
-}
-
-void TvqWayPointsList::Clear()
+void TvqWayPointsList::ReleaseAll()
 {
     for (std::size_t i = FItems.size(); i-- > 0;)
         if (FItems[i])

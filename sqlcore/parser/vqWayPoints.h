@@ -1,6 +1,7 @@
 // Way points, the ordered lists of live paths, and the two global caches the parsers share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct TvqWayPoint
 // A new way point continuing Parent (which gains a reference) with Decision; RefCount 0, so the caller
 // takes the first reference with AddRefWayPoint.
 TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision);
+// Replaces each of the Count heads in Items by a new way point continuing it with Decision; the
+// reference the slot held on the old head becomes the new head's reference on its parent, and the slot
+// holds the new head's only reference.
+void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision);
 inline int32_t AddRefWayPoint(TvqWayPoint *P)
 {
     return ++P->RefCount;
@@ -88,9 +93,19 @@ public:
     // Clear, then Add of every entry of Other in order.
     void Assign(const TvqWayPointsList &Other);
     // Clear, then takes Other's entries in order without touching counts, and empties Other.
-    void MoveFrom(TvqWayPointsList &Other);
+    void MoveFrom(TvqWayPointsList &Other)
+    {
+        if (&Other == this)
+            return;
+        Clear();
+        FItems.swap(Other.FItems);
+    }
     // Releases every entry (last to first) and empties the list.
-    void Clear();
+    void Clear()
+    {
+        if (!FItems.empty())
+            ReleaseAll();
+    }
     // Removes the entry and releases it.
     void Delete(int Index);
 
@@ -113,6 +128,7 @@ public:
 
 private:
     friend class TvqBaseParser;
+    void ReleaseAll();
     std::vector<TvqWayPoint *> FItems;
 };
 
