@@ -111,6 +111,8 @@ void TFLogin::reject()
 
 void TFLogin::Button3Click()
 {
+    if (ClearStatus)
+        ClearStatus();
     if (Edit4->text() != Edit5->text())
         throw EAppError(QStringLiteral("Senha Diferente da Confirmação"));
     if (Edit3->text().isEmpty())

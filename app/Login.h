@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 
 class AccountStore;
 class QLineEdit;
@@ -20,6 +21,9 @@ public:
     double AccountID = 0;
     // How the dialog was last closed: 1 "Confirmar" on "Acesso", 2 "Cancelar".
     std::int16_t ModalChoice = 0;
+    // Clears the main window's status line; a registration attempt does it first, so the message of
+    // an earlier attempt does not stand beside a registration that worked.
+    std::function<void()> ClearStatus;
 
     QTabWidget *PageControl1;
     QLineEdit *Edit1; // login

@@ -1,6 +1,7 @@
 #include "app/Objetos.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +22,20 @@ TFObjetos::TFObjetos(QWidget *parent) : QDialog(parent)
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(DBGrid1);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { DBGrid1DblClick(row); });
+    DBGrid1->installEventFilter(this);
+}
+
+bool TFObjetos::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on a row chooses it as a double click does: the list is usable from the keyboard.
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            DBGrid1DblClick(DBGrid1->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFObjetos::setQueries(const QList<SavedQuery> &queries)

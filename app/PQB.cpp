@@ -120,6 +120,7 @@ TFQB::TFQB(const AccountStoreSettings &storeSettings, QWidget *parent)
     });
 
     FLogin = new TFLogin(m_store, this);
+    FLogin->ClearStatus = [this] { Button1Click(); };
     FObjetos = new TFObjetos(this);
     FConexao = new TFConexao(*this);
     FDetalhe = new TFDetalhe(this);

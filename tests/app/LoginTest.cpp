@@ -89,11 +89,15 @@ TEST_F(LoginTest, RegistrationKeepsTheDialogOpenAndThenOffersTheNewLogin)
         dialog->Edit5->setText(QStringLiteral("abcd"));
         dialog->Button3->click();
         EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(window->statusIsError());
         EXPECT_EQ(dialog->Edit3->text(), QStringLiteral("novo")); // fields stay as typed
         // Any non-empty text is a login, and five characters are enough.
         dialog->Edit4->setText(QStringLiteral("abcde"));
         dialog->Edit5->setText(QStringLiteral("abcde"));
         dialog->Button3->click();
+        // The earlier refusal no longer stands beside a registration that worked.
+        EXPECT_FALSE(window->statusIsError());
+        EXPECT_EQ(window->statusText(), QString());
         EXPECT_EQ(dialog->PageControl1->currentIndex(), 0);
         EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("novo"));
         EXPECT_EQ(window->FLogin->AccountID, 0.0);

@@ -309,7 +309,7 @@ TEST_F(SavedQueryTest, SavingTwiceUnderOneNameKeepsOneQueryAndOpeningRestoresIts
     onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
     onNextModal<TFObjetos>([](TFObjetos *list) {
         EXPECT_EQ(list->DBGrid1->rowCount(), 1);
-        list->DBGrid1DblClick(0);
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return); // Enter chooses the current row
     });
     shell.SpeedButton3->click();
     EXPECT_EQ(window->AdvMemo1->text(), text);
@@ -324,6 +324,8 @@ TEST_F(SavedQueryTest, OpeningFromAnEmptyListOrClosingItKeepsTheWindowsWork)
     onNextModal<TFObjetos>([](TFObjetos *list) {
         EXPECT_EQ(list->DBGrid1->rowCount(), 0);
         list->DBGrid1DblClick(0); // nothing to choose
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        EXPECT_TRUE(list->isVisible());
         list->reject();
     });
     shell.SpeedButton3->click();
