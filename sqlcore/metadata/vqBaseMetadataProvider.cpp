@@ -11,42 +11,6 @@
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/parser/vqSQLError.h"
 
-namespace {
-
-TFieldType FieldTypeOf(QMetaType::Type type)
-{
-    switch (type) {
-    case QMetaType::QString:
-        return ftWideString;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return ftSmallint;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-        return ftInteger;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ftLargeint;
-    case QMetaType::Bool:
-        return ftBoolean;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ftFloat;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QTime:
-        return ftTime;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    default:
-        return ftUnknown;
-    }
-}
-
-} // namespace
-
 TvqBaseMetadataProvider::TvqBaseMetadataProvider()
     : FFreeNotification(std::make_unique<TvqNotificationEvent>())
 {
@@ -327,7 +291,7 @@ void TvqBaseMetadataProvider::FillFieldFromFieldDef(const TvqFieldDef &Definitio
     Field->BeginUpdate();
     if (New && Name != nullptr)
         Field->SetName(Name);
-    Field->SetFieldType(FieldTypeOf(Definition.DataType));
+    Field->SetFieldType(Definition.FieldType());
     if (Field->Size() == 0)
         Field->SetSize(Definition.Size);
     if (Field->Precision() == 0)

@@ -1,5 +1,44 @@
 #include "sqlcore/metadata/vqMetadataDataset.h"
 
+TFieldType TvqFieldDef::FieldType() const
+{
+    switch (DataType) {
+    case QMetaType::QString:
+        return ftWideString;
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return ftSmallint;
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return ftWord;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return ftInteger;
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    case QMetaType::QUuid:
+        return ftGuid;
+    default:
+        return ftUnknown;
+    }
+}
+
 int TvqMetadataDataset::FindField(const QString &name) const
 {
     for (int i = 0, n = FieldCount(); i < n; ++i) {

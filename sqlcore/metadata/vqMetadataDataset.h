@@ -3,6 +3,7 @@
 // current row, variant values and a null test.
 #pragma once
 
+#include "sqlcore/common/vqFieldTypes.h"
 #include "sqlcore/common/vqObject.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ struct TvqFieldDef
     int Precision = 0;
     bool Required = false; // not null
     bool ReadOnly = false;
+
+    // The field type of the column's value type; ftUnknown for types without one.
+    TFieldType FieldType() const;
 };
 
 class TvqMetadataDataset

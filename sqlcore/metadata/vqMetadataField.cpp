@@ -25,46 +25,6 @@ template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T
     Self->Changed();
 }
 
-// The field type of a dataset column's value type.
-TFieldType FieldTypeOfMetaType(QMetaType::Type Type)
-{
-    switch (Type) {
-    case QMetaType::QString:
-        return ftWideString;
-    case QMetaType::Short:
-    case QMetaType::SChar:
-        return ftSmallint;
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return ftWord;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-        return ftInteger;
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ftLargeint;
-    case QMetaType::Bool:
-        return ftBoolean;
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return ftFloat;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QTime:
-        return ftTime;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    case QMetaType::QUuid:
-        return ftGuid;
-    default:
-        return ftUnknown;
-    }
-}
-
 } // namespace
 
 TvqMetadataField::TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context)
@@ -121,7 +81,7 @@ void TvqMetadataField::AssignFieldDef(const TvqFieldDef &Def)
     auto part = NewIdentifier(FContext, Def.Name, caseSensitive);
     AppendPartCopy(name.get(), part.get());
     SetName(name.get());
-    SetFieldType(FieldTypeOfMetaType(Def.DataType));
+    SetFieldType(Def.FieldType());
     SetSize(Def.Size);
     SetPrecision(Def.Precision);
     SetNullable(!Def.Required);

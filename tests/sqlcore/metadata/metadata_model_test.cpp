@@ -116,6 +116,30 @@ TEST_F(MetadataModel, FieldDefaultsAndDatasetColumns)
     EXPECT_TRUE(field->ReadOnly());
 }
 
+// Dataset columns and provider-loaded fields share one map; unsigned 16-bit values are words.
+TEST(FieldDefType, ValueTypesMapToFieldTypes)
+{
+    const struct
+    {
+        QMetaType::Type DataType;
+        TFieldType Expected;
+    } cases[] = {
+        {QMetaType::QString, ftWideString},  {QMetaType::Short, ftSmallint},
+        {QMetaType::SChar, ftSmallint},      {QMetaType::UShort, ftWord},
+        {QMetaType::UChar, ftWord},          {QMetaType::UInt, ftInteger},
+        {QMetaType::Long, ftLargeint},       {QMetaType::ULongLong, ftLargeint},
+        {QMetaType::Bool, ftBoolean},        {QMetaType::Float, ftFloat},
+        {QMetaType::QDateTime, ftDateTime},  {QMetaType::QByteArray, ftBlob},
+        {QMetaType::QUuid, ftGuid},          {QMetaType::QVariantMap, ftUnknown},
+        {QMetaType::UnknownType, ftUnknown},
+    };
+    for (const auto &c : cases) {
+        TvqFieldDef def;
+        def.DataType = c.DataType;
+        EXPECT_EQ(def.FieldType(), c.Expected) << QMetaType(c.DataType).name();
+    }
+}
+
 TEST_F(MetadataModel, NewRelationCardinalities)
 {
     TvqMetadataRelation *relation = Add(QStringLiteral("t"))->Relations()->AddRelation();
