@@ -141,7 +141,11 @@ bool isKeyIndex(const dac::MemoryTable &indexes, int row)
 
 QStringList tableScriptStatements()
 {
-    return {
+    // The list shows bare names: OBJECT_ID alone finds only tables of the user's default schema,
+    // so a table elsewhere is found by its name.
+    const QString objectId = QStringLiteral(
+        "COALESCE(OBJECT_ID(:NAME), (SELECT MIN(t.object_id) FROM sys.tables t WHERE t.name = :NAME))");
+    QStringList statements{
         QStringLiteral("SELECT o.object_id, o.name, SCHEMA_NAME(o.schema_id) AS schema_name, o.schema_id,\n"
                        "       (SELECT MAX(LEN(a.name)) + 1 FROM sys.objects a) AS name_width\n"
                        "  FROM sys.objects o\n"
@@ -196,6 +200,9 @@ QStringList tableScriptStatements()
                        " WHERE ep.class = 1 AND ep.major_id = OBJECT_ID(:NAME) AND ep.minor_id = 0\n"
                        " ORDER BY ep.name"),
     };
+    for (QString &sql : statements)
+        sql.replace(QStringLiteral("OBJECT_ID(:NAME)"), objectId);
+    return statements;
 }
 
 TableScriptCatalog tableScriptCatalog(const QList<dac::MemoryTable> &results)
