@@ -15,6 +15,16 @@ class xml_node;
 
 class TastContextBase;
 
+// The setter convention of the model's plain properties: store a differing value and report the change;
+// an equal value does nothing.
+template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T &Value)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    Self->Changed();
+}
+
 // An update bracket for a scope: BeginUpdate now, EndUpdate when the scope ends. A change delivered by
 // the closing EndUpdate may raise; it propagates unless another exception is already on its way.
 class TvqUpdateBracket

@@ -17,14 +17,6 @@ QString BadObjectNameText()
     return LocalizedText("vqQBBadObjectName", QStringLiteral("Invalid object name"));
 }
 
-template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T &Value)
-{
-    if (Field == Value)
-        return;
-    Field = Value;
-    Self->Changed();
-}
-
 } // namespace
 
 TvqMetadataField::TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context)

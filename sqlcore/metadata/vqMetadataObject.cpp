@@ -10,18 +10,6 @@
 
 using namespace vqnames;
 
-namespace {
-
-template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T &Value)
-{
-    if (Field == Value)
-        return;
-    Field = Value;
-    Self->Changed();
-}
-
-} // namespace
-
 TvqMetadataObject::TvqMetadataObject(TvqUpdatablePersistent *Owner, TastContextBase *Context)
     : TvqMetadataBase(Owner, Context), FDBLink(NewName(Context)), FDatabase(NewName(Context)),
       FSchema(NewIdentifier(Context)), FName(NewIdentifier(Context)), FFullName(NewName(Context)),

@@ -7,18 +7,6 @@
 
 using namespace vqnames;
 
-namespace {
-
-template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T &Value)
-{
-    if (Field == Value)
-        return;
-    Field = Value;
-    Self->Changed();
-}
-
-} // namespace
-
 TvqMetadataParameter::TvqMetadataParameter(TvqUpdatablePersistent *Owner, TastContextBase *Context)
     : TvqMetadataCollectionItemBase(Owner, Context), FName(NewIdentifier(Context)),
       FAltNameId(NewIdentifier(Context))
