@@ -122,7 +122,8 @@ struct TvqGrammarElement
         if (Kind < 0 || static_cast<std::size_t>(Kind) + 1 >= AltStart.size())
             return {nullptr, nullptr};
         const uint16_t *base = AltsByKind.data();
-        return {base + AltStart[static_cast<std::size_t>(Kind)], base + AltStart[static_cast<std::size_t>(Kind) + 1]};
+        return {base + AltStart[static_cast<std::size_t>(Kind)],
+                base + AltStart[static_cast<std::size_t>(Kind) + 1]};
     }
 };
 

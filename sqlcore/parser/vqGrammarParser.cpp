@@ -379,54 +379,31 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
     }
 }
 
-const TvqReplay::TEvent &TvqReplay::Next(TEventKind Kind, const char *What)
-{
-    const TEvent &e = Peek(Kind, What);
-    ++FCursor;
-    return e;
-}
-
-const TvqReplay::TEvent &TvqReplay::Peek(TEventKind Kind, const char *What) const
+void TvqReplay::RaisePeek(const char *What) const
 {
     static const char *const names[] = {"the start of a rule", "the end of a rule", "a decision", "a token"};
     if (FCursor >= FEvents.size())
         throw EvqGrammarError(std::string("builder reads ") + What + " past the end of the replay");
     const TEvent &e = FEvents[FCursor];
-    if (e.Kind != Kind) {
-        std::string where;
-        if (e.Kind == evEnter || e.Kind == evLeave)
-            where = " (" + FParser->Grammar().GetRule(e.Value).Name.toStdString() + ")";
-        throw EvqGrammarError(std::string("builder reads ") + What + " where the replay has " +
-                              names[e.Kind] + where);
-    }
-    return e;
+    std::string where;
+    if (e.Kind == evEnter || e.Kind == evLeave)
+        where = " (" + FParser->Grammar().GetRule(e.Value).Name.toStdString() + ")";
+    throw EvqGrammarError(std::string("builder reads ") + What + " where the replay has " + names[e.Kind] +
+                          where);
 }
 
-void TvqReplay::Enter(TvqRule Rule)
+void TvqReplay::RaiseEnter(TvqRule Rule) const
 {
     const TEvent &e = Peek(evEnter, "the start of a rule");
-    if (e.Value == Rule.Index)
-        ++FCursor;
-    else
-        throw EvqGrammarError("builder enters rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
-                              " where the replay has " +
-                              FParser->Grammar().GetRule(e.Value).Name.toStdString());
+    throw EvqGrammarError("builder enters rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
+                          " where the replay has " + FParser->Grammar().GetRule(e.Value).Name.toStdString());
 }
 
-void TvqReplay::Leave(TvqRule Rule)
+void TvqReplay::RaiseLeave(TvqRule Rule) const
 {
     const TEvent &e = Peek(evLeave, "the end of a rule");
-    if (e.Value == Rule.Index)
-        ++FCursor;
-    else
-        throw EvqGrammarError("builder leaves rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
-                              " where the replay has " +
-                              FParser->Grammar().GetRule(e.Value).Name.toStdString());
-}
-
-int TvqReplay::Decision()
-{
-    return Next(evDecision, "a decision").Value;
+    throw EvqGrammarError("builder leaves rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
+                          " where the replay has " + FParser->Grammar().GetRule(e.Value).Name.toStdString());
 }
 
 TvqToken *TvqReplay::Token()

@@ -146,11 +146,23 @@ public:
     TvqBaseSQLContext *Context() const { return FParser->Context(); }
 
     // The next event must open Rule.
-    void Enter(TvqRule Rule);
+    void Enter(TvqRule Rule)
+    {
+        if (At(evEnter, Rule.Index))
+            ++FCursor;
+        else
+            RaiseEnter(Rule);
+    }
     // The next event must close Rule.
-    void Leave(TvqRule Rule);
+    void Leave(TvqRule Rule)
+    {
+        if (At(evLeave, Rule.Index))
+            ++FCursor;
+        else
+            RaiseLeave(Rule);
+    }
     // The next decision (option 1/0, loop 1/0, alternative number).
-    int Decision();
+    int Decision() { return Next(evDecision, "a decision").Value; }
     // Consumes the next token and returns it.
     TvqToken *Token();
     QString TokenText();
@@ -166,8 +178,25 @@ public:
 
 private:
     friend class TvqGrammarParser;
-    const TEvent &Next(TEventKind Kind, const char *What);
-    const TEvent &Peek(TEventKind Kind, const char *What) const;
+    bool At(TEventKind Kind, int32_t Value) const
+    {
+        return FCursor < FEvents.size() && FEvents[FCursor].Kind == Kind && FEvents[FCursor].Value == Value;
+    }
+    const TEvent &Next(TEventKind Kind, const char *What)
+    {
+        const TEvent &e = Peek(Kind, What);
+        ++FCursor;
+        return e;
+    }
+    const TEvent &Peek(TEventKind Kind, const char *What) const
+    {
+        if (FCursor < FEvents.size() && FEvents[FCursor].Kind == Kind)
+            return FEvents[FCursor];
+        RaisePeek(What);
+    }
+    [[noreturn]] void RaisePeek(const char *What) const;
+    [[noreturn]] void RaiseEnter(TvqRule Rule) const;
+    [[noreturn]] void RaiseLeave(TvqRule Rule) const;
 
     TvqGrammarParser *FParser;
     std::vector<TEvent> FEvents;
