@@ -39,6 +39,13 @@ TFieldType TvqFieldDef::FieldType() const
     }
 }
 
+int BindDatasetColumn(TvqMetadataDataset *dataset, const QString &column, bool required)
+{
+    if (dataset == nullptr || (column.isEmpty() && !required))
+        return -1;
+    return required ? dataset->FieldByName(column) : dataset->FindField(column);
+}
+
 int TvqMetadataDataset::FindField(const QString &name) const
 {
     for (int i = 0, n = FieldCount(); i < n; ++i) {

@@ -65,6 +65,10 @@ public:
     using Exception::Exception;
 };
 
+// The index of a fetcher's column: -1 without a dataset, for an unnamed optional column and for an
+// optional column the dataset lacks; a required column the dataset lacks raises EvqDatasetError.
+int BindDatasetColumn(TvqMetadataDataset *dataset, const QString &column, bool required);
+
 // Rows held in memory: canned catalog answers for servers that do not run here, and results copied
 // out of a connection that belongs to another thread.
 class TvqMemoryDataset : public TvqMetadataDataset

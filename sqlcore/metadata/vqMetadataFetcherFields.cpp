@@ -80,30 +80,19 @@ bool TvqBaseMetadataFieldsFetcherVariants::Flag(const QVariant &v, const QVarian
     return fallback;
 }
 
-namespace {
-
-int Bind(TvqMetadataDataset *dataset, const QString &column, bool required)
-{
-    if (dataset == nullptr || (column.isEmpty() && !required))
-        return -1;
-    return required ? dataset->FieldByName(column) : dataset->FindField(column);
-}
-
-} // namespace
-
 void TvqMetadataFieldsFetcherFromDataset::Open()
 {
-    m_name = Bind(Dataset, NameColumn, true);
-    m_primaryKey = Bind(Dataset, PrimaryKeyColumn, false);
-    m_nullable = Bind(Dataset, NullableColumn, false);
-    m_readOnly = Bind(Dataset, ReadOnlyColumn, false);
-    m_typeName = Bind(Dataset, TypeNameColumn, false);
-    m_size = Bind(Dataset, SizeColumn, false);
-    m_precision = Bind(Dataset, PrecisionColumn, false);
-    m_scale = Bind(Dataset, ScaleColumn, false);
-    m_defaultValue = Bind(Dataset, DefaultValueColumn, false);
-    m_shortDescription = Bind(Dataset, ShortDescriptionColumn, false);
-    m_longDescription = Bind(Dataset, LongDescriptionColumn, false);
+    m_name = BindDatasetColumn(Dataset, NameColumn, true);
+    m_primaryKey = BindDatasetColumn(Dataset, PrimaryKeyColumn, false);
+    m_nullable = BindDatasetColumn(Dataset, NullableColumn, false);
+    m_readOnly = BindDatasetColumn(Dataset, ReadOnlyColumn, false);
+    m_typeName = BindDatasetColumn(Dataset, TypeNameColumn, false);
+    m_size = BindDatasetColumn(Dataset, SizeColumn, false);
+    m_precision = BindDatasetColumn(Dataset, PrecisionColumn, false);
+    m_scale = BindDatasetColumn(Dataset, ScaleColumn, false);
+    m_defaultValue = BindDatasetColumn(Dataset, DefaultValueColumn, false);
+    m_shortDescription = BindDatasetColumn(Dataset, ShortDescriptionColumn, false);
+    m_longDescription = BindDatasetColumn(Dataset, LongDescriptionColumn, false);
 }
 
 void TvqMetadataFieldsFetcherFromDataset::First()
@@ -130,12 +119,7 @@ void TvqMetadataFieldsFetcherFromDataset::Next()
 
 void TvqMetadataFieldsFetcherFromQuery::ExecuteQuery()
 {
-    if (!m_env.CanExecSQL())
-        throw EvqDatasetError(
-            QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
-    Dataset = nullptr;
-    m_owned = m_env.ExecSQLDataset(SQL, Params);
-    Dataset = m_owned.get();
+    m_env.RunFetcherQuery(SQL, Params, m_owned, Dataset);
 }
 
 void TvqMetadataFieldsFetcherFromQuery::Open()
@@ -153,15 +137,12 @@ void TvqMetadataFieldsFetcherFromQuery::Close()
 
 void TvqBaseMetadataNamesFetcher::ExecuteQuery()
 {
-    m_owned.reset();
-    Dataset = nullptr;
-    if (SQL.isEmpty())
+    if (SQL.isEmpty()) {
+        m_owned.reset();
+        Dataset = nullptr;
         return;
-    if (!m_env.CanExecSQL())
-        throw EvqDatasetError(
-            QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
-    m_owned = m_env.ExecSQLDataset(SQL, {});
-    Dataset = m_owned.get();
+    }
+    m_env.RunFetcherQuery(SQL, {}, m_owned, Dataset);
 }
 
 void TvqBaseMetadataNamesFetcher::FetchNames(QStringList &list)

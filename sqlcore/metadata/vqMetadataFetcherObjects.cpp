@@ -128,30 +128,19 @@ bool TvqBaseMetadataObjectsFetcherVariants::IsSystem()
            VarIn(type, SystemProcedureTypes) || VarIn(type, SystemSynonymTypes);
 }
 
-namespace {
-
-int Bind(TvqMetadataDataset *dataset, const QString &column, bool required)
-{
-    if (dataset == nullptr || (column.isEmpty() && !required))
-        return -1;
-    return required ? dataset->FieldByName(column) : dataset->FindField(column);
-}
-
-} // namespace
-
 void TvqMetadataObjectFetcherFromDataset::Open()
 {
-    m_schema = Bind(Dataset, SchemaColumn, false);
-    m_name = Bind(Dataset, NameColumn, true);
-    m_type = Bind(Dataset, TypeColumn, false);
-    m_systemFlag = Bind(Dataset, SystemFlagColumn, false);
-    m_userFlag = Bind(Dataset, UserFlagColumn, false);
-    m_shortDescription = Bind(Dataset, ShortDescriptionColumn, false);
-    m_longDescription = Bind(Dataset, LongDescriptionColumn, false);
-    m_synonymTarget = Bind(Dataset, SynonymTargetColumn, false);
-    m_synonymTargetDatabase = Bind(Dataset, SynonymTargetDatabaseColumn, false);
-    m_synonymTargetSchema = Bind(Dataset, SynonymTargetSchemaColumn, false);
-    m_synonymTargetName = Bind(Dataset, SynonymTargetNameColumn, false);
+    m_schema = BindDatasetColumn(Dataset, SchemaColumn, false);
+    m_name = BindDatasetColumn(Dataset, NameColumn, true);
+    m_type = BindDatasetColumn(Dataset, TypeColumn, false);
+    m_systemFlag = BindDatasetColumn(Dataset, SystemFlagColumn, false);
+    m_userFlag = BindDatasetColumn(Dataset, UserFlagColumn, false);
+    m_shortDescription = BindDatasetColumn(Dataset, ShortDescriptionColumn, false);
+    m_longDescription = BindDatasetColumn(Dataset, LongDescriptionColumn, false);
+    m_synonymTarget = BindDatasetColumn(Dataset, SynonymTargetColumn, false);
+    m_synonymTargetDatabase = BindDatasetColumn(Dataset, SynonymTargetDatabaseColumn, false);
+    m_synonymTargetSchema = BindDatasetColumn(Dataset, SynonymTargetSchemaColumn, false);
+    m_synonymTargetName = BindDatasetColumn(Dataset, SynonymTargetNameColumn, false);
 }
 
 void TvqMetadataObjectFetcherFromDataset::First()
@@ -263,13 +252,7 @@ QString TvqMetadataObjectFetcherFromQuery::SQLWithFilter() const
 
 void TvqMetadataObjectFetcherFromQuery::ExecuteQuery()
 {
-    if (!m_env.CanExecSQL())
-        throw EvqDatasetError(
-            QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
-    m_owned.reset();
-    Dataset = nullptr;
-    m_owned = m_env.ExecSQLDataset(SQLWithFilter(), Params);
-    Dataset = m_owned.get();
+    m_env.RunFetcherQuery(SQLWithFilter(), Params, m_owned, Dataset);
 }
 
 void TvqMetadataObjectFetcherFromQuery::Open()

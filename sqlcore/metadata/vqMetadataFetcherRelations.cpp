@@ -104,29 +104,18 @@ void TvqBaseMetadataRelationsFetcher::FetchRelations(TvqMetadataLoadTarget &cont
     Close();
 }
 
-namespace {
-
-int Bind(TvqMetadataDataset *dataset, const QString &column, bool required)
-{
-    if (dataset == nullptr || (column.isEmpty() && !required))
-        return -1;
-    return required ? dataset->FieldByName(column) : dataset->FindField(column);
-}
-
-} // namespace
-
 void TvqMetadataRelationsFetcherFromDataset::Open()
 {
-    m_pkDatabase = Bind(Dataset, PKDatabaseColumn, false);
-    m_pkSchema = Bind(Dataset, PKSchemaColumn, false);
-    m_pkTable = Bind(Dataset, PKTableColumn, true);
-    m_fkDatabase = Bind(Dataset, FKDatabaseColumn, false);
-    m_fkSchema = Bind(Dataset, FKSchemaColumn, false);
-    m_fkTable = Bind(Dataset, FKTableColumn, true);
-    m_pkField = Bind(Dataset, PKFieldColumn, true);
-    m_fkField = Bind(Dataset, FKFieldColumn, true);
-    m_ordinal = Bind(Dataset, OrdinalColumn, false);
-    m_relationId = Bind(Dataset, RelationIdColumn, false);
+    m_pkDatabase = BindDatasetColumn(Dataset, PKDatabaseColumn, false);
+    m_pkSchema = BindDatasetColumn(Dataset, PKSchemaColumn, false);
+    m_pkTable = BindDatasetColumn(Dataset, PKTableColumn, true);
+    m_fkDatabase = BindDatasetColumn(Dataset, FKDatabaseColumn, false);
+    m_fkSchema = BindDatasetColumn(Dataset, FKSchemaColumn, false);
+    m_fkTable = BindDatasetColumn(Dataset, FKTableColumn, true);
+    m_pkField = BindDatasetColumn(Dataset, PKFieldColumn, true);
+    m_fkField = BindDatasetColumn(Dataset, FKFieldColumn, true);
+    m_ordinal = BindDatasetColumn(Dataset, OrdinalColumn, false);
+    m_relationId = BindDatasetColumn(Dataset, RelationIdColumn, false);
 }
 
 void TvqMetadataRelationsFetcherFromDataset::First()
@@ -234,12 +223,7 @@ bool TvqMetadataRelationsFetcherFromDataset::Eof()
 
 void TvqMetadataRelationsFetcherFromQuery::ExecuteQuery()
 {
-    if (!m_env.CanExecSQL())
-        throw EvqDatasetError(
-            QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
-    Dataset = nullptr;
-    m_owned = m_env.ExecSQLDataset(SQL, Params);
-    Dataset = m_owned.get();
+    m_env.RunFetcherQuery(SQL, Params, m_owned, Dataset);
 }
 
 void TvqMetadataRelationsFetcherFromQuery::Open()

@@ -11,6 +11,19 @@ QString QueryErrorMessage(const QString &sql, const QString &serverMessage)
     return vqLocalizedFormat("vqQBErrorExecQuery", {sql, serverMessage});
 }
 
+void TvqMetadataLoadEnvironment::RunFetcherQuery(const QString &sql, const TvqParams &params,
+                                                 std::unique_ptr<TvqMetadataDataset> &Owned,
+                                                 TvqMetadataDataset *&Dataset)
+{
+    Dataset = nullptr;
+    Owned.reset();
+    if (!CanExecSQL())
+        throw EvqDatasetError(
+            QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+    Owned = ExecSQLDataset(sql, params);
+    Dataset = Owned.get();
+}
+
 bool TvqMetadataLoadEnvironment::ObjectExists(const QString &name)
 {
     if (!CanExecSQL())

@@ -33,6 +33,11 @@ public:
     // Runs a statement that returns rows; raises EvqQueryBuilderError when the server rejects it.
     virtual std::unique_ptr<TvqMetadataDataset> ExecSQLDataset(const QString &sql,
                                                                const TvqParams &params) = 0;
+    // Runs a fetcher's statement into Owned and points Dataset at its rows. Both are cleared first, so a
+    // failure leaves no rows of an earlier run behind. Raises EvqDatasetError when this environment
+    // cannot run SQL, EvqQueryBuilderError when the server rejects the statement.
+    void RunFetcherQuery(const QString &sql, const TvqParams &params,
+                         std::unique_ptr<TvqMetadataDataset> &Owned, TvqMetadataDataset *&Dataset);
     // Whether a table or view of this (SQL-written) name can be read: probes it with a query that
     // returns no rows.
     virtual bool ObjectExists(const QString &name);

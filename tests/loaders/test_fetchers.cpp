@@ -5,6 +5,7 @@
 #include "sqlcore/metadata/vqMetadataFetcherObjects.h"
 #include "sqlcore/metadata/vqMetadataFetcherRelations.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
+#include "sqlcore/parser/vqSQLError.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,55 @@ TEST(RelationsFetcher, InvertedRelationsLiveOnTheReferencingObject)
     fetcher.FetchRelations(records, nullptr, {});
     EXPECT_EQ(DescribeRelations(records), "c(x,y)->p(a,b)");
     EXPECT_TRUE(records.At(1).Relations.at(0).IsForeignKey);
+}
+
+namespace {
+
+// Every query fetcher runs its statement the same way: nothing is sent when the provider cannot run
+// SQL, and a rejected rerun leaves no rows of the earlier run behind, so the next Open asks again.
+template <class Fetcher> void CheckQueryRuns(const char *what, void (*bindColumns)(Fetcher &))
+{
+    SCOPED_TRACE(what);
+    ReplayEnvironment env(ustPostgreSQL, {{"from good", false, {"NAME", "PK", "FK"}, {{"t", "a", "b"}}},
+                                          {"from bad", true, {}, {}}});
+    Fetcher fetcher(env);
+    bindColumns(fetcher);
+    fetcher.SQL = "select * from good";
+    env.canExec = false;
+    EXPECT_THROW(fetcher.ExecuteQuery(), EvqDatasetError);
+    EXPECT_EQ(fetcher.Dataset, nullptr);
+    EXPECT_TRUE(env.sent.isEmpty());
+
+    env.canExec = true;
+    fetcher.ExecuteQuery();
+    ASSERT_NE(fetcher.Dataset, nullptr);
+    fetcher.SQL = "select * from bad";
+    EXPECT_THROW(fetcher.ExecuteQuery(), EvqQueryBuilderError);
+    EXPECT_EQ(fetcher.Dataset, nullptr);
+
+    fetcher.SQL = "select * from good";
+    fetcher.Open();
+    EXPECT_EQ(env.sent, QStringList({"select * from good", "select * from bad", "select * from good"}));
+    ASSERT_NE(fetcher.Dataset, nullptr);
+    EXPECT_FALSE(fetcher.Dataset->Eof());
+    fetcher.Close();
+    EXPECT_EQ(fetcher.Dataset, nullptr);
+}
+
+} // namespace
+
+TEST(QueryFetchers, RunStatementsOnlyWhereAllowedAndForgetRejectedReruns)
+{
+    CheckQueryRuns<TvqMetadataFieldsFetcherFromQuery>(
+        "fields", [](TvqMetadataFieldsFetcherFromQuery &f) { f.NameColumn = "NAME"; });
+    CheckQueryRuns<TvqMetadataObjectFetcherFromQuery>(
+        "objects", [](TvqMetadataObjectFetcherFromQuery &f) { f.NameColumn = "NAME"; });
+    CheckQueryRuns<TvqMetadataRelationsFetcherFromQuery>("relations",
+                                                         [](TvqMetadataRelationsFetcherFromQuery &f) {
+                                                             f.PKTableColumn = f.FKTableColumn = "NAME";
+                                                             f.PKFieldColumn = "PK";
+                                                             f.FKFieldColumn = "FK";
+                                                         });
 }
 
 TEST(FieldsFetcher, TypesFlagsAndRepeatedRows)
