@@ -6,6 +6,17 @@ using namespace vqLoadDetail;
 
 namespace vqLoadDetail {
 
+void RelationColumns(TvqMetadataRelationsFetcherFromQuery &fetcher, const QString &ordinal)
+{
+    fetcher.PKSchemaColumn = QStringLiteral("PK_SCHEMA_NAME");
+    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
+    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
+    fetcher.FKSchemaColumn = QStringLiteral("FK_SCHEMA_NAME");
+    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
+    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
+    fetcher.OrdinalColumn = ordinal;
+}
+
 std::unique_ptr<TvqMetadataDataset> TryRun(TvqMetadataLoadEnvironment &env, const QString &sql,
                                            const TvqParams &params)
 {
@@ -142,17 +153,8 @@ bool InformationSchemaLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     sql.replace(QLatin1String("%0:s"), prefix);
     TvqMetadataRelationsFetcherFromQuery fetcher(env);
     fetcher.SQL = sql;
+    RelationColumns(fetcher, QStringLiteral("ORDINAL"));
     fetcher.PKDatabaseColumn = QStringLiteral("PK_TABLE_DATABASE");
-    fetcher.PKSchemaColumn = QStringLiteral("PK_SCHEMA_NAME");
-    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
-    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
     fetcher.FKDatabaseColumn = QStringLiteral("FK_TABLE_DATABASE");
-    fetcher.FKSchemaColumn = QStringLiteral("FK_SCHEMA_NAME");
-    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
-    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
-    fetcher.OrdinalColumn = QStringLiteral("Ordinal");
-    if (!TryExecute(fetcher, "information schema relations"))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunRelations(fetcher, args, "information schema relations");
 }

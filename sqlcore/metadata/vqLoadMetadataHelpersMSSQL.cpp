@@ -341,6 +341,8 @@ bool MSSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
             "fk.referenced_column_id=pc.column_id and po.object_id=pc.object_id order by "
             "fk.constraint_object_id,fk.constraint_column_id");
     } else {
+        // Not the shared information-schema statement: SQL Server's KEY_COLUMN_USAGE has no
+        // POSITION_IN_UNIQUE_CONSTRAINT, so the key's columns are paired by their own positions.
         sql = QStringLiteral(
             "select  cast(pf.TABLE_CATALOG as varchar(255)) as PK_TABLE_DATABASE, cast(pf.TABLE_SCHEMA as "
             "varchar(255)) as PK_SCHEMA_NAME, cast(pf.TABLE_NAME  as varchar(255)) as PK_TABLE_NAME, "
@@ -363,17 +365,8 @@ bool MSSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     sql.replace(QLatin1String("%1:s"), SQLQuote(database));
     TvqMetadataRelationsFetcherFromQuery fetcher(env);
     fetcher.SQL = sql;
+    RelationColumns(fetcher, QStringLiteral("ORDINAL"));
     fetcher.PKDatabaseColumn = QStringLiteral("PK_TABLE_DATABASE");
-    fetcher.PKSchemaColumn = QStringLiteral("PK_SCHEMA_NAME");
-    fetcher.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
-    fetcher.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
     fetcher.FKDatabaseColumn = QStringLiteral("FK_TABLE_DATABASE");
-    fetcher.FKSchemaColumn = QStringLiteral("FK_SCHEMA_NAME");
-    fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
-    fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
-    fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
-    if (!TryExecute(fetcher, "MS SQL relations"))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunRelations(fetcher, args, "MS SQL relations");
 }

@@ -161,10 +161,7 @@ bool MySQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
     fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
     fetcher.OrdinalColumn = QStringLiteral("Ordinal");
-    if (!TryExecute(fetcher, "MySQL relations"))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunRelations(fetcher, args, "MySQL relations");
 }
 
 // ---- PostgreSQL ----
@@ -239,10 +236,7 @@ bool PostgreSQLLoadMetadataObjects(const TvqLoadMetadataArgs &args)
     fetcher.DefaultObjectClass = TvqObjectKind::Table;
     fetcher.SystemSchemas = QStringList{QStringLiteral("pg_catalog"), QStringLiteral("information_schema")};
     fetcher.Filter = args.Filter;
-    if (!TryExecute(fetcher, "PostgreSQL objects"))
-        return false;
-    fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunObjects(fetcher, args, "PostgreSQL objects");
 }
 
 bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
@@ -281,10 +275,7 @@ bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
     fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
     fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
-    if (!TryExecute(fetcher, "PostgreSQL relations"))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunRelations(fetcher, args, "PostgreSQL relations");
 }
 
 // ---- SQLite ----
@@ -341,10 +332,7 @@ bool SQLiteLoadMetadataObjects(const TvqLoadMetadataArgs &args)
     fetcher.TypeColumn = QStringLiteral("TYPE");
     fetcher.TableTypes = QStringLiteral("table");
     fetcher.ViewTypes = QStringLiteral("view");
-    if (!TryExecute(fetcher, "SQLite objects"))
-        return false;
-    fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunObjects(fetcher, args, "SQLite objects");
 }
 
 bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args)
@@ -374,10 +362,7 @@ bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
     fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
     fetcher.RelationIdColumn = QStringLiteral("RELATION_ID");
-    if (!TryExecute(fetcher, "SQLite relations"))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunRelations(fetcher, args, "SQLite relations");
 }
 
 // ---- InterBase and Firebird ----
@@ -454,10 +439,7 @@ bool IbLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     fetcher.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
     fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
     fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
-    if (!TryExecute(fetcher, "InterBase relations"))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
+    return RunRelations(fetcher, args, "InterBase relations");
 }
 
 } // namespace

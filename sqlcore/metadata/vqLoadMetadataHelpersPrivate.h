@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <memory>
 
+class TvqMetadataRelationsFetcherFromQuery;
+
 namespace vqLoadDetail {
 
 // Runs a statement; a failure is logged and answers null.
@@ -30,5 +32,26 @@ template <class Fetcher> bool TryExecute(Fetcher &fetcher, const char *what)
     }
 }
 void LogFailure(const char *what, const std::exception &e);
+
+// The schema, table and field columns as most relation statements name them (PK_SCHEMA_NAME,
+// PK_TABLE_NAME, PK_FIELD_NAME and the FK_ ones), and the ordinal column (empty: none).
+void RelationColumns(TvqMetadataRelationsFetcherFromQuery &fetcher, const QString &ordinal);
+// Runs a fetcher's query and fetches its rows into the load's container; a failed query is logged and
+// answers false.
+template <class Fetcher> bool RunObjects(Fetcher &fetcher, const TvqLoadMetadataArgs &args, const char *what)
+{
+    if (!TryExecute(fetcher, what))
+        return false;
+    fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
+template <class Fetcher>
+bool RunRelations(Fetcher &fetcher, const TvqLoadMetadataArgs &args, const char *what)
+{
+    if (!TryExecute(fetcher, what))
+        return false;
+    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
+    return true;
+}
 
 } // namespace vqLoadDetail

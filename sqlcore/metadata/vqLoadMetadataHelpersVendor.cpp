@@ -13,34 +13,6 @@ using namespace vqLoadDetail;
 
 namespace {
 
-void RelationColumns(TvqMetadataRelationsFetcherFromQuery &f, const QString &ordinal)
-{
-    f.PKSchemaColumn = QStringLiteral("PK_SCHEMA_NAME");
-    f.PKTableColumn = QStringLiteral("PK_TABLE_NAME");
-    f.PKFieldColumn = QStringLiteral("PK_FIELD_NAME");
-    f.FKSchemaColumn = QStringLiteral("FK_SCHEMA_NAME");
-    f.FKTableColumn = QStringLiteral("FK_TABLE_NAME");
-    f.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
-    f.OrdinalColumn = ordinal;
-}
-
-bool RunRelations(TvqMetadataRelationsFetcherFromQuery &fetcher, const TvqLoadMetadataArgs &args,
-                  const char *what)
-{
-    if (!TryExecute(fetcher, what))
-        return false;
-    fetcher.FetchRelations(*args.Container, args.Filter, args.DatabaseName);
-    return true;
-}
-
-bool RunObjects(TvqMetadataObjectFetcherFromQuery &fetcher, const TvqLoadMetadataArgs &args, const char *what)
-{
-    if (!TryExecute(fetcher, what))
-        return false;
-    fetcher.FetchObjects(*args.Container, args.Filter, args.DatabaseName);
-    return true;
-}
-
 bool FetchSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas, const QStringList &databaseName,
                       const QString &sql, const char *what)
 {
