@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlcore/common/vqObject.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -17,12 +19,8 @@ private:
     QString m_message;
 };
 
-// The silent abort: stops a command without any message reaching the status line.
-class EAbort : public std::exception
-{
-public:
-    const char *what() const noexcept override { return "Operation aborted"; }
-};
+// The silent abort (EAbort) is the core's: one class of that name in the program, so the builder's
+// aborts are silent here too.
 
 // The message of any exception, as the status line shows it (UTF-8 for foreign exceptions).
 QString exceptionMessage(const std::exception &e);

@@ -74,7 +74,8 @@ void TFConexao::fillFrom(const ConnectionProfile &profile)
 {
     ComboBox1->setCurrentIndex(profile.tipo >= 0 && profile.tipo < ComboBox1->count() ? profile.tipo : -1);
     Edit1->setText(profile.servidor);
-    Edit2->setText(QString::number(profile.porta));
+    // A port left empty is kept as 0 ("the driver's default") and shows empty again.
+    Edit2->setText(profile.porta > 0 ? QString::number(profile.porta) : QString());
     Edit5->setText(profile.bancoDeDados);
     Edit3->setText(profile.usuario);
     Edit4->setText(profile.senha);

@@ -1,9 +1,11 @@
 #include "app/ObjectBrowser.h"
 
+#include "app/AppErrors.h"
 #include "app/AppEvents.h"
 #include "app/SqlMemo.h"
 #include "app/TableScript.h"
 #include "platform/dac/Connection.h"
+#include "platform/dac/ConnectionSettings.h"
 #include "platform/dac/MemoryTableModel.h"
 #include "platform/dac/Query.h"
 #include "platform/dac/Session.h"
@@ -68,8 +70,14 @@ QString TObjectBrowser::objectSourceSql()
                           "WHERE  so.name = :NAME");
 }
 
+QString TObjectBrowser::notSqlServerMessage()
+{
+    return QStringLiteral("A Página Objetos Lista os Objetos do SQL Server: ");
+}
+
 void TObjectBrowser::setSession(dac::Session *session)
 {
+    m_providerName = session ? session->settings().providerName : QString();
     if (!session) {
         m_runner = nullptr;
         return;
@@ -126,7 +134,15 @@ void TObjectBrowser::TabSheet4Show()
                 m_listOpen = false;
                 m_model->setTable(dac::MemoryTable());
                 emit listChanged();
-                AppEvents::raise(error);
+                if (m_providerName.isEmpty() || m_providerName == QLatin1String("SQL Server"))
+                    return AppEvents::raise(error);
+                // The catalog's own message ("no such table: sys.objects") would puzzle there.
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception &e) {
+                    AppEvents::raise(
+                        std::make_exception_ptr(EAppError(notSqlServerMessage() + exceptionMessage(e))));
+                }
                 return;
             }
             m_model->setTable(results.value(0));

@@ -39,6 +39,8 @@ public:
     void setCatalogRunner(CatalogRunner runner) { m_runner = std::move(runner); }
 
     static QString objectListSql();
+    // Put before the catalog's error when the window's server is not SQL Server.
+    static QString notSqlServerMessage();
     static QString objectSourceSql();
 
     QTableView *dxDBGrid1;
@@ -65,6 +67,7 @@ private:
     QString currentName() const;
 
     CatalogRunner m_runner;
+    QString m_providerName; // of the session's server; empty for other runners
     dac::MemoryTableModel *m_model;
     QSortFilterProxyModel *m_proxy;
     bool m_listOpen = false;

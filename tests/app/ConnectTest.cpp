@@ -204,6 +204,16 @@ TEST_F(ConnectTest, AProfileClickFillsTheDialogFromTheStoredProfile)
     window.RzGroup1->item(0)->setSelected(true);
     window.RzGroup1Items0Click(QStringLiteral("cheio"));
     EXPECT_TRUE(window.statusText().isEmpty());
+
+    // A profile stored with its port left empty shows it empty again, not as 0.
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("sem porta"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        EXPECT_EQ(dialog->Edit2->text(), QString());
+        EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("sem porta"));
+        dialog->Button2->click();
+    });
+    window.RzGroup1Items0Click(QStringLiteral("sem porta"));
 }
 
 // A server that takes the connection, says nothing, and hangs up after a while: a slow server.

@@ -3,7 +3,10 @@
 #include "AppTestSupport.h"
 #include "QueryWindowSupport.h"
 #include "app/AliasLookup.h"
+#include "app/AppErrors.h"
+#include "app/AppEvents.h"
 #include "app/FindDialog.h"
+#include "app/ObjectBrowser.h"
 #include "app/Objetos.h"
 #include "app/PQB.h"
 #include "app/PortugueseLanguage.h"
@@ -158,6 +161,18 @@ TEST_F(QueryWindowTest, TheListOpensOnlyWhenTheCaretStaysAfterTheDot)
     ASSERT_TRUE(waitFor([&] { return memo->completionListShowing(); }, 3000));
     EXPECT_EQ(memo->lastCompletionList(),
               (QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CIDADE")}));
+}
+
+TEST_F(QueryWindowTest, TheObjectPageOnAnotherServerSaysItIsForSqlServer)
+{
+    QString shown;
+    AppEvents::setHandler([&shown](const std::exception &e) { shown = exceptionMessage(e); });
+    window->RzPageControl1->setCurrentWidget(window->ObjectBrowser);
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }, 5000));
+    AppEvents::setHandler({});
+    EXPECT_TRUE(shown.startsWith(TObjectBrowser::notSqlServerMessage())) << shown.toStdString();
+    EXPECT_GT(shown.size(), TObjectBrowser::notSqlServerMessage().size()); // the server's own words follow
+    EXPECT_FALSE(window->ObjectBrowser->isListOpen());
 }
 
 TEST_F(QueryWindowTest, ABlankAfterAClausesFirstWordShowsItsHints)
