@@ -133,3 +133,24 @@ protected:
 
     std::vector<std::unique_ptr<TvqMetadataCollectionItemBase>> FItems;
 };
+
+// A list that remembers whether it has been loaded (from the server, a file or by adding to it); an
+// Assign from a list of the same class copies that too.
+template <class Derived> class TvqMetadataLoadableCollection : public TvqMetadataCollectionBase
+{
+public:
+    using TvqMetadataCollectionBase::TvqMetadataCollectionBase;
+
+    void Assign(const TPersistent *Source) override
+    {
+        TvqMetadataCollectionBase::Assign(Source);
+        if (const auto *source = dynamic_cast<const Derived *>(Source))
+            FLoaded = source->Loaded();
+    }
+
+    bool Loaded() const { return FLoaded; }
+    void SetLoaded(bool Value) { FLoaded = Value; }
+
+protected:
+    bool FLoaded = false;
+};

@@ -253,7 +253,7 @@ void TvqMetadataField::SetColumnStats(const TvqStatsColumns *Stats)
 }
 
 TvqMetadataFieldsList::TvqMetadataFieldsList(TvqUpdatablePersistent *Owner, TastContextBase *Context)
-    : TvqMetadataCollectionBase(Owner, Context)
+    : TvqMetadataLoadableCollection(Owner, Context)
 {
 }
 
@@ -266,13 +266,6 @@ std::unique_ptr<TvqMetadataBase> TvqMetadataFieldsList::NewInstance(TvqUpdatable
 std::unique_ptr<TvqMetadataCollectionItemBase> TvqMetadataFieldsList::CreateItem()
 {
     return std::make_unique<TvqMetadataField>(this, FContext);
-}
-
-void TvqMetadataFieldsList::Assign(const TPersistent *Source)
-{
-    TvqMetadataCollectionBase::Assign(Source);
-    if (const auto *source = dynamic_cast<const TvqMetadataFieldsList *>(Source))
-        FLoaded = source->FLoaded;
 }
 
 TvqMetadataField *TvqMetadataFieldsList::AddField()

@@ -98,7 +98,7 @@ private:
     std::unique_ptr<TvqStatsColumns> FColumnStats;
 };
 
-class TvqMetadataFieldsList : public TvqMetadataCollectionBase
+class TvqMetadataFieldsList : public TvqMetadataLoadableCollection<TvqMetadataFieldsList>
 {
 public:
     TvqMetadataFieldsList(TvqUpdatablePersistent *Owner, TastContextBase *Context);
@@ -106,10 +106,6 @@ public:
     std::unique_ptr<TvqMetadataBase> NewInstance(TvqUpdatablePersistent *Owner,
                                                  TastContextBase *Context) const override;
     QString GetItemTagName() const override { return QStringLiteral("field"); }
-    void Assign(const TPersistent *Source) override;
-
-    bool Loaded() const { return FLoaded; }
-    void SetLoaded(bool Value) { FLoaded = Value; }
 
     TvqMetadataField *GetField(int Index) const { return static_cast<TvqMetadataField *>(GetItem(Index)); }
     TvqMetadataField *AddField();
@@ -125,7 +121,4 @@ public:
 
 protected:
     std::unique_ptr<TvqMetadataCollectionItemBase> CreateItem() override;
-
-private:
-    bool FLoaded = false;
 };

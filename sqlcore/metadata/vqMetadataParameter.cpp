@@ -108,7 +108,7 @@ void TvqMetadataParameter::SetLongDescription(const QString &Value)
 }
 
 TvqMetadataParametersList::TvqMetadataParametersList(TvqUpdatablePersistent *Owner, TastContextBase *Context)
-    : TvqMetadataCollectionBase(Owner, Context)
+    : TvqMetadataLoadableCollection(Owner, Context)
 {
 }
 
@@ -121,13 +121,6 @@ std::unique_ptr<TvqMetadataBase> TvqMetadataParametersList::NewInstance(TvqUpdat
 std::unique_ptr<TvqMetadataCollectionItemBase> TvqMetadataParametersList::CreateItem()
 {
     return std::make_unique<TvqMetadataParameter>(this, FContext);
-}
-
-void TvqMetadataParametersList::Assign(const TPersistent *Source)
-{
-    TvqMetadataCollectionBase::Assign(Source);
-    if (const auto *source = dynamic_cast<const TvqMetadataParametersList *>(Source))
-        FLoaded = source->FLoaded;
 }
 
 TvqMetadataParameter *TvqMetadataParametersList::AddParameter()

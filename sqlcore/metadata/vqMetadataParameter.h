@@ -53,7 +53,7 @@ private:
     QString FLongDescription;
 };
 
-class TvqMetadataParametersList : public TvqMetadataCollectionBase
+class TvqMetadataParametersList : public TvqMetadataLoadableCollection<TvqMetadataParametersList>
 {
 public:
     TvqMetadataParametersList(TvqUpdatablePersistent *Owner, TastContextBase *Context);
@@ -61,10 +61,6 @@ public:
     std::unique_ptr<TvqMetadataBase> NewInstance(TvqUpdatablePersistent *Owner,
                                                  TastContextBase *Context) const override;
     QString GetItemTagName() const override { return QStringLiteral("parameters"); }
-    void Assign(const TPersistent *Source) override;
-
-    bool Loaded() const { return FLoaded; }
-    void SetLoaded(bool Value) { FLoaded = Value; }
     TvqMetadataParameter *GetParameter(int Index) const
     {
         return static_cast<TvqMetadataParameter *>(GetItem(Index));
@@ -73,7 +69,4 @@ public:
 
 protected:
     std::unique_ptr<TvqMetadataCollectionItemBase> CreateItem() override;
-
-private:
-    bool FLoaded = false;
 };

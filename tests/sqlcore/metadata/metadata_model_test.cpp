@@ -97,6 +97,25 @@ TEST_F(MetadataModel, FieldsListLoadedFlag)
     EXPECT_EQ(fields->Count(), 0);
 }
 
+// The loaded flag travels with Assign between lists of one class only.
+TEST_F(MetadataModel, LoadedFlagCopiesBetweenListsOfOneClass)
+{
+    TvqMetadataFieldsList loadedFields(nullptr, &Context), fields(nullptr, &Context);
+    TvqMetadataParametersList loadedParameters(nullptr, &Context), parameters(nullptr, &Context);
+    loadedFields.SetLoaded(true);
+    loadedParameters.SetLoaded(true);
+    fields.Assign(&loadedFields);
+    parameters.Assign(&loadedParameters);
+    EXPECT_TRUE(fields.Loaded());
+    EXPECT_TRUE(parameters.Loaded());
+
+    TvqMetadataFieldsList other(nullptr, &Context);
+    other.Assign(&loadedParameters);
+    EXPECT_FALSE(other.Loaded());
+    fields.Assign(&other);
+    EXPECT_FALSE(fields.Loaded());
+}
+
 TEST_F(MetadataModel, FieldDefaultsAndDatasetColumns)
 {
     TvqMetadataObject *t = Add(QStringLiteral("t"));
