@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNameSource.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -36,12 +37,12 @@ AST_DEFINE_CLASS(TSQLFromClause)
 namespace {
 void Sym(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteSymbol(QLatin1String(Text));
+    Builder->WriteSymbol(StaticText(Text));
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteKeyword(QLatin1String(Text));
+    Builder->WriteKeyword(StaticText(Text));
 }
 
 bool KeywordWanted(bool Required, TvqSkipKeywordMode Mode, bool Written)

@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -20,12 +21,12 @@ AST_DEFINE_CLASS(TSQLExpressionSelect, AST_FIELD(Statement))
 namespace {
 void Sym(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteSymbol(QLatin1String(Text));
+    Builder->WriteSymbol(StaticText(Text));
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteKeyword(QLatin1String(Text));
+    Builder->WriteKeyword(StaticText(Text));
 }
 
 // A copy of the parts [From, To) of Name (indexes in storage order, rightmost first); null when empty.

@@ -1,6 +1,7 @@
 #include "sqlcore/nodes/sqlPredicates.h"
 
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -33,12 +34,12 @@ AST_DEFINE_CLASS(TSQLExpressionSingular)
 namespace {
 void Sym(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteSymbol(QLatin1String(Text));
+    Builder->WriteSymbol(StaticText(Text));
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteKeyword(QLatin1String(Text));
+    Builder->WriteKeyword(StaticText(Text));
 }
 
 // "(" statement ")" written with the format of sub-queries inside expressions.

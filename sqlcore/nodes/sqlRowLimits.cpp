@@ -1,5 +1,6 @@
 #include "sqlcore/nodes/sqlRowLimits.h"
 
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 
@@ -19,7 +20,7 @@ AST_DEFINE_CLASS(TSQLFetchFirstClause, AST_FIELD(Count))
 namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteKeyword(QLatin1String(Text));
+    Builder->WriteKeyword(StaticText(Text));
 }
 
 // A space, then the keyword.

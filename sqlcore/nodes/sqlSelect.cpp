@@ -1,5 +1,6 @@
 #include "sqlcore/nodes/sqlSelect.h"
 
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlCloneBindings.h"
@@ -21,7 +22,7 @@ AST_DEFINE_ABSTRACT_CLASS(TSQLSubSelectStatementProxy)
 namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteKeyword(QLatin1String(Text));
+    Builder->WriteKeyword(StaticText(Text));
 }
 
 // "Order [Siblings] By" and the items, as a main clause of a SELECT block or statement.

@@ -1,6 +1,7 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
 #include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
@@ -32,12 +33,12 @@ AST_DEFINE_CLASS(TSQLWindowClause)
 namespace {
 void Sym(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteSymbol(QLatin1String(Text));
+    Builder->WriteSymbol(StaticText(Text));
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteKeyword(QLatin1String(Text));
+    Builder->WriteKeyword(StaticText(Text));
 }
 
 // Whether an optional keyword is written: the dialect requires it, the mode says always, or the mode
