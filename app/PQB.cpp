@@ -216,7 +216,9 @@ void TFQB::buildStatusLine()
     StatusCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StatusCaption->setIndent(6);
     // A long message must not widen the window; the whole text stays readable in the tooltip.
-    StatusCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // A message longer than the line goes on in a second line rather than being cut off.
+    StatusCaption->setWordWrap(true);
     StatusCaption->setMinimumWidth(0);
     layout->addWidget(StatusCaption, 1);
     auto *version = new QLabel(
