@@ -119,12 +119,7 @@ namespace {
 void SpTablesSettings(TvqMetadataObjectFetcherFromQuery &fetcher, const QString &schemaColumn)
 {
     fetcher.SchemaColumn = schemaColumn;
-    fetcher.NameColumn = QStringLiteral("TABLE_NAME");
-    fetcher.TypeColumn = QStringLiteral("TABLE_TYPE");
-    fetcher.TableTypes = QStringLiteral("TABLE");
-    fetcher.SystemTableTypes = QStringLiteral("SYSTEM TABLE");
-    fetcher.ViewTypes = QStringLiteral("VIEW");
-    fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
+    fetcher.UseTableListingColumns();
     fetcher.SystemSchemas = QStringList{QStringLiteral("[sys]"), QStringLiteral("[INFORMATION_SCHEMA]")};
 }
 

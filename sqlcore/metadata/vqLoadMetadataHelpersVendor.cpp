@@ -444,12 +444,7 @@ bool SybaseLoadMetadataObjects(const TvqLoadMetadataArgs &args)
                                               : QStringLiteral("exec ") + env.QuoteName(args.DatabaseName) +
                                                     QStringLiteral(".dbo.sp_tables");
     fetcher.SchemaColumn = QStringLiteral("TABLE_OWNER");
-    fetcher.NameColumn = QStringLiteral("TABLE_NAME");
-    fetcher.TypeColumn = QStringLiteral("TABLE_TYPE");
-    fetcher.TableTypes = QStringLiteral("TABLE");
-    fetcher.SystemTableTypes = QStringLiteral("SYSTEM TABLE");
-    fetcher.ViewTypes = QStringLiteral("VIEW");
-    fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
+    fetcher.UseTableListingColumns();
     fetcher.SystemSchemas = QStringList{QStringLiteral("sys"), QStringLiteral("rs_systabgroup")};
     return RunObjects(fetcher, args, "Sybase objects");
 }

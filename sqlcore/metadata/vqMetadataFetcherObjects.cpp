@@ -128,6 +128,16 @@ bool TvqBaseMetadataObjectsFetcherVariants::IsSystem()
            VarIn(type, SystemProcedureTypes) || VarIn(type, SystemSynonymTypes);
 }
 
+void TvqMetadataObjectFetcherFromDataset::UseTableListingColumns()
+{
+    NameColumn = QStringLiteral("TABLE_NAME");
+    TypeColumn = QStringLiteral("TABLE_TYPE");
+    TableTypes = QStringLiteral("TABLE");
+    SystemTableTypes = QStringLiteral("SYSTEM TABLE");
+    ViewTypes = QStringLiteral("VIEW");
+    SystemViewTypes = QStringLiteral("SYSTEM VIEW");
+}
+
 void TvqMetadataObjectFetcherFromDataset::Open()
 {
     m_schema = BindDatasetColumn(Dataset, SchemaColumn, false);

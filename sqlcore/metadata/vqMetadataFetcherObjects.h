@@ -85,6 +85,10 @@ public:
         LongDescriptionColumn, SynonymTargetColumn, SynonymTargetDatabaseColumn, SynonymTargetSchemaColumn,
         SynonymTargetNameColumn;
 
+    // The name and type columns of a table listing as the platform's "Tables" metadata and sp_tables
+    // give it: TABLE_NAME, TABLE_TYPE with "TABLE", "SYSTEM TABLE", "VIEW" and "SYSTEM VIEW".
+    void UseTableListingColumns();
+
     void Open() override;
     void First() override;
     bool Eof() override;

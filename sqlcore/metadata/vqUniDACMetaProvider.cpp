@@ -47,12 +47,7 @@ void TvqUniDACMetadataProvider::LoadMetadataObjects(TastContextBase *Context, da
     // The layer names SQLite's schema "main"; servers without schemas give their objects none.
     if (ServerDescriptor().SupportsSchemas())
         fetcher.SchemaColumn = QStringLiteral("TABLE_SCHEMA");
-    fetcher.NameColumn = QStringLiteral("TABLE_NAME");
-    fetcher.TypeColumn = QStringLiteral("TABLE_TYPE");
-    fetcher.TableTypes = QStringLiteral("TABLE");
-    fetcher.SystemTableTypes = QStringLiteral("SYSTEM TABLE");
-    fetcher.ViewTypes = QStringLiteral("VIEW");
-    fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
+    fetcher.UseTableListingColumns();
     fetcher.SynonymTypes = QStringLiteral("SYNONYM");
     fetcher.SystemSynonymTypes = QStringLiteral("SYSTEM SYNONYM");
     fetcher.DefaultObjectClass = TvqObjectKind::Table;
