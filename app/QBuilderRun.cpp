@@ -250,13 +250,23 @@ void TFQBuilder::AdvMemo1GetAutoCompletionList(TSqlMemo *memo, const QString &to
         return;
     // The columns come from the session's worker; the list shows when they arrive, if the editor
     // is still there.
+    // A qualified name ("vendas.PEDIDOS") restricts by its schema and its last part.
+    QMap<QString, QString> restrictions;
+    const auto unquote = [](QString part) {
+        if (part.size() >= 2 && QStringLiteral("\"[`").contains(part.front()))
+            part = part.mid(1, part.size() - 2);
+        return part;
+    };
+    const QStringList parts = table.split(QLatin1Char('.'));
+    restrictions.insert(QStringLiteral("TABLE_NAME"), unquote(parts.last()));
+    if (parts.size() > 1)
+        restrictions.insert(QStringLiteral("TABLE_SCHEMA"), unquote(parts.at(parts.size() - 2)));
     QPointer<TSqlMemo> target(memo);
-    m_session->call([target, table](dac::Connection &connection) {
+    m_session->call([target, restrictions](dac::Connection &connection) {
         QStringList columns;
         std::exception_ptr failure;
         try {
-            const dac::MemoryTable rows =
-                dac::metadata(connection, QStringLiteral("Columns"), {{QStringLiteral("TABLE_NAME"), table}});
+            const dac::MemoryTable rows = dac::metadata(connection, QStringLiteral("Columns"), restrictions);
             const int column = rows.fieldIndex(QStringLiteral("COLUMN_NAME"));
             for (const QVariantList &row : rows.rows())
                 columns << row.at(column).toString();

@@ -132,6 +132,17 @@ TEST_F(QueryWindowTest, CompletionOffersObjectsForAnEmptyTokenAndAnAliassColumns
     EXPECT_EQ(window->AdvMemo1->lastCompletionList(),
               (QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CIDADE")}));
 
+    // A table named with its schema, quoted or not, gives its columns too.
+    for (const QString &from : {QStringLiteral("main.CLIENTES"), QStringLiteral("\"main\".\"CLIENTES\"")}) {
+        window->AdvMemo1->setText(QStringLiteral("SELECT * FROM ") + from + QStringLiteral(" k WHERE k."));
+        window->AdvMemo1->setCursorPosition(0, window->AdvMemo1->text().size());
+        window->AdvMemo1->showCompletionList({});
+        window->AdvMemo1->requestCompletion();
+        ASSERT_TRUE(waitFor([&] { return !window->AdvMemo1->lastCompletionList().isEmpty(); }))
+            << from.toStdString();
+        EXPECT_EQ(window->AdvMemo1->lastCompletionList().size(), 3) << from.toStdString();
+    }
+
     // Other tokens keep the editor's own list; an unknown alias gives none.
     for (const QString &token : {QStringLiteral("c"), QStringLiteral("cx"), QStringLiteral("xc.")}) {
         list = TSqlMemo::stylerWordList();
