@@ -71,15 +71,6 @@ void SetObjectName(TvqMetadataObject *Object, const QString &Dotted)
 
 namespace {
 
-template <class T> T *AddObject(TvqMetadataContainer *Container, const QString &Dotted)
-{
-    auto object = std::make_unique<T>(Container, Container->Context());
-    T *raw = object.get();
-    SetObjectName(raw, Dotted);
-    Container->AddObject(std::move(object));
-    return raw;
-}
-
 TvqMetadataField *AddField(TvqMetadataObject *Object, const QString &Name, TFieldType Type)
 {
     auto name = MakeName(Object->Context(), Name);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QString>
 #include <memory>
@@ -34,6 +36,15 @@ QString NameText(const TSQLQualifiedName *Name);
 
 // Sets database, schema and name of an object from dotted text: [database.]schema.name or name.
 void SetObjectName(TvqMetadataObject *Object, const QString &Dotted);
+// A new object of class T in the container (and its context), named from dotted text as SetObjectName.
+template <class T = TvqMetadataTable> T *AddObject(TvqMetadataContainer *Container, const QString &Dotted)
+{
+    auto object = std::make_unique<T>(Container, Container->Context());
+    T *raw = object.get();
+    SetObjectName(raw, Dotted);
+    Container->AddObject(std::move(object));
+    return raw;
+}
 
 // Tables, views, a procedure, a synonym with a DB link, relations of each cardinality, fields with
 // every attribute, default database and schemas, custom aggregates. Works offline.

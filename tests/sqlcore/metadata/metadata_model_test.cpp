@@ -17,11 +17,7 @@ protected:
 
     template <class T = TvqMetadataTable> T *Add(const QString &Dotted)
     {
-        auto object = std::make_unique<T>(&Container, &Context);
-        T *raw = object.get();
-        SetObjectName(raw, Dotted);
-        Container.AddObject(std::move(object));
-        return raw;
+        return AddObject<T>(&Container, Dotted);
     }
 };
 

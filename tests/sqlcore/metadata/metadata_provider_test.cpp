@@ -43,14 +43,7 @@ protected:
         Context.SetMetadataProvider(nullptr);
     }
 
-    TvqMetadataTable *Table(const QString &Dotted)
-    {
-        auto table = std::make_unique<TvqMetadataTable>(&Container, &Context);
-        TvqMetadataTable *raw = table.get();
-        SetObjectName(raw, Dotted);
-        Container.AddObject(std::move(table));
-        return raw;
-    }
+    TvqMetadataTable *Table(const QString &Dotted) { return AddObject(&Container, Dotted); }
 };
 
 TEST_F(MetadataWithProvider, FieldsLoadOnDemandUnlessOffline)
