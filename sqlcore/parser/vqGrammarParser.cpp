@@ -156,7 +156,12 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
     }
     case TvqGrammarExpr::Sequence:
         for (int c : e.Children) {
-            Run(c, P);
+            // A plain token needs no call of its own.
+            const TvqGrammarElement &child = FGrammar.Element(c);
+            if (child.Kind == TvqGrammarExpr::Token && child.Guards.empty())
+                Expect(P, child.Value);
+            else
+                Run(c, P);
             if (P.IsEmpty())
                 break;
         }
@@ -179,6 +184,27 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
 void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P)
 {
     const TvqGrammarElement &body = FGrammar.Element(E.Children[0]);
+    int32_t next = 0;
+    if (SameNextKind(P, next)) {
+        // Every path stands before the same token: when only one of skipping and taking the option can
+        // go on from it, that one runs on the paths themselves.
+        const bool skip = E.Continuation.Contains(next);
+        const bool take = body.Predict.Contains(next);
+        if (!skip) {
+            if (!take)
+                P.Clear();
+            else if (ApplyGuards(body.Guards, P)) {
+                RecordDecision(P, 1);
+                Run(E.Children[0], P);
+            }
+            return;
+        }
+        if (!take) {
+            if (ApplyGuards(E.SkipGuards, P))
+                RecordDecision(P, 0);
+            return;
+        }
+    }
     TListLease skip(*this);
     CopyPredicted(E.Continuation, P, *skip);
     if (ApplyGuards(E.SkipGuards, *skip))
@@ -196,29 +222,48 @@ void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P
         P.AddAll(*skip);
 }
 
+bool TvqGrammarParser::SameNextKind(const TvqWayPointsList &P, int32_t &Next) const
+{
+    if (!UseLookaheadFilters || P.IsEmpty())
+        return false;
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    auto kindAfter = [&](const TvqWayPoint *p) {
+        const int i = p->TokenIndex + 1;
+        return i < count ? kinds[i] : kinds[count - 1];
+    };
+    Next = kindAfter(P.GetItem(0));
+    for (TvqWayPoint *p : P)
+        if (kindAfter(p) != Next)
+            return false;
+    return true;
+}
+
 void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P)
 {
+    // Mostly every path stands before the same token: then one test per alternative tells whether all
+    // paths or none may start it.
+    int32_t next = 0;
+    const bool same = E.Children.size() <= 0xFFFF && SameNextKind(P, next);
+    if (same) {
+        const auto [first, last] = E.AlternativesFor(next);
+        if (first == last) {
+            P.Clear();
+            return;
+        }
+        if (first + 1 == last) {
+            // One alternative can start here: it runs on the paths themselves, no copies.
+            const std::size_t k = *first;
+            if (!ApplyGuards(FGrammar.Element(E.Children[k]).Guards, P))
+                return;
+            RecordDecision(P, static_cast<int32_t>(k));
+            Run(E.Children[k], P);
+            return;
+        }
+    }
     TListLease saved(*this);
     TListLease result(*this);
     saved->MoveFrom(P);
-    // Mostly every path stands before the same token: then one test per alternative tells whether all
-    // paths or none may start it.
-    bool same = UseLookaheadFilters && !saved->IsEmpty() && E.Children.size() <= 0xFFFF;
-    int32_t next = 0;
-    if (same) {
-        const int32_t *kinds = KindsData();
-        const int count = KindsCount();
-        auto kindAfter = [&](const TvqWayPoint *p) {
-            const int i = p->TokenIndex + 1;
-            return i < count ? kinds[i] : kinds[count - 1];
-        };
-        next = kindAfter(saved->GetItem(0));
-        for (TvqWayPoint *p : *saved)
-            if (kindAfter(p) != next) {
-                same = false;
-                break;
-            }
-    }
     // Runs alternative k on P (already holding the paths that may start it) and keeps its survivors.
     auto runAlternative = [&](std::size_t k, const TvqGrammarElement &alt) {
         if (P.IsEmpty() || !ApplyGuards(alt.Guards, P))

@@ -96,6 +96,9 @@ private:
     // Applies guards; false when no path remains.
     bool ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
     void FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P);
+    // Whether P holds paths and all stand before one token kind (then in Next); false when the
+    // lookahead filters are off.
+    bool SameNextKind(const TvqWayPointsList &P, int32_t &Next) const;
     // To becomes the paths of From (in order, taking references) that FilterPredict(Set) would keep:
     // copying only those costs less than copying all and releasing most. The filters and guards keep
     // or drop each path on its own, so filtering first leaves the same paths in the same order.
