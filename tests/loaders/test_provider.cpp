@@ -16,6 +16,7 @@
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "task_events.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -197,23 +198,16 @@ TEST_F(ProviderTest, CancelInterruptsARunningQuery)
     // Counts far enough to run for minutes unless interrupted.
     task->SetSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000000) "
                  "select count(*) from n");
-    QStringList events;
-    bool finished = false;
-    task->SetOnCancel([&](TvqTask *) { events << "cancel"; })
-        .SetOnError([&](TvqTask *) { events << "error"; })
-        .SetOnComplete([&](TvqTask *) { events << "complete"; })
-        .SetOnFinish([&](TvqTask *) {
-            events << "finish";
-            finished = true;
-        });
+    TaskEvents seen;
+    seen.Watch(*task);
     task->Start();
     EXPECT_FALSE(task->WaitFor(0));
     QThread::msleep(200);
     EXPECT_TRUE(task->Cancel());
     EXPECT_TRUE(task->Cancel());
     ASSERT_TRUE(task->WaitFor(10000)) << "the interrupt did not stop the query";
-    ASSERT_TRUE(WaitForEvents(finished));
-    EXPECT_EQ(events, (QStringList{"cancel", "finish"}));
+    ASSERT_TRUE(WaitForEvents(seen.finished));
+    EXPECT_EQ(seen.events, (QStringList{"cancel", "finish"}));
     EXPECT_EQ(task->GetState(), TvqTask::tsCancelled);
 }
 

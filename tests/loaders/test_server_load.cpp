@@ -10,6 +10,7 @@
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
+#include "task_events.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -350,15 +351,8 @@ TEST_F(LOADERS_SUITE, CancelStopsARunningStatement)
     provider.SetConnection(connection.get());
     std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
     task->SetSQL(sql);
-    QStringList events;
-    bool finished = false;
-    task->SetOnCancel([&](TvqTask *) { events << "cancel"; })
-        .SetOnError([&](TvqTask *) { events << "error"; })
-        .SetOnComplete([&](TvqTask *) { events << "complete"; })
-        .SetOnFinish([&](TvqTask *) {
-            events << "finish";
-            finished = true;
-        });
+    TaskEvents seen;
+    seen.Watch(*task);
     task->Start();
     QThread::msleep(500);
     EXPECT_TRUE(task->Cancel());
@@ -366,9 +360,9 @@ TEST_F(LOADERS_SUITE, CancelStopsARunningStatement)
     timer.start();
     ASSERT_TRUE(task->WaitFor(20000)) << "the statement was not interrupted";
     EXPECT_LT(timer.elapsed(), 20000);
-    while (!finished && timer.elapsed() < 30000)
+    while (!seen.finished && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(events, (QStringList{"cancel", "finish"}));
+    EXPECT_EQ(seen.events, (QStringList{"cancel", "finish"}));
     EXPECT_EQ(task->GetState(), TvqTask::tsCancelled);
     provider.SetConnection(nullptr);
 }
