@@ -176,15 +176,29 @@ void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
 
 int32_t ReleaseWayPointChain(TvqWayPoint *P)
 {
+    if (!P || P->RefCount != 1)
+        return P ? --P->RefCount : 0;
+    TLocalCache &c = tlCache;
+    TvqWayPoint *head = c.FreeHead;
+    int64_t freed = 0;
+    int32_t result = 0;
     while (P) {
-        if (P->RefCount != 1)
-            return --P->RefCount;
+        if (P->RefCount != 1) {
+            result = --P->RefCount;
+            break;
+        }
         TvqWayPoint *parent = P->Parent;
-        P->Parent = nullptr;
-        FreeRecord(P);
+        P->Parent = head;
+        head = P;
+        ++freed;
         P = parent;
     }
-    return 0;
+    c.FreeHead = head;
+    c.FreeCount += freed;
+    c.Live -= freed;
+    while (c.FreeCount > kLocalLimit)
+        c.GiveBack();
+    return result;
 }
 
 void TvqQBWayPointsCache::FreeWayPoint(TvqWayPoint *P)
