@@ -134,10 +134,26 @@ std::unique_ptr<TvqToken> UNIVERSALScanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    t->Text = TokenText(t->Position, FTokenEnd - t->Position);
     if (t->Kind == kIdentifier)
         CheckLiteral(*t);
     return t;
+}
+
+QString UNIVERSALScanner::TokenText(int Position, int Length)
+{
+    const QString &text = FInput->Text();
+    if (Length <= 0 || Length > kTextCacheMaxLength || Position < 0 || Position + Length > text.size())
+        return text.mid(Position, Length);
+    const QChar *chars = text.constData() + Position;
+    uint32_t h = static_cast<uint32_t>(Length);
+    h = h * 31 + chars[0].unicode();
+    h = h * 31 + chars[Length / 2].unicode();
+    h = h * 31 + chars[Length - 1].unicode();
+    QString &slot = FTextCache[(h ^ (h >> 8)) % kTextCacheSize];
+    if (QStringView(slot) != QStringView(chars, Length))
+        slot = QString(chars, Length);
+    return slot;
 }
 
 int32_t UNIVERSALScanner::ScanToken()

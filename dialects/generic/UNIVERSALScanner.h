@@ -36,6 +36,9 @@ private:
         FTokenEnd = FPos + 1;
         NextCh();
     }
+    // The text of the characters [Position, Position + Length) of the input. Short texts come from a
+    // small table of recent ones, so that a word met again shares its string instead of a new one.
+    QString TokenText(int Position, int Length);
     bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 
     // The start state of the current character: ASCII from a direct table copied from the start table
@@ -45,4 +48,7 @@ private:
     // One past the last character of the token being read.
     int FTokenEnd = 0;
     int16_t FAsciiStates[128] = {};
+    static constexpr int kTextCacheSize = 256;
+    static constexpr int kTextCacheMaxLength = 32;
+    QString FTextCache[kTextCacheSize];
 };
