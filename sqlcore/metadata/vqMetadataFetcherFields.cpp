@@ -117,24 +117,6 @@ void TvqMetadataFieldsFetcherFromDataset::Next()
         Dataset->Next();
 }
 
-void TvqMetadataFieldsFetcherFromQuery::ExecuteQuery()
-{
-    m_env.RunFetcherQuery(SQL, Params, m_owned, Dataset);
-}
-
-void TvqMetadataFieldsFetcherFromQuery::Open()
-{
-    if (!m_owned)
-        ExecuteQuery();
-    TvqMetadataFieldsFetcherFromDataset::Open();
-}
-
-void TvqMetadataFieldsFetcherFromQuery::Close()
-{
-    Dataset = nullptr;
-    m_owned.reset();
-}
-
 void TvqBaseMetadataNamesFetcher::ExecuteQuery()
 {
     if (SQL.isEmpty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sqlcore/metadata/vqMetadataDataset.h"
+#include "sqlcore/metadata/vqMetadataFetcherFromQuery.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 
 #include <QStringList>
@@ -127,20 +128,11 @@ protected:
         m_precision = -1, m_scale = -1, m_defaultValue = -1, m_shortDescription = -1, m_longDescription = -1;
 };
 
-class TvqMetadataFieldsFetcherFromQuery : public TvqMetadataFieldsFetcherFromDataset
+class TvqMetadataFieldsFetcherFromQuery
+    : public TvqMetadataFetcherFromQuery<TvqMetadataFieldsFetcherFromDataset>
 {
 public:
-    using TvqMetadataFieldsFetcherFromDataset::TvqMetadataFieldsFetcherFromDataset;
-
-    QString SQL;
-    TvqParams Params;
-
-    void ExecuteQuery();
-    void Open() override;
-    void Close() override;
-
-protected:
-    std::unique_ptr<TvqMetadataDataset> m_owned;
+    using TvqMetadataFetcherFromQuery::TvqMetadataFetcherFromQuery;
 };
 
 // Database names (one name column) and schema names.

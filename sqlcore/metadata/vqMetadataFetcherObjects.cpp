@@ -260,24 +260,6 @@ QString TvqMetadataObjectFetcherFromQuery::SQLWithFilter() const
     return sql;
 }
 
-void TvqMetadataObjectFetcherFromQuery::ExecuteQuery()
-{
-    m_env.RunFetcherQuery(SQLWithFilter(), Params, m_owned, Dataset);
-}
-
-void TvqMetadataObjectFetcherFromQuery::Open()
-{
-    if (!m_owned)
-        ExecuteQuery();
-    TvqMetadataObjectFetcherFromDataset::Open();
-}
-
-void TvqMetadataObjectFetcherFromQuery::Close()
-{
-    Dataset = nullptr;
-    m_owned.reset();
-}
-
 void TvqMySQLMetadataObjectFetcherFromQuery::Open()
 {
     TvqMetadataObjectFetcherFromQuery::Open();

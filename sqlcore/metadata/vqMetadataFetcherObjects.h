@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sqlcore/metadata/vqMetadataDataset.h"
+#include "sqlcore/metadata/vqMetadataFetcherFromQuery.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 
 #include <QStringList>
@@ -110,25 +111,19 @@ protected:
         m_synonymTargetSchema = -1, m_synonymTargetName = -1;
 };
 
-class TvqMetadataObjectFetcherFromQuery : public TvqMetadataObjectFetcherFromDataset
+// Sends its SQL with the filter's conditions in place of the placeholders.
+class TvqMetadataObjectFetcherFromQuery
+    : public TvqMetadataFetcherFromQuery<TvqMetadataObjectFetcherFromDataset>
 {
 public:
-    using TvqMetadataObjectFetcherFromDataset::TvqMetadataObjectFetcherFromDataset;
+    using TvqMetadataFetcherFromQuery::TvqMetadataFetcherFromQuery;
     ~TvqMetadataObjectFetcherFromQuery() override;
 
-    QString SQL;
-    TvqParams Params;
-
-    // Runs the SQL with the filter's conditions in place of the placeholders; raises when the
-    // provider cannot run SQL or the server rejects the statement.
-    void ExecuteQuery();
     // The SQL with the placeholders replaced, as ExecuteQuery sends it.
     QString SQLWithFilter() const;
-    void Open() override;
-    void Close() override;
 
 protected:
-    std::unique_ptr<TvqMetadataDataset> m_owned;
+    QString StatementSQL() const override { return SQLWithFilter(); }
 };
 
 // "show tables" names its only column after the database: the first column is the name.

@@ -220,21 +220,3 @@ bool TvqMetadataRelationsFetcherFromDataset::Eof()
 {
     return Dataset == nullptr || Dataset->Eof();
 }
-
-void TvqMetadataRelationsFetcherFromQuery::ExecuteQuery()
-{
-    m_env.RunFetcherQuery(SQL, Params, m_owned, Dataset);
-}
-
-void TvqMetadataRelationsFetcherFromQuery::Open()
-{
-    if (!m_owned)
-        ExecuteQuery();
-    TvqMetadataRelationsFetcherFromDataset::Open();
-}
-
-void TvqMetadataRelationsFetcherFromQuery::Close()
-{
-    Dataset = nullptr;
-    m_owned.reset();
-}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sqlcore/metadata/vqMetadataDataset.h"
+#include "sqlcore/metadata/vqMetadataFetcherFromQuery.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 
 #include <QStringList>
@@ -101,18 +102,9 @@ protected:
     QStringList m_pkFields, m_fkFields;
 };
 
-class TvqMetadataRelationsFetcherFromQuery : public TvqMetadataRelationsFetcherFromDataset
+class TvqMetadataRelationsFetcherFromQuery
+    : public TvqMetadataFetcherFromQuery<TvqMetadataRelationsFetcherFromDataset>
 {
 public:
-    using TvqMetadataRelationsFetcherFromDataset::TvqMetadataRelationsFetcherFromDataset;
-
-    QString SQL;
-    TvqParams Params;
-
-    void ExecuteQuery();
-    void Open() override;
-    void Close() override;
-
-protected:
-    std::unique_ptr<TvqMetadataDataset> m_owned;
+    using TvqMetadataFetcherFromQuery::TvqMetadataFetcherFromQuery;
 };
