@@ -7,17 +7,22 @@ bash scripts/install-deps.sh test
 bash scripts/build.sh build-test RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON
 
-# The core's tests once more under AddressSanitizer and UBSan: memory faults in the tree and the engine
-# show up there long before they crash a user's session.
+# The core's tests, and the query window's (closing a window mid-run), once more under AddressSanitizer and
+# UBSan: memory faults show up there long before they crash a user's session. The window's test runs without
+# leak checking, which would report the toolkit's own start-up allocations.
 core_tests=(sqlcore_common_tests ast_tests nodes_tests sqlcore_parser_engine_tests sqlcore_parser_tests
   metadata_model_tests dialects_generic_universal_tests)
-bash scripts/build.sh build-asan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=OFF \
-  --target "${core_tests[@]}"
-for t in "${core_tests[@]}"; do
+window_tests=(app_query_sqlite_test)
+bash scripts/build.sh build-asan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_TESTS=ON \
+  -DLUMORA_BUILD_BENCH=OFF --target "${core_tests[@]}" "${window_tests[@]}"
+run_sanitized() {
+  local t=$1 bin
   bin=$(find build-asan/tests -type f -name "$t" -perm -u+x | head -n 1)
   echo "== $t under AddressSanitizer"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$bin" --gtest_brief=1
-done
+}
+for t in "${core_tests[@]}"; do run_sanitized "$t"; done
+for t in "${window_tests[@]}"; do ASAN_OPTIONS=detect_leaks=0 run_sanitized "$t"; done
 
 # The servers' connection settings reach the tests through LUMORA_* environment variables.
 servers_env=$(mktemp)
