@@ -37,12 +37,7 @@ void TvqBaseMetadataObjectsFetcher::FetchObjects(TvqMetadataLoadTarget &containe
 {
     Filter = filter;
     m_container = &container;
-    container.BeginUpdate();
-    struct EndUpdate
-    {
-        TvqMetadataLoadTarget &c;
-        ~EndUpdate() { c.EndUpdate(); }
-    } endUpdate{container};
+    TvqLoadTargetUpdate update(container);
 
     QStringList database = databaseName;
     if (m_env.SupportsMultipleDatabases() && database.isEmpty()) {

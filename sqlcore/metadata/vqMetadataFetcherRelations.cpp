@@ -28,12 +28,7 @@ void TvqBaseMetadataRelationsFetcher::FetchRelations(TvqMetadataLoadTarget &cont
 {
     Filter = filter;
     m_container = &container;
-    container.BeginUpdate();
-    struct EndUpdate
-    {
-        TvqMetadataLoadTarget &c;
-        ~EndUpdate() { c.EndUpdate(); }
-    } endUpdate{container};
+    TvqLoadTargetUpdate update(container);
 
     const bool multipleDatabases = m_env.SupportsMultipleDatabases();
     const QStringList fallback =

@@ -85,6 +85,20 @@ public:
     virtual void AddRelation(int object, TvqLoadedRelation relation) = 0;
 };
 
+// An update bracket on a load target for a scope: BeginUpdate now, EndUpdate when the scope ends, also
+// when a fetch raises.
+class TvqLoadTargetUpdate
+{
+public:
+    explicit TvqLoadTargetUpdate(TvqMetadataLoadTarget &Target) : FTarget(Target) { FTarget.BeginUpdate(); }
+    ~TvqLoadTargetUpdate() { FTarget.EndUpdate(); }
+    TvqLoadTargetUpdate(const TvqLoadTargetUpdate &) = delete;
+    TvqLoadTargetUpdate &operator=(const TvqLoadTargetUpdate &) = delete;
+
+private:
+    TvqMetadataLoadTarget &FTarget;
+};
+
 class TvqMetadataRecords : public TvqMetadataLoadTarget
 {
 public:
