@@ -205,14 +205,6 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     FFurthestTokenIndex = -1;
 }
 
-TvqWayPoint *TvqBaseParser::NextDecision()
-{
-    ++FDecisionCursor;
-    if (FDecisionCursor >= static_cast<int>(FChain.size()))
-        return nullptr;
-    return FChain[static_cast<std::size_t>(FDecisionCursor)];
-}
-
 void TvqBaseParser::ConsumeToken()
 {
     ++FTokenCursor;

@@ -123,7 +123,13 @@ public:
 
     // Replay. BeginReplay lays out the chain of Last, root first, and resets the cursors.
     void BeginReplay(TvqWayPoint *Last);
-    TvqWayPoint *NextDecision();
+    TvqWayPoint *NextDecision()
+    {
+        ++FDecisionCursor;
+        return FDecisionCursor < static_cast<int>(FChain.size())
+                   ? FChain[static_cast<std::size_t>(FDecisionCursor)]
+                   : nullptr;
+    }
     void ConsumeToken();
     TvqToken *CurrentToken() const { return FCurrentToken; }
     int TokenCursor() const { return FTokenCursor; }

@@ -138,28 +138,39 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
 {
     if (P.IsEmpty())
         return;
-    const TvqGrammarElement &e = FGrammar.Element(Element);
-    // Guards also run where the element is entered as a branch (before its decision is recorded, to
-    // save the copy); filtering twice leaves the same paths.
-    if (!e.Guards.empty() && !ApplyGuards(e.Guards, P))
-        return;
-    switch (e.Kind) {
-    case TvqGrammarExpr::Token:
-        Expect(P, e.Value);
-        break;
-    case TvqGrammarExpr::RuleRef: {
+    const TvqGrammarElement *element = &FGrammar.Element(Element);
+    // A rule reference runs the rule's body in the same call, one level deeper.
+    struct TDepthRestore
+    {
+        int &Depth;
+        const int Saved;
+        ~TDepthRestore() { Depth = Saved; }
+    } restore{FDepth, FDepth};
+    for (;;) {
+        // Guards also run where the element is entered as a branch (before its decision is recorded,
+        // to save the copy); filtering twice leaves the same paths.
+        if (!element->Guards.empty() && !ApplyGuards(element->Guards, P))
+            return;
+        if (element->Kind != TvqGrammarExpr::RuleRef)
+            break;
         if (FDepth >= MaxNestingDepth)
             RaiseNestingError(P);
-        TDepthGuard depth(FDepth);
-        Run(FGrammar.GetRule(e.Value).Body, P);
-        break;
+        ++FDepth;
+        element = &FGrammar.Element(FGrammar.GetRule(element->Value).Body);
     }
+    const TvqGrammarElement &e = *element;
+    switch (e.Kind) {
+    case TvqGrammarExpr::Token:
+        ExpectToken(P, e.Value);
+        break;
+    case TvqGrammarExpr::RuleRef:
+        break;
     case TvqGrammarExpr::Sequence:
         for (int c : e.Children) {
             // A plain token needs no call of its own.
             const TvqGrammarElement &child = FGrammar.Element(c);
             if (child.Kind == TvqGrammarExpr::Token && child.Guards.empty())
-                Expect(P, child.Value);
+                ExpectToken(P, child.Value);
             else
                 Run(c, P);
             if (P.IsEmpty())

@@ -96,6 +96,20 @@ private:
     // Applies guards; false when no path remains.
     bool ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
     void FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P);
+    // Expect, for a recognition whose token kinds are already in step with the scanner.
+    void ExpectToken(TvqWayPointsList &P, int32_t Kind)
+    {
+        const int32_t *kinds = KindsData();
+        const int count = KindsCount();
+        P.Filter([&](TvqWayPoint *p) {
+            const int index = AdvanceWayPoint(p);
+            // As KindAt: the end token's kind outside the list.
+            if ((index >= 0 && index < count ? kinds[index] : kinds[count - 1]) != Kind)
+                return false;
+            RaiseFurthest(index);
+            return true;
+        });
+    }
     // Whether P holds paths and all stand before one token kind (then in Next); false when the
     // lookahead filters are off.
     bool SameNextKind(const TvqWayPointsList &P, int32_t &Next) const;
