@@ -49,7 +49,7 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     Run(FGrammar.GetRule(Start).Body, List);
 }
 
-bool TvqGrammarParser::ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P)
+bool TvqGrammarParser::ApplyGuardList(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P)
 {
     for (const TvqGuard &g : Guards) {
         switch (g.Kind) {
@@ -233,20 +233,15 @@ void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P
         P.AddAll(*skip);
 }
 
-bool TvqGrammarParser::SameNextKind(const TvqWayPointsList &P, int32_t &Next) const
+bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) const
 {
-    if (!UseLookaheadFilters || P.IsEmpty())
-        return false;
     const int32_t *kinds = KindsData();
     const int count = KindsCount();
-    auto kindAfter = [&](const TvqWayPoint *p) {
+    for (TvqWayPoint *p : P) {
         const int i = p->TokenIndex + 1;
-        return i < count ? kinds[i] : kinds[count - 1];
-    };
-    Next = kindAfter(P.GetItem(0));
-    for (TvqWayPoint *p : P)
-        if (kindAfter(p) != Next)
+        if ((i < count ? kinds[i] : kinds[count - 1]) != Kind)
             return false;
+    }
     return true;
 }
 

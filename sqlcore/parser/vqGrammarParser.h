@@ -94,7 +94,11 @@ private:
     void RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P);
     // Applies guards; false when no path remains.
-    bool ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
+    bool ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P)
+    {
+        return Guards.empty() ? !P.IsEmpty() : ApplyGuardList(Guards, P);
+    }
+    bool ApplyGuardList(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
     void FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P);
     // Expect, for a recognition whose token kinds are already in step with the scanner.
     void ExpectToken(TvqWayPointsList &P, int32_t Kind)
@@ -112,7 +116,17 @@ private:
     }
     // Whether P holds paths and all stand before one token kind (then in Next); false when the
     // lookahead filters are off.
-    bool SameNextKind(const TvqWayPointsList &P, int32_t &Next) const;
+    bool SameNextKind(const TvqWayPointsList &P, int32_t &Next) const
+    {
+        if (!UseLookaheadFilters || P.IsEmpty())
+            return false;
+        const int32_t *kinds = KindsData();
+        const int count = KindsCount();
+        const int i = P.GetItem(0)->TokenIndex + 1;
+        Next = i < count ? kinds[i] : kinds[count - 1];
+        return P.Count() == 1 || AllBeforeKind(P, Next);
+    }
+    bool AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) const;
     // To becomes the paths of From (in order, taking references) that FilterPredict(Set) would keep:
     // copying only those costs less than copying all and releasing most. The filters and guards keep
     // or drop each path on its own, so filtering first leaves the same paths in the same order.
