@@ -137,6 +137,27 @@ TEST(ObjectsFetcher, SynonymTargetFromWholeName)
     EXPECT_EQ(o.RefName, "Order ]x");
 }
 
+namespace {
+
+// The key table p and the child table c that the relation rows below join.
+void AddKeyAndChildTables(TvqMetadataRecords &records)
+{
+    records.AddObject(Table("", "p"), nullptr);
+    records.AddObject(Table("", "c"), nullptr);
+}
+
+// Key table and field, child table and field from the columns PT, PF, FT and FF of the rows.
+void ReadTestRelationColumns(TvqMetadataRelationsFetcherFromDataset &fetcher, TvqMetadataDataset &rows)
+{
+    fetcher.Dataset = &rows;
+    fetcher.PKTableColumn = "PT";
+    fetcher.PKFieldColumn = "PF";
+    fetcher.FKTableColumn = "FT";
+    fetcher.FKFieldColumn = "FF";
+}
+
+} // namespace
+
 struct RelationCase
 {
     const char *name;
@@ -158,14 +179,9 @@ TEST_P(RelationsFetcherCases, GroupsRowsIntoRelations)
     ReplayEnvironment env(ustSQLite);
     TvqMemoryDataset rows(c.columns, c.rows);
     TvqMetadataRecords records;
-    records.AddObject(Table("", "p"), nullptr);
-    records.AddObject(Table("", "c"), nullptr);
+    AddKeyAndChildTables(records);
     TvqMetadataRelationsFetcherFromDataset fetcher(env);
-    fetcher.Dataset = &rows;
-    fetcher.PKTableColumn = "PT";
-    fetcher.PKFieldColumn = "PF";
-    fetcher.FKTableColumn = "FT";
-    fetcher.FKFieldColumn = "FF";
+    ReadTestRelationColumns(fetcher, rows);
     if (c.useOrdinal)
         fetcher.OrdinalColumn = "ORD";
     if (c.useRelationId)
@@ -224,14 +240,9 @@ TEST(RelationsFetcher, InvertedRelationsLiveOnTheReferencingObject)
     TvqMemoryDataset rows(kRowColumns, {{"p", "a", "c", "x", 1, 1}, {"p", "b", "c", "y", 2, 1}});
     TvqMetadataRecords records;
     records.SetLoadInvertedRelations(true);
-    records.AddObject(Table("", "p"), nullptr);
-    records.AddObject(Table("", "c"), nullptr);
+    AddKeyAndChildTables(records);
     TvqMetadataRelationsFetcherFromDataset fetcher(env);
-    fetcher.Dataset = &rows;
-    fetcher.PKTableColumn = "PT";
-    fetcher.PKFieldColumn = "PF";
-    fetcher.FKTableColumn = "FT";
-    fetcher.FKFieldColumn = "FF";
+    ReadTestRelationColumns(fetcher, rows);
     fetcher.OrdinalColumn = "ORD";
     fetcher.FetchRelations(records, nullptr, {});
     EXPECT_EQ(DescribeRelations(records), "c(x,y)->p(a,b)");
