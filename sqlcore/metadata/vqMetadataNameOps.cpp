@@ -64,7 +64,9 @@ void SetRaw(TastTokenIdentifier *Identifier, const QString &Text, bool CaseSensi
     Identifier->SetCaseSensitive(CaseSensitive);
 }
 
-void AssignIdentifier(TastTokenIdentifier *Target, const TastTokenIdentifier *Source)
+namespace {
+
+template <class T> void AssignOrClear(T *Target, const T *Source)
 {
     if (Target == Source)
         return;
@@ -74,14 +76,16 @@ void AssignIdentifier(TastTokenIdentifier *Target, const TastTokenIdentifier *So
         Target->Clear();
 }
 
+} // namespace
+
+void AssignIdentifier(TastTokenIdentifier *Target, const TastTokenIdentifier *Source)
+{
+    AssignOrClear(Target, Source);
+}
+
 void AssignName(TSQLQualifiedName *Target, const TSQLQualifiedName *Source)
 {
-    if (Target == Source)
-        return;
-    if (Source)
-        Target->Assign(Source);
-    else
-        Target->Clear();
+    AssignOrClear(Target, Source);
 }
 
 int PartCount(const TSQLQualifiedName *Name)
