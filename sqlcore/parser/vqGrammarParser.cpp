@@ -39,6 +39,7 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     if (!FGrammar.GetRule(Start).Start)
         throw EvqGrammarError("not a start rule: " + FGrammar.GetRule(Start).Name.toStdString());
     SyncKinds();
+    FWayPoints = &TvqWayPointThreadCache::Current();
     FDepth = 0;
     // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
     FNextMark = 1;
@@ -205,25 +206,25 @@ void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P
             if (!take)
                 P.Clear();
             else if (ApplyGuards(body.Guards, P)) {
-                RecordDecision(P, 1);
+                Record(P, 1);
                 Run(E.Children[0], P);
             }
             return;
         }
         if (!take) {
             if (ApplyGuards(E.SkipGuards, P))
-                RecordDecision(P, 0);
+                Record(P, 0);
             return;
         }
     }
     TListLease skip(*this);
     CopyPredicted(E.Continuation, P, *skip);
     if (ApplyGuards(E.SkipGuards, *skip))
-        RecordDecision(*skip, 0);
+        Record(*skip, 0);
     if (ApplyGuards(body.Guards, P)) {
         FilterPredict(body.Predict, P);
         if (!P.IsEmpty()) {
-            RecordDecision(P, 1);
+            Record(P, 1);
             Run(E.Children[0], P);
         }
     }
@@ -262,7 +263,7 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
             const std::size_t k = *first;
             if (!ApplyGuards(FGrammar.Element(E.Children[k]).Guards, P))
                 return;
-            RecordDecision(P, static_cast<int32_t>(k));
+            Record(P, static_cast<int32_t>(k));
             Run(E.Children[k], P);
             return;
         }
@@ -274,7 +275,7 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     auto runAlternative = [&](std::size_t k, const TvqGrammarElement &alt) {
         if (P.IsEmpty() || !ApplyGuards(alt.Guards, P))
             return;
-        RecordDecision(P, static_cast<int32_t>(k));
+        Record(P, static_cast<int32_t>(k));
         Run(E.Children[k], P);
         if (P.IsEmpty())
             return;
@@ -320,7 +321,7 @@ void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
     TListLease exits(*this);
     CopyPredicted(E.Continuation, P, *exits);
     if (ApplyGuards(E.SkipGuards, *exits))
-        RecordDecision(*exits, 0);
+        Record(*exits, 0);
     const int32_t mark = body.Nullable ? FNextMark++ : 0;
     while (!P.IsEmpty()) {
         if (!ApplyGuards(body.Guards, P))
@@ -328,7 +329,7 @@ void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
         FilterPredict(body.Predict, P);
         if (P.IsEmpty())
             break;
-        RecordDecision(P, 1);
+        Record(P, 1);
         if (mark) {
             for (TvqWayPoint *p : P)
                 p->Mark = mark;

@@ -150,8 +150,15 @@ private:
             List.Clear();
     }
 
+    // RecordDecision with this thread's way-point cache, fetched once per recognition.
+    void Record(TvqWayPointsList &P, int32_t Decision)
+    {
+        P.ContinueAll(*FWayPoints, Decision);
+    }
+
     const TvqGrammar &FGrammar;
     TvqStartRules FRules;
+    TvqWayPointThreadCache *FWayPoints = nullptr;
     int FDepth = 0;
     int32_t FNextMark = 1;
     int FPeakListSize = 0;

@@ -26,80 +26,85 @@ TSharedArena &Shared()
     return *arena;
 }
 
-struct TLocalCache
+} // namespace
+
+TvqWayPointThreadCache::~TvqWayPointThreadCache()
 {
-    TvqWayPoint *FreeHead = nullptr;
-    int64_t FreeCount = 0;
-    int64_t Live = 0;
-    int64_t Peak = 0;
+    if (!FreeHead)
+        return;
+    TvqWayPoint *tail = FreeHead;
+    while (tail->Parent)
+        tail = tail->Parent;
+    TSharedArena &s = Shared();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    tail->Parent = s.FreeHead;
+    s.FreeHead = FreeHead;
+    s.FreeCount += FreeCount;
+}
 
-    ~TLocalCache()
-    {
-        if (!FreeHead)
-            return;
-        TvqWayPoint *tail = FreeHead;
-        while (tail->Parent)
-            tail = tail->Parent;
-        TSharedArena &s = Shared();
-        std::lock_guard<std::mutex> guard(s.Lock);
-        tail->Parent = s.FreeHead;
-        s.FreeHead = FreeHead;
-        s.FreeCount += FreeCount;
+void TvqWayPointThreadCache::Refill()
+{
+    TSharedArena &s = Shared();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    if (!s.FreeHead) {
+        s.Blocks.emplace_back(new TvqWayPoint[kBlockSize]);
+        TvqWayPoint *block = s.Blocks.back().get();
+        for (int i = 0; i < kBlockSize - 1; ++i)
+            block[i].Parent = &block[i + 1];
+        block[kBlockSize - 1].Parent = s.FreeHead;
+        s.FreeHead = block;
+        s.FreeCount += kBlockSize;
     }
-
-    void Refill()
-    {
-        TSharedArena &s = Shared();
-        std::lock_guard<std::mutex> guard(s.Lock);
-        if (!s.FreeHead) {
-            s.Blocks.emplace_back(new TvqWayPoint[kBlockSize]);
-            TvqWayPoint *block = s.Blocks.back().get();
-            for (int i = 0; i < kBlockSize - 1; ++i)
-                block[i].Parent = &block[i + 1];
-            block[kBlockSize - 1].Parent = s.FreeHead;
-            s.FreeHead = block;
-            s.FreeCount += kBlockSize;
-        }
-        // Take a batch.
-        TvqWayPoint *first = s.FreeHead;
-        TvqWayPoint *last = first;
-        int n = 1;
-        while (n < kBatch && last->Parent) {
-            last = last->Parent;
-            ++n;
-        }
-        s.FreeHead = last->Parent;
-        s.FreeCount -= n;
-        last->Parent = FreeHead;
-        FreeHead = first;
-        FreeCount += n;
+    // Take a batch.
+    TvqWayPoint *first = s.FreeHead;
+    TvqWayPoint *last = first;
+    int n = 1;
+    while (n < kBatch && last->Parent) {
+        last = last->Parent;
+        ++n;
     }
+    s.FreeHead = last->Parent;
+    s.FreeCount -= n;
+    last->Parent = FreeHead;
+    FreeHead = first;
+    FreeCount += n;
+}
 
-    void GiveBack()
-    {
-        // Return a batch so that a thread that freed much does not hoard.
-        TvqWayPoint *first = FreeHead;
-        TvqWayPoint *last = first;
-        int n = 1;
-        while (n < kBatch && last->Parent) {
-            last = last->Parent;
-            ++n;
-        }
-        FreeHead = last->Parent;
-        FreeCount -= n;
-        TSharedArena &s = Shared();
-        std::lock_guard<std::mutex> guard(s.Lock);
-        last->Parent = s.FreeHead;
-        s.FreeHead = first;
-        s.FreeCount += n;
+void TvqWayPointThreadCache::GiveBack()
+{
+    // Return a batch so that a thread that freed much does not hoard.
+    TvqWayPoint *first = FreeHead;
+    TvqWayPoint *last = first;
+    int n = 1;
+    while (n < kBatch && last->Parent) {
+        last = last->Parent;
+        ++n;
     }
-};
+    FreeHead = last->Parent;
+    FreeCount -= n;
+    TSharedArena &s = Shared();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    last->Parent = s.FreeHead;
+    s.FreeHead = first;
+    s.FreeCount += n;
+}
 
-thread_local TLocalCache tlCache;
+namespace {
+
+thread_local TvqWayPointThreadCache tlCache;
+
+} // namespace
+
+TvqWayPointThreadCache &TvqWayPointThreadCache::Current()
+{
+    return tlCache;
+}
+
+namespace {
 
 inline TvqWayPoint *AllocRecord()
 {
-    TLocalCache &c = tlCache;
+    TvqWayPointThreadCache &c = tlCache;
     if (!c.FreeHead)
         c.Refill();
     TvqWayPoint *p = c.FreeHead;
@@ -112,7 +117,7 @@ inline TvqWayPoint *AllocRecord()
 
 inline void FreeRecord(TvqWayPoint *P)
 {
-    TLocalCache &c = tlCache;
+    TvqWayPointThreadCache &c = tlCache;
     P->Parent = c.FreeHead;
     c.FreeHead = P;
     ++c.FreeCount;
@@ -155,7 +160,7 @@ void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
 {
     if (Count == 0)
         return;
-    TLocalCache &c = tlCache;
+    TvqWayPointThreadCache &c = tlCache;
     for (std::size_t i = 0; i < Count; ++i) {
         if (!c.FreeHead)
             c.Refill();
@@ -178,7 +183,7 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
 {
     if (!P || P->RefCount != 1)
         return P ? --P->RefCount : 0;
-    TLocalCache &c = tlCache;
+    TvqWayPointThreadCache &c = tlCache;
     TvqWayPoint *head = c.FreeHead;
     int64_t freed = 0;
     int32_t result = 0;

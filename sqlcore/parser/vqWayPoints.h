@@ -47,6 +47,46 @@ inline int32_t AdvanceWayPoint(TvqWayPoint *P)
     return ++P->TokenIndex;
 }
 
+// One thread's free way-point records and statistics (see TvqQBWayPointsCache). A parser may keep a
+// reference to its thread's cache for the length of one recognition.
+struct TvqWayPointThreadCache
+{
+    TvqWayPoint *FreeHead = nullptr;
+    int64_t FreeCount = 0;
+    int64_t Live = 0;
+    int64_t Peak = 0;
+
+    TvqWayPointThreadCache() = default;
+    TvqWayPointThreadCache(const TvqWayPointThreadCache &) = delete;
+    TvqWayPointThreadCache &operator=(const TvqWayPointThreadCache &) = delete;
+    // Gives the free records back to the shared arena for other threads.
+    ~TvqWayPointThreadCache();
+    static TvqWayPointThreadCache &Current();
+
+    // As ContinueWayPoints for one slot.
+    void Continue(TvqWayPoint *&Slot, int32_t Decision)
+    {
+        if (!FreeHead)
+            Refill();
+        TvqWayPoint *p = FreeHead;
+        FreeHead = p->Parent;
+        --FreeCount;
+        if (++Live > Peak)
+            Peak = Live;
+        TvqWayPoint *parent = Slot;
+        p->Parent = parent;
+        p->RefCount = 1;
+        p->TokenIndex = parent ? parent->TokenIndex : -1;
+        p->Decision = Decision;
+        p->Mark = 0;
+        Slot = p;
+    }
+    // Takes a batch of records from the shared arena.
+    void Refill();
+    // Returns a batch of records to the shared arena.
+    void GiveBack();
+};
+
 // The global way-point allocator. Records come from large blocks through a per-thread free list, so the
 // hot path takes no lock and calls no general-purpose allocator; a thread that ends gives its free
 // records back for other threads. The statistics are per thread.
@@ -109,6 +149,12 @@ public:
     // Removes the entry and releases it.
     void Delete(int Index);
 
+    // As ContinueWayPoints on every entry, with records from Cache (this thread's).
+    void ContinueAll(TvqWayPointThreadCache &Cache, int32_t Decision)
+    {
+        for (TvqWayPoint *&p : FItems)
+            Cache.Continue(p, Decision);
+    }
     // Keeps the entries for which Keep answers true, in order, releasing the others; one pass.
     template <class F> void Filter(F &&Keep)
     {
