@@ -206,10 +206,7 @@ void TvqAsyncSql::Execute()
         return;
     if (FHasResultSet) {
         std::unique_ptr<TvqProviderDataset> dataset =
-            FProvider->CreateSQLDataset(&connection, FUnidirectional, FReadOnly);
-        if (!dataset)
-            throw Exception(
-                QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+            FProvider->CreateSQLDatasetOrRaise(&connection, FUnidirectional, FReadOnly);
         dataset->SetCommandText(FSQL);
         dataset->SetParams(FParams);
         std::unique_ptr<TvqMetadataDataset> rows = dataset->Open();

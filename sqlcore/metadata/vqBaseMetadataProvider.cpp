@@ -52,12 +52,20 @@ void TvqBaseMetadataProvider::CheckConnection() const
         throw Exception(vqLocalizedFormat("vqQBNoConnectionObject", {QStringLiteral("Connection")}));
 }
 
+std::unique_ptr<TvqProviderDataset>
+TvqBaseMetadataProvider::CreateSQLDatasetOrRaise(dac::Connection *Connection, bool Unidirectional,
+                                                 bool ReadOnly)
+{
+    std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, Unidirectional, ReadOnly);
+    if (!dataset)
+        throw Exception(QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+    return dataset;
+}
+
 void TvqBaseMetadataProvider::ExecSQL(dac::Connection *Connection, const QString &SQL,
                                       const TvqParams &Params)
 {
-    std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
-    if (!dataset)
-        throw Exception(QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+    std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDatasetOrRaise(Connection, true, true);
     dataset->SetCommandText(SQL);
     dataset->SetParams(Params);
     dataset->ExecuteStatement();
@@ -96,10 +104,7 @@ std::unique_ptr<TvqMetadataDataset> TvqBaseMetadataProvider::ExecSQLDataset(dac:
 {
     OpenConnection(Connection);
     try {
-        std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDataset(Connection, true, true);
-        if (!dataset)
-            throw Exception(
-                QStringLiteral("Executing SQL queries is not supported by this metadata provider."));
+        std::unique_ptr<TvqProviderDataset> dataset = CreateSQLDatasetOrRaise(Connection, true, true);
         dataset->SetCommandText(SQL);
         if (!Params.empty())
             dataset->SetParams(Params);

@@ -64,6 +64,10 @@ public:
     // A new statement bound to Connection, owned by the caller; null when the provider makes none.
     virtual std::unique_ptr<TvqProviderDataset> CreateSQLDataset(dac::Connection *Connection,
                                                                  bool Unidirectional, bool ReadOnly) = 0;
+    // As CreateSQLDataset, but a provider that makes none raises "Executing SQL queries is not supported
+    // by this metadata provider."
+    std::unique_ptr<TvqProviderDataset> CreateSQLDatasetOrRaise(dac::Connection *Connection,
+                                                                bool Unidirectional, bool ReadOnly);
     // Raises "Connection object is not specified (property Connection is not assigned)" without one.
     virtual void CheckConnection() const;
     // The settings for a copy of the connection, for a thread that opens its own connection from them
