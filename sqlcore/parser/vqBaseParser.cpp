@@ -205,6 +205,11 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     FFurthestTokenIndex = -1;
 }
 
+void TvqBaseParser::SyncCurrentToken()
+{
+    FCurrentToken = FTokenCursor >= 0 ? FScanner->GetToken(FTokenCursor) : nullptr;
+}
+
 void TvqBaseParser::ConsumeToken()
 {
     ++FTokenCursor;

@@ -131,6 +131,9 @@ public:
                    : nullptr;
     }
     void ConsumeToken();
+    // ConsumeToken without looking the token up; SyncCurrentToken looks up the last one consumed.
+    void AdvanceTokenCursor() { ++FTokenCursor; }
+    void SyncCurrentToken();
     TvqToken *CurrentToken() const { return FCurrentToken; }
     int TokenCursor() const { return FTokenCursor; }
     int DecisionCursor() const { return FDecisionCursor; }

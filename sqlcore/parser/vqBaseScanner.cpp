@@ -67,7 +67,7 @@ void TvqBaseScanner::ScanText(const QString &Text)
     FInput.reset();
 }
 
-void TvqBaseScanner::NextCh()
+void TvqBaseScanner::NextChSlow()
 {
     if (FPendingLineBreaks > 0) {
         FCh = 13;

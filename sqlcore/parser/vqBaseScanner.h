@@ -58,7 +58,22 @@ protected:
 
     // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
     // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
-    void NextCh();
+    void NextCh()
+    {
+        // Plain ASCII other than line breaks, outside pending breaks: the common case stays inline.
+        if (FPendingLineBreaks <= 0) {
+            const int c = FInput->Peek();
+            if (c > 13 && c < 128) {
+                FInput->Read();
+                ++FPos;
+                FSourceCh = static_cast<char16_t>(c);
+                FCh = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+                return;
+            }
+        }
+        NextChSlow();
+    }
+    void NextChSlow();
 
     // A token starting at the current character (position, column, line set; kind 0, no text).
     std::unique_ptr<TvqToken> NewTokenHere() const;

@@ -367,7 +367,23 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     Walk(rule.Body, out);
     if (!rule.Inline)
         out.FEvents.push_back({TvqReplay::evLeave, Start.Index});
+    if (!CheckReplayTokens)
+        SyncCurrentToken();
     return out;
+}
+
+void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
+{
+    if (CheckReplayTokens) {
+        ConsumeToken();
+        if (CurrentToken()->Kind != Kind)
+            throw EvqGrammarError("replay consumed a token of kind " + std::to_string(CurrentToken()->Kind) +
+                                  " where the grammar expects kind " + std::to_string(Kind));
+    } else {
+        // The current token is looked up once, when the walk is done.
+        AdvanceTokenCursor();
+    }
+    Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
 }
 
 void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
@@ -382,11 +398,7 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
     };
     switch (e.Kind) {
     case TvqGrammarExpr::Token:
-        ConsumeToken();
-        if (CheckReplayTokens && CurrentToken()->Kind != e.Value)
-            throw EvqGrammarError("replay consumed a token of kind " + std::to_string(CurrentToken()->Kind) +
-                                  " where the grammar expects kind " + std::to_string(e.Value));
-        Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
+        WalkToken(e.Value, Out);
         break;
     case TvqGrammarExpr::RuleRef: {
         const TvqGrammarRule &rule = FGrammar.GetRule(e.Value);
@@ -398,8 +410,14 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
         break;
     }
     case TvqGrammarExpr::Sequence:
-        for (int c : e.Children)
-            Walk(c, Out);
+        for (int c : e.Children) {
+            // A token needs no call of its own.
+            const TvqGrammarElement &child = FGrammar.Element(c);
+            if (child.Kind == TvqGrammarExpr::Token)
+                WalkToken(child.Value, Out);
+            else
+                Walk(c, Out);
+        }
         break;
     case TvqGrammarExpr::Option: {
         const int d = decision();

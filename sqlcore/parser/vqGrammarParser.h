@@ -142,6 +142,7 @@ private:
     [[noreturn]] void RaiseNestingError(const TvqWayPointsList &P);
 
     void Walk(int Element, TvqReplay &Out);
+    void WalkToken(int32_t Kind, TvqReplay &Out);
     void RecognizeStart(TvqRule Start, TvqWayPointsList &List)
     {
         if (Start.IsValid())
