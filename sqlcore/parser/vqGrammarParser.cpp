@@ -26,6 +26,13 @@ struct TvqGrammarParser::TDepthGuard
     ~TDepthGuard() { --Depth; }
 };
 
+struct TvqGrammarParser::TSpareEvents
+{
+    std::vector<TvqReplay::TEvent> Events;
+};
+
+TvqGrammarParser::~TvqGrammarParser() = default;
+
 TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner,
                                    TvqBaseSQLContext *Context, const TvqStartRules &Rules)
     : TvqBaseParser(Scanner, Context), FGrammar(Grammar), FRules(Rules)
@@ -359,6 +366,8 @@ void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
 TvqReplay TvqGrammarParser::Replay(TvqRule Start)
 {
     TvqReplay out(*this);
+    if (FSpareEvents)
+        out.FEvents.swap(FSpareEvents->Events);
     out.FEvents.reserve(static_cast<std::size_t>(DecisionCount() * 2 + 8));
     // Walk the start rule as if it were referenced.
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
@@ -446,6 +455,19 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
     }
     case TvqGrammarExpr::Nothing:
         break;
+    }
+}
+
+TvqReplay::~TvqReplay()
+{
+    if (!FParser || FEvents.capacity() == 0)
+        return;
+    if (!FParser->FSpareEvents)
+        FParser->FSpareEvents = std::make_unique<TvqGrammarParser::TSpareEvents>();
+    std::vector<TEvent> &spare = FParser->FSpareEvents->Events;
+    if (FEvents.capacity() > spare.capacity()) {
+        FEvents.clear();
+        spare.swap(FEvents);
     }
 }
 

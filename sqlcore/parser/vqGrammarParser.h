@@ -30,6 +30,7 @@ public:
     // recognise entry accepting nothing.
     TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner, TvqBaseSQLContext *Context,
                      const TvqStartRules &Rules = TvqStartRules());
+    ~TvqGrammarParser() override;
 
     const TvqStartRules &Rules() const { return FRules; }
 
@@ -157,6 +158,11 @@ private:
         P.ContinueAll(*FWayPoints, Decision);
     }
 
+    friend class TvqReplay;
+    // The event buffer of the last replay that ended, kept for its capacity.
+    struct TSpareEvents;
+    std::unique_ptr<TSpareEvents> FSpareEvents;
+
     const TvqGrammar &FGrammar;
     TvqStartRules FRules;
     TvqWayPointThreadCache *FWayPoints = nullptr;
@@ -180,6 +186,12 @@ public:
     };
 
     TvqReplay(TvqGrammarParser &Parser) : FParser(&Parser) {}
+    TvqReplay(const TvqReplay &) = default;
+    TvqReplay(TvqReplay &&) = default;
+    TvqReplay &operator=(const TvqReplay &) = default;
+    TvqReplay &operator=(TvqReplay &&) = default;
+    // Hands the event buffer back to the parser for its next replay; the parser must still exist.
+    ~TvqReplay();
 
     TvqGrammarParser &Parser() const { return *FParser; }
     TvqBaseSQLContext *Context() const { return FParser->Context(); }
