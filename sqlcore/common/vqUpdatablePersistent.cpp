@@ -2,8 +2,11 @@
 
 #include "sqlcore/common/vqEvents.h"
 
-// Both events are created when a subscriber first asks for them; until then there is no one to tell.
-TvqUpdatablePersistent::TvqUpdatablePersistent() = default;
+TvqUpdatablePersistent::TvqUpdatablePersistent()
+    : FChangeEvent(std::make_unique<TvqNotificationEvent>()),
+      FFreeNotification(std::make_unique<TvqNotificationEvent>())
+{
+}
 
 TvqUpdatablePersistent::TvqUpdatablePersistent(TvqUpdatablePersistent *Parent) : TvqUpdatablePersistent()
 {
@@ -14,8 +17,7 @@ TvqUpdatablePersistent::~TvqUpdatablePersistent()
 {
     if (!FDestructionNotified) {
         try {
-            if (FFreeNotification)
-                FFreeNotification->Notify(this);
+            GetFreeNotification()->Notify(this);
         } catch (...) {
             // A destructor cannot pass an exception on; subscribers have been told as far as possible.
         }
@@ -26,8 +28,7 @@ void TvqUpdatablePersistent::BeforeDestruction()
 {
     TPersistent::BeforeDestruction();
     FDestructionNotified = true;
-    if (FFreeNotification)
-        FFreeNotification->Notify(this);
+    GetFreeNotification()->Notify(this);
 }
 
 TvqUpdatablePersistent *TvqUpdatablePersistent::BeginUpdate()
@@ -66,17 +67,9 @@ void TvqUpdatablePersistent::DoChanged()
 {
     if (FParent)
         FParent->Changed();
-    if (FChangeEvent)
-        FChangeEvent->Notify(this);
+    FChangeEvent->Notify(this);
     if (FOnChange)
         FOnChange(this);
-}
-
-TvqNotificationEvent *TvqUpdatablePersistent::ChangeEvent() const
-{
-    if (!FChangeEvent)
-        FChangeEvent = std::make_unique<TvqNotificationEvent>();
-    return FChangeEvent.get();
 }
 
 TvqNotificationEvent *TvqUpdatablePersistent::GetFreeNotification()
