@@ -177,9 +177,18 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
         for (int c : e.Children) {
             // A plain token needs no call of its own.
             const TvqGrammarElement &child = FGrammar.Element(c);
-            if (child.Kind == TvqGrammarExpr::Token && child.Guards.empty())
+            if (!child.Guards.empty())
+                Run(c, P);
+            else if (child.Kind == TvqGrammarExpr::Token)
                 ExpectToken(P, child.Value);
-            else
+            else if (child.Kind == TvqGrammarExpr::Option) {
+                // Options and loops need no pass through Run either (no guards, no depth change).
+                RunOption(child, P);
+                NoteSize(P);
+            } else if (child.Kind == TvqGrammarExpr::Loop) {
+                RunLoop(child, P);
+                NoteSize(P);
+            } else
                 Run(c, P);
             if (P.IsEmpty())
                 break;
