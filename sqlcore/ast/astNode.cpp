@@ -272,29 +272,16 @@ void TastNodeBase::GetChildrenWithItems(TastNodeList &List, const TastNodeList &
 
 namespace {
 TastBindingRunner GBindingRunner = nullptr;
-TastSourceListBindingRunner GSourceListBindingRunner = nullptr;
 } // namespace
 
 void astSetBindingRunner(TastBindingRunner Runner)
 {
     GBindingRunner = Runner;
-    GSourceListBindingRunner = nullptr;
 }
 
 TastBindingRunner astBindingRunner()
 {
     return GBindingRunner;
-}
-
-void astSetBindingRunner(TastSourceListBindingRunner Runner)
-{
-    GSourceListBindingRunner = Runner;
-    GBindingRunner = nullptr;
-}
-
-TastSourceListBindingRunner astSourceListBindingRunner()
-{
-    return GSourceListBindingRunner;
 }
 
 void TastNodeBase::PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
@@ -304,25 +291,7 @@ void TastNodeBase::PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &Out
         GBindingRunner(this, VisibleCTEs, OuterSources, Connection);
         return;
     }
-    if (GSourceListBindingRunner) {
-        // Such a runner casts each entry back to a CTE item; the cast here is its exact inverse.
-        TastSourceList CTEs;
-        for (TSQLWithClauseItem *Item : VisibleCTEs)
-            CTEs.append(reinterpret_cast<TSQLFromSource *>(static_cast<TastNodeBase *>(Item)));
-        GSourceListBindingRunner(this, CTEs, OuterSources, Connection);
-        return;
-    }
     throw Exception(QStringLiteral("Name binding needs the metadata model, which is not linked in"));
-}
-
-void TastNodeBase::PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
-                                   dac::Connection *Connection)
-{
-    TastCTEList CTEs;
-    for (TSQLFromSource *Entry : VisibleCTEs)
-        if (auto *Item = dynamic_cast<TSQLWithClauseItem *>(reinterpret_cast<TastNodeBase *>(Entry)))
-            CTEs.append(Item);
-    PrepareAndFixup(CTEs, OuterSources, Connection);
 }
 
 int TastNodeBase::CalcStats()

@@ -96,10 +96,6 @@ public:
     // Binds the tree's names (see the binding visitor).
     virtual void PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
                                  dac::Connection *Connection);
-    // Transitional form for callers that still hand the CTEs over as sources: the entries that are
-    // CTE items are passed on, in their order.
-    void PrepareAndFixup(TastSourceList &VisibleCTEs, TastSourceList &OuterSources,
-                         dac::Connection *Connection);
     // CalcStats of every child, then own CollectStats; the sum of all.
     virtual int CalcStats();
     // Unbind when IncludeSelf, then UnbindAll (True) on every child. A FROM source keeps the binding
@@ -248,12 +244,6 @@ using TastBindingRunner = void (*)(TastNodeBase *Node, TastCTEList &VisibleCTEs,
                                    dac::Connection *Connection);
 void astSetBindingRunner(TastBindingRunner Runner);
 TastBindingRunner astBindingRunner();
-// Transitional: a runner that takes the CTEs as a list of sources. Installing either kind replaces the
-// other; the runner then receives the CTE items cast to sources, as binders of that kind expect.
-using TastSourceListBindingRunner = void (*)(TastNodeBase *Node, TastSourceList &VisibleCTEs,
-                                             TastSourceList &OuterSources, dac::Connection *Connection);
-void astSetBindingRunner(TastSourceListBindingRunner Runner);
-TastSourceListBindingRunner astSourceListBindingRunner();
 
 // A deep copy of Node into Context, typed as Node's class.
 template <class T> std::unique_ptr<T> astClone(const T &Node, TastContextBase *Context)

@@ -135,7 +135,7 @@ void LoadVirtualObjectFields(TastNode *ExpressionSource, dac::Connection *Connec
     auto *source = dynamic_cast<TSQLFromSource *>(ExpressionSource);
     if (!source)
         return;
-    TastSourceList ctes;
+    TastCTEList ctes;
     TastSourceList outer;
     source->PrepareAndFixup(ctes, outer, Connection);
     if (source->Fields())

@@ -607,7 +607,6 @@ TEST(AstNode, CollectionCloneKeepsItsItemClassAndSetItemClassConvertsItems)
 TEST(AstNode, FixupRunsTheInstalledBinderWithEmptyScopes)
 {
     TastBindingRunner Previous = astBindingRunner();
-    TastSourceListBindingRunner PreviousSourceList = astSourceListBindingRunner();
     static int Calls;
     static qsizetype ScopeSizes;
     Calls = 0;
@@ -620,12 +619,9 @@ TEST(AstNode, FixupRunsTheInstalledBinderWithEmptyScopes)
     Leaf.Fixup(nullptr);
     EXPECT_EQ(Calls, 1);
     EXPECT_EQ(ScopeSizes, 0);
-    astSetBindingRunner(TastBindingRunner(nullptr));
+    astSetBindingRunner(nullptr);
     EXPECT_THROW(Leaf.Fixup(nullptr), Exception);
-    if (PreviousSourceList)
-        astSetBindingRunner(PreviousSourceList);
-    else
-        astSetBindingRunner(Previous);
+    astSetBindingRunner(Previous);
 }
 
 TEST(AstNode, CloneIntoAnotherDialectTakesThatDialectsExtender)

@@ -191,12 +191,10 @@ TEST_F(OwnershipTest, AssignFromAnOwnItemReadsItWhole)
     }
 }
 
-// The binder receives the visible CTEs as the CTE items they are; callers that still pass them in a
-// source list are served through the transitional forms.
+// The binder receives the visible CTEs as the CTE items they are, in order.
 TEST_F(OwnershipTest, VisibleCTEsReachTheBinderAsCTEItems)
 {
     const TastBindingRunner Previous = astBindingRunner();
-    const TastSourceListBindingRunner PreviousSourceList = astSourceListBindingRunner();
     static TastCTEList Seen;
     static TastSourceList SeenOuter;
     Seen.clear();
@@ -216,26 +214,5 @@ TEST_F(OwnershipTest, VisibleCTEsReachTheBinderAsCTEItems)
     EXPECT_EQ(Seen, TastCTEList({&First, &Second}));
     EXPECT_EQ(SeenOuter, TastSourceList({Source.get()}));
 
-    // A caller with the CTEs in a source list: the entries that are CTE items arrive, in order.
-    Seen.clear();
-    TastSourceList Legacy{reinterpret_cast<TSQLFromSource *>(static_cast<TastNodeBase *>(&Second)),
-                          Source.get(),
-                          reinterpret_cast<TSQLFromSource *>(static_cast<TastNodeBase *>(&First))};
-    Expression->PrepareAndFixup(Legacy, Outer, nullptr);
-    EXPECT_EQ(Seen, TastCTEList({&Second, &First}));
-
-    // A binder that takes a source list gets entries it can cast back to the CTE items.
-    astSetBindingRunner([](TastNodeBase *, TastSourceList &CTEs, TastSourceList &, dac::Connection *) {
-        Seen.clear();
-        for (TSQLFromSource *Entry : CTEs)
-            Seen.append(dynamic_cast<TSQLWithClauseItem *>(reinterpret_cast<TastNodeBase *>(Entry)));
-    });
-    EXPECT_EQ(astBindingRunner(), nullptr);
-    Expression->PrepareAndFixup(CTEs, Outer, nullptr);
-    EXPECT_EQ(Seen, TastCTEList({&First, &Second}));
-
-    if (PreviousSourceList)
-        astSetBindingRunner(PreviousSourceList);
-    else
-        astSetBindingRunner(Previous);
+    astSetBindingRunner(Previous);
 }
