@@ -2,11 +2,8 @@
 
 #include "sqlcore/common/vqEvents.h"
 
-TvqUpdatablePersistent::TvqUpdatablePersistent()
-    : FChangeEvent(std::make_unique<TvqNotificationEvent>()),
-      FFreeNotification(std::make_unique<TvqNotificationEvent>())
-{
-}
+// Both events are created when a subscriber first asks for them; until then there is no one to tell.
+TvqUpdatablePersistent::TvqUpdatablePersistent() = default;
 
 TvqUpdatablePersistent::TvqUpdatablePersistent(TvqUpdatablePersistent *Parent) : TvqUpdatablePersistent()
 {
@@ -17,7 +14,8 @@ TvqUpdatablePersistent::~TvqUpdatablePersistent()
 {
     if (!FDestructionNotified) {
         try {
-            GetFreeNotification()->Notify(this);
+            if (FFreeNotification)
+                FFreeNotification->Notify(this);
         } catch (...) {
             // A destructor cannot pass an exception on; subscribers have been told as far as possible.
         }
@@ -28,7 +26,8 @@ void TvqUpdatablePersistent::BeforeDestruction()
 {
     TPersistent::BeforeDestruction();
     FDestructionNotified = true;
-    GetFreeNotification()->Notify(this);
+    if (FFreeNotification)
+        FFreeNotification->Notify(this);
 }
 
 TvqUpdatablePersistent *TvqUpdatablePersistent::BeginUpdate()
@@ -67,9 +66,17 @@ void TvqUpdatablePersistent::DoChanged()
 {
     if (FParent)
         FParent->Changed();
-    FChangeEvent->Notify(this);
+    if (FChangeEvent)
+        FChangeEvent->Notify(this);
     if (FOnChange)
         FOnChange(this);
+}
+
+TvqNotificationEvent *TvqUpdatablePersistent::ChangeEvent() const
+{
+    if (!FChangeEvent)
+        FChangeEvent = std::make_unique<TvqNotificationEvent>();
+    return FChangeEvent.get();
 }
 
 TvqNotificationEvent *TvqUpdatablePersistent::GetFreeNotification()

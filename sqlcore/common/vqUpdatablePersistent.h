@@ -51,8 +51,9 @@ public:
     // Stores the parent without reporting a change.
     void SetParent(TvqUpdatablePersistent *Parent) { FParent = Parent; }
 
-    // Subscribers add handlers here to learn of every delivered change (sender: this object).
-    TvqNotificationEvent *ChangeEvent() const { return FChangeEvent.get(); }
+    // Subscribers add handlers here to learn of every delivered change (sender: this object). Created
+    // when first asked for: most objects (syntax-tree nodes) never get a subscriber.
+    TvqNotificationEvent *ChangeEvent() const;
     // Subscribers add handlers here to learn that the object goes away (created when missing).
     TvqNotificationEvent *GetFreeNotification();
 
@@ -68,7 +69,7 @@ private:
     int FUpdateCount = 0;
     bool FChangePending = false;
     TNotifyEvent FOnChange;
-    std::unique_ptr<TvqNotificationEvent> FChangeEvent;
+    mutable std::unique_ptr<TvqNotificationEvent> FChangeEvent;
     bool FFreeing = false;
     bool FDestructionNotified = false;
     std::unique_ptr<TvqNotificationEvent> FFreeNotification;

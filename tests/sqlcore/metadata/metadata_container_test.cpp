@@ -221,6 +221,8 @@ TEST_F(MetadataContainer, ChangesReportedOnceAndStructureFlag)
     Container.GetItem(0)->Fields()->AddField();
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(structureSeen);
+    // The fixture's container outlives this test's locals and reports its clearing when it dies.
+    Container.SetOnChange(nullptr);
 }
 
 TEST_F(MetadataContainer, RelationsBetweenObjects)
