@@ -3,6 +3,8 @@
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
 #include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
 
+#include <array>
+
 namespace {
 
 using ProbeFn = int (*)(TvqMetadataLoadEnvironment &);
@@ -73,6 +75,21 @@ const DescriptorRow &Row(TvqUniversalSyntaxServerType type)
     return kRows[std::size(kRows) - 1];
 }
 
+// Quotes are asked for at every identifier written; a one-character quote is a string made once.
+QString QuoteText(const char *quote)
+{
+    static const std::array<QString, 128> kSingle = [] {
+        std::array<QString, 128> texts;
+        for (int c = 1; c < 128; ++c)
+            texts[c] = QString(QChar(c));
+        return texts;
+    }();
+    const auto first = static_cast<unsigned char>(quote[0]);
+    if (first != 0 && first < 128 && quote[1] == 0)
+        return kSingle[first];
+    return QString::fromLatin1(quote);
+}
+
 } // namespace
 
 #define VQ_DEFINE_SERVER_DESCRIPTOR(Name, Type)                                                              \
@@ -102,11 +119,11 @@ const DescriptorRow &Row(TvqUniversalSyntaxServerType type)
     }                                                                                                        \
     QString Name::GetQuoteBegin() const                                                                      \
     {                                                                                                        \
-        return QString::fromLatin1(Row(Type).quoteBegin);                                                    \
+        return QuoteText(Row(Type).quoteBegin);                                                              \
     }                                                                                                        \
     QString Name::GetQuoteEnd() const                                                                        \
     {                                                                                                        \
-        return QString::fromLatin1(Row(Type).quoteEnd);                                                      \
+        return QuoteText(Row(Type).quoteEnd);                                                                \
     }                                                                                                        \
     TvqUniversalSyntaxServerType Name::ServerType() const                                                    \
     {                                                                                                        \
