@@ -223,8 +223,7 @@ void TSQLAliasObjectAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 // ---------------------------------------------------------------------------------------------------
 
 TSQLFromSource::TSQLFromSource(TastContextBase *Context)
-    : TastNode(Context), FFields(std::make_unique<TvqMetadataFieldsList>(nullptr, Context)),
-      FAlive(std::make_shared<char>(0))
+    : TastNode(Context), FAlive(std::make_shared<char>(0))
 {
     static const bool Installed = (astSetNameSourceOps(NameSourceOps()), true);
     Q_UNUSED(Installed);
@@ -240,10 +239,17 @@ TvqMetadataObject *TSQLFromSource::GetMetadataObject() const
     return Container && Container->IndexOf(FMetadataObject) != -1 ? FMetadataObject : nullptr;
 }
 
+TvqMetadataFieldsList *TSQLFromSource::Fields() const
+{
+    if (!FFields)
+        FFields = std::make_unique<TvqMetadataFieldsList>(nullptr, Context());
+    return FFields.get();
+}
+
 void TSQLFromSource::SetFields(const TvqMetadataFieldsList *List)
 {
     if (List && List != FFields.get())
-        FFields->Assign(List);
+        Fields()->Assign(List);
 }
 
 TastTokenIdentifier *TSQLFromSource::AliasName() const
@@ -282,7 +288,7 @@ void TSQLFromSource::BuildAliasSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 
 void TSQLFromSource::LoadFields(dac::Connection *Connection)
 {
-    FFields->Clear();
+    Fields()->Clear();
     const TSQLNodeDialect &Dialect = NodeDialect(Context());
     TvqMetadataContainer *Container = Dialect.MetadataContainer();
     if ((Container && Container->WorkOffline()) || !Context())
@@ -292,7 +298,7 @@ void TSQLFromSource::LoadFields(dac::Connection *Connection)
         return;
     const QString SQL = Dialect.GetQueryToLoadFields(Text);
     if (!SQL.isEmpty())
-        Dialect.LoadObjectFields(Connection, SQL, FFields.get());
+        Dialect.LoadObjectFields(Connection, SQL, Fields());
 }
 
 void TSQLFromSource::BuildJoinSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -337,7 +343,9 @@ void TSQLFromSource::Assign(const TPersistent *Source)
 {
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLFromSource *>(Source); Src && Src != this) {
-        SetFields(Src->FFields.get());
+        // Two sources without lists stay without; otherwise the list is copied, an empty one too.
+        if (Src->FFields || FFields)
+            SetFields(Src->Fields());
         SetMetadataObject(Src->GetMetadataObject());
     }
 }

@@ -120,7 +120,8 @@ public:
     // The bound metadata object while the context's container still holds it; else null.
     TvqMetadataObject *GetMetadataObject() const;
     void SetMetadataObject(TvqMetadataObject *Object) { FMetadataObject = Object; }
-    TvqMetadataFieldsList *Fields() const { return FFields.get(); }
+    // Created when first asked for: sources of a tree that is only parsed and written never need one.
+    TvqMetadataFieldsList *Fields() const;
     void SetFields(const TvqMetadataFieldsList *List);
 
     // How other clauses refer to the source (the qualifier of its columns); True when written.
@@ -146,7 +147,7 @@ public:
 private:
     friend class TSQLSourceRef;
     TvqMetadataObject *FMetadataObject = nullptr;
-    std::unique_ptr<TvqMetadataFieldsList> FFields;
+    mutable std::unique_ptr<TvqMetadataFieldsList> FFields;
     std::shared_ptr<void> FAlive;
 };
 
