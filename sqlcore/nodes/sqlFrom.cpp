@@ -124,6 +124,8 @@ void UnbindAllButOwnName(TSQLFromSource *Source, TastNodeBase *OwnName, bool Inc
 void TSQLSourceRef::Set(TSQLFromSource *Source)
 {
     FSource = Source;
+    if (Source && !Source->FAlive)
+        Source->FAlive = std::make_shared<char>(0);
     FAlive = Source ? std::weak_ptr<void>(Source->FAlive) : std::weak_ptr<void>();
 }
 
@@ -222,8 +224,7 @@ void TSQLAliasObjectAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLFromSource::TSQLFromSource(TastContextBase *Context)
-    : TastNode(Context), FAlive(std::make_shared<char>(0))
+TSQLFromSource::TSQLFromSource(TastContextBase *Context) : TastNode(Context)
 {
     static const bool Installed = (astSetNameSourceOps(NameSourceOps()), true);
     Q_UNUSED(Installed);

@@ -148,6 +148,7 @@ private:
     friend class TSQLSourceRef;
     TvqMetadataObject *FMetadataObject = nullptr;
     mutable std::unique_ptr<TvqMetadataFieldsList> FFields;
+    // The liveness token references hold; made when the first reference is set.
     std::shared_ptr<void> FAlive;
 };
 
