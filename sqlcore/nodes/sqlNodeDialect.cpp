@@ -4,6 +4,8 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 
+#include <typeinfo>
+
 void TSQLNodeDialect::WriteTableFunctionBegin(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const
 {
     Q_UNUSED(Builder);
@@ -70,7 +72,8 @@ QString TSQLNodeDialect::BuiltinFunctionSpelling(const TSQLQualifiedName &Name) 
     return {};
 }
 
-const TSQLNodeDialect &NodeDialect(const TastContextBase *Context)
+namespace {
+const TSQLNodeDialect &FindNodeDialect(const TastContextBase *Context)
 {
     static const TSQLNodeDialect Base;
     if (const auto *Dialect = dynamic_cast<const TSQLNodeDialect *>(Context))
@@ -78,4 +81,23 @@ const TSQLNodeDialect &NodeDialect(const TastContextBase *Context)
     if (const TSQLNodeDialect *Dialect = ContextNodeDialect(Context))
         return *Dialect;
     return Base;
+}
+} // namespace
+
+// Nodes ask at every write; the answer depends only on the context's address and class (the answerers
+// of SQL contexts are kept per address), so the thread remembers the last one.
+const TSQLNodeDialect &NodeDialect(const TastContextBase *Context)
+{
+    if (!Context)
+        return FindNodeDialect(Context);
+    thread_local const TastContextBase *LastContext = nullptr;
+    thread_local const std::type_info *LastClass = nullptr;
+    thread_local const TSQLNodeDialect *LastDialect = nullptr;
+    const std::type_info *Class = &typeid(*Context);
+    if (Context != LastContext || Class != LastClass) {
+        LastDialect = &FindNodeDialect(Context);
+        LastContext = Context;
+        LastClass = Class;
+    }
+    return *LastDialect;
 }
