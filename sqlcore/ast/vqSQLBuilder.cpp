@@ -1,6 +1,7 @@
 #include "sqlcore/ast/vqSQLBuilder.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -36,10 +37,25 @@ QString TvqSimpleStringBuilder::GetText() const
     qsizetype Length = 0;
     for (int I = 0; I < FCount; ++I)
         Length += FPieces[static_cast<std::size_t>(I)].size();
-    QString Result;
-    Result.reserve(Length);
-    for (int I = 0; I < FCount; ++I)
-        Result.append(FPieces[static_cast<std::size_t>(I)]);
+    if (Length == 0) {
+        // Only empty pieces: appending keeps whatever null-ness they give.
+        QString Result;
+        Result.reserve(0);
+        for (int I = 0; I < FCount; ++I)
+            Result.append(FPieces[static_cast<std::size_t>(I)]);
+        return Result;
+    }
+    // Pieces are copied straight into a text of the final length: appending each checked capacity and
+    // sharing every time.
+    QString Result(Length, Qt::Uninitialized);
+    QChar *Out = Result.data();
+    for (int I = 0; I < FCount; ++I) {
+        const QString &Piece = FPieces[static_cast<std::size_t>(I)];
+        if (!Piece.isEmpty()) {
+            std::memcpy(static_cast<void *>(Out), Piece.constData(), sizeof(QChar) * Piece.size());
+            Out += Piece.size();
+        }
+    }
     return Result;
 }
 
