@@ -27,14 +27,21 @@ AST_DEFINE_CLASS(TSQLExpressionOperatorPostfix)
 AST_DEFINE_CLASS(TSQLExpressionOperatorBinary, AST_FIELD(Right))
 
 namespace {
+// Whether Node is a T, read from the node's class record: a failing cast across the node hierarchy
+// costs hundreds of instructions, and conditions ask for every operand they write.
+template <class T> bool IsNodeOf(const TastNode *Node)
+{
+    return Node && Node->ClassType().InheritsFrom(T::StaticClass());
+}
+
 bool IsLogicalCollection(const TastNode *Node)
 {
-    return dynamic_cast<const TSQLExpressionLogicalCollection *>(Node) != nullptr;
+    return IsNodeOf<TSQLExpressionLogicalCollection>(Node);
 }
 
 bool IsBracketNode(const TastNode *Node)
 {
-    return dynamic_cast<const TSQLExpressionBrackets *>(Node) != nullptr;
+    return IsNodeOf<TSQLExpressionBrackets>(Node);
 }
 
 void BuildItemCondition(TastNode *Item, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
@@ -302,7 +309,8 @@ void TSQLExpressionAnd::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelec
         const bool Needs = (Builder->ParenthesizeSingleCriterion() || IsLogicalCollection(Item)) && !Bracket;
         // An OR of several operands inside an AND changes meaning without its brackets, so it gets
         // them even inside an enclosing bracket.
-        const auto *Or = dynamic_cast<const TSQLExpressionOr *>(Item);
+        const auto *Or =
+            IsNodeOf<TSQLExpressionOr>(Item) ? static_cast<const TSQLExpressionOr *>(Item) : nullptr;
         const bool Always = !Bracket && Or && Or->GetCount() > 1;
         BuildConditionItem(Item, Needs, Always, Builder, Format, ConditionFormat, Depth, InParentheses);
     }
