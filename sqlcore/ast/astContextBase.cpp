@@ -114,10 +114,11 @@ bool TastContextBase::SameIdentifiers(const TastTokenIdentifier *A, const TastTo
 
 int TastContextBase::CompareNameParts(const TastToken &A, const TastToken &B) const
 {
-    const auto *IA = dynamic_cast<const TastTokenIdentifier *>(&A);
-    const auto *IB = dynamic_cast<const TastTokenIdentifier *>(&B);
-    if (IA && IB)
-        return CompareIdentifiers(*IA, *IB);
+    // The class records answer what a cast would, without walking the node hierarchy at every compare.
+    const TastClass &Identifier = TastTokenIdentifier::StaticClass();
+    if (A.ClassType().InheritsFrom(Identifier) && B.ClassType().InheritsFrom(Identifier))
+        return CompareIdentifiers(static_cast<const TastTokenIdentifier &>(A),
+                                  static_cast<const TastTokenIdentifier &>(B));
     return A.Text().compare(B.Text(), Qt::CaseInsensitive);
 }
 
