@@ -47,8 +47,9 @@ bool IsBracketNode(const TastNode *Node)
 void BuildItemCondition(TastNode *Item, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                         TSQLBuilderConditionFormat *ConditionFormat, int Depth, bool InParentheses)
 {
-    if (auto *Expr = dynamic_cast<TSQLExpressionItem *>(Item))
-        Expr->BuildConditionSQL(Builder, Format, ConditionFormat, Depth, InParentheses);
+    if (IsNodeOf<TSQLExpressionItem>(Item))
+        static_cast<TSQLExpressionItem *>(Item)->BuildConditionSQL(Builder, Format, ConditionFormat, Depth,
+                                                                   InParentheses);
     else if (Item)
         Item->BuildSQL(Builder, Format);
 }
@@ -211,7 +212,8 @@ void TSQLExpressionItemWithList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSel
 
 TSQLExpressionItem *TSQLExpressionItemWithExpressionList::GetExpression(int Index) const
 {
-    return dynamic_cast<TSQLExpressionItem *>(GetItem(Index));
+    TastNode *Item = GetItem(Index);
+    return IsNodeOf<TSQLExpressionItem>(Item) ? static_cast<TSQLExpressionItem *>(Item) : nullptr;
 }
 
 std::unique_ptr<TSQLExpressionItem> TSQLExpressionItemWithExpressionList::ExtractExpressionAt(int Index)
