@@ -21,8 +21,15 @@ void TastNodeWithList::CheckIndex(int Index, int Limit) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
+namespace {
+// Most lists hold a few tokens and nodes: room for them at once spares the growth steps 1, 2, 4.
+constexpr std::size_t kFirstListCapacity = 4;
+} // namespace
+
 int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
 {
+    if (FItems.capacity() == 0)
+        FItems.reserve(kFirstListCapacity);
     FItems.push_back(std::move(Node));
     return GetCount() - 1;
 }
@@ -30,6 +37,8 @@ int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
 void TastNodeWithList::Insert(int Index, std::unique_ptr<TastNode> Node)
 {
     CheckIndex(Index, GetCount());
+    if (FItems.capacity() == 0)
+        FItems.reserve(kFirstListCapacity);
     FItems.insert(FItems.begin() + Index, std::move(Node));
 }
 
