@@ -117,6 +117,9 @@ void TSQLExpressionItemWithList::CheckIndex(int Index, int Limit) const
 
 int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> Node)
 {
+    // Room for a few operands at once spares the growth steps of short lists.
+    if (FItems.capacity() == 0)
+        FItems.reserve(4);
     FItems.push_back(std::move(Node));
     return GetCount() - 1;
 }

@@ -617,6 +617,9 @@ TSQLFromGroup::~TSQLFromGroup() = default;
 
 int TSQLFromGroup::Add(std::unique_ptr<TSQLFromSource> Source)
 {
+    // Room for a few joined sources at once spares the growth steps of short lists.
+    if (FItems.capacity() == 0)
+        FItems.reserve(4);
     FItems.push_back(std::move(Source));
     return GetCount() - 1;
 }
