@@ -688,7 +688,8 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
                 Builder->NewLineOrSpace(
                     !FF->NewLineBeforeComma() && (FF->NewLineAfterJoin() || FF->NewLineAfterDatasource()), 1);
         }
-        const bool Group = dynamic_cast<TSQLFromGroup *>(Item) != nullptr;
+        // The class record answers what a cast would, without walking the node hierarchy per source.
+        const bool Group = Item && Item->ClassType().InheritsFrom(TSQLFromGroup::StaticClass());
         if (Group)
             Sym(Builder, "(");
         Item->BuildSQL(Builder, Format);
