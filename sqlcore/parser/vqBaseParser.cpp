@@ -194,9 +194,13 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     TvqWayPoint *previous = FReplayHead;
     FReplayHead = Last;
     FChain.clear();
-    for (TvqWayPoint *p = Last; p; p = p->Parent)
+    FDecisions.clear();
+    for (TvqWayPoint *p = Last; p; p = p->Parent) {
         FChain.push_back(p);
+        FDecisions.push_back(p->Decision);
+    }
     std::reverse(FChain.begin(), FChain.end());
+    std::reverse(FDecisions.begin(), FDecisions.end());
     if (previous)
         ReleaseWayPoint(previous);
     FTokenCursor = -1;

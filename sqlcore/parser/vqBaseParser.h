@@ -49,6 +49,8 @@ public:
     bool Unite(const TvqTokenKindSet &Other);
     bool IsEmpty() const;
     std::vector<int32_t> Kinds() const;
+    // The bit words, kind K at bit K % 64 of word K / 64; words past the end are zero.
+    const std::vector<uint64_t> &Words() const { return FBits; }
     friend bool operator==(const TvqTokenKindSet &A, const TvqTokenKindSet &B);
 
 private:
@@ -130,6 +132,16 @@ public:
                    ? FChain[static_cast<std::size_t>(FDecisionCursor)]
                    : nullptr;
     }
+    // NextDecision reading only the decision, from a copy laid out with the chain; false when the
+    // path has no decision left.
+    bool NextDecisionValue(int32_t &Decision)
+    {
+        ++FDecisionCursor;
+        if (FDecisionCursor >= static_cast<int>(FDecisions.size()))
+            return false;
+        Decision = FDecisions[static_cast<std::size_t>(FDecisionCursor)];
+        return true;
+    }
     void ConsumeToken();
     // ConsumeToken without looking the token up; SyncCurrentToken looks up the last one consumed.
     void AdvanceTokenCursor() { ++FTokenCursor; }
@@ -199,6 +211,7 @@ private:
     // The replayed path, root first (kept between replays for its capacity), and its head, on which the
     // parser holds one reference.
     std::vector<TvqWayPoint *> FChain;
+    std::vector<int32_t> FDecisions;
     TvqWayPoint *FReplayHead = nullptr;
     std::vector<int32_t> FKinds;
     uint32_t FKindsGeneration = ~0u;

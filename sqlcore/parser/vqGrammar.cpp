@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 struct TvqGrammarExpr::TNode
 {
@@ -252,7 +253,74 @@ void TvqGrammar::Finish()
             for (int32_t k : kinds[a])
                 e.AltsByKind[fill[static_cast<std::size_t>(k)]++] = static_cast<uint16_t>(a);
     }
+    Pack();
     FFinished = true;
+}
+
+void TvqGrammar::Pack()
+{
+    TvqPackedGrammar &out = FPacked;
+    out = TvqPackedGrammar();
+    std::size_t words = 1;
+    for (const TvqGrammarElement &e : FElements)
+        words = std::max({words, e.Predict.Words().size(), e.Continuation.Words().size()});
+    out.SetWords = static_cast<int32_t>(words);
+    std::map<std::vector<uint64_t>, int32_t> known;
+    auto setOffset = [&](const TvqTokenKindSet &Set) {
+        std::vector<uint64_t> bits = Set.Words();
+        bits.resize(words, 0);
+        const auto found = known.find(bits);
+        if (found != known.end())
+            return found->second;
+        const auto offset = static_cast<int32_t>(out.Sets.size());
+        out.Sets.insert(out.Sets.end(), bits.begin(), bits.end());
+        known.emplace(std::move(bits), offset);
+        return offset;
+    };
+    out.Elements.reserve(FElements.size());
+    for (const TvqGrammarElement &e : FElements) {
+        TvqPackedElement p{};
+        p.Kind = static_cast<uint8_t>(e.Kind);
+        p.Flags = static_cast<uint8_t>((e.Guards.empty() ? 0 : TvqPackedElement::pfGuards) |
+                                       (e.SkipGuards.empty() ? 0 : TvqPackedElement::pfSkipGuards) |
+                                       (e.Nullable ? TvqPackedElement::pfNullable : 0));
+        p.Value = e.Value;
+        p.AltStart = -1;
+        switch (e.Kind) {
+        case TvqGrammarExpr::RuleRef: {
+            const TvqGrammarRule &rule = FRules[static_cast<std::size_t>(e.Value)];
+            p.Link = rule.Body;
+            if (rule.Inline)
+                p.Flags |= TvqPackedElement::pfInlineRule;
+            break;
+        }
+        case TvqGrammarExpr::Option:
+        case TvqGrammarExpr::Loop:
+            p.Link = e.Children[0];
+            break;
+        case TvqGrammarExpr::Sequence:
+        case TvqGrammarExpr::Choice:
+            if (e.Children.size() > 0xFFFF)
+                throw EvqGrammarError("more than 65535 parts in one sequence or choice");
+            p.Count = static_cast<uint16_t>(e.Children.size());
+            p.Link = static_cast<int32_t>(out.Children.size());
+            out.Children.insert(out.Children.end(), e.Children.begin(), e.Children.end());
+            break;
+        default:
+            break;
+        }
+        p.Predict = setOffset(e.Predict);
+        p.Continuation = setOffset(e.Continuation);
+        if (e.Kind == TvqGrammarExpr::Choice) {
+            p.AltStart = static_cast<int32_t>(out.AltStart.size());
+            p.AltKinds = static_cast<int32_t>(e.AltStart.size());
+            const auto base = static_cast<uint32_t>(out.AltsByKind.size());
+            for (uint32_t start : e.AltStart)
+                out.AltStart.push_back(base + start);
+            out.AltsByKind.insert(out.AltsByKind.end(), e.AltsByKind.begin(), e.AltsByKind.end());
+        }
+        out.Elements.push_back(p);
+    }
 }
 
 void TvqGrammar::ComputeFirst()

@@ -127,6 +127,44 @@ struct TvqGrammarElement
     }
 };
 
+// What the recogniser and the replay read at each step, packed into one half cache line so that a
+// walk through the grammar touches few lines (the full elements are some 200 bytes apart). Finish
+// builds one per element, at the same index.
+struct TvqPackedElement
+{
+    enum TFlag : uint8_t { pfGuards = 1, pfSkipGuards = 2, pfNullable = 4, pfInlineRule = 8 };
+    // A TvqGrammarExpr::TKind.
+    uint8_t Kind;
+    uint8_t Flags;
+    // Children of a sequence or choice.
+    uint16_t Count;
+    // Token kind; rule index of a rule reference.
+    int32_t Value;
+    // Rule reference: the rule's body element; option and loop: the body element; sequence and choice:
+    // the first child's place in the packed child list.
+    int32_t Link;
+    // Word offsets of the Predict and Continuation sets in the packed set pool.
+    int32_t Predict;
+    int32_t Continuation;
+    // Choices: where the alternatives of each kind start in the packed alternative index, and how
+    // many kinds that table covers.
+    int32_t AltStart;
+    int32_t AltKinds;
+    int32_t Reserved;
+};
+
+// The packed grammar: elements, child lists, token-kind sets (all SetWords wide, identical sets
+// stored once) and the choices' alternatives by kind.
+struct TvqPackedGrammar
+{
+    std::vector<TvqPackedElement> Elements;
+    std::vector<int32_t> Children;
+    std::vector<uint64_t> Sets;
+    int32_t SetWords = 1;
+    std::vector<uint32_t> AltStart;
+    std::vector<uint16_t> AltsByKind;
+};
+
 struct TvqGrammarRule
 {
     QString Name;
@@ -165,6 +203,8 @@ public:
     const TvqGrammarRule &GetRule(int Index) const { return FRules[static_cast<std::size_t>(Index)]; }
     const TvqGrammarElement &Element(int Index) const { return FElements[static_cast<std::size_t>(Index)]; }
     int ElementCount() const { return static_cast<int>(FElements.size()); }
+    // The packed form of the elements, valid once finished.
+    const TvqPackedGrammar &Packed() const { return FPacked; }
     TvqRule FindRule(const QString &Name) const;
 
     // Derived sets, for tests and dialect code that needs them.
@@ -178,8 +218,10 @@ private:
     void ComputeFollow();
     void PropagateContinuation(int Element, const TvqTokenKindSet &Continuation, bool &Changed);
     void CheckLeftRecursion() const;
+    void Pack();
 
     std::vector<TvqGrammarRule> FRules;
     std::vector<TvqGrammarElement> FElements;
+    TvqPackedGrammar FPacked;
     bool FFinished = false;
 };

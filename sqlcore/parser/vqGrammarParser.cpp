@@ -39,6 +39,13 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
 {
     if (!Grammar.IsFinished())
         throw EvqGrammarError("grammar used before Finish");
+    const TvqPackedGrammar &packed = Grammar.Packed();
+    FPacked = packed.Elements.data();
+    FChildren = packed.Children.data();
+    FSets = packed.Sets.data();
+    FSetBits = static_cast<uint32_t>(packed.SetWords) * 64;
+    FAltStart = packed.AltStart.data();
+    FAltsByKind = packed.AltsByKind.data();
 }
 
 void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
@@ -84,7 +91,7 @@ bool TvqGrammarParser::ApplyGuardList(const std::vector<TvqGuard> &Guards, TvqWa
     return !P.IsEmpty();
 }
 
-void TvqGrammarParser::FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P)
+void TvqGrammarParser::FilterPredict(int32_t Set, TvqWayPointsList &P)
 {
     if (!UseLookaheadFilters || P.IsEmpty())
         return;
@@ -92,12 +99,11 @@ void TvqGrammarParser::FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsLis
     const int count = KindsCount();
     P.Filter([&](TvqWayPoint *p) {
         const int next = p->TokenIndex + 1;
-        return Set.Contains(next < count ? kinds[next] : kinds[count - 1]);
+        return InSet(Set, next < count ? kinds[next] : kinds[count - 1]);
     });
 }
 
-void TvqGrammarParser::CopyPredicted(const TvqTokenKindSet &Set, const TvqWayPointsList &From,
-                                     TvqWayPointsList &To)
+void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, TvqWayPointsList &To)
 {
     if (!UseLookaheadFilters) {
         To.Assign(From);
@@ -110,13 +116,12 @@ void TvqGrammarParser::CopyPredicted(const TvqTokenKindSet &Set, const TvqWayPoi
         if (!p)
             continue;
         const int next = p->TokenIndex + 1;
-        if (Set.Contains(next < count ? kinds[next] : kinds[count - 1]))
+        if (InSet(Set, next < count ? kinds[next] : kinds[count - 1]))
             To.Add(p);
     }
 }
 
-void TvqGrammarParser::AddPredictedExits(const TvqTokenKindSet &Set, TvqWayPointsList &Exits,
-                                         const TvqWayPointsList &List)
+void TvqGrammarParser::AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, const TvqWayPointsList &List)
 {
     if (!UseLookaheadFilters) {
         AddExitPaths(Exits, List, 0);
@@ -126,7 +131,7 @@ void TvqGrammarParser::AddPredictedExits(const TvqTokenKindSet &Set, TvqWayPoint
     const int count = KindsCount();
     for (TvqWayPoint *p : List) {
         const int next = p->TokenIndex + 1;
-        if (Set.Contains(next < count ? kinds[next] : kinds[count - 1])) {
+        if (InSet(Set, next < count ? kinds[next] : kinds[count - 1])) {
             TvqWayPoint *exit = NewWayPoint(p, 0);
             Exits.Add(exit);
         }
@@ -146,7 +151,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
 {
     if (P.IsEmpty())
         return;
-    const TvqGrammarElement *element = &FGrammar.Element(Element);
+    const TvqPackedElement *element = &Packed(Element);
     // A rule reference runs the rule's body in the same call, one level deeper.
     struct TDepthRestore
     {
@@ -157,28 +162,26 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
     for (;;) {
         // Guards also run where the element is entered as a branch (before its decision is recorded,
         // to save the copy); filtering twice leaves the same paths.
-        if (!element->Guards.empty() && !ApplyGuards(element->Guards, P))
+        if ((element->Flags & TvqPackedElement::pfGuards) && !ApplyGuards(*element, P))
             return;
         if (element->Kind != TvqGrammarExpr::RuleRef)
             break;
         if (FDepth >= MaxNestingDepth)
             RaiseNestingError(P);
         ++FDepth;
-        element = &FGrammar.Element(FGrammar.GetRule(element->Value).Body);
+        element = &Packed(element->Link);
     }
-    const TvqGrammarElement &e = *element;
+    const TvqPackedElement &e = *element;
     switch (e.Kind) {
     case TvqGrammarExpr::Token:
         ExpectToken(P, e.Value);
         break;
-    case TvqGrammarExpr::RuleRef:
-        break;
     case TvqGrammarExpr::Sequence:
-        for (int c : e.Children) {
+        for (const int32_t *c = FChildren + e.Link, *end = c + e.Count; c != end; ++c) {
             // A plain token needs no call of its own.
-            const TvqGrammarElement &child = FGrammar.Element(c);
-            if (!child.Guards.empty())
-                Run(c, P);
+            const TvqPackedElement &child = Packed(*c);
+            if (child.Flags & TvqPackedElement::pfGuards)
+                Run(*c, P);
             else if (child.Kind == TvqGrammarExpr::Token)
                 ExpectToken(P, child.Value);
             else if (child.Kind == TvqGrammarExpr::Option) {
@@ -189,7 +192,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
                 RunLoop(child, P);
                 NoteSize(P);
             } else
-                Run(c, P);
+                Run(*c, P);
             if (P.IsEmpty())
                 break;
         }
@@ -203,45 +206,45 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
     case TvqGrammarExpr::Loop:
         RunLoop(e, P);
         break;
-    case TvqGrammarExpr::Nothing:
+    default:
         break;
     }
     NoteSize(P);
 }
 
-void TvqGrammarParser::RunOption(const TvqGrammarElement &E, TvqWayPointsList &P)
+void TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
 {
-    const TvqGrammarElement &body = FGrammar.Element(E.Children[0]);
+    const TvqPackedElement &body = Packed(E.Link);
     int32_t next = 0;
     if (SameNextKind(P, next)) {
         // Every path stands before the same token: when only one of skipping and taking the option can
         // go on from it, that one runs on the paths themselves.
-        const bool skip = E.Continuation.Contains(next);
-        const bool take = body.Predict.Contains(next);
+        const bool skip = InSet(E.Continuation, next);
+        const bool take = InSet(body.Predict, next);
         if (!skip) {
             if (!take)
                 P.Clear();
-            else if (ApplyGuards(body.Guards, P)) {
+            else if (ApplyGuards(body, P)) {
                 Record(P, 1);
-                Run(E.Children[0], P);
+                Run(E.Link, P);
             }
             return;
         }
         if (!take) {
-            if (ApplyGuards(E.SkipGuards, P))
+            if (ApplySkipGuards(E, P))
                 Record(P, 0);
             return;
         }
     }
     TListLease skip(*this);
     CopyPredicted(E.Continuation, P, *skip);
-    if (ApplyGuards(E.SkipGuards, *skip))
+    if (ApplySkipGuards(E, *skip))
         Record(*skip, 0);
-    if (ApplyGuards(body.Guards, P)) {
+    if (ApplyGuards(body, P)) {
         FilterPredict(body.Predict, P);
         if (!P.IsEmpty()) {
             Record(P, 1);
-            Run(E.Children[0], P);
+            Run(E.Link, P);
         }
     }
     if (P.IsEmpty())
@@ -262,25 +265,26 @@ bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) co
     return true;
 }
 
-void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P)
+void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 {
+    const int32_t *children = FChildren + E.Link;
     // Mostly every path stands before the same token: then one test per alternative tells whether all
     // paths or none may start it.
     int32_t next = 0;
-    const bool same = E.Children.size() <= 0xFFFF && SameNextKind(P, next);
+    const bool same = SameNextKind(P, next);
     if (same) {
-        const auto [first, last] = E.AlternativesFor(next);
+        const auto [first, last] = AlternativesFor(E, next);
         if (first == last) {
             P.Clear();
             return;
         }
         if (first + 1 == last) {
             // One alternative can start here: it runs on the paths themselves, no copies.
-            const std::size_t k = *first;
-            if (!ApplyGuards(FGrammar.Element(E.Children[k]).Guards, P))
+            const int32_t k = *first;
+            if (!ApplyGuards(Packed(children[k]), P))
                 return;
-            Record(P, static_cast<int32_t>(k));
-            Run(E.Children[k], P);
+            Record(P, k);
+            Run(children[k], P);
             return;
         }
     }
@@ -288,11 +292,11 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     TListLease result(*this);
     saved->MoveFrom(P);
     // Runs alternative k on P (already holding the paths that may start it) and keeps its survivors.
-    auto runAlternative = [&](std::size_t k, const TvqGrammarElement &alt) {
-        if (P.IsEmpty() || !ApplyGuards(alt.Guards, P))
+    auto runAlternative = [&](int32_t k, const TvqPackedElement &alt) {
+        if (P.IsEmpty() || !ApplyGuards(alt, P))
             return;
-        Record(P, static_cast<int32_t>(k));
-        Run(E.Children[k], P);
+        Record(P, k);
+        Run(children[k], P);
         if (P.IsEmpty())
             return;
         if (result->IsEmpty())
@@ -303,21 +307,21 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     if (same) {
         // Only the alternatives whose prediction holds the next token, from the table built with the
         // grammar; the last of them takes the saved paths instead of a copy.
-        const auto [first, last] = E.AlternativesFor(next);
+        const auto [first, last] = AlternativesFor(E, next);
         for (const uint16_t *a = first; a != last; ++a) {
-            const std::size_t k = *a;
+            const int32_t k = *a;
             if (a + 1 == last)
                 P.MoveFrom(*saved);
             else
                 P.Assign(*saved);
-            runAlternative(k, FGrammar.Element(E.Children[k]));
+            runAlternative(k, Packed(children[k]));
         }
         P.MoveFrom(*result);
         return;
     }
-    const std::size_t n = E.Children.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const TvqGrammarElement &alt = FGrammar.Element(E.Children[k]);
+    const int32_t n = E.Count;
+    for (int32_t k = 0; k < n; ++k) {
+        const TvqPackedElement &alt = Packed(children[k]);
         // Only the paths that can start this alternative are copied.
         if (k + 1 == n) {
             P.MoveFrom(*saved);
@@ -330,17 +334,17 @@ void TvqGrammarParser::RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P
     P.MoveFrom(*result);
 }
 
-void TvqGrammarParser::RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P)
+void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
 {
-    const int bodyIndex = E.Children[0];
-    const TvqGrammarElement &body = FGrammar.Element(bodyIndex);
+    const int bodyIndex = E.Link;
+    const TvqPackedElement &body = Packed(bodyIndex);
     TListLease exits(*this);
     CopyPredicted(E.Continuation, P, *exits);
-    if (ApplyGuards(E.SkipGuards, *exits))
+    if (ApplySkipGuards(E, *exits))
         Record(*exits, 0);
-    const int32_t mark = body.Nullable ? FNextMark++ : 0;
+    const int32_t mark = (body.Flags & TvqPackedElement::pfNullable) ? FNextMark++ : 0;
     while (!P.IsEmpty()) {
-        if (!ApplyGuards(body.Guards, P))
+        if (!ApplyGuards(body, P))
             break;
         FilterPredict(body.Predict, P);
         if (P.IsEmpty())
@@ -406,41 +410,41 @@ void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
 
 void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
 {
-    const TvqGrammarElement &e = FGrammar.Element(Element);
+    const TvqPackedElement &e = Packed(Element);
     auto decision = [&]() {
-        TvqWayPoint *wp = NextDecision();
-        if (!wp)
+        int32_t d = 0;
+        if (!NextDecisionValue(d))
             throw EvqGrammarError("replay ran out of decisions");
-        Out.FEvents.push_back({TvqReplay::evDecision, wp->Decision});
-        return wp->Decision;
+        Out.FEvents.push_back({TvqReplay::evDecision, d});
+        return d;
     };
     switch (e.Kind) {
     case TvqGrammarExpr::Token:
         WalkToken(e.Value, Out);
         break;
-    case TvqGrammarExpr::RuleRef: {
-        const TvqGrammarRule &rule = FGrammar.GetRule(e.Value);
-        if (!rule.Inline)
+    case TvqGrammarExpr::RuleRef:
+        if (e.Flags & TvqPackedElement::pfInlineRule) {
+            Walk(e.Link, Out);
+        } else {
             Out.FEvents.push_back({TvqReplay::evEnter, e.Value});
-        Walk(rule.Body, Out);
-        if (!rule.Inline)
+            Walk(e.Link, Out);
             Out.FEvents.push_back({TvqReplay::evLeave, e.Value});
+        }
         break;
-    }
     case TvqGrammarExpr::Sequence:
-        for (int c : e.Children) {
+        for (const int32_t *c = FChildren + e.Link, *end = c + e.Count; c != end; ++c) {
             // A token needs no call of its own.
-            const TvqGrammarElement &child = FGrammar.Element(c);
+            const TvqPackedElement &child = Packed(*c);
             if (child.Kind == TvqGrammarExpr::Token)
                 WalkToken(child.Value, Out);
             else
-                Walk(c, Out);
+                Walk(*c, Out);
         }
         break;
     case TvqGrammarExpr::Option: {
         const int d = decision();
         if (d == 1)
-            Walk(e.Children[0], Out);
+            Walk(e.Link, Out);
         else if (d != 0)
             throw EvqGrammarError("replay read decision " + std::to_string(d) + " at an option");
         break;
@@ -452,17 +456,17 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
                 break;
             if (d != 1)
                 throw EvqGrammarError("replay read decision " + std::to_string(d) + " at a loop");
-            Walk(e.Children[0], Out);
+            Walk(e.Link, Out);
         }
         break;
     case TvqGrammarExpr::Choice: {
         const int d = decision();
-        if (d < 0 || d >= static_cast<int>(e.Children.size()))
+        if (d < 0 || d >= e.Count)
             throw EvqGrammarError("replay read decision " + std::to_string(d) + " at alternatives");
-        Walk(e.Children[static_cast<std::size_t>(d)], Out);
+        Walk(FChildren[e.Link + d], Out);
         break;
     }
-    case TvqGrammarExpr::Nothing:
+    default:
         break;
     }
 }

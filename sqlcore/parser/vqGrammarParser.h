@@ -91,16 +91,38 @@ private:
     struct TDepthGuard;
 
     void Run(int Element, TvqWayPointsList &P);
-    void RunOption(const TvqGrammarElement &E, TvqWayPointsList &P);
-    void RunChoice(const TvqGrammarElement &E, TvqWayPointsList &P);
-    void RunLoop(const TvqGrammarElement &E, TvqWayPointsList &P);
-    // Applies guards; false when no path remains.
-    bool ApplyGuards(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P)
+    void RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
+    void RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
+    void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
+    const TvqPackedElement &Packed(int Index) const { return FPacked[Index]; }
+    int IndexOf(const TvqPackedElement &E) const { return static_cast<int>(&E - FPacked); }
+    // Whether the packed set at Set holds Kind.
+    bool InSet(int32_t Set, int32_t Kind) const
     {
-        return Guards.empty() ? !P.IsEmpty() : ApplyGuardList(Guards, P);
+        return static_cast<uint32_t>(Kind) < FSetBits && (FSets[Set + (Kind >> 6)] >> (Kind & 63)) & 1;
+    }
+    // The alternatives of choice E whose prediction holds Kind, in order.
+    std::pair<const uint16_t *, const uint16_t *> AlternativesFor(const TvqPackedElement &E, int32_t Kind) const
+    {
+        if (Kind < 0 || Kind + 1 >= E.AltKinds)
+            return {nullptr, nullptr};
+        const uint32_t *start = FAltStart + E.AltStart + Kind;
+        return {FAltsByKind + start[0], FAltsByKind + start[1]};
+    }
+    // Applies E's guards (or its skip guards); false when no path remains.
+    bool ApplyGuards(const TvqPackedElement &E, TvqWayPointsList &P)
+    {
+        return !(E.Flags & TvqPackedElement::pfGuards) ? !P.IsEmpty()
+                                                        : ApplyGuardList(FGrammar.Element(IndexOf(E)).Guards, P);
+    }
+    bool ApplySkipGuards(const TvqPackedElement &E, TvqWayPointsList &P)
+    {
+        return !(E.Flags & TvqPackedElement::pfSkipGuards)
+                   ? !P.IsEmpty()
+                   : ApplyGuardList(FGrammar.Element(IndexOf(E)).SkipGuards, P);
     }
     bool ApplyGuardList(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
-    void FilterPredict(const TvqTokenKindSet &Set, TvqWayPointsList &P);
+    void FilterPredict(int32_t Set, TvqWayPointsList &P);
     // Expect, for a recognition whose token kinds are already in step with the scanner.
     void ExpectToken(TvqWayPointsList &P, int32_t Kind)
     {
@@ -131,10 +153,10 @@ private:
     // To becomes the paths of From (in order, taking references) that FilterPredict(Set) would keep:
     // copying only those costs less than copying all and releasing most. The filters and guards keep
     // or drop each path on its own, so filtering first leaves the same paths in the same order.
-    void CopyPredicted(const TvqTokenKindSet &Set, const TvqWayPointsList &From, TvqWayPointsList &To);
+    void CopyPredicted(int32_t Set, const TvqWayPointsList &From, TvqWayPointsList &To);
     // Adds to Exits, like AddExitPaths with Decision 0, a new head for each path of List that
     // FilterPredict(Set) would keep.
-    void AddPredictedExits(const TvqTokenKindSet &Set, TvqWayPointsList &Exits, const TvqWayPointsList &List);
+    void AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, const TvqWayPointsList &List);
     void NoteSize(const TvqWayPointsList &P)
     {
         if (P.Count() > FPeakListSize)
@@ -164,6 +186,13 @@ private:
     std::unique_ptr<TSpareEvents> FSpareEvents;
 
     const TvqGrammar &FGrammar;
+    // The packed grammar's arrays, read at every step.
+    const TvqPackedElement *FPacked;
+    const int32_t *FChildren;
+    const uint64_t *FSets;
+    uint32_t FSetBits;
+    const uint32_t *FAltStart;
+    const uint16_t *FAltsByKind;
     TvqStartRules FRules;
     TvqWayPointThreadCache *FWayPoints = nullptr;
     int FDepth = 0;
