@@ -120,9 +120,15 @@ UNIVERSALGrammar::UNIVERSALGrammar()
                      .If(SecondNextIs({kDot}))) +
                  N(Name));
     // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
-    G.Define(ColumnReference, Opt(Opt(Opt(Opt(N(Name) + T(kDot)) + N(Name) + T(kDot)) + N(Name) + T(kDot)) +
-                                  N(Name) + T(kDot)) +
-                                  N(Name));
+    // Each optional part starts with a name and a dot: the guards spare a path per level at every plain
+    // column name.
+    G.Define(
+        ColumnReference,
+        Opt((Opt((Opt((Opt(NameDot(Name)) + N(Name) + T(kDot)).If(SecondNextIs({kDot}))) + N(Name) + T(kDot))
+                     .If(SecondNextIs({kDot}))) +
+             N(Name) + T(kDot))
+                .If(SecondNextIs({kDot}))) +
+            N(Name));
     // qualified-name: { name "." } name
     G.Define(QualifiedName, Loop(NameDot(Name)) + N(Name));
     G.Define(DomainName, N(QualifiedName));

@@ -262,8 +262,12 @@ void TvqGrammar::Pack()
     TvqPackedGrammar &out = FPacked;
     out = TvqPackedGrammar();
     std::size_t words = 1;
-    for (const TvqGrammarElement &e : FElements)
+    for (const TvqGrammarElement &e : FElements) {
         words = std::max({words, e.Predict.Words().size(), e.Continuation.Words().size()});
+        for (const std::vector<TvqGuard> *list : {&e.Guards, &e.SkipGuards})
+            for (const TvqGuard &g : *list)
+                words = std::max(words, g.Kinds.Words().size());
+    }
     out.SetWords = static_cast<int32_t>(words);
     std::map<std::vector<uint64_t>, int32_t> known;
     auto setOffset = [&](const TvqTokenKindSet &Set) {
@@ -286,6 +290,20 @@ void TvqGrammar::Pack()
                                        (e.Nullable ? TvqPackedElement::pfNullable : 0));
         p.Value = e.Value;
         p.AltStart = -1;
+        p.Guards = -1;
+        if (!e.Guards.empty() || !e.SkipGuards.empty()) {
+            p.Guards = static_cast<int32_t>(out.Guards.size());
+            for (const std::vector<TvqGuard> *list : {&e.Guards, &e.SkipGuards}) {
+                for (std::size_t i = 0; i < list->size(); ++i) {
+                    const TvqGuard &g = (*list)[i];
+                    const bool kinds = g.Kind == TvqGuard::gkNextIn || g.Kind == TvqGuard::gkNextNotIn ||
+                                       g.Kind == TvqGuard::gkSecondNextNotIn;
+                    out.Guards.push_back({static_cast<int32_t>(g.Kind), kinds ? setOffset(g.Kinds) : -1,
+                                          static_cast<int32_t>(i)});
+                }
+                out.Guards.push_back({-1, -1, -1});
+            }
+        }
         switch (e.Kind) {
         case TvqGrammarExpr::RuleRef: {
             const TvqGrammarRule &rule = FRules[static_cast<std::size_t>(e.Value)];

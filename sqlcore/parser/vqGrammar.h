@@ -150,7 +150,19 @@ struct TvqPackedElement
     // many kinds that table covers.
     int32_t AltStart;
     int32_t AltKinds;
-    int32_t Reserved;
+    // Where the element's guards start in the packed guard list (-1 when it has none): its guards, an
+    // end mark, its skip guards, an end mark.
+    int32_t Guards;
+};
+
+// A guard as the recogniser reads it: token-kind tests carry their set in the pool; text and
+// predicate tests refer back to the guard at Source in the element's guards (or skip guards).
+struct TvqPackedGuard
+{
+    // A TvqGuard::TKind; -1 ends a list.
+    int32_t Kind;
+    int32_t Set;
+    int32_t Source;
 };
 
 // The packed grammar: elements, child lists, token-kind sets (all SetWords wide, identical sets
@@ -163,6 +175,7 @@ struct TvqPackedGrammar
     int32_t SetWords = 1;
     std::vector<uint32_t> AltStart;
     std::vector<uint16_t> AltsByKind;
+    std::vector<TvqPackedGuard> Guards;
 };
 
 struct TvqGrammarRule

@@ -46,6 +46,7 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FSetBits = static_cast<uint32_t>(packed.SetWords) * 64;
     FAltStart = packed.AltStart.data();
     FAltsByKind = packed.AltsByKind.data();
+    FGuards = packed.Guards.data();
 }
 
 void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
@@ -64,26 +65,41 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     Run(FGrammar.GetRule(Start).Body, List);
 }
 
-bool TvqGrammarParser::ApplyGuardList(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P)
+bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P)
 {
-    for (const TvqGuard &g : Guards) {
-        switch (g.Kind) {
+    const TvqPackedGuard *g = FGuards + E.Guards;
+    if (Skip) {
+        while (g->Kind >= 0)
+            ++g;
+        ++g;
+    }
+    // Token kinds are in step with the scanner for the whole recognition.
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    auto kindAt = [&](int Index) { return Index < count ? kinds[Index] : kinds[count - 1]; };
+    for (; g->Kind >= 0; ++g) {
+        const int32_t set = g->Set;
+        switch (g->Kind) {
         case TvqGuard::gkNextIn:
-            KeepIfNextIn(P, g.Kinds);
+            P.Filter([&](TvqWayPoint *p) { return InSet(set, kindAt(p->TokenIndex + 1)); });
             break;
         case TvqGuard::gkNextNotIn:
-            DropIfNextIn(P, g.Kinds);
+            P.Filter([&](TvqWayPoint *p) { return !InSet(set, kindAt(p->TokenIndex + 1)); });
             break;
         case TvqGuard::gkSecondNextNotIn:
-            DropIfSecondNextIn(P, g.Kinds);
+            P.Filter([&](TvqWayPoint *p) { return !InSet(set, kindAt(p->TokenIndex + 2)); });
             break;
-        case TvqGuard::gkNextTextNotIn:
-            DropIfNextTextIn(P, g.Texts);
+        case TvqGuard::gkNextTextNotIn: {
+            const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
+            DropIfNextTextIn(P, (Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)].Texts);
             break;
-        case TvqGuard::gkWhen:
-            if (!g.Predicate(*this))
+        }
+        case TvqGuard::gkWhen: {
+            const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
+            if (!(Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)].Predicate(*this))
                 P.Clear();
             break;
+        }
         }
         if (P.IsEmpty())
             return false;
@@ -338,6 +354,16 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     const int bodyIndex = E.Link;
     const TvqPackedElement &body = Packed(bodyIndex);
+    int32_t next = 0;
+    if (SameNextKind(P, next) && !InSet(body.Predict, next)) {
+        // Every path stands before a token no iteration can start with: leaving is the only reading,
+        // and it runs on the paths themselves.
+        if (!InSet(E.Continuation, next))
+            P.Clear();
+        else if (ApplySkipGuards(E, P))
+            Record(P, 0);
+        return;
+    }
     TListLease exits(*this);
     CopyPredicted(E.Continuation, P, *exits);
     if (ApplySkipGuards(E, *exits))

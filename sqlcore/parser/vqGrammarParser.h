@@ -112,16 +112,13 @@ private:
     // Applies E's guards (or its skip guards); false when no path remains.
     bool ApplyGuards(const TvqPackedElement &E, TvqWayPointsList &P)
     {
-        return !(E.Flags & TvqPackedElement::pfGuards) ? !P.IsEmpty()
-                                                        : ApplyGuardList(FGrammar.Element(IndexOf(E)).Guards, P);
+        return !(E.Flags & TvqPackedElement::pfGuards) ? !P.IsEmpty() : ApplyGuardList(E, false, P);
     }
     bool ApplySkipGuards(const TvqPackedElement &E, TvqWayPointsList &P)
     {
-        return !(E.Flags & TvqPackedElement::pfSkipGuards)
-                   ? !P.IsEmpty()
-                   : ApplyGuardList(FGrammar.Element(IndexOf(E)).SkipGuards, P);
+        return !(E.Flags & TvqPackedElement::pfSkipGuards) ? !P.IsEmpty() : ApplyGuardList(E, true, P);
     }
-    bool ApplyGuardList(const std::vector<TvqGuard> &Guards, TvqWayPointsList &P);
+    bool ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P);
     void FilterPredict(int32_t Set, TvqWayPointsList &P);
     // Expect, for a recognition whose token kinds are already in step with the scanner.
     void ExpectToken(TvqWayPointsList &P, int32_t Kind)
@@ -193,6 +190,7 @@ private:
     uint32_t FSetBits;
     const uint32_t *FAltStart;
     const uint16_t *FAltsByKind;
+    const TvqPackedGuard *FGuards;
     TvqStartRules FRules;
     TvqWayPointThreadCache *FWayPoints = nullptr;
     int FDepth = 0;
