@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sqlcore/ast/astClass.h"
+#include "sqlcore/ast/astNodeMemory.h"
 #include "sqlcore/common/vqObject.h"
 
 #include <QList>
@@ -50,6 +51,10 @@ class TastNodeBase : public TPersistent
 public:
     explicit TastNodeBase(TastContextBase *Context);
     ~TastNodeBase() override;
+
+    // Nodes live in blocks the freeing thread keeps for the next nodes of their size (astNodeMemory.h).
+    static void *operator new(std::size_t Size) { return astAllocateNodeBlock(Size); }
+    static void operator delete(void *Block, std::size_t Size) noexcept { astFreeNodeBlock(Block, Size); }
 
     static const TastClass &StaticClass();
     // The record of this node's most derived class.
