@@ -1,5 +1,6 @@
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,15 +17,31 @@ template <class T> void SetOption(TvqUpdatablePersistent *Owner, T &Field, T Val
 
 void TvqSimpleStringBuilder::Append(const QString &Piece)
 {
-    if (static_cast<std::size_t>(FCount) == FPieces.size())
-        FPieces.resize(2 * static_cast<std::size_t>(FCount) + 100);
-    FPieces[static_cast<std::size_t>(FCount++)] = Piece;
+    if (FCount++ == 0)
+        FFirst = Piece;
+    const qsizetype Size = Piece.size();
+    if (Size > 0) {
+        if (FLength + Size > static_cast<qsizetype>(FText.size()))
+            Grow(FLength + Size);
+        std::memcpy(FText.data() + FLength, Piece.constData(),
+                    sizeof(char16_t) * static_cast<std::size_t>(Size));
+        FLength += Size;
+    } else if (FLength == 0 && FFirstNonNull.isNull() && !Piece.isNull()) {
+        FFirstNonNull = Piece;
+    }
+}
+
+void TvqSimpleStringBuilder::Grow(qsizetype Needed)
+{
+    FText.resize(std::max<std::size_t>(static_cast<std::size_t>(Needed), 2 * FText.size() + 256));
 }
 
 void TvqSimpleStringBuilder::Clear()
 {
-    for (int I = 0; I < FCount; ++I)
-        FPieces[static_cast<std::size_t>(I)] = QString();
+    // The text keeps its room for the next build.
+    FLength = 0;
+    FFirst = QString();
+    FFirstNonNull = QString();
     FCount = 0;
 }
 
@@ -33,30 +50,15 @@ QString TvqSimpleStringBuilder::GetText() const
     if (FCount == 0)
         return QString();
     if (FCount == 1)
-        return FPieces[0];
-    qsizetype Length = 0;
-    for (int I = 0; I < FCount; ++I)
-        Length += FPieces[static_cast<std::size_t>(I)].size();
-    if (Length == 0) {
-        // Only empty pieces: appending keeps whatever null-ness they give.
+        return FFirst;
+    if (FLength == 0) {
+        // Only empty pieces: the result is null only when they all were.
         QString Result;
         Result.reserve(0);
-        for (int I = 0; I < FCount; ++I)
-            Result.append(FPieces[static_cast<std::size_t>(I)]);
+        Result.append(FFirstNonNull);
         return Result;
     }
-    // Pieces are copied straight into a text of the final length: appending each checked capacity and
-    // sharing every time.
-    QString Result(Length, Qt::Uninitialized);
-    QChar *Out = Result.data();
-    for (int I = 0; I < FCount; ++I) {
-        const QString &Piece = FPieces[static_cast<std::size_t>(I)];
-        if (!Piece.isEmpty()) {
-            std::memcpy(static_cast<void *>(Out), Piece.constData(), sizeof(QChar) * Piece.size());
-            Out += Piece.size();
-        }
-    }
-    return Result;
+    return QString(reinterpret_cast<const QChar *>(FText.data()), FLength);
 }
 
 // ---------------------------------------------------------------------------------------------------

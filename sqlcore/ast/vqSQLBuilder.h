@@ -11,17 +11,25 @@
 
 class TastNode;
 
-// The output buffer: pieces kept as written and joined once.
+// The output buffer: pieces are copied into one text that keeps its room from build to build.
 class TvqSimpleStringBuilder
 {
 public:
     void Append(const QString &Piece);
     void Clear();
     int Count() const { return FCount; }
+    // One piece gives that piece itself; no piece a null text.
     QString GetText() const;
 
 private:
-    std::vector<QString> FPieces;
+    void Grow(qsizetype Needed);
+
+    std::vector<char16_t> FText;
+    qsizetype FLength = 0;
+    QString FFirst;
+    // While every piece so far is empty: the first that is not null (it decides the null-ness of an
+    // empty result, as joining the pieces one by one would).
+    QString FFirstNonNull;
     int FCount = 0;
 };
 
