@@ -436,7 +436,6 @@ void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
 
 void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
 {
-    const TvqPackedElement &e = Packed(Element);
     auto decision = [&]() {
         int32_t d = 0;
         if (!NextDecisionValue(d))
@@ -444,56 +443,68 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
         Out.FEvents.push_back({TvqReplay::evDecision, d});
         return d;
     };
-    switch (e.Kind) {
-    case TvqGrammarExpr::Token:
-        WalkToken(e.Value, Out);
-        break;
-    case TvqGrammarExpr::RuleRef:
-        if (e.Flags & TvqPackedElement::pfInlineRule) {
-            Walk(e.Link, Out);
-        } else {
+    // The last part walked continues in this call (branches, inline rules), sparing a call per level.
+    for (;;) {
+        const TvqPackedElement &e = Packed(Element);
+        switch (e.Kind) {
+        case TvqGrammarExpr::Token:
+            WalkToken(e.Value, Out);
+            return;
+        case TvqGrammarExpr::RuleRef:
+            if (e.Flags & TvqPackedElement::pfInlineRule) {
+                Element = e.Link;
+                continue;
+            }
             Out.FEvents.push_back({TvqReplay::evEnter, e.Value});
             Walk(e.Link, Out);
             Out.FEvents.push_back({TvqReplay::evLeave, e.Value});
+            return;
+        case TvqGrammarExpr::Sequence: {
+            if (e.Count == 0)
+                return;
+            const int32_t *c = FChildren + e.Link;
+            const int32_t *last = c + e.Count - 1;
+            for (; c != last; ++c) {
+                // A token needs no call of its own.
+                const TvqPackedElement &child = Packed(*c);
+                if (child.Kind == TvqGrammarExpr::Token)
+                    WalkToken(child.Value, Out);
+                else
+                    Walk(*c, Out);
+            }
+            Element = *last;
+            continue;
         }
-        break;
-    case TvqGrammarExpr::Sequence:
-        for (const int32_t *c = FChildren + e.Link, *end = c + e.Count; c != end; ++c) {
-            // A token needs no call of its own.
-            const TvqPackedElement &child = Packed(*c);
-            if (child.Kind == TvqGrammarExpr::Token)
-                WalkToken(child.Value, Out);
-            else
-                Walk(*c, Out);
-        }
-        break;
-    case TvqGrammarExpr::Option: {
-        const int d = decision();
-        if (d == 1)
-            Walk(e.Link, Out);
-        else if (d != 0)
-            throw EvqGrammarError("replay read decision " + std::to_string(d) + " at an option");
-        break;
-    }
-    case TvqGrammarExpr::Loop:
-        for (;;) {
+        case TvqGrammarExpr::Option: {
             const int d = decision();
-            if (d == 0)
-                break;
-            if (d != 1)
-                throw EvqGrammarError("replay read decision " + std::to_string(d) + " at a loop");
-            Walk(e.Link, Out);
+            if (d == 1) {
+                Element = e.Link;
+                continue;
+            }
+            if (d != 0)
+                throw EvqGrammarError("replay read decision " + std::to_string(d) + " at an option");
+            return;
         }
-        break;
-    case TvqGrammarExpr::Choice: {
-        const int d = decision();
-        if (d < 0 || d >= e.Count)
-            throw EvqGrammarError("replay read decision " + std::to_string(d) + " at alternatives");
-        Walk(FChildren[e.Link + d], Out);
-        break;
-    }
-    default:
-        break;
+        case TvqGrammarExpr::Loop:
+            for (;;) {
+                const int d = decision();
+                if (d == 0)
+                    break;
+                if (d != 1)
+                    throw EvqGrammarError("replay read decision " + std::to_string(d) + " at a loop");
+                Walk(e.Link, Out);
+            }
+            return;
+        case TvqGrammarExpr::Choice: {
+            const int d = decision();
+            if (d < 0 || d >= e.Count)
+                throw EvqGrammarError("replay read decision " + std::to_string(d) + " at alternatives");
+            Element = FChildren[e.Link + d];
+            continue;
+        }
+        default:
+            return;
+        }
     }
 }
 
