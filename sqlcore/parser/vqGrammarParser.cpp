@@ -165,10 +165,8 @@ void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
 
 void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
 {
-    if (P.IsEmpty())
-        return;
-    const TvqPackedElement *element = &Packed(Element);
-    // A rule reference runs the rule's body in the same call, one level deeper.
+    // A rule reference runs the rule's body in the same call, one level deeper; so do a branch taken
+    // on the paths themselves and the last part of a sequence.
     struct TDepthRestore
     {
         int &Depth;
@@ -176,59 +174,79 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
         ~TDepthRestore() { Depth = Saved; }
     } restore{FDepth, FDepth};
     for (;;) {
-        // Guards also run where the element is entered as a branch (before its decision is recorded,
-        // to save the copy); filtering twice leaves the same paths.
-        if ((element->Flags & TvqPackedElement::pfGuards) && !ApplyGuards(*element, P))
+        if (P.IsEmpty())
             return;
-        if (element->Kind != TvqGrammarExpr::RuleRef)
+        const TvqPackedElement *element = &Packed(Element);
+        for (;;) {
+            // Guards also run where the element is entered as a branch (before its decision is
+            // recorded, to save the copy); filtering twice leaves the same paths.
+            if ((element->Flags & TvqPackedElement::pfGuards) && !ApplyGuards(*element, P))
+                return;
+            if (element->Kind != TvqGrammarExpr::RuleRef)
+                break;
+            if (FDepth >= MaxNestingDepth)
+                RaiseNestingError(P);
+            ++FDepth;
+            element = &Packed(element->Link);
+        }
+        const TvqPackedElement &e = *element;
+        switch (e.Kind) {
+        case TvqGrammarExpr::Token:
+            ExpectToken(P, e.Value);
             break;
-        if (FDepth >= MaxNestingDepth)
-            RaiseNestingError(P);
-        ++FDepth;
-        element = &Packed(element->Link);
-    }
-    const TvqPackedElement &e = *element;
-    switch (e.Kind) {
-    case TvqGrammarExpr::Token:
-        ExpectToken(P, e.Value);
-        break;
-    case TvqGrammarExpr::Sequence:
-        for (const int32_t *c = FChildren + e.Link, *end = c + e.Count; c != end; ++c) {
-            // A plain token needs no call of its own.
-            const TvqPackedElement &child = Packed(*c);
-            if (child.Flags & TvqPackedElement::pfGuards)
-                Run(*c, P);
-            else if (child.Kind == TvqGrammarExpr::Token)
-                ExpectToken(P, child.Value);
-            else if (child.Kind == TvqGrammarExpr::Option) {
-                // Options and loops need no pass through Run either (no guards, no depth change).
-                RunOption(child, P);
-                NoteSize(P);
-            } else if (child.Kind == TvqGrammarExpr::Loop) {
-                RunLoop(child, P);
-                NoteSize(P);
-            } else
-                Run(*c, P);
+        case TvqGrammarExpr::Sequence: {
+            if (e.Count == 0)
+                break;
+            const int32_t *c = FChildren + e.Link;
+            const int32_t *last = c + e.Count - 1;
+            for (; c != last; ++c) {
+                // A plain token needs no call of its own.
+                const TvqPackedElement &child = Packed(*c);
+                if (child.Flags & TvqPackedElement::pfGuards)
+                    Run(*c, P);
+                else if (child.Kind == TvqGrammarExpr::Token)
+                    ExpectToken(P, child.Value);
+                else if (child.Kind == TvqGrammarExpr::Option) {
+                    // Options and loops need no pass through Run either (no guards, no depth change).
+                    const int branch = RunOption(child, P);
+                    if (branch >= 0)
+                        Run(branch, P);
+                    NoteSize(P);
+                } else if (child.Kind == TvqGrammarExpr::Loop) {
+                    RunLoop(child, P);
+                    NoteSize(P);
+                } else
+                    Run(*c, P);
+                if (P.IsEmpty())
+                    break;
+            }
             if (P.IsEmpty())
                 break;
+            Element = *last;
+            continue;
         }
-        break;
-    case TvqGrammarExpr::Option:
-        RunOption(e, P);
-        break;
-    case TvqGrammarExpr::Choice:
-        RunChoice(e, P);
-        break;
-    case TvqGrammarExpr::Loop:
-        RunLoop(e, P);
-        break;
-    default:
-        break;
+        case TvqGrammarExpr::Option:
+            Element = RunOption(e, P);
+            if (Element >= 0)
+                continue;
+            break;
+        case TvqGrammarExpr::Choice:
+            Element = RunChoice(e, P);
+            if (Element >= 0)
+                continue;
+            break;
+        case TvqGrammarExpr::Loop:
+            RunLoop(e, P);
+            break;
+        default:
+            break;
+        }
+        NoteSize(P);
+        return;
     }
-    NoteSize(P);
 }
 
-void TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
+int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     const TvqPackedElement &body = Packed(E.Link);
     int32_t next = 0;
@@ -242,14 +260,14 @@ void TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
                 P.Clear();
             else if (ApplyGuards(body, P)) {
                 Record(P, 1);
-                Run(E.Link, P);
+                return E.Link;
             }
-            return;
+            return -1;
         }
         if (!take) {
             if (ApplySkipGuards(E, P))
                 Record(P, 0);
-            return;
+            return -1;
         }
     }
     TListLease skip(*this);
@@ -267,6 +285,7 @@ void TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
         P.MoveFrom(*skip);
     else
         P.AddAll(*skip);
+    return -1;
 }
 
 bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) const
@@ -281,7 +300,7 @@ bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) co
     return true;
 }
 
-void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
+int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     const int32_t *children = FChildren + E.Link;
     // Mostly every path stands before the same token: then one test per alternative tells whether all
@@ -292,16 +311,15 @@ void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         const auto [first, last] = AlternativesFor(E, next);
         if (first == last) {
             P.Clear();
-            return;
+            return -1;
         }
         if (first + 1 == last) {
-            // One alternative can start here: it runs on the paths themselves, no copies.
+            // One alternative can start here: it goes on with the paths themselves, no copies.
             const int32_t k = *first;
             if (!ApplyGuards(Packed(children[k]), P))
-                return;
+                return -1;
             Record(P, k);
-            Run(children[k], P);
-            return;
+            return children[k];
         }
     }
     TListLease saved(*this);
@@ -333,7 +351,7 @@ void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
             runAlternative(k, Packed(children[k]));
         }
         P.MoveFrom(*result);
-        return;
+        return -1;
     }
     const int32_t n = E.Count;
     for (int32_t k = 0; k < n; ++k) {
@@ -348,6 +366,7 @@ void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         runAlternative(k, alt);
     }
     P.MoveFrom(*result);
+    return -1;
 }
 
 void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)

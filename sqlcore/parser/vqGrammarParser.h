@@ -91,8 +91,10 @@ private:
     struct TDepthGuard;
 
     void Run(int Element, TvqWayPointsList &P);
-    void RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
-    void RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
+    // An option or choice whose one viable branch goes on with the paths themselves returns that
+    // branch for the caller to run (its decision recorded); otherwise it runs everything, returns -1.
+    int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
+    int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
     const TvqPackedElement &Packed(int Index) const { return FPacked[Index]; }
     int IndexOf(const TvqPackedElement &E) const { return static_cast<int>(&E - FPacked); }
