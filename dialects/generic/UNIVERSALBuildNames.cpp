@@ -8,6 +8,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
 
@@ -45,13 +46,18 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
 {
     R.Enter(G.Name);
     const int d = R.Decision();
+    if (d == 0) {
+        // A plain identifier token: its text alone scans as that one token, which the Name rule takes,
+        // so it is a valid unquoted identifier whenever the provider accepts it.
+        QString name = R.TokenText();
+        R.Leave(G.Name);
+        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+        const bool valid = provider && !name.isEmpty() && provider->IsIdentifierAcceptable(name);
+        return TastTokenIdentifier::CreateWithKnownQuoting(C, name, valid);
+    }
     QString name;
     bool caseSensitive = true;
     switch (d) {
-    case 0:
-        name = R.TokenText();
-        caseSensitive = false;
-        break;
     case 1:
         name = UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]"));
         break;

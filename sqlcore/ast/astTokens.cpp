@@ -78,6 +78,15 @@ TastTokenIdentifier::CreateWithName(TastContextBase *Context, const QString &Nam
     return Identifier;
 }
 
+std::unique_ptr<TastTokenIdentifier>
+TastTokenIdentifier::CreateWithKnownQuoting(TastContextBase *Context, const QString &Name, bool ValidUnquoted)
+{
+    auto Identifier = std::make_unique<TastTokenIdentifier>(Context);
+    Identifier->FText = Name;
+    Identifier->FValidUnquoted = ValidUnquoted;
+    return Identifier;
+}
+
 std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateFromText(TastContextBase *Context,
                                                                          const QString &Text)
 {

@@ -86,6 +86,11 @@ public:
                                                                bool CaseSensitive);
     // From SQL text as written, quoted or not.
     static std::unique_ptr<TastTokenIdentifier> CreateFromText(TastContextBase *Context, const QString &Text);
+    // A name not case sensitive whose validity as an unquoted identifier the caller already knows (a
+    // tree builder holding a plain identifier token of the context's own scanner), so the context is
+    // not asked again.
+    static std::unique_ptr<TastTokenIdentifier>
+    CreateWithKnownQuoting(TastContextBase *Context, const QString &Name, bool ValidUnquoted);
 
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
