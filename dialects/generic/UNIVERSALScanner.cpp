@@ -3,6 +3,7 @@
 #include "dialects/generic/UNIVERSALTokens.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 using namespace universal;
@@ -134,26 +135,39 @@ std::unique_ptr<TvqToken> UNIVERSALScanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = TokenText(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier)
-        CheckLiteral(*t);
+    SetTokenText(*t);
     return t;
 }
 
-QString UNIVERSALScanner::TokenText(int Position, int Length)
+void UNIVERSALScanner::SetTokenText(TvqToken &Token)
 {
     const QString &text = FInput->Text();
-    if (Length <= 0 || Length > kTextCacheMaxLength || Position < 0 || Position + Length > text.size())
-        return text.mid(Position, Length);
-    const QChar *chars = text.constData() + Position;
-    uint32_t h = static_cast<uint32_t>(Length);
+    const int position = Token.Position;
+    const int length = FTokenEnd - position;
+    if (length <= 0 || length > kTextCacheMaxLength || position < 0 || position + length > text.size()) {
+        Token.Text = text.mid(position, length);
+        if (Token.Kind == kIdentifier)
+            CheckLiteral(Token);
+        return;
+    }
+    const QChar *chars = text.constData() + position;
+    uint32_t h = static_cast<uint32_t>(length);
     h = h * 31 + chars[0].unicode();
-    h = h * 31 + chars[Length / 2].unicode();
-    h = h * 31 + chars[Length - 1].unicode();
-    QString &slot = FTextCache[(h ^ (h >> 8)) % kTextCacheSize];
-    if (QStringView(slot) != QStringView(chars, Length))
-        slot = QString(chars, Length);
-    return slot;
+    h = h * 31 + chars[length / 2].unicode();
+    h = h * 31 + chars[length - 1].unicode();
+    TTextSlot &slot = FTextCache[(h ^ (h >> 8)) % kTextCacheSize];
+    if (slot.Text.size() != length ||
+        std::memcmp(slot.Text.constData(), chars, sizeof(QChar) * static_cast<std::size_t>(length)) != 0) {
+        slot.Text = QString(chars, length);
+        slot.WordKind = -1;
+    }
+    Token.Text = slot.Text;
+    if (Token.Kind == kIdentifier) {
+        // The kind follows from the text alone, so a text met again keeps the kind found for it.
+        if (slot.WordKind < 0)
+            slot.WordKind = LookupKeyword(chars, length);
+        Token.Kind = slot.WordKind;
+    }
 }
 
 int32_t UNIVERSALScanner::ScanToken()

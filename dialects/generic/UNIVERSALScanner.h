@@ -36,9 +36,10 @@ private:
         FTokenEnd = FPos + 1;
         NextCh();
     }
-    // The text of the characters [Position, Position + Length) of the input. Short texts come from a
-    // small table of recent ones, so that a word met again shares its string instead of a new one.
-    QString TokenText(int Position, int Length);
+    // Sets the token's text to the characters [Position, FTokenEnd) of the input, and the kind of a
+    // word: a keyword's or kIdentifier. Short texts come from a small table of recent ones, so that a
+    // word met again shares its string instead of a new one, and its kind is not looked up again.
+    void SetTokenText(TvqToken &Token);
     bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 
     // The start state of the current character: ASCII from a direct table copied from the start table
@@ -50,5 +51,11 @@ private:
     int16_t FAsciiStates[128] = {};
     static constexpr int kTextCacheSize = 256;
     static constexpr int kTextCacheMaxLength = 32;
-    QString FTextCache[kTextCacheSize];
+    struct TTextSlot
+    {
+        QString Text;
+        // The kind a word of this text takes; -1 until a word of it was met.
+        int32_t WordKind = -1;
+    };
+    TTextSlot FTextCache[kTextCacheSize];
 };

@@ -412,6 +412,7 @@ public:
         FSlots.fill(-1);
         for (int i = 0; i < kKeywordTotal; ++i) {
             const std::size_t len = std::strlen(kKeywords[i]);
+            FLengths[static_cast<std::size_t>(i)] = static_cast<uint8_t>(len);
             uint32_t slot = Hash(kKeywords[i], len) & kMask;
             while (FSlots[slot] >= 0)
                 slot = (slot + 1) & kMask;
@@ -419,30 +420,35 @@ public:
         }
     }
 
-    int Find(const char *Word, std::size_t Length) const
+    // Hash is Word's HashStep chain from kHashSeed, as the caller computed it while lower-casing.
+    int Find(const char *Word, std::size_t Length, uint32_t Hash) const
     {
-        uint32_t slot = Hash(Word, Length) & kMask;
+        uint32_t slot = Hash & kMask;
         for (;;) {
             const int16_t i = FSlots[slot];
             if (i < 0)
                 return -1;
-            const char *k = kKeywords[i];
-            if (std::strlen(k) == Length && std::memcmp(k, Word, Length) == 0)
+            if (FLengths[static_cast<std::size_t>(i)] == Length &&
+                std::memcmp(kKeywords[i], Word, Length) == 0)
                 return i;
             slot = (slot + 1) & kMask;
         }
     }
 
+    static constexpr uint32_t kHashSeed = 2166136261u;
+    static uint32_t HashStep(uint32_t H, char C) { return (H ^ static_cast<uint8_t>(C)) * 16777619u; }
+
 private:
     static constexpr uint32_t kMask = 2047;
     static uint32_t Hash(const char *Word, std::size_t Length)
     {
-        uint32_t h = 2166136261u;
+        uint32_t h = kHashSeed;
         for (std::size_t i = 0; i < Length; ++i)
-            h = (h ^ static_cast<uint8_t>(Word[i])) * 16777619u;
+            h = HashStep(h, Word[i]);
         return h;
     }
     std::array<int16_t, kMask + 1> FSlots;
+    std::array<uint8_t, kKeywordTotal> FLengths;
 };
 
 const KeywordTable &Table()
@@ -476,6 +482,7 @@ int32_t LookupKeyword(const QChar *Text, int Length)
     if (Length <= 0 || Length > kLongestKeyword)
         return kIdentifier;
     char word[kLongestKeyword];
+    uint32_t hash = KeywordTable::kHashSeed;
     for (int i = 0; i < Length; ++i) {
         char16_t c = Text[i].unicode();
         if (c >= 128)
@@ -486,8 +493,9 @@ int32_t LookupKeyword(const QChar *Text, int Length)
         if (c >= 128 || c == 0)
             return kIdentifier;
         word[i] = static_cast<char>(c);
+        hash = KeywordTable::HashStep(hash, word[i]);
     }
-    const int i = Table().Find(word, static_cast<std::size_t>(Length));
+    const int i = Table().Find(word, static_cast<std::size_t>(Length), hash);
     return i < 0 ? kIdentifier : KeywordKind(i);
 }
 
