@@ -330,12 +330,24 @@ void TvqGrammar::Pack()
         p.Predict = setOffset(e.Predict);
         p.Continuation = setOffset(e.Continuation);
         if (e.Kind == TvqGrammarExpr::Choice) {
-            p.AltStart = static_cast<int32_t>(out.AltStart.size());
-            p.AltKinds = static_cast<int32_t>(e.AltStart.size());
-            const auto base = static_cast<uint32_t>(out.AltsByKind.size());
-            for (uint32_t start : e.AltStart)
-                out.AltStart.push_back(base + start);
-            out.AltsByKind.insert(out.AltsByKind.end(), e.AltsByKind.begin(), e.AltsByKind.end());
+            if (out.AltLists.empty())
+                out.AltLists.push_back(0); // the shared empty list
+            p.AltStart = static_cast<int32_t>(out.AltEntries.size());
+            p.AltKinds = e.AltStart.empty() ? 0 : static_cast<int32_t>(e.AltStart.size()) - 1;
+            for (std::size_t k = 0; k + 1 < e.AltStart.size(); ++k) {
+                const uint32_t from = e.AltStart[k];
+                const uint32_t to = e.AltStart[k + 1];
+                if (to - from == 1) {
+                    out.AltEntries.push_back(static_cast<uint32_t>(e.AltsByKind[from]) << 1 | 1);
+                } else if (to == from) {
+                    out.AltEntries.push_back(0);
+                } else {
+                    out.AltEntries.push_back(static_cast<uint32_t>(out.AltLists.size()) << 1);
+                    out.AltLists.push_back(static_cast<uint16_t>(to - from));
+                    out.AltLists.insert(out.AltLists.end(), e.AltsByKind.begin() + from,
+                                        e.AltsByKind.begin() + to);
+                }
+            }
         }
         out.Elements.push_back(p);
     }

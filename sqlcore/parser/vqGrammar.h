@@ -146,8 +146,8 @@ struct TvqPackedElement
     // Word offsets of the Predict and Continuation sets in the packed set pool.
     int32_t Predict;
     int32_t Continuation;
-    // Choices: where the alternatives of each kind start in the packed alternative index, and how
-    // many kinds that table covers.
+    // Choices: where the choice's entry per kind starts in the packed alternative table, and how many
+    // kinds that table covers.
     int32_t AltStart;
     int32_t AltKinds;
     // Where the element's guards start in the packed guard list (-1 when it has none): its guards, an
@@ -173,8 +173,10 @@ struct TvqPackedGrammar
     std::vector<int32_t> Children;
     std::vector<uint64_t> Sets;
     int32_t SetWords = 1;
-    std::vector<uint32_t> AltStart;
-    std::vector<uint16_t> AltsByKind;
+    // One entry per choice and kind: (k << 1) | 1 when alternative k alone can start with the kind,
+    // else (Offset << 1) with AltLists[Offset] the number of alternatives and the alternatives after it.
+    std::vector<uint32_t> AltEntries;
+    std::vector<uint16_t> AltLists;
     std::vector<TvqPackedGuard> Guards;
 };
 

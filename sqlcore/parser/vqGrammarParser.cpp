@@ -44,8 +44,8 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FChildren = packed.Children.data();
     FSets = packed.Sets.data();
     FSetBits = static_cast<uint32_t>(packed.SetWords) * 64;
-    FAltStart = packed.AltStart.data();
-    FAltsByKind = packed.AltsByKind.data();
+    FAltEntries = packed.AltEntries.data();
+    FAltLists = packed.AltLists.data();
     FGuards = packed.Guards.data();
 }
 
@@ -91,7 +91,8 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             break;
         case TvqGuard::gkNextTextNotIn: {
             const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
-            DropIfNextTextIn(P, (Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)].Texts);
+            DropIfNextTextIn(
+                P, (Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)].Texts);
             break;
         }
         case TvqGuard::gkWhen: {
@@ -307,15 +308,18 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
     // paths or none may start it.
     int32_t next = 0;
     const bool same = SameNextKind(P, next);
+    int32_t single = 0;
+    const uint16_t *list = nullptr;
+    int count = 0;
     if (same) {
-        const auto [first, last] = AlternativesFor(E, next);
-        if (first == last) {
+        count = AlternativesFor(E, next, single, list);
+        if (count == 0) {
             P.Clear();
             return -1;
         }
-        if (first + 1 == last) {
+        if (count == 1) {
             // One alternative can start here: it goes on with the paths themselves, no copies.
-            const int32_t k = *first;
+            const int32_t k = single;
             if (!ApplyGuards(Packed(children[k]), P))
                 return -1;
             Record(P, k);
@@ -341,10 +345,9 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
     if (same) {
         // Only the alternatives whose prediction holds the next token, from the table built with the
         // grammar; the last of them takes the saved paths instead of a copy.
-        const auto [first, last] = AlternativesFor(E, next);
-        for (const uint16_t *a = first; a != last; ++a) {
-            const int32_t k = *a;
-            if (a + 1 == last)
+        for (int i = 0; i < count; ++i) {
+            const int32_t k = list[i];
+            if (i + 1 == count)
                 P.MoveFrom(*saved);
             else
                 P.Assign(*saved);

@@ -96,20 +96,33 @@ private:
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
-    const TvqPackedElement &Packed(int Index) const { return FPacked[Index]; }
-    int IndexOf(const TvqPackedElement &E) const { return static_cast<int>(&E - FPacked); }
+    const TvqPackedElement &Packed(int Index) const
+    {
+        return FPacked[Index];
+    }
+    int IndexOf(const TvqPackedElement &E) const
+    {
+        return static_cast<int>(&E - FPacked);
+    }
     // Whether the packed set at Set holds Kind.
     bool InSet(int32_t Set, int32_t Kind) const
     {
         return static_cast<uint32_t>(Kind) < FSetBits && (FSets[Set + (Kind >> 6)] >> (Kind & 63)) & 1;
     }
-    // The alternatives of choice E whose prediction holds Kind, in order.
-    std::pair<const uint16_t *, const uint16_t *> AlternativesFor(const TvqPackedElement &E, int32_t Kind) const
+    // How many alternatives of choice E have Kind in their prediction: with one, Single is it; with
+    // more, List holds them in order.
+    int AlternativesFor(const TvqPackedElement &E, int32_t Kind, int32_t &Single, const uint16_t *&List) const
     {
-        if (Kind < 0 || Kind + 1 >= E.AltKinds)
-            return {nullptr, nullptr};
-        const uint32_t *start = FAltStart + E.AltStart + Kind;
-        return {FAltsByKind + start[0], FAltsByKind + start[1]};
+        if (Kind < 0 || Kind >= E.AltKinds)
+            return 0;
+        const uint32_t entry = FAltEntries[E.AltStart + Kind];
+        if (entry & 1) {
+            Single = static_cast<int32_t>(entry >> 1);
+            return 1;
+        }
+        const uint16_t *list = FAltLists + (entry >> 1);
+        List = list + 1;
+        return *list;
     }
     // Applies E's guards (or its skip guards); false when no path remains.
     bool ApplyGuards(const TvqPackedElement &E, TvqWayPointsList &P)
@@ -190,8 +203,8 @@ private:
     const int32_t *FChildren;
     const uint64_t *FSets;
     uint32_t FSetBits;
-    const uint32_t *FAltStart;
-    const uint16_t *FAltsByKind;
+    const uint32_t *FAltEntries;
+    const uint16_t *FAltLists;
     const TvqPackedGuard *FGuards;
     TvqStartRules FRules;
     TvqWayPointThreadCache *FWayPoints = nullptr;
