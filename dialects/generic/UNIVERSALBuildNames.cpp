@@ -53,7 +53,7 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
         R.Leave(G.Name);
         TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
         const bool valid = provider && !name.isEmpty() && provider->IsIdentifierAcceptable(name);
-        return TastTokenIdentifier::CreateWithKnownQuoting(C, name, valid);
+        return TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(name), valid);
     }
     QString name;
     bool caseSensitive = true;
@@ -77,7 +77,7 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
         break;
     }
     R.Leave(G.Name);
-    return TastTokenIdentifier::CreateWithName(C, name, caseSensitive);
+    return TastTokenIdentifier::CreateWithName(C, std::move(name), caseSensitive);
 }
 
 std::unique_ptr<TastTokenString> UNIVERSALTreeBuilder::StringLiteral()

@@ -17,9 +17,9 @@ AST_DEFINE_CLASS(TastNodeNewLine)
 
 TastToken::TastToken(TastContextBase *Context) : TastNode(Context) {}
 
-void TastToken::SetText(const QString &Text)
+void TastToken::SetText(QString Text)
 {
-    FText = Text;
+    FText = std::move(Text);
 }
 
 void TastToken::Assign(const TPersistent *Source)
@@ -69,20 +69,20 @@ void TastTokenString::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *
 
 TastTokenIdentifier::TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
 
-std::unique_ptr<TastTokenIdentifier>
-TastTokenIdentifier::CreateWithName(TastContextBase *Context, const QString &Name, bool CaseSensitive)
+std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateWithName(TastContextBase *Context,
+                                                                         QString Name, bool CaseSensitive)
 {
     auto Identifier = std::make_unique<TastTokenIdentifier>(Context);
-    Identifier->SetText(Name);
+    Identifier->SetText(std::move(Name));
     Identifier->FCaseSensitive = CaseSensitive;
     return Identifier;
 }
 
 std::unique_ptr<TastTokenIdentifier>
-TastTokenIdentifier::CreateWithKnownQuoting(TastContextBase *Context, const QString &Name, bool ValidUnquoted)
+TastTokenIdentifier::CreateWithKnownQuoting(TastContextBase *Context, QString Name, bool ValidUnquoted)
 {
     auto Identifier = std::make_unique<TastTokenIdentifier>(Context);
-    Identifier->FText = Name;
+    Identifier->FText = std::move(Name);
     Identifier->FValidUnquoted = ValidUnquoted;
     return Identifier;
 }
@@ -95,9 +95,9 @@ std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateFromText(TastCon
     return Identifier;
 }
 
-void TastTokenIdentifier::SetText(const QString &Text)
+void TastTokenIdentifier::SetText(QString Text)
 {
-    FText = Text;
+    FText = std::move(Text);
     CheckQuoting();
 }
 

@@ -14,16 +14,16 @@ class TastToken : public TastNode
     AST_CLASS(TastToken, TastNode)
 public:
     explicit TastToken(TastContextBase *Context);
-    // A token of class T holding Text.
-    template <class T> static std::unique_ptr<T> CreateWithText(TastContextBase *Context, const QString &Text)
+    // A token of class T holding Text. Texts are taken by value, so that a caller's temporary moves in.
+    template <class T> static std::unique_ptr<T> CreateWithText(TastContextBase *Context, QString Text)
     {
         auto Token = std::make_unique<T>(Context);
-        Token->SetText(Text);
+        Token->SetText(std::move(Text));
         return Token;
     }
 
     const QString &Text() const { return FText; }
-    virtual void SetText(const QString &Text);
+    virtual void SetText(QString Text);
     void Assign(const TPersistent *Source) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
@@ -82,22 +82,22 @@ class TastTokenIdentifier : public TastToken
 public:
     explicit TastTokenIdentifier(TastContextBase *Context);
     // A raw name.
-    static std::unique_ptr<TastTokenIdentifier> CreateWithName(TastContextBase *Context, const QString &Name,
+    static std::unique_ptr<TastTokenIdentifier> CreateWithName(TastContextBase *Context, QString Name,
                                                                bool CaseSensitive);
     // From SQL text as written, quoted or not.
     static std::unique_ptr<TastTokenIdentifier> CreateFromText(TastContextBase *Context, const QString &Text);
     // A name not case sensitive whose validity as an unquoted identifier the caller already knows (a
     // tree builder holding a plain identifier token of the context's own scanner), so the context is
     // not asked again.
-    static std::unique_ptr<TastTokenIdentifier>
-    CreateWithKnownQuoting(TastContextBase *Context, const QString &Name, bool ValidUnquoted);
+    static std::unique_ptr<TastTokenIdentifier> CreateWithKnownQuoting(TastContextBase *Context, QString Name,
+                                                                       bool ValidUnquoted);
 
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
     // The raw name is one valid unquoted identifier of the context's dialect.
     bool ValidUnquoted() const { return FValidUnquoted; }
 
-    void SetText(const QString &Text) override;
+    void SetText(QString Text) override;
     // Empty text: an empty name; otherwise the context's reading of the SQL text (as written).
     void SetFromText(const QString &Text);
     void Clear();

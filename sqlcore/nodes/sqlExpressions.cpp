@@ -506,10 +506,10 @@ TSQLExpressionOperation::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self
 
 TSQLOperator::TSQLOperator(TastContextBase *Context) : TastNode(Context) {}
 
-std::unique_ptr<TSQLOperator> TSQLOperator::CreateWithText(TastContextBase *Context, const QString &Text)
+std::unique_ptr<TSQLOperator> TSQLOperator::CreateWithText(TastContextBase *Context, QString Text)
 {
     auto Node = std::make_unique<TSQLOperator>(Context);
-    Node->Text = Text;
+    Node->Text = std::move(Text);
     return Node;
 }
 

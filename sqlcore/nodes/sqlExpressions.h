@@ -202,7 +202,7 @@ class TSQLOperator : public TastNode
     AST_CLASS(TSQLOperator, TastNode)
 public:
     explicit TSQLOperator(TastContextBase *Context);
-    static std::unique_ptr<TSQLOperator> CreateWithText(TastContextBase *Context, const QString &Text);
+    static std::unique_ptr<TSQLOperator> CreateWithText(TastContextBase *Context, QString Text);
     QString Text;
     void Assign(const TPersistent *Source) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
@@ -216,10 +216,10 @@ public:
 
     // Constructors of the operator family, for any class T derived from it.
     template <class T>
-    static std::unique_ptr<T> CreateWithText(TastContextBase *Context, const QString &OperatorText)
+    static std::unique_ptr<T> CreateWithText(TastContextBase *Context, QString OperatorText)
     {
         auto Node = std::make_unique<T>(Context);
-        Node->Operator.reset(TSQLOperator::CreateWithText(Context, OperatorText));
+        Node->Operator.reset(TSQLOperator::CreateWithText(Context, std::move(OperatorText)));
         return Node;
     }
     template <class T>
