@@ -31,27 +31,6 @@ TastContextBase::~TastContextBase()
             Node->DetachContext();
 }
 
-int TastContextBase::RegisterNode(TastNode *Node)
-{
-    if (!FFreeSlots.empty()) {
-        const int Slot = FFreeSlots.back();
-        FFreeSlots.pop_back();
-        FNodes[static_cast<std::size_t>(Slot)] = Node;
-        return Slot;
-    }
-    FNodes.push_back(Node);
-    return static_cast<int>(FNodes.size()) - 1;
-}
-
-void TastContextBase::UnregisterNode(TastNode *Node, int Slot)
-{
-    if (Slot < 0 || static_cast<std::size_t>(Slot) >= FNodes.size() ||
-        FNodes[static_cast<std::size_t>(Slot)] != Node)
-        return;
-    FNodes[static_cast<std::size_t>(Slot)] = nullptr;
-    FFreeSlots.push_back(Slot);
-}
-
 void TastContextBase::NotifyNodesSyntaxProviderChanged()
 {
     // Indexes, not iterators: a node may create nodes (new extenders) while it is notified.

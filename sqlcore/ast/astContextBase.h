@@ -33,9 +33,26 @@ public:
     TastContextBase &operator=(const TastContextBase &) = delete;
     virtual ~TastContextBase();
 
-    // Node registry.
-    int RegisterNode(TastNode *Node);
-    void UnregisterNode(TastNode *Node, int Slot);
+    // Node registry. Inline: every node of every parse passes here twice.
+    int RegisterNode(TastNode *Node)
+    {
+        if (!FFreeSlots.empty()) {
+            const int Slot = FFreeSlots.back();
+            FFreeSlots.pop_back();
+            FNodes[static_cast<std::size_t>(Slot)] = Node;
+            return Slot;
+        }
+        FNodes.push_back(Node);
+        return static_cast<int>(FNodes.size()) - 1;
+    }
+    void UnregisterNode(TastNode *Node, int Slot)
+    {
+        if (Slot < 0 || static_cast<std::size_t>(Slot) >= FNodes.size() ||
+            FNodes[static_cast<std::size_t>(Slot)] != Node)
+            return;
+        FNodes[static_cast<std::size_t>(Slot)] = nullptr;
+        FFreeSlots.push_back(Slot);
+    }
     int LiveNodeCount() const { return static_cast<int>(FNodes.size() - FFreeSlots.size()); }
     // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
     void NotifyNodesSyntaxProviderChanged();
