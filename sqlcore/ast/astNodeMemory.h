@@ -4,9 +4,27 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 // A block of at least Size bytes, aligned as operator new aligns. Raises std::bad_alloc.
 void *astAllocateNodeBlock(std::size_t Size);
 // Takes back a block of astAllocateNodeBlock (Size as asked for); null is ignored. Any thread may free a
 // block another thread made.
 void astFreeNodeBlock(void *Block, std::size_t Size) noexcept;
+
+// Lists of child nodes keep their storage in node blocks too: most hold a few items and live as long
+// as their node.
+template <class T> struct TastNodeBlockAllocator
+{
+    using value_type = T;
+    TastNodeBlockAllocator() noexcept = default;
+    template <class U> TastNodeBlockAllocator(const TastNodeBlockAllocator<U> &) noexcept {}
+    T *allocate(std::size_t N) { return static_cast<T *>(astAllocateNodeBlock(N * sizeof(T))); }
+    void deallocate(T *P, std::size_t N) noexcept { astFreeNodeBlock(P, N * sizeof(T)); }
+    friend bool operator==(const TastNodeBlockAllocator &, const TastNodeBlockAllocator &) { return true; }
+};
+
+// An owned list of child nodes of class T.
+template <class T>
+using TastOwnedNodes = std::vector<std::unique_ptr<T>, TastNodeBlockAllocator<std::unique_ptr<T>>>;

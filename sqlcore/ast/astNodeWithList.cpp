@@ -66,7 +66,7 @@ std::unique_ptr<TastNode> TastNodeWithList::ExtractAt(int Index)
 void TastNodeWithList::Clear()
 {
     // Taken out first, so a list is never seen holding freed items.
-    std::vector<std::unique_ptr<TastNode>> Items;
+    TastOwnedNodes<TastNode> Items;
     Items.swap(FItems);
     Items.clear();
 }
@@ -114,7 +114,7 @@ void TastNodeWithList::Assign(const TPersistent *Source)
     const auto *Src = dynamic_cast<const TastNodeWithList *>(Source);
     if (!Src || Src == this)
         return;
-    std::vector<std::unique_ptr<TastNode>> Copies;
+    TastOwnedNodes<TastNode> Copies;
     Copies.reserve(Src->FItems.size());
     for (const auto &Item : Src->FItems)
         Copies.push_back(Item ? astClone(*Item, Context()) : nullptr);
@@ -324,7 +324,7 @@ TastNode *TastNodeWithCollection::AddText(const QString &Text)
 
 void TastNodeWithCollection::Clear()
 {
-    std::vector<std::unique_ptr<TastNode>> Items;
+    TastOwnedNodes<TastNode> Items;
     Items.swap(FItems);
     Items.clear();
 }
@@ -360,7 +360,7 @@ void TastNodeWithCollection::Assign(const TPersistent *Source)
     const auto *Src = dynamic_cast<const TastNodeWithCollection *>(Source);
     if (!Src || Src == this)
         return;
-    std::vector<std::unique_ptr<TastNode>> Copies;
+    TastOwnedNodes<TastNode> Copies;
     Copies.reserve(Src->FItems.size());
     for (const auto &Item : Src->FItems) {
         std::unique_ptr<TastNode> Copy = CreateItem(*FItemClass, Context());

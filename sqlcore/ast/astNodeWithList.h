@@ -79,7 +79,7 @@ protected:
 private:
     void AddToken(std::unique_ptr<TastNode> Token, bool SpaceBefore, int Kind);
     void CheckIndex(int Index, int Limit) const;
-    std::vector<std::unique_ptr<TastNode>> FItems;
+    TastOwnedNodes<TastNode> FItems;
 };
 
 // An owned, ordered list of items that are all instances of one class.
@@ -123,5 +123,5 @@ protected:
 
 private:
     const TastClass *FItemClass;
-    std::vector<std::unique_ptr<TastNode>> FItems;
+    TastOwnedNodes<TastNode> FItems;
 };

@@ -161,7 +161,7 @@ void TSQLExpressionItemWithList::Assign(const TPersistent *Source)
     const auto *Src = dynamic_cast<const TSQLExpressionItemWithList *>(Source);
     if (!Src || Src == this)
         return;
-    std::vector<std::unique_ptr<TastNode>> Copies;
+    TastOwnedNodes<TastNode> Copies;
     Copies.reserve(Src->FItems.size());
     for (const auto &Item : Src->FItems)
         Copies.push_back(Item ? astClone(*Item, Context()) : nullptr);

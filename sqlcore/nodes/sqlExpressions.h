@@ -63,7 +63,7 @@ protected:
     void CheckIndex(int Index, int Limit) const;
     // Items are children too: an Assign from one of them takes it out before the items are replaced.
     std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
-    std::vector<std::unique_ptr<TastNode>> FItems;
+    TastOwnedNodes<TastNode> FItems;
 };
 
 // The same list whose items are expressions.

@@ -724,7 +724,7 @@ void TSQLFromGroup::Assign(const TPersistent *Source)
     const auto *Src = dynamic_cast<const TSQLFromGroup *>(Source);
     if (!Src || Src == this)
         return;
-    std::vector<std::unique_ptr<TSQLFromSource>> Copies;
+    TastOwnedNodes<TSQLFromSource> Copies;
     for (const auto &Item : Src->FItems)
         Copies.push_back(astClone(*Item, Context()));
     FItems = std::move(Copies);

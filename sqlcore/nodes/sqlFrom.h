@@ -259,7 +259,7 @@ protected:
     std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child) override;
 
 private:
-    std::vector<std::unique_ptr<TSQLFromSource>> FItems;
+    TastOwnedNodes<TSQLFromSource> FItems;
 };
 
 // The FROM clause of a SELECT block.

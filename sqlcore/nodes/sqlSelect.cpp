@@ -304,7 +304,7 @@ void TSQLSubQueryExpressions::Assign(const TPersistent *Source)
     const auto *Src = dynamic_cast<const TSQLSubQueryExpressions *>(Source);
     if (!Src || Src == this)
         return;
-    std::vector<std::unique_ptr<TSQLSubQueryExpression>> Copies;
+    TastOwnedNodes<TSQLSubQueryExpression> Copies;
     for (int I = 0; I < Src->GetCount(); ++I)
         Copies.push_back(astClone(*Src->GetItem(I), Context()));
     Clear();

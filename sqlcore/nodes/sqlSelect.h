@@ -109,7 +109,7 @@ protected:
 
 private:
     void CheckIndex(int Index) const;
-    std::vector<std::unique_ptr<TSQLSubQueryExpression>> FItems;
+    TastOwnedNodes<TSQLSubQueryExpression> FItems;
 };
 
 // A statement: WITH, the union chain, then statement-level ORDER BY, OFFSET and FETCH FIRST.
