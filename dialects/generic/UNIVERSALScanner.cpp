@@ -152,10 +152,12 @@ void UNIVERSALScanner::SetTokenText(TvqToken &Token)
     }
     const QChar *chars = text.constData() + position;
     uint32_t h = static_cast<uint32_t>(length);
-    h = h * 31 + chars[0].unicode();
-    h = h * 31 + chars[length / 2].unicode();
-    h = h * 31 + chars[length - 1].unicode();
-    TTextSlot &slot = FTextCache[(h ^ (h >> 8)) % kTextCacheSize];
+    for (int i = 0; i < length; ++i)
+        h = h * 31 + chars[i].unicode();
+    h ^= h >> 15;
+    h *= 0x2c1b3c6dU;
+    h ^= h >> 12;
+    TTextSlot &slot = FTextCache[h % kTextCacheSize];
     if (slot.Text.size() != length ||
         std::memcmp(slot.Text.constData(), chars, sizeof(QChar) * static_cast<std::size_t>(length)) != 0) {
         slot.Text = QString(chars, length);

@@ -49,7 +49,9 @@ private:
     // One past the last character of the token being read.
     int FTokenEnd = 0;
     int16_t FAsciiStates[128] = {};
-    static constexpr int kTextCacheSize = 256;
+    // Room for the words of a few long statements; the hash covers every character, so that similar
+    // names (t1, t2, ...) do not push each other out.
+    static constexpr int kTextCacheSize = 1024;
     static constexpr int kTextCacheMaxLength = 32;
     struct TTextSlot
     {
