@@ -139,7 +139,11 @@ QString TSQLBuilder::CaseKeyword(const QString &Text) const
 void TSQLBuilder::WriteKeyword(const QString &Text)
 {
     FlushSpace();
-    EmitKeyword(CaseKeyword(Text));
+    // Keywords are written as given in the default format, without a copy.
+    if (FKeywordFormat == akfFirstUpper)
+        EmitKeyword(Text);
+    else
+        EmitKeyword(CaseKeyword(Text));
     FAtLineStart = false;
 }
 
