@@ -3,7 +3,6 @@
 #include "dialects/generic/UNIVERSALTokens.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 using namespace universal;
@@ -92,6 +91,18 @@ const AsciiStartStates &StartStates()
     return states;
 }
 
+// Text holds exactly the Length units at Chars. Token texts are short: a plain loop beats a call.
+inline bool SameText(const QString &Text, const QChar *Chars, int Length)
+{
+    if (Text.size() != Length)
+        return false;
+    const QChar *own = Text.constData();
+    for (int i = 0; i < Length; ++i)
+        if (own[i] != Chars[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 void UNIVERSALScanner::InitStartTable()
@@ -158,8 +169,7 @@ void UNIVERSALScanner::SetTokenText(TvqToken &Token)
     h *= 0x2c1b3c6dU;
     h ^= h >> 12;
     TTextSlot &slot = FTextCache[h % kTextCacheSize];
-    if (slot.Text.size() != length ||
-        std::memcmp(slot.Text.constData(), chars, sizeof(QChar) * static_cast<std::size_t>(length)) != 0) {
+    if (!SameText(slot.Text, chars, length)) {
         slot.Text = QString(chars, length);
         slot.WordKind = -1;
     }

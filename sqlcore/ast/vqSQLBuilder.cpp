@@ -23,8 +23,15 @@ void TvqSimpleStringBuilder::Append(const QString &Piece)
     if (Size > 0) {
         if (FLength + Size > static_cast<qsizetype>(FText.size()))
             Grow(FLength + Size);
-        std::memcpy(FText.data() + FLength, Piece.constData(),
-                    sizeof(char16_t) * static_cast<std::size_t>(Size));
+        char16_t *Out = FText.data() + FLength;
+        const QChar *In = Piece.constData();
+        // Pieces are mostly a word or a symbol: a plain loop beats a call for them.
+        if (Size <= 16) {
+            for (qsizetype I = 0; I < Size; ++I)
+                Out[I] = In[I].unicode();
+        } else {
+            std::memcpy(Out, In, sizeof(char16_t) * static_cast<std::size_t>(Size));
+        }
         FLength += Size;
     } else if (FLength == 0 && FFirstNonNull.isNull() && !Piece.isNull()) {
         FFirstNonNull = Piece;
