@@ -1,6 +1,7 @@
 #include "dialects/generic/UNIVERSALScanner.h"
 
 #include "dialects/generic/UNIVERSALTokens.h"
+#include "sqlcore/common/vqInternedText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -170,7 +171,10 @@ void UNIVERSALScanner::SetTokenText(TvqToken &Token)
     h ^= h >> 12;
     TTextSlot &slot = FTextCache[h % kTextCacheSize];
     if (!SameText(slot.Text, chars, length)) {
-        slot.Text = QString(chars, length);
+        // Interned when there is room: copies of an interned text cost no reference counting.
+        slot.Text = InternedText(QStringView(chars, length));
+        if (slot.Text.isNull())
+            slot.Text = QString(chars, length);
         slot.WordKind = -1;
     }
     Token.Text = slot.Text;

@@ -52,7 +52,7 @@ private:
     // Room for the words of a few long statements; the hash covers every character, so that similar
     // names (t1, t2, ...) do not push each other out.
     static constexpr int kTextCacheSize = 1024;
-    static constexpr int kTextCacheMaxLength = 32;
+    static constexpr int kTextCacheMaxLength = 32; // as kInternedTextMaxLength
     struct TTextSlot
     {
         QString Text;
