@@ -159,11 +159,11 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
         return;
     TastContextBase *Ctx = Context();
     const bool HasProvider = Ctx && Ctx->HasSyntaxProvider();
-    const bool DialectCaseSensitive = HasProvider && Ctx->IsIdentCaseSensitive();
     auto Folded = [&](const QString &Name) {
         return Ctx->GetIdentCaseSens() == icsSensitiveUpperCase ? Name.toUpper() : Name.toLower();
     };
 
+    // The dialect's case rule is asked only when the answer matters: most names are plain.
     bool Quote = false;
     if (HasProvider) {
         switch (Builder->QuoteIdentifiers()) {
@@ -171,7 +171,8 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
             Quote = true;
             break;
         case icIfNeed:
-            Quote = !FValidUnquoted || (FCaseSensitive && DialectCaseSensitive && FText != Folded(FText));
+            Quote =
+                !FValidUnquoted || (FCaseSensitive && Ctx->IsIdentCaseSensitive() && FText != Folded(FText));
             break;
         case icNone:
             break;
@@ -181,6 +182,8 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
         Builder->WriteIdentifier(FText);
         return;
     }
+    // Quote is only set with a provider.
+    const bool DialectCaseSensitive = Ctx->IsIdentCaseSensitive();
     QString Body = (FCaseSensitive || !DialectCaseSensitive) ? FText : Folded(FText);
     const QString QuoteEnd = Ctx->GetQuoteEnd();
     // A name that is valid unquoted holds no quote character; anything else gets its closing quote doubled.
