@@ -81,7 +81,31 @@ const TastClass &TastNodeBase::StaticClass()
     return Info;
 }
 
+struct TastNodeBase::TExtras
+{
+    std::unique_ptr<TvqStatsObjects> StatsObjects;
+    std::unique_ptr<TvqStatsColumns> StatsColumns;
+    std::vector<std::unique_ptr<TastNodeBase>> Retired;
+};
+
 TastNodeBase::TastNodeBase(TastContextBase *Context) : FContext(Context) {}
+
+TastNodeBase::TExtras &TastNodeBase::Extras()
+{
+    if (!FExtras)
+        FExtras = std::make_unique<TExtras>();
+    return *FExtras;
+}
+
+TvqStatsObjects *TastNodeBase::StatsObjects() const
+{
+    return FExtras ? FExtras->StatsObjects.get() : nullptr;
+}
+
+TvqStatsColumns *TastNodeBase::StatsColumns() const
+{
+    return FExtras ? FExtras->StatsColumns.get() : nullptr;
+}
 
 // Registered children are TastField members of the subclasses, so C++ frees them with their class,
 // the last declared first.
@@ -101,15 +125,16 @@ void TastNodeBase::Assign(const TPersistent *Source)
     }
     if (Src == this)
         return;
-    FRetired.reset();
+    if (FExtras)
+        FExtras->Retired.clear();
     RetireDescendantSource(Src);
     Tag = Src->Tag;
-    if (Src->FStatsObjects || Src->FStatsColumns) {
+    if (Src->StatsObjects() || Src->StatsColumns()) {
         ResetStats();
-        if (Src->FStatsColumns)
-            FStatsColumns->Assign(Src->FStatsColumns.get());
-        if (Src->FStatsObjects)
-            FStatsObjects->Assign(Src->FStatsObjects.get());
+        if (Src->StatsColumns())
+            FExtras->StatsColumns->Assign(Src->StatsColumns());
+        if (Src->StatsObjects())
+            FExtras->StatsObjects->Assign(Src->StatsObjects());
     }
 
     // Clones are made before anything is freed, so a source that lives inside this node's own
@@ -165,9 +190,7 @@ void TastNodeBase::RetireDescendantSource(const TastNodeBase *Source)
     std::unique_ptr<TastNodeBase> Taken = Parent->ExtractChild(const_cast<TastNodeBase *>(Source));
     if (!Taken)
         return;
-    if (!FRetired)
-        FRetired = std::make_unique<std::vector<std::unique_ptr<TastNodeBase>>>();
-    FRetired->push_back(std::move(Taken));
+    Extras().Retired.push_back(std::move(Taken));
 }
 
 std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) const
@@ -183,26 +206,27 @@ std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) cons
 int TastNodeBase::CollectStats()
 {
     // Lists exist only after ResetStats; a node without them has nothing to merge into.
-    if (!FStatsObjects || !FStatsColumns)
+    if (!StatsObjects() || !StatsColumns())
         return 0;
     TastNodeList Children;
     GetChildren(Children);
     int Added = 0;
     for (TastNodeBase *Child : Children) {
-        Added += FStatsObjects->Merge(Child->FStatsObjects.get());
-        Added += FStatsColumns->Merge(Child->FStatsColumns.get());
+        Added += FExtras->StatsObjects->Merge(Child->StatsObjects());
+        Added += FExtras->StatsColumns->Merge(Child->StatsColumns());
     }
     return Added;
 }
 
 void TastNodeBase::ResetStats()
 {
-    if (!FStatsObjects)
-        FStatsObjects = std::make_unique<TvqStatsObjects>(FContext);
-    if (!FStatsColumns)
-        FStatsColumns = std::make_unique<TvqStatsColumns>(FContext);
-    FStatsObjects->Clear();
-    FStatsColumns->Clear();
+    TExtras &E = Extras();
+    if (!E.StatsObjects)
+        E.StatsObjects = std::make_unique<TvqStatsObjects>(FContext);
+    if (!E.StatsColumns)
+        E.StatsColumns = std::make_unique<TvqStatsColumns>(FContext);
+    E.StatsObjects->Clear();
+    E.StatsColumns->Clear();
 }
 
 void TastNodeBase::ResetStatsDeep()

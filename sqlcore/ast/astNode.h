@@ -111,8 +111,8 @@ public:
     void Fixup(dac::Connection *Connection);
 
     // Statistics: the objects and the columns this node's subtree uses; null until ResetStats.
-    TvqStatsObjects *StatsObjects() const { return FStatsObjects.get(); }
-    TvqStatsColumns *StatsColumns() const { return FStatsColumns.get(); }
+    TvqStatsObjects *StatsObjects() const;
+    TvqStatsColumns *StatsColumns() const;
     // Creates both lists when missing (in the node's context) and clears them.
     void ResetStats();
     void ResetStatsDeep();
@@ -149,12 +149,14 @@ private:
     // descendant (a node replaced by one of its parts) reads it whole to the end of every override.
     void RetireDescendantSource(const TastNodeBase *Source);
 
+    // What few nodes carry, made when first needed (a parsed node is smaller without it): the
+    // statistics lists, and the sources taken out of this node's subtree by an Assign from a
+    // descendant, freed with the node or at its next Assign.
+    struct TExtras;
+    TExtras &Extras();
+
     TastContextBase *FContext;
-    std::unique_ptr<TvqStatsObjects> FStatsObjects;
-    std::unique_ptr<TvqStatsColumns> FStatsColumns;
-    // Sources taken out of this node's subtree by an Assign from a descendant; freed with the node
-    // or at its next Assign.
-    std::unique_ptr<std::vector<std::unique_ptr<TastNodeBase>>> FRetired;
+    std::unique_ptr<TExtras> FExtras;
 };
 
 // A dialect's stand-in for how one node class is written. It is a child node of its owner node.
