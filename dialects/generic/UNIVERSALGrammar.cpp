@@ -30,6 +30,17 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return g;
 }
 
+// Only paths with a dot Ahead tokens after the last one consumed. As SecondNextIs, it prunes only a
+// branch that would fail at that token, after consuming what another branch consumes as well.
+TvqGuard DotAhead(int Ahead)
+{
+    TvqTokenKindSet others;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            others.Insert(k);
+    return TvqGuard::AheadNotIn(Ahead, others);
+}
+
 // name "." as the body of an option or loop of a dotted name: taken only when the dot follows.
 TvqGrammarExpr NameDot(TvqRule Name)
 {
@@ -115,20 +126,22 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     G.Define(KeywordName, AnyOf({kwTRUE, kwFALSE}));
     G.Define(StringLiteral, T(kString));
     // object-name: [ [ [ name "." ] name "." ] name "." ] name
+    // As in column-reference below, each level's guard tests the dot furthest ahead.
     G.Define(ObjectName,
-             Opt((Opt((Opt(NameDot(Name)) + N(Name) + T(kDot)).If(SecondNextIs({kDot}))) + N(Name) + T(kDot))
-                     .If(SecondNextIs({kDot}))) +
+             Opt((Opt((Opt((N(Name) + T(kDot)).If(DotAhead(6))) + N(Name) + T(kDot)).If(DotAhead(4))) +
+                  N(Name) + T(kDot))
+                     .If(DotAhead(2))) +
                  N(Name));
     // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
-    // Each optional part starts with a name and a dot: the guards spare a path per level at every plain
-    // column name.
-    G.Define(
-        ColumnReference,
-        Opt((Opt((Opt((Opt(NameDot(Name)) + N(Name) + T(kDot)).If(SecondNextIs({kDot}))) + N(Name) + T(kDot))
-                     .If(SecondNextIs({kDot}))) +
-             N(Name) + T(kDot))
-                .If(SecondNextIs({kDot}))) +
-            N(Name));
+    // Taking the option j levels in asks for j names with a dot after each: the guards test the dot
+    // furthest ahead, sparing a path per level at every plain or dotted column name.
+    G.Define(ColumnReference,
+             Opt((Opt((Opt((Opt((N(Name) + T(kDot)).If(DotAhead(8))) + N(Name) + T(kDot)).If(DotAhead(6))) +
+                       N(Name) + T(kDot))
+                          .If(DotAhead(4))) +
+                  N(Name) + T(kDot))
+                     .If(DotAhead(2))) +
+                 N(Name));
     // qualified-name: { name "." } name
     G.Define(QualifiedName, Loop(NameDot(Name)) + N(Name));
     G.Define(DomainName, N(QualifiedName));

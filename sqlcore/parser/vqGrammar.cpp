@@ -62,6 +62,17 @@ TvqGuard TvqGuard::SecondNextNotIn(std::initializer_list<int32_t> Kinds)
     return g;
 }
 
+TvqGuard TvqGuard::AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds)
+{
+    if (Ahead < 1)
+        throw EvqGrammarError("a guard tests a token after the last one consumed (Ahead >= 1)");
+    TvqGuard g;
+    g.Kind = TvqGuard::gkAheadNotIn;
+    g.Ahead = Ahead;
+    g.Kinds = Kinds;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -296,10 +307,23 @@ void TvqGrammar::Pack()
             for (const std::vector<TvqGuard> *list : {&e.Guards, &e.SkipGuards}) {
                 for (std::size_t i = 0; i < list->size(); ++i) {
                     const TvqGuard &g = (*list)[i];
-                    const bool kinds = g.Kind == TvqGuard::gkNextIn || g.Kind == TvqGuard::gkNextNotIn ||
-                                       g.Kind == TvqGuard::gkSecondNextNotIn;
-                    out.Guards.push_back({static_cast<int32_t>(g.Kind), kinds ? setOffset(g.Kinds) : -1,
-                                          static_cast<int32_t>(i)});
+                    int32_t ahead = -1;
+                    switch (g.Kind) {
+                    case TvqGuard::gkNextIn:
+                    case TvqGuard::gkNextNotIn:
+                        ahead = 1;
+                        break;
+                    case TvqGuard::gkSecondNextNotIn:
+                        ahead = 2;
+                        break;
+                    case TvqGuard::gkAheadNotIn:
+                        ahead = g.Ahead;
+                        break;
+                    default:
+                        break;
+                    }
+                    out.Guards.push_back({static_cast<int32_t>(g.Kind), ahead > 0 ? setOffset(g.Kinds) : -1,
+                                          ahead > 0 ? ahead : static_cast<int32_t>(i)});
                 }
                 out.Guards.push_back({-1, -1, -1});
             }

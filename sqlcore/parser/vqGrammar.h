@@ -40,9 +40,11 @@ struct TvqRule
 // A test applied to the paths entering a branch, before the lookahead filter.
 struct TvqGuard
 {
-    enum TKind { gkNextIn, gkNextNotIn, gkSecondNextNotIn, gkNextTextNotIn, gkWhen };
+    enum TKind { gkNextIn, gkNextNotIn, gkSecondNextNotIn, gkNextTextNotIn, gkWhen, gkAheadNotIn };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
+    // For AheadNotIn: which token after the last one consumed (1 the next, 2 the one after ...).
+    int Ahead = 0;
     QStringList Texts;
     // For When: a test of the parser (criterion mode, server version, ...); all paths pass or none.
     std::function<bool(const TvqBaseParser &)> Predicate;
@@ -54,6 +56,8 @@ struct TvqGuard
     static TvqGuard NextNotIn(std::initializer_list<int32_t> Kinds);
     // Only paths whose token after the next one is none of Kinds.
     static TvqGuard SecondNextNotIn(std::initializer_list<int32_t> Kinds);
+    // Only paths whose token Ahead places after the last one consumed is none of Kinds (Ahead >= 1).
+    static TvqGuard AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds);
     // Only paths whose next token's text is none of Texts.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     static TvqGuard Only(std::function<bool(const TvqBaseParser &)> Predicate);
@@ -155,8 +159,9 @@ struct TvqPackedElement
     int32_t Guards;
 };
 
-// A guard as the recogniser reads it: token-kind tests carry their set in the pool; text and
-// predicate tests refer back to the guard at Source in the element's guards (or skip guards).
+// A guard as the recogniser reads it: token-kind tests carry their set in the pool and in Source which
+// token after the last one consumed they test; text and predicate tests refer back to the guard at
+// Source in the element's guards (or skip guards).
 struct TvqPackedGuard
 {
     // A TvqGuard::TKind; -1 ends a list.

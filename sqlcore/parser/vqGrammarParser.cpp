@@ -84,11 +84,12 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             P.Filter([&](TvqWayPoint *p) { return InSet(set, kindAt(p->TokenIndex + 1)); });
             break;
         case TvqGuard::gkNextNotIn:
-            P.Filter([&](TvqWayPoint *p) { return !InSet(set, kindAt(p->TokenIndex + 1)); });
-            break;
         case TvqGuard::gkSecondNextNotIn:
-            P.Filter([&](TvqWayPoint *p) { return !InSet(set, kindAt(p->TokenIndex + 2)); });
+        case TvqGuard::gkAheadNotIn: {
+            const int ahead = g->Source;
+            P.Filter([&](TvqWayPoint *p) { return !InSet(set, kindAt(p->TokenIndex + ahead)); });
             break;
+        }
         case TvqGuard::gkNextTextNotIn: {
             const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
             DropIfNextTextIn(
