@@ -41,6 +41,14 @@ TvqGuard DotAhead(int Ahead)
     return TvqGuard::AheadNotIn(Ahead, others);
 }
 
+// One optional level of a dotted name whose parts end with a dot Ahead tokens on: taken when that dot
+// is there, skipped when it is not. Exact only where no dot can follow the whole name (a test checks
+// the FOLLOW sets of the names built with it).
+TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead)
+{
+    return Opt(Body.If(DotAhead(Ahead))).ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}));
+}
+
 // name "." as the body of an option or loop of a dotted name: taken only when the dot follows.
 TvqGrammarExpr NameDot(TvqRule Name)
 {
@@ -126,21 +134,20 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     G.Define(KeywordName, AnyOf({kwTRUE, kwFALSE}));
     G.Define(StringLiteral, T(kString));
     // object-name: [ [ [ name "." ] name "." ] name "." ] name
-    // As in column-reference below, each level's guard tests the dot furthest ahead.
-    G.Define(ObjectName,
-             Opt((Opt((Opt((N(Name) + T(kDot)).If(DotAhead(6))) + N(Name) + T(kDot)).If(DotAhead(4))) +
-                  N(Name) + T(kDot))
-                     .If(DotAhead(2))) +
-                 N(Name));
+    // As in column-reference below, each level is taken or skipped by the dot furthest ahead.
+    G.Define(ObjectName, DottedLevel(DottedLevel(DottedLevel(N(Name) + T(kDot), 6) + N(Name) + T(kDot), 4) +
+                                         N(Name) + T(kDot),
+                                     2) +
+                             N(Name));
     // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
-    // Taking the option j levels in asks for j names with a dot after each: the guards test the dot
-    // furthest ahead, sparing a path per level at every plain or dotted column name.
+    // Taking the option j levels in asks for a dot 2j tokens ahead; skipping it asks for none there, as
+    // no dot may follow a column reference. So the name is read without trying every depth.
     G.Define(ColumnReference,
-             Opt((Opt((Opt((Opt((N(Name) + T(kDot)).If(DotAhead(8))) + N(Name) + T(kDot)).If(DotAhead(6))) +
-                       N(Name) + T(kDot))
-                          .If(DotAhead(4))) +
-                  N(Name) + T(kDot))
-                     .If(DotAhead(2))) +
+             DottedLevel(DottedLevel(DottedLevel(DottedLevel(N(Name) + T(kDot), 8) + N(Name) + T(kDot), 6) +
+                                         N(Name) + T(kDot),
+                                     4) +
+                             N(Name) + T(kDot),
+                         2) +
                  N(Name));
     // qualified-name: { name "." } name
     G.Define(QualifiedName, Loop(NameDot(Name)) + N(Name));

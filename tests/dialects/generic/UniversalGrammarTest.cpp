@@ -161,3 +161,12 @@ TEST(UniversalGrammar, FiltersChangeNothing)
         }
     }
 }
+
+TEST(UniversalGrammar, NoDotFollowsADottedName)
+{
+    // Dotted names skip a level only when no dot stands where that level's last dot would: exact only
+    // while no dot can follow the whole name.
+    const UNIVERSALGrammar &g = UniversalGrammar();
+    for (TvqRule r : {g.ColumnReference, g.ObjectName})
+        EXPECT_FALSE(g.G.FollowOf(r).Contains(universal::kDot)) << g.G.GetRule(r).Name.toStdString();
+}
