@@ -88,12 +88,15 @@ struct TastNodeBase::TExtras
     std::vector<std::unique_ptr<TastNodeBase>> Retired;
 };
 
-TastNodeBase::TastNodeBase(TastContextBase *Context) : FContext(Context) {}
+void TastNodeBase::TExtrasDeleter::operator()(TExtras *Extras) const
+{
+    delete Extras;
+}
 
 TastNodeBase::TExtras &TastNodeBase::Extras()
 {
     if (!FExtras)
-        FExtras = std::make_unique<TExtras>();
+        FExtras.reset(new TExtras());
     return *FExtras;
 }
 
@@ -106,10 +109,6 @@ TvqStatsColumns *TastNodeBase::StatsColumns() const
 {
     return FExtras ? FExtras->StatsColumns.get() : nullptr;
 }
-
-// Registered children are TastField members of the subclasses, so C++ frees them with their class,
-// the last declared first.
-TastNodeBase::~TastNodeBase() = default;
 
 TastFieldsList TastNodeBase::FieldsList()
 {
@@ -427,8 +426,6 @@ void TastNodeBase::ForEachDescendant(void (*Proc)(void *, TastNodeBase *), void 
 
 AST_DEFINE_CLASS(TastExtender)
 
-TastExtender::TastExtender(TastContextBase *Context) : TastNodeBase(Context) {}
-
 bool TastExtender::ForwardHook(TastNode *Node, void *Value)
 {
     return Node->Hook(Value);
@@ -451,18 +448,6 @@ const TastClass &TastNode::StaticClass()
                                     return Self.FExtender;
                                 }});
     return Info;
-}
-
-TastNode::TastNode(TastContextBase *Context) : TastExtender(Context)
-{
-    if (Context)
-        FContextIndex = Context->RegisterNode(this);
-}
-
-TastNode::~TastNode()
-{
-    if (Context())
-        Context()->UnregisterNode(this, FContextIndex);
 }
 
 void TastNode::DetachContext()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sqlcore/ast/astClass.h"
+#include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNodeMemory.h"
 #include "sqlcore/common/vqObject.h"
 
@@ -49,8 +50,11 @@ struct TastProxyClass
 class TastNodeBase : public TPersistent
 {
 public:
-    explicit TastNodeBase(TastContextBase *Context);
-    ~TastNodeBase() override;
+    // Inline, as the rest of the construction and destruction chain: a parse makes nodes by the
+    // hundred. Registered children are TastField members of the subclasses, so C++ frees them with
+    // their class, the last declared first.
+    explicit TastNodeBase(TastContextBase *Context) : FContext(Context) {}
+    ~TastNodeBase() override = default;
 
     // Nodes live in blocks the freeing thread keeps for the next nodes of their size (astNodeMemory.h).
     static void *operator new(std::size_t Size) { return astAllocateNodeBlock(Size); }
@@ -153,10 +157,14 @@ private:
     // statistics lists, and the sources taken out of this node's subtree by an Assign from a
     // descendant, freed with the node or at its next Assign.
     struct TExtras;
+    struct TExtrasDeleter
+    {
+        void operator()(TExtras *Extras) const;
+    };
     TExtras &Extras();
 
     TastContextBase *FContext;
-    std::unique_ptr<TExtras> FExtras;
+    std::unique_ptr<TExtras, TExtrasDeleter> FExtras;
 };
 
 // A dialect's stand-in for how one node class is written. It is a child node of its owner node.
@@ -164,7 +172,7 @@ class TastExtender : public TastNodeBase
 {
     AST_CLASS(TastExtender, TastNodeBase)
 public:
-    explicit TastExtender(TastContextBase *Context);
+    explicit TastExtender(TastContextBase *Context) : TastNodeBase(Context) {}
 
     // Node's Hook (Value).
     virtual bool ForwardHook(TastNode *Node, void *Value);
@@ -177,8 +185,16 @@ class TastNode : public TastExtender
 {
     AST_CLASS(TastNode, TastExtender)
 public:
-    explicit TastNode(TastContextBase *Context);
-    ~TastNode() override;
+    explicit TastNode(TastContextBase *Context) : TastExtender(Context)
+    {
+        if (Context)
+            FContextIndex = Context->RegisterNode(this);
+    }
+    ~TastNode() override
+    {
+        if (TastContextBase *Ctx = Context())
+            Ctx->UnregisterNode(this, FContextIndex);
+    }
 
     // The generic copy, then, for a source from another context, the extender is brought in line with
     // this context's dialect (kept, converted or dropped as a change of dialect would do).
