@@ -31,8 +31,18 @@ TastContextBase::~TastContextBase()
             Node->DetachContext();
 }
 
+const TastClass *TastContextBase::RememberExtenderClass(const TastClass &NodeClass) const
+{
+    const TastClass *Class = FindExtenderClass(NodeClass);
+    FExtenderAnswers[ExtenderAnswerPlace(NodeClass)] = TExtenderAnswer{&NodeClass, Class};
+    return Class;
+}
+
 void TastContextBase::NotifyNodesSyntaxProviderChanged()
 {
+    // The dialect's answers may differ now.
+    for (TExtenderAnswer &Answer : FExtenderAnswers)
+        Answer = TExtenderAnswer();
     // Indexes, not iterators: a node may create nodes (new extenders) while it is notified.
     for (std::size_t I = 0; I < FNodes.size(); ++I)
         if (TastNode *Node = FNodes[I])

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,16 @@ public:
     virtual bool HasSyntaxProvider() const { return false; }
     // The extender class registered for the node class, or for its nearest ancestor; null for none.
     virtual const TastClass *FindExtenderClass(const TastClass &NodeClass) const;
+    // FindExtenderClass's answer, remembered per node class until the nodes are told of a provider
+    // change: a subclass whose answers change calls NotifyNodesSyntaxProviderChanged (as it must anyway,
+    // for the nodes that already live).
+    const TastClass *ExtenderClassFor(const TastClass &NodeClass) const
+    {
+        const TExtenderAnswer &Answer = FExtenderAnswers[ExtenderAnswerPlace(NodeClass)];
+        if (Answer.NodeClass == &NodeClass)
+            return Answer.ExtenderClass;
+        return RememberExtenderClass(NodeClass);
+    }
     virtual bool IsValidIdentifier(const QString &Text);
     virtual TvqIdentCaseSensitivity GetIdentCaseSens() const { return icsSensitiveUpperCase; }
     virtual QString GetQuoteBegin() const { return QStringLiteral("\""); }
@@ -104,6 +115,19 @@ public:
     TSQLBuilder *PlainSQLBuilder() const { return FPresets[5].get(); }
 
 private:
+    struct TExtenderAnswer
+    {
+        const TastClass *NodeClass = nullptr;
+        const TastClass *ExtenderClass = nullptr;
+    };
+    static constexpr std::size_t kExtenderAnswers = 64;
+    static std::size_t ExtenderAnswerPlace(const TastClass &NodeClass)
+    {
+        return (reinterpret_cast<std::uintptr_t>(&NodeClass) >> 4) % kExtenderAnswers;
+    }
+    const TastClass *RememberExtenderClass(const TastClass &NodeClass) const;
+
+    mutable TExtenderAnswer FExtenderAnswers[kExtenderAnswers];
     std::vector<TastNode *> FNodes;
     std::vector<int> FFreeSlots;
     std::unique_ptr<TSQLBuilder> FPresets[6];

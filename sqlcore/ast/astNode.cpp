@@ -485,7 +485,7 @@ void TastNode::EnsureExtender() const
 void TastNode::UpdateExtender()
 {
     FExtenderPending = false;
-    const TastClass *Class = Context() ? Context()->FindExtenderClass(ClassType()) : nullptr;
+    const TastClass *Class = Context() ? Context()->ExtenderClassFor(ClassType()) : nullptr;
     if (!Class) {
         FExtender.reset();
         return;

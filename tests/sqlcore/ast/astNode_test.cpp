@@ -350,6 +350,33 @@ TEST(AstNode, ExtenderFollowsTheContextsDialect)
     EXPECT_EQ(Node->GetSQL(&Builder), "v");
 }
 
+TEST(AstNode, TheContextIsAskedForAnExtenderOncePerClassUntilTheDialectChanges)
+{
+    struct TCountingContext : TTestContext
+    {
+        mutable int Asked = 0;
+        const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
+        {
+            ++Asked;
+            return TTestContext::FindExtenderClass(NodeClass);
+        }
+    } Context;
+    std::vector<std::unique_ptr<TTestLeaf>> Leaves;
+    for (int I = 0; I < 5; ++I)
+        Leaves.push_back(TTestLeaf::Make(&Context, QStringLiteral("v")));
+    for (auto &L : Leaves)
+        EXPECT_EQ(L->Extender(), nullptr);
+    EXPECT_EQ(Context.Asked, 1);
+
+    Context.SwitchDialect(true);
+    const int AfterSwitch = Context.Asked;
+    auto Fresh = TTestLeaf::Make(&Context, QStringLiteral("w"));
+    EXPECT_EQ(Render(Fresh.get()), "<w>");
+    for (auto &L : Leaves)
+        EXPECT_EQ(Render(L.get()), "<v>");
+    EXPECT_LE(Context.Asked, AfterSwitch + 1);
+}
+
 TEST(AstNode, EndNodeRunsWhenWritingRaises)
 {
     class TThrowing : public TTestLeaf
