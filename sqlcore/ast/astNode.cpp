@@ -468,12 +468,6 @@ void TastNode::Assign(const TPersistent *Source)
         UpdateExtender();
 }
 
-TastExtender *TastNode::Extender() const
-{
-    EnsureExtender();
-    return FExtender.get();
-}
-
 void TastNode::EnsureExtender() const
 {
     if (FExtenderPending) {

@@ -201,7 +201,12 @@ public:
     void Assign(const TPersistent *Source) override;
 
     // The dialect extender of this node's class, or null.
-    TastExtender *Extender() const;
+    TastExtender *Extender() const
+    {
+        if (FExtenderPending)
+            EnsureExtender();
+        return FExtender.get();
+    }
     // The node's slot in its context's node registry (-1 once detached).
     int ContextIndex() const { return FContextIndex; }
 
