@@ -60,8 +60,10 @@ private:
 
 struct TvqBaseSQLContext::TParseSetup
 {
-    // Message of the EvqSQLError raised when the text does not parse; empty: answer null instead.
-    QString FailureMessage;
+    // Message key and English text of the EvqSQLError raised when the text does not parse (translated
+    // only then); no key: answer null instead.
+    const char *FailureKey = nullptr;
+    const char *FailureDefault = nullptr;
     bool KeepBlanks = false;
     bool StrictConditions = true;
     bool ConditionOperand = false;
@@ -310,9 +312,9 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
         ((*parser).*Recognize)(*paths);
         parser->Expect(*paths, 0);
         if ((*paths).IsEmpty()) {
-            if (Setup.FailureMessage.isEmpty())
+            if (!Setup.FailureKey)
                 return nullptr;
-            EvqSQLError error = EvqSQLError::CreateFromToken(Setup.FailureMessage,
+            EvqSQLError error = EvqSQLError::CreateFromToken(Text(Setup.FailureKey, Setup.FailureDefault),
                                                              scanner->GetToken(parser->ErrorTokenIndex()));
             (*paths).Clear();
             lease.GiveBack();
@@ -328,7 +330,8 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
 std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ParseSelectStatement(const QString &Source)
 {
     TParseSetup setup;
-    setup.FailureMessage = Text("vqQBBadSelectStatement", "Invalid SELECT statement.");
+    setup.FailureKey = "vqQBBadSelectStatement";
+    setup.FailureDefault = "Invalid SELECT statement.";
     return RunParse(Source, setup, &TvqBaseParser::RecognizeSelectStatement,
                     &TvqBaseParser::BuildSelectStatement);
 }
@@ -336,7 +339,8 @@ std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ParseSelectStatement(con
 std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::ParseFromObject(const QString &Source)
 {
     TParseSetup setup;
-    setup.FailureMessage = Text("vqQBBadFromObjectExpression", "Invalid FROM object expression");
+    setup.FailureKey = "vqQBBadFromObjectExpression";
+    setup.FailureDefault = "Invalid FROM object expression";
     return RunParse(Source, setup, &TvqBaseParser::RecognizeFromObject, &TvqBaseParser::BuildFromObject);
 }
 
