@@ -221,8 +221,6 @@ int TvqGrammar::Flatten(const TvqGrammarExpr &Expr)
     e.Children = std::move(children);
     e.Guards = node.Guards;
     e.SkipGuards = node.SkipGuards;
-    for (const TvqGuard &g : e.Guards)
-        e.HasPredicateGuard |= g.Kind == TvqGuard::gkWhen;
     FElements.push_back(std::move(e));
     return static_cast<int>(FElements.size()) - 1;
 }
@@ -241,28 +239,6 @@ void TvqGrammar::Finish()
         e.Predict = e.First;
         if (e.Nullable)
             e.Predict.Unite(e.Continuation);
-    }
-    for (TvqGrammarElement &e : FElements) {
-        if (e.Kind != TvqGrammarExpr::Choice || e.Children.size() > 0xFFFF)
-            continue;
-        std::vector<std::vector<int32_t>> kinds;
-        int32_t top = -1;
-        for (int c : e.Children) {
-            kinds.push_back(FElements[static_cast<std::size_t>(c)].Predict.Kinds());
-            if (!kinds.back().empty())
-                top = std::max(top, kinds.back().back());
-        }
-        e.AltStart.assign(static_cast<std::size_t>(top + 2), 0);
-        for (const std::vector<int32_t> &ks : kinds)
-            for (int32_t k : ks)
-                ++e.AltStart[static_cast<std::size_t>(k) + 1];
-        for (std::size_t k = 1; k < e.AltStart.size(); ++k)
-            e.AltStart[k] += e.AltStart[k - 1];
-        e.AltsByKind.resize(e.AltStart.back());
-        std::vector<uint32_t> fill(e.AltStart.begin(), e.AltStart.end() - 1);
-        for (std::size_t a = 0; a < kinds.size(); ++a)
-            for (int32_t k : kinds[a])
-                e.AltsByKind[fill[static_cast<std::size_t>(k)]++] = static_cast<uint16_t>(a);
     }
     Pack();
     FFinished = true;
@@ -354,22 +330,27 @@ void TvqGrammar::Pack()
         p.Predict = setOffset(e.Predict);
         p.Continuation = setOffset(e.Continuation);
         if (e.Kind == TvqGrammarExpr::Choice) {
+            // The alternatives (in order) whose prediction holds each kind.
+            std::vector<std::vector<uint16_t>> byKind;
+            for (std::size_t a = 0; a < e.Children.size(); ++a)
+                for (int32_t k : FElements[static_cast<std::size_t>(e.Children[a])].Predict.Kinds()) {
+                    if (static_cast<std::size_t>(k) >= byKind.size())
+                        byKind.resize(static_cast<std::size_t>(k) + 1);
+                    byKind[static_cast<std::size_t>(k)].push_back(static_cast<uint16_t>(a));
+                }
             if (out.AltLists.empty())
                 out.AltLists.push_back(0); // the shared empty list
             p.AltStart = static_cast<int32_t>(out.AltEntries.size());
-            p.AltKinds = e.AltStart.empty() ? 0 : static_cast<int32_t>(e.AltStart.size()) - 1;
-            for (std::size_t k = 0; k + 1 < e.AltStart.size(); ++k) {
-                const uint32_t from = e.AltStart[k];
-                const uint32_t to = e.AltStart[k + 1];
-                if (to - from == 1) {
-                    out.AltEntries.push_back(static_cast<uint32_t>(e.AltsByKind[from]) << 1 | 1);
-                } else if (to == from) {
+            p.AltKinds = static_cast<int32_t>(byKind.size());
+            for (const std::vector<uint16_t> &alternatives : byKind) {
+                if (alternatives.size() == 1) {
+                    out.AltEntries.push_back(static_cast<uint32_t>(alternatives[0]) << 1 | 1);
+                } else if (alternatives.empty()) {
                     out.AltEntries.push_back(0);
                 } else {
                     out.AltEntries.push_back(static_cast<uint32_t>(out.AltLists.size()) << 1);
-                    out.AltLists.push_back(static_cast<uint16_t>(to - from));
-                    out.AltLists.insert(out.AltLists.end(), e.AltsByKind.begin() + from,
-                                        e.AltsByKind.begin() + to);
+                    out.AltLists.push_back(static_cast<uint16_t>(alternatives.size()));
+                    out.AltLists.insert(out.AltLists.end(), alternatives.begin(), alternatives.end());
                 }
             }
         }

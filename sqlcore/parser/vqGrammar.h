@@ -105,7 +105,6 @@ struct TvqGrammarElement
     std::vector<int> Children;
     std::vector<TvqGuard> Guards;
     std::vector<TvqGuard> SkipGuards;
-    bool HasPredicateGuard = false;
 
     // Derived by Finish.
     bool Nullable = false;
@@ -116,19 +115,6 @@ struct TvqGrammarElement
     // FIRST, plus the continuation when this element can match empty: the kinds a path may see next
     // when it enters this element and can still succeed.
     TvqTokenKindSet Predict;
-    // Choices only: the alternatives (in order) whose Predict holds each kind, as
-    // AltsByKind[AltStart[kind] .. AltStart[kind + 1]); kinds past the table start none.
-    std::vector<uint32_t> AltStart;
-    std::vector<uint16_t> AltsByKind;
-    // The alternatives that Kind may start, in order; none when Kind is outside the table.
-    std::pair<const uint16_t *, const uint16_t *> AlternativesFor(int32_t Kind) const
-    {
-        if (Kind < 0 || static_cast<std::size_t>(Kind) + 1 >= AltStart.size())
-            return {nullptr, nullptr};
-        const uint16_t *base = AltsByKind.data();
-        return {base + AltStart[static_cast<std::size_t>(Kind)],
-                base + AltStart[static_cast<std::size_t>(Kind) + 1]};
-    }
 };
 
 // What the recogniser and the replay read at each step, packed into one half cache line so that a
