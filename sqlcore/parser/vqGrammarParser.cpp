@@ -73,35 +73,31 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             ++g;
         ++g;
     }
-    // Token kinds are in step with the scanner for the whole recognition.
-    const int32_t *kinds = KindsData();
-    const int count = KindsCount();
-    auto kindAt = [&](int Index) { return Index < count ? kinds[Index] : kinds[count - 1]; };
+    // Text and predicate tests are read from the grammar's own guard.
+    auto original = [&]() -> const TvqGuard & {
+        const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
+        return (Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)];
+    };
     for (; g->Kind >= 0; ++g) {
         const int32_t set = g->Set;
         switch (g->Kind) {
         case TvqGuard::gkNextIn:
-            P.Filter([&](TvqWayPoint *p) { return InSet(set, kindAt(p->TokenIndex + 1)); });
+            P.Filter([&](TvqWayPoint *p) { return InSet(set, KindAhead(p, 1)); });
             break;
         case TvqGuard::gkNextNotIn:
         case TvqGuard::gkSecondNextNotIn:
         case TvqGuard::gkAheadNotIn: {
             const int ahead = g->Source;
-            P.Filter([&](TvqWayPoint *p) { return !InSet(set, kindAt(p->TokenIndex + ahead)); });
+            P.Filter([&](TvqWayPoint *p) { return !InSet(set, KindAhead(p, ahead)); });
             break;
         }
-        case TvqGuard::gkNextTextNotIn: {
-            const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
-            DropIfNextTextIn(
-                P, (Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)].Texts);
+        case TvqGuard::gkNextTextNotIn:
+            DropIfNextTextIn(P, original().Texts);
             break;
-        }
-        case TvqGuard::gkWhen: {
-            const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
-            if (!(Skip ? full.SkipGuards : full.Guards)[static_cast<std::size_t>(g->Source)].Predicate(*this))
+        case TvqGuard::gkWhen:
+            if (!original().Predicate(*this))
                 P.Clear();
             break;
-        }
         }
         if (P.IsEmpty())
             return false;
@@ -113,12 +109,7 @@ void TvqGrammarParser::FilterPredict(int32_t Set, TvqWayPointsList &P)
 {
     if (!UseLookaheadFilters || P.IsEmpty())
         return;
-    const int32_t *kinds = KindsData();
-    const int count = KindsCount();
-    P.Filter([&](TvqWayPoint *p) {
-        const int next = p->TokenIndex + 1;
-        return InSet(Set, next < count ? kinds[next] : kinds[count - 1]);
-    });
+    P.Filter([&](TvqWayPoint *p) { return InSet(Set, KindAhead(p, 1)); });
 }
 
 void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, TvqWayPointsList &To)
@@ -128,15 +119,9 @@ void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, 
         return;
     }
     To.Clear();
-    const int32_t *kinds = KindsData();
-    const int count = KindsCount();
-    for (TvqWayPoint *p : From) {
-        if (!p)
-            continue;
-        const int next = p->TokenIndex + 1;
-        if (InSet(Set, next < count ? kinds[next] : kinds[count - 1]))
+    for (TvqWayPoint *p : From)
+        if (p && InSet(Set, KindAhead(p, 1)))
             To.Add(p);
-    }
 }
 
 void TvqGrammarParser::AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, const TvqWayPointsList &List)
@@ -145,15 +130,9 @@ void TvqGrammarParser::AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, c
         AddExitPaths(Exits, List, 0);
         return;
     }
-    const int32_t *kinds = KindsData();
-    const int count = KindsCount();
-    for (TvqWayPoint *p : List) {
-        const int next = p->TokenIndex + 1;
-        if (InSet(Set, next < count ? kinds[next] : kinds[count - 1])) {
-            TvqWayPoint *exit = NewWayPoint(p, 0);
-            Exits.Add(exit);
-        }
-    }
+    for (TvqWayPoint *p : List)
+        if (InSet(Set, KindAhead(p, 1)))
+            Exits.Add(NewWayPoint(p, 0));
 }
 
 void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
@@ -292,13 +271,9 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
 
 bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) const
 {
-    const int32_t *kinds = KindsData();
-    const int count = KindsCount();
-    for (TvqWayPoint *p : P) {
-        const int i = p->TokenIndex + 1;
-        if ((i < count ? kinds[i] : kinds[count - 1]) != Kind)
+    for (TvqWayPoint *p : P)
+        if (KindAhead(p, 1) != Kind)
             return false;
-    }
     return true;
 }
 

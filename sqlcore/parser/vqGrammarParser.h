@@ -104,6 +104,14 @@ private:
     {
         return static_cast<int>(&E - FPacked);
     }
+    // The kind of the token Ahead places after the last one Path consumed (the end token's kind past
+    // the end). Token kinds are in step with the scanner for the whole recognition.
+    int32_t KindAhead(const TvqWayPoint *Path, int Ahead) const
+    {
+        const int i = Path->TokenIndex + Ahead;
+        const int count = KindsCount();
+        return KindsData()[i < count ? i : count - 1];
+    }
     // Whether the packed set at Set holds Kind.
     bool InSet(int32_t Set, int32_t Kind) const
     {
@@ -138,12 +146,9 @@ private:
     // Expect, for a recognition whose token kinds are already in step with the scanner.
     void ExpectToken(TvqWayPointsList &P, int32_t Kind)
     {
-        const int32_t *kinds = KindsData();
-        const int count = KindsCount();
         P.Filter([&](TvqWayPoint *p) {
             const int index = AdvanceWayPoint(p);
-            // As KindAt: the end token's kind outside the list.
-            if ((index >= 0 && index < count ? kinds[index] : kinds[count - 1]) != Kind)
+            if (KindAhead(p, 0) != Kind)
                 return false;
             RaiseFurthest(index);
             return true;
@@ -155,10 +160,7 @@ private:
     {
         if (!UseLookaheadFilters || P.IsEmpty())
             return false;
-        const int32_t *kinds = KindsData();
-        const int count = KindsCount();
-        const int i = P.GetItem(0)->TokenIndex + 1;
-        Next = i < count ? kinds[i] : kinds[count - 1];
+        Next = KindAhead(P.GetItem(0), 1);
         return P.Count() == 1 || AllBeforeKind(P, Next);
     }
     bool AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) const;
