@@ -17,28 +17,22 @@ TvqGrammarExpr AnyOf(std::initializer_list<int32_t> Kinds)
     return Alt(alternatives);
 }
 
-// Only paths whose token after the next one is one of Kinds. It prunes a branch that begins with a
-// one-token part and cannot go on without one of Kinds after it: such a branch would consume only a
-// token that another branch consumes as well, so neither the language nor the error position changes.
-TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
-{
-    TvqGuard g;
-    g.Kind = TvqGuard::gkSecondNextNotIn;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (std::find(Kinds.begin(), Kinds.end(), k) == Kinds.end())
-            g.Kinds.Insert(k);
-    return g;
-}
-
-// Only paths with a dot Ahead tokens after the last one consumed. As SecondNextIs, it prunes only a
-// branch that would fail at that token, after consuming what another branch consumes as well.
-TvqGuard DotAhead(int Ahead)
+// Only paths whose token Ahead places after the last one consumed is one of Kinds. It prunes a branch
+// that cannot go on without one of Kinds there, after consuming only tokens that another branch
+// consumes as well, so neither the language nor the error position changes.
+TvqGuard AheadIs(int Ahead, std::initializer_list<int32_t> Kinds)
 {
     TvqTokenKindSet others;
     for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot)
+        if (std::find(Kinds.begin(), Kinds.end(), k) == Kinds.end())
             others.Insert(k);
     return TvqGuard::AheadNotIn(Ahead, others);
+}
+
+// As AheadIs for the token after the next one: a branch that begins with a one-token part.
+TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(2, Kinds);
 }
 
 // One optional level of a dotted name whose parts end with a dot Ahead tokens on: taken when that dot
@@ -46,7 +40,7 @@ TvqGuard DotAhead(int Ahead)
 // the FOLLOW sets of the names built with it).
 TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead)
 {
-    return Opt(Body.If(DotAhead(Ahead))).ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}));
+    return Opt(Body.If(AheadIs(Ahead, {kDot}))).ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}));
 }
 
 // name "." as the body of an option or loop of a dotted name: taken only when the dot follows.
