@@ -1,7 +1,7 @@
 #include "app/AccountStore.h"
 #include "app/AppEvents.h"
 #include "app/PQB.h"
-#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     // Dialects register in a fixed order before any window asks the registry for one.
-    RegisterGenericSyntaxProviders();
+    RegisterSyntaxProviders();
 
     TFQB mainWindow(AccountStoreSettings::fromConfig());
     mainWindow.showMaximized();

@@ -9,6 +9,7 @@
 // --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s and
 // statements/s.
 #include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -141,7 +142,7 @@ int Usage(const char *Message)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    RegisterGenericSyntaxProviders();
+    RegisterSyntaxProviders();
     QString dialect = QStringLiteral("universal");
     QString file;
     Entry entry = Entry::Select;
