@@ -8,7 +8,7 @@
 
 namespace {
 // The order is the order of the English language text; the language files follow it line by line.
-constexpr std::array<TvqMessageText, 101> MessageTexts{{
+constexpr std::array<TvqMessageText, 104> MessageTexts{{
     {"vqQBBadObjectName", "Invalid object name"},
     {"vqQBBadFieldName", "Invalid field name"},
     {"vqQBBadSelectStatement", "Invalid SELECT statement."},
@@ -114,6 +114,9 @@ constexpr std::array<TvqMessageText, 101> MessageTexts{{
     {"vqQBNoLinkedObjects", "No linked objects"},
     {"vqQBDuplicatedAlias", "Alias \"%s\" already exists"},
     {"vqQBDuplicatedName", "Name \"%s\" already exists"},
+    {"vqQBStatementTooDeep", "The statement is nested too deeply."},
+    {"vqQBVirtualFieldRefersToItself", "The definition of the virtual field \"%s\" refers to itself."},
+    {"vqQBVirtualObjectRefersToItself", "The definition of the virtual object \"%s\" refers to itself."},
 }};
 } // namespace
 

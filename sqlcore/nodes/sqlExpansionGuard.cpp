@@ -1,5 +1,6 @@
 #include "sqlcore/nodes/sqlExpansionGuard.h"
 
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 
 #include <vector>
@@ -20,12 +21,10 @@ TvqExpansionGuard::TvqExpansionGuard(TKind Kind, const TvqMetadataObject *Object
 {
     const QString Key = Name.toUpper();
     for (const TExpansion &E : Expanding) {
-        if (E.Kind == Kind && E.Object == Object && E.Key == Key) {
-            const QString What =
-                Kind == VirtualField ? QStringLiteral("virtual field") : QStringLiteral("virtual object");
-            throw Exception(
-                QStringLiteral("The definition of the %1 \"%2\" refers to itself.").arg(What, Name));
-        }
+        if (E.Kind == Kind && E.Object == Object && E.Key == Key)
+            throw Exception(vqLocalizedFormat(Kind == VirtualField ? "vqQBVirtualFieldRefersToItself"
+                                                                   : "vqQBVirtualObjectRefersToItself",
+                                              {Name}));
     }
     Expanding.push_back(TExpansion{Kind, Object, Key});
 }

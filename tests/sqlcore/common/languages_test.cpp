@@ -53,6 +53,12 @@ TEST(BuiltinLanguages, SelectingALanguageTranslatesMessagesAndMinusOneRestores)
     EXPECT_EQ(vqLocalizedMessage("vqQBCopy"), "Kopieren");
     EXPECT_EQ(vqLocalizedFormat("vqQBUnexpectedTokenAt", {"FROM", 2, 7}),
               " Unerwartetes Token \"FROM\" in Zeile 2, Position 7");
+    // The parser's nesting error and the virtual-definition cycle errors are translated too.
+    EXPECT_EQ(vqLocalizedMessage("vqQBStatementTooDeep"), "Die Anweisung ist zu tief verschachtelt.");
+    EXPECT_EQ(vqLocalizedFormat("vqQBVirtualFieldRefersToItself", {"total"}),
+              "Die Definition des virtuellen Felds \"total\" verweist auf sich selbst.");
+    EXPECT_EQ(vqLocalizedFormat("vqQBVirtualObjectRefersToItself", {"v"}),
+              "Die Definition des virtuellen Objekts \"v\" verweist auf sich selbst.");
     manager->Select(9);
     EXPECT_EQ(
         vqLocalizedMessage("vqQBErrorExecQuery"),
