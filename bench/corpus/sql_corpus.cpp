@@ -1,6 +1,7 @@
 // sql_corpus: reads statements separated by lines holding only ";", parses each with a dialect through
 // the public parse entries of an SQL context, writes it back with the default SQL builder and prints
-// one JSON line per statement, then a summary:
+// one JSON line per statement ("i" is the statement's place in the file, blank ones counted), then a
+// summary:
 //
 //     {"i":1,"ok":true,"sql":"Select a From t","error":"","line":0,"col":0}
 //     accepted 1 of 1; round-trip stable 1 of 1
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -106,25 +108,46 @@ Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
     return o;
 }
 
-QStringList SplitStatements(const QString &Text)
+// One statement of the file: its number (1 for the text before the first separator line) and text.
+struct Statement
 {
-    QStringList statements;
-    QStringList current;
-    auto flush = [&]() {
-        const QString s = current.join(u'\n');
+    int Number = 0;
+    QString Text;
+};
+
+// The statements between separator lines, numbered by their place in the file; blank ones keep their
+// number but are left out. Line breaks inside a statement stay as written (CR LF included), so a
+// literal that spans lines reaches the parser byte for byte; only the break that ends the statement's
+// last line before its separator is not part of it.
+std::vector<Statement> SplitStatements(const QString &Text)
+{
+    std::vector<Statement> statements;
+    int number = 1;
+    qsizetype start = 0;
+    auto flush = [&](qsizetype End) {
+        QString s = Text.mid(start, End - start);
+        if (s.endsWith(u'\n'))
+            s.chop(1);
+        if (s.endsWith(u'\r'))
+            s.chop(1);
         if (!s.trimmed().isEmpty())
-            statements << s;
-        current.clear();
+            statements.push_back({number, s});
+        ++number;
     };
-    for (QString line : Text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed() == u";")
-            flush();
-        else
-            current << line;
+    qsizetype lineStart = 0;
+    while (lineStart <= Text.size()) {
+        qsizetype lineEnd = Text.indexOf(u'\n', lineStart);
+        const qsizetype next = lineEnd < 0 ? Text.size() + 1 : lineEnd + 1;
+        if (lineEnd < 0)
+            lineEnd = Text.size();
+        if (QStringView(Text).mid(lineStart, lineEnd - lineStart).trimmed() == u";") {
+            flush(lineStart);
+            start = next;
+        }
+        lineStart = next;
     }
-    flush();
+    if (start < Text.size())
+        flush(Text.size());
     return statements;
 }
 
@@ -188,16 +211,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(file), qPrintable(in.errorString()));
         return 2;
     }
-    const QStringList statements = SplitStatements(QString::fromUtf8(in.readAll()));
+    const std::vector<Statement> statements = SplitStatements(QString::fromUtf8(in.readAll()));
 
     TvqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
     QTextStream out(stdout);
     int accepted = 0;
     int stable = 0;
-    for (int i = 0; i < statements.size(); ++i) {
-        const Outcome o = Run(context, entry, statements[i]);
-        out << "{\"i\":" << (i + 1) << ",\"ok\":" << (o.Ok ? "true" : "false")
+    for (const Statement &statement : statements) {
+        const Outcome o = Run(context, entry, statement.Text);
+        out << "{\"i\":" << statement.Number << ",\"ok\":" << (o.Ok ? "true" : "false")
             << ",\"sql\":" << JsonString(o.Sql) << ",\"error\":" << JsonString(o.Error)
             << ",\"line\":" << o.Line << ",\"col\":" << o.Column << "}\n";
         if (!o.Ok)
@@ -207,18 +230,18 @@ int main(int argc, char **argv)
         if (again.Ok && again.Sql == o.Sql)
             ++stable;
     }
-    out << "accepted " << accepted << " of " << statements.size() << "; round-trip stable " << stable
-        << " of " << accepted << "\n";
+    out << "accepted " << accepted << " of " << qsizetype(statements.size()) << "; round-trip stable "
+        << stable << " of " << accepted << "\n";
 
     if (repeat > 0) {
         qint64 bytes = 0;
-        for (const QString &s : statements)
-            bytes += s.toUtf8().size();
+        for (const Statement &s : statements)
+            bytes += s.Text.toUtf8().size();
         QElapsedTimer timer;
         timer.start();
         for (int r = 0; r < repeat; ++r)
-            for (const QString &s : statements)
-                Run(context, entry, s);
+            for (const Statement &s : statements)
+                Run(context, entry, s.Text);
         const double seconds = std::max(timer.nsecsElapsed(), qint64(1)) / 1e9;
         out << QString::asprintf("%.2f MB/s, %.0f statements/s (%d passes over %lld bytes, single thread)\n",
                                  double(bytes) * repeat / seconds / 1e6,

@@ -1,0 +1,9 @@
+SELECT 'a
+b' AS x FROM t
+;
+
+;
+SELECT
+  c FROM u
+;
+SELECT a FROM WHERE
