@@ -292,6 +292,7 @@ int32_t UNIVERSALScanner::ScanWord(bool StartsWithE)
 
 int32_t UNIVERSALScanner::ScanQuoted(char16_t Close, int32_t Kind)
 {
+    const int start = FPos;
     Take();
     for (;;) {
         if (FCh < 0) {
@@ -301,7 +302,7 @@ int32_t UNIVERSALScanner::ScanQuoted(char16_t Close, int32_t Kind)
         if (FCh == Close) {
             Take();
             if (FCh != Close)
-                return Kind;
+                return Kind == kString ? Kind : QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
         }
         Take();
     }

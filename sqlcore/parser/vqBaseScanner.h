@@ -98,6 +98,15 @@ protected:
     // comment began. The rest of the text is consumed, so the next token is the end token.
     std::unique_ptr<TvqToken> MakeUnclosedCommentToken(int32_t NoSymKind) const;
 
+    // The kind of a quoted name of Length characters, delimiters included, that has just been closed:
+    // Kind, or NoSymKind when nothing stands between the delimiters. An empty quoted name ("", [], ``)
+    // names nothing in any dialect, and a tree holding one would write nothing in its place, so a
+    // scanner reports it as an invalid token where it stands.
+    static int32_t QuotedNameKind(int Length, int32_t Kind, int32_t NoSymKind)
+    {
+        return Length > 2 ? Kind : NoSymKind;
+    }
+
     std::vector<std::unique_ptr<TvqToken>> FTokens;
     std::unique_ptr<TvqStartTable> FStartTable;
     std::unique_ptr<TvqBuffer> FInput;

@@ -128,6 +128,11 @@ TEST(UniversalTrees, ParseErrorsNameTheToken)
         {"SELECT a\r\nFROM t\r\nGROUP BY a WHERE a > 1", "WHERE", 3, 12},
         {"SELECT a FROM t WHERE", "EOF", 1, 22},
         {"SELECT 'it''s\nlong' x, id FROM t", "id", 2, 10},
+        // Empty quoted names would vanish from the written text.
+        {"SELECT \"\" FROM t", "\"\"", 1, 8},
+        {"SELECT a AS [] FROM t", "[]", 1, 13},
+        {"SELECT a FROM ``", "``", 1, 15},
+        {"Select [] - [x] From t", "[]", 1, 8},
     };
     Fixture f;
     for (const Case &c : cases) {
