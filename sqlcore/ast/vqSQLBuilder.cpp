@@ -267,7 +267,10 @@ void TSQLBuilder::FlushSpace()
 {
     if (FSpacePending) {
         FSpacePending = false;
-        EmitSpace(FPendingKind);
+        // A space separates two texts: none is written before the first text of a line (a node that
+        // asks for one before its own text, as a prefix operator does, may stand first).
+        if (!FAtLineStart)
+            EmitSpace(FPendingKind);
     }
 }
 

@@ -42,7 +42,8 @@ using TvqOnEndBuildSQLForNode = std::function<void(TObject *ASender, TastNode *A
 // Spaces carry break levels: 0 before FROM and WHERE, around OR written as a value and between CASE
 // branches; 1 before other clauses, around AND written as a value and around AND/OR in conditions; 2
 // after commas and binary operators; 3 for ordinary spaces; 4 after NOT; -1 never breaks. Of several
-// spaces requested between two texts only one is written, with the smallest level. Lines end in CR LF.
+// spaces requested between two texts only one is written, with the smallest level; none is written
+// before the first text of a line. Lines end in CR LF.
 //
 // A build is: Reset, the root node's BuildSQL, Flush, GetText.
 class TSQLBuilder : public TvqUpdatablePersistent

@@ -536,6 +536,13 @@ void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderS
     if (Operator) {
         Builder->Space(3);
         Operator->BuildSQL(Builder, Format);
+        // An operator that the dialect's scanner reads as the start of a name when a letter or a digit
+        // follows ("~a" is one identifier in some) is kept apart from its operand.
+        TastContextBase *Ctx = Context();
+        const QString &Text = Operator->Text;
+        if (Ctx && Ctx->HasSyntaxProvider() && !Text.isEmpty() &&
+            (Ctx->IsValidIdentifier(Text + u'a') || Ctx->IsValidIdentifier(Text + u'0')))
+            Builder->Space(-1);
     }
     BuildOperandSQL(Builder, Format);
 }

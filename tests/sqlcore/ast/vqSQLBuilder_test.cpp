@@ -114,6 +114,9 @@ TEST(SQLBuilder, SpacesNewLinesAndIndents)
         {"new line at the start writes nothing", [&](TSQLBuilder &B) { B.NewLine(), W(B, "a"); }, "a"},
         {"no empty lines", [&](TSQLBuilder &B) { W(B, "a"), B.NewLine(), B.NewLine(), W(B, "b"); }, "a\r\nb"},
         {"trailing space request writes nothing", [&](TSQLBuilder &B) { W(B, "a"), B.Space(3); }, "a"},
+        {"no space before the first text of a line",
+         [&](TSQLBuilder &B) { B.Space(3), W(B, "a"), B.Indent(2), B.NewLine(), B.Space(3), W(B, "b"); },
+         "a\r\n  b"},
         {"indent after new line",
          [&](TSQLBuilder &B) {
              W(B, "a"), B.Indent(2), B.NewLine(), W(B, "b"), B.Unindent(), B.NewLine(), W(B, "c");

@@ -197,8 +197,8 @@ TEST_F(ConditionsTest, RemoveAndRestoreSubject)
     auto Criterion = And(Eq("a", "1"), Cmp(Col("a"), ">", Col("b")));
     auto Subject = Col("a");
     Criterion->RemoveSubject(Subject.get());
-    // The space requested before each operator is written even at the start of the text.
-    EXPECT_EQ(Fast(Criterion.get()), " = 1 And > b");
+    // The space requested before each operator separates it from a text before it; none starts the text.
+    EXPECT_EQ(Fast(Criterion.get()), "= 1 And > b");
     Criterion->RestoreSubject(Subject.get());
     EXPECT_EQ(Fast(Criterion.get()), "a = 1 And a > b");
 }

@@ -206,8 +206,6 @@ TEST_F(SelectTest, RowLimits)
     {
         TastNode *Node;
         const char *Expected;
-        // LIMIT and OFFSET ask for a new line before themselves; alone in a one-line text it is a space.
-        bool LeadingSpaceWhenFast = false;
     };
     const Case Cases[] = {
         {Top.get(), "Top 10 Start At 5 With Ties"},
@@ -215,15 +213,17 @@ TEST_F(SelectTest, RowLimits)
         {First.get(), "First 10 Skip 5"},
         {Rows.get(), "Rows 1 To 10"},
         {RowsPercent.get(), "Rows 1 By 10 Percent With Ties"},
-        {Limit.get(), "Limit 5", true},
-        {OffsetLimit.get(), "Limit 10, 5", true},
-        {LimitOffset.get(), "Limit 5 Offset 10", true},
-        {Offset.get(), "Offset -3", true},
+        {Limit.get(), "Limit 5"},
+        {OffsetLimit.get(), "Limit 10, 5"},
+        {LimitOffset.get(), "Limit 5 Offset 10"},
+        {Offset.get(), "Offset -3"},
         {Fetch.get(), "Fetch First 5 Percent Rows With Ties"},
     };
     for (const Case &K : Cases) {
         EXPECT_EQ(Text(K.Node), K.Expected);
-        EXPECT_EQ(Fast(K.Node), (K.LeadingSpaceWhenFast ? " " : "") + QString(K.Expected));
+        // LIMIT and OFFSET ask for a new line before themselves: a space in a one-line text, but none
+        // before the first text.
+        EXPECT_EQ(Fast(K.Node), K.Expected);
     }
 }
 
