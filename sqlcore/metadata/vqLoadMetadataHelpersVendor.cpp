@@ -13,6 +13,9 @@ using namespace vqLoadDetail;
 
 namespace {
 
+// Sybase ASE and Informix keep at most this many columns per key in their catalogs.
+constexpr int kMaxKeyColumns = 16;
+
 bool FetchSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas, const QStringList &databaseName,
                       const QString &sql, const char *what)
 {
@@ -468,7 +471,8 @@ bool SybaseASALoadMetadataRelations(const TvqLoadMetadataArgs &args)
         "select   pktbluser.user_name as PK_SCHEMA_NAME, pktbl.table_name as PK_TABLE_NAME, "
         "pkcol.column_name as "
         "PK_FIELD_NAME,   fktbluser.user_name as FK_SCHEMA_NAME, fktbl.table_name as FK_TABLE_NAME, "
-        "fkcol.column_name as FK_FIELD_NAME,   fkcols.foreign_key_id as FOREIGN_KEY_ID from SYSFOREIGNKEY fk "
+        "fkcol.column_name as FK_FIELD_NAME,   fkcols.foreign_key_id as FOREIGN_KEY_ID from "
+        "%0:sSYS.SYSFOREIGNKEY fk "
         "  "
         "inner join %0:sSYS.SYSFKCOL fkcols on fk.foreign_table_id=fkcols.foreign_table_id and "
         "fk.foreign_key_id=fkcols.foreign_key_id   inner join %0:sSYS.SYSCOLUMN pkcol on "
@@ -500,33 +504,31 @@ bool SybaseASELoadMetadataRelations(const TvqLoadMetadataArgs &args)
         database = args.DatabaseName.join(QLatin1Char('.'));
         prefix = env.QuoteName(args.DatabaseName) + QLatin1Char('.');
     }
-    QString sql = QStringLiteral(
-        "select     pk_table_id,     pk_database_name = isnull(db_name(r.pk_database_id), %1:s),     "
-        "pk_schema_name = user_name(pko.uid),     pk_table_name = object_name(r.pk_table_id, "
-        "r.pk_database_id),     "
-        "pk_field_name = col_name(r.pk_table_id,r.pk_field_id,r.pk_database_id),     fk_table_id,     "
-        "fk_database_name = isnull(db_name(r.fk_database_id), %1:s),     fk_schema_name = "
-        "user_name(fko.uid),     "
-        "fk_table_name = object_name(r.fk_table_id, r.fk_database_id),     fk_field_name = "
-        "col_name(r.fk_table_id,r.fk_field_id,r.fk_database_id),     foreign_key_id from     (         "
-        "select "
-        "pk_database_id = pmrydbid,             pk_table_id = reftabid,             pk_field_id=refkey1,     "
-        "        "
-        "fk_database_id = frgndbid,             fk_table_id = tableid,             fk_field_id=fokey1,       "
-        "      "
-        "foreign_key_id=constrid         from %0:sdbo.sysreferences         where fokey1!=0         union    "
-        "     "
-        "select pmrydbid, reftabid, refkey2, frgndbid, tableid, fokey2, constrid         from "
-        "%0:sdbo.sysreferences "
-        "        where fokey2!=0         union         select pmrydbid, reftabid, refkey3, frgndbid, "
-        "tableid, fokey3, "
-        "constrid         from %0:sdbo.sysreferences         where fokey3!=0         union         select "
-        "pmrydbid, "
-        "reftabid, refkey4, frgndbid, tableid, fokey4, constrid         from %0:sdbo.sysreferences         "
-        "where "
-        "fokey4!=0     ) r,     %0:sdbo.sysobjects pko,     %0:sdbo.sysobjects fko where "
-        "(r.pk_table_id=pko.id) and "
-        "(r.fk_table_id=fko.id) order by pk_table_id, fk_table_id, foreign_key_id");
+    // One branch per key column (the catalog keeps up to 16 of them); the column's place in the key
+    // orders each key's rows, so the field pairs come in key order.
+    QStringList branches;
+    for (int k = 1; k <= kMaxKeyColumns; ++k) {
+        // "%0:s" stays for the prefix, so the key number goes in with replace, not arg.
+        branches.append(QStringLiteral("select pk_database_id = pmrydbid, pk_table_id = reftabid, "
+                                       "pk_field_id = refkey#, fk_database_id = frgndbid, fk_table_id = "
+                                       "tableid, fk_field_id = fokey#, foreign_key_id = constrid, key_seq = "
+                                       "# from %0:sdbo.sysreferences where fokey# != 0")
+                            .replace(QLatin1Char('#'), QString::number(k)));
+    }
+    QString sql =
+        QStringLiteral("select     pk_table_id,     pk_database_name = isnull(db_name(r.pk_database_id), "
+                       "%1:s),     pk_schema_name = user_name(pko.uid),     pk_table_name = "
+                       "object_name(r.pk_table_id, r.pk_database_id),     pk_field_name = "
+                       "col_name(r.pk_table_id,r.pk_field_id,r.pk_database_id),     fk_table_id,     "
+                       "fk_database_name = isnull(db_name(r.fk_database_id), %1:s),     fk_schema_name = "
+                       "user_name(fko.uid),     fk_table_name = object_name(r.fk_table_id, "
+                       "r.fk_database_id),     fk_field_name = "
+                       "col_name(r.fk_table_id,r.fk_field_id,r.fk_database_id),     foreign_key_id,     "
+                       "key_seq from     (") +
+        branches.join(QLatin1String(" union all ")) +
+        QStringLiteral(") r,     %0:sdbo.sysobjects pko,     %0:sdbo.sysobjects fko where "
+                       "(r.pk_table_id=pko.id) and (r.fk_table_id=fko.id) order by pk_table_id, fk_table_id, "
+                       "foreign_key_id, key_seq");
     sql.replace(QLatin1String("%0:s"), prefix);
     sql.replace(QLatin1String("%1:s"), SQLQuote(database));
     TvqMetadataRelationsFetcherFromQuery fetcher(env);
@@ -535,6 +537,7 @@ bool SybaseASELoadMetadataRelations(const TvqLoadMetadataArgs &args)
     fetcher.PKDatabaseColumn = QStringLiteral("PK_DATABASE_NAME");
     fetcher.FKDatabaseColumn = QStringLiteral("FK_DATABASE_NAME");
     fetcher.RelationIdColumn = QStringLiteral("FOREIGN_KEY_ID");
+    fetcher.OrdinalColumn = QStringLiteral("KEY_SEQ");
     return RunRelations(fetcher, args, "Sybase ASE relations");
 }
 
@@ -595,17 +598,26 @@ bool InformixLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     }
     TvqMetadataRelationsFetcherFromQuery fetcher(env);
     fetcher.TrimValues = true;
-    fetcher.SQL = QStringLiteral(
-        "select  n.owner as PK_SCHEMA_NAME,  n.tabname as PK_TABLE_NAME,  p.colname as PK_FIELD_NAME,  "
-        "t.owner as "
-        "FK_SCHEMA_NAME,  t.tabname as FK_TABLE_NAME,  c.colname as FK_FIELD_NAME,  p.colno as ORDINAL from "
-        "syscolumns c,  systables t,  sysconstraints s,  sysreferences r,  systables n,  sysindexes i,  "
-        "syscolumns p "
-        "where t.tabid = c.tabid  AND t.tabid = s.tabid  AND s.constrtype = 'R'  AND i.idxname = s.idxname  "
-        "AND "
-        "i.part1 = c.colno  AND r.constrid = s.constrid  AND p.tabid = r.ptabid  AND p.colno = 1  AND "
-        "n.tabid = "
-        "r.ptabid ORDER BY t.tabname, s.constrid");
+    // The foreign key's index and the referenced key's index list their columns in key order, in
+    // part1 ... part16 (0 where unused, negative for a descending column): one branch pairs part k of
+    // both. The select numbers order the union (Informix orders a union by them or by display labels).
+    QStringList branches;
+    for (int k = 1; k <= kMaxKeyColumns; ++k) {
+        branches.append(
+            QStringLiteral(
+                "select n.owner as PK_SCHEMA_NAME, n.tabname as PK_TABLE_NAME, p.colname as "
+                "PK_FIELD_NAME, t.owner as FK_SCHEMA_NAME, t.tabname as FK_TABLE_NAME, c.colname as "
+                "FK_FIELD_NAME, %1 as ORDINAL, s.constrid as RELATION_ID from sysconstraints s, "
+                "systables t, sysindexes i, sysreferences r, sysconstraints pc, sysindexes pi, "
+                "systables n, syscolumns c, syscolumns p where s.constrtype = 'R' and t.tabid = "
+                "s.tabid and i.idxname = s.idxname and i.tabid = s.tabid and r.constrid = "
+                "s.constrid and pc.constrid = r.primary and pi.idxname = pc.idxname and pi.tabid = "
+                "pc.tabid and n.tabid = r.ptabid and c.tabid = t.tabid and c.colno = abs(i.part%1) "
+                "and p.tabid = n.tabid and p.colno = abs(pi.part%1)")
+                .arg(k));
+    }
+    fetcher.SQL = branches.join(QLatin1String(" union all ")) + QStringLiteral(" order by 5, 8, 7");
+    fetcher.RelationIdColumn = QStringLiteral("RELATION_ID");
     RelationColumns(fetcher, QStringLiteral("ORDINAL"));
     return RunRelations(fetcher, args, "Informix relations");
 }

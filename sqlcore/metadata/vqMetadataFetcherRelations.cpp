@@ -146,11 +146,21 @@ void TvqMetadataRelationsFetcherFromDataset::GetFKObjectName(TvqRelationEnd &end
     ReadEnd(end, m_fkDatabase, m_fkSchema, m_fkTable);
 }
 
+QStringList TvqMetadataRelationsFetcherFromDataset::RowTables() const
+{
+    QStringList texts;
+    for (int column : {m_pkDatabase, m_pkSchema, m_pkTable, m_fkDatabase, m_fkSchema, m_fkTable})
+        texts.append(column >= 0 ? Dataset->Text(column) : QString());
+    return texts;
+}
+
 void TvqMetadataRelationsFetcherFromDataset::BeginRelation(TvqLoadedRelation *)
 {
     m_lastOrdinal = INT_MIN + 1;
     if (m_relationId >= 0)
         m_relation = Dataset->Integer(m_relationId);
+    if (!ListMode() && Dataset != nullptr && !Dataset->Eof())
+        m_relationTables = RowTables();
 }
 
 void TvqMetadataRelationsFetcherFromDataset::BeginFields(TvqLoadedRelation *relation)
@@ -191,6 +201,10 @@ bool TvqMetadataRelationsFetcherFromDataset::EndOfFields()
     if (m_ordinal >= 0 && m_lastOrdinal >= Dataset->Integer(m_ordinal))
         return true;
     if (m_relationId >= 0 && Dataset->Integer(m_relationId) != m_relation)
+        return true;
+    // A key's rows all name the same two tables. Key ids may be unique only within their table (SQL
+    // Anywhere numbers each table's keys from 1), so the next table's key with the same id starts anew.
+    if (!ListMode() && RowTables() != m_relationTables)
         return true;
     return false;
 }

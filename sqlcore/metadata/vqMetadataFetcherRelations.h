@@ -93,6 +93,8 @@ public:
 protected:
     void ReadEnd(TvqRelationEnd &end, int database, int schema, int table) const;
     bool ListMode() const { return !FieldListSeparator.isEmpty(); }
+    // The texts of the current row's table columns (database, schema, name; primary side first).
+    QStringList RowTables() const;
 
     int m_pkDatabase = -1, m_pkSchema = -1, m_pkTable = -1, m_fkDatabase = -1, m_fkSchema = -1,
         m_fkTable = -1, m_pkField = -1, m_fkField = -1, m_ordinal = -1, m_relationId = -1;
@@ -100,6 +102,7 @@ protected:
     int m_lastOrdinal = INT_MAX;
     int m_relation = 0;
     QStringList m_pkFields, m_fkFields;
+    QStringList m_relationTables;
 };
 
 class TvqMetadataRelationsFetcherFromQuery

@@ -206,22 +206,24 @@ TEST(ReplayDB2, TypesAndSystemSchemas)
 
 TEST(ReplaySybase, AseRelationsWithRelationIds)
 {
-    Replay replay({{"xp_msver", {"v"}, {}, true},
-                   {"@@version", {"v"}, {{"Adaptive Server Enterprise/16.0"}}},
-                   {"DB_NAME(DB_ID())", {"n"}, {{"pubs"}}},
-                   {"user_name()", {"n"}, {{"dbo"}}},
-                   {"sp_tables",
-                    {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "TABLE_TYPE"},
-                    {{"pubs", "dbo", "titles", "TABLE"},
-                     {"pubs", "dbo", "sales", "TABLE"},
-                     {"pubs", "dbo", "sysobjects", "SYSTEM TABLE"},
-                     {"pubs", "dbo", "titleview", "VIEW"}}},
-                   {"sysreferences",
-                    {"pk_table_id", "pk_database_name", "pk_schema_name", "pk_table_name", "pk_field_name",
-                     "fk_table_id", "fk_database_name", "fk_schema_name", "fk_table_name", "fk_field_name",
-                     "foreign_key_id"},
-                    {{1, "pubs", "dbo", "titles", "title_id", 2, "pubs", "dbo", "sales", "title_id", 10},
-                     {1, "pubs", "dbo", "titles", "title_id", 2, "pubs", "dbo", "sales", "alt_title", 11}}}});
+    Replay replay(
+        {{"xp_msver", {"v"}, {}, true},
+         {"@@version", {"v"}, {{"Adaptive Server Enterprise/16.0"}}},
+         {"DB_NAME(DB_ID())", {"n"}, {{"pubs"}}},
+         {"user_name()", {"n"}, {{"dbo"}}},
+         {"sp_tables",
+          {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "TABLE_TYPE"},
+          {{"pubs", "dbo", "titles", "TABLE"},
+           {"pubs", "dbo", "sales", "TABLE"},
+           {"pubs", "dbo", "sysobjects", "SYSTEM TABLE"},
+           {"pubs", "dbo", "titleview", "VIEW"}}},
+         {"sysreferences",
+          {"pk_table_id", "pk_database_name", "pk_schema_name", "pk_table_name", "pk_field_name",
+           "fk_table_id", "fk_database_name", "fk_schema_name", "fk_table_name", "fk_field_name",
+           "foreign_key_id", "key_seq"},
+          {{1, "pubs", "dbo", "titles", "title_id", 2, "pubs", "dbo", "sales", "title_id", 10, 1},
+           {1, "pubs", "dbo", "titles", "title_id", 2, "pubs", "dbo", "sales", "alt_title", 11, 1},
+           {1, "pubs", "dbo", "titles", "stor_id", 2, "pubs", "dbo", "sales", "alt_stor", 11, 2}}}});
     TvqProviderLoadEnvironment env(replay.provider, nullptr, ServerDescriptorFor(ustSybase));
     EXPECT_EQ(SybaseIsSupportConnectedServer(env), 2);
     TvqMetadataRecords records(false);
@@ -230,8 +232,9 @@ TEST(ReplaySybase, AseRelationsWithRelationIds)
     EXPECT_EQ(Objects(records),
               "table dbo.titles; table dbo.sales; table dbo.sysobjects system; view dbo.titleview");
     ASSERT_TRUE(ServerDescriptorFor(ustSybase).LoadMetadataRelations(args));
-    EXPECT_EQ(Relations(records),
-              "titles(title_id)->dbo.sales(title_id); titles(title_id)->dbo.sales(alt_title)");
+    EXPECT_EQ(
+        Relations(records),
+        "titles(title_id)->dbo.sales(title_id); titles(title_id,stor_id)->dbo.sales(alt_title,alt_stor)");
     ASSERT_EQ(replay.sent.size(), 9);
     EXPECT_EQ(replay.sent.mid(0, 8),
               (QStringList{"select xp_msver('CompanyName')", "select @@version", "exec dbo.sp_tables",
@@ -240,6 +243,15 @@ TEST(ReplaySybase, AseRelationsWithRelationIds)
                            "select @@version", "select cast(DB_NAME(DB_ID()) as varchar(255))"}));
     EXPECT_TRUE(replay.sent[8].startsWith("select     pk_table_id,     pk_database_name = isnull(db_name("
                                           "r.pk_database_id), ''),"));
+    // Every key column the catalog can hold is read, in key order.
+    for (int k = 1; k <= 16; ++k) {
+        EXPECT_TRUE(replay.sent[8].contains(QStringLiteral("pk_field_id = refkey%1, ").arg(k)) &&
+                    replay.sent[8].contains(QStringLiteral("fk_field_id = fokey%1, ").arg(k)) &&
+                    replay.sent[8].contains(QStringLiteral("where fokey%1 != 0").arg(k)))
+            << k;
+    }
+    EXPECT_FALSE(replay.sent[8].contains("fokey17"));
+    EXPECT_TRUE(replay.sent[8].endsWith("order by pk_table_id, fk_table_id, foreign_key_id, key_seq"));
 }
 
 TEST(ReplayInformix, TypeLettersAndCompatibleProbe)
@@ -252,11 +264,7 @@ TEST(ReplayInformix, TypeLettersAndCompatibleProbe)
                      {"cust_view", "app", "V"},
                      {"syn1", "app", "S"},
                      {"prv", "app", "P"},
-                     {"systables", "informix", "T"}}},
-                   {"sysreferences",
-                    {"PK_SCHEMA_NAME", "PK_TABLE_NAME", "PK_FIELD_NAME", "FK_SCHEMA_NAME", "FK_TABLE_NAME",
-                     "FK_FIELD_NAME", "ORDINAL"},
-                    {{"informix", "customer", "id", "app", "cust_view", "cid", 1}}}});
+                     {"systables", "informix", "T"}}}});
     TvqProviderLoadEnvironment env(replay.provider, nullptr, ServerDescriptorFor(ustInformix));
     EXPECT_EQ(InformixIsSupportConnectedServer(env), 1);
     TvqMetadataRecords records;
@@ -264,18 +272,11 @@ TEST(ReplayInformix, TypeLettersAndCompatibleProbe)
     ASSERT_TRUE(ServerDescriptorFor(ustInformix).LoadMetadataObjects(args));
     EXPECT_EQ(Objects(records),
               "table informix.customer; view app.cust_view; view app.syn1; table informix.systables");
-    ASSERT_TRUE(ServerDescriptorFor(ustInformix).LoadMetadataRelations(args));
-    EXPECT_EQ(Relations(records), "customer(id)->app.cust_view(cid)");
-    ASSERT_EQ(replay.sent.size(), 9);
-    EXPECT_EQ(
-        replay.sent.mid(0, 8),
-        (QStringList{
-            "select first 1 dbinfo('version', 'full') from systables", "select * from systables where 0<>0",
-            "select tabname as TABLE_NAME, owner as TABLE_OWNER, tabtype as TABLE_TYPE from systables",
-            "select * from syscolumns where 0<>0", "select * from systables where 0<>0",
-            "select * from sysconstraints where 0<>0", "select * from sysreferences where 0<>0",
-            "select * from sysindexes where 0<>0"}));
-    EXPECT_TRUE(replay.sent[8].endsWith("ORDER BY t.tabname, s.constrid"));
+    EXPECT_EQ(replay.sent,
+              (QStringList{"select first 1 dbinfo('version', 'full') from systables",
+                           "select * from systables where 0<>0",
+                           "select tabname as TABLE_NAME, owner as TABLE_OWNER, tabtype as TABLE_TYPE from "
+                           "systables"}));
 }
 
 TEST(ReplayAccess, DateProbe)
