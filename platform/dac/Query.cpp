@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 
 namespace dac {
 
@@ -19,6 +20,33 @@ QString serverText(const QSqlError &error)
     if (text.isEmpty())
         text = error.driverText().trimmed();
     return text;
+}
+
+// Whether the connection's character set is UTF-8 (the layer's default for Firebird).
+bool firebirdNamesInUtf8(const Connection &connection)
+{
+    const QMap<QString, QString> &options = connection.settings().options;
+    for (auto it = options.begin(); it != options.end(); ++it) {
+        if (it.key().compare(QLatin1String("ISC_DPB_LC_CTYPE"), Qt::CaseInsensitive) == 0) {
+            const QString set = it.value().trimmed();
+            return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0 ||
+                   set.compare(QLatin1String("UNICODE_FSS"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    return true;
+}
+
+// Qt's Firebird driver hands column names over decoded as Latin-1; their bytes are in the
+// connection's character set. A name whose bytes are not UTF-8 is left as it came.
+QString decodeFirebirdName(const QString &name)
+{
+    for (QChar c : name) {
+        if (c.unicode() > 0xFF)
+            return name;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(name.toLatin1());
+    return decoder.hasError() ? name : decoded;
 }
 
 } // namespace
@@ -152,8 +180,11 @@ void Query::readResultShape()
         const int bytesPerChar =
             driver == QLatin1String("QMYSQL") || driver == QLatin1String("QIBASE") ? 4 : 1;
         m_fields.reserve(record.count());
+        const bool firebirdUtf8 = driver == QLatin1String("QIBASE") && firebirdNamesInUtf8(m_connection);
         for (int i = 0; i < record.count(); ++i) {
             FieldDefinition def = FieldDefinition::fromSqlField(record.field(i), bytesPerChar);
+            if (firebirdUtf8)
+                def.name = decodeFirebirdName(def.name);
             // MySQL gives a DECIMAL's display width: its digits plus sign and decimal point.
             if (driver == QLatin1String("QMYSQL") && def.type == FieldType::Decimal && def.precision > 0)
                 def.precision -= def.scale > 0 ? 2 : 1;

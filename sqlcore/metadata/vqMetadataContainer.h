@@ -7,6 +7,7 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -110,8 +111,9 @@ public:
     void SetWorkOffline(bool Flag) { FWorkOffline = Flag; }
     bool Loaded() const { return FLoaded; }
     void SetLoaded(bool Value) { FLoaded = Value; }
-    bool Aborted() const { return FAborted; }
-    void AbortLoading() { FAborted = true; }
+    bool Aborted() const { return FAborted.load(std::memory_order_relaxed); }
+    // May be called from any thread while a load runs on another: the fetch loops poll the flag.
+    void AbortLoading() { FAborted.store(true, std::memory_order_relaxed); }
     bool LoadInvertedRelations = false;
 
     bool IsMetadataObjectVisible(TvqMetadataObject *Object);
@@ -159,7 +161,7 @@ private:
     bool FWorkOffline = false;
     bool FLoaded = false;
     bool FStructureChanged = false;
-    bool FAborted = false;
+    std::atomic<bool> FAborted{false};
     bool FCustomAggregatesRead = false;
     std::unique_ptr<TSQLQualifiedName> FDefaultDatabaseName;
     std::unique_ptr<TSQLIdentifiersCollection> FDefaultSchemas;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <vector>
 
 class TvqMetadataFilter;
@@ -118,8 +119,8 @@ public:
     void SetDefaultSchemas(const QStringList &schemas) override { m_defaultSchemas = schemas; }
     bool LoadInvertedRelations() const override { return m_inverted; }
     void SetLoadInvertedRelations(bool value) { m_inverted = value; }
-    bool AbortRequested() const override { return m_abort; }
-    void SetAbort(bool value) { m_abort = value; }
+    bool AbortRequested() const override { return m_abort.load(std::memory_order_relaxed); }
+    void SetAbort(bool value) { m_abort.store(value, std::memory_order_relaxed); }
 
     bool AddObject(TvqLoadedObject object, const TvqMetadataFilter *filter) override;
     int FindObject(const QStringList &database, const QString &schema, const QString &name) const override;
@@ -139,7 +140,7 @@ private:
 
     bool m_caseSensitive;
     bool m_inverted = false;
-    bool m_abort = false;
+    std::atomic<bool> m_abort{false};
     QStringList m_defaultDatabase;
     QStringList m_defaultSchemas;
     std::vector<Entry> m_entries;

@@ -4,10 +4,14 @@
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
+#include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/metadata/vqBackgroundTask.h"
 #include "sqlcore/metadata/vqDacDataset.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
+#include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
 #include "task_events.h"
@@ -15,8 +19,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using lumora::test::TestServer;
 
@@ -364,5 +370,67 @@ TEST_F(LOADERS_SUITE, CancelStopsARunningStatement)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(seen.events, (QStringList{"cancel", "finish"}));
     EXPECT_EQ(task->GetState(), TvqTask::tsCancelled);
+    provider.SetConnection(nullptr);
+}
+
+TEST_F(LOADERS_SUITE, FieldsDescribedFromAQueryKeepNonAsciiNames)
+{
+    CreateSchema();
+    TvqUniDACMetadataProvider provider;
+    provider.SetConnection(connection.get());
+    TastContextBase context;
+    TvqMetadataFieldsList fields(nullptr, &context);
+    provider.LoadFieldsFromSQL(&context, connection.get(),
+                               "select " + schema.Q(schema.umlautColumn) + ", " + schema.Q("id") + " as " +
+                                   schema.Q("Région") + " from " + schema.In(schema.schemaA, schema.umlaut) +
+                                   " where 0<>0",
+                               &fields);
+    ASSERT_TRUE(fields.Loaded());
+    QStringList names;
+    for (int i = 0; i < fields.Count(); ++i)
+        names.append(fields.GetField(i)->NameStrNotQuoted());
+    EXPECT_EQ(names, (QStringList{"größe", "Région"}));
+    provider.SetConnection(nullptr);
+}
+
+TEST_F(LOADERS_SUITE, AbortFromAnotherThreadStopsTheLoad)
+{
+    CreateSchema();
+    TvqUniDACMetadataProvider provider;
+    provider.SetConnection(connection.get());
+    TastContextBase context;
+    auto load = [&](TvqMetadataContainer &container) {
+        DescriptorLoadMetadataObjects(descriptor(), &context, provider, connection.get(), &container, nullptr,
+                                      nullptr);
+    };
+    TvqMetadataContainer whole(nullptr, &context);
+    load(whole);
+    ASSERT_GE(whole.Count(), 4);
+
+    // The load stops at its first object until the other thread's abort shows: with a flag that is not
+    // safe across threads it may never show (and a race detector reports the unsynchronised access).
+    TvqMetadataContainer container(nullptr, &context);
+    std::promise<void> firstObject;
+    std::future<void> started = firstObject.get_future();
+    bool waited = false, sawAbort = false;
+    container.OnObjectAdded = [&](TvqMetadataContainer *, TvqMetadataObject *) {
+        if (waited)
+            return;
+        waited = true;
+        firstObject.set_value();
+        QElapsedTimer timer;
+        timer.start();
+        while (!container.Aborted() && timer.elapsed() < 10000)
+            std::this_thread::yield();
+        sawAbort = container.Aborted();
+    };
+    std::thread aborter([&] {
+        started.wait();
+        container.AbortLoading();
+    });
+    load(container);
+    aborter.join();
+    EXPECT_TRUE(sawAbort);
+    EXPECT_LT(container.Count(), whole.Count());
     provider.SetConnection(nullptr);
 }
