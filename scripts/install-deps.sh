@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config ccache
   libqscintilla2-qt6-dev libsqlite3-dev libpugixml-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(postgresql-15 postgresql-client-15 mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
-  tdsodbc xvfb xauth)
+  tdsodbc libsqliteodbc odbc-postgresql xvfb xauth)
 
 pkgs=("${build_pkgs[@]}")
 if [ "$mode" = test ]; then

@@ -5,6 +5,10 @@
 #include "platform/dac/Query.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <array>
 
 namespace dac {
@@ -124,6 +128,101 @@ void fillSqliteSizes(QVariantList &row)
     }
 }
 
+// ODBC's SQL data type codes, as the ODBC driver reports them for a column, and their names.
+QString odbcTypeName(int code)
+{
+    static const struct
+    {
+        int code;
+        const char *name;
+    } kTypes[] = {{1, "CHAR"},       {12, "VARCHAR"},       {-1, "LONGVARCHAR"}, {-8, "WCHAR"},
+                  {-9, "WVARCHAR"},  {-10, "WLONGVARCHAR"}, {4, "INTEGER"},      {5, "SMALLINT"},
+                  {-6, "TINYINT"},   {-5, "BIGINT"},        {2, "NUMERIC"},      {3, "DECIMAL"},
+                  {6, "FLOAT"},      {7, "REAL"},           {8, "DOUBLE"},       {9, "DATE"},
+                  {10, "TIME"},      {11, "TIMESTAMP"},     {91, "DATE"},        {92, "TIME"},
+                  {93, "TIMESTAMP"}, {-7, "BIT"},           {16, "BOOLEAN"},     {-2, "BINARY"},
+                  {-3, "VARBINARY"}, {-4, "LONGVARBINARY"}, {-11, "GUID"}};
+    for (const auto &type : kTypes) {
+        if (type.code == code)
+            return QString::fromLatin1(type.name);
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+bool matches(const QMap<QString, QString> &restrictions, const QString &name, const QString &value)
+{
+    for (auto it = restrictions.begin(); it != restrictions.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0 && !it.value().isEmpty())
+            return it.value() == value;
+    }
+    return true;
+}
+
+// Servers reached only through ODBC have no catalog statement we know: the driver's own listings
+// (its table and column catalog functions, as QtSql offers them) give names without schema or catalog.
+MemoryTable odbcMetadata(Connection &connection, bool columns, const QMap<QString, QString> &restrictions)
+{
+    QSqlDatabase db = connection.database();
+    const struct
+    {
+        QSql::TableType type;
+        const char *name;
+    } kinds[] = {{QSql::Tables, "TABLE"}, {QSql::Views, "VIEW"}, {QSql::SystemTables, "SYSTEM TABLE"}};
+    QList<QPair<QString, QString>> tables; // name, type
+    for (const auto &kind : kinds) {
+        const QString type = QString::fromLatin1(kind.name);
+        for (const QString &name : db.tables(kind.type)) {
+            if (matches(restrictions, QStringLiteral("TABLE_NAME"), name) &&
+                (columns || matches(restrictions, QStringLiteral("TABLE_TYPE"), type)))
+                tables.append(qMakePair(name, type));
+        }
+    }
+    std::sort(tables.begin(), tables.end());
+    // The listing names no schema and only the connected database: a restriction to another database
+    // or to any schema leaves nothing.
+    const QString database = connection.settings().database;
+    const bool unnamedOnly = (matches(restrictions, QStringLiteral("TABLE_CATALOG"), QString()) ||
+                              matches(restrictions, QStringLiteral("TABLE_CATALOG"), database)) &&
+                             matches(restrictions, QStringLiteral("TABLE_SCHEMA"), QString());
+    FieldDefinitions fields;
+    for (const QString &name : columns ? kColumnColumns : kTableColumns) {
+        FieldDefinition field;
+        field.name = name;
+        const bool number = name == QLatin1String("COLUMN_POSITION") ||
+                            name.startsWith(QLatin1String("DATA_")) || name == QLatin1String("NULLABLE");
+        const bool text = !number || name == QLatin1String("DATA_TYPE");
+        field.type = text ? FieldType::String : FieldType::Integer;
+        field.valueType = text ? QMetaType::QString : QMetaType::Int;
+        fields << field;
+    }
+    MemoryTable result(fields, {});
+    if (!unnamedOnly)
+        return result;
+    QSqlDriver *driver = db.driver();
+    for (const auto &[name, type] : std::as_const(tables)) {
+        if (!columns) {
+            result.appendRow({QString(), QString(), name, type});
+            continue;
+        }
+        // Written as an escaped identifier, the name reaches the listing as it is, not case-folded.
+        const QSqlRecord record = db.record(driver->escapeIdentifier(name, QSqlDriver::TableName));
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField field = record.field(i);
+            if (!matches(restrictions, QStringLiteral("COLUMN_NAME"), field.name()))
+                continue;
+            const QString typeName = odbcTypeName(field.typeID());
+            const bool exact = typeName == QLatin1String("NUMERIC") || typeName == QLatin1String("DECIMAL");
+            const QVariant length = field.length() > 0 ? QVariant(field.length()) : QVariant();
+            result.appendRow({QString(), QString(), name, field.name(), i + 1, typeName,
+                              exact ? QVariant() : length, exact ? length : QVariant(),
+                              exact ? QVariant(field.precision()) : QVariant(),
+                              field.requiredStatus() == QSqlField::Required ? 0 : 1,
+                              field.defaultValue().isNull() ? QVariant() : field.defaultValue().toString()});
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 MemoryTable metadata(Connection &connection, const QString &kind, const QMap<QString, QString> &restrictions)
@@ -147,6 +246,8 @@ MemoryTable metadata(Connection &connection, const QString &kind, const QMap<QSt
 
     connection.connect();
     const QString driver = connection.driverName();
+    if (driver == QLatin1String("QODBC"))
+        return odbcMetadata(connection, columns, restrictions);
     const char *inner = catalogSql(driver, columns);
     if (!inner)
         throw DacError(DacError::Kind::Usage, QStringLiteral("catalog listings are not available for %1")

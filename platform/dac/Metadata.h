@@ -21,6 +21,9 @@ class Connection;
 // A restriction keeps the rows whose column equals its value (exact, as the server stores the
 // name); an empty value restricts nothing. Catalog and schema are empty where the server has none
 // (SQLite: schema "main"; Firebird: neither). Rows are ordered by schema, table and position.
+// Through ODBC the driver's own table and column listings give the rows: no catalog or schema, the
+// types by ODBC type name ("VARCHAR", "INTEGER", ...); a catalog restriction other than the connected
+// database, or a schema restriction, leaves no rows.
 // Throws DacError(Usage) for an unknown kind or restriction name, DacError(Statement) when the
 // catalog cannot be read.
 MemoryTable metadata(Connection &connection, const QString &kind,

@@ -6,6 +6,8 @@
 #include "sqlcore/metadata/vqContainerLoadTarget.h"
 #include "sqlcore/metadata/vqDacDataset.h"
 #include "sqlcore/metadata/vqMetadataFetcherObjects.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 
@@ -52,6 +54,82 @@ void TvqUniDACMetadataProvider::LoadMetadataObjects(TastContextBase *Context, da
     fetcher.SystemSynonymTypes = QStringLiteral("SYSTEM SYNONYM");
     fetcher.DefaultObjectClass = TvqObjectKind::Table;
     fetcher.FetchObjects(target, Filter, database);
+}
+
+namespace {
+
+// The value type of a column by the ODBC type name the listing gives.
+QMetaType::Type ValueTypeOf(const QString &typeName)
+{
+    static const struct
+    {
+        const char *name;
+        QMetaType::Type type;
+    } kTypes[] = {{"CHAR", QMetaType::QString},         {"VARCHAR", QMetaType::QString},
+                  {"LONGVARCHAR", QMetaType::QString},  {"WCHAR", QMetaType::QString},
+                  {"WVARCHAR", QMetaType::QString},     {"WLONGVARCHAR", QMetaType::QString},
+                  {"GUID", QMetaType::QString},         {"INTEGER", QMetaType::Int},
+                  {"SMALLINT", QMetaType::Int},         {"TINYINT", QMetaType::Int},
+                  {"BIGINT", QMetaType::LongLong},      {"NUMERIC", QMetaType::Double},
+                  {"DECIMAL", QMetaType::Double},       {"FLOAT", QMetaType::Double},
+                  {"REAL", QMetaType::Double},          {"DOUBLE", QMetaType::Double},
+                  {"DATE", QMetaType::QDate},           {"TIME", QMetaType::QTime},
+                  {"TIMESTAMP", QMetaType::QDateTime},  {"BIT", QMetaType::Bool},
+                  {"BOOLEAN", QMetaType::Bool},         {"BINARY", QMetaType::QByteArray},
+                  {"VARBINARY", QMetaType::QByteArray}, {"LONGVARBINARY", QMetaType::QByteArray}};
+    for (const auto &entry : kTypes) {
+        if (typeName == QLatin1String(entry.name))
+            return entry.type;
+    }
+    return QMetaType::UnknownType;
+}
+
+} // namespace
+
+bool TvqUniDACMetadataProvider::LoadFieldsFromListing(TastContextBase *Context, dac::Connection *Connection,
+                                                      TvqMetadataObject *Object)
+{
+    dac::Connection *connection = Connection != nullptr ? Connection : FConnection;
+    TvqMetadataFieldsList *fields = Object->Fields();
+    if (connection == nullptr || fields == nullptr || Object->Name() == nullptr ||
+        connection->driverName() != QLatin1String("QODBC"))
+        return false;
+    const dac::MemoryTable columns = dac::metadata(*connection, QStringLiteral("Columns"),
+                                                   {{QStringLiteral("TABLE_NAME"), Object->Name()->Text()}});
+    if (columns.rowCount() == 0)
+        return false;
+    for (int row = 0; row < columns.rowCount(); ++row) {
+        TvqFieldDef def;
+        def.Name = columns.value(row, QStringLiteral("COLUMN_NAME")).toString();
+        def.DataType = ValueTypeOf(columns.value(row, QStringLiteral("DATA_TYPE")).toString());
+        const QVariant length = columns.value(row, QStringLiteral("DATA_LENGTH"));
+        const QVariant precision = columns.value(row, QStringLiteral("DATA_PRECISION"));
+        def.Size = length.isNull() ? 0 : length.toInt();
+        def.Precision = precision.isNull() ? 0 : precision.toInt();
+        def.Required = columns.value(row, QStringLiteral("NULLABLE")).toInt() == 0;
+        const std::unique_ptr<TSQLQualifiedName> name = FieldName(Context, def.Name);
+        const int index = fields->IndexOfName(name.get());
+        if (index < 0)
+            FillFieldFromFieldDef(def, fields->AddField(), true, name.get());
+        else
+            FillFieldFromFieldDef(def, fields->GetField(index), false, name.get());
+    }
+    fields->SetLoaded(true);
+    return true;
+}
+
+void TvqUniDACMetadataProvider::DoLoadTableFields(TastContextBase *Context, dac::Connection *Connection,
+                                                  TvqMetadataTable *Table)
+{
+    if (!LoadFieldsFromListing(Context, Connection, Table))
+        TvqBaseMetadataProvider::DoLoadTableFields(Context, Connection, Table);
+}
+
+void TvqUniDACMetadataProvider::DoLoadViewFields(TastContextBase *Context, dac::Connection *Connection,
+                                                 TvqMetadataView *View)
+{
+    if (!LoadFieldsFromListing(Context, Connection, View))
+        TvqBaseMetadataProvider::DoLoadViewFields(Context, Connection, View);
 }
 
 std::unique_ptr<TSQLQualifiedName>

@@ -19,6 +19,18 @@ public:
     std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TastContextBase *Context,
                                                               dac::Connection *Connection) override;
     QString GetDescription() const override;
+    // Through ODBC the driver's column listing describes a table or view; other servers, and objects
+    // the listing does not know, are described from a query.
+    void DoLoadTableFields(TastContextBase *Context, dac::Connection *Connection,
+                           TvqMetadataTable *Table) override;
+    void DoLoadViewFields(TastContextBase *Context, dac::Connection *Connection,
+                          TvqMetadataView *View) override;
     // By the connection's provider name.
     const TvqServerDescriptor &ServerDescriptor() const override;
+
+private:
+    // Fields from the ODBC driver's column listing; false when the connection is not ODBC or the listing
+    // names no column of the object.
+    bool LoadFieldsFromListing(TastContextBase *Context, dac::Connection *Connection,
+                               TvqMetadataObject *Object);
 };
