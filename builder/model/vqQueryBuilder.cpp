@@ -1,0 +1,600 @@
+#include "builder/model/vqQueryBuilder.h"
+
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqParameters.h"
+#include "builder/model/vqQueryLayout.h"
+#include "builder/model/vqQueryStatistics.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+// Delphi's Trim: blanks and control characters off both ends.
+QString TrimText(const QString &Text)
+{
+    qsizetype Begin = 0;
+    qsizetype End = Text.size();
+    while (Begin < End && Text[Begin].unicode() <= u' ')
+        ++Begin;
+    while (End > Begin && Text[End - 1].unicode() <= u' ')
+        --End;
+    return Text.mid(Begin, End - Begin);
+}
+
+// The empty query: nothing, or one SELECT of "*" (or of nothing) without FROM items and without CTEs.
+bool IsEmptySelectStatement(const TSQLSelectStatement *Statement)
+{
+    if (!Statement)
+        return true;
+    if (Statement->GetCount() != 1 || (Statement->With && Statement->With->GetCount() > 0))
+        return false;
+    auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
+    if (!Block || (Block->From && Block->From->GetCount() > 0))
+        return false;
+    if (Block->Where || Block->GroupBy || Block->Having || Block->OrderBy || Statement->OrderBy)
+        return false;
+    const TSQLSelectItems *Items = Block->SelectItems.get();
+    if (!Items || Items->GetCount() == 0)
+        return true;
+    return Items->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(Items->GetItem(0));
+}
+
+QString ExceptionText(std::exception_ptr Error)
+{
+    try {
+        std::rethrow_exception(Error);
+    } catch (const Exception &E) {
+        return E.Message();
+    } catch (const std::exception &E) {
+        return QString::fromUtf8(E.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+QString AbbreviateQueryText(const QString &Text)
+{
+    QString Result = Text;
+    Result.replace(QStringLiteral("SELECT "), QStringLiteral("SEL "));
+    Result.replace(QStringLiteral(" FROM "), QStringLiteral(" FRM "));
+    if (Result.size() > 25)
+        Result = Result.left(25) + QStringLiteral(" ...");
+    return Result;
+}
+
+TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
+    : QObject(Parent), FContext(std::make_unique<TvqBaseSQLContext>()),
+      FSQLUpdatedEvent(std::make_unique<TvqNotificationEvent>()),
+      FBuilderFreeNotification(std::make_unique<TvqNotificationEvent>())
+{
+    FContext->ChangeEvent()->AddMethod<&TvqQueryBuilder::ContextChanged>(this);
+    FMetadataContainer = std::make_unique<TvqMetadataContainer>(nullptr, FContext.get());
+    FContext->SetMetadataContainer(FMetadataContainer.get());
+    FParameters = std::make_unique<TvqParametersList>(this);
+    FQueryStatistics = std::make_unique<TvqQueryStatistics>(this, FContext.get());
+    FRootQuery.reset(new TvqQuery(this));
+    BeginUpdate();
+    try {
+        FRootQuery->LoadFromStatement(std::make_unique<TSQLSelectStatement>(FContext.get()));
+        FActiveSubQuery = FRootQuery.get();
+        FRootQuery->SetActiveUnionSubQuery(FRootQuery->AddUnionSubQuery());
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    FMetadataContainer->ChangeEvent()->AddMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
+}
+
+TvqQueryBuilder::~TvqQueryBuilder()
+{
+    FContext->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::ContextChanged>(this);
+    FMetadataContainer->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
+    FDestroying = true;
+    try {
+        FBuilderFreeNotification->Notify(nullptr);
+        ClearQuery();
+    } catch (...) {
+        qWarning() << "query builder teardown:" << ExceptionText(std::current_exception());
+    }
+    FRootQuery.reset();
+    FQueryStatement.reset();
+    FQueryStatistics.reset();
+    FParameters.reset();
+    FTrashList.clear();
+    FContext->SetSyntaxProvider(nullptr);
+    FContext->SetMetadataContainer(nullptr);
+    FMetadataContainer.reset();
+}
+
+TvqBaseSyntaxProvider *TvqQueryBuilder::SyntaxProvider() const
+{
+    return FContext->SyntaxProvider();
+}
+
+void TvqQueryBuilder::SetSyntaxProvider(TvqBaseSyntaxProvider *Provider)
+{
+    FContext->SetSyntaxProvider(Provider);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// SQL
+
+QString TvqQueryBuilder::GetSQL()
+{
+    if (FSleeping)
+        return FSleepingSQL;
+    if (!FQueryStatement)
+        RebuildQueryStatement();
+    if (IsEmptySelectStatement(FQueryStatement.get()))
+        return QString();
+    return FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
+}
+
+void TvqQueryBuilder::SetSQL(const QString &Text)
+{
+    if (FAllowSleepMode && !TrimText(Text).isEmpty() && !IsQueryText(Text)) {
+        SetSleeping(true);
+        SetSleepingSQL(Text);
+        return;
+    }
+    // A kept text is dropped only once the new one has parsed: a failed parse leaves sleep mode as it was.
+    std::unique_ptr<TSQLSelectStatement> Statement = ParseSQL(Text);
+    if (!Statement)
+        return;
+    SetSleeping(false);
+    const QString Old = FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
+    const QString New = Statement->GetSQL(FContext->ExpandedSQLBuilder());
+    if (Old != New) {
+        BeginUpdate();
+        try {
+            std::unique_ptr<TvqLayoutItem> Snapshot = TvqLayout::Capture(FRootQuery.get());
+            ResetQuery();
+            FRootQuery->LoadFromStatement(std::move(Statement));
+            TvqLayout::Restore(FRootQuery.get(), Snapshot.get());
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    }
+    RequestFreeQueuedControls();
+}
+
+bool TvqQueryBuilder::IsQueryText(const QString &Text)
+{
+    TvqBaseSyntaxProvider *Provider = SyntaxProvider();
+    if (!Provider)
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    std::unique_ptr<TvqBaseScanner> Scanner = Provider->CreateScanner();
+    Scanner->ScanText(Text);
+    const int Count = Scanner->TokenCount();
+    if (Count == 0)
+        return false;
+    int First = 0;
+    while (First < Count - 1 && Scanner->GetToken(First)->Text == u"(")
+        ++First;
+    const QString Word = Scanner->GetToken(First)->Text.toUpper();
+    if (Word == u"SELECT")
+        return true;
+    if (Word != u"WITH")
+        return false;
+    // After WITH, any data-changing statement makes the text a non-query.
+    static const QStringList Changing = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                         QStringLiteral("DELETE"), QStringLiteral("MERGE")};
+    for (int I = 0; I < Count; ++I)
+        if (Changing.contains(Scanner->GetToken(I)->Text.toUpper()))
+            return false;
+    return true;
+}
+
+std::unique_ptr<TSQLSelectStatement> TvqQueryBuilder::ParseSQL(const QString &Text)
+{
+    TvqBaseSyntaxProvider *Provider = SyntaxProvider();
+    if (!Provider)
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    std::unique_ptr<TSQLSelectStatement> Statement;
+    try {
+        if (!TrimText(Text).isEmpty()) {
+            Statement = FContext->ParseSelectStatement(Text);
+            auto *Single = Statement->GetCount() == 1
+                               ? dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0))
+                               : nullptr;
+            if (Statement->OrderBy && Single && !Single->OrderBy)
+                Single->OrderBy.reset(Statement->OrderBy.release());
+        } else {
+            Statement = std::make_unique<TSQLSelectStatement>(FContext.get());
+            auto Block = std::make_unique<TSQLSubQuerySelectExpression>(FContext.get());
+            Block->SelectItems.reset(std::make_unique<TSQLSelectItems>(FContext.get()));
+            Block->SelectItems->Add(std::make_unique<TSQLSelectItemAllColumns>(FContext.get()));
+            if (Provider->FromClauseRequired())
+                Block->From.reset(std::make_unique<TSQLFromClause>(FContext.get()));
+            Statement->Add(std::move(Block));
+        }
+        Statement->BeforePrepareDeep();
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+        if (FParsingErrorOnUnknownObjects)
+            CheckUnknownObjects(Statement.get());
+    } catch (const EvqSQLError &E) {
+        Statement.reset();
+        if (!OnSQLError)
+            throw;
+        OnSQLError(this, Text, E.Message(), E.TokenText(),
+                   TvqPos{E.TokenPosition(), E.TokenColumn(), E.TokenLine()});
+        return nullptr;
+    }
+    return Statement;
+}
+
+void TvqQueryBuilder::CheckUnknownObjects(TSQLSelectStatement *Statement)
+{
+    TastNodeList Nodes;
+    Statement->GetAllChildren(Nodes);
+    for (TastNodeBase *Node : Nodes) {
+        auto *Object = dynamic_cast<TSQLFromObject *>(Node);
+        if (!Object || !Object->ObjectName || Object->ObjectName->GetCount() == 0)
+            continue;
+        if (Object->GetMetadataObject() || Object->CTE)
+            continue;
+        const QString Name = Object->ObjectName->GetSQL(FContext->DefaultSQLBuilder());
+        throw EvqSQLError::CreateFromText(vqLocalizedFormat("vqQBUnknownObjectName", {Name}), Name);
+    }
+}
+
+TSQLSelectStatement *TvqQueryBuilder::GetQueryStatement()
+{
+    if (!FQueryStatement)
+        RebuildQueryStatement();
+    return FQueryStatement.get();
+}
+
+void TvqQueryBuilder::RebuildQueryStatement()
+{
+    FQueryStatement.reset();
+    std::unique_ptr<TastNode> Node = FRootQuery->CloneASTNode();
+    if (!dynamic_cast<TSQLSelectStatement *>(Node.get()))
+        return;
+    FQueryStatement.reset(static_cast<TSQLSelectStatement *>(Node.release()));
+    FQueryStatement->UnbindAll(true);
+    TastCTEList CTEs;
+    TastSourceList Sources;
+    FQueryStatement->PrepareAndFixup(CTEs, Sources, nullptr);
+    FParameters->LoadFromStatement(FQueryStatement.get());
+}
+
+void TvqQueryBuilder::InvalidateQueryStatement()
+{
+    FQueryStatement.reset();
+    FQueryStatistics->Invalidate();
+    FParameters->Invalidate();
+}
+
+TvqQueryStatistics *TvqQueryBuilder::GetQueryStatistics()
+{
+    if (!FQueryStatement)
+        RebuildQueryStatement();
+    if (!FQueryStatistics->Valid())
+        CalcQueryStatistics();
+    return FQueryStatistics.get();
+}
+
+void TvqQueryBuilder::CalcQueryStatistics()
+{
+    if (!FQueryStatement)
+        return;
+    FQueryStatement->ResetStatsDeep();
+    while (FQueryStatement->CalcStats() != 0) {
+    }
+    FQueryStatistics->LoadFromStatement(FQueryStatement.get());
+}
+
+void TvqQueryBuilder::QueryChanged()
+{
+    bool Allow = true;
+    if (FSleeping && !FSettingSQL && OnWakeQuery)
+        OnWakeQuery(this, Allow);
+    if (Allow) {
+        if (!FSettingSQL)
+            SetSleeping(false);
+        InvalidateQueryStatement();
+        DoSQLUpdated();
+    } else if (FSleeping) {
+        QCoreApplication::postEvent(this, new QEvent(ClearAfterRefusedWakeEvent));
+    }
+}
+
+void TvqQueryBuilder::DoSQLUpdated()
+{
+    if (OnSQLUpdated)
+        OnSQLUpdated(this);
+    FSQLUpdatedEvent->Notify(nullptr);
+}
+
+void TvqQueryBuilder::ResetQuery()
+{
+    // The old statement goes too, so that no WITH clause or statement-level clause of it survives.
+    FRootQuery->BeginUpdate();
+    try {
+        FRootQuery->Clear();
+        FRootQuery->SetExpression(std::make_unique<TSQLSelectStatement>(FContext.get()));
+    } catch (...) {
+        FRootQuery->EndUpdate();
+        throw;
+    }
+    FRootQuery->EndUpdate();
+    FQueryNameCounter = 1;
+}
+
+void TvqQueryBuilder::ClearQuery()
+{
+    BeginUpdate();
+    try {
+        ResetQuery();
+        if (!FDestroying)
+            FRootQuery->AddUnionSubQuery();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+bool TvqQueryBuilder::IsQueryNameFree(const QString &Name) const
+{
+    for (int Q = 0; Q < FSubQueries.GetCount(); ++Q)
+        for (TvqUnionSubQuery *Union : FSubQueries.GetItem(Q)->UnionSubQueries())
+            if (!Union->IsAliasUnique(Name))
+                return false;
+    return true;
+}
+
+QString TvqQueryBuilder::GenerateQueryNameText()
+{
+    QString Name = QStringLiteral("Query%1").arg(FQueryNameCounter++);
+    while (!IsQueryNameFree(Name))
+        Name = QStringLiteral("Query%1").arg(FQueryNameCounter++);
+    return Name;
+}
+
+std::unique_ptr<TastTokenIdentifier> TvqQueryBuilder::GenerateQueryName()
+{
+    return FContext->MakeIdentifier(GenerateQueryNameText());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sleep mode
+
+void TvqQueryBuilder::SetSleeping(bool Flag)
+{
+    if (FSleeping == Flag)
+        return;
+    FSleeping = Flag;
+    if (Flag) {
+        if (OnSleep)
+            OnSleep(this);
+    } else {
+        FSleepingSQL.clear();
+        if (OnWake)
+            OnWake(this);
+    }
+}
+
+void TvqQueryBuilder::SetSleepingSQL(const QString &Text)
+{
+    if (Text == FSleepingSQL)
+        return;
+    FSettingSQL = true;
+    BeginUpdate();
+    try {
+        ClearQuery();
+        FSleepingSQL = Text;
+        QueryChanged();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqQueryBuilder::ClearAfterRefusedWake()
+{
+    FSettingSQL = true;
+    BeginUpdate();
+    try {
+        ClearQuery();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Brackets and active parts
+
+void TvqQueryBuilder::BeginUpdate()
+{
+    ++FUpdateCount;
+    FRootQuery->BeginUpdate();
+}
+
+void TvqQueryBuilder::EndUpdate()
+{
+    struct TLower
+    {
+        TvqQueryBuilder *B;
+        ~TLower()
+        {
+            if (--B->FUpdateCount == 0)
+                B->FSettingSQL = false;
+        }
+    };
+    {
+        TLower Lower{this};
+        FRootQuery->EndUpdate();
+    }
+    if (FUpdateCount == 0 && !FDestroying && FUnionSubQueryChangedPending) {
+        FUnionSubQueryChangedPending = false;
+        if (OnActiveUnionSubQueryChanged)
+            OnActiveUnionSubQueryChanged(this);
+    }
+}
+
+void TvqQueryBuilder::UnregisterSubQuery(TvqSubQuery *Query)
+{
+    FSubQueries.Remove(Query);
+    if (FActiveSubQuery == Query)
+        FActiveSubQuery = FDestroying || Query == FRootQuery.get() ? nullptr : FRootQuery.get();
+}
+
+void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
+{
+    if (!Query)
+        Query = FRootQuery.get();
+    if (Query == FActiveSubQuery)
+        return;
+    FActiveSubQuery = Query;
+    if (OnActiveSubQueryChanged)
+        OnActiveSubQueryChanged(this);
+}
+
+void TvqQueryBuilder::ActiveUnionSubQueryChanging()
+{
+    FUnionSubQueryChangingAnnounced = true;
+}
+
+void TvqQueryBuilder::ActiveUnionSubQueryChanged()
+{
+    FUnionSubQueryChangingAnnounced = false;
+    if (IsUpdating()) {
+        FUnionSubQueryChangedPending = true;
+        return;
+    }
+    if (OnActiveUnionSubQueryChanged)
+        OnActiveUnionSubQueryChanged(this);
+}
+
+void TvqQueryBuilder::DoGetTabHeaderText(TvqSubQuery *Query, QString &Caption)
+{
+    if (OnGetTabHeaderText)
+        OnGetTabHeaderText(this, Query, Caption);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Controls, posted messages, errors of other threads
+
+TvqNodeControl *TvqQueryBuilder::CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index)
+{
+    return CreateNodeControlHandler ? CreateNodeControlHandler(Node, Index) : nullptr;
+}
+
+void TvqQueryBuilder::FreeControlLater(TvqNodeControl *Control)
+{
+    if (!Control)
+        return;
+    FTrashList.emplace_back(Control);
+    RequestFreeQueuedControls();
+}
+
+void TvqQueryBuilder::RequestFreeQueuedControls()
+{
+    if (FFreeRequested || FTrashList.empty())
+        return;
+    FFreeRequested = true;
+    QCoreApplication::postEvent(this, new QEvent(FreeQueuedControlsEvent));
+}
+
+void TvqQueryBuilder::FreeQueuedControls()
+{
+    FFreeRequested = false;
+    std::vector<std::unique_ptr<TvqNodeControl>> Trash;
+    Trash.swap(FTrashList);
+}
+
+void TvqQueryBuilder::PostThreadException(std::exception_ptr Error)
+{
+    if (!Error)
+        return;
+    {
+        std::lock_guard<std::mutex> Guard(FThreadErrorsLock);
+        FThreadErrors.push_back(Error);
+    }
+    QCoreApplication::postEvent(this, new QEvent(ReraiseThreadExceptionEvent));
+}
+
+void TvqQueryBuilder::ReraiseThreadExceptions()
+{
+    std::deque<std::exception_ptr> Errors;
+    {
+        std::lock_guard<std::mutex> Guard(FThreadErrorsLock);
+        Errors.swap(FThreadErrors);
+    }
+    for (const std::exception_ptr &Error : Errors)
+        HandleException(Error);
+}
+
+void TvqQueryBuilder::HandleException(std::exception_ptr Error)
+{
+    if (OnThreadException) {
+        try {
+            OnThreadException(this, Error);
+            return;
+        } catch (...) {
+            qWarning() << "query builder error sink failed:" << ExceptionText(std::current_exception());
+        }
+    }
+    qWarning() << "query builder:" << ExceptionText(Error);
+}
+
+bool TvqQueryBuilder::event(QEvent *Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Type != ClearAfterRefusedWakeEvent && Type != FreeQueuedControlsEvent &&
+        Type != ReraiseThreadExceptionEvent)
+        return QObject::event(Event);
+    // Nothing may leave a Qt event handler: failures go to the error sink.
+    try {
+        if (Type == ClearAfterRefusedWakeEvent)
+            ClearAfterRefusedWake();
+        else if (Type == FreeQueuedControlsEvent)
+            FreeQueuedControls();
+        else
+            ReraiseThreadExceptions();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+    return true;
+}
+
+void TvqQueryBuilder::ContextChanged(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!FDestroying && FRootQuery)
+        QueryChanged();
+}
+
+void TvqQueryBuilder::MetadataContainerChanged(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (FQueryStatistics)
+        FQueryStatistics->Invalidate();
+}

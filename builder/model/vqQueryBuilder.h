@@ -1,0 +1,188 @@
+// TvqQueryBuilder: the builder's model side. It owns the parse context, the metadata container and the
+// query model; setting its SQL parses the text and rebuilds the model, reading it renders the model back.
+// It runs without any widget: the builder control puts its panes around it and supplies node controls
+// through CreateNodeControlHandler.
+#pragma once
+
+#include "builder/model/vqQueryBuilderControlOwner.h"
+#include "builder/model/vqSubQuery.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TSQLSelectStatement;
+class TvqBaseSQLContext;
+class TvqBaseSyntaxProvider;
+class TvqMetadataContainer;
+class TvqNotificationEvent;
+class TvqParametersList;
+class TvqQueryStatistics;
+class TvqToken;
+class TastTokenIdentifier;
+
+// "SELECT " -> "SEL ", " FROM " -> " FRM ", cut to 25 characters followed by " ...".
+QString AbbreviateQueryText(const QString &Text);
+
+// Where a parse error stands: character position, column and line (-1 when unknown).
+struct TvqPos
+{
+    int Pos = -1;
+    int Col = -1;
+    int Line = -1;
+};
+
+class TvqQueryBuilder : public QObject
+{
+    Q_OBJECT
+public:
+    // The private messages the builder posts to itself (user message base 1024).
+    static constexpr int WM_USER = 1024;
+    static constexpr QEvent::Type ClearAfterRefusedWakeEvent = QEvent::Type(QEvent::User + 1);
+    static constexpr QEvent::Type FreeQueuedControlsEvent = QEvent::Type(QEvent::User + 2);
+    static constexpr QEvent::Type ReraiseThreadExceptionEvent = QEvent::Type(QEvent::User + 3);
+
+    explicit TvqQueryBuilder(QObject *Parent = nullptr);
+    ~TvqQueryBuilder() override;
+
+    TvqBaseSQLContext *Context() const { return FContext.get(); }
+    TvqMetadataContainer *MetadataContainer() const { return FMetadataContainer.get(); }
+    TvqQuery *RootQuery() const { return FRootQuery.get(); }
+    TvqBaseSyntaxProvider *SyntaxProvider() const;
+    void SetSyntaxProvider(TvqBaseSyntaxProvider *Provider);
+
+    // SQL.
+    QString GetSQL();
+    void SetSQL(const QString &Text);
+    // The parsed, bound statement owned by the caller, or null when the error went to OnSQLError.
+    std::unique_ptr<TSQLSelectStatement> ParseSQL(const QString &Text);
+    bool IsQueryText(const QString &Text);
+    TSQLSelectStatement *GetQueryStatement();
+    bool HasQueryStatement() const { return FQueryStatement != nullptr; }
+    void RebuildQueryStatement();
+    void InvalidateQueryStatement();
+    TvqParametersList *Parameters() const { return FParameters.get(); }
+    TvqQueryStatistics *GetQueryStatistics();
+    void QueryChanged();
+    void DoSQLUpdated();
+    void ClearQuery();
+    void ResetQuery();
+    std::unique_ptr<TastTokenIdentifier> GenerateQueryName();
+    QString GenerateQueryNameText();
+
+    // Sleep mode: a text that is not a query is kept as it is while the model stays empty.
+    bool AllowSleepMode() const { return FAllowSleepMode; }
+    void SetAllowSleepMode(bool Value) { FAllowSleepMode = Value; }
+    bool Sleeping() const { return FSleeping; }
+    const QString &SleepingSQL() const { return FSleepingSQL; }
+
+    bool ParsingErrorOnUnknownObjects() const { return FParsingErrorOnUnknownObjects; }
+    void SetParsingErrorOnUnknownObjects(bool Value) { FParsingErrorOnUnknownObjects = Value; }
+    bool LoadJoinsFromWhereClause() const { return FLoadJoinsFromWhereClause; }
+    void SetLoadJoinsFromWhereClause(bool Value) { FLoadJoinsFromWhereClause = Value; }
+
+    // Update brackets over the whole model.
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdateCount > 0; }
+    bool IsDestroying() const { return FDestroying; }
+
+    // Subqueries and the active parts.
+    void RegisterSubQuery(TvqSubQuery *Query) { FSubQueries.Add(Query); }
+    void UnregisterSubQuery(TvqSubQuery *Query);
+    const TvqSubQueriesList &SubQueries() const { return FSubQueries; }
+    TvqSubQuery *ActiveSubQuery() const { return FActiveSubQuery; }
+    void SetActiveSubQuery(TvqSubQuery *Query);
+    void ActiveUnionSubQueryChanging();
+    void ActiveUnionSubQueryChanged();
+    void DoGetTabHeaderText(TvqSubQuery *Query, QString &Caption);
+
+    // Controls of the model nodes: made by the handler the control sets (none: the model runs bare),
+    // freed after the current message.
+    bool ControlsCreated() const { return FControlsCreated; }
+    void SetControlsCreated(bool Value) { FControlsCreated = Value; }
+    TvqNodeControl *CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index);
+    void FreeControlLater(TvqNodeControl *Control);
+    void RequestFreeQueuedControls();
+    int QueuedControlCount() const { return static_cast<int>(FTrashList.size()); }
+
+    // Errors of the metadata-loading thread: queued from any thread, handed to OnThreadException on the
+    // UI thread, one call per error in arrival order.
+    void PostThreadException(std::exception_ptr Error);
+    // An error that must not leave an event handler or a teardown: goes to OnThreadException, or to
+    // the log when no sink is set.
+    void HandleException(std::exception_ptr Error);
+
+    TvqNotificationEvent *SQLUpdatedEvent() const { return FSQLUpdatedEvent.get(); }
+    TvqNotificationEvent *BuilderFreeNotification() const { return FBuilderFreeNotification.get(); }
+
+    // Events.
+    std::function<void(TvqQueryBuilder *, const QString &SQL, const QString &Error, const QString &Token,
+                       TvqPos Pos)>
+        OnSQLError;
+    std::function<void(TvqQueryBuilder *)> OnSleep;
+    std::function<void(TvqQueryBuilder *)> OnWake;
+    std::function<void(TvqQueryBuilder *, bool &Allow)> OnWakeQuery;
+    std::function<void(TvqQueryBuilder *)> OnSQLUpdated;
+    std::function<void(TvqQueryBuilder *)> OnActiveSubQueryChanged;
+    std::function<void(TvqQueryBuilder *)> OnActiveUnionSubQueryChanged;
+    std::function<void(TvqQueryBuilder *, TvqSubQuery *, QString &Caption)> OnGetTabHeaderText;
+    std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *, TvqNodeControl *)>
+        OnAfterCreateControl;
+    std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *, TvqNodeControl *)>
+        OnBeforeDestroyControl;
+    std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *, bool &Allow)>
+        OnBeforePropertiesDialog;
+    std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *)> OnAfterPropertiesDialog;
+    std::function<void(TvqQueryBuilder *, std::exception_ptr)> OnThreadException;
+    // Set by the control: makes node controls, and runs a dialect's properties dialog (True: confirmed).
+    std::function<TvqNodeControl *(TvqQueryBuilderControlOwner *, int Index)> CreateNodeControlHandler;
+    std::function<bool(TvqQueryBuilderControlOwner *, QPoint Position)> PropertiesDialogRunner;
+
+protected:
+    bool event(QEvent *Event) override;
+
+private:
+    void SetSleeping(bool Flag);
+    void SetSleepingSQL(const QString &Text);
+    void CalcQueryStatistics();
+    void CheckUnknownObjects(TSQLSelectStatement *Statement);
+    void ContextChanged(TObject *Sender);
+    void MetadataContainerChanged(TObject *Sender);
+    void ClearAfterRefusedWake();
+    void FreeQueuedControls();
+    void ReraiseThreadExceptions();
+    bool IsQueryNameFree(const QString &Name) const;
+
+    std::unique_ptr<TvqBaseSQLContext> FContext;
+    std::unique_ptr<TvqMetadataContainer> FMetadataContainer;
+    TvqSubQueriesList FSubQueries;
+    std::unique_ptr<TvqParametersList> FParameters;
+    std::unique_ptr<TvqQueryStatistics> FQueryStatistics;
+    TvqNodePtr<TvqQuery> FRootQuery;
+    std::unique_ptr<TSQLSelectStatement> FQueryStatement;
+    TvqSubQuery *FActiveSubQuery = nullptr;
+    std::unique_ptr<TvqNotificationEvent> FSQLUpdatedEvent;
+    std::unique_ptr<TvqNotificationEvent> FBuilderFreeNotification;
+    std::vector<std::unique_ptr<TvqNodeControl>> FTrashList;
+    bool FFreeRequested = false;
+    std::mutex FThreadErrorsLock;
+    std::deque<std::exception_ptr> FThreadErrors;
+    int FUpdateCount = 0;
+    bool FControlsCreated = false;
+    bool FDestroying = false;
+    bool FAllowSleepMode = true;
+    bool FParsingErrorOnUnknownObjects = false;
+    bool FLoadJoinsFromWhereClause = true;
+    bool FSleeping = false;
+    QString FSleepingSQL;
+    bool FSettingSQL = false;
+    bool FUnionSubQueryChangingAnnounced = false;
+    bool FUnionSubQueryChangedPending = false;
+    int FQueryNameCounter = 1;
+};

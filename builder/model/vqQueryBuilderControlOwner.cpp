@@ -1,0 +1,480 @@
+#include "builder/model/vqQueryBuilderControlOwner.h"
+
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <algorithm>
+#include <exception>
+
+TvqQueryBuilderControlOwner::TvqQueryBuilderControlOwner(TvqQueryBuilderControlOwner *Parent,
+                                                         TvqQueryBuilderControlOwner *ChangeParent,
+                                                         TvqQueryBuilder *Builder)
+    : FParent(Parent), FBuilder(Builder), FFreeNotification(std::make_unique<TvqNotificationEvent>()),
+      FChangeNotification(std::make_unique<TvqNotificationEvent>())
+{
+    if (FParent)
+        FParent->FChildren.push_back(this);
+    FContext = Builder ? Builder->Context() : nullptr;
+    SetChangeParent(ChangeParent);
+}
+
+TvqQueryBuilderControlOwner::~TvqQueryBuilderControlOwner() = default;
+
+void TvqQueryBuilderControlOwner::FreeNode(TvqQueryBuilderControlOwner *Node)
+{
+    if (!Node)
+        return;
+    Node->BeforeDestruction();
+    delete Node;
+}
+
+void TvqQueryBuilderControlOwner::BeforeDestruction()
+{
+    if (FDestroying)
+        return;
+    FDestroying = true;
+    // Listeners detach here; one that fails must not stop the teardown half-way.
+    try {
+        FFreeNotification->Notify(this);
+    } catch (...) {
+        if (FBuilder)
+            FBuilder->HandleException(std::current_exception());
+    }
+    if (FControlsCreated)
+        DestroyControls();
+    while (!FChildren.empty())
+        FreeNode(FChildren.back());
+    // Unlocking to the old chain's level can deliver pending changes of this node's dependants.
+    try {
+        SetChangeParent(nullptr);
+    } catch (...) {
+        if (FBuilder)
+            FBuilder->HandleException(std::current_exception());
+    }
+    for (TvqQueryBuilderControlOwner *Dependant : FDependants)
+        Dependant->FChangeParent = nullptr;
+    FDependants.clear();
+    FCachedASTNode.reset();
+    if (FParent) {
+        auto &Siblings = FParent->FChildren;
+        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Change protocol
+
+void TvqQueryBuilderControlOwner::EnterChain(TvqQueryBuilderControlOwner *Start)
+{
+    TvqQueryBuilderControlOwner *Top = Start;
+    for (TvqQueryBuilderControlOwner *N = Start; N; N = N->FChangeParent) {
+        ++N->FChainUpdateCount;
+        Top = N;
+    }
+    LockDelivery(Top);
+}
+
+void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
+{
+    TvqQueryBuilderControlOwner *Top = Start;
+    for (TvqQueryBuilderControlOwner *N = Start; N; N = N->FChangeParent) {
+        --N->FChainUpdateCount;
+        Top = N;
+    }
+    UnlockDelivery(Top);
+}
+
+void TvqQueryBuilderControlOwner::LockDelivery(TvqQueryBuilderControlOwner *Node)
+{
+    ++Node->FLockCount;
+    ++Node->FLockLevel;
+    for (TvqQueryBuilderControlOwner *Dependant : Node->FDependants)
+        LockDelivery(Dependant);
+}
+
+void TvqQueryBuilderControlOwner::UnlockDelivery(TvqQueryBuilderControlOwner *Node)
+{
+    struct TLowerCount
+    {
+        TvqQueryBuilderControlOwner *N;
+        ~TLowerCount() { --N->FLockCount; }
+    } Lower{Node};
+    // Every dependant is unlocked even when one of them raises, so the lock depths stay balanced.
+    std::exception_ptr Failure;
+    const QList<TvqQueryBuilderControlOwner *> Dependants = Node->FDependants;
+    for (qsizetype I = Dependants.size() - 1; I >= 0; --I) {
+        try {
+            UnlockDelivery(Dependants[I]);
+        } catch (...) {
+            if (!Failure)
+                Failure = std::current_exception();
+        }
+    }
+    --Node->FLockLevel;
+    if (Failure)
+        std::rethrow_exception(Failure);
+    if (Node->FLockCount != 1)
+        return;
+    while (Node->FChangePending) {
+        try {
+            Node->DoChanged();
+        } catch (...) {
+            Node->FChangePending = false;
+            throw;
+        }
+        Node->FChangePending = false;
+        Node->DropASTNode();
+        Node->AfterChanged();
+        Node->FChangeNotification->Notify(Node);
+    }
+}
+
+void TvqQueryBuilderControlOwner::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        EnterChain(this);
+}
+
+void TvqQueryBuilderControlOwner::EndUpdate()
+{
+    if (--FUpdateCount == 0)
+        LeaveChain(this);
+}
+
+void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
+{
+    FChangePending = true;
+    DropASTNode();
+    if (WithDependants) {
+        const QList<TvqQueryBuilderControlOwner *> Dependants = FDependants;
+        for (TvqQueryBuilderControlOwner *Dependant : Dependants)
+            Dependant->ChangedWithDependants();
+    }
+    if (FChangeParent)
+        FChangeParent->Changed();
+}
+
+void TvqQueryBuilderControlOwner::Changed()
+{
+    if (IsUpdating()) {
+        MarkChanged(false);
+        return;
+    }
+    BeginUpdate();
+    try {
+        MarkChanged(false);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqQueryBuilderControlOwner::ChangedWithDependants()
+{
+    if (IsUpdating()) {
+        MarkChanged(true);
+        return;
+    }
+    BeginUpdate();
+    try {
+        MarkChanged(true);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *NewParent)
+{
+    TvqQueryBuilderControlOwner *Old = FChangeParent;
+    if (NewParent == Old)
+        return;
+    if (Old)
+        Old->FDependants.removeOne(this);
+    for (int I = 0; I < FChainUpdateCount; ++I) {
+        if (NewParent)
+            EnterChain(NewParent);
+        if (Old)
+            LeaveChain(Old);
+    }
+    if (NewParent)
+        while (NewParent->FLockLevel > FLockCount)
+            LockDelivery(this);
+    FChangeParent = NewParent;
+    if (NewParent && !NewParent->FDependants.contains(this))
+        NewParent->FDependants.append(this);
+    if (Old)
+        while (FLockCount > Old->FLockLevel)
+            UnlockDelivery(this);
+}
+
+void TvqQueryBuilderControlOwner::AfterChanged()
+{
+    if (FParent)
+        FParent->Changed();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Syntax tree
+
+TastNode *TvqQueryBuilderControlOwner::GetASTNode()
+{
+    if (!FCachedASTNode)
+        FCachedASTNode = BuildASTNode();
+    return FCachedASTNode.get();
+}
+
+std::unique_ptr<TastNode> TvqQueryBuilderControlOwner::CloneASTNode()
+{
+    TastNode *Node = GetASTNode();
+    if (!Node)
+        return nullptr;
+    return astClone(*Node, FContext);
+}
+
+QString TvqQueryBuilderControlOwner::GetSQL(TSQLBuilder *Builder)
+{
+    TastNode *Node = GetASTNode();
+    return Node ? Node->GetSQL(Builder) : QString();
+}
+
+void TvqQueryBuilderControlOwner::DropASTNode()
+{
+    FCachedASTNode.reset();
+}
+
+void TvqQueryBuilderControlOwner::AddSubQueryProxy(TvqSubSelectStatementProxy *Proxy)
+{
+    if (!FSubQueryProxies.contains(Proxy))
+        FSubQueryProxies.append(Proxy);
+}
+
+void TvqQueryBuilderControlOwner::RemoveSubQueryProxy(TvqSubSelectStatementProxy *Proxy)
+{
+    FSubQueryProxies.removeOne(Proxy);
+}
+
+void TvqQueryBuilderControlOwner::GetSubQueryProxies(const TastNodeBase *ASTNode,
+                                                     QList<TvqSubSelectStatementProxy *> &List) const
+{
+    for (TvqSubSelectStatementProxy *Proxy : FSubQueryProxies)
+        if (Proxy->ASTNode() == ASTNode)
+            List.append(Proxy);
+}
+
+int TvqQueryBuilderControlOwner::CountSubQueryProxies(const TastNodeBase *ASTNode) const
+{
+    QList<TvqSubSelectStatementProxy *> List;
+    GetSubQueryProxies(ASTNode, List);
+    return static_cast<int>(List.size());
+}
+
+void TvqQueryBuilderControlOwner::LoadSubQueries(TastNodeBase *ASTNode)
+{
+    if (!ASTNode)
+        return;
+    TInternalSubqueriesLoader Loader;
+    Loader.Owner = this;
+    Loader.ASTNode = ASTNode;
+    Loader.Builder = FBuilder;
+    ASTNode->ReplaceSubSelectsDeep(&Loader,
+                                   TSQLSubSelectStatementProxy::ProxyClassOf<TvqSubSelectStatementProxy>());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Controls
+
+TvqNodeControl *TvqQueryBuilderControlOwner::GetControl(int Index) const
+{
+    if (Index < 0 || static_cast<size_t>(Index) >= FControls.size())
+        return nullptr;
+    return FControls[static_cast<size_t>(Index)];
+}
+
+bool TvqQueryBuilderControlOwner::NeedsControls() const
+{
+    return FParent && FParent->FControlsCreated;
+}
+
+TvqNodeControl *TvqQueryBuilderControlOwner::CreateControl(int Index)
+{
+    return FBuilder ? FBuilder->CreateNodeControl(this, Index) : nullptr;
+}
+
+bool TvqQueryBuilderControlOwner::IsControlVisible(int Index) const
+{
+    Q_UNUSED(Index);
+    return true;
+}
+
+void TvqQueryBuilderControlOwner::CreateControls()
+{
+    if (FControlsCreated)
+        return;
+    FControls.assign(static_cast<size_t>(GetControlCount()), nullptr);
+    for (int I = 0; I < GetControlCount(); ++I) {
+        TvqNodeControl *Control = CreateControl(I);
+        FControls[static_cast<size_t>(I)] = Control;
+        if (!Control)
+            continue;
+        if (auto *State = dynamic_cast<IvqControlState *>(Control))
+            State->LoadState(this);
+        if (auto *C = dynamic_cast<IvqControl *>(Control))
+            C->ApplyOptions(this);
+        if (FBuilder && FBuilder->OnAfterCreateControl)
+            FBuilder->OnAfterCreateControl(FBuilder, this, Control);
+        if (IsControlVisible(I))
+            Control->SetVisible(true);
+    }
+    FControlsCreated = true;
+    const std::vector<TvqQueryBuilderControlOwner *> Children = FChildren;
+    for (TvqQueryBuilderControlOwner *Child : Children)
+        Child->CreateControls();
+}
+
+void TvqQueryBuilderControlOwner::MarkControlsDestroying()
+{
+    for (TvqQueryBuilderControlOwner *Child : FChildren)
+        Child->MarkControlsDestroying();
+    for (TvqNodeControl *Control : FControls)
+        if (Control)
+            Control->MarkDestroying();
+}
+
+void TvqQueryBuilderControlOwner::DestroyControls()
+{
+    if (!FControlsCreated)
+        return;
+    MarkControlsDestroying();
+    for (TvqQueryBuilderControlOwner *Child : FChildren)
+        Child->DestroyControls();
+    FControlsCreated = false;
+    for (TvqNodeControl *&Control : FControls) {
+        if (!Control)
+            continue;
+        if (FBuilder && FBuilder->OnBeforeDestroyControl)
+            FBuilder->OnBeforeDestroyControl(FBuilder, this, Control);
+        if (!FDestroying)
+            if (auto *State = dynamic_cast<IvqControlState *>(Control))
+                State->SaveState(this);
+        Control->SetVisible(false);
+        Control->DetachFromParent();
+        if (FBuilder)
+            FBuilder->FreeControlLater(Control);
+        else
+            delete Control;
+        Control = nullptr;
+    }
+    FControls.clear();
+}
+
+void TvqQueryBuilderControlOwner::ApplyOptionsToControls()
+{
+    if (!FControlsCreated)
+        return;
+    for (TvqNodeControl *Control : FControls)
+        if (auto *C = dynamic_cast<IvqControl *>(Control))
+            C->ApplyOptions(this);
+    for (TvqQueryBuilderControlOwner *Child : FChildren)
+        Child->ApplyOptionsToControls();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Properties dialog, datasources, name scopes
+
+void TvqQueryBuilderControlOwner::ShowPropertiesDialog(QPoint Position)
+{
+    if (!FContext || !FContext->SyntaxProvider() || !FBuilder)
+        return;
+    bool Allow = true;
+    if (FBuilder->OnBeforePropertiesDialog)
+        FBuilder->OnBeforePropertiesDialog(FBuilder, this, Allow);
+    if (!Allow)
+        return;
+    // The dialogs live with the widgets; without a registered runner the dialect has no dialog here.
+    if (!FBuilder->PropertiesDialogRunner)
+        return;
+    BeginUpdate();
+    try {
+        if (FBuilder->PropertiesDialogRunner(this, Position))
+            Changed();
+        if (FBuilder->OnAfterPropertiesDialog)
+            FBuilder->OnAfterPropertiesDialog(FBuilder, this);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqQueryBuilderControlOwner::ShowProperties()
+{
+    ShowPropertiesDialog(QPoint(-1, -1));
+}
+
+bool TvqQueryBuilderControlOwner::RemoveDatasourceReferences(TvqDatasource *Datasource)
+{
+    BeginUpdate();
+    bool Result = false;
+    try {
+        if (DatasourceRemoved(Datasource)) {
+            Result = true;
+        } else {
+            for (int I = GetChildCount() - 1; I >= 0; --I) {
+                if (I >= GetChildCount())
+                    continue;
+                TvqQueryBuilderControlOwner *Child = GetChild(I);
+                if (Child->RemoveDatasourceReferences(Datasource)) {
+                    FreeNode(Child);
+                    Changed();
+                }
+            }
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    return Result;
+}
+
+bool TvqQueryBuilderControlOwner::DatasourceRemoved(TvqDatasource *Datasource)
+{
+    Q_UNUSED(Datasource);
+    return false;
+}
+
+void TvqQueryBuilderControlOwner::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
+{
+    Q_UNUSED(Old);
+    Q_UNUSED(New);
+}
+
+void TvqQueryBuilderControlOwner::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources,
+                                                   bool IncludeSources)
+{
+    if (FParent)
+        FParent->CollectNameScope(CTEItems, Sources, IncludeSources);
+}
+
+void TvqQueryBuilderControlOwner::CollectVisibleDatasources(QList<TvqDatasource *> &List)
+{
+    if (!FParent)
+        return;
+    FParent->CollectVisibleDatasources(List);
+    if (auto *Own = dynamic_cast<TvqDatasource *>(FParent))
+        List.removeAll(Own);
+}
+
+void TvqQueryBuilderControlOwner::CollectVisibleCTEs(TastCTEList &List)
+{
+    if (FParent)
+        FParent->CollectVisibleCTEs(List);
+}

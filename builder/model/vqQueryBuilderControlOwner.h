@@ -1,0 +1,140 @@
+// TvqQueryBuilderControlOwner: the base of every query-model node: ownership tree, change chain with
+// update brackets, the cached syntax-tree node, the node's controls and the loading of sub-selects.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/common/vqObject.h"
+
+#include <QList>
+#include <QPoint>
+#include <memory>
+#include <vector>
+
+class TvqBaseSQLContext;
+class TvqNodeControl;
+class TvqNotificationEvent;
+class TvqQueryBuilder;
+class TvqSubSelectStatementProxy;
+class TvqDatasource;
+class TSQLBuilder;
+
+// Teardown is two-phase: FreeNode runs BeforeDestruction (notifications, removals, children freed)
+// while the object is whole, then deletes it. Destructors only release memory and never throw.
+class TvqQueryBuilderControlOwner : public TObject
+{
+public:
+    // Parent owns the node (null for the root query); ChangeParent is where its changes go.
+    TvqQueryBuilderControlOwner(TvqQueryBuilderControlOwner *Parent,
+                                TvqQueryBuilderControlOwner *ChangeParent, TvqQueryBuilder *Builder);
+    ~TvqQueryBuilderControlOwner() override;
+
+    // Frees a node the two-phase way; null allowed.
+    static void FreeNode(TvqQueryBuilderControlOwner *Node);
+    // Frees this node (the "Remove" popup items).
+    void Delete() { FreeNode(this); }
+    void BeforeDestruction() override;
+    bool IsDestroying() const { return FDestroying; }
+
+    TvqBaseSQLContext *Context() const { return FContext; }
+    TvqQueryBuilder *Builder() const { return FBuilder; }
+    TvqQueryBuilderControlOwner *Parent() const { return FParent; }
+    TvqQueryBuilderControlOwner *ChangeParent() const { return FChangeParent; }
+    int GetChildCount() const { return static_cast<int>(FChildren.size()); }
+    TvqQueryBuilderControlOwner *GetChild(int Index) const
+    {
+        return FChildren.at(static_cast<size_t>(Index));
+    }
+    const QList<TvqQueryBuilderControlOwner *> &Dependants() const { return FDependants; }
+
+    TvqNotificationEvent *FreeNotification() const { return FFreeNotification.get(); }
+    TvqNotificationEvent *ChangeNotification() const { return FChangeNotification.get(); }
+
+    // Change protocol: changes inside brackets anywhere on the change chain are delivered once, bottom
+    // up, when the outermost bracket closes.
+    void BeginUpdate();
+    void EndUpdate();
+    void Changed();
+    // Changed, with every dependant (recursively) changed too: an option that alters every node's SQL.
+    void ChangedWithDependants();
+    bool IsUpdating() const { return FLockCount > 0; }
+    void SetChangeParent(TvqQueryBuilderControlOwner *NewParent);
+
+    // The cached syntax-tree node (kept by the node), built on first demand; null when the node has none.
+    TastNode *GetASTNode();
+    // A clone of GetASTNode owned by the caller, or null.
+    std::unique_ptr<TastNode> CloneASTNode();
+    // GetASTNode written by Builder; empty without a node.
+    QString GetSQL(TSQLBuilder *Builder);
+    void DropASTNode();
+
+    // Sub-select proxies that stand for model subqueries inside this node's syntax tree.
+    void AddSubQueryProxy(TvqSubSelectStatementProxy *Proxy);
+    void RemoveSubQueryProxy(TvqSubSelectStatementProxy *Proxy);
+    const QList<TvqSubSelectStatementProxy *> &SubQueryProxies() const { return FSubQueryProxies; }
+    void GetSubQueryProxies(const TastNodeBase *ASTNode, QList<TvqSubSelectStatementProxy *> &List) const;
+    int CountSubQueryProxies(const TastNodeBase *ASTNode) const;
+
+    // Controls: control 0 is the main one (box, panel, tab). Null when absent.
+    TvqNodeControl *GetControl(int Index) const;
+    bool ControlsCreated() const { return FControlsCreated; }
+    virtual void CreateControls();
+    virtual void DestroyControls();
+    void ApplyOptionsToControls();
+
+    // Drops the references of the subtree to a datasource being removed; True when this node cannot
+    // exist without it. Children that answer True are freed.
+    bool RemoveDatasourceReferences(TvqDatasource *Datasource);
+
+    virtual bool NeedsControls() const;
+    virtual void LoadSubQueries(TastNodeBase *ASTNode);
+    virtual void CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources);
+    virtual void CollectVisibleDatasources(QList<TvqDatasource *> &List);
+    virtual void CollectVisibleCTEs(TastCTEList &List);
+    virtual bool DatasourceRemoved(TvqDatasource *Datasource);
+    virtual void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New);
+    virtual void ShowPropertiesDialog(QPoint Position);
+    void ShowProperties();
+
+protected:
+    // A new node standing for this model node as it is now, owned by the caller.
+    virtual std::unique_ptr<TastNode> BuildASTNode() { return nullptr; }
+    virtual TvqNodeControl *CreateControl(int Index);
+    virtual bool IsControlVisible(int Index) const;
+    virtual int GetControlCount() const { return 0; }
+    virtual void DoChanged() {}
+    virtual void AfterChanged();
+
+private:
+    static void EnterChain(TvqQueryBuilderControlOwner *Start);
+    static void LeaveChain(TvqQueryBuilderControlOwner *Start);
+    static void LockDelivery(TvqQueryBuilderControlOwner *Node);
+    static void UnlockDelivery(TvqQueryBuilderControlOwner *Node);
+    void MarkChanged(bool WithDependants);
+    void MarkControlsDestroying();
+
+    TvqBaseSQLContext *FContext = nullptr;
+    TvqQueryBuilderControlOwner *FParent = nullptr;
+    std::vector<TvqQueryBuilderControlOwner *> FChildren;
+    TvqQueryBuilder *FBuilder = nullptr;
+    std::unique_ptr<TvqNotificationEvent> FFreeNotification;
+    QList<TvqSubSelectStatementProxy *> FSubQueryProxies;
+    std::unique_ptr<TastNode> FCachedASTNode;
+    bool FControlsCreated = false;
+    std::vector<TvqNodeControl *> FControls;
+    TvqQueryBuilderControlOwner *FChangeParent = nullptr;
+    int FUpdateCount = 0;
+    QList<TvqQueryBuilderControlOwner *> FDependants;
+    int FChainUpdateCount = 0;
+    int FLockLevel = 0;
+    int FLockCount = 0;
+    bool FChangePending = false;
+    std::unique_ptr<TvqNotificationEvent> FChangeNotification;
+    bool FDestroying = false;
+};
+
+// Deleter for owners that hold a node in a unique_ptr.
+struct TvqNodeDeleter
+{
+    void operator()(TvqQueryBuilderControlOwner *Node) const { TvqQueryBuilderControlOwner::FreeNode(Node); }
+};
+template <class T> using TvqNodePtr = std::unique_ptr<T, TvqNodeDeleter>;

@@ -1,0 +1,543 @@
+#include "builder/model/vqSubQuery.h"
+
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+AST_DEFINE_ABSTRACT_CLASS(TvqSubSelectStatementProxy)
+
+namespace {
+
+// Whether a SELECT block limits its rows (TOP, FIRST, ROWS, LIMIT, FETCH FIRST, ...): its own ORDER BY
+// then decides which rows come out and must stay with the block.
+bool HasRowLimit(TSQLSubQuerySelectExpression *Block)
+{
+    if (Block->FetchFirst || Block->TrailingClause)
+        return true;
+    if (!Block->SelectMode)
+        return false;
+    TastNodeList Nodes;
+    Block->SelectMode->GetAllChildren(Nodes);
+    Nodes.append(Block->SelectMode.get());
+    for (TastNodeBase *Node : Nodes)
+        if (Node->ClassType().InheritsFrom(TSQLSubQueryTopPart::StaticClass()))
+            return true;
+    return false;
+}
+
+bool SameFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList *B)
+{
+    if (A->GetCount() != B->GetCount())
+        return false;
+    for (int I = 0; I < A->GetCount(); ++I) {
+        const TvqMetadataField *FA = A->GetField(I);
+        const TvqMetadataField *FB = B->GetField(I);
+        if (FA->NameStr() != FB->NameStr() || FA->FieldType() != FB->FieldType() ||
+            FA->FieldTypeName() != FB->FieldTypeName())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TvqSubQuery::TvqSubQuery(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder)
+    : TvqUnionGroup(Parent, Builder),
+      FOutputFields(std::make_unique<TvqMetadataFieldsList>(nullptr, Builder ? Builder->Context() : nullptr))
+{
+    FParentSubQuery = SubQuery();
+    SetSubQuery(this);
+    FOutputFields->ChangeEvent()->AddMethod<&TvqSubQuery::UpdateCTEFields>(this);
+    if (FParentSubQuery)
+        FParentSubQuery->FChildSubQueries.Add(this);
+    if (Builder)
+        Builder->RegisterSubQuery(this);
+}
+
+TvqSubQuery::~TvqSubQuery() = default;
+
+void TvqSubQuery::BeforeDestruction()
+{
+    if (IsDestroying())
+        return;
+    if (Builder())
+        Builder()->UnregisterSubQuery(this);
+    if (FParentSubQuery)
+        FParentSubQuery->FChildSubQueries.Remove(this);
+    FOutputFields->ChangeEvent()->RemoveMethod<&TvqSubQuery::UpdateCTEFields>(this);
+    TvqUnionGroup::BeforeDestruction();
+    FActiveUnionSubQuery = nullptr;
+    FUnionSubQueries.clear();
+}
+
+TSQLSubSelectStatement *TvqSubQuery::GetStatement() const
+{
+    return static_cast<TSQLSubSelectStatement *>(UnionExpression());
+}
+
+void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Statement)
+{
+    BeginUpdate();
+    try {
+        if (Statement && Statement->With)
+            LoadSubQueries(Statement->With.get());
+        LoadFromExpressions(std::move(Statement));
+        TSQLSubSelectStatement *Own = GetStatement();
+        TvqUnionSubQuery *F = GetFirstUnionSubQuery();
+        if (Own && F) {
+            TSQLSubQuerySelectExpression *Block = F->GetSelectExpression();
+            TvqSelectList *List = F->SelectList();
+            if (Own->OrderBy && Block->OrderBy) {
+                List->LoadOrderBy(Own->OrderBy.release(), 1);
+                if (!HasUnions())
+                    Block->OrderBy.reset();
+            } else if (Own->OrderBy) {
+                List->LoadOrderBy(Own->OrderBy.release(), 0);
+            } else if (Block->OrderBy && !(HasUnions() && HasRowLimit(Block))) {
+                List->LoadOrderBy(Block->OrderBy.release(), 1);
+            } else {
+                List->LoadOrderBy(nullptr, 1);
+            }
+        }
+        Changed();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+std::unique_ptr<TastNode> TvqSubQuery::BuildASTNode()
+{
+    std::unique_ptr<TastNode> Node = TvqUnionGroup::BuildASTNode();
+    auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
+    if (!Statement)
+        return Node;
+    if (TvqUnionSubQuery *F = GetFirstUnionSubQuery()) {
+        std::unique_ptr<TSQLOrderByClause> Order = F->SelectList()->BuildOrderBy();
+        auto *Single = Statement->GetCount() == 1
+                           ? dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0))
+                           : nullptr;
+        if (Single)
+            Single->OrderBy.reset(std::move(Order));
+        else if (Order)
+            Statement->OrderBy.reset(std::move(Order));
+    }
+    if (Statement->With && Statement->With->GetCount() == 0)
+        Statement->With.reset();
+    return Node;
+}
+
+TvqUnionSubQuery *TvqSubQuery::GetFirstUnionSubQuery() const
+{
+    const TvqUnionGroup *Group = this;
+    while (Group->GetCount() > 0) {
+        TvqQueryBase *First = Group->GetItem(0);
+        if (auto *Union = dynamic_cast<TvqUnionSubQuery *>(First))
+            return Union;
+        Group = static_cast<TvqUnionGroup *>(First);
+    }
+    return nullptr;
+}
+
+bool TvqSubQuery::HasUnions() const
+{
+    return !(GetCount() == 1 && dynamic_cast<TvqUnionSubQuery *>(GetItem(0)));
+}
+
+void TvqSubQuery::SyncUnionSubQueryOrder()
+{
+    if (GetCount() == 0)
+        return;
+    QList<TvqUnionSubQuery *> Ordered;
+    std::function<void(const TvqUnionGroup *)> Walk = [&](const TvqUnionGroup *Group) {
+        for (int I = 0; I < Group->GetCount(); ++I) {
+            TvqQueryBase *Operand = Group->GetItem(I);
+            if (auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand))
+                Ordered.append(Union);
+            else
+                Walk(static_cast<TvqUnionGroup *>(Operand));
+        }
+    };
+    Walk(this);
+    // Operands being created may not sit in a group yet; they keep their place at the end.
+    for (TvqUnionSubQuery *Union : FUnionSubQueries)
+        if (!Ordered.contains(Union))
+            Ordered.append(Union);
+    FUnionSubQueries = Ordered;
+}
+
+void TvqSubQuery::SetActiveUnionSubQuery(TvqUnionSubQuery *UnionSubQuery)
+{
+    if (UnionSubQuery == FActiveUnionSubQuery)
+        return;
+    TvqQueryBuilder *B = Builder();
+    const bool Active = B && B->ActiveSubQuery() == this;
+    if (Active)
+        B->ActiveUnionSubQueryChanging();
+    if (UnionSubQuery && ControlsCreated() && UnionSubQuery->GetTabSheet())
+        UnionSubQuery->GetTabSheet()->SetVisible(true);
+    if (FActiveUnionSubQuery && FActiveUnionSubQuery->GetTabSheet())
+        FActiveUnionSubQuery->GetTabSheet()->SetVisible(false);
+    FActiveUnionSubQuery = UnionSubQuery;
+    if (Active)
+        B->ActiveUnionSubQueryChanged();
+    if (UnionSubQuery)
+        ShowActiveUnionSubQuery();
+}
+
+void TvqSubQuery::ShowActiveUnionSubQuery()
+{
+    if (!FActiveUnionSubQuery || !ControlsCreated() || !FActiveUnionSubQuery->ControlsCreated())
+        return;
+    if (auto *Button = dynamic_cast<IvqUnionButtonControl *>(FActiveUnionSubQuery->GetUnionButton()))
+        Button->SetDown(true);
+    if (TvqNodeControl *Panel = FActiveUnionSubQuery->GetTabSheet())
+        Panel->SetVisible(true);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// CTEs
+
+TSQLWithClauseItem *TvqSubQuery::NewCTEItem(std::unique_ptr<TSQLSubSelectStatement> Statement,
+                                            const TastTokenIdentifier *Name, int Index)
+{
+    TSQLSubSelectStatement *Own = GetStatement();
+    if (!Own)
+        return nullptr;
+    TSQLWithClauseItem *Item = nullptr;
+    BeginUpdate();
+    try {
+        auto NewItem = std::make_unique<TSQLWithClauseItem>(Context());
+        if (Name)
+            NewItem->Name.reset(astClone(*Name, Context()));
+        if (!Statement) {
+            Statement = std::make_unique<TSQLSubSelectStatement>(Context());
+            auto Block = std::make_unique<TSQLSubQuerySelectExpression>(Context());
+            Block->SelectItems.reset(std::make_unique<TSQLSelectItems>(Context()));
+            Block->From.reset(std::make_unique<TSQLFromClause>(Context()));
+            Statement->Add(std::move(Block));
+        }
+        NewItem->Statement.reset(std::move(Statement));
+        if (!Own->With)
+            Own->With.reset(std::make_unique<TSQLWithClause>(Context()));
+        Item = NewItem.get();
+        if (Index < 0 || Index >= Own->With->GetCount())
+            Own->With->Add(std::move(NewItem));
+        else
+            Own->With->Insert(Index, std::move(NewItem));
+        LoadSubQueries(Item);
+        Changed();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    return Item;
+}
+
+TSQLWithClauseItem *TvqSubQuery::AddCTE(const TSQLSubSelectStatement *Statement,
+                                        const TastTokenIdentifier *Name)
+{
+    std::unique_ptr<TSQLSubSelectStatement> Copy;
+    if (Statement) {
+        Copy = astClone(*Statement, Context());
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        Copy->PrepareAndFixup(CTEs, Sources, nullptr);
+    }
+    return NewCTEItem(std::move(Copy), Name, -1);
+}
+
+TSQLWithClauseItem *TvqSubQuery::InsertCTE(int Index, const TSQLSubSelectStatement *Statement,
+                                           const TastTokenIdentifier *Name)
+{
+    return NewCTEItem(Statement ? astClone(*Statement, Context()) : nullptr, Name, Index);
+}
+
+TSQLWithClause *TvqSubQuery::GetCTEList() const
+{
+    if (!FCTEItem)
+        return nullptr;
+    auto *Owner = dynamic_cast<TvqSubQuery *>(Parent());
+    return Owner && Owner->GetStatement() ? Owner->GetStatement()->With.get() : nullptr;
+}
+
+int TvqSubQuery::GetCTEIndex() const
+{
+    TSQLWithClause *List = GetCTEList();
+    return List ? List->IndexOf(FCTEItem) : -1;
+}
+
+bool TvqSubQuery::IsCTENameUnique(const TastTokenIdentifier &Name) const
+{
+    if (TSQLWithClause *List = GetCTEList())
+        for (int I = 0; I < List->GetCount(); ++I)
+            if (TastTokenIdentifier *Other = List->GetItem(I)->Name.get())
+                if (Context()->CompareIdentifiers(*Other, Name) == 0)
+                    return false;
+    if (!Builder())
+        return true;
+    const QString Text = const_cast<TastTokenIdentifier &>(Name).GetSQL(Context()->DefaultSQLBuilder());
+    const TvqSubQueriesList &All = Builder()->SubQueries();
+    for (int Q = 0; Q < All.GetCount(); ++Q)
+        for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
+            QList<TvqDatasource *> Datasources;
+            Union->DatasourceGroup()->CollectDatasources(Datasources);
+            bool RefersToThis = false;
+            for (TvqDatasource *Datasource : Datasources) {
+                auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
+                if (Object && Object->CTE == FCTEItem && !Object->AliasName())
+                    RefersToThis = true;
+            }
+            if (RefersToThis && !Union->IsAliasUnique(Text))
+                return false;
+        }
+    return true;
+}
+
+void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
+{
+    if (!FCTEItem || !Builder())
+        return;
+    TvqQueryBuilder *B = Builder();
+    B->BeginUpdate();
+    try {
+        TSQLWithClauseItem *Item = FCTEItem;
+        Item->Name.reset(astClone(Name, Context()));
+        const TvqSubQueriesList &All = B->SubQueries();
+        for (int Q = 0; Q < All.GetCount(); ++Q)
+            for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
+                QList<TvqDatasource *> Datasources;
+                Union->DatasourceGroup()->CollectDatasources(Datasources);
+                for (TvqDatasource *Datasource : Datasources) {
+                    auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
+                    if (!Object || Object->CTE != Item || !Object->ObjectName)
+                        continue;
+                    Datasource->BeginUpdate();
+                    Object->ObjectName->Clear();
+                    Object->ObjectName->AppendPart(astClone(Name, Context()));
+                    Datasource->Changed();
+                    Datasource->EndUpdate();
+                }
+            }
+        B->RootQuery()->ChangedWithDependants();
+    } catch (...) {
+        B->EndUpdate();
+        throw;
+    }
+    B->EndUpdate();
+}
+
+void TvqSubQuery::UpdateCTEFields(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!FCTEItem || !FCTEItem->ResultFields())
+        return;
+    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
+    Fields->BeginUpdate();
+    Fields->Assign(FOutputFields.get());
+    if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
+        for (int I = 0; I < Aliases->GetCount(); ++I) {
+            const QString Alias = Aliases->GetItem(I)->GetSQL(Context()->UnquotedSQLBuilder());
+            if (I < Fields->GetCount())
+                Fields->GetField(I)->SetNameStr(Alias);
+            else
+                Fields->AddFieldByNameStr(Alias);
+        }
+    }
+    Fields->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tabs, scopes, notifications
+
+void TvqSubQuery::RealignTab()
+{
+    if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(GetTabSheet()))
+        Tab->RealignUnionNavBar();
+}
+
+QString TvqSubQuery::GetTabCaption()
+{
+    QString Caption;
+    TSQLBuilder *Default = Context() ? Context()->DefaultSQLBuilder() : nullptr;
+    if (IsMainQuery()) {
+        Caption = vqLocalizedMessage("vqQBMainQuery");
+    } else if (FCTEItem && FCTEItem->Name && Default) {
+        Caption = QStringLiteral("CTE: ") + FCTEItem->Name->GetSQL(Default);
+    } else if (FDerivedTableDatasource && FDerivedTableDatasource->FromSource() &&
+               FDerivedTableDatasource->FromSource()->AliasName() && Default) {
+        Caption = FDerivedTableDatasource->FromSource()->AliasName()->GetSQL(Default);
+    } else if (Default) {
+        Caption = AbbreviateQueryText(GetSQL(Default));
+    }
+    if (Builder())
+        Builder()->DoGetTabHeaderText(this, Caption);
+    return Caption;
+}
+
+void TvqSubQuery::UpdateTabCaption()
+{
+    if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(GetTabSheet()))
+        Tab->SetCaption(GetTabCaption());
+}
+
+bool TvqSubQuery::NeedsControls() const
+{
+    if (Builder() && Builder()->ControlsCreated())
+        return true;
+    return TvqUnionGroup::NeedsControls();
+}
+
+void TvqSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
+{
+    if (TSQLSubSelectStatement *Own = GetStatement(); Own && Own->With)
+        for (int I = Own->With->GetCount() - 1; I >= 0; --I)
+            CTEItems.prepend(Own->With->GetItem(I));
+    TvqUnionGroup::CollectNameScope(CTEItems, Sources, IncludeSources);
+}
+
+void TvqSubQuery::CollectVisibleCTEs(TastCTEList &List)
+{
+    if (TSQLSubSelectStatement *Own = GetStatement(); Own && Own->With)
+        for (int I = Own->With->GetCount() - 1; I >= 0; --I)
+            List.prepend(Own->With->GetItem(I));
+    TvqUnionGroup::CollectVisibleCTEs(List);
+}
+
+void TvqSubQuery::AfterChanged()
+{
+    TvqUnionGroup::AfterChanged();
+    UpdateTabCaption();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TvqQuery::TvqQuery(TvqQueryBuilder *Builder) : TvqSubQuery(nullptr, Builder) {}
+
+void TvqQuery::AfterChanged()
+{
+    TvqSubQuery::AfterChanged();
+    if (!IsDestroying() && Builder())
+        Builder()->QueryChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TvqSubSelectStatementProxy::TvqSubSelectStatementProxy(TastContextBase *Context, TastSubSelectLoader *Loader,
+                                                       TastNodeBase *Parent,
+                                                       std::unique_ptr<TastNodeBase> Statement)
+    : TSQLSubSelectStatementProxy(Context, Loader, Parent, nullptr)
+{
+    auto *Own = dynamic_cast<TInternalSubqueriesLoader *>(Loader);
+    if (!Own || !Own->Owner)
+        return;
+    FOwnerNode = Own->Owner;
+    FOwnerNode->AddSubQueryProxy(this);
+    FASTNode = Own->ASTNode;
+    FSubQuery = new TvqSubQuery(FOwnerNode, Own->Builder);
+    FSubQuery->FreeNotification()->AddMethod<&TvqSubSelectStatementProxy::SubQueryFreed>(this);
+    if (auto *Item = dynamic_cast<TSQLWithClauseItem *>(Parent))
+        FSubQuery->FCTEItem = Item;
+    else if (dynamic_cast<TSQLFromQuery *>(Parent))
+        FSubQuery->FDerivedTableDatasource = dynamic_cast<TvqDatasourceQuery *>(FOwnerNode);
+    else if (dynamic_cast<TSQLExpressionSelect *>(Parent))
+        FSubQuery->FSelectItem = FOwnerNode;
+    std::unique_ptr<TSQLSubSelectStatement> Typed;
+    if (dynamic_cast<TSQLSubSelectStatement *>(Statement.get()))
+        Typed.reset(static_cast<TSQLSubSelectStatement *>(Statement.release()));
+    FSubQuery->BeginUpdate();
+    try {
+        FSubQuery->ChangeNotification()->AddMethod<&TvqSubSelectStatementProxy::UpdateOutputFields>(this);
+        FSubQuery->LoadFromStatement(std::move(Typed));
+    } catch (...) {
+        FSubQuery->EndUpdate();
+        throw;
+    }
+    FSubQuery->EndUpdate();
+    if (FOwnerNode->ControlsCreated() && FSubQuery->NeedsControls())
+        FSubQuery->CreateControls();
+}
+
+TvqSubSelectStatementProxy::~TvqSubSelectStatementProxy()
+{
+    if (FOwnerNode)
+        FOwnerNode->RemoveSubQueryProxy(this);
+    if (TvqSubQuery *Query = FSubQuery) {
+        FSubQuery = nullptr;
+        Query->ChangeNotification()->RemoveMethod<&TvqSubSelectStatementProxy::UpdateOutputFields>(this);
+        Query->FreeNotification()->RemoveMethod<&TvqSubSelectStatementProxy::SubQueryFreed>(this);
+        TvqQueryBuilderControlOwner::FreeNode(Query);
+    }
+}
+
+void TvqSubSelectStatementProxy::SubQueryFreed(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    FSubQuery = nullptr;
+}
+
+std::unique_ptr<TSQLSubSelectStatement>
+TvqSubSelectStatementProxy::GetStatement(TastContextBase *Context) const
+{
+    std::unique_ptr<TastNode> Node = FSubQuery ? FSubQuery->CloneASTNode() : nullptr;
+    if (dynamic_cast<TSQLSubSelectStatement *>(Node.get())) {
+        if (Context != Node->Context())
+            return astClone(*static_cast<TSQLSubSelectStatement *>(Node.get()), Context);
+        return std::unique_ptr<TSQLSubSelectStatement>(static_cast<TSQLSubSelectStatement *>(Node.release()));
+    }
+    return std::make_unique<TSQLSubSelectStatement>(Context);
+}
+
+TSQLSubQuerySelectExpression *TvqSubSelectStatementProxy::GetFirstSelectExpression() const
+{
+    TvqUnionSubQuery *First = FSubQuery ? FSubQuery->GetFirstUnionSubQuery() : nullptr;
+    return First ? First->GetSelectExpression() : nullptr;
+}
+
+void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!FSubQuery || !FOwnerNode || FSubQuery->IsDestroying())
+        return;
+    std::unique_ptr<TastNode> Node = FSubQuery->CloneASTNode();
+    auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
+    auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
+    if (Statement) {
+        Statement->UnbindAll(true);
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        FOwnerNode->CollectNameScope(CTEs, Sources, true);
+        try {
+            Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+        } catch (const Exception &) {
+            // Fields are a convenience for the boxes; a statement that cannot be bound has none.
+        }
+        if (TSQLSubQuerySelectExpression *First = Statement->GetFirstSelectExpression())
+            if (First->ResultFields())
+                New->Assign(First->ResultFields());
+    }
+    TvqMetadataFieldsList *Output = FSubQuery->OutputFields();
+    if (SameFields(Output, New.get()))
+        return;
+    Output->BeginUpdate();
+    Output->Assign(New.get());
+    Output->EndUpdate();
+    FSubQuery->DropASTNode();
+    if (auto *Derived = FSubQuery->DerivedTableDatasource())
+        Derived->OutputFieldsChanged();
+}

@@ -1,0 +1,148 @@
+// TvqSubQuery (any SELECT statement of the model: the main query, a CTE, a derived table, an expression
+// subquery), TvqQuery (the main query), and TvqSubSelectStatementProxy, which stands in a syntax tree for
+// a sub-select whose model subquery it owns.
+#pragma once
+
+#include "builder/model/vqUnionGroup.h"
+#include "sqlcore/nodes/sqlSelect.h"
+
+class TSQLWithClause;
+class TSQLWithClauseItem;
+class TvqDatasourceQuery;
+class TvqMetadataFieldsList;
+
+// The parameters of one LoadSubQueries walk.
+class TInternalSubqueriesLoader : public TastSubSelectLoader
+{
+public:
+    TvqQueryBuilderControlOwner *Owner = nullptr;
+    TastNodeBase *ASTNode = nullptr;
+    TvqQueryBuilder *Builder = nullptr;
+};
+
+// An unowned list of queries.
+class TvqSubQueriesList
+{
+public:
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    TvqSubQuery *GetItem(int Index) const { return FItems.at(Index); }
+    void Add(TvqSubQuery *Query) { FItems.append(Query); }
+    void Remove(TvqSubQuery *Query) { FItems.removeOne(Query); }
+
+private:
+    QList<TvqSubQuery *> FItems;
+};
+
+class TvqSubQuery : public TvqUnionGroup
+{
+public:
+    TvqSubQuery(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder);
+    ~TvqSubQuery() override;
+    void BeforeDestruction() override;
+
+    virtual bool IsSubQuery() const { return true; }
+    bool IsMainQuery() const { return !IsSubQuery(); }
+    TvqSubQuery *ParentSubQuery() const { return FParentSubQuery; }
+    const TvqSubQueriesList &ChildSubQueries() const { return FChildSubQueries; }
+    // The query's own statement node (WITH clause, statement-level clauses), not a copy.
+    TSQLSubSelectStatement *GetStatement() const;
+    TvqMetadataFieldsList *OutputFields() const { return FOutputFields.get(); }
+
+    // Takes Statement over and rebuilds the query's operands from it.
+    virtual void LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Statement);
+
+    TvqUnionSubQuery *GetFirstUnionSubQuery() const;
+    bool HasUnions() const;
+    const QList<TvqUnionSubQuery *> &UnionSubQueries() const { return FUnionSubQueries; }
+    void SyncUnionSubQueryOrder();
+
+    TvqUnionSubQuery *ActiveUnionSubQuery() const { return FActiveUnionSubQuery; }
+    void SetActiveUnionSubQuery(TvqUnionSubQuery *UnionSubQuery);
+    void ShowActiveUnionSubQuery();
+
+    // What the query stands for (set by the proxy that owns it).
+    TSQLWithClauseItem *CTEItem() const { return FCTEItem; }
+    TvqDatasourceQuery *DerivedTableDatasource() const { return FDerivedTableDatasource; }
+    TvqQueryBuilderControlOwner *SelectItem() const { return FSelectItem; }
+    bool IsCTE() const { return FCTEItem != nullptr; }
+    bool IsDerivedTable() const { return FDerivedTableDatasource != nullptr; }
+
+    // CTEs of this query's WITH clause.
+    TSQLWithClauseItem *AddCTE(const TSQLSubSelectStatement *Statement, const TastTokenIdentifier *Name);
+    TSQLWithClauseItem *InsertCTE(int Index, const TSQLSubSelectStatement *Statement,
+                                  const TastTokenIdentifier *Name);
+    // For a CTE: the main query's WITH clause; else null.
+    TSQLWithClause *GetCTEList() const;
+    int GetCTEIndex() const;
+    bool IsCTENameUnique(const TastTokenIdentifier &Name) const;
+    void RenameCTE(const TastTokenIdentifier &Name);
+
+    TvqNodeControl *GetTabSheet() const { return GetControl(0); }
+    void RealignTab();
+    QString GetTabCaption();
+    void UpdateTabCaption();
+
+    bool NeedsControls() const override;
+    void CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources) override;
+    void CollectVisibleCTEs(TastCTEList &List) override;
+
+protected:
+    std::unique_ptr<TastNode> BuildASTNode() override;
+    int GetControlCount() const override { return 1; }
+    bool IsControlVisible(int Index) const override
+    {
+        Q_UNUSED(Index);
+        return false;
+    }
+    void AfterChanged() override;
+
+private:
+    friend class TvqSubSelectStatementProxy;
+    friend class TvqUnionSubQuery;
+    void UpdateCTEFields(TObject *Sender);
+    TSQLWithClauseItem *NewCTEItem(std::unique_ptr<TSQLSubSelectStatement> Statement,
+                                   const TastTokenIdentifier *Name, int Index);
+
+    TvqSubQuery *FParentSubQuery = nullptr;
+    TvqSubQueriesList FChildSubQueries;
+    TvqUnionSubQuery *FActiveUnionSubQuery = nullptr;
+    QList<TvqUnionSubQuery *> FUnionSubQueries;
+    std::unique_ptr<TvqMetadataFieldsList> FOutputFields;
+    TSQLWithClauseItem *FCTEItem = nullptr;
+    TvqDatasourceQuery *FDerivedTableDatasource = nullptr;
+    TvqQueryBuilderControlOwner *FSelectItem = nullptr;
+};
+
+class TvqQuery : public TvqSubQuery
+{
+public:
+    explicit TvqQuery(TvqQueryBuilder *Builder);
+    bool IsSubQuery() const override { return false; }
+
+protected:
+    void AfterChanged() override;
+};
+
+class TvqSubSelectStatementProxy : public TSQLSubSelectStatementProxy
+{
+    AST_CLASS(TvqSubSelectStatementProxy, TSQLSubSelectStatementProxy)
+public:
+    TvqSubSelectStatementProxy(TastContextBase *Context, TastSubSelectLoader *Loader, TastNodeBase *Parent,
+                               std::unique_ptr<TastNodeBase> Statement);
+    ~TvqSubSelectStatementProxy() override;
+
+    TvqSubQuery *SubQuery() const { return FSubQuery; }
+    TvqQueryBuilderControlOwner *OwnerNode() const { return FOwnerNode; }
+    TastNodeBase *ASTNode() const { return FASTNode; }
+
+    std::unique_ptr<TSQLSubSelectStatement> GetStatement(TastContextBase *Context) const override;
+    TSQLSubQuerySelectExpression *GetFirstSelectExpression() const override;
+
+private:
+    void UpdateOutputFields(TObject *Sender);
+    void SubQueryFreed(TObject *Sender);
+
+    TvqSubQuery *FSubQuery = nullptr;
+    TvqQueryBuilderControlOwner *FOwnerNode = nullptr;
+    TastNodeBase *FASTNode = nullptr;
+};

@@ -1,0 +1,499 @@
+#include "builder/model/vqUnionGroup.h"
+
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+namespace {
+
+// The query a node belongs to: the node itself when it is one, else the nearest one above it.
+TvqSubQuery *OwningQuery(TvqQueryBuilderControlOwner *Node)
+{
+    for (; Node; Node = Node->Parent())
+        if (auto *Query = dynamic_cast<TvqSubQuery *>(Node))
+            return Query;
+    return nullptr;
+}
+
+// A SELECT block is written in brackets when it carries its own ORDER BY: inside a union that ORDER BY
+// belongs to the block (it may go with a row limit), not to the union's result.
+bool NeedsOwnBrackets(const TSQLSubQueryExpression *Member)
+{
+    auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Member);
+    return Block && Block->OrderBy;
+}
+
+} // namespace
+
+TvqQueryBase::TvqQueryBase(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder)
+    : TvqQueryBuilderControlOwner(Parent, Parent, Builder)
+{
+    FSubQuery = OwningQuery(Parent);
+}
+
+void TvqQueryBase::BeforeDestruction()
+{
+    if (IsDestroying())
+        return;
+    SetUnionGroup(nullptr);
+    TvqQueryBuilderControlOwner::BeforeDestruction();
+    FUnionExpression.reset();
+}
+
+void TvqQueryBase::SetExpression(std::unique_ptr<TSQLSubQueryExpression> Node)
+{
+    if (Node.get() != FUnionExpression.get())
+        FUnionExpression = std::move(Node);
+    else
+        Node.release();
+    if (ControlsCreated())
+        UpdateUnionOperatorControl();
+}
+
+QString TvqQueryBase::GetUnionOperatorText()
+{
+    if (!FUnionExpression || !Context())
+        return QString();
+    return FUnionExpression->GetUnionOperatorSQL(Context()->DefaultSQLBuilder());
+}
+
+void TvqQueryBase::SetUnionOperatorText(const QString &Text)
+{
+    if (Text.compare(GetUnionOperatorText(), Qt::CaseInsensitive) == 0)
+        return;
+    const bool All = Text.toUpper().contains(QStringLiteral(" ALL"));
+    QString Operator = Text;
+    Operator.remove(QStringLiteral(" ALL"), Qt::CaseInsensitive);
+    BeginUpdate();
+    try {
+        SetUnionOperator(Operator);
+        SetUnionAll(All);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqQueryBase::SetUnionOperator(const QString &Operator)
+{
+    if (!FUnionExpression || Operator.compare(FUnionExpression->UnionOperator, Qt::CaseInsensitive) == 0)
+        return;
+    BeginUpdate();
+    try {
+        QString Stored = Operator;
+        Stored.remove(QStringLiteral(" ALL"), Qt::CaseInsensitive);
+        FUnionExpression->UnionOperator = Stored.trimmed();
+        Changed();
+        UpdateUnionOperatorControl();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqQueryBase::SetUnionAll(bool Value)
+{
+    if (!FUnionExpression)
+        return;
+    FUnionExpression->All = Value;
+    Changed();
+    UpdateUnionOperatorControl();
+}
+
+void TvqQueryBase::UpdateUnionOperatorControl()
+{
+    TvqNodeControl *Control = GetUnionOperatorControl();
+    if (!Control)
+        return;
+    const bool Visible = FUnionExpression && FUnionGroup && FUnionGroup->IndexOf(this) > 0;
+    Control->SetVisible(Visible);
+    if (!Visible)
+        return;
+    if (auto *Operator = dynamic_cast<IvqUnionOperatorControl *>(Control)) {
+        Operator->SetOperatorText(FUnionExpression->UnionOperator);
+        Operator->SetAll(FUnionExpression->All);
+    }
+}
+
+void TvqQueryBase::RealignQueryTab()
+{
+    if (FSubQuery)
+        FSubQuery->RealignTab();
+}
+
+void TvqQueryBase::SetUnionGroup(TvqUnionGroup *Group)
+{
+    if (Group == FUnionGroup)
+        return;
+    if (TvqUnionGroup *Old = FUnionGroup) {
+        Old->FItems.removeOne(this);
+        FUnionGroup = nullptr;
+        if (!Old->IsDestroying())
+            Old->Changed();
+    }
+    FUnionGroup = Group;
+    SetChangeParent(Group ? static_cast<TvqQueryBuilderControlOwner *>(Group) : Parent());
+    if (Group) {
+        Group->FItems.append(this);
+        Group->Changed();
+        RealignQueryTab();
+    }
+    if (FSubQuery && !FSubQuery->IsDestroying())
+        FSubQuery->SyncUnionSubQueryOrder();
+}
+
+int TvqQueryBase::InsertAfter(TvqQueryBase *Q)
+{
+    if (Q == this || !FUnionGroup)
+        return -1;
+    if (Q->FUnionGroup != FUnionGroup)
+        Q->SetUnionGroup(FUnionGroup);
+    FUnionGroup->FItems.removeOne(Q);
+    const int Index = FUnionGroup->IndexOf(this) + 1;
+    FUnionGroup->FItems.insert(Index, Q);
+    FUnionGroup->Changed();
+    RealignQueryTab();
+    if (FSubQuery)
+        FSubQuery->SyncUnionSubQueryOrder();
+    return Index;
+}
+
+int TvqQueryBase::InsertBefore(TvqQueryBase *Q)
+{
+    if (Q == this || !FUnionGroup)
+        return -1;
+    if (Q->FUnionGroup != FUnionGroup)
+        Q->SetUnionGroup(FUnionGroup);
+    FUnionGroup->FItems.removeOne(Q);
+    const int Index = FUnionGroup->IndexOf(this);
+    FUnionGroup->FItems.insert(Index, Q);
+    FUnionGroup->Changed();
+    RealignQueryTab();
+    if (FSubQuery)
+        FSubQuery->SyncUnionSubQueryOrder();
+    return Index;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TvqUnionGroup::TvqUnionGroup(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder)
+    : TvqQueryBase(Parent, Builder)
+{
+}
+
+void TvqUnionGroup::BeforeDestruction()
+{
+    if (IsDestroying())
+        return;
+    while (!FItems.isEmpty())
+        FreeNode(FItems.last());
+    TvqQueryBase::BeforeDestruction();
+}
+
+int TvqUnionGroup::IndexOf(const TvqQueryBase *Operand) const
+{
+    return static_cast<int>(FItems.indexOf(const_cast<TvqQueryBase *>(Operand)));
+}
+
+void TvqUnionGroup::Clear()
+{
+    BeginUpdate();
+    try {
+        while (!FItems.isEmpty())
+            FreeNode(FItems.last());
+        Changed();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TvqUnionGroup::MoveItem(int From, int To)
+{
+    if (From == To || From < 0 || To < 0 || From >= GetCount() || To >= GetCount())
+        return;
+    FItems.move(From, To);
+    Changed();
+    if (SubQuery())
+        SubQuery()->SyncUnionSubQueryOrder();
+}
+
+void TvqUnionGroup::PlaceAt(TvqQueryBase *Q, int Index)
+{
+    FItems.removeOne(Q);
+    FItems.insert(std::clamp(Index, 0, GetCount()), Q);
+}
+
+void TvqUnionGroup::CheckCanAddOperand(bool Group) const
+{
+    TvqSubQuery *Query = SubQuery();
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    if (!Provider || !Query)
+        return;
+    const bool Main = Query->IsMainQuery();
+    if (Group) {
+        if (Main && !Provider->SupportsUnionBrackets())
+            throw Exception(vqLocalizedMessage("vqQBDialectDontSupportUnionsBrackets"));
+        if (!Main && !Provider->SupportsUnionBracketsInSubQueries())
+            throw Exception(vqLocalizedMessage("vqQBDialectDontSupportUnionsBracketsInSubQuery"));
+        return;
+    }
+    // The first union subquery of a query is always allowed.
+    if (Query->UnionSubQueries().isEmpty())
+        return;
+    if (Main && !Provider->SupportsUnions())
+        throw Exception(vqLocalizedMessage("vqQBDialectDontSupportUnions"));
+    if (!Main && !Provider->SupportsUnionsInSubQueries())
+        throw Exception(vqLocalizedMessage("vqQBDialectDontSupportUnionsInSubQueries"));
+}
+
+TvqUnionSubQuery *TvqUnionGroup::AddUnionSubQuery()
+{
+    CheckCanAddOperand(false);
+    if (IsDestroying())
+        return nullptr;
+    auto Block = std::make_unique<TSQLSubQuerySelectExpression>(Context());
+    Block->SelectItems.reset(std::make_unique<TSQLSelectItems>(Context()));
+    Block->From.reset(std::make_unique<TSQLFromClause>(Context()));
+    return AddUnionSubQueryFromExpression(std::move(Block));
+}
+
+TvqUnionGroup *TvqUnionGroup::AddUnionGroup()
+{
+    CheckCanAddOperand(true);
+    if (IsDestroying())
+        return nullptr;
+    return AddUnionGroupFromExpression(std::make_unique<TSQLSubQueryExpressions>(Context()));
+}
+
+TvqUnionSubQuery *
+TvqUnionGroup::AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> Block)
+{
+    TvqUnionSubQuery *Result = nullptr;
+    BeginUpdate();
+    try {
+        Result = new TvqUnionSubQuery(SubQuery(), Builder());
+        Result->BeginUpdate();
+        try {
+            Result->SetUnionGroup(this);
+            Result->LoadFromExpression(std::move(Block));
+        } catch (...) {
+            Result->EndUpdate();
+            throw;
+        }
+        Result->EndUpdate();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    if (Result->NeedsControls())
+        Result->CreateControls();
+    if (Result->GetUnionButton())
+        RealignQueryTab();
+    return Result;
+}
+
+TvqUnionGroup *TvqUnionGroup::AddUnionGroupFromExpression(std::unique_ptr<TSQLSubQueryExpressions> Union)
+{
+    TvqUnionGroup *Result = nullptr;
+    BeginUpdate();
+    try {
+        Result = new TvqUnionGroup(SubQuery(), Builder());
+        Result->BeginUpdate();
+        try {
+            Result->SetUnionGroup(this);
+            Result->LoadFromExpressions(std::move(Union));
+        } catch (...) {
+            Result->EndUpdate();
+            throw;
+        }
+        Result->EndUpdate();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    if (Result->NeedsControls())
+        Result->CreateControls();
+    if (Result->GetControl(0))
+        RealignQueryTab();
+    return Result;
+}
+
+void TvqUnionGroup::LoadFromExpressions(std::unique_ptr<TSQLSubQueryExpressions> U)
+{
+    TSQLSubQueryExpressions *Own = U.get();
+    SetExpression(std::move(U));
+    BeginUpdate();
+    try {
+        // The members leave the group's node first: the new operands own them.
+        std::vector<std::unique_ptr<TSQLSubQueryExpression>> Members;
+        while (Own->GetCount() > 0)
+            Members.push_back(Own->ExtractAt(0));
+        for (std::unique_ptr<TSQLSubQueryExpression> &Member : Members) {
+            if (dynamic_cast<TSQLSubQuerySelectExpression *>(Member.get()))
+                AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression>(
+                    static_cast<TSQLSubQuerySelectExpression *>(Member.release())));
+            else if (dynamic_cast<TSQLSubQueryExpressions *>(Member.get()))
+                AddUnionGroupFromExpression(std::unique_ptr<TSQLSubQueryExpressions>(
+                    static_cast<TSQLSubQueryExpressions *>(Member.release())));
+        }
+        Changed();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+std::unique_ptr<TastNode> TvqUnionGroup::BuildASTNode()
+{
+    auto *Own = dynamic_cast<TSQLSubQueryExpressions *>(UnionExpression());
+    if (!Own)
+        return nullptr;
+    std::unique_ptr<TSQLSubQueryExpressions> Result = astClone(*Own, Context());
+    Result->Clear();
+    for (TvqQueryBase *Operand : FItems) {
+        std::unique_ptr<TastNode> Member = Operand->CloneASTNode();
+        auto *Typed = dynamic_cast<TSQLSubQueryExpression *>(Member.get());
+        if (!Typed)
+            continue;
+        std::unique_ptr<TSQLSubQueryExpression> Item(static_cast<TSQLSubQueryExpression *>(Member.release()));
+        if (FItems.size() > 1 && NeedsOwnBrackets(Item.get())) {
+            auto Wrapper = std::make_unique<TSQLSubQueryExpressions>(Context());
+            Wrapper->UnionOperator = Item->UnionOperator;
+            Wrapper->All = Item->All;
+            Wrapper->Add(std::move(Item));
+            Item = std::move(Wrapper);
+        }
+        Result->Add(std::move(Item));
+    }
+    return Result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Group edges
+
+void TvqUnionGroup::ExpandLeftTo(TvqQueryBase *Q)
+{
+    TvqUnionGroup *P = UnionGroup();
+    if (!P)
+        return;
+    P->BeginUpdate();
+    try {
+        for (int I = P->IndexOf(this) - 1; I >= 0; --I) {
+            TvqQueryBase *Operand = P->GetItem(I);
+            Operand->SetUnionGroup(this);
+            PlaceAt(Operand, 0);
+            Changed();
+            if (Operand == Q)
+                break;
+        }
+    } catch (...) {
+        P->EndUpdate();
+        throw;
+    }
+    P->EndUpdate();
+    if (SubQuery())
+        SubQuery()->SyncUnionSubQueryOrder();
+}
+
+void TvqUnionGroup::ExpandRightTo(TvqQueryBase *Q)
+{
+    TvqUnionGroup *P = UnionGroup();
+    if (!P)
+        return;
+    P->BeginUpdate();
+    try {
+        while (P->IndexOf(this) + 1 < P->GetCount()) {
+            TvqQueryBase *Operand = P->GetItem(P->IndexOf(this) + 1);
+            Operand->SetUnionGroup(this);
+            if (Operand == Q)
+                break;
+        }
+    } catch (...) {
+        P->EndUpdate();
+        throw;
+    }
+    P->EndUpdate();
+    if (SubQuery())
+        SubQuery()->SyncUnionSubQueryOrder();
+}
+
+void TvqUnionGroup::ShrinkLeftTo(TvqQueryBase *Q)
+{
+    TvqUnionGroup *P = UnionGroup();
+    if (!P || IndexOf(Q) < 0)
+        return;
+    P->BeginUpdate();
+    try {
+        while (GetCount() > 0) {
+            TvqQueryBase *Operand = GetItem(0);
+            const int At = P->IndexOf(this);
+            Operand->SetUnionGroup(P);
+            P->PlaceAt(Operand, At);
+            P->Changed();
+            if (Operand == Q)
+                break;
+        }
+    } catch (...) {
+        P->EndUpdate();
+        throw;
+    }
+    P->EndUpdate();
+    if (SubQuery())
+        SubQuery()->SyncUnionSubQueryOrder();
+}
+
+void TvqUnionGroup::ShrinkRightTo(TvqQueryBase *Q)
+{
+    TvqUnionGroup *P = UnionGroup();
+    if (!P || IndexOf(Q) < 0)
+        return;
+    P->BeginUpdate();
+    try {
+        while (GetCount() > 0) {
+            TvqQueryBase *Operand = GetItem(GetCount() - 1);
+            Operand->SetUnionGroup(P);
+            P->PlaceAt(Operand, P->IndexOf(this) + 1);
+            P->Changed();
+            if (Operand == Q)
+                break;
+        }
+    } catch (...) {
+        P->EndUpdate();
+        throw;
+    }
+    P->EndUpdate();
+    if (SubQuery())
+        SubQuery()->SyncUnionSubQueryOrder();
+}
+
+void TvqUnionGroup::RemoveBrackets()
+{
+    if (GetCount() > 0) {
+        BeginUpdate();
+        try {
+            GetItem(0)->SetUnionOperatorText(GetUnionOperatorText());
+            ShrinkLeftTo(GetItem(GetCount() - 1));
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    }
+    RealignQueryTab();
+    FreeNode(this);
+}

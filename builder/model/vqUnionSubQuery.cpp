@@ -1,0 +1,274 @@
+#include "builder/model/vqUnionSubQuery.h"
+
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+TvqUnionSubQuery::TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder)
+    : TvqQueryBase(Query, Builder)
+{
+    FDatasourceGroup = new TvqDatasourceGroup(this, this);
+    FSelectList = new TvqSelectList(this);
+    if (Query) {
+        if (!Query->ActiveUnionSubQuery())
+            Query->SetActiveUnionSubQuery(this);
+        Query->FUnionSubQueries.append(this);
+    }
+}
+
+void TvqUnionSubQuery::BeforeDestruction()
+{
+    if (IsDestroying())
+        return;
+    TvqSubQuery *Query = SubQuery();
+    if (Query && !Query->IsDestroying()) {
+        QList<TvqUnionSubQuery *> &All = Query->FUnionSubQueries;
+        const qsizetype Index = All.indexOf(this);
+        if (Query->ActiveUnionSubQuery() == this) {
+            TvqUnionSubQuery *Next = nullptr;
+            if (All.size() > 1)
+                Next = Index + 1 < All.size() ? All[Index + 1] : All[Index - 1];
+            Query->SetActiveUnionSubQuery(Next);
+        }
+        All.removeOne(this);
+    } else if (Query) {
+        if (Query->ActiveUnionSubQuery() == this)
+            Query->FActiveUnionSubQuery = nullptr;
+        Query->FUnionSubQueries.removeOne(this);
+    }
+    TvqQueryBase::BeforeDestruction();
+}
+
+TSQLSubQuerySelectExpression *TvqUnionSubQuery::GetSelectExpression() const
+{
+    return static_cast<TSQLSubQuerySelectExpression *>(UnionExpression());
+}
+
+std::unique_ptr<TSQLSubQuerySelectExpression> TvqUnionSubQuery::GetSelectExpressionCopy()
+{
+    std::unique_ptr<TastNode> Node = CloneASTNode();
+    if (!dynamic_cast<TSQLSubQuerySelectExpression *>(Node.get()))
+        return nullptr;
+    return std::unique_ptr<TSQLSubQuerySelectExpression>(
+        static_cast<TSQLSubQuerySelectExpression *>(Node.release()));
+}
+
+void TvqUnionSubQuery::LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> S)
+{
+    TSQLSubQuerySelectExpression *Block = S.get();
+    SetExpression(std::move(S));
+    BeginUpdate();
+    try {
+        auto LoadItems = [&]() {
+            FSelectList->LoadSelectItems(Block->SelectItems.release());
+            FSelectList->ResetConditionTypes();
+        };
+        if (Block->From) {
+            FDatasourceGroup->AssignFromSource(Block->From.release());
+            LoadItems();
+            FDatasourceGroup->CreateLinksFromJoin();
+            if (Context() && Context()->SyntaxProvider() && Builder() &&
+                Builder()->LoadJoinsFromWhereClause())
+                Block->Where.reset(FDatasourceGroup->ExtractWhereLinks(Block->Where.release()));
+        } else {
+            LoadItems();
+        }
+        FSelectList->LoadGroupBy(Block->GroupBy.release());
+        if (Block->Where)
+            FSelectList->LoadCriteria(Block->Where.release(), 1);
+        if (Block->Having)
+            FSelectList->LoadCriteria(Block->Having.release(), 2);
+        FSelectList->NormalizeAggregates();
+        // What stays in the block (limits, dialect clauses) is written back as it is; its sub-selects
+        // become subqueries of this union subquery.
+        LoadSubQueries(Block);
+        Changed();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+std::unique_ptr<TastNode> TvqUnionSubQuery::BuildASTNode()
+{
+    TSQLSubQuerySelectExpression *Own = GetSelectExpression();
+    if (!Own)
+        return nullptr;
+    std::unique_ptr<TSQLSubQuerySelectExpression> Block = astClone(*Own, Context());
+    Block->SelectItems.reset(FSelectList->BuildSelectItems());
+    std::unique_ptr<TastNode> From = FDatasourceGroup->CloneASTNode();
+    if (dynamic_cast<TSQLFromClause *>(From.get()))
+        Block->From.reset(std::unique_ptr<TSQLFromClause>(static_cast<TSQLFromClause *>(From.release())));
+    else
+        Block->From.reset();
+    Block->Where.reset(FDatasourceGroup->AddWhereLinkConditions(FSelectList->BuildCriteria(2)));
+    Block->GroupBy.reset(FSelectList->BuildGroupBy());
+    Block->Having.reset(FSelectList->BuildCriteria(4));
+    return Block;
+}
+
+bool TvqUnionSubQuery::IsAliasUnique(const QString &Alias) const
+{
+    QList<TvqDatasource *> Datasources;
+    FDatasourceGroup->CollectDatasources(Datasources);
+    for (TvqDatasource *Datasource : Datasources)
+        if (Datasource->GetNameInQuery().compare(Alias, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+bool TvqUnionSubQuery::DatasourceRemoved(TvqDatasource *Datasource)
+{
+    TSQLSubQuerySelectExpression *Own = GetSelectExpression();
+    if (!Own || !Datasource->FromSource())
+        return false;
+    return !Own->RemoveSourceReferencesDeep(Datasource->FromSource());
+}
+
+void TvqUnionSubQuery::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
+{
+    if (TSQLSubQuerySelectExpression *Own = GetSelectExpression())
+        Own->ReplaceSourceReferenceDeep(Old->FromSource(), New->FromSource());
+}
+
+void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
+{
+    if (IncludeSources) {
+        QList<TvqDatasource *> Datasources;
+        FDatasourceGroup->CollectDatasources(Datasources);
+        for (qsizetype I = Datasources.size() - 1; I >= 0; --I)
+            if (TSQLFromSource *Source = Datasources[I]->FromSource())
+                Sources.prepend(Source);
+    }
+    if (Parent())
+        Parent()->CollectNameScope(CTEItems, Sources, true);
+}
+
+void TvqUnionSubQuery::CollectVisibleDatasources(QList<TvqDatasource *> &List)
+{
+    QList<TvqDatasource *> Datasources;
+    FDatasourceGroup->CollectDatasources(Datasources);
+    for (qsizetype I = Datasources.size() - 1; I >= 0; --I)
+        List.append(Datasources[I]);
+    TvqQueryBase::CollectVisibleDatasources(List);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Union editing
+
+void TvqUnionSubQuery::MoveRight()
+{
+    TvqUnionGroup *G = UnionGroup();
+    if (!G)
+        return;
+    const int A = G->IndexOf(this);
+    if (A + 1 < G->GetCount()) {
+        TvqQueryBase *N = G->GetItem(A + 1);
+        if (auto *NextGroup = dynamic_cast<TvqUnionGroup *>(N)) {
+            if (NextGroup->GetCount() > 0)
+                NextGroup->GetItem(0)->SetUnionOperatorText(NextGroup->GetUnionOperatorText());
+            NextGroup->ExpandLeftTo(this);
+        } else {
+            G->BeginUpdate();
+            try {
+                if (A == 0)
+                    SetUnionOperatorText(G->GetItem(1)->GetUnionOperatorText());
+                G->MoveItem(A, A + 1);
+            } catch (...) {
+                G->EndUpdate();
+                throw;
+            }
+            G->EndUpdate();
+        }
+    } else if (G != SubQuery()) {
+        G->ShrinkRightTo(this);
+        if (G->GetCount() == 0)
+            FreeNode(G);
+    }
+    RealignQueryTab();
+}
+
+void TvqUnionSubQuery::MoveLeft()
+{
+    TvqUnionGroup *G = UnionGroup();
+    if (!G)
+        return;
+    const int A = G->IndexOf(this);
+    if (A == 0 && G != SubQuery()) {
+        SetUnionOperatorText(G->GetUnionOperatorText());
+        G->ShrinkLeftTo(this);
+        if (G->GetCount() == 0)
+            FreeNode(G);
+    } else if (A > 0) {
+        if (auto *Previous = dynamic_cast<TvqUnionGroup *>(G->GetItem(A - 1))) {
+            Previous->ExpandRightTo(this);
+        } else {
+            G->BeginUpdate();
+            try {
+                if (A == 1)
+                    G->GetItem(0)->SetUnionOperatorText(GetUnionOperatorText());
+                G->MoveItem(A, A - 1);
+            } catch (...) {
+                G->EndUpdate();
+                throw;
+            }
+            G->EndUpdate();
+        }
+    }
+    RealignQueryTab();
+}
+
+void TvqUnionSubQuery::EncloseInBrackets()
+{
+    TvqUnionGroup *G = UnionGroup();
+    if (!G)
+        return;
+    BeginUpdate();
+    try {
+        TvqUnionGroup *Group = G->AddUnionGroup();
+        const QString Operator = GetUnionOperatorText();
+        G->MoveItem(G->IndexOf(Group), G->IndexOf(this));
+        SetUnionGroup(Group);
+        Group->SetUnionOperatorText(Operator);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    RealignQueryTab();
+}
+
+void TvqUnionSubQuery::RemoveUnionSubQuery()
+{
+    TvqUnionGroup *G = UnionGroup();
+    FreeNode(this);
+    if (G && G != G->SubQuery() && G->GetCount() == 0)
+        FreeNode(G);
+}
+
+TvqUnionSubQuery *TvqUnionSubQuery::AddNewUnionSubQuery()
+{
+    TvqUnionGroup *G = UnionGroup();
+    if (!G)
+        return nullptr;
+    TvqUnionSubQuery *Result = nullptr;
+    G->BeginUpdate();
+    try {
+        Result = G->AddUnionSubQuery();
+        if (Result && SubQuery())
+            SubQuery()->SetActiveUnionSubQuery(Result);
+    } catch (...) {
+        G->EndUpdate();
+        throw;
+    }
+    G->EndUpdate();
+    return Result;
+}

@@ -1,0 +1,53 @@
+// TvqUnionSubQuery: one SELECT block of a query, edited on one panel: its FROM tree (datasource group),
+// its column grid (select list) and the block's other clauses, kept in its own syntax-tree node.
+#pragma once
+
+#include "builder/model/vqUnionGroup.h"
+
+class TastTokenIdentifier;
+class TvqDatasourceGroup;
+class TvqSelectList;
+
+class TvqUnionSubQuery : public TvqQueryBase
+{
+public:
+    TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder);
+    void BeforeDestruction() override;
+
+    TvqSelectList *SelectList() const { return FSelectList; }
+    TvqDatasourceGroup *DatasourceGroup() const { return FDatasourceGroup; }
+    // The block's own node (not a copy): select mode, limits, dialect clauses.
+    TSQLSubQuerySelectExpression *GetSelectExpression() const;
+    std::unique_ptr<TSQLSubQuerySelectExpression> GetSelectExpressionCopy();
+
+    // Takes S over: FROM, select list, GROUP BY, WHERE and HAVING move into the model; the rest stays.
+    void LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> S);
+
+    // Whether no datasource of this block is named Alias (case-insensitive).
+    bool IsAliasUnique(const QString &Alias) const;
+
+    TvqNodeControl *GetTabSheet() const { return GetControl(0); }
+    TvqNodeControl *GetUnionButton() const { return GetControl(1); }
+    TvqNodeControl *GetUnionOperatorControl() const override { return GetControl(2); }
+
+    // Union editing (the union bar's popup).
+    void MoveLeft();
+    void MoveRight();
+    void EncloseInBrackets();
+    void RemoveUnionSubQuery();
+    TvqUnionSubQuery *AddNewUnionSubQuery();
+
+    bool DatasourceRemoved(TvqDatasource *Datasource) override;
+    void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;
+    void CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources) override;
+    void CollectVisibleDatasources(QList<TvqDatasource *> &List) override;
+
+protected:
+    std::unique_ptr<TastNode> BuildASTNode() override;
+    int GetControlCount() const override { return 3; }
+    bool IsControlVisible(int Index) const override { return Index != 0; }
+
+private:
+    TvqSelectList *FSelectList = nullptr;
+    TvqDatasourceGroup *FDatasourceGroup = nullptr;
+};

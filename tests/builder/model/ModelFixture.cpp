@@ -1,0 +1,87 @@
+#include "ModelFixture.h"
+
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+ModelFixture::ModelFixture()
+    : Provider(CreateSyntaxProviderByName(QStringLiteral("universal"))),
+      Builder(std::make_unique<TvqQueryBuilder>())
+{
+    Builder->SetSyntaxProvider(Provider.get());
+}
+
+ModelFixture::~ModelFixture()
+{
+    Builder.reset();
+    FlushPosted();
+}
+
+QList<TvqDatasource *> ModelFixture::Datasources(TvqSubQuery *Query) const
+{
+    QList<TvqDatasource *> List;
+    if (!Query)
+        Query = Builder->RootQuery();
+    for (TvqUnionSubQuery *Union : Query->UnionSubQueries())
+        Union->DatasourceGroup()->CollectDatasources(List);
+    return List;
+}
+
+void ModelFixture::FlushPosted()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+QString TableEntry::Value(const QString &Field) const
+{
+    for (const auto &F : Fields)
+        if (F.first == Field)
+            return F.second;
+    return QString();
+}
+
+std::vector<TableEntry> ReadTable(const QString &Name)
+{
+    std::vector<TableEntry> Entries;
+    QFile File(QStringLiteral(LUMORA_MODEL_TEST_DATA "/") + Name);
+    if (!File.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << File.fileName().toStdString();
+        return Entries;
+    }
+    const QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n');
+    TableEntry Current;
+    auto Flush = [&]() {
+        if (!Current.Fields.empty()) {
+            Current.Sql = Current.Value(QStringLiteral("sql"));
+            Current.Expect = Current.Value(QStringLiteral("expect"));
+            Entries.push_back(Current);
+        }
+        Current = TableEntry();
+    };
+    for (int I = 0; I < Lines.size(); ++I) {
+        const QString Line = Lines[I].trimmed();
+        if (Line.startsWith(u'#'))
+            continue;
+        if (Line.isEmpty()) {
+            Flush();
+            continue;
+        }
+        const qsizetype Colon = Line.indexOf(u':');
+        if (Colon <= 0 || Line.left(Colon).contains(u' ')) {
+            // A continuation line joins the previous value after a line break.
+            if (!Current.Fields.empty())
+                Current.Fields.back().second += QStringLiteral("\r\n") + Line;
+            continue;
+        }
+        if (Current.Fields.empty())
+            Current.Line = I + 1;
+        Current.Fields.emplace_back(Line.left(Colon), Line.mid(Colon + 1).trimmed());
+    }
+    Flush();
+    return Entries;
+}

@@ -1,0 +1,38 @@
+// A headless builder on the universal dialect, and the table files of the model tests.
+#pragma once
+
+#include "builder/model/vqQueryBuilder.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class TvqBaseSyntaxProvider;
+class TvqDatasource;
+
+class ModelFixture : public ::testing::Test
+{
+protected:
+    ModelFixture();
+    ~ModelFixture() override;
+
+    // Every datasource of the model, union subqueries in order, FROM order inside each.
+    QList<TvqDatasource *> Datasources(TvqSubQuery *Query = nullptr) const;
+    // Delivers the builder's posted messages.
+    static void FlushPosted();
+
+    std::unique_ptr<TvqBaseSyntaxProvider> Provider;
+    std::unique_ptr<TvqQueryBuilder> Builder;
+};
+
+// One entry of a table file: "field: value" lines; entries separated by blank lines, "#" comments.
+struct TableEntry
+{
+    int Line = 0;
+    QString Sql;
+    QString Expect;
+    QString Value(const QString &Field) const;
+    std::vector<std::pair<QString, QString>> Fields;
+};
+std::vector<TableEntry> ReadTable(const QString &Name);
