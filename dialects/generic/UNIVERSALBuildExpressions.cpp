@@ -74,64 +74,80 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryExpression()
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PrimaryExpression()
 {
     R.Enter(G.PrimaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
-    case 0:
-        R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
-        R.Skip();
-        break;
-    case 1:
-        e = Literal();
-        break;
-    case 2: {
-        auto column = std::make_unique<TSQLExpressionColumn>(C);
-        column->Column.reset(ColumnReference());
-        e = std::move(column);
-        break;
-    }
-    case 3:
-        e = FunctionCall();
-        break;
-    case 4:
-        e = SubstringExpression();
-        break;
-    case 5: {
-        auto select = std::make_unique<TSQLExpressionSelect>(C);
-        R.Skip();
-        select->Statement.reset(Subquery());
-        R.Skip();
-        e = std::move(select);
-        break;
-    }
-    case 6:
-        e = CaseExpression();
-        break;
-    case 7:
-        e = CastExpression();
-        break;
-    case 8: {
-        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
-        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
-        if (R.Decision() == 1)
-            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
-        e = std::move(parameter);
-        break;
-    }
-    default: {
-        // ":" or "@" with a name or a number.
-        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
-        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
-        if (R.Decision() == 0)
-            parameter->Name.reset(Name());
-        else
-            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
-        e = std::move(parameter);
-        break;
-    }
-    }
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
     R.Leave(G.PrimaryExpression);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PrimaryForm(int Decision)
+{
+    switch (Decision) {
+    case 0:
+        return BracketedExpression();
+    case 1:
+        return Literal();
+    case 2:
+        return ColumnExpression();
+    case 3:
+        return FunctionCall();
+    case 4:
+        return SubstringExpression();
+    case 5:
+        return SubqueryExpression();
+    case 6:
+        return CaseExpression();
+    case 7:
+        return CastExpression();
+    case 8:
+        return NumberedParameter();
+    default:
+        // ":" or "@" with a name or a number.
+        return NamedParameter();
+    }
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BracketedExpression()
+{
+    R.Skip();
+    auto e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+    R.Skip();
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ColumnExpression()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    column->Column.reset(ColumnReference());
+    return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SubqueryExpression()
+{
+    auto select = std::make_unique<TSQLExpressionSelect>(C);
+    R.Skip();
+    select->Statement.reset(Subquery());
+    R.Skip();
+    return select;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NumberedParameter()
+{
+    auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+    if (R.Decision() == 1)
+        parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+    return parameter;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedParameter()
+{
+    auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+    if (R.Decision() == 0)
+        parameter->Name.reset(Name());
+    else
+        parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+    return parameter;
 }
 
 bool UNIVERSALTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
@@ -164,8 +180,9 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
             R.Skip();
         }
         std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        if (IsAggregate(*name)) {
+        if (IsAggregate(*name) || (FKeepFunctionDistinct && quantifier == 1 && arguments->GetCount() > 0)) {
             auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+            AggregateNameRead(*name);
             aggregate->Name.reset(std::move(name));
             aggregate->Quantifier = quantifier == 1 ? 1 : 0;
             // No argument is written "(*)"; several are kept as one comma-separated item.
@@ -196,7 +213,7 @@ std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()
     R.Enter(G.ArgumentList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     if (R.Decision() == 1) {
-        list->Add(R.Decision() == 0 ? Expression() : SearchCondition());
+        list->Add(FirstArgument());
         while (R.Decision() == 1) {
             R.Skip();
             list->Add(Expression());
@@ -204,6 +221,16 @@ std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()
     }
     R.Leave(G.ArgumentList);
     return list;
+}
+
+void UNIVERSALTreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+{
+    Q_UNUSED(Name);
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FirstArgument()
+{
+    return R.Decision() == 0 ? Expression() : SearchCondition();
 }
 
 std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ExpressionList()

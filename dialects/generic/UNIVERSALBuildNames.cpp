@@ -38,46 +38,66 @@ const char *const kLiteralKeywords[] = {"Current_Date", "Current_Time", "Current
 } // namespace
 
 UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(UniversalGrammar())
+    : UNIVERSALTreeBuilder(Replay, UniversalGrammar(), kBuiltinSpellings)
 {
+}
+
+UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGrammarRules &Grammar,
+                                           const char *const *BuiltinSpellings)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar),
+      FBuiltinSpellings(BuiltinSpellings)
+{
+}
+
+std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::PlainIdentifier()
+{
+    // A plain identifier token: its text alone scans as that one token, which the Name rule takes, so it
+    // is a valid unquoted identifier whenever the provider accepts it.
+    QString name = R.TokenText();
+    TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+    const bool valid = provider && !name.isEmpty() && provider->IsIdentifierAcceptable(name);
+    return TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(name), valid);
+}
+
+std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::QuotedIdentifier(const QString &Open,
+                                                                            const QString &Close)
+{
+    return TastTokenIdentifier::CreateWithName(C, UnquoteIdentifier(R.TokenText(), Open, Close), true);
+}
+
+std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::KeywordIdentifier()
+{
+    // Keywords standing as names keep the query's case.
+    R.Enter(G.KeywordName);
+    R.Decision();
+    QString name = R.TokenText();
+    R.Leave(G.KeywordName);
+    return TastTokenIdentifier::CreateWithName(C, std::move(name), false);
 }
 
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
 {
     R.Enter(G.Name);
-    const int d = R.Decision();
-    if (d == 0) {
-        // A plain identifier token: its text alone scans as that one token, which the Name rule takes,
-        // so it is a valid unquoted identifier whenever the provider accepts it.
-        QString name = R.TokenText();
-        R.Leave(G.Name);
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !name.isEmpty() && provider->IsIdentifierAcceptable(name);
-        return TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(name), valid);
-    }
-    QString name;
-    bool caseSensitive = true;
-    switch (d) {
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0:
+        name = PlainIdentifier();
+        break;
     case 1:
-        name = UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]"));
+        name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
         break;
     case 2:
-        name = UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\""));
+        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
         break;
     case 3:
-        name = UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`"));
+        name = QuotedIdentifier(QStringLiteral("`"), QStringLiteral("`"));
         break;
     default:
-        // TRUE and FALSE standing as names keep the query's case.
-        R.Enter(G.KeywordName);
-        R.Decision();
-        name = R.TokenText();
-        R.Leave(G.KeywordName);
-        caseSensitive = false;
+        name = KeywordIdentifier();
         break;
     }
     R.Leave(G.Name);
-    return TastTokenIdentifier::CreateWithName(C, std::move(name), caseSensitive);
+    return name;
 }
 
 std::unique_ptr<TastTokenString> UNIVERSALTreeBuilder::StringLiteral()
@@ -145,7 +165,7 @@ std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::BuiltinFunctionName()
     const int d = R.Decision();
     R.Skip();
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    name->AddBuiltin(QString::fromLatin1(kBuiltinSpellings[d]));
+    name->AddBuiltin(QString::fromLatin1(FBuiltinSpellings[d]));
     R.Leave(G.BuiltinFunctionName);
     return name;
 }

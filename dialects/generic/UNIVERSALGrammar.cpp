@@ -2,31 +2,13 @@
 
 #include "dialects/generic/UNIVERSALTokens.h"
 
-#include <algorithm>
-
 using namespace universal;
 
 namespace {
 
-// ( (0) k0 | (1) k1 | ... ) over single tokens.
-TvqGrammarExpr AnyOf(std::initializer_list<int32_t> Kinds)
-{
-    std::vector<TvqGrammarExpr> alternatives;
-    for (int32_t k : Kinds)
-        alternatives.push_back(T(k));
-    return Alt(alternatives);
-}
-
-// Only paths whose token Ahead places after the last one consumed is one of Kinds. It prunes a branch
-// that cannot go on without one of Kinds there, after consuming only tokens that another branch
-// consumes as well, so neither the language nor the error position changes.
 TvqGuard AheadIs(int Ahead, std::initializer_list<int32_t> Kinds)
 {
-    TvqTokenKindSet others;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (std::find(Kinds.begin(), Kinds.end(), k) == Kinds.end())
-            others.Insert(k);
-    return TvqGuard::AheadNotIn(Ahead, others);
+    return ::AheadIs(Ahead, Kinds, kMaxKind);
 }
 
 // As AheadIs for the token after the next one: a branch that begins with a one-token part.
@@ -35,12 +17,9 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds);
 }
 
-// One optional level of a dotted name whose parts end with a dot Ahead tokens on: taken when that dot
-// is there, skipped when it is not. Exact only where no dot can follow the whole name (a test checks
-// the FOLLOW sets of the names built with it).
 TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead)
 {
-    return Opt(Body.If(AheadIs(Ahead, {kDot}))).ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}));
+    return ::DottedLevel(Body, Ahead, kDot, kMaxKind);
 }
 
 // name "." as the body of an option or loop of a dotted name: taken only when the dot follows.
@@ -59,65 +38,6 @@ TvqGrammarExpr Length()
 
 UNIVERSALGrammar::UNIVERSALGrammar()
 {
-    Name = G.Rule("name");
-    KeywordName = G.Rule("keyword-name");
-    StringLiteral = G.Rule("string-literal");
-    ObjectName = G.Rule("object-name");
-    ColumnReference = G.Rule("column-reference");
-    QualifiedName = G.Rule("qualified-name");
-    DomainName = G.Rule("domain-name");
-    Literal = G.Rule("literal");
-    DataType = G.Rule("data-type");
-    PredefinedType = G.Rule("predefined-type", true);
-    CharacterType = G.Rule("character-type", true);
-    IntervalQualifier = G.Rule("interval-qualifier", true);
-    NonSecondField = G.Rule("non-second-field");
-    IntervalStartField = G.Rule("interval-start-field");
-    IntervalEndField = G.Rule("interval-end-field");
-    IntervalSingleField = G.Rule("interval-single-field");
-
-    Expression = G.Rule("expression");
-    AdditiveExpression = G.Rule("additive-expression");
-    MultiplicativeExpression = G.Rule("multiplicative-expression");
-    UnaryExpression = G.Rule("unary-expression");
-    PrimaryExpression = G.Rule("primary-expression");
-    FunctionCall = G.Rule("function-call");
-    BuiltinFunctionName = G.Rule("builtin-function-name");
-    ArgumentList = G.Rule("argument-list");
-    ExpressionList = G.Rule("expression-list");
-    SubstringExpression = G.Rule("substring-expression");
-    CaseExpression = G.Rule("case-expression");
-    CastExpression = G.Rule("cast-expression");
-
-    SearchCondition = G.Rule("search-condition");
-    BooleanTerm = G.Rule("boolean-term");
-    BooleanFactor = G.Rule("boolean-factor");
-    BooleanPrimary = G.Rule("boolean-primary");
-    PredicateOperand = G.Rule("predicate-operand", true);
-    PredicateTail = G.Rule("predicate-tail", true);
-    ComparisonOperator = G.Rule("comparison-operator");
-    QuantifiedSubquery = G.Rule("quantified-subquery");
-
-    FromClause = G.Rule("from-clause");
-    TableReferenceList = G.Rule("table-reference-list");
-    TableReference = G.Rule("table-reference");
-    JoinPart = G.Rule("join-part");
-    JoinType = G.Rule("join-type", true);
-    Correlation = G.Rule("correlation");
-
-    SelectStatement = G.Rule("select-statement");
-    Subquery = G.Rule("subquery");
-    QueryExpression = G.Rule("query-expression");
-    QueryPrimary = G.Rule("query-primary");
-    QuerySpecification = G.Rule("query-specification");
-    SelectHead = G.Rule("select-head");
-    SelectList = G.Rule("select-list");
-    SelectItem = G.Rule("select-item");
-    AliasName = G.Rule("alias-name");
-    GroupByClause = G.Rule("group-by-clause");
-    OrderByClause = G.Rule("order-by-clause");
-    SortSpecification = G.Rule("sort-specification");
-
     // --- Names, literals and data types ---
 
     // name: (0) identifier; (1) bracketed-identifier; (2) quoted-identifier; (3) backquoted-identifier;
@@ -332,10 +252,7 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     // sort-specification: expression [ ( (0) ASC | (1) DESC ) ]
     G.Define(SortSpecification, N(Expression) + Opt(AnyOf({kwASC, kwDESC})));
 
-    for (TvqRule r : {SelectStatement, Subquery, ObjectName, Expression, SelectItem, SearchCondition,
-                      TableReference, Name})
-        G.Start(r);
-    G.Finish();
+    FinishStarts();
 }
 
 const UNIVERSALGrammar &UniversalGrammar()

@@ -9,29 +9,10 @@
 // INTERSECT; object names of up to four parts and column references of up to five.
 #pragma once
 
-#include "sqlcore/parser/vqGrammar.h"
+#include "dialects/generic/GenericGrammar.h"
 
-struct UNIVERSALGrammar
+struct UNIVERSALGrammar : GenericGrammarRules
 {
-    TvqGrammar G;
-
-    // Names, literals and data types.
-    TvqRule Name, KeywordName, StringLiteral, ObjectName, ColumnReference, QualifiedName, DomainName, Literal,
-        DataType, PredefinedType, CharacterType, IntervalQualifier, NonSecondField, IntervalStartField,
-        IntervalEndField, IntervalSingleField;
-    // Value expressions and function calls.
-    TvqRule Expression, AdditiveExpression, MultiplicativeExpression, UnaryExpression, PrimaryExpression,
-        FunctionCall, BuiltinFunctionName, ArgumentList, ExpressionList, SubstringExpression, CaseExpression,
-        CastExpression;
-    // Search conditions and predicates.
-    TvqRule SearchCondition, BooleanTerm, BooleanFactor, BooleanPrimary, PredicateOperand, PredicateTail,
-        ComparisonOperator, QuantifiedSubquery;
-    // FROM clause and joins.
-    TvqRule FromClause, TableReferenceList, TableReference, JoinPart, JoinType, Correlation;
-    // Query expressions and the select list.
-    TvqRule SelectStatement, Subquery, QueryExpression, QueryPrimary, QuerySpecification, SelectHead,
-        SelectList, SelectItem, AliasName, GroupByClause, OrderByClause, SortSpecification;
-
     UNIVERSALGrammar();
 };
 

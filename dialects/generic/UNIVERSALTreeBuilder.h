@@ -3,6 +3,10 @@
 // them and builds the syntax tree in the parser's context. Constructs of a production (predefined-type,
 // predicate-tail, join-type ...) are read inside their production's operation.
 //
+// The other generic dialects share these builders: their grammars declare the same productions
+// (GenericGrammarRules), and a dialect whose production numbers its alternatives differently overrides
+// that production's builder (names, literals, primaries, built-in names, the first argument).
+//
 // Texts kept from the query: identifiers, numbers, strings, ODBC literals, operator symbols and the
 // set-operator keywords. Keywords, built-in names and type words the tree writes itself get fixed
 // spellings ("Null", "Current_TimeStamp", "VarChar", "SubString").
@@ -41,22 +45,23 @@ class TSQLAliasExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
-struct UNIVERSALGrammar;
+struct GenericGrammarRules;
 
 class UNIVERSALTreeBuilder
 {
 public:
     explicit UNIVERSALTreeBuilder(TvqReplay &Replay);
+    virtual ~UNIVERSALTreeBuilder() = default;
 
     // Names, literals and data types.
-    std::unique_ptr<TastTokenIdentifier> Name();
+    virtual std::unique_ptr<TastTokenIdentifier> Name();
     std::unique_ptr<TastTokenString> StringLiteral();
     std::unique_ptr<TSQLDatabaseObject> ObjectName();
     std::unique_ptr<TSQLObjectColumn> ColumnReference();
     std::unique_ptr<TSQLQualifiedName> QualifiedName();
     std::unique_ptr<TSQLTypeUser> DomainName();
-    std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
-    std::unique_ptr<TSQLExpressionConstant> Literal();
+    virtual std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
+    virtual std::unique_ptr<TSQLExpressionConstant> Literal();
     std::unique_ptr<TSQLType> DataType();
 
     // Value expressions and function calls.
@@ -65,6 +70,8 @@ public:
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    // The form of primary-expression alternative Decision.
+    virtual std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     // Always a list, empty when nothing was written.
     std::unique_ptr<TSQLExpressionsList> ArgumentList();
@@ -103,20 +110,53 @@ public:
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
     std::unique_ptr<TSQLOrderByItem> SortSpecification();
 
+protected:
+    // Builders over grammar G, which declares the shared productions; BuiltinSpellings are the names
+    // of builtin-function-name's alternatives, in order.
+    UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGrammarRules &Grammar,
+                         const char *const *BuiltinSpellings);
+
+    // Called with the name of an aggregate call that has arguments; the universal names need nothing.
+    virtual void AggregateNameRead(TSQLQualifiedName &Name);
+    // The first argument of a non-empty argument-list.
+    virtual std::unique_ptr<TSQLExpressionItem> FirstArgument();
+    // Primary forms the dialects share, each read from after its decision.
+    std::unique_ptr<TSQLExpressionItem> BracketedExpression();
+    std::unique_ptr<TSQLExpressionItem> ColumnExpression();
+    std::unique_ptr<TSQLExpressionItem> SubqueryExpression();
+    // "?" [ integer ]
+    std::unique_ptr<TSQLExpressionItem> NumberedParameter();
+    // A prefix symbol and ( (0) name | (1) integer ).
+    std::unique_ptr<TSQLExpressionItem> NamedParameter();
+    // The alternatives of name, each read from its token on: a plain identifier, a name in the given
+    // quotes (case-sensitive), a keyword standing as a name (its text as written).
+    std::unique_ptr<TastTokenIdentifier> PlainIdentifier();
+    std::unique_ptr<TastTokenIdentifier> QuotedIdentifier(const QString &Open, const QString &Close);
+    std::unique_ptr<TastTokenIdentifier> KeywordIdentifier();
+
+    // Written with a DISTINCT, a call of a function that is no aggregate keeps it (as an aggregate-form
+    // node), so the regenerated text means what was written.
+    bool FKeepFunctionDistinct = false;
+
+    void NonSecondField(TastNodeWithList &Tokens);
+    // An optional "(" integer ")" added to Tokens.
+    void OptionalLength(TastNodeWithList &Tokens);
+
 private:
     // The name parts of the nested options of object-name and column-reference, leftmost first, each
     // inserted at the front of Target.
     void NestedNameParts(TSQLQualifiedName &Target, int Options);
-    void NonSecondField(TastNodeWithList &Tokens);
-    // An optional "(" integer ")" added to Tokens.
-    void OptionalLength(TastNodeWithList &Tokens);
     void IntervalStartField(TastNodeWithList &Tokens);
     void IntervalEndField(TastNodeWithList &Tokens);
     void IntervalSingleField(TastNodeWithList &Tokens);
     bool IsAggregate(const TSQLQualifiedName &Name) const;
 
+protected:
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
-    const UNIVERSALGrammar &G;
+    const GenericGrammarRules &G;
+
+private:
+    const char *const *FBuiltinSpellings;
 };

@@ -1,5 +1,6 @@
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 
+#include "dialects/generic/GenericProviderSupport.h"
 #include "dialects/generic/UNIVERSALParser.h"
 #include "dialects/generic/UNIVERSALScanner.h"
 #include "dialects/generic/vqServerProbe.h"
@@ -154,48 +155,18 @@ void TvqUniversalSyntaxProvider::GetUnionOperators(QStringList &Strings) const
 
 bool TvqUniversalSyntaxProvider::IsSizelessType(const QString &TypeName) const
 {
-    static const char *const sized[] = {"char",
-                                        "character",
-                                        "nchar",
-                                        "national char",
-                                        "national character",
-                                        "varchar",
-                                        "char varying",
-                                        "character varying",
-                                        "nvarchar",
-                                        "national char varying",
-                                        "national character varying",
-                                        "binary",
-                                        "varbinary"};
-    for (const char *name : sized)
-        if (TypeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return false;
-    return true;
+    return IsGenericSizelessType(TypeName);
 }
-
-namespace {
-TvqUniversalSyntaxProvider::TModelClassChain gModelClassChain = nullptr;
-} // namespace
 
 void TvqUniversalSyntaxProvider::SetModelClassChain(TModelClassChain Chain)
 {
-    gModelClassChain = Chain;
+    SetGenericModelClassChain(Chain);
 }
 
 QString TvqUniversalSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
-    if (!ModelObject)
-        return QString();
-    const QStringList chain =
-        gModelClassChain ? gModelClassChain(ModelObject) : QStringList{ModelObject->ClassName()};
-    // Tested in this order, as a link is never a datasource and neither is a union sub-query.
-    static const char *const forms[][2] = {{"TvqLink", "TvqLinkPropsForm"},
-                                           {"TvqDatasource", "TvqDatasourcePropsForm"},
-                                           {"TvqUnionSubQuery", "TvqQueryPropsForm"}};
-    for (const auto &form : forms)
-        if (chain.contains(QLatin1String(form[0])))
-            return QLatin1String(form[1]);
-    return TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject);
+    const QString form = GenericPropertiesFormClass(ModelObject);
+    return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
 }
 
 void TvqUniversalSyntaxProvider::SetBuiltinFunctionNames(const QStringList &Names)

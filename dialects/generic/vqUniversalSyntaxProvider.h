@@ -63,6 +63,7 @@ public:
     // The model layer's answer to "which classes is this object", most derived first; without one only
     // the object's own class name is known.
     using TModelClassChain = QStringList (*)(TObject *Object);
+    // Shared by the generic dialects' providers.
     static void SetModelClassChain(TModelClassChain Chain);
     // False for the character and binary types that take a length; True for every other name.
     bool IsSizelessType(const QString &TypeName) const override;

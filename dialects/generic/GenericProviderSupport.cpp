@@ -1,0 +1,49 @@
+#include "dialects/generic/GenericProviderSupport.h"
+
+#include "sqlcore/common/vqObject.h"
+
+namespace {
+TvqModelClassChain gModelClassChain = nullptr;
+} // namespace
+
+void SetGenericModelClassChain(TvqModelClassChain Chain)
+{
+    gModelClassChain = Chain;
+}
+
+QString GenericPropertiesFormClass(TObject *ModelObject)
+{
+    if (!ModelObject)
+        return QString();
+    const QStringList chain =
+        gModelClassChain ? gModelClassChain(ModelObject) : QStringList{ModelObject->ClassName()};
+    // Tested in this order, as a link is never a datasource and neither is a union sub-query.
+    static const char *const forms[][2] = {{"TvqLink", "TvqLinkPropsForm"},
+                                           {"TvqDatasource", "TvqDatasourcePropsForm"},
+                                           {"TvqUnionSubQuery", "TvqQueryPropsForm"}};
+    for (const auto &form : forms)
+        if (chain.contains(QLatin1String(form[0])))
+            return QLatin1String(form[1]);
+    return QString();
+}
+
+bool IsGenericSizelessType(const QString &TypeName)
+{
+    static const char *const sized[] = {"char",
+                                        "character",
+                                        "nchar",
+                                        "national char",
+                                        "national character",
+                                        "varchar",
+                                        "char varying",
+                                        "character varying",
+                                        "nvarchar",
+                                        "national char varying",
+                                        "national character varying",
+                                        "binary",
+                                        "varbinary"};
+    for (const char *name : sized)
+        if (TypeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}

@@ -1,0 +1,20 @@
+// Answers the generic dialects' providers give alike: which properties dialog a model object takes and
+// which type names take a length.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TObject;
+
+// The model layer's answer to "which classes is this object", most derived first; without one only the
+// object's own class name is known.
+using TvqModelClassChain = QStringList (*)(TObject *Object);
+void SetGenericModelClassChain(TvqModelClassChain Chain);
+
+// The properties dialog of a link, a datasource or a union sub-query (descendants included, as far as
+// the installed class chain tells them); empty for anything else.
+QString GenericPropertiesFormClass(TObject *ModelObject);
+
+// False for the character and binary types that take a length; True for every other name.
+bool IsGenericSizelessType(const QString &TypeName);

@@ -1,0 +1,326 @@
+#include "dialects/generic/GenericScanner.h"
+
+#include "sqlcore/common/vqInternedText.h"
+
+namespace {
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+// Text holds exactly the Length units at Chars. Token texts are short: a plain loop beats a call.
+inline bool SameText(const QString &Text, const QChar *Chars, int Length)
+{
+    if (Text.size() != Length)
+        return false;
+    const QChar *own = Text.constData();
+    for (int i = 0; i < Length; ++i)
+        if (own[i] != Chars[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+TvqGenericScannerSpec::TvqGenericScannerSpec()
+{
+    for (int16_t &s : AsciiStates)
+        s = gsIdent;
+    // Reached only with ignoring switched off: a blank begins no token.
+    for (int c = 1; c <= 32; ++c)
+        AsciiStates[c] = gsInvalid;
+}
+
+void TvqGenericScannerSpec::SetUsualIdentChars()
+{
+    for (char c = 'a'; c <= 'z'; ++c)
+        SetIdentChar(c);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        SetIdentChar(c);
+    for (char c = '0'; c <= '9'; ++c)
+        SetIdentChar(c);
+    SetIdentChar('_');
+    SetIdentChar('\0');
+}
+
+void TvqGenericScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = gsIdent;
+    for (char16_t c = 1; c < 128; ++c)
+        if (FSpec.AsciiStates[c] != gsIdent)
+            t.Add(c, FSpec.AsciiStates[c]);
+}
+
+std::unique_ptr<TvqToken> TvqGenericScanner::NextToken()
+{
+    // Any run of blanks and comments.
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-') {
+            if (SkipLineComment() == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(false);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(FSpec.NoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = FSpec.End;
+        return t;
+    }
+    t->Kind = ScanToken();
+    SetTokenText(*t);
+    return t;
+}
+
+void TvqGenericScanner::SetTokenText(TvqToken &Token)
+{
+    const QString &text = FInput->Text();
+    const int position = Token.Position;
+    const int length = FTokenEnd - position;
+    if (length <= 0 || length > kTextCacheMaxLength || position < 0 || position + length > text.size()) {
+        Token.Text = text.mid(position, length);
+        if (Token.Kind == FSpec.Identifier)
+            CheckLiteral(Token);
+        return;
+    }
+    const QChar *chars = text.constData() + position;
+    uint32_t h = static_cast<uint32_t>(length);
+    for (int i = 0; i < length; ++i)
+        h = h * 31 + chars[i].unicode();
+    h ^= h >> 15;
+    h *= 0x2c1b3c6dU;
+    h ^= h >> 12;
+    TTextSlot &slot = FTextCache[h % kTextCacheSize];
+    if (!SameText(slot.Text, chars, length)) {
+        // Interned when there is room: copies of an interned text cost no reference counting.
+        slot.Text = InternedText(QStringView(chars, length));
+        if (slot.Text.isNull())
+            slot.Text = QString(chars, length);
+        slot.WordKind = -1;
+    }
+    Token.Text = slot.Text;
+    if (Token.Kind == FSpec.Identifier) {
+        // The kind follows from the text alone, so a text met again keeps the kind found for it.
+        if (slot.WordKind < 0)
+            slot.WordKind = FSpec.LookupKeyword(chars, length);
+        Token.Kind = slot.WordKind;
+    }
+}
+
+int32_t TvqGenericScanner::ScanToken()
+{
+    const int16_t state = StartState();
+    if (state >= gsOneCharState) {
+        Take();
+        return state - gsOneCharState;
+    }
+    switch (state) {
+    case gsIdent:
+        return ScanWord(false);
+    case gsE:
+        return ScanWord(true);
+    case gsBang:
+        Take();
+        switch (FCh) {
+        case '=':
+            Take();
+            return FSpec.BangEqual;
+        case '>':
+            Take();
+            return FSpec.NotGreater;
+        case '<':
+            Take();
+            return FSpec.NotLess;
+        default:
+            return FSpec.NoSym;
+        }
+    case gsBar:
+        Take();
+        if (FCh != '|')
+            return FSpec.NoSym;
+        Take();
+        return FSpec.Concat;
+    case gsLess:
+        Take();
+        if (FCh == '>') {
+            Take();
+            return FSpec.NotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            return FSpec.LessEqual;
+        }
+        return FSpec.Less;
+    case gsGreater:
+        Take();
+        if (FCh == '=') {
+            Take();
+            return FSpec.GreaterEqual;
+        }
+        return FSpec.Greater;
+    case gsBracket:
+        return ScanQuoted(u']', FSpec.BracketedIdentifier);
+    case gsDoubleQuote:
+        return ScanQuoted(u'"', FSpec.QuotedIdentifier);
+    case gsBackQuote:
+        return ScanQuoted(u'`', FSpec.BackquotedIdentifier);
+    case gsSingleQuote:
+        return ScanQuoted(u'\'', FSpec.String);
+    case gsBrace:
+        return ScanOdbcLiteral();
+    case gsDot:
+        Take();
+        if (IsDigit(FCh))
+            return ScanFraction();
+        if (FCh == '*') {
+            Take();
+            return FSpec.DotStar;
+        }
+        return FSpec.Dot;
+    case gsZero:
+        return ScanNumber(true);
+    case gsDigit:
+        return ScanNumber(false);
+    default:
+        Take();
+        return FSpec.NoSym;
+    }
+}
+
+int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
+{
+    Take();
+    if (StartsWithE && FCh == 'n') {
+        Take();
+        if (FCh == 'd') {
+            Take();
+            // END-EXEC is one word. A "--" right after END begins a comment, not that word.
+            if (FCh == '-' && FInput->Peek() != '-') {
+                Take();
+                for (char c : {'e', 'x', 'e', 'c'}) {
+                    if (FCh != c)
+                        return FSpec.NoSym;
+                    Take();
+                }
+                return FSpec.EndExec;
+            }
+        }
+    }
+    while (FCh >= 0 && IsIdentChar(FCh))
+        Take();
+    return FSpec.Identifier;
+}
+
+int32_t TvqGenericScanner::ScanQuoted(char16_t Close, int32_t Kind)
+{
+    const int start = FPos;
+    Take();
+    for (;;) {
+        if (FCh < 0) {
+            FTokenEnd = FInput->Length();
+            return FSpec.NoSym;
+        }
+        if (FCh == Close) {
+            Take();
+            if (FCh != Close)
+                return Kind == FSpec.String ? Kind : QuotedNameKind(FTokenEnd - start, Kind, FSpec.NoSym);
+        }
+        Take();
+    }
+}
+
+int32_t TvqGenericScanner::ScanOdbcLiteral()
+{
+    Take();
+    if (IsBlank())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return FSpec.NoSym;
+    }
+    if (IsBlank())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return FSpec.NoSym;
+    if (ScanQuoted(u'\'', FSpec.String) != FSpec.String)
+        return FSpec.NoSym;
+    if (IsBlank())
+        Take();
+    if (FCh != '}')
+        return FSpec.NoSym;
+    Take();
+    return FSpec.OdbcLiteral;
+}
+
+int32_t TvqGenericScanner::ScanNumber(bool StartsWithZero)
+{
+    Take();
+    if (StartsWithZero && FCh == 'x') {
+        Take();
+        if (!IsHexDigit(FCh))
+            return FSpec.NoSym;
+        while (IsHexDigit(FCh))
+            Take();
+        return FSpec.HexInteger;
+    }
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanFraction();
+    }
+    if (FCh == 'e')
+        return ScanExponent();
+    return FSpec.Integer;
+}
+
+int32_t TvqGenericScanner::ScanFraction()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == 'e')
+        return ScanExponent();
+    return FSpec.Real;
+}
+
+int32_t TvqGenericScanner::ScanExponent()
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!IsDigit(FCh))
+        return FSpec.NoSym;
+    while (IsDigit(FCh))
+        Take();
+    return FSpec.Real;
+}
+
+void TvqGenericScanner::CheckLiteral(TvqToken &Token)
+{
+    Token.Kind = FSpec.LookupKeyword(Token.Text.constData(), static_cast<int>(Token.Text.size()));
+}

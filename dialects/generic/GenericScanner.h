@@ -1,0 +1,115 @@
+// TvqGenericScanner: the token automaton the generic dialects share. Their scanners read the same
+// lexical forms (names, quoted names, strings, numbers, ODBC escape literals, hexadecimal numbers, the
+// comparison operators with "!", "||", END-EXEC) and differ only in which characters start or continue
+// a name, which one-character tokens exist, the kind numbers and the keyword list. A dialect scanner
+// passes those as one TvqGenericScannerSpec and keeps nothing else.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+#include <QChar>
+#include <cstdint>
+
+// What a character begins. A state at or above kOneCharState is a one-character token of kind
+// state - kOneCharState.
+enum TvqGenericStartState : int16_t {
+    gsInvalid = 0,
+    gsIdent,
+    gsE,
+    gsBang,
+    gsBar,
+    gsLess,
+    gsGreater,
+    gsBracket,
+    gsDoubleQuote,
+    gsBackQuote,
+    gsSingleQuote,
+    gsBrace,
+    gsDot,
+    gsZero,
+    gsDigit,
+    gsOneCharState = 1000,
+};
+
+struct TvqGenericScannerSpec
+{
+    // The start state of every ASCII character; every character above ASCII starts an identifier.
+    int16_t AsciiStates[128] = {};
+    // The ASCII characters (as the automaton sees them, lower-cased) that continue a name; every
+    // character from "~" (126) upwards always does.
+    uint64_t IdentChars[2] = {0, 0};
+    // The kind of a word written in any case: a keyword's, or the identifier kind.
+    int32_t (*LookupKeyword)(const QChar *Text, int Length) = nullptr;
+    // Token kinds; a form the dialect lacks keeps NoSym (its start state is never set).
+    int32_t End = 0, Integer = 0, Real = 0, OdbcLiteral = 0, Identifier = 0, QuotedIdentifier = 0,
+            BracketedIdentifier = 0, BackquotedIdentifier = 0, HexInteger = 0, String = 0, Dot = 0,
+            DotStar = 0, EndExec = 0, BangEqual = 0, NotGreater = 0, NotLess = 0, Concat = 0, NotEqual = 0,
+            LessEqual = 0, Less = 0, GreaterEqual = 0, Greater = 0, NoSym = 0;
+
+    // Every ASCII character starts an identifier; codes 1 to 32 begin no token.
+    TvqGenericScannerSpec();
+    void SetOneChar(char Char, int32_t Kind)
+    {
+        AsciiStates[int(Char)] = static_cast<int16_t>(gsOneCharState + Kind);
+    }
+    void SetIdentChar(char Char) { IdentChars[uint8_t(Char) >> 6] |= uint64_t(1) << (uint8_t(Char) & 63); }
+    // Letters, digits, "_" and NUL continue a name in every generic dialect.
+    void SetUsualIdentChars();
+};
+
+class TvqGenericScanner : public TvqBaseScanner
+{
+protected:
+    // Spec must outlive the scanner (dialects keep theirs in a function-local static).
+    explicit TvqGenericScanner(const TvqGenericScannerSpec &Spec) : FSpec(Spec) {}
+
+    // Ignore set: codes 1 to 32. Start table as the spec gives it.
+    void InitStartTable() override;
+    // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
+    // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
+    // invalid token where it begins rather than swallowing the rest silently.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // An identifier whose text is a keyword (any case) takes the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    // Reads the token at the current character; the caller has skipped blanks and comments.
+    int32_t ScanToken();
+    int32_t ScanQuoted(char16_t Close, int32_t Kind);
+    int32_t ScanNumber(bool StartsWithZero);
+    int32_t ScanFraction();
+    int32_t ScanExponent();
+    int32_t ScanOdbcLiteral();
+    int32_t ScanWord(bool StartsWithE);
+    // Takes the current character into the token and reads the next one.
+    void Take()
+    {
+        FTokenEnd = FPos + 1;
+        NextCh();
+    }
+    bool IsIdentChar(int C) const
+    {
+        return C >= 126 || (C >= 0 && (FSpec.IdentChars[C >> 6] >> (C & 63)) & 1);
+    }
+    // Sets the token's text to the characters [Position, FTokenEnd) of the input, and the kind of a
+    // word: a keyword's or the identifier kind. Short texts come from a small table of recent ones, so
+    // that a word met again shares its string instead of a new one, and its kind is not looked up again.
+    void SetTokenText(TvqToken &Token);
+    bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+    int16_t StartState() const { return FCh < 128 ? FSpec.AsciiStates[FCh] : int16_t(gsIdent); }
+
+    const TvqGenericScannerSpec &FSpec;
+    // One past the last character of the token being read.
+    int FTokenEnd = 0;
+    // Room for the words of a few long statements; the hash covers every character, so that similar
+    // names (t1, t2, ...) do not push each other out.
+    static constexpr int kTextCacheSize = 1024;
+    static constexpr int kTextCacheMaxLength = 32; // as kInternedTextMaxLength
+    struct TTextSlot
+    {
+        QString Text;
+        // The kind a word of this text takes; -1 until a word of it was met.
+        int32_t WordKind = -1;
+    };
+    TTextSlot FTextCache[kTextCacheSize];
+};

@@ -1,0 +1,14 @@
+// SQL92Parser: the parser of the SQL-92 dialect. Recognition runs the SQL-92 grammar on the way-point
+// engine; tree building replays the decisions of the chosen path through SQL92TreeBuilder.
+#pragma once
+
+#include "dialects/generic/GenericParser.h"
+
+class SQL92Parser : public GenericDialectParser
+{
+public:
+    SQL92Parser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
+
+protected:
+    std::unique_ptr<UNIVERSALTreeBuilder> NewTreeBuilder(TvqReplay &Replay) const override;
+};

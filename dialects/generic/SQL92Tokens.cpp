@@ -1,0 +1,281 @@
+#include "dialects/generic/SQL92Tokens.h"
+
+#include "sqlcore/parser/vqKeywordTable.h"
+
+#include <QString>
+
+namespace sql92 {
+
+namespace {
+
+// Kinds 10 to 236 in this order, skipping 87.
+const char *const kKeywords[] = {
+    "avg",
+    "min",
+    "max",
+    "sum",
+    "count",
+    "absolute",
+    "action",
+    "add",
+    "all",
+    "allocate",
+    "alter",
+    "and",
+    "any",
+    "are",
+    "as",
+    "asc",
+    "assertion",
+    "at",
+    "authorization",
+    "begin",
+    "between",
+    "bit",
+    "bit_length",
+    "both",
+    "by",
+    "cascade",
+    "cascaded",
+    "case",
+    "cast",
+    "catalog",
+    "char",
+    "character",
+    "char_length",
+    "character_length",
+    "check",
+    "close",
+    "coalesce",
+    "collate",
+    "collation",
+    "column",
+    "commit",
+    "connect",
+    "connection",
+    "constraint",
+    "constraints",
+    "continue",
+    "convert",
+    "corresponding",
+    "create",
+    "cross",
+    "current",
+    "current_date",
+    "current_time",
+    "current_timestamp",
+    "current_user",
+    "cursor",
+    "date",
+    "day",
+    "deallocate",
+    "dec",
+    "decimal",
+    "declare",
+    "default",
+    "deferrable",
+    "deferred",
+    "delete",
+    "desc",
+    "describe",
+    "descriptor",
+    "diagnostics",
+    "disconnect",
+    "distinct",
+    "domain",
+    "double",
+    "drop",
+    "else",
+    "end",
+    "escape",
+    "except",
+    "exception",
+    "exec",
+    "execute",
+    "exists",
+    "external",
+    "extract",
+    "false",
+    "fetch",
+    "first",
+    "float",
+    "for",
+    "foreign",
+    "found",
+    "from",
+    "full",
+    "get",
+    "global",
+    "go",
+    "goto",
+    "grant",
+    "group",
+    "having",
+    "hour",
+    "identity",
+    "immediate",
+    "in",
+    "indicator",
+    "initially",
+    "inner",
+    "input",
+    "insensitive",
+    "insert",
+    "int",
+    "integer",
+    "intersect",
+    "interval",
+    "into",
+    "is",
+    "isolation",
+    "join",
+    "key",
+    "language",
+    "last",
+    "leading",
+    "left",
+    "level",
+    "like",
+    "local",
+    "lower",
+    "match",
+    "minute",
+    "module",
+    "month",
+    "names",
+    "national",
+    "natural",
+    "nchar",
+    "next",
+    "no",
+    "not",
+    "null",
+    "nullif",
+    "numeric",
+    "octet_length",
+    "of",
+    "on",
+    "only",
+    "open",
+    "option",
+    "or",
+    "order",
+    "outer",
+    "output",
+    "overlaps",
+    "pad",
+    "partial",
+    "position",
+    "precision",
+    "prepare",
+    "preserve",
+    "primary",
+    "prior",
+    "privileges",
+    "procedure",
+    "public",
+    "read",
+    "real",
+    "references",
+    "relative",
+    "restrict",
+    "revoke",
+    "right",
+    "rollback",
+    "rows",
+    "schema",
+    "scroll",
+    "second",
+    "section",
+    "select",
+    "session",
+    "session_user",
+    "set",
+    "size",
+    "smallint",
+    "some",
+    "space",
+    "sql",
+    "sqlcode",
+    "sqlerror",
+    "sqlstate",
+    "substring",
+    "system_user",
+    "table",
+    "temporary",
+    "then",
+    "time",
+    "timestamp",
+    "timezone_hour",
+    "timezone_minute",
+    "to",
+    "trailing",
+    "transaction",
+    "translate",
+    "translation",
+    "trim",
+    "true",
+    "union",
+    "unique",
+    "unknown",
+    "update",
+    "upper",
+    "usage",
+    "user",
+    "using",
+    "value",
+    "values",
+    "varchar",
+    "varying",
+    "view",
+    "when",
+    "whenever",
+    "where",
+    "with",
+    "work",
+    "write",
+    "year",
+    "zone",
+};
+
+constexpr int kKeywordTotal = static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0]));
+static_assert(kKeywordTotal == 226, "the keyword table holds 226 words");
+
+const TvqKeywordTable &Table()
+{
+    static const TvqKeywordTable table = [] {
+        TvqKeywordTable t;
+        for (int i = 0; i < kKeywordTotal; ++i)
+            t.Add(QString::fromLatin1(kKeywords[i]), KeywordKind(i));
+        t.Add(QStringLiteral("~"), kTilde);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+int KeywordCount()
+{
+    return kKeywordTotal;
+}
+
+const char *KeywordText(int Index)
+{
+    return kKeywords[Index];
+}
+
+int32_t KeywordKind(int Index)
+{
+    const int32_t kind = kFirstKeyword + Index;
+    return kind >= kEndExec ? kind + 1 : kind;
+}
+
+int32_t LookupKeyword(const QChar *Text, int Length)
+{
+    // The scanner remembers the kind of every short word it met, so this runs once per new word.
+    const int32_t kind = Table().Find(QString(Text, Length));
+    return kind < 0 ? kIdentifier : kind;
+}
+
+} // namespace sql92
