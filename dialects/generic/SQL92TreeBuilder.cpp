@@ -29,7 +29,7 @@ const char *const kLiteralKeywords[] = {"Current_Date", "Current_Time", "Current
 SQL92TreeBuilder::SQL92TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql92Grammar(), kBuiltinSpellings), G92(Sql92Grammar())
 {
-    FKeepFunctionDistinct = true;
+    FKeepWrittenCalls = true;
 }
 
 std::unique_ptr<TastTokenIdentifier> SQL92TreeBuilder::Name()

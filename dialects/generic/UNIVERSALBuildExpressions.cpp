@@ -60,8 +60,13 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryExpression()
     R.Enter(G.UnaryExpression);
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
-        R.Decision();
-        auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+        // "~" is a name character too: written against its operand it would read back as one name.
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (R.Decision() == 2)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
+                C, R.TokenText());
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
         prefix->Operand.reset(UnaryExpression());
         e = std::move(prefix);
     } else {
@@ -180,7 +185,10 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
             R.Skip();
         }
         std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        if (IsAggregate(*name) || (FKeepFunctionDistinct && quantifier == 1 && arguments->GetCount() > 0)) {
+        const bool aggregate = FKeepWrittenCalls
+                                   ? (IsAggregate(*name) || quantifier == 1) && arguments->GetCount() > 0
+                                   : IsAggregate(*name);
+        if (aggregate) {
             auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
             AggregateNameRead(*name);
             aggregate->Name.reset(std::move(name));

@@ -134,9 +134,10 @@ protected:
     std::unique_ptr<TastTokenIdentifier> QuotedIdentifier(const QString &Open, const QString &Close);
     std::unique_ptr<TastTokenIdentifier> KeywordIdentifier();
 
-    // Written with a DISTINCT, a call of a function that is no aggregate keeps it (as an aggregate-form
-    // node), so the regenerated text means what was written.
-    bool FKeepFunctionDistinct = false;
+    // Calls come back as written: a DISTINCT on a function that is no aggregate is kept (as an
+    // aggregate-form node), and an aggregate written with empty parentheses stays a call without
+    // arguments instead of becoming name(*).
+    bool FKeepWrittenCalls = false;
 
     void NonSecondField(TastNodeWithList &Tokens);
     // An optional "(" integer ")" added to Tokens.

@@ -1,0 +1,128 @@
+#include "DialectTestSupport.h"
+
+#include "dialects/generic/GenericGrammar.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Recognition alone: the grammar tables need no syntax tree.
+class Recognizer : public TvqGrammarParser
+{
+public:
+    Recognizer(const TvqGrammar &Grammar, TvqBaseScanner *Scanner)
+        : TvqGrammarParser(Grammar, Scanner, nullptr)
+    {
+    }
+    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
+    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
+    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
+    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
+    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
+    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
+};
+
+} // namespace
+
+QString RenderTokens(const TvqBaseScanner &Scanner)
+{
+    QStringList out;
+    for (int i = 0; i < Scanner.TokenCount(); ++i) {
+        const TvqToken *t = Scanner.GetToken(i);
+        out << QStringLiteral("%1⟨%2⟩").arg(t->Kind).arg(t->Text);
+    }
+    return out.join(u' ');
+}
+
+QString TokenPositions(const TvqBaseScanner &Scanner)
+{
+    QStringList out;
+    for (int i = 0; i < Scanner.TokenCount(); ++i)
+        out << QStringLiteral("%1:%2").arg(Scanner.GetToken(i)->Line).arg(Scanner.GetToken(i)->Column);
+    return out.join(u' ');
+}
+
+TvqRule StartRuleOf(const GenericGrammarRules &g, const QString &Field)
+{
+    if (Field == u"select")
+        return g.SelectStatement;
+    if (Field == u"subquery")
+        return g.Subquery;
+    if (Field == u"object")
+        return g.ObjectName;
+    if (Field == u"expression")
+        return g.Expression;
+    if (Field == u"item")
+        return g.SelectItem;
+    if (Field == u"condition" || Field == u"criterion")
+        return g.SearchCondition;
+    if (Field == u"from")
+        return g.TableReference;
+    if (Field == u"name")
+        return g.Name;
+    return TvqRule{};
+}
+
+RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
+                                bool Strict, bool LookaheadFilters)
+{
+    Recognizer parser(Grammar, &Scanner);
+    parser.StrictConditions = Strict;
+    parser.UseLookaheadFilters = LookaheadFilters;
+    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+    list->Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(Start, *list);
+    parser.Expect(*list, 0);
+    RecognizeResult r;
+    r.Accepted = !list->IsEmpty();
+    r.Paths = list->Count();
+    TvqQBWayPointListsCache::Release(list);
+    if (!r.Accepted) {
+        const int index = parser.ErrorTokenIndex();
+        const QString text = Scanner.GetToken(index)->Text;
+        int occurrence = 0;
+        for (int i = 0; i <= index && i < Scanner.TokenCount(); ++i)
+            if (Scanner.GetToken(i)->Text == text)
+                ++occurrence;
+        r.ErrorAt = occurrence > 1 ? QStringLiteral("%1#%2").arg(text).arg(occurrence) : text;
+    }
+    return r;
+}
+
+std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text)
+{
+    if (Start == u"select")
+        return Context.ParseSelectStatement(Text);
+    if (Start == u"expression")
+        return Context.ParseExpression(Text);
+    if (Start == u"condition")
+        return Context.ParseSearchCondition(Text, true);
+    if (Start == u"criterion")
+        return Context.ParseSearchCondition(Text, false);
+    if (Start == u"item")
+        return Context.ParseSelectItem(Text);
+    if (Start == u"from")
+        return Context.ParseFromObject(Text);
+    if (Start == u"name")
+        return Context.ParseIdentifier(Text);
+    if (Start == u"object")
+        return Context.ParseQualifiedName(Text);
+    ADD_FAILURE() << "unknown start symbol " << Start.toStdString();
+    return nullptr;
+}
+
+QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node)
+{
+    return Node ? Node->GetSQL(Context.DefaultSQLBuilder()) : QStringLiteral("<null>");
+}

@@ -1,0 +1,40 @@
+// What the generic dialects' tests share: tokens rendered as kind⟨text⟩, recognition alone over a
+// grammar with the error token named, and parsing from a start symbol named in a corpus entry.
+#pragma once
+
+#include "sqlcore/parser/vqGrammar.h"
+
+#include <QString>
+#include <memory>
+
+class TvqBaseScanner;
+class TvqBaseSQLContext;
+class TastNode;
+struct GenericGrammarRules;
+
+// "kind⟨text⟩ ..." of every token, the end token last.
+QString RenderTokens(const TvqBaseScanner &Scanner);
+// "line:column ..." of every token.
+QString TokenPositions(const TvqBaseScanner &Scanner);
+
+struct RecognizeResult
+{
+    bool Accepted = false;
+    // The error token's text, with "#N" when it is not the first token of that text.
+    QString ErrorAt;
+    // Paths left at the end of the text.
+    int Paths = 0;
+};
+
+// The start rule a corpus field names: select, subquery, object, expression, item, condition or
+// criterion, from, name; invalid for anything else.
+TvqRule StartRuleOf(const GenericGrammarRules &Grammar, const QString &Field);
+// Recognition of the tokens of Scanner (already scanned) from Start, requiring the end token (of kind
+// 0) after it; no tree is built.
+RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
+                                bool Strict, bool LookaheadFilters = true);
+
+// Parses Text from the start symbol Start names (as StartRuleOf); null when it does not parse.
+std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text);
+// The node's text from the context's default builder; "<null>" for none.
+QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node);
