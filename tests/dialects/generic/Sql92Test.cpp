@@ -47,9 +47,10 @@ TEST(Sql92Scanner, TokensOfTheCorpus)
         EXPECT_EQ(ShowEscapes(RenderTokens(scanner)).toStdString(),
                   ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
             << e.Where.toStdString();
-        if (e.Has(QStringLiteral("at")))
+        if (e.Has(QStringLiteral("at"))) {
             EXPECT_EQ(TokenPositions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
                 << e.Where.toStdString();
+        }
     }
 }
 
