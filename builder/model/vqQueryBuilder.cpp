@@ -309,6 +309,9 @@ void TvqQueryBuilder::CalcQueryStatistics()
 
 void TvqQueryBuilder::QueryChanged()
 {
+    // The teardown's own clearing reports to nobody: the application's handlers may be gone already.
+    if (FDestroying)
+        return;
     bool Allow = true;
     if (FSleeping && !FSettingSQL && OnWakeQuery)
         OnWakeQuery(this, Allow);
@@ -405,9 +408,10 @@ void TvqQueryBuilder::SetSleepingSQL(const QString &Text)
     FSettingSQL = true;
     BeginUpdate();
     try {
+        // Clearing always changes the root query, whose delivery at the bracket's close reports the
+        // new text once.
         ClearQuery();
         FSleepingSQL = Text;
-        QueryChanged();
     } catch (...) {
         EndUpdate();
         throw;

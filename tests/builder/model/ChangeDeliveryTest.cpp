@@ -1,0 +1,205 @@
+// The change protocol of model nodes: delivery at the close of the outermost bracket on the change
+// chain, once per node, bottom up; and one SQL update per builder bracket.
+#include "ModelFixture.h"
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A bare node that records its deliveries.
+class TCountingNode : public TvqQueryBuilderControlOwner
+{
+public:
+    TCountingNode(TvqQueryBuilderControlOwner *Parent, QStringList *Log, QString Name)
+        : TvqQueryBuilderControlOwner(Parent, Parent, nullptr), FLog(Log), FName(std::move(Name))
+    {
+    }
+    int Delivered = 0;
+    bool FailNext = false;
+    int ControlsMade = 0;
+
+protected:
+    void DoChanged() override
+    {
+        if (FailNext) {
+            FailNext = false;
+            throw std::runtime_error("refused");
+        }
+        ++Delivered;
+        FLog->append(FName);
+    }
+    int GetControlCount() const override { return 2; }
+    TvqNodeControl *CreateControl(int Index) override;
+
+private:
+    QStringList *FLog;
+    QString FName;
+};
+
+class TFakeControl : public TvqNodeControl
+{
+public:
+    void SetVisible(bool Visible) override { Shown = Visible; }
+    bool Shown = false;
+};
+
+TvqNodeControl *TCountingNode::CreateControl(int Index)
+{
+    Q_UNUSED(Index);
+    ++ControlsMade;
+    return new TFakeControl;
+}
+
+struct TChain
+{
+    QStringList Log;
+    TvqNodePtr<TCountingNode> Top{new TCountingNode(nullptr, &Log, QStringLiteral("top"))};
+    TCountingNode *Middle = new TCountingNode(Top.get(), &Log, QStringLiteral("middle"));
+    TCountingNode *Leaf = new TCountingNode(Middle, &Log, QStringLiteral("leaf"));
+};
+
+TEST(ChangeDelivery, ChangeOutsideBracketsIsDeliveredBeforeChangedReturns)
+{
+    TChain C;
+    int Notified = 0;
+    auto Count = [](void *Data, TObject *) { ++*static_cast<int *>(Data); };
+    C.Leaf->ChangeNotification()->Add(TvqNotificationEvent::Proc(Count, &Notified));
+    C.Leaf->Changed();
+    EXPECT_EQ(Notified, 1);
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "leaf,middle,top");
+    EXPECT_FALSE(C.Top->IsUpdating());
+}
+
+TEST(ChangeDelivery, TenChangesInOneBracketDeliverOncePerNode)
+{
+    TChain C;
+    C.Leaf->BeginUpdate();
+    for (int I = 0; I < 10; ++I)
+        C.Leaf->Changed();
+    EXPECT_TRUE(C.Log.isEmpty());
+    C.Leaf->EndUpdate();
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "leaf,middle,top");
+}
+
+TEST(ChangeDelivery, NestedBracketsOnTwoNodesDeliverWhenTheLastCloses)
+{
+    TChain C;
+    C.Top->BeginUpdate();
+    C.Leaf->BeginUpdate();
+    C.Leaf->Changed();
+    C.Top->EndUpdate();
+    EXPECT_TRUE(C.Log.isEmpty());
+    C.Leaf->EndUpdate();
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "leaf,middle,top");
+}
+
+TEST(ChangeDelivery, ChangeMadeByAListenerIsDeliveredByTheSameLoop)
+{
+    TChain C;
+    struct TState
+    {
+        TCountingNode *Node;
+        bool UpdatingSeen = false;
+        int Calls = 0;
+    } S{C.Middle};
+    auto Listener = [](void *Data, TObject *) {
+        auto *St = static_cast<TState *>(Data);
+        St->UpdatingSeen = St->Node->IsUpdating();
+        if (++St->Calls == 1)
+            St->Node->Changed();
+    };
+    C.Middle->ChangeNotification()->Add(TvqNotificationEvent::Proc(Listener, &S));
+    C.Middle->Changed();
+    EXPECT_TRUE(S.UpdatingSeen);
+    EXPECT_EQ(C.Middle->Delivered, 2);
+    EXPECT_EQ(C.Top->Delivered, 1);
+}
+
+TEST(ChangeDelivery, FailingDeliveryLeavesTheChainBalanced)
+{
+    TChain C;
+    C.Middle->FailNext = true;
+    EXPECT_THROW(C.Leaf->Changed(), std::runtime_error);
+    EXPECT_FALSE(C.Top->IsUpdating());
+    EXPECT_FALSE(C.Leaf->IsUpdating());
+    C.Log.clear();
+    C.Leaf->Changed();
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "leaf,middle,top");
+}
+
+TEST(ChangeDelivery, ANodeMovedWithinABracketKeepsItsDepth)
+{
+    TChain C;
+    auto *Other = new TCountingNode(C.Top.get(), &C.Log, QStringLiteral("other"));
+    C.Leaf->BeginUpdate();
+    C.Leaf->Changed();
+    C.Leaf->SetChangeParent(Other);
+    EXPECT_TRUE(Other->IsUpdating());
+    C.Leaf->EndUpdate();
+    EXPECT_EQ(C.Leaf->Delivered, 1);
+    EXPECT_FALSE(C.Top->IsUpdating());
+    EXPECT_FALSE(Other->IsUpdating());
+    C.Leaf->Changed();
+    EXPECT_EQ(Other->Delivered, 1);
+}
+
+TEST(ChangeDelivery, ControlsAreMadeOnceAndAbsentIndexesAnswerNull)
+{
+    TChain C;
+    EXPECT_EQ(C.Leaf->GetControl(0), nullptr);
+    C.Leaf->DestroyControls();
+    C.Leaf->CreateControls();
+    C.Leaf->CreateControls();
+    EXPECT_EQ(C.Leaf->ControlsMade, 2);
+    EXPECT_TRUE(static_cast<TFakeControl *>(C.Leaf->GetControl(1))->Shown);
+    EXPECT_EQ(C.Leaf->GetControl(2), nullptr);
+    C.Leaf->DestroyControls();
+    EXPECT_EQ(C.Leaf->GetControl(0), nullptr);
+}
+
+class BuilderDelivery : public ModelFixture
+{
+};
+
+TEST_F(BuilderDelivery, OneSqlUpdatePerBuilderBracket)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t UNION SELECT b FROM u"));
+    int Updates = 0;
+    Builder->OnSQLUpdated = [&](TvqQueryBuilder *) { ++Updates; };
+    Builder->BeginUpdate();
+    Builder->RootQuery()->GetItem(1)->SetUnionOperatorText(QStringLiteral("EXCEPT"));
+    Builder->RootQuery()->GetItem(1)->SetUnionOperatorText(QStringLiteral("UNION ALL"));
+    Builder->RootQuery()->AddUnionSubQuery();
+    EXPECT_EQ(Updates, 0);
+    Builder->EndUpdate();
+    EXPECT_EQ(Updates, 1);
+}
+
+TEST_F(BuilderDelivery, SettingAnEqualTextFiresNoChange)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a, b FROM t WHERE a > 1"));
+    TvqUnionSubQuery *Before = Builder->RootQuery()->GetFirstUnionSubQuery();
+    int Updates = 0;
+    Builder->OnSQLUpdated = [&](TvqQueryBuilder *) { ++Updates; };
+    Builder->SetSQL(QStringLiteral("select  a,b\r\nfrom t where a>1"));
+    EXPECT_EQ(Updates, 0);
+    EXPECT_EQ(Builder->RootQuery()->GetFirstUnionSubQuery(), Before);
+    Builder->SetSQL(QStringLiteral("select a from t where a > 1"));
+    EXPECT_EQ(Updates, 1);
+}
+
+TEST_F(BuilderDelivery, EmptyTextGivesTheEmptyQuery)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    Builder->SetSQL(QStringLiteral("  \r\n "));
+    EXPECT_EQ(Builder->GetSQL().toStdString(), "");
+    EXPECT_EQ(Builder->RootQuery()->GetSQL(Builder->Context()->ExpandedSQLBuilder()).toStdString(),
+              "Select *");
+    EXPECT_EQ(Builder->RootQuery()->UnionSubQueries().size(), 1);
+}
+
+} // namespace
