@@ -4,7 +4,11 @@
 #include "app/RetiredSessions.h"
 #include "platform/dac/DacError.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 AppEvents::Handler &handlerSlot()
@@ -59,7 +63,33 @@ LumoraApplication::LumoraApplication(int &argc, char **argv) : QApplication(argc
 LumoraApplication::~LumoraApplication()
 {
     // Sessions still closing post their last words to this object: let them finish first.
-    RetiredSessions::joinAll();
+    finish(EXIT_SUCCESS);
+}
+
+int LumoraApplication::finish(int exitCode)
+{
+    if (!RetiredSessions::joinAll(ShutdownMs)) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
+
+bool LumoraApplication::installPortugueseQtTexts()
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const char *name : {"qtbase", "qscintilla"}) {
+        auto *texts = new QTranslator(this);
+        if (texts->load(brazil, QString::fromLatin1(name), QStringLiteral("_"), folder) &&
+            installTranslator(texts)) {
+            loaded = loaded || qstrcmp(name, "qtbase") == 0;
+        } else {
+            delete texts;
+        }
+    }
+    return loaded;
 }
 
 bool LumoraApplication::notify(QObject *receiver, QEvent *event)

@@ -27,7 +27,19 @@ class LumoraApplication : public QApplication
 {
     Q_OBJECT
 public:
+    // How long the program waits at its end for the sessions of closed windows, whose statements
+    // have been interrupted.
+    static constexpr int ShutdownMs = 3000;
+
     LumoraApplication(int &argc, char **argv);
     ~LumoraApplication() override;
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // Loads Qt's own Brazilian Portuguese texts (Yes/No, OK/Cancel, the print dialog) and the
+    // editor's; false when they are not installed.
+    bool installPortugueseQtTexts();
+    // The program's end, once its windows are gone: waits at most ShutdownMs for the retired
+    // sessions; a session whose statement could not be stopped ends the process at once with
+    // this exit code. Returns the code.
+    static int finish(int exitCode);
 };

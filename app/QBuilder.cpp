@@ -11,8 +11,8 @@
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
 #include "platform/dac/Connection.h"
-#include "platform/dac/MemoryTableModel.h"
 #include "platform/dac/Metadata.h"
+#include "platform/dac/ResultStreamModel.h"
 #include "platform/dac/Session.h"
 
 #include <QCloseEvent>
@@ -67,15 +67,21 @@ TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
 
 TFQBuilder::~TFQBuilder()
 {
-    // The viewer has no owner: it stays while shown and goes when closed.
-    if (DetailForm) {
-        if (DetailForm->isVisible())
-            DetailForm->setAttribute(Qt::WA_DeleteOnClose);
-        else
-            DetailForm->deleteLater();
-    }
-    // A connection attempt or statement may still be running: the session finishes it elsewhere,
-    // and its late outcome finds no window.
+    // A connection attempt or statement may still be running: the session is interrupted and
+    // closes elsewhere, and its late outcome finds no window.
+    retireSession();
+}
+
+void TFQBuilder::retireSession()
+{
+    if (!m_session)
+        return;
+    if (SQLThread)
+        SQLThread->Terminated = true;
+    // The rows read so far stay; the cursors go with the session.
+    for (dac::ResultStreamModel *model : findChildren<dac::ResultStreamModel *>())
+        model->detachSession();
+    ObjectBrowser->setSession(nullptr);
     RetiredSessions::retire(std::move(m_session));
 }
 
@@ -159,7 +165,7 @@ QWidget *TFQBuilder::buildSqlPage()
     RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
     DBGrid1 = new QTableView;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_resultModel = new dac::MemoryTableModel(DBGrid1);
+    m_resultModel = new dac::ResultStreamModel(this);
     DBGrid1->setModel(m_resultModel);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RzPageControl2->addTab(DBGrid1, QStringLiteral("Principal"));
@@ -234,7 +240,7 @@ void TFQBuilder::SpeedButton3Click()
 
 void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
 {
-    RetiredSessions::retire(std::move(m_session));
+    retireSession();
     m_session = std::make_unique<dac::Session>(settings);
     ObjectBrowser->setSession(m_session.get());
     const quint64 attempt = ++m_attempt;

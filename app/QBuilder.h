@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dac/MemoryTable.h"
+#include "app/SQLThread.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,9 +11,8 @@
 
 namespace dac {
 struct ConnectionSettings;
-class MemoryTableModel;
+class ResultStreamModel;
 class Session;
-struct StatementResult;
 } // namespace dac
 class QLabel;
 class QPlainTextEdit;
@@ -23,7 +22,6 @@ class QTableWidget;
 class QToolButton;
 class TFDetalhe;
 class TObjectBrowser;
-class TSQLThread;
 class TSqlMemo;
 
 // A query window: an MDI child with its own connection to one profile's server. The connection is a
@@ -73,7 +71,8 @@ public:
     QVariantMap ApplyParameterValues() const;
     // Starts a run of the window's query text with these values: "O" with a result, "E" as a batch.
     void StartSQLThread(const QVariantMap &params, QChar mode);
-    // Marks the last run cancelled; the statement itself goes on and its completion is not logged.
+    // Marks the last run cancelled and interrupts its statement on the server; where the driver
+    // cannot, the log says that the next run waits for it. Its completion is not logged.
     void CancelExecution();
 
     // The window's commands; each throws what refuses it.
@@ -89,8 +88,9 @@ public:
     // query's text after an open.
     QString querySql() const { return m_querySql; }
     void setQuerySql(const QString &sql) { m_querySql = sql; }
-    // Every result set of the last completed run.
-    const QList<dac::MemoryTable> &resultSets() const { return m_resultSets; }
+    // The rows of the last run's first result set, read as the grid scrolls; its further result
+    // sets once it has been read to its end. Empty after a failed run.
+    dac::ResultStreamModel *resultModel() const { return m_resultModel; }
     // The names offered for an empty token: the connection's schemas and objects, sorted, each once.
     QStringList objectNames() const { return m_objectNames; }
     void setObjectNames(QStringList names);
@@ -114,8 +114,12 @@ private:
     QWidget *buildSqlPage();
     QToolButton *addEditorButton(QWidget *panel, const char *name, const QString &hint, int glyph);
     void runWithMode(QChar mode);
-    void finishRun(const std::shared_ptr<TSQLThread> &thread, const dac::StatementResult *result,
+    void finishRun(const std::shared_ptr<TSQLThread> &thread, TSQLThread::Result *result,
                    const QString &error);
+    // Shows a new result in the grid (an empty one clears it); the viewer keeps the model it shows.
+    void showResult(TSQLThread::Result *result);
+    // Lets the session go: its statement is interrupted, and it closes on a thread of its own.
+    void retireSession();
     void addLogLine(const QString &what);
     void loadObjectNames();
     void showFind(bool replace);
@@ -124,7 +128,6 @@ private:
     quint64 m_attempt = 0;
     bool m_closing = false;
     QString m_querySql;
-    QList<dac::MemoryTable> m_resultSets;
-    dac::MemoryTableModel *m_resultModel;
+    dac::ResultStreamModel *m_resultModel = nullptr;
     QStringList m_objectNames;
 };

@@ -8,8 +8,8 @@
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
 #include "platform/dac/Connection.h"
-#include "platform/dac/MemoryTableModel.h"
 #include "platform/dac/Metadata.h"
+#include "platform/dac/ResultStreamModel.h"
 #include "platform/dac/Session.h"
 #include "platform/dac/SqlParameters.h"
 
@@ -24,6 +24,10 @@ namespace {
 const QString Running = QStringLiteral("Executando...");
 const QString Done = QStringLiteral("Concluído...");
 const QString Cancelled = QStringLiteral("Cancelado...");
+const QString CannotInterrupt = QStringLiteral(
+    "O Servidor Não Permite Interromper a Instrução: a Próxima Execução Aguarda o Seu Término...");
+// Rows read with the statement; the rest come as the grid scrolls.
+constexpr int FirstRows = 200;
 
 // Both compare without regard to case, as the completion list does.
 void sortUnique(QStringList &names)
@@ -130,42 +134,83 @@ void TFQBuilder::StartSQLThread(const QVariantMap &params, QChar mode)
     addLogLine(Running);
     Label1->setText(Running);
     dxInspector1->setEnabled(false);
+    // The previous result's cursor is closed before the statement runs: the connection holds one
+    // open result at a time.
+    if (m_resultModel)
+        m_resultModel->stopFetching();
 
     QPointer<TFQBuilder> self(this);
     const QString sql = m_querySql;
-    m_session->call([self, thread, sql, params, mode](dac::Connection &connection) {
-        auto result = std::make_shared<dac::StatementResult>();
+    dac::Session *session = m_session.get();
+    session->call([self, session, thread, sql, params, mode](dac::Connection &connection) {
+        auto result = std::make_shared<TSQLThread::Result>();
         QString error;
-        try {
-            *result = TSQLThread::Execute(connection, sql, params, mode);
-        } catch (const std::exception &e) {
-            error = exceptionMessage(e);
+        // A run cancelled while it waited for the worker never starts.
+        if (!thread->Terminated) {
+            try {
+                *result = TSQLThread::Execute(*session, connection, sql, params, mode, FirstRows);
+            } catch (const std::exception &e) {
+                error = exceptionMessage(e);
+            }
         }
         // The outcome goes through the application object: a closed window (or a run replaced
-        // by a newer one) drops it.
+        // by a newer one) drops it, and with it the cursor of its rows.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, thread, result, error] {
-                if (self)
-                    self->finishRun(thread, error.isEmpty() ? result.get() : nullptr, error);
+            [self, session, thread, result, error] {
+                if (self && self->m_session.get() == session)
+                    self->finishRun(thread, result.get(), error);
+                else if (result->cursor != 0 && !session->isClosed())
+                    session->closeCursor(result->cursor);
             },
             Qt::QueuedConnection);
     });
 }
 
-void TFQBuilder::finishRun(const std::shared_ptr<TSQLThread> &thread, const dac::StatementResult *result,
+void TFQBuilder::showResult(TSQLThread::Result *result)
+{
+    auto *model = new dac::ResultStreamModel(this);
+    if (result && result->hasRows) {
+        model->setResult(m_session.get(), result->fields, std::move(result->first.rows), result->cursor);
+        if (result->first.atEnd)
+            model->setLaterResultSets(std::move(result->first.laterResultSets));
+    }
+    dac::ResultStreamModel *old = m_resultModel;
+    m_resultModel = model;
+    DBGrid1->setModel(model);
+    fitResultColumns(DBGrid1);
+    if (old) {
+        old->stopFetching();
+        // The viewer goes on showing the run it was made for.
+        if (!DetailForm || !DetailForm->shows(old))
+            old->deleteLater();
+    }
+}
+
+void TFQBuilder::finishRun(const std::shared_ptr<TSQLThread> &thread, TSQLThread::Result *result,
                            const QString &error)
 {
-    if (thread != SQLThread)
+    if (thread != SQLThread) {
+        if (result->cursor != 0 && m_session)
+            m_session->closeCursor(result->cursor);
         return;
-    if (!result) {
-        addLogLine(QStringLiteral("Erro: ") + error);
-        Label1->setText(QStringLiteral("Erro: ") + error);
+    }
+    const bool cancelled = Label1->text() != Running;
+    if (!error.isEmpty()) {
+        // A failed run leaves no rows of an earlier one behind.
+        showResult(nullptr);
+        // The cancel's own interrupt is no failure: the run stays cancelled.
+        if (!(cancelled && thread->Interrupted)) {
+            addLogLine(QStringLiteral("Erro: ") + error);
+            Label1->setText(QStringLiteral("Erro: ") + error);
+        }
+    } else if (thread->Interrupted || (cancelled && !result->hasRows && result->rowsAffected < 0)) {
+        // Interrupted before it brought anything, or never started.
+        showResult(nullptr);
     } else {
-        m_resultSets = result->resultSets;
-        m_resultModel->setTable(m_resultSets.isEmpty() ? dac::MemoryTable() : m_resultSets.first());
+        showResult(result);
         // A cancelled run has changed the label already and gets no completion line.
-        if (Label1->text() == Running) {
+        if (!cancelled) {
             addLogLine(Done);
             Label1->setText(Done);
         }
@@ -179,9 +224,22 @@ void TFQBuilder::CancelExecution()
 {
     Label1->setText(Cancelled);
     addLogLine(Cancelled);
-    if (SQLThread)
-        SQLThread->Terminated = true;
+    std::shared_ptr<TSQLThread> thread = SQLThread;
+    if (thread)
+        thread->Terminated = true;
     dxInspector1->setEnabled(true);
+    if (!m_session || !thread)
+        return;
+    switch (m_session->interrupt()) {
+    case dac::InterruptResult::Interrupted:
+        thread->Interrupted = true;
+        break;
+    case dac::InterruptResult::NotSupported:
+        addLogLine(CannotInterrupt);
+        break;
+    case dac::InterruptResult::NothingRunning:
+        break;
+    }
 }
 
 void TFQBuilder::SpeedButton6Click()
@@ -193,11 +251,15 @@ void TFQBuilder::SpeedButton6Click()
 void TFQBuilder::SpeedButton7Click()
 {
     if (!DetailForm) {
-        DetailForm = new TFDetalhe;
+        // The viewer belongs to its window: it closes with it, and so with the program.
+        DetailForm = new TFDetalhe(this);
         if (QWidget *top = window())
             DetailForm->move(top->geometry().center() - DetailForm->rect().center());
-        for (const dac::MemoryTable &table : std::as_const(m_resultSets))
-            DetailForm->addResultSet(table);
+        if (m_resultModel && m_resultModel->columnCount() > 0) {
+            DetailForm->addResultSet(m_resultModel);
+            for (const dac::MemoryTable &table : m_resultModel->laterResultSets())
+                DetailForm->addResultSet(table);
+        }
     }
     DetailForm->show();
     DetailForm->raise();

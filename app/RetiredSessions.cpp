@@ -3,6 +3,7 @@
 #include "platform/dac/Session.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,8 @@ void retire(std::unique_ptr<dac::Session> session)
             ++it;
         }
     }
+    // Nothing waits for its statement any more: the server is asked to stop it.
+    session->interrupt();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([s = std::move(session), done]() mutable {
         s.reset();
@@ -53,15 +56,27 @@ void retire(std::unique_ptr<dac::Session> session)
     list.push_back({std::move(thread), std::move(done)});
 }
 
-void joinAll()
+bool joinAll(int timeoutMs)
 {
     std::vector<Closer> list;
     {
         std::lock_guard lock(closersMutex());
         list.swap(closers());
     }
-    for (Closer &closer : list)
-        closer.thread.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool all = true;
+    for (Closer &closer : list) {
+        while (!closer.done->load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (closer.done->load()) {
+            closer.thread.join();
+        } else {
+            // A statement the server could not be made to stop: its session is left behind.
+            closer.thread.detach();
+            all = false;
+        }
+    }
+    return all;
 }
 
 } // namespace RetiredSessions

@@ -10,9 +10,11 @@ class Session;
 // so a statement or a connection attempt still running on it never blocks the UI thread.
 namespace RetiredSessions {
 
-// Closes and frees the session in the background.
+// Interrupts the session's running statement, then closes and frees the session in the background.
 void retire(std::unique_ptr<dac::Session> session);
-// Waits until every retired session is gone (at program end, before the application object goes).
-void joinAll();
+// Waits, at most timeoutMs, until every retired session is gone (at program end, before the
+// application object goes). Returns false when some could not be waited for: their threads are
+// left running, and the program must then end without running its static destructors.
+bool joinAll(int timeoutMs);
 
 } // namespace RetiredSessions

@@ -2,33 +2,34 @@
 
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
-#include "platform/dac/MemoryTable.h"
 #include "platform/dac/Query.h"
 
 #include <QDateTime>
 #include <QLocale>
 
-dac::StatementResult TSQLThread::Execute(dac::Connection &connection, const QString &sql,
-                                         const QVariantMap &params, QChar mode)
+TSQLThread::Result TSQLThread::Execute(dac::Session &session, dac::Connection &connection, const QString &sql,
+                                       const QVariantMap &params, QChar mode, int firstRows)
 {
-    dac::Query query(connection);
-    query.setSql(sql);
+    auto query = std::make_unique<dac::Query>(connection);
+    query->setSql(sql);
     for (auto it = params.begin(); it != params.end(); ++it)
-        if (query.hasParam(it.key()))
-            query.setParam(it.key(), it.value());
-    dac::StatementResult result;
+        if (query->hasParam(it.key()))
+            query->setParam(it.key(), it.value());
+    Result result;
     try {
         if (mode == QLatin1Char('O'))
-            query.open();
+            query->open();
         else
-            result.rowsAffected = query.execute();
-        if (query.isSelect()) {
-            // Every result set is copied while the statement is current; the viewer shows them all.
-            do {
-                result.resultSets << dac::MemoryTable::copyFrom(query);
-            } while (query.nextResultSet());
+            result.rowsAffected = query->execute();
+        if (query->isSelect()) {
+            // Only the first rows are read now; the grid asks the cursor for the rest as it scrolls.
+            result.hasRows = true;
+            result.fields = query->fieldDefinitions();
+            result.first = dac::RowPage::read(*query, firstRows);
+            if (!result.first.atEnd)
+                result.cursor = session.keepCursor(std::move(query));
         } else if (result.rowsAffected < 0) {
-            result.rowsAffected = query.rowsAffected();
+            result.rowsAffected = query->rowsAffected();
         }
     } catch (const dac::DacError &e) {
         // The MySQL driver sizes a result column from what the server says before the values are
@@ -40,7 +41,6 @@ dac::StatementResult TSQLThread::Execute(dac::Connection &connection, const QStr
                                 e.nativeCode());
         throw;
     }
-    query.close();
     return result;
 }
 

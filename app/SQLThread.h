@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dac/FieldDefinition.h"
 #include "platform/dac/Session.h"
 
 #include <QChar>
@@ -22,13 +23,28 @@ public:
     explicit TSQLThread(QChar mode) : Mode(mode) {}
 
     const QChar Mode;
-    // Set by cancelling and when the run has ended; nothing stops the statement on the server.
+    // Set by cancelling and when the run has ended. A run cancelled before its statement starts
+    // never starts it.
     std::atomic<bool> Terminated{false};
+    // The cancel reached the server: the statement's error is the cancel's, not a failure to show.
+    bool Interrupted = false;
 
-    // The thread's body, on the session's worker: runs sql with the parameter values (all
-    // strings) and copies every result set it returns. Throws the statement's error.
-    static dac::StatementResult Execute(dac::Connection &connection, const QString &sql,
-                                        const QVariantMap &params, QChar mode);
+    // What a run brought back: the first rows of its first result set, and the cursor that reads
+    // the rest on demand (0 when they are all there).
+    struct Result
+    {
+        bool hasRows = false;
+        dac::FieldDefinitions fields;
+        dac::RowPage first;
+        quint64 cursor = 0;
+        qint64 rowsAffected = -1;
+    };
+
+    // The thread's body, on the session's worker: runs sql with the parameter values (all strings)
+    // and reads up to firstRows rows; the open result set stays with the session as a cursor.
+    // Throws the statement's error.
+    static Result Execute(dac::Session &session, dac::Connection &connection, const QString &sql,
+                          const QVariantMap &params, QChar mode, int firstRows);
 
     // What a MySQL or MariaDB run adds to "Unable to fetch data" when the statement had parameters.
     static QString mysqlParameterColumnHint();

@@ -3,6 +3,7 @@
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
 #include "platform/dac/Query.h"
+#include "platform/dac/StatementInterrupter.h"
 
 namespace dac {
 
@@ -48,9 +49,33 @@ void Session::workerLoop()
                 break;
             item = std::move(m_queue.front());
             m_queue.pop_front();
+            m_busy = true;
+        }
+        // An interrupter needs the open connection's handle; work that connects by itself
+        // cannot be interrupted while it does.
+        std::shared_ptr<StatementInterrupter> interrupter;
+        try {
+            if (connection.isConnected())
+                interrupter = std::make_shared<StatementInterrupter>(connection);
+        } catch (...) {
+            interrupter.reset();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_running = interrupter;
         }
         item.first(connection);
+        {
+            std::lock_guard lock(m_mutex);
+            m_running.reset();
+            m_busy = false;
+        }
+        // Waits for an interrupt in progress, so none reaches a statement of later work.
+        if (interrupter)
+            interrupter->detach();
     }
+    // Queries go before their connection.
+    m_cursors.clear();
     try {
         connection.disconnect();
     } catch (...) {
@@ -86,6 +111,84 @@ std::future<StatementResult> Session::submit(const QString &sql, const QVariantM
 StatementResult Session::run(const QString &sql, const QVariantMap &params)
 {
     return submit(sql, params).get();
+}
+
+InterruptResult Session::interrupt()
+{
+    std::shared_ptr<StatementInterrupter> running;
+    bool busy;
+    {
+        std::lock_guard lock(m_mutex);
+        running = m_running;
+        busy = m_busy;
+    }
+    if (!busy)
+        return InterruptResult::NothingRunning;
+    if (!running || !running->canInterrupt())
+        return InterruptResult::NotSupported;
+    return running->interrupt() ? InterruptResult::Interrupted : InterruptResult::NotSupported;
+}
+
+RowPage RowPage::read(Query &query, int maxRows)
+{
+    RowPage page;
+    const int count = query.fieldCount();
+    page.atEnd = false;
+    while (page.rows.size() < maxRows) {
+        if (!query.next()) {
+            page.atEnd = true;
+            break;
+        }
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row << query.value(i);
+        page.rows << std::move(row);
+    }
+    if (page.atEnd) {
+        while (query.nextResultSet())
+            page.laterResultSets << MemoryTable::copyFrom(query);
+        query.close();
+    }
+    return page;
+}
+
+quint64 Session::keepCursor(std::unique_ptr<Query> query)
+{
+    const quint64 id = ++m_lastCursor;
+    m_cursors.emplace(id, std::move(query));
+    return id;
+}
+
+RowPage Session::readCursor(quint64 cursor, int maxRows)
+{
+    auto it = m_cursors.find(cursor);
+    if (it == m_cursors.end())
+        return {};
+    try {
+        RowPage page = RowPage::read(*it->second, maxRows);
+        if (page.atEnd)
+            m_cursors.erase(it);
+        return page;
+    } catch (...) {
+        m_cursors.erase(it);
+        throw;
+    }
+}
+
+void Session::dropCursor(quint64 cursor)
+{
+    m_cursors.erase(cursor);
+}
+
+std::future<RowPage> Session::fetch(quint64 cursor, int maxRows)
+{
+    return call([this, cursor, maxRows](Connection &) { return readCursor(cursor, maxRows); });
+}
+
+void Session::closeCursor(quint64 cursor)
+{
+    call([this, cursor](Connection &) { dropCursor(cursor); });
 }
 
 void Session::close()

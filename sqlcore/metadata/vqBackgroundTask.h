@@ -3,6 +3,7 @@
 // a connection that its thread opens from a copy of the provider's connection settings.
 #pragma once
 
+#include "platform/dac/StatementInterrupter.h"
 #include "sqlcore/metadata/vqMetadataDataset.h"
 
 #include <QString>
@@ -154,25 +155,13 @@ private:
 
 using IvqAsyncSql = std::shared_ptr<TvqAsyncSql>;
 
-// Breaks off a statement running on a connection of another thread without touching that connection:
-// SQLite's interrupt, PostgreSQL's cancel request, MariaDB's KILL QUERY from a second connection. Other
-// servers cannot be interrupted; their result is abandoned.
-class TvqQueryInterrupter
+// Breaks off a statement running on a task's connection from another thread, through the driver's
+// own interrupt (see dac::StatementInterrupter). Other servers cannot be interrupted; their result
+// is abandoned.
+class TvqQueryInterrupter : public dac::StatementInterrupter
 {
 public:
-    // On the connection's own thread, while it is open.
-    explicit TvqQueryInterrupter(dac::Connection &Connection);
-    ~TvqQueryInterrupter();
-    // From any thread; true when the server was asked to stop.
-    bool Interrupt();
-    // On the connection's thread, before it closes: later interrupts do nothing.
-    void Detach();
-
-private:
-    std::mutex FMutex;
-    void *FSqlite = nullptr;   // sqlite3*
-    void *FPgCancel = nullptr; // PGcancel*
-    qint64 FMySqlThreadId = -1;
-    unsigned int FFirebird = 0; // isc_db_handle of a 64-bit client
-    std::unique_ptr<dac::ConnectionSettings> FSettings;
+    using dac::StatementInterrupter::StatementInterrupter;
+    bool Interrupt() { return interrupt(); }
+    void Detach() { detach(); }
 };

@@ -14,5 +14,5 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("LumoraTests"));
     QApplication::setApplicationName(QStringLiteral("Visual Query Builder"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return LumoraApplication::finish(RUN_ALL_TESTS());
 }

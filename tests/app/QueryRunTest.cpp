@@ -5,6 +5,7 @@
 #include "QueryWindowSupport.h"
 #include "app/Detalhe.h"
 #include "app/QBuilder.h"
+#include "app/RetiredSessions.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
 #include "fixtures/test_servers.h"
@@ -12,7 +13,10 @@
 #include "platform/dac/DacError.h"
 #include "platform/dac/MemoryTableModel.h"
 #include "platform/dac/Query.h"
+#include "platform/dac/ResultStreamModel.h"
 
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -36,19 +40,31 @@ namespace {
 
 constexpr TestServer kServer = TestServer::APP_SERVER;
 
-// A statement that takes a second or more on the server.
-QString slowStatement()
+// A statement that would run for minutes unless the server is made to stop it.
+QString endlessStatement()
 {
     switch (kServer) {
     case TestServer::PostgreSQL:
-        return QStringLiteral("SELECT 7 AS x FROM (SELECT pg_sleep(1.5)) s");
+        return QStringLiteral("SELECT 7 AS x FROM (SELECT pg_sleep(120)) s");
     case TestServer::MariaDB:
-        return QStringLiteral("SELECT 7 AS x FROM (SELECT SLEEP(1.5) AS s) s");
+        return QStringLiteral("SELECT 7 AS x FROM (SELECT SLEEP(120) AS s) s");
     default:
         return QStringLiteral(
-            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 4000000) "
+            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 4000000000) "
             "SELECT 7 AS x FROM (SELECT count(*) FROM c)");
     }
+}
+
+// count rows numbered from 1, and a long header.
+QString numberedRows(int count)
+{
+    const QString rows =
+        QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                       "SELECT n AS \"Nome do Cliente\" FROM c")
+            .arg(count);
+    if (kServer == TestServer::MariaDB)
+        return QStringLiteral("SET STATEMENT max_recursive_iterations = %1 FOR ").arg(count + 10) + rows;
+    return rows;
 }
 
 QString cell(const TFQBuilder &window, int row, int column)
@@ -151,9 +167,10 @@ TEST_F(RUN_SUITE, LogAndLabelOfACompletedAndOfAFailedRun)
     EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
 }
 
-TEST_F(RUN_SUITE, ACancelledRunShowsCancelledAtOnceAndNeverCompletesButItsRowsStillArrive)
+TEST_F(RUN_SUITE, CancelShowsCancelledAtOnceAndStopsTheStatementSoTheNextRunStartsAtOnce)
 {
-    window->AdvMemo1->setText(slowStatement());
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS antes")));
+    window->AdvMemo1->setText(endlessStatement());
     window->SpeedButton4->click();
     ASSERT_TRUE(window->isRunning());
     EXPECT_FALSE(window->dxInspector1->isEnabled()); // parameters cannot change under a run
@@ -165,32 +182,143 @@ TEST_F(RUN_SUITE, ACancelledRunShowsCancelledAtOnceAndNeverCompletesButItsRowsSt
 
     bool finished = false;
     QObject::connect(window.get(), &TFQBuilder::sqlThreadFinished, [&finished] { finished = true; });
+    QTest::qWait(300); // the statement is running on the server
     window->SpeedButton6->click();
     EXPECT_EQ(window->Label1->text(), QStringLiteral("Cancelado..."));
     EXPECT_EQ(logEvents(*window),
               (QStringList{QStringLiteral("Executando..."), QStringLiteral("Cancelado...")}));
     EXPECT_TRUE(window->SQLThread->Terminated);
-    ASSERT_TRUE(waitFor([&] { return finished; }, 60000));
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("Cancelado..."));
-    EXPECT_EQ(logEvents(*window),
-              (QStringList{QStringLiteral("Executando..."), QStringLiteral("Cancelado...")}));
-    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("7"));
+
+    // The server stops the statement: the next run does not wait for it.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 2 AS depois")));
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("2"));
 
     // Cancelling when nothing runs does nothing.
     window->SpeedButton6->click();
     EXPECT_EQ(logEvents(*window).size(), 2);
 }
 
-TEST_F(RUN_SUITE, ClosingTheWindowWhileItsStatementRunsDropsTheLateResult)
+TEST_F(RUN_SUITE, TheInterruptedStatementEndsCancelledWithoutAnErrorAndLeavesNoRows)
 {
-    window->AdvMemo1->setText(slowStatement());
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS antes")));
+    window->AdvMemo1->setText(endlessStatement());
+    bool finished = false;
+    QObject::connect(window.get(), &TFQBuilder::sqlThreadFinished, [&finished] { finished = true; });
+    window->SpeedButton4->click();
+    QTest::qWait(300);
+    window->SpeedButton6->click();
+    ASSERT_TRUE(waitFor([&] { return finished; }, 15000));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Cancelado..."));
+    EXPECT_EQ(logEvents(*window),
+              (QStringList{QStringLiteral("Executando..."), QStringLiteral("Cancelado...")}));
+    // MariaDB's SLEEP answers 1 when it is killed; the others fail, and leave the grid empty.
+    if (kServer != TestServer::MariaDB) {
+        EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
+    }
+}
+
+TEST_F(RUN_SUITE, ClosingTheWindowWhileItsStatementRunsStopsItWithinAFewSeconds)
+{
+    window->AdvMemo1->setText(endlessStatement());
     window->SpeedButton4->click();
     ASSERT_TRUE(window->isRunning());
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
     window->close();
     window.reset();
-    // The statement ends on its retired session; its outcome finds no window.
-    QTest::qWait(2500);
-    SUCCEED();
+    // The statement is interrupted on the server; its session closes without waiting for it, and
+    // its late outcome finds no window.
+    EXPECT_TRUE(RetiredSessions::joinAll(10000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    QTest::qWait(50);
+}
+
+TEST_F(RUN_SUITE, AFailedRunClearsTheRowsOfTheRunBefore)
+{
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS um")));
+    ASSERT_EQ(window->DBGrid1->model()->rowCount(), 1);
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT * FROM tabela_que_nao_existe_qw")));
+    EXPECT_TRUE(window->Label1->text().startsWith(QStringLiteral("Erro: ")));
+    EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(window->DBGrid1->model()->columnCount(), 0);
+}
+
+TEST_F(RUN_SUITE, TheGridShowsTheFirstRowsAtOnceAndReadsMoreAsItScrolls)
+{
+    ASSERT_TRUE(runText(*window, numberedRows(100000)));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    dac::ResultStreamModel *rows = window->resultModel();
+    ASSERT_EQ(window->DBGrid1->model(), rows);
+    const int first = rows->rowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 100000);
+    EXPECT_TRUE(rows->canFetchMore({}));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("1"));
+
+    // The column shows its header whole.
+    const QFontMetrics metrics(window->DBGrid1->horizontalHeader()->font());
+    EXPECT_GE(window->DBGrid1->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("Nome do Cliente")));
+
+    // The viewer shows the same rows; scrolling either grid to its end reads the next page.
+    window->SpeedButton7->click();
+    ASSERT_TRUE(window->DetailForm);
+    ASSERT_EQ(window->DetailForm->gridCount(), 1);
+    auto *viewerGrid = window->DetailForm->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(viewerGrid, nullptr);
+    EXPECT_EQ(viewerGrid->model(), rows);
+    viewerGrid->scrollToBottom();
+    ASSERT_TRUE(waitFor([&] { return rows->rowCount() > first; }, 10000));
+    EXPECT_EQ(rows->index(first, 0).data().toString(), QString::number(first + 1));
+    EXPECT_LT(rows->rowCount(), 100000);
+
+    // Read to its end, page by page, in order.
+    while (rows->canFetchMore({}) || rows->isFetching()) {
+        if (rows->canFetchMore({}))
+            rows->fetchMore({});
+        QTest::qWait(1);
+    }
+    ASSERT_EQ(rows->rowCount(), 100000);
+    EXPECT_EQ(rows->index(99999, 0).data().toString(), QStringLiteral("100000"));
+
+    // A new run leaves the viewer with the run it was made for.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 5 AS cinco")));
+    EXPECT_EQ(viewerGrid->model(), rows);
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("5"));
+}
+
+TEST_F(RUN_SUITE, ANewRunClosesTheCursorOfTheRowsNotYetRead)
+{
+    ASSERT_TRUE(runText(*window, numberedRows(50000)));
+    QPointer<dac::ResultStreamModel> before = window->resultModel();
+    ASSERT_TRUE(before && before->canFetchMore({}));
+    // Statements that write run while rows of a read are pending.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 3 AS tres")));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("3"));
+    EXPECT_TRUE(window->resultModel()->isComplete());
+    ASSERT_TRUE(runText(*window, numberedRows(50000)));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("1"));
+}
+
+TEST_F(RUN_SUITE, TheViewerBelongsToItsWindowAndItsGridsShareItsHeight)
+{
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS a")));
+    window->SpeedButton7->click();
+    ASSERT_TRUE(window->DetailForm);
+    QPointer<TFDetalhe> viewer = window->DetailForm.data();
+    EXPECT_TRUE(viewer->isWindow());
+    EXPECT_EQ(viewer->parentWidget(), window.get());
+    QTest::qWait(20);
+    auto *grid = viewer->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GT(grid->height(), viewer->height() * 3 / 4);
+    window.reset();
+    EXPECT_FALSE(viewer);
 }
 
 TEST_F(RUN_SUITE, TheViewerShowsEveryResultSetOfTheRunBeforeItsFirstUse)
@@ -199,7 +327,7 @@ TEST_F(RUN_SUITE, TheViewerShowsEveryResultSetOfTheRunBeforeItsFirstUse)
         GTEST_SKIP() << "SQLite runs one statement per call";
     ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS a; SELECT 'dois' AS b, 3 AS c"), true));
     EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
-    ASSERT_EQ(window->resultSets().size(), 2);
+    ASSERT_EQ(window->resultModel()->laterResultSets().size(), 1);
     EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("1"));
     window->SpeedButton7->click();
     ASSERT_TRUE(window->DetailForm);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/dac/FieldDefinition.h"
+#include "platform/dac/MemoryTable.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariant>
+
+namespace dac {
+
+class Session;
+struct RowPage;
+
+// Read-only item model over a result set that is still open on a session's worker: it holds the
+// rows read so far and reads the next page on the worker when a view asks for more (canFetchMore,
+// fetchMore), so the first rows show at once and memory grows only with what has been scrolled.
+// Headers, NULL display and IsNullRole as in MemoryTableModel.
+class ResultStreamModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int IsNullRole = Qt::UserRole + 1;
+    // Rows read by one fetchMore.
+    static constexpr int PageRows = 2000;
+
+    explicit ResultStreamModel(QObject *parent = nullptr);
+    ~ResultStreamModel() override;
+
+    // Shows the rows read so far; cursor is the session's open cursor for the rest (0: none, the
+    // rows are all there is). The model closes the cursor when it is done with it.
+    void setResult(Session *session, FieldDefinitions fields, QList<QVariantList> rows, quint64 cursor);
+    // Forgets the session without touching it (it is going away with its cursors).
+    void detachSession();
+    // Stops reading: the cursor is closed and the rows read so far stay.
+    void stopFetching();
+
+    const FieldDefinitions &fieldDefinitions() const { return m_fields; }
+    bool isComplete() const { return m_cursor == 0; }
+    bool isFetching() const { return m_fetching; }
+    const QVariantList &row(int index) const { return m_rows.at(index); }
+    // The statement's further result sets, once this one has been read to its end.
+    const QList<MemoryTable> &laterResultSets() const { return m_later; }
+    void setLaterResultSets(QList<MemoryTable> tables) { m_later = std::move(tables); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // A page has arrived (or the cursor has ended). error is empty when it was read.
+    void pageArrived(const QString &error);
+
+private:
+    void appendPage(quint64 cursor, RowPage page, const QString &error);
+
+    Session *m_session = nullptr;
+    quint64 m_cursor = 0;
+    bool m_fetching = false;
+    FieldDefinitions m_fields;
+    QList<QVariantList> m_rows;
+    QList<MemoryTable> m_later;
+};
+
+} // namespace dac
