@@ -6,10 +6,13 @@
 #include "platform/dac/Query.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,20 @@ template <typename Fn> void inTransaction(dac::Connection &connection, Fn &&writ
     }
 }
 
+// The store holds saved SQL and server and user names: its file (and so SQLite's journal, which
+// takes the file's mode) is readable by its owner only, also when an older one was not.
+void makePrivateFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.exists()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 QString AccountStoreSettings::defaultSqliteFile()
@@ -153,7 +170,7 @@ dac::Connection &AccountStore::connection()
         cs.password = m_settings.password;
         if (cs.providerName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 &&
             !cs.database.isEmpty())
-            QDir().mkpath(QFileInfo(cs.database).absolutePath());
+            makePrivateFile(cs.database);
         m_connection = std::make_unique<dac::Connection>(cs);
     }
     m_connection->connect();

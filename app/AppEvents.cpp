@@ -1,6 +1,7 @@
 #include "app/AppEvents.h"
 
 #include "app/AppErrors.h"
+#include "app/DacMessages.h"
 #include "app/RetiredSessions.h"
 #include "platform/dac/DacError.h"
 
@@ -23,7 +24,7 @@ QString exceptionMessage(const std::exception &e)
     if (auto *app = dynamic_cast<const EAppError *>(&e))
         return app->message();
     if (auto *dac = dynamic_cast<const dac::DacError *>(&e))
-        return dac->message();
+        return userMessage(*dac);
     return QString::fromUtf8(e.what());
 }
 

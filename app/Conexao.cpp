@@ -89,6 +89,9 @@ void TFConexao::Button1Click()
     // The port is checked before anything is stored: a profile never holds a port it cannot use.
     const int port = portFromText(Edit2->text());
     const QString name = Edit6->text();
+    // The name is the profile's item, its window's caption and how it is found again.
+    if (name.trimmed().isEmpty())
+        throw EAppError(QStringLiteral("Informe o Nome da Conexão"));
 
     ConnectionProfile profile;
     profile.tipo = ComboBox1->currentIndex();

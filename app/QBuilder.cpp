@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -250,6 +251,7 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
     m_session->call([self, attempt](dac::Connection &connection) {
         QString error;
         try {
+            refuseMissingSqliteFile(connection.settings());
             connection.connect();
         } catch (const std::exception &e) {
             error = exceptionMessage(e);
@@ -270,6 +272,21 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
             },
             Qt::QueuedConnection);
     });
+}
+
+void TFQBuilder::refuseMissingSqliteFile(const dac::ConnectionSettings &settings)
+{
+    if (settings.providerName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString path = settings.database;
+    // An in-memory database and a URI are SQLite's own; any other name must be an existing file,
+    // which SQLite would otherwise create empty.
+    if (path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+        return;
+    if (path.isEmpty())
+        throw EAppError(QStringLiteral("Informe o Arquivo do Banco de Dados SQLite"));
+    if (!QFileInfo(path).isFile())
+        throw EAppError(QStringLiteral("O Arquivo do Banco de Dados Não Existe: ") + path);
 }
 
 void TFQBuilder::closeEvent(QCloseEvent *event)

@@ -58,6 +58,9 @@ public:
     // worker. Ends with connectionOpened() or connectionFailed() on the UI thread; neither comes
     // once the window is gone.
     void openConnection(const dac::ConnectionSettings &settings);
+    // Throws when the settings name an SQLite file that does not exist: connecting would create it
+    // empty and report success.
+    static void refuseMissingSqliteFile(const dac::ConnectionSettings &settings);
     // The window's session; null before openConnection.
     dac::Session *session() const { return m_session.get(); }
     // True once the window has begun to close.

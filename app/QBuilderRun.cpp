@@ -99,9 +99,13 @@ void TFQBuilder::runWithMode(QChar mode)
         throw EAppError(QStringLiteral("Aguarde o Término da Execução Atual..."));
     if (!m_session)
         throw EAppError(QStringLiteral("A Janela Não Está Conectada ao Banco de Dados..."));
+    const int known = dxInspector1->rowCount();
     if (PrepareParameterRows()) {
         RzPageControl3->setCurrentWidget(dxInspector1);
         dxInspector1->setFocus();
+        // The first new row's value is open for typing.
+        dxInspector1->setCurrentCell(known, 1);
+        dxInspector1->editItem(dxInspector1->item(known, 1));
         return;
     }
     RzPageControl3->setCurrentIndex(1);

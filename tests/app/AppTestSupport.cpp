@@ -5,6 +5,7 @@
 #include "app/PQB.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +27,11 @@ AccountStoreSettings SqliteStore::settings() const
     s.providerName = QStringLiteral("SQLite");
     s.database = file();
     return s;
+}
+
+SqliteStore::SqliteStore()
+{
+    QFile(dir.filePath(QStringLiteral("dados.db"))).open(QIODevice::WriteOnly);
 }
 
 QString SqliteStore::file() const

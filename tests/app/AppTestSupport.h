@@ -48,6 +48,9 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs = 20000);
 // An SQLite account store in a folder of its own, removed with the object.
 struct SqliteStore
 {
+    // Also makes an empty "dados.db" beside the store: the database the tests' profiles open, which
+    // must exist.
+    SqliteStore();
     QTemporaryDir dir;
     AccountStoreSettings settings() const;
     QString file() const;

@@ -1,10 +1,12 @@
 #include "AppTestSupport.h"
 #include "app/Conexao.h"
+#include "app/Detalhe.h"
 #include "app/Login.h"
 #include "app/PQB.h"
 #include "app/QBuilder.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -108,6 +110,13 @@ TEST_F(ConnectTest, FailedConnectionsLeaveNoWindowButKeepTheProfile)
         names << input.name;
         EXPECT_TRUE(status.startsWith(connectError)) << status.toStdString();
         EXPECT_GT(status.size(), connectError.size()) << input.name.toStdString();
+        // The layer's own words are Portuguese too; only the server's message may not be.
+        const QString reason = status.mid(connectError.size());
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("Não foi possível conectar a PostgreSQL ")) ||
+                    reason.startsWith(QStringLiteral("Não há driver de acesso a dados para ")) ||
+                    reason ==
+                        QStringLiteral("Nenhum provedor de acesso a dados foi definido para esta conexão"))
+            << reason.toStdString();
         EXPECT_FALSE(status.contains(QStringLiteral("nao-mostrar")));
         EXPECT_TRUE(window.statusIsError());
         EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().isEmpty(); }))
@@ -315,6 +324,47 @@ TEST_F(ConnectTest, AFailedStoreKeepsTheProfilesAlreadyLoaded)
     ASSERT_EQ(window.profiles().size(), 1);
     EXPECT_NE(window.findProfile(QStringLiteral("antes")), nullptr);
     EXPECT_EQ(window.queryWindows().size(), 1);
+}
+
+TEST_F(ConnectTest, AMissingSqliteFileIsRefusedAndNotCreated)
+{
+    ProfileInput input = sqliteProfile(QStringLiteral("digitado errado"));
+    input.database = store.dir.filePath(QStringLiteral("nao-existe/dadso.db"));
+    EXPECT_EQ(connectProfile(window, input),
+              connectError + QStringLiteral("O Arquivo do Banco de Dados Não Existe: ") + input.database);
+    EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().isEmpty(); }));
+    EXPECT_FALSE(QFile::exists(input.database));
+    EXPECT_EQ(window.RzGroup2->count(), 0);
+}
+
+TEST_F(ConnectTest, AProfileNeedsANameBeforeAnythingIsStored)
+{
+    for (const char *name : {"", "   "}) {
+        EXPECT_EQ(connectProfile(window, sqliteProfile(QString::fromUtf8(name))),
+                  QStringLiteral("Informe o Nome da Conexão"));
+        EXPECT_TRUE(window.statusIsError());
+        EXPECT_EQ(window.RzGroup1->count(), 0);
+        EXPECT_TRUE(window.profiles().isEmpty());
+        EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
+    }
+}
+
+TEST_F(ConnectTest, ClosingTheMainWindowEndsTheProgramWithTheResultViewerOpen)
+{
+    ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("Local"))),
+              QStringLiteral("Conexão Realizada com Sucesso"));
+    TFQBuilder *query = window.queryWindows().first();
+    query->SpeedButton7->click();
+    ASSERT_TRUE(query->DetailForm && query->DetailForm->isVisible());
+    // The program's event loop ends when the main window closes; the viewer does not hold it.
+    bool stuck = false;
+    QTimer::singleShot(0, &window, [this] { window.close(); });
+    QTimer::singleShot(5000, qApp, [&stuck] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(stuck);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolBox>
 #include <QToolButton>
@@ -137,6 +138,20 @@ TEST_F(MainWindowTest, CancellingTheSignInLeavesWaitAndNobodyLoggedIn)
     EXPECT_FALSE(window.statusIsError());
     window.SpeedButton1->click();
     EXPECT_EQ(window.statusText(), loginFirst);
+}
+
+// The program's questions are Portuguese down to Qt's own buttons.
+TEST(QtTexts, AQuestionBoxAnswersSimOrNao)
+{
+    auto *app = qobject_cast<LumoraApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->installPortugueseQtTexts()) << "Qt's translations (qt6-translations-l10n) are missing";
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"),
+                    QStringLiteral("Deseja Realizar o Logout?"), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sim"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Não"));
+    QMessageBox ok(QMessageBox::Information, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(ok.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
 }
 
 } // namespace

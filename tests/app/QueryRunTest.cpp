@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -94,8 +95,17 @@ TEST_F(RUN_SUITE, ANewParameterAddsARowAndStopsTheRunItsValueGoesToTheNextRun)
     EXPECT_EQ(window->RzPageControl3->currentWidget(), window->dxInspector1);
     ASSERT_EQ(window->dxInspector1->rowCount(), 1);
     EXPECT_EQ(window->dxInspector1->item(0, 0)->text(), QStringLiteral("CLIENTE"));
+    // Its value is open for typing.
+    EXPECT_EQ(window->dxInspector1->currentRow(), 0);
+    EXPECT_EQ(window->dxInspector1->currentColumn(), 1);
+    auto *editor = qobject_cast<QLineEdit *>(
+        window->dxInspector1->indexWidget(window->dxInspector1->model()->index(0, 1)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Açaí 東京"));
+    emit window->dxInspector1->itemDelegate()->commitData(editor);
+    emit window->dxInspector1->itemDelegate()->closeEditor(editor);
 
-    window->dxInspector1->item(0, 1)->setText(QStringLiteral("Açaí 東京"));
+    EXPECT_EQ(window->dxInspector1->item(0, 1)->text(), QStringLiteral("Açaí 東京"));
     ASSERT_TRUE(runText(*window, QStringLiteral("SELECT CAST(:CLIENTE AS VARCHAR(40)) AS v")));
     EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
     EXPECT_EQ(window->RzPageControl3->currentIndex(), 1);

@@ -4,6 +4,7 @@
 #include "app/QBuilder.h"
 #include "app/SqlMemo.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -13,6 +14,9 @@ namespace apptest {
 
 std::unique_ptr<TFQBuilder> connectedQueryWindow(const dac::ConnectionSettings &settings)
 {
+    // A query window opens only an SQLite file that exists.
+    if (settings.providerName == QLatin1String("SQLite"))
+        QFile(settings.database).open(QIODevice::Append);
     auto window = std::make_unique<TFQBuilder>();
     window->resize(900, 640);
     window->show();

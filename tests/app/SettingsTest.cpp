@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/AccountStore.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -58,6 +59,28 @@ TEST(SavedQueries, OneRowPerExactNameAndTextsKeptWhole)
     apptest::SqliteStore files;
     AccountStore store(files.settings());
     apptest::checkSavedQueries(store, QStringLiteral("consultas@example.com"));
+}
+
+// Saved SQL, server and user names are private: the store's file is its owner's alone, also when
+// an older one was made readable by everybody.
+TEST(AccountStoreFile, IsReadableByItsOwnerOnly)
+{
+    apptest::SqliteStore files;
+    {
+        AccountStore store(files.settings());
+        store.accountInsert(QStringLiteral("dono@example.com"), QStringLiteral("senha-do-dono"));
+    }
+    EXPECT_EQ(QFile::permissions(files.file()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    QFile::setPermissions(files.file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    {
+        AccountStore store(files.settings());
+        EXPECT_GT(store.accountCheck(QStringLiteral("dono@example.com"), QStringLiteral("senha-do-dono")),
+                  0.0);
+    }
+    EXPECT_FALSE(QFile::permissions(files.file()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 } // namespace
