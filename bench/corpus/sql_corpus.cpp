@@ -7,8 +7,12 @@
 //     accepted 1 of 1; round-trip stable 1 of 1
 //
 // A statement is round-trip stable when its regenerated text parses and writes back unchanged.
+// --builder sends each statement through a headless query builder instead (SetSQL, then GetSQL, sleep
+// mode off, no server asked for fields): "sql" is the builder's text, and stable means a fresh builder given
+// that text returns it unchanged; a statement the builder cannot load is reported like a parse error.
 // --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s and
 // statements/s.
+#include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -108,6 +112,30 @@ Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
     return o;
 }
 
+// Loads one statement into a fresh headless builder and reads its SQL back.
+Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text)
+{
+    Outcome o;
+    try {
+        TvqQueryBuilder builder;
+        builder.SetAllowSleepMode(false);
+        builder.SetWorkOffline(true);
+        builder.SetSyntaxProvider(Provider);
+        builder.SetSQL(Text);
+        o.Sql = builder.GetSQL();
+        o.Ok = true;
+    } catch (const EvqSQLError &e) {
+        o.Error = e.Message();
+        o.Line = e.TokenLine();
+        o.Column = e.TokenColumn();
+    } catch (const Exception &e) {
+        o.Error = e.Message();
+    } catch (const std::exception &e) {
+        o.Error = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
 // One statement of the file: its number (1 for the text before the first separator line) and text.
 struct Statement
 {
@@ -154,7 +182,7 @@ std::vector<Statement> SplitStatements(const QString &Text)
 int Usage(const char *Message)
 {
     std::fprintf(stderr,
-                 "%s\nusage: sql_corpus [--dialect NAME] [--entry select|expression|condition] "
+                 "%s\nusage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
                  "[--repeat K] FILE\n",
                  Message);
     return 2;
@@ -170,12 +198,15 @@ int main(int argc, char **argv)
     QString file;
     Entry entry = Entry::Select;
     int repeat = 0;
+    bool viaBuilder = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         if ((a == u"--dialect" || a == u"--entry" || a == u"--repeat") && i + 1 >= args.size())
             return Usage("missing value");
-        if (a == u"--dialect") {
+        if (a == u"--builder") {
+            viaBuilder = true;
+        } else if (a == u"--dialect") {
             dialect = args[++i];
         } else if (a == u"--entry") {
             const QString e = args[++i];
@@ -215,18 +246,23 @@ int main(int argc, char **argv)
 
     TvqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
+    if (viaBuilder && entry != Entry::Select)
+        return Usage("--builder reads whole statements only");
+    auto run = [&](const QString &Text) {
+        return viaBuilder ? RunBuilder(provider.get(), Text) : Run(context, entry, Text);
+    };
     QTextStream out(stdout);
     int accepted = 0;
     int stable = 0;
     for (const Statement &statement : statements) {
-        const Outcome o = Run(context, entry, statement.Text);
+        const Outcome o = run(statement.Text);
         out << "{\"i\":" << statement.Number << ",\"ok\":" << (o.Ok ? "true" : "false")
             << ",\"sql\":" << JsonString(o.Sql) << ",\"error\":" << JsonString(o.Error)
             << ",\"line\":" << o.Line << ",\"col\":" << o.Column << "}\n";
         if (!o.Ok)
             continue;
         ++accepted;
-        const Outcome again = Run(context, entry, o.Sql);
+        const Outcome again = run(o.Sql);
         if (again.Ok && again.Sql == o.Sql)
             ++stable;
     }
@@ -241,7 +277,7 @@ int main(int argc, char **argv)
         timer.start();
         for (int r = 0; r < repeat; ++r)
             for (const Statement &s : statements)
-                Run(context, entry, s.Text);
+                run(s.Text);
         const double seconds = std::max(timer.nsecsElapsed(), qint64(1)) / 1e9;
         out << QString::asprintf("%.2f MB/s, %.0f statements/s (%d passes over %lld bytes, single thread)\n",
                                  double(bytes) * repeat / seconds / 1e6,

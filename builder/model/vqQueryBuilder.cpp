@@ -134,6 +134,16 @@ void TvqQueryBuilder::SetSyntaxProvider(TvqBaseSyntaxProvider *Provider)
     FContext->SetSyntaxProvider(Provider);
 }
 
+bool TvqQueryBuilder::WorkOffline() const
+{
+    return FMetadataContainer->WorkOffline();
+}
+
+void TvqQueryBuilder::SetWorkOffline(bool Value)
+{
+    FMetadataContainer->SetWorkOffline(Value);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // SQL
 

@@ -83,6 +83,9 @@ public:
 
     bool ParsingErrorOnUnknownObjects() const { return FParsingErrorOnUnknownObjects; }
     void SetParsingErrorOnUnknownObjects(bool Value) { FParsingErrorOnUnknownObjects = Value; }
+    // No server is asked for fields or metadata (the container's flag).
+    bool WorkOffline() const;
+    void SetWorkOffline(bool Value);
     bool LoadJoinsFromWhereClause() const { return FLoadJoinsFromWhereClause; }
     void SetLoadJoinsFromWhereClause(bool Value) { FLoadJoinsFromWhereClause = Value; }
 

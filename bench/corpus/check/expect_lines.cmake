@@ -1,6 +1,6 @@
-# Runs PROGRAM on INPUT and checks that every line of EXPECTED begins a line of its output, in order
-# (no ";" in EXPECTED: CMake lists split there).
-execute_process(COMMAND ${PROGRAM} ${INPUT} OUTPUT_VARIABLE output RESULT_VARIABLE rc)
+# Runs PROGRAM (with the options in ARGS, when given) on INPUT and checks that every line of EXPECTED
+# begins a line of its output, in order (no ";" in EXPECTED: CMake lists split there).
+execute_process(COMMAND ${PROGRAM} ${ARGS} ${INPUT} OUTPUT_VARIABLE output RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} failed (${rc}):\n${output}")
 endif()
