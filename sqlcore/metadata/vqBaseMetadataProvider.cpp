@@ -332,7 +332,8 @@ void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *Context
             }
             fields->SetLoaded(true);
         } catch (const std::exception &e) {
-            qCInfo(lcMetadataLoad) << "fields of" << Object->GetNameStr() << "not described:" << e.what();
+            qCInfo(lcMetadataLoad) << "fields of" << Object->GetNameStr() << "not described:"
+                                   << LoggableFailure(e, Connection != nullptr ? Connection : FConnection);
             failed = true;
         }
     }
@@ -353,8 +354,8 @@ void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *Context
             if (!defs.empty())
                 FillFieldFromFieldDef(defs.front(), field, false, nullptr);
         } catch (const std::exception &e) {
-            qCInfo(lcMetadataLoad) << "field" << field->Name()->GetNameStrNoAltNames()
-                                   << "not described:" << e.what();
+            qCInfo(lcMetadataLoad) << "field" << field->Name()->GetNameStrNoAltNames() << "not described:"
+                                   << LoggableFailure(e, Connection != nullptr ? Connection : FConnection);
         }
     }
 }
@@ -375,7 +376,8 @@ void TvqBaseMetadataProvider::LoadFieldsFromSQL(TastContextBase *Context, dac::C
                 Fields->SetLoaded(true);
             }
         } catch (const std::exception &e) {
-            qCInfo(lcMetadataLoad) << "result fields not described:" << e.what();
+            qCInfo(lcMetadataLoad) << "result fields not described:"
+                                   << LoggableFailure(e, Connection != nullptr ? Connection : FConnection);
         }
     }
     Fields->EndUpdate();

@@ -49,7 +49,7 @@ void TvqContainerLoadTarget::ObjectsFetched()
     try {
         FContainer->LoadAllFields(FConnection);
     } catch (const std::exception &e) {
-        qCInfo(lcMetadataLoad) << "fields for offline work not loaded:" << e.what();
+        qCInfo(lcMetadataLoad) << "fields for offline work not loaded:" << LoggableFailure(e);
     }
 }
 
@@ -143,7 +143,7 @@ bool TvqContainerLoadTarget::AddObject(TvqLoadedObject object, const TvqMetadata
     try {
         raw->SetVisible(FContainer->IsMetadataObjectVisible(raw));
     } catch (const std::exception &e) {
-        qCInfo(lcMetadataLoad) << "visibility of" << object.Name << "not decided:" << e.what();
+        qCInfo(lcMetadataLoad) << "visibility of" << object.Name << "not decided:" << LoggableFailure(e);
     }
     return true;
 }

@@ -25,7 +25,8 @@ std::unique_ptr<TvqMetadataDataset> TryRun(TvqMetadataLoadEnvironment &env, cons
     try {
         return env.ExecSQLDataset(sql, params);
     } catch (const std::exception &e) {
-        qCInfo(lcMetadataLoad) << "catalog statement failed:" << e.what();
+        // Probes and reads of defaults fail as a matter of course on servers of other kinds.
+        qCDebug(lcMetadataLoad) << "catalog statement failed:" << LoggableFailure(e);
         return nullptr;
     }
 }
@@ -48,7 +49,7 @@ QString DatabasePrefix(TvqMetadataLoadEnvironment &env, const QStringList &datab
 
 void LogFailure(const char *what, const std::exception &e)
 {
-    qCInfo(lcMetadataLoad) << what << "failed:" << e.what();
+    qCInfo(lcMetadataLoad) << what << "failed:" << LoggableFailure(e);
 }
 
 } // namespace vqLoadDetail

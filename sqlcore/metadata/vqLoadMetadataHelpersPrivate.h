@@ -27,7 +27,7 @@ template <class Fetcher> bool TryExecute(Fetcher &fetcher, const char *what)
         fetcher.ExecuteQuery();
         return true;
     } catch (const std::exception &e) {
-        qCInfo(lcMetadataLoad) << what << "query failed:" << e.what();
+        qCInfo(lcMetadataLoad) << what << "query failed:" << LoggableFailure(e);
         return false;
     }
 }

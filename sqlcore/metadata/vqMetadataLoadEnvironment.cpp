@@ -1,9 +1,23 @@
 #include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
 
+#include "platform/dac/Connection.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 
+#include <QRegularExpression>
+
 Q_LOGGING_CATEGORY(lcMetadataLoad, "lumora.metadata.load")
+
+QString LoggableFailure(const std::exception &failure, const dac::Connection *connection)
+{
+    QString text = QString::fromUtf8(failure.what());
+    static const QRegularExpression written(QStringLiteral(R"(\b(pwd|password)\s*=\s*[^;\s]*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    text.replace(written, QStringLiteral("\\1=***"));
+    if (connection != nullptr && !connection->settings().password.isEmpty())
+        text.replace(connection->settings().password, QStringLiteral("***"));
+    return text;
+}
 
 QString QueryErrorMessage(const QString &sql, const QString &serverMessage)
 {
@@ -32,7 +46,7 @@ bool TvqMetadataLoadEnvironment::ObjectExists(const QString &name)
         ExecSQLDataset(QStringLiteral("select * from %1 where 0<>0").arg(name), {});
         return true;
     } catch (const std::exception &e) {
-        qCDebug(lcMetadataLoad) << "object" << name << "not readable:" << e.what();
+        qCDebug(lcMetadataLoad) << "object" << name << "not readable:" << LoggableFailure(e);
         return false;
     }
 }

@@ -13,9 +13,16 @@
 class TvqServerDescriptor;
 class TvqMetadataFilter;
 class TvqMetadataLoadTarget;
+namespace dac {
+class Connection;
+}
 
 // Failures of the metadata loaders that the control flow swallows land here (never with a password).
 Q_DECLARE_LOGGING_CATEGORY(lcMetadataLoad)
+
+// A swallowed failure's text, fit for the log: the connection's password (when a connection is given)
+// and any password written in a connection string ("PWD=...", "password=...") are masked.
+QString LoggableFailure(const std::exception &failure, const dac::Connection *connection = nullptr);
 
 // The text of a statement the server rejected, as EvqQueryBuilderError carries it:
 // "Error executing query:\r<SQL>\rMessage:\r<server message>".

@@ -10,6 +10,7 @@
 #include "sqlcore/metadata/vqMetadataBase.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataLoadEnvironment.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataParameter.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -83,12 +84,17 @@ void LoadObjectList(TvqBaseSQLContext *Context, TvqUpdatablePersistent *Object, 
     List->SetLoaded(true);
 }
 
-// Runs a loader and keeps going when it fails: each loader contributes what it can.
-template <class F> void Tolerant(F &&Loader)
+// Runs a loader and keeps going when it fails: each loader contributes what it can. The failure is
+// logged (without the connection's password) so that a field list left short can be explained.
+template <class F>
+void Tolerant(const char *What, const TvqMetadataObject *Object, const dac::Connection *Connection,
+              F &&Loader)
 {
     try {
         Loader();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCInfo(lcMetadataLoad) << What << "of" << Object->GetNameStr()
+                               << "failed:" << LoggableFailure(e, Connection);
     }
 }
 
@@ -444,8 +450,11 @@ void TvqBaseSyntaxProvider::LoadTableFields(TvqBaseSQLContext *Context, dac::Con
     LoadObjectList(
         Context, Table, Table->Fields(),
         [&](TvqBaseMetadataProvider &P) {
-            Tolerant([&] { DoLoadTableFields(Context, Connection, Table); });
-            Tolerant([&] { P.DoLoadTableFields(Context, Connection, Table); });
+            Tolerant("the dialect's loading of fields", Table, Connection,
+                     [&] { DoLoadTableFields(Context, Connection, Table); });
+            Tolerant("the metadata provider's loading of fields", Table,
+                     Connection != nullptr ? Connection : P.GetConnection(),
+                     [&] { P.DoLoadTableFields(Context, Connection, Table); });
         },
         [&](TvqBaseMetadataProvider &P) { P.LoadTableFields(Context, Connection, Table); });
 }
@@ -456,8 +465,11 @@ void TvqBaseSyntaxProvider::LoadViewFields(TvqBaseSQLContext *Context, dac::Conn
     LoadObjectList(
         Context, View, View->Fields(),
         [&](TvqBaseMetadataProvider &P) {
-            Tolerant([&] { DoLoadViewFields(Context, Connection, View); });
-            Tolerant([&] { P.DoLoadViewFields(Context, Connection, View); });
+            Tolerant("the dialect's loading of fields", View, Connection,
+                     [&] { DoLoadViewFields(Context, Connection, View); });
+            Tolerant("the metadata provider's loading of fields", View,
+                     Connection != nullptr ? Connection : P.GetConnection(),
+                     [&] { P.DoLoadViewFields(Context, Connection, View); });
         },
         [&](TvqBaseMetadataProvider &P) { P.LoadViewFields(Context, Connection, View); });
 }
@@ -473,8 +485,11 @@ void TvqBaseSyntaxProvider::LoadProcedureMetadata(TvqBaseSQLContext *Context, da
     LoadObjectList(
         Context, Procedure, Procedure->Parameters(),
         [&](TvqBaseMetadataProvider &P) {
-            Tolerant([&] { DoLoadProcedureParameters(Context, Connection, Procedure); });
-            Tolerant([&] { P.DoLoadProcedureParameters(Context, Connection, Procedure); });
+            Tolerant("the dialect's loading of parameters", Procedure, Connection,
+                     [&] { DoLoadProcedureParameters(Context, Connection, Procedure); });
+            Tolerant("the metadata provider's loading of parameters", Procedure,
+                     Connection != nullptr ? Connection : P.GetConnection(),
+                     [&] { P.DoLoadProcedureParameters(Context, Connection, Procedure); });
         },
         loadOffline);
     if (offline)
@@ -482,8 +497,11 @@ void TvqBaseSyntaxProvider::LoadProcedureMetadata(TvqBaseSQLContext *Context, da
     LoadObjectList(
         Context, Procedure, Procedure->Fields(),
         [&](TvqBaseMetadataProvider &P) {
-            Tolerant([&] { DoLoadProcedureFields(Context, Connection, Procedure); });
-            Tolerant([&] { P.DoLoadProcedureFields(Context, Connection, Procedure); });
+            Tolerant("the dialect's loading of fields", Procedure, Connection,
+                     [&] { DoLoadProcedureFields(Context, Connection, Procedure); });
+            Tolerant("the metadata provider's loading of fields", Procedure,
+                     Connection != nullptr ? Connection : P.GetConnection(),
+                     [&] { P.DoLoadProcedureFields(Context, Connection, Procedure); });
         },
         loadOffline);
 }
@@ -494,8 +512,11 @@ void TvqBaseSyntaxProvider::LoadSynonymFields(TvqBaseSQLContext *Context, dac::C
     LoadObjectList(
         Context, Synonym, Synonym->GetFields(),
         [&](TvqBaseMetadataProvider &P) {
-            Tolerant([&] { DoLoadSynonymFields(Context, Connection, Synonym); });
-            Tolerant([&] { P.DoLoadSynonymFields(Context, Connection, Synonym); });
+            Tolerant("the dialect's loading of fields", Synonym, Connection,
+                     [&] { DoLoadSynonymFields(Context, Connection, Synonym); });
+            Tolerant("the metadata provider's loading of fields", Synonym,
+                     Connection != nullptr ? Connection : P.GetConnection(),
+                     [&] { P.DoLoadSynonymFields(Context, Connection, Synonym); });
         },
         [&](TvqBaseMetadataProvider &P) { P.LoadSynonymFields(Context, Connection, Synonym); });
 }

@@ -1,5 +1,6 @@
 // Server kinds without a server here: the event-driven provider replays canned catalog answers; each
 // case checks the statements sent, in order, and what was loaded.
+#include "fixtures/log_capture.h"
 #include "loaders_support.h"
 #include "sqlcore/metadata/vqEventMetaProvider.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
@@ -328,4 +329,19 @@ TEST(ReplayFirebird, ProbesOnInterBase)
     TvqProviderLoadEnvironment env(replay.provider, nullptr, ServerDescriptorFor(ustInterbase));
     EXPECT_EQ(InterbaseIsSupportConnectedServer(env), 2);
     EXPECT_EQ(FirebirdIsSupportConnectedServer(env), 1);
+}
+
+TEST(ReplayProbes, ExpectedProbeFailuresLogAtDebugLevelOnly)
+{
+    // A server that knows none of the other kinds' probe statements.
+    Replay replay({});
+    lumora::test::LogCapture log("lumora.metadata.load");
+    for (TvqUniversalSyntaxServerType server :
+         {ustMSSQL, ustOracle, ustDB2, ustSybase, ustInformix, ustMSAccess}) {
+        TvqProviderLoadEnvironment env(replay.provider, nullptr, ServerDescriptorFor(server));
+        EXPECT_EQ(ServerDescriptorFor(server).IsSupportConnectedServer(env), 0) << server;
+    }
+    EXPECT_FALSE(log.messages.empty());
+    for (const auto &[type, message] : log.messages)
+        EXPECT_EQ(type, QtDebugMsg) << message.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "TestDialect.h"
+#include "fixtures/log_capture.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -42,7 +43,7 @@ public:
     void DoLoadTableFields(TastContextBase *, dac::Connection *, TvqMetadataTable *Table) override
     {
         Table->Fields()->AddFieldByNameStr("b");
-        throw Exception("provider loader failed");
+        throw Exception("provider loader failed: login s3cret-pw refused (DRIVER={x};PWD=other-pw)");
     }
     void LoadTableFields(TastContextBase *, dac::Connection *, TvqMetadataTable *Table) override
     {
@@ -78,9 +79,22 @@ TEST(ParseContextMetadata, FieldLoadersEachContributeWhatTheyCan)
     }
 
     context.SetMetadataProvider(&metadata);
+    dac::ConnectionSettings settings;
+    settings.password = "s3cret-pw";
+    dac::Connection connection(settings);
+    metadata.SetConnection(&connection);
     table.Fields()->AddFieldByNameStr("stale"); // a field list not loaded yet is cleared first
     table.Fields()->SetLoaded(false);
-    context.LoadTableFields(nullptr, &table);
+    {
+        // Both swallowed failures are logged, without the password.
+        lumora::test::LogCapture log("lumora.metadata.load");
+        context.LoadTableFields(nullptr, &table);
+        const QString logged = log.Text(QtInfoMsg);
+        EXPECT_TRUE(logged.contains("dialect hook failed")) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("provider loader failed")) << logged.toStdString();
+        EXPECT_FALSE(logged.contains("s3cret-pw") || logged.contains("other-pw")) << logged.toStdString();
+    }
+    metadata.SetConnection(nullptr);
     EXPECT_EQ(FieldNames(table), (QStringList{"a", "b"}));
     EXPECT_TRUE(table.Fields()->Loaded());
     context.LoadTableFields(nullptr, &table); // already loaded: left alone
