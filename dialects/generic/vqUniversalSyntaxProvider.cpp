@@ -45,15 +45,6 @@ TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
     return *provider;
 }
 
-QStringList NameParts(const TSQLQualifiedName *Name)
-{
-    QStringList parts;
-    if (Name)
-        for (int i = Name->GetCount() - 1; i >= 0; --i)
-            parts.append(Name->GetItem(i)->Text());
-    return parts;
-}
-
 } // namespace
 
 TvqUniversalSyntaxProvider::TvqUniversalSyntaxProvider(TObject *Owner)
@@ -269,7 +260,7 @@ void TvqUniversalSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context,
     args.Env = &env;
     args.Container = &target;
     args.Filter = Filter;
-    args.DatabaseName = NameParts(Database);
+    SetDatabaseName(args, Database);
     if (!FCurrent->LoadMetadataObjects(args))
         TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
 }
@@ -287,7 +278,7 @@ void TvqUniversalSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Contex
     args.Env = &env;
     args.Container = &target;
     args.Filter = Filter;
-    args.DatabaseName = NameParts(Database);
+    SetDatabaseName(args, Database);
     if (!FCurrent->LoadMetadataRelations(args))
         TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class TvqMetadataLoadEnvironment;
@@ -20,11 +21,28 @@ class TvqMetadataRecords;
 // orders).
 struct TvqLoadMetadataArgs
 {
+    TvqLoadMetadataArgs() = default;
+    TvqLoadMetadataArgs(TvqMetadataLoadEnvironment *env, TvqMetadataLoadTarget *container,
+                        const TvqMetadataFilter *filter, QStringList databaseName = {},
+                        QList<bool> databaseQuoted = {})
+        : Env(env), Container(container), Filter(filter), DatabaseName(std::move(databaseName)),
+          DatabaseQuoted(std::move(databaseQuoted))
+    {
+    }
+
     TvqMetadataLoadEnvironment *Env = nullptr; // context, providers and the connection to run on
     TvqMetadataLoadTarget *Container = nullptr;
     const TvqMetadataFilter *Filter = nullptr;
     QStringList DatabaseName; // unquoted parts; empty: the current database
+    // Per part of DatabaseName: whether it was written quoted (its letter case counts). A part without a
+    // flag counts as quoted. An unquoted part is written as it was typed and compared in the server's
+    // case, as the server itself reads it.
+    QList<bool> DatabaseQuoted;
 };
+
+class TSQLQualifiedName;
+// DatabaseName and DatabaseQuoted from the model's name (nil or empty: the current database).
+void SetDatabaseName(TvqLoadMetadataArgs &args, const TSQLQualifiedName *name);
 
 // Shared helpers.
 int FindFirstTextField(const TvqMetadataDataset &dataset);

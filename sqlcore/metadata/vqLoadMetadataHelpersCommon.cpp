@@ -1,6 +1,10 @@
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpersPrivate.h"
 #include "sqlcore/metadata/vqMetadataFetcherObjects.h"
 #include "sqlcore/metadata/vqMetadataFetcherRelations.h"
+
+#include <QRegularExpression>
 
 using namespace vqLoadDetail;
 
@@ -39,12 +43,45 @@ QVariant FirstValue(TvqMetadataLoadEnvironment &env, const QString &sql, const T
     return dataset->Value(0);
 }
 
-QString DatabasePrefix(TvqMetadataLoadEnvironment &env, const QStringList &databaseName,
-                       const QStringList &defaultName)
+namespace {
+
+bool WrittenQuoted(const TvqLoadMetadataArgs &args, int part)
 {
-    if (databaseName.isEmpty() || defaultName.isEmpty() || env.SameNames(databaseName, defaultName))
+    return part >= args.DatabaseQuoted.size() || args.DatabaseQuoted.at(part);
+}
+
+} // namespace
+
+QStringList ServerDatabaseName(const TvqLoadMetadataArgs &args)
+{
+    QStringList parts = args.DatabaseName;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!WrittenQuoted(args, i))
+            parts[i] = args.Env->IdentifierFromSQL(parts.at(i));
+    }
+    return parts;
+}
+
+QString DatabaseNameSQL(const TvqLoadMetadataArgs &args)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    const QStringList server = ServerDatabaseName(args);
+    QStringList written;
+    for (int i = 0; i < server.size(); ++i) {
+        const QString &typed = args.DatabaseName.at(i);
+        written.append(!WrittenQuoted(args, i) && plain.match(typed).hasMatch()
+                           ? typed
+                           : args.Env->QuoteIdentifier(server.at(i)));
+    }
+    return written.join(QLatin1Char('.'));
+}
+
+QString DatabasePrefix(const TvqLoadMetadataArgs &args, const QStringList &defaultName)
+{
+    if (args.DatabaseName.isEmpty() || defaultName.isEmpty() ||
+        args.Env->SameNames(ServerDatabaseName(args), defaultName))
         return {};
-    return env.QuoteName(databaseName) + QLatin1Char('.');
+    return DatabaseNameSQL(args) + QLatin1Char('.');
 }
 
 void LogFailure(const char *what, const std::exception &e)
@@ -53,6 +90,19 @@ void LogFailure(const char *what, const std::exception &e)
 }
 
 } // namespace vqLoadDetail
+
+void SetDatabaseName(TvqLoadMetadataArgs &args, const TSQLQualifiedName *name)
+{
+    args.DatabaseName.clear();
+    args.DatabaseQuoted.clear();
+    // Parts are stored rightmost first.
+    for (int i = name == nullptr ? -1 : name->GetCount() - 1; i >= 0; --i) {
+        const TastToken *part = name->GetItem(i);
+        const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(part);
+        args.DatabaseName.append(part->Text());
+        args.DatabaseQuoted.append(identifier == nullptr || identifier->CaseSensitive());
+    }
+}
 
 int FindFirstTextField(const TvqMetadataDataset &dataset)
 {
@@ -86,13 +136,12 @@ bool InformationSchemaLoadMetadataObjects(const TvqLoadMetadataArgs &args)
     TvqMetadataLoadEnvironment &env = *args.Env;
     if (!env.CanExecSQL() || !env.ObjectExists(QStringLiteral("information_schema.tables")))
         return false;
-    const QString prefix =
-        DatabasePrefix(env, args.DatabaseName, InformationSchemaGetDefaultDatabaseName(env));
+    const QString prefix = DatabasePrefix(args, InformationSchemaGetDefaultDatabaseName(env));
     TvqParams params;
     QString condition;
     if (!prefix.isEmpty()) {
         condition = QStringLiteral(" where TABLE_CATALOG=:CATALOG");
-        params.emplace_back(QStringLiteral("CATALOG"), args.DatabaseName.join(QLatin1Char('.')));
+        params.emplace_back(QStringLiteral("CATALOG"), ServerDatabaseName(args).join(QLatin1Char('.')));
     }
     {
         TvqMetadataObjectFetcherFromQuery tables(env);
@@ -134,8 +183,7 @@ bool InformationSchemaLoadMetadataRelations(const TvqLoadMetadataArgs &args)
         !env.ObjectExists(QStringLiteral("information_schema.referential_constraints")) ||
         !env.ObjectExists(QStringLiteral("information_schema.key_column_usage")))
         return false;
-    const QString prefix =
-        DatabasePrefix(env, args.DatabaseName, InformationSchemaGetDefaultDatabaseName(env));
+    const QString prefix = DatabasePrefix(args, InformationSchemaGetDefaultDatabaseName(env));
     // Ordered by constraint, then position, so each key's rows are contiguous and in key order.
     QString sql = QStringLiteral(
         "select  cast(pf.TABLE_CATALOG as varchar(255)) as PK_TABLE_DATABASE, cast(pf.TABLE_SCHEMA as "

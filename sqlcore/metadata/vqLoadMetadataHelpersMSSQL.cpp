@@ -143,13 +143,13 @@ bool MSSQLLoadMetadataObjects(const TvqLoadMetadataArgs &args)
     const QStringList defaultName = MSSQLGetDefaultDatabaseName(env);
     QString server, database, prefix;
     if (!args.DatabaseName.isEmpty() && !defaultName.isEmpty() &&
-        !env.SameNames(args.DatabaseName, defaultName)) {
+        !env.SameNames(ServerDatabaseName(args), defaultName)) {
         if (args.DatabaseName.size() == 2) {
             server = args.DatabaseName.at(0);
             database = args.DatabaseName.at(1);
             prefix = env.QuoteIdentifier(database) + QLatin1Char('.');
         } else {
-            prefix = env.QuoteName(args.DatabaseName) + QLatin1Char('.');
+            prefix = DatabaseNameSQL(args) + QLatin1Char('.');
         }
     }
     const int version = MSSQLGetServerVersion(env);
@@ -307,11 +307,11 @@ bool MSSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     const QStringList defaultName = MSSQLGetDefaultDatabaseName(env);
     QString prefix, database;
     if (args.DatabaseName.isEmpty() || defaultName.isEmpty() ||
-        env.SameNames(args.DatabaseName, defaultName)) {
+        env.SameNames(ServerDatabaseName(args), defaultName)) {
         database = defaultName.join(QLatin1Char('.'));
     } else {
-        prefix = env.QuoteName(args.DatabaseName) + QLatin1Char('.');
-        database = args.DatabaseName.join(QLatin1Char('.'));
+        prefix = DatabaseNameSQL(args) + QLatin1Char('.');
+        database = ServerDatabaseName(args).join(QLatin1Char('.'));
     }
     QString sql;
     if (MSSQLGetServerVersion(env) >= 9) {

@@ -105,7 +105,7 @@ bool MySQLLoadMetadataObjects(const TvqLoadMetadataArgs &args)
         // Equality, not LIKE: "_" and "%" are ordinary characters of a database name.
         fetcher.SQL = QStringLiteral("select table_name,table_type from information_schema.tables where "
                                      "table_schema = :DATABASE_NAME");
-        fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), args.DatabaseName.last());
+        fetcher.Params.emplace_back(QStringLiteral("DATABASE_NAME"), ServerDatabaseName(args).last());
         fetcher.NameColumn = QStringLiteral("table_name");
         fetcher.TypeColumn = QStringLiteral("table_type");
         fetcher.TableTypes = QStringLiteral("BASE TABLE");
@@ -114,12 +114,12 @@ bool MySQLLoadMetadataObjects(const TvqLoadMetadataArgs &args)
         fetcher.SystemViewTypes = QStringLiteral("SYSTEM VIEW");
         if (!TryExecute(fetcher, "MySQL objects"))
             return false;
-        const bool isDefault = env.SameNames(args.DatabaseName, container.DefaultDatabaseName());
+        const bool isDefault = env.SameNames(ServerDatabaseName(args), container.DefaultDatabaseName());
         fetcher.FetchObjects(container, args.Filter, isDefault ? QStringList() : args.DatabaseName);
         return true;
     }
     TvqMySQLMetadataObjectFetcherFromQuery fetcher(env);
-    fetcher.SQL = QStringLiteral("show tables from ") + env.QuoteName(args.DatabaseName);
+    fetcher.SQL = QStringLiteral("show tables from ") + DatabaseNameSQL(args);
     fetcher.DefaultObjectClass = TvqObjectKind::Table;
     if (!TryExecute(fetcher, "MySQL show tables"))
         return false;
@@ -244,7 +244,7 @@ bool PostgreSQLLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     TvqMetadataLoadEnvironment &env = *args.Env;
     if (!args.DatabaseName.isEmpty()) {
         const QStringList current = PostgreSQLGetDefaultDatabaseName(env);
-        if (!current.isEmpty() && !env.SameNames(args.DatabaseName, current))
+        if (!current.isEmpty() && !env.SameNames(ServerDatabaseName(args), current))
             return false;
     }
     if (!env.CanExecSQL())

@@ -17,9 +17,12 @@ std::unique_ptr<TvqMetadataDataset> TryRun(TvqMetadataLoadEnvironment &env, cons
                                            const TvqParams &params = {});
 // The first value of the first row; null when the statement fails or returns nothing.
 QVariant FirstValue(TvqMetadataLoadEnvironment &env, const QString &sql, const TvqParams &params = {});
+// The database name as the server stores it: the parts written unquoted folded to the server's case.
+QStringList ServerDatabaseName(const TvqLoadMetadataArgs &args);
+// The database name written as SQL: quoted parts quoted, unquoted ones as they were typed.
+QString DatabaseNameSQL(const TvqLoadMetadataArgs &args);
 // Empty when there is no database name or it names the default database; else the name as SQL + ".".
-QString DatabasePrefix(TvqMetadataLoadEnvironment &env, const QStringList &databaseName,
-                       const QStringList &defaultName);
+QString DatabasePrefix(const TvqLoadMetadataArgs &args, const QStringList &defaultName);
 // Runs a fetcher's query; a failure is logged and answers false.
 template <class Fetcher> bool TryExecute(Fetcher &fetcher, const char *what)
 {

@@ -144,7 +144,7 @@ bool OracleLoadMetadataObjects(const TvqLoadMetadataArgs &args)
                      procedures + QStringLiteral(")"),
                  QStringLiteral("OBJECT_NAME"), TvqObjectKind::Procedure, false, false});
     } else {
-        const QString link = env.QuoteName(args.DatabaseName);
+        const QString link = DatabaseNameSQL(args);
         for (const QString &name : systemNames)
             systemSchemas.append(QLatin1Char('"') + name.toLower() + QLatin1Char('"'));
         systemSchemas.append(QStringLiteral("information_schema"));
@@ -200,8 +200,7 @@ bool OracleLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     TvqMetadataLoadEnvironment &env = *args.Env;
     if (!env.CanExecSQL())
         return false;
-    const QString link =
-        args.DatabaseName.isEmpty() ? QString() : QLatin1Char('@') + env.QuoteName(args.DatabaseName);
+    const QString link = args.DatabaseName.isEmpty() ? QString() : QLatin1Char('@') + DatabaseNameSQL(args);
     auto condition = [&](const QString &schema, const QString &table) {
         const QString c =
             FilterCondition(args.Filter, env.UpperFunctionName(), schema, table, TvqObjectKind::Table);
@@ -289,7 +288,7 @@ bool DB2ObjectsFrom(const TvqLoadMetadataArgs &args, const QString &catalog, con
                     const QStringList &systemSchemas)
 {
     TvqMetadataLoadEnvironment &env = *args.Env;
-    const QString prefix = DatabasePrefix(env, args.DatabaseName, DB2GetDefaultDatabaseName(env));
+    const QString prefix = DatabasePrefix(args, DB2GetDefaultDatabaseName(env));
     {
         TvqMetadataObjectFetcherFromQuery fetcher(env);
         fetcher.Filter = args.Filter;
@@ -357,7 +356,7 @@ bool DB2LoadMetadataRelations(const TvqLoadMetadataArgs &args)
     TvqMetadataLoadEnvironment &env = *args.Env;
     if (!env.CanExecSQL() || !env.ObjectExists(QStringLiteral("sysibm.sqlforeignkeys")))
         return false;
-    const QString prefix = DatabasePrefix(env, args.DatabaseName, DB2GetDefaultDatabaseName(env));
+    const QString prefix = DatabasePrefix(args, DB2GetDefaultDatabaseName(env));
     TvqMetadataRelationsFetcherFromQuery fetcher(env);
     fetcher.SQL =
         QStringLiteral("select * from ") + prefix +
@@ -443,9 +442,9 @@ bool SybaseLoadMetadataObjects(const TvqLoadMetadataArgs &args)
     if (!env.CanExecSQL())
         return false;
     TvqMetadataObjectFetcherFromQuery fetcher(env);
-    fetcher.SQL = args.DatabaseName.isEmpty() ? QStringLiteral("exec dbo.sp_tables")
-                                              : QStringLiteral("exec ") + env.QuoteName(args.DatabaseName) +
-                                                    QStringLiteral(".dbo.sp_tables");
+    fetcher.SQL = args.DatabaseName.isEmpty()
+                      ? QStringLiteral("exec dbo.sp_tables")
+                      : QStringLiteral("exec ") + DatabaseNameSQL(args) + QStringLiteral(".dbo.sp_tables");
     fetcher.SchemaColumn = QStringLiteral("TABLE_OWNER");
     fetcher.UseTableListingColumns();
     fetcher.SystemSchemas = QStringList{QStringLiteral("sys"), QStringLiteral("rs_systabgroup")};
@@ -466,7 +465,7 @@ bool SybaseASALoadMetadataRelations(const TvqLoadMetadataArgs &args)
     TvqMetadataLoadEnvironment &env = *args.Env;
     if (!env.CanExecSQL())
         return false;
-    const QString prefix = DatabasePrefix(env, args.DatabaseName, SybaseGetDefaultDatabaseName(env));
+    const QString prefix = DatabasePrefix(args, SybaseGetDefaultDatabaseName(env));
     QString sql = QStringLiteral(
         "select   pktbluser.user_name as PK_SCHEMA_NAME, pktbl.table_name as PK_TABLE_NAME, "
         "pkcol.column_name as "
@@ -500,9 +499,9 @@ bool SybaseASELoadMetadataRelations(const TvqLoadMetadataArgs &args)
     const QStringList defaultName = SybaseGetDefaultDatabaseName(env);
     QString prefix, database;
     if (!args.DatabaseName.isEmpty() && !defaultName.isEmpty() &&
-        !env.SameNames(args.DatabaseName, defaultName)) {
-        database = args.DatabaseName.join(QLatin1Char('.'));
-        prefix = env.QuoteName(args.DatabaseName) + QLatin1Char('.');
+        !env.SameNames(ServerDatabaseName(args), defaultName)) {
+        database = ServerDatabaseName(args).join(QLatin1Char('.'));
+        prefix = DatabaseNameSQL(args) + QLatin1Char('.');
     }
     // One branch per key column (the catalog keeps up to 16 of them); the column's place in the key
     // orders each key's rows, so the field pairs come in key order.

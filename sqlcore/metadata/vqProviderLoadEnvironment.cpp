@@ -31,15 +31,6 @@ std::unique_ptr<TvqMetadataDataset> TvqProviderLoadEnvironment::ExecSQLDataset(c
 
 namespace {
 
-QStringList PartsOf(const TSQLQualifiedName *Name)
-{
-    QStringList parts;
-    // Parts are stored rightmost first.
-    for (int i = Name == nullptr ? -1 : Name->GetCount() - 1; i >= 0; --i)
-        parts.append(Name->GetItem(i)->Text());
-    return parts;
-}
-
 bool CaseSensitive(const TvqServerDescriptor &Server)
 {
     return Server.GetIdentCaseSens() != TvqServerIdentCase::NonSensitive;
@@ -90,7 +81,9 @@ bool DescriptorLoadMetadataObjects(const TvqServerDescriptor &Server, TastContex
 {
     TvqProviderLoadEnvironment env(Provider, Connection, Server);
     TvqContainerLoadTarget target(Container, Context, CaseSensitive(Server), Connection);
-    return Server.LoadMetadataObjects({&env, &target, Filter, PartsOf(DatabaseName)});
+    TvqLoadMetadataArgs args(&env, &target, Filter);
+    SetDatabaseName(args, DatabaseName);
+    return Server.LoadMetadataObjects(args);
 }
 
 bool DescriptorLoadMetadataRelations(const TvqServerDescriptor &Server, TastContextBase *Context,
@@ -101,5 +94,7 @@ bool DescriptorLoadMetadataRelations(const TvqServerDescriptor &Server, TastCont
     TvqProviderLoadEnvironment env(Provider, Connection, Server);
     TvqContainerLoadTarget target(Container, Context, CaseSensitive(Server));
     target.SetLoadInvertedRelations(InvertedRelations);
-    return Server.LoadMetadataRelations({&env, &target, Filter, PartsOf(DatabaseName)});
+    TvqLoadMetadataArgs args(&env, &target, Filter);
+    SetDatabaseName(args, DatabaseName);
+    return Server.LoadMetadataRelations(args);
 }

@@ -2,8 +2,11 @@
 // case checks the statements sent, in order, and what was loaded.
 #include "fixtures/log_capture.h"
 #include "loaders_support.h"
+#include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/metadata/vqEventMetaProvider.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
@@ -344,4 +347,59 @@ TEST(ReplayProbes, ExpectedProbeFailuresLogAtDebugLevelOnly)
     EXPECT_FALSE(log.messages.empty());
     for (const auto &[type, message] : log.messages)
         EXPECT_EQ(type, QtDebugMsg) << message.toStdString();
+}
+
+TEST(ReplayDatabaseName, KeepsItsQuotedFlagFromTheModelToTheCatalogStatements)
+{
+    // An unquoted name reaches the server as typed (the server folds its case); a quoted one quoted.
+    const struct
+    {
+        TvqUniversalSyntaxServerType server;
+        QString name;
+        bool quoted;
+        QString statementPart; // what the catalog statement must hold
+    } cases[] = {
+        {ustOracle, "mylink", false, "from all_tables@mylink where"},
+        {ustOracle, "MyLink", true, "from all_tables@\"MyLink\" where"},
+        // The default database is SAMPLE: sample unquoted names it, so no prefix is written.
+        {ustDB2, "sample", false, "select * from   (select"},
+        {ustDB2, "sample", true, "from \"sample\".sysibm.systables"},
+        {ustDB2, "other", false, "from other.sysibm.systables"},
+    };
+    for (const auto &c : cases) {
+        Replay replay({kExists,
+                       {"CURRENT_SERVER", {"CATALOG_NAME"}, {{"SAMPLE"}}},
+                       {"CURRENT SQLID", {"DEF_SCHEMA"}, {{"APP"}}},
+                       {"CORE%", {"BANNER"}, {{"CORE 11"}}},
+                       {"all_", {"OWNER", "TABLE_NAME", "VIEW_NAME"}, {}},
+                       {"systables", {"TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"}, {}}});
+        TastContextBase context;
+        TSQLQualifiedName name(&context);
+        name.AppendName(c.name, c.quoted);
+        TvqMetadataContainer container(nullptr, &context);
+        DescriptorLoadMetadataObjects(ServerDescriptorFor(c.server), &context, replay.provider, nullptr,
+                                      &container, nullptr, &name);
+        const QStringList objects = replay.sent.filter(c.server == ustOracle ? "all_tables@" : ") as q ");
+        ASSERT_FALSE(objects.isEmpty()) << c.name.toStdString();
+        EXPECT_TRUE(objects.first().contains(c.statementPart))
+            << c.name.toStdString() << " " << c.quoted << ": " << objects.first().toStdString();
+        if (c.server == ustDB2 && c.statementPart.startsWith("select"))
+            EXPECT_TRUE(objects.first().contains(" from sysibm.systables)")) << objects.first().toStdString();
+    }
+}
+
+TEST(ReplaySybase, AsaRelationsTakeTheDatabasePrefixOnEveryCatalogTable)
+{
+    Replay replay({{"DB_NAME(DB_ID())", {"n"}, {{"main"}}},
+                   {"SYSFOREIGNKEY",
+                    {"PK_SCHEMA_NAME", "PK_TABLE_NAME", "PK_FIELD_NAME", "FK_SCHEMA_NAME", "FK_TABLE_NAME",
+                     "FK_FIELD_NAME", "FOREIGN_KEY_ID"},
+                    {}}});
+    TvqProviderLoadEnvironment env(replay.provider, nullptr, ServerDescriptorFor(ustSybase));
+    TvqMetadataRecords records;
+    ASSERT_TRUE(SybaseASALoadMetadataRelations({&env, &records, nullptr, {"other"}, {false}}));
+    const QString sql = replay.sent.last();
+    for (const char *table : {"SYSFOREIGNKEY fk", "SYSFKCOL fkcols", "SYSCOLUMN pkcol", "SYSTABLE pktbl",
+                              "SYSUSERPERM pktbluser"})
+        EXPECT_TRUE(sql.contains(QStringLiteral("other.SYS.") + QLatin1String(table))) << table;
 }
