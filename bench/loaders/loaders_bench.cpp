@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -40,6 +41,9 @@ void Execute(dac::Connection &connection, const QString &sql)
     query.execute();
 }
 
+// A bench database. Its PostgreSQL schema is dropped before the program ends, while the SQL drivers are
+// still loaded, in steps of a few tables: one statement dropping 2,000 tables at once runs out of the
+// server's lock table.
 struct Database
 {
     QTemporaryDir dir;
@@ -48,16 +52,47 @@ struct Database
     QString error;
     QString dropSchema;
 
-    ~Database()
+    Database() = default;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+    ~Database() { Drop(); }
+
+    void Drop()
     {
-        if (connection && !dropSchema.isEmpty())
+        if (!connection || dropSchema.isEmpty())
+            return;
+        constexpr int kTablesPerStep = 100;
+        try {
+            for (int first = 1; first <= kTables; first += kTablesPerStep) {
+                QStringList tables;
+                for (int i = first; i < first + kTablesPerStep && i <= kTables; ++i)
+                    tables.append(QStringLiteral("%1.t%2").arg(dropSchema).arg(i));
+                Execute(*connection,
+                        QStringLiteral("drop table if exists %1 cascade").arg(tables.join(", ")));
+            }
             Execute(*connection, QStringLiteral("drop schema %1 cascade").arg(dropSchema));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "schema %s not dropped: %s\n", qPrintable(dropSchema), e.what());
+            dropFailed = true;
+        }
+        dropSchema.clear();
+        connection.reset();
     }
+
+    // A schema left on the server makes the program fail.
+    static inline bool dropFailed = false;
 };
+
+// The bench databases live in main's scope, inside the application's lifetime.
+struct Databases
+{
+    Database sqlite, postgresql;
+};
+Databases *g_databases = nullptr;
 
 Database &SQLiteDatabase()
 {
-    static Database db;
+    Database &db = g_databases->sqlite;
     if (!db.connection) {
         dac::ConnectionSettings settings;
         settings.providerName = QStringLiteral("SQLite");
@@ -75,7 +110,7 @@ Database &SQLiteDatabase()
 
 Database &PostgreSQLDatabase()
 {
-    static Database db;
+    Database &db = g_databases->postgresql;
     if (!db.connection && db.error.isEmpty()) {
         const QByteArray host = qgetenv("LUMORA_PG_HOST");
         if (host.isEmpty()) {
@@ -158,7 +193,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    {
+        Databases databases;
+        g_databases = &databases;
+        benchmark::RunSpecifiedBenchmarks();
+        g_databases = nullptr;
+    }
     benchmark::Shutdown();
-    return 0;
+    return Database::dropFailed ? 1 : 0;
 }
