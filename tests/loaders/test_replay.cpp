@@ -383,8 +383,9 @@ TEST(ReplayDatabaseName, KeepsItsQuotedFlagFromTheModelToTheCatalogStatements)
         ASSERT_FALSE(objects.isEmpty()) << c.name.toStdString();
         EXPECT_TRUE(objects.first().contains(c.statementPart))
             << c.name.toStdString() << " " << c.quoted << ": " << objects.first().toStdString();
-        if (c.server == ustDB2 && c.statementPart.startsWith("select"))
+        if (c.server == ustDB2 && c.statementPart.startsWith("select")) {
             EXPECT_TRUE(objects.first().contains(" from sysibm.systables)")) << objects.first().toStdString();
+        }
     }
 }
 
