@@ -1,6 +1,8 @@
 #include "builder/model/vqQueryBuilder.h"
 
 #include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqFieldsListOptions.h"
+#include "builder/model/vqOptions.h"
 #include "builder/model/vqParameters.h"
 #include "builder/model/vqQueryLayout.h"
 #include "builder/model/vqQueryStatistics.h"
@@ -81,6 +83,14 @@ QString AbbreviateQueryText(const QString &Text)
 
 TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
     : QObject(Parent), FContext(std::make_unique<TvqBaseSQLContext>()),
+      FAddObjectFormOptions(std::make_unique<TvqAddObjectFormOptions>()),
+      FTreeOptions(std::make_unique<TvqTreeOptions>()),
+      FTreeOptionsMetadata(std::make_unique<TvqMetadataTreeOptions>()),
+      FSelectListOptions(std::make_unique<TvqSelectListOptions>()),
+      FFieldsListOptions(std::make_unique<TvqFieldsListOptions>()),
+      FLinkOptions(std::make_unique<TvqLinkOptions>()), FOptionsView(std::make_unique<TvqOptionsView>()),
+      FDesignPaneOptions(std::make_unique<TvqDesignPaneOptions>()),
+      FDatasourceOptions(std::make_unique<TvqDatasourceOptions>()),
       FSQLUpdatedEvent(std::make_unique<TvqNotificationEvent>()),
       FBuilderFreeNotification(std::make_unique<TvqNotificationEvent>())
 {
@@ -101,12 +111,18 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
     }
     EndUpdate();
     FMetadataContainer->ChangeEvent()->AddMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
+    FOptionsView->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
+    FFieldsListOptions->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
+    FSelectListOptions->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
 }
 
 TvqQueryBuilder::~TvqQueryBuilder()
 {
     FContext->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::ContextChanged>(this);
     FMetadataContainer->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
+    FOptionsView->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
+    FFieldsListOptions->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
+    FSelectListOptions->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
     FDestroying = true;
     try {
         FBuilderFreeNotification->Notify(nullptr);
@@ -611,4 +627,12 @@ void TvqQueryBuilder::MetadataContainerChanged(TObject *Sender)
     Q_UNUSED(Sender);
     if (FQueryStatistics)
         FQueryStatistics->Invalidate();
+}
+
+// Controls re-read the appearance options; without controls nothing happens.
+void TvqQueryBuilder::AppearanceChanged(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!FDestroying && FRootQuery)
+        FRootQuery->ApplyOptionsToControls();
 }

@@ -25,6 +25,15 @@ class TvqParametersList;
 class TvqQueryStatistics;
 class TvqToken;
 class TastTokenIdentifier;
+class TvqAddObjectFormOptions;
+class TvqDatasourceOptions;
+class TvqDesignPaneOptions;
+class TvqFieldsListOptions;
+class TvqLinkOptions;
+class TvqMetadataTreeOptions;
+class TvqOptionsView;
+class TvqSelectListOptions;
+class TvqTreeOptions;
 
 // "SELECT " -> "SEL ", " FROM " -> " FRM ", cut to 25 characters followed by " ...".
 QString AbbreviateQueryText(const QString &Text);
@@ -121,6 +130,17 @@ public:
     // the log when no sink is set.
     void HandleException(std::exception_ptr Error);
 
+    // Option objects; the builder and its panes follow their change events.
+    TvqAddObjectFormOptions *AddObjectFormOptions() const { return FAddObjectFormOptions.get(); }
+    TvqTreeOptions *TreeOptions() const { return FTreeOptions.get(); }
+    TvqMetadataTreeOptions *TreeOptionsMetadata() const { return FTreeOptionsMetadata.get(); }
+    TvqSelectListOptions *SelectListOptions() const { return FSelectListOptions.get(); }
+    TvqFieldsListOptions *FieldsListOptions() const { return FFieldsListOptions.get(); }
+    TvqLinkOptions *LinkOptions() const { return FLinkOptions.get(); }
+    TvqOptionsView *OptionsView() const { return FOptionsView.get(); }
+    TvqDesignPaneOptions *DesignPaneOptions() const { return FDesignPaneOptions.get(); }
+    TvqDatasourceOptions *DatasourceOptions() const { return FDatasourceOptions.get(); }
+
     TvqNotificationEvent *SQLUpdatedEvent() const { return FSQLUpdatedEvent.get(); }
     TvqNotificationEvent *BuilderFreeNotification() const { return FBuilderFreeNotification.get(); }
 
@@ -157,6 +177,7 @@ private:
     void CheckUnknownObjects(TSQLSelectStatement *Statement);
     void ContextChanged(TObject *Sender);
     void MetadataContainerChanged(TObject *Sender);
+    void AppearanceChanged(TObject *Sender);
     void ClearAfterRefusedWake();
     void FreeQueuedControls();
     void ReraiseThreadExceptions();
@@ -170,6 +191,15 @@ private:
     TvqNodePtr<TvqQuery> FRootQuery;
     std::unique_ptr<TSQLSelectStatement> FQueryStatement;
     TvqSubQuery *FActiveSubQuery = nullptr;
+    std::unique_ptr<TvqAddObjectFormOptions> FAddObjectFormOptions;
+    std::unique_ptr<TvqTreeOptions> FTreeOptions;
+    std::unique_ptr<TvqMetadataTreeOptions> FTreeOptionsMetadata;
+    std::unique_ptr<TvqSelectListOptions> FSelectListOptions;
+    std::unique_ptr<TvqFieldsListOptions> FFieldsListOptions;
+    std::unique_ptr<TvqLinkOptions> FLinkOptions;
+    std::unique_ptr<TvqOptionsView> FOptionsView;
+    std::unique_ptr<TvqDesignPaneOptions> FDesignPaneOptions;
+    std::unique_ptr<TvqDatasourceOptions> FDatasourceOptions;
     std::unique_ptr<TvqNotificationEvent> FSQLUpdatedEvent;
     std::unique_ptr<TvqNotificationEvent> FBuilderFreeNotification;
     std::vector<std::unique_ptr<TvqNodeControl>> FTrashList;
