@@ -215,18 +215,23 @@ TEST_F(ProviderTest, ReleasingARunningTaskDoesNotBlock)
 {
     QElapsedTimer timer;
     timer.start();
+    std::weak_ptr<TvqAsyncSql> watch;
     {
         std::shared_ptr<TvqAsyncSql> task = provider.NewAsyncSqlTask();
+        watch = task;
         task->SetSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000000) "
                      "select count(*) from n");
         task->Start();
     }
-    // The caller's reference is gone; the task lives on until its work and events have run.
+    // The caller's reference is gone; the task lives on until its work and events have run. It must be
+    // gone before the test ends: a busy machine can take longer than any fixed wait, and a statement
+    // still running when the program ends meets a driver that is being unloaded.
     EXPECT_LT(timer.elapsed(), 1000);
     QElapsedTimer drain;
     drain.start();
-    while (drain.elapsed() < 3000)
+    while (!watch.expired() && drain.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(watch.expired());
 }
 
 namespace {
