@@ -5,6 +5,8 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include <thread>
+
 TastContextBase::TastContextBase()
 {
     FNodes.reserve(2048);
@@ -26,15 +28,53 @@ TastContextBase::TastContextBase()
 
 TastContextBase::~TastContextBase()
 {
+    TRegistryGuard Guard(FRegistryLock);
     for (TastNode *Node : FNodes)
         if (Node)
             Node->DetachContext();
 }
 
+void TastContextBase::TRegistryLock::LockContended()
+{
+    // Another thread holds the lock for a few instructions: wait on a plain read (no cache-line ping-pong),
+    // and give the processor away when the holder was descheduled.
+    for (int Spins = 0;; ++Spins) {
+        if (!FBusy.load(std::memory_order_relaxed) && !FBusy.exchange(true, std::memory_order_acquire))
+            return;
+        if (Spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+int TastContextBase::LiveNodeCount() const
+{
+    TRegistryGuard Guard(FRegistryLock);
+    return static_cast<int>(FNodes.size() - FFreeSlots.size());
+}
+
+void TastContextBase::StoreExtenderAnswer(TExtenderAnswer &Answer, const TastClass *NodeClass,
+                                          const TastClass *ExtenderClass) const
+{
+    uint32_t Version = Answer.Version.load(std::memory_order_relaxed);
+    // Another thread is writing this place: its answer will do as well as ours.
+    if ((Version & 1u) != 0 ||
+        !Answer.Version.compare_exchange_strong(Version, Version + 1, std::memory_order_relaxed))
+        return;
+    std::atomic_thread_fence(std::memory_order_release);
+    Answer.NodeClass.store(NodeClass, std::memory_order_relaxed);
+    Answer.ExtenderClass.store(ExtenderClass, std::memory_order_relaxed);
+    Answer.Version.store(Version + 2, std::memory_order_release);
+}
+
 const TastClass *TastContextBase::RememberExtenderClass(const TastClass &NodeClass) const
 {
     const TastClass *Class = FindExtenderClass(NodeClass);
-    FExtenderAnswers[ExtenderAnswerPlace(NodeClass)] = TExtenderAnswer{&NodeClass, Class};
+    StoreExtenderAnswer(FExtenderAnswers[ExtenderAnswerPlace(NodeClass)], &NodeClass, Class);
     return Class;
 }
 
@@ -42,11 +82,20 @@ void TastContextBase::NotifyNodesSyntaxProviderChanged()
 {
     // The dialect's answers may differ now.
     for (TExtenderAnswer &Answer : FExtenderAnswers)
-        Answer = TExtenderAnswer();
-    // Indexes, not iterators: a node may create nodes (new extenders) while it is notified.
-    for (std::size_t I = 0; I < FNodes.size(); ++I)
-        if (TastNode *Node = FNodes[I])
+        StoreExtenderAnswer(Answer, nullptr, nullptr);
+    // Indexes, not iterators, and the lock only around each read: a node may create nodes (new
+    // extenders) while it is notified.
+    for (std::size_t I = 0;; ++I) {
+        TastNode *Node = nullptr;
+        {
+            TRegistryGuard Guard(FRegistryLock);
+            if (I >= FNodes.size())
+                break;
+            Node = FNodes[I];
+        }
+        if (Node)
             Node->SyntaxProviderChanged();
+    }
 }
 
 const TastClass *TastContextBase::FindExtenderClass(const TastClass &NodeClass) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,11 @@ enum TvqIdentCaseSensitivity { icsNonSensitive, icsSensitiveUpperCase, icsSensit
 // Destroying a context while nodes of it still live is harmless: those nodes are detached (their
 // Context becomes null and they no longer unregister), and they keep working as nodes without a
 // dialect; they can still be cloned into a live context.
+//
+// Threads: several threads may parse through one context at once, each making and freeing its own
+// trees (a tree may be freed on another thread than the one that made it). The registry and the
+// remembered extender answers are safe for that; a change of dialect, and destroying the context, are
+// not, and wait until no other thread uses the context.
 class TastContextBase
 {
 public:
@@ -34,9 +40,12 @@ public:
     TastContextBase &operator=(const TastContextBase &) = delete;
     virtual ~TastContextBase();
 
-    // Node registry. Inline: every node of every parse passes here twice.
+    // Node registry. Inline: every node of every parse passes here twice. A short spin lock rather than
+    // a mutex: taken by one thread it costs one atomic exchange, and no thread holds it for longer than a
+    // vector step.
     int RegisterNode(TastNode *Node)
     {
+        TRegistryGuard Guard(FRegistryLock);
         if (!FFreeSlots.empty()) {
             const int Slot = FFreeSlots.back();
             FFreeSlots.pop_back();
@@ -48,13 +57,14 @@ public:
     }
     void UnregisterNode(TastNode *Node, int Slot)
     {
+        TRegistryGuard Guard(FRegistryLock);
         if (Slot < 0 || static_cast<std::size_t>(Slot) >= FNodes.size() ||
             FNodes[static_cast<std::size_t>(Slot)] != Node)
             return;
         FNodes[static_cast<std::size_t>(Slot)] = nullptr;
         FFreeSlots.push_back(Slot);
     }
-    int LiveNodeCount() const { return static_cast<int>(FNodes.size() - FFreeSlots.size()); }
+    int LiveNodeCount() const;
     // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
     void NotifyNodesSyntaxProviderChanged();
 
@@ -68,9 +78,16 @@ public:
     // for the nodes that already live).
     const TastClass *ExtenderClassFor(const TastClass &NodeClass) const
     {
+        // A place is read as a whole or not at all: its version is even and unchanged around the read
+        // (plain loads on common hardware).
         const TExtenderAnswer &Answer = FExtenderAnswers[ExtenderAnswerPlace(NodeClass)];
-        if (Answer.NodeClass == &NodeClass)
-            return Answer.ExtenderClass;
+        const uint32_t Version = Answer.Version.load(std::memory_order_acquire);
+        const TastClass *Class = Answer.NodeClass.load(std::memory_order_relaxed);
+        const TastClass *Extender = Answer.ExtenderClass.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (Class == &NodeClass && (Version & 1u) == 0 &&
+            Answer.Version.load(std::memory_order_relaxed) == Version)
+            return Extender;
         return RememberExtenderClass(NodeClass);
     }
     virtual bool IsValidIdentifier(const QString &Text);
@@ -115,10 +132,39 @@ public:
     TSQLBuilder *PlainSQLBuilder() const { return FPresets[5].get(); }
 
 private:
+    // Holds the registry lock for one step.
+    class TRegistryLock
+    {
+    public:
+        void Lock()
+        {
+            if (FBusy.exchange(true, std::memory_order_acquire))
+                LockContended();
+        }
+        void Unlock() { FBusy.store(false, std::memory_order_release); }
+
+    private:
+        void LockContended();
+        std::atomic<bool> FBusy{false};
+    };
+    class TRegistryGuard
+    {
+    public:
+        explicit TRegistryGuard(TRegistryLock &Lock) : FLock(Lock) { FLock.Lock(); }
+        ~TRegistryGuard() { FLock.Unlock(); }
+        TRegistryGuard(const TRegistryGuard &) = delete;
+        TRegistryGuard &operator=(const TRegistryGuard &) = delete;
+
+    private:
+        TRegistryLock &FLock;
+    };
+    // One remembered answer. A writer makes Version odd while it writes (a writer that finds it odd
+    // leaves the place alone), so a reader never takes one class's answer for another's.
     struct TExtenderAnswer
     {
-        const TastClass *NodeClass = nullptr;
-        const TastClass *ExtenderClass = nullptr;
+        std::atomic<uint32_t> Version{0};
+        std::atomic<const TastClass *> NodeClass{nullptr};
+        std::atomic<const TastClass *> ExtenderClass{nullptr};
     };
     static constexpr std::size_t kExtenderAnswers = 64;
     static std::size_t ExtenderAnswerPlace(const TastClass &NodeClass)
@@ -126,8 +172,11 @@ private:
         return (reinterpret_cast<std::uintptr_t>(&NodeClass) >> 4) % kExtenderAnswers;
     }
     const TastClass *RememberExtenderClass(const TastClass &NodeClass) const;
+    void StoreExtenderAnswer(TExtenderAnswer &Answer, const TastClass *NodeClass,
+                             const TastClass *ExtenderClass) const;
 
     mutable TExtenderAnswer FExtenderAnswers[kExtenderAnswers];
+    mutable TRegistryLock FRegistryLock;
     std::vector<TastNode *> FNodes;
     std::vector<int> FFreeSlots;
     std::unique_ptr<TSQLBuilder> FPresets[6];

@@ -167,20 +167,20 @@ void TvqBaseSQLContext::Assign(const TPersistent *Source)
 
 void TvqBaseSQLContext::FreeDialectCaches()
 {
+    // Taken out under the lock, freed after it: freeing a name list frees nodes.
+    TParseSlot pairs[pskCount];
+    std::unique_ptr<QStringList> operators;
+    std::unique_ptr<TSQLQualifiedNamesList> lists[nlCount];
     {
         std::lock_guard<std::mutex> guard(FLock);
-        FCachedParser.reset();
-        FCachedScanner.reset();
         FIdentifierAnswers.clear();
         ++FDialectGeneration;
-        for (TParseSlot &slot : FParseSlots) {
-            slot.Parser.reset();
-            slot.Scanner.reset();
-        }
+        for (int i = 0; i < pskCount; ++i)
+            pairs[i] = std::move(FParseSlots[i]);
+        operators = std::move(FComparisonOperators);
+        for (int i = 0; i < nlCount; ++i)
+            lists[i] = std::move(FNameLists[i]);
     }
-    FComparisonOperators.reset();
-    for (auto &list : FNameLists)
-        list.reset();
 }
 
 void TvqBaseSQLContext::ProviderChanged()
@@ -229,14 +229,35 @@ TvqBaseSyntaxProvider &TvqBaseSQLContext::RequireProvider() const
     return *FSyntaxProvider;
 }
 
+template <class T, class F> T &TvqBaseSQLContext::CachedList(std::unique_ptr<T> &Slot, F Make)
+{
+    for (;;) {
+        uint32_t generation = 0;
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            if (Slot)
+                return *Slot;
+            generation = FDialectGeneration;
+        }
+        // Made outside the lock (the provider is asked); a list of a dialect that changed meanwhile is
+        // made again.
+        std::unique_ptr<T> made = Make();
+        std::lock_guard<std::mutex> guard(FLock);
+        if (!Slot && generation == FDialectGeneration)
+            Slot = std::move(made);
+        if (Slot)
+            return *Slot;
+    }
+}
+
 // Takes the context's kept scanner and parser for one parse (or makes a new pair when they are taken)
 // and puts them back afterwards, unless the parse ended by an exception it did not expect or the dialect
 // changed meanwhile.
 class TvqBaseSQLContext::TParseLease
 {
 public:
-    TParseLease(TvqBaseSQLContext &Context, TvqBaseSyntaxProvider &Provider, bool KeepBlanks)
-        : FContext(Context), FIndex(KeepBlanks ? 1 : 0), FExceptions(std::uncaught_exceptions())
+    TParseLease(TvqBaseSQLContext &Context, TvqBaseSyntaxProvider &Provider, TParseSlotKind Kind)
+        : FContext(Context), FIndex(Kind), FExceptions(std::uncaught_exceptions())
     {
         {
             std::lock_guard<std::mutex> guard(Context.FLock);
@@ -247,7 +268,7 @@ public:
         }
         if (!FPair.Parser) {
             FPair.Scanner = Provider.CreateScanner();
-            if (KeepBlanks) {
+            if (Kind != pskStatements) {
                 FPair.Scanner->SetSkipComments(false);
                 FPair.Scanner->SetSkipIgnoreChars(false);
             }
@@ -300,7 +321,7 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
                               R (TvqBaseParser::*Build)())
 {
     TvqBaseSyntaxProvider &provider = RequireProvider();
-    TParseLease lease(*this, provider, Setup.KeepBlanks);
+    TParseLease lease(*this, provider, Setup.KeepBlanks ? pskIdentifiers : pskStatements);
     TvqBaseScanner *scanner = lease.Scanner();
     TvqBaseParser *parser = lease.Parser();
     scanner->ScanText(Source);
@@ -415,43 +436,50 @@ std::unique_ptr<TSQLQualifiedName> TvqBaseSQLContext::MakeQualifiedName(const QS
 
 bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
 {
-    if (!FSyntaxProvider || Source.isEmpty())
+    TvqBaseSyntaxProvider *provider = FSyntaxProvider;
+    if (!provider || Source.isEmpty())
         return false;
+    // Two places per hash: the newer answer in the first, the one it displaced in the second.
+    const std::size_t at = IdentifierSlot(Source);
+    bool known = false;
     bool readable = false;
+    uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(FLock);
+        generation = FDialectGeneration;
         if (FIdentifierAnswers.empty())
             FIdentifierAnswers.resize(kIdentifierAnswerSlots);
-        // Two places per hash: the newer answer in the first, the one it displaced in the second.
-        const std::size_t at = IdentifierSlot(Source);
-        TIdentifierAnswer &first = FIdentifierAnswers[at];
-        TIdentifierAnswer &second = FIdentifierAnswers[at + 1];
+        const TIdentifierAnswer &first = FIdentifierAnswers[at];
+        const TIdentifierAnswer &second = FIdentifierAnswers[at + 1];
         if (!first.Text.isNull() && first.Text == Source) {
+            known = true;
             readable = first.Readable;
         } else if (!second.Text.isNull() && second.Text == Source) {
+            known = true;
             readable = second.Readable;
-        } else {
-            // A text that opens with the quote is not a plain identifier, whatever it reads as.
-            if (!Source.startsWith(FSyntaxProvider->GetQuoteBegin())) {
-                if (!FCachedScanner) {
-                    FCachedScanner = FSyntaxProvider->CreateScanner();
-                    FCachedScanner->SetSkipComments(false);
-                    FCachedScanner->SetSkipIgnoreChars(false);
-                    FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), this);
-                }
-                FCachedScanner->ScanText(Source);
-                FCachedParser->ResetFurthest();
-                TRootPaths paths;
-                FCachedParser->RecognizeIdentifier(*paths);
-                FCachedParser->Expect(*paths, 0);
-                readable = !(*paths).IsEmpty();
-            }
-            second = std::move(first);
+        }
+    }
+    if (!known) {
+        // A text that opens with the quote is not a plain identifier, whatever it reads as.
+        if (!Source.startsWith(provider->GetQuoteBegin())) {
+            TParseLease lease(*this, *provider, pskIdentifierCheck);
+            lease.Scanner()->ScanText(Source);
+            lease.Parser()->ResetFurthest();
+            TRootPaths paths;
+            lease.Parser()->RecognizeIdentifier(*paths);
+            lease.Parser()->Expect(*paths, 0);
+            readable = !(*paths).IsEmpty();
+        }
+        std::lock_guard<std::mutex> guard(FLock);
+        // An answer of a dialect that changed meanwhile is not kept.
+        if (generation == FDialectGeneration && !FIdentifierAnswers.empty()) {
+            TIdentifierAnswer &first = FIdentifierAnswers[at];
+            FIdentifierAnswers[at + 1] = std::move(first);
             first.Text = Source;
             first.Readable = readable;
         }
     }
-    return readable && FSyntaxProvider->IsIdentifierAcceptable(Source);
+    return readable && provider->IsIdentifierAcceptable(Source);
 }
 
 std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::NewFromObject(const TSQLQualifiedName *Name,
@@ -506,9 +534,8 @@ std::unique_ptr<TastToken> TvqBaseSQLContext::GetSecondNamePart(const TSQLQualif
 
 TSQLQualifiedNamesList &TvqBaseSQLContext::NameList(TNameList Which)
 {
-    std::unique_ptr<TSQLQualifiedNamesList> &list = FNameLists[Which];
-    if (!list) {
-        list = std::make_unique<TSQLQualifiedNamesList>(this, true);
+    return CachedList(FNameLists[Which], [this, Which] {
+        auto list = std::make_unique<TSQLQualifiedNamesList>(this, true);
         QStringList names;
         const TvqBaseSyntaxProvider &provider = RequireProvider();
         switch (Which) {
@@ -532,8 +559,8 @@ TSQLQualifiedNamesList &TvqBaseSQLContext::NameList(TNameList Which)
         }
         for (const QString &n : names)
             list->AddBuiltin(n);
-    }
-    return *list;
+        return list;
+    });
 }
 
 int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Name)
@@ -621,11 +648,11 @@ bool TvqBaseSQLContext::IsBuiltinFunction(const TSQLQualifiedName &Name)
 
 const QStringList &TvqBaseSQLContext::GetComparisonOperators()
 {
-    if (!FComparisonOperators) {
-        FComparisonOperators = std::make_unique<QStringList>();
-        RequireProvider().GetComparisonOperators(*FComparisonOperators);
-    }
-    return *FComparisonOperators;
+    return CachedList(FComparisonOperators, [this] {
+        auto list = std::make_unique<QStringList>();
+        RequireProvider().GetComparisonOperators(*list);
+        return list;
+    });
 }
 
 QString TvqBaseSQLContext::ObjectExistsQuery(const QString &ObjectText)

@@ -159,6 +159,8 @@ private:
     R RunParse(const QString &Text, const TParseSetup &Setup,
                void (TvqBaseParser::*Recognize)(TvqWayPointsList &), R (TvqBaseParser::*Build)());
     void FreeDialectCaches();
+    // The list kept in Slot, made by Make when there is none.
+    template <class T, class F> T &CachedList(std::unique_ptr<T> &Slot, F Make);
     TSQLQualifiedNamesList &NameList(TNameList Which);
     int IndexInList(TNameList Which, const TSQLQualifiedName &Name);
     // The container's spelling of a custom aggregate that some variant of Name matches, or null.
@@ -169,20 +171,24 @@ private:
     void OnProviderChanged(TObject *Sender);
 
     // A scanner and parser pair kept for the next parse: making and freeing them cost as much as
-    // parsing a short statement. One pair per scanner setting (blanks skipped or kept); a parse that
-    // finds its pair taken (a parse inside a parse, another thread) makes its own. Guarded by FLock;
-    // FDialectGeneration tells a pair of an older dialect, which is not put back.
+    // parsing a short statement. One pair per use (statements with blanks skipped, identifiers with
+    // blanks kept, and the identifier check, which runs inside the other two as their identifier nodes
+    // are made); a parse that finds its pair taken (a parse inside a parse, another thread) makes its
+    // own. Guarded by FLock; FDialectGeneration tells a pair of an older dialect, which is not put back.
+    //
+    // FLock is held only to take and put back pairs and answers, never while the syntax provider is
+    // asked anything: a provider may answer by choosing its dialect first and report the change, whose
+    // handler frees these caches under the same lock.
+    enum TParseSlotKind { pskStatements, pskIdentifiers, pskIdentifierCheck, pskCount };
     struct TParseSlot
     {
         std::unique_ptr<TvqBaseScanner> Scanner;
         std::unique_ptr<TvqBaseParser> Parser;
     };
     class TParseLease;
-    TParseSlot FParseSlots[2];
+    TParseSlot FParseSlots[pskCount];
     uint32_t FDialectGeneration = 0;
-    std::unique_ptr<TvqBaseScanner> FCachedScanner;
-    std::unique_ptr<TvqBaseParser> FCachedParser;
-    // Whether a text reads as one plain identifier of the current dialect, as the cached parser answered:
+    // Whether a text reads as one plain identifier of the current dialect, as the check's parser answered:
     // every identifier node asks this, mostly for the same few names. A small table indexed by a cheap
     // hash of the text, a newer answer taking the place of an older one; guarded by FLock and emptied
     // with the other dialect caches.
@@ -193,6 +199,8 @@ private:
     };
     std::vector<TIdentifierAnswer> FIdentifierAnswers;
     std::mutex FLock;
+    // The provider's lists, made on first use (outside FLock, see above) and kept under it until the
+    // dialect changes; parses on several threads read them.
     std::unique_ptr<QStringList> FComparisonOperators;
     TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;
     TvqBaseMetadataProvider *FMetadataProvider = nullptr;

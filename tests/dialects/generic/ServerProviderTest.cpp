@@ -11,7 +11,13 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using lumora::test::TestServer;
 
@@ -60,6 +66,39 @@ public:
 private:
     QString FName;
     QString FStatement;
+};
+
+// Watches the steps of its own lifetime, which run on the test's thread (the connection's): steps that
+// have not ended after the limit are stuck for good, and the program ends there, as nothing could
+// be freed while a stuck step still uses it.
+class DeadlockWatch
+{
+public:
+    explicit DeadlockWatch(const char *What) : FWhat(What), FWatcher([this] { Watch(); }) {}
+    ~DeadlockWatch()
+    {
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            FDone = true;
+        }
+        FWake.notify_all();
+        FWatcher.join();
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> guard(FLock);
+        if (!FWake.wait_for(guard, std::chrono::seconds(30), [this] { return FDone; })) {
+            std::fprintf(stderr, "%s: still blocked after 30 s (deadlock)\n", FWhat);
+            std::_Exit(1);
+        }
+    }
+    const char *FWhat;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::thread FWatcher;
 };
 
 } // namespace
@@ -122,4 +161,35 @@ TEST(ServerProviders, AFailingProbeInsideATransactionSparesTheProbesAfterIt)
     // The session's own work goes on in the same transaction.
     EXPECT_NO_THROW(s.Metadata.ExecSQLDatasetOnConnection(QStringLiteral("select 1"), TvqParams()));
     s.Connection.rollback();
+}
+
+TEST(ServerProviders, IdentifierChecksOfAContextDoNotBlockTheAutomaticChoice)
+{
+    // The context checks identifiers under its lock; the automatic provider's choice tells that context
+    // of the new dialect, which frees the context's caches under the same lock.
+    LUMORA_REQUIRE_SERVER(kServer);
+    RegisterGenericSyntaxProviders();
+    Session s;
+    TvqAutoSyntaxProvider automatic;
+    s.Context.SetSyntaxProvider(&automatic);
+    {
+        DeadlockWatch watch("identifier check after the connection was given");
+        automatic.SetMetadataProvider(&s.Metadata);
+        EXPECT_TRUE(s.Context.IsValidIdentifier(QStringLiteral("abc")));
+        EXPECT_FALSE(s.Context.IsValidIdentifier(QStringLiteral("select")));
+    }
+    EXPECT_TRUE(automatic.IsInnerProviderResolved());
+    {
+        DeadlockWatch watch("identifier check after a reconnect");
+        s.Metadata.CloseConnection(&s.Connection);
+        if (s.Metadata.OnAfterDisconnect)
+            s.Metadata.OnAfterDisconnect(&s.Metadata);
+        s.Metadata.Connect();
+        EXPECT_TRUE(s.Context.IsValidIdentifier(QStringLiteral("def")));
+        std::unique_ptr<TSQLSelectStatement> statement =
+            s.Context.ParseSelectStatement(QStringLiteral("SELECT ghi FROM t"));
+        ASSERT_TRUE(statement);
+        EXPECT_EQ(statement->GetSQL(s.Context.DefaultSQLBuilder()).toStdString(), "Select ghi From t");
+    }
+    EXPECT_TRUE(automatic.IsInnerProviderResolved());
 }
