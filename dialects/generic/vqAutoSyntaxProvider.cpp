@@ -13,6 +13,19 @@
 
 #include <QThread>
 
+namespace {
+
+bool ConnectionOpen(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *Connection)
+{
+    try {
+        return Connection ? Connection->isConnected() : MetadataProvider->IsConnected();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 TvqAutoSyntaxProvider::TvqAutoSyntaxProvider(TObject *Owner)
     : TvqBaseSyntaxProvider(Owner), FOwnUniversal(std::make_unique<TvqUniversalSyntaxProvider>()),
       FAlive(std::make_shared<TvqAutoSyntaxProvider *>(this))
@@ -37,7 +50,6 @@ void TvqAutoSyntaxProvider::Assign(const TPersistent *Source)
 
 TvqBaseSyntaxProvider *TvqAutoSyntaxProvider::GetInnerProvider() const
 {
-    EnsureResolved();
     return FInner ? FInner.get() : FOwnUniversal.get();
 }
 
@@ -53,18 +65,23 @@ void TvqAutoSyntaxProvider::SetMetadataProvider(TvqBaseMetadataProvider *Metadat
     if (!MetadataProvider)
         return;
     MetadataProvider->FreeNotification()->AddMethod<&TvqAutoSyntaxProvider::OnMetadataProviderFreed>(this);
-    // Connecting and disconnecting make the choice stale; the handlers already set stay in front.
+    // Disconnecting makes the choice stale, connecting makes it again; the handlers already set stay in
+    // front.
     std::weak_ptr<TvqAutoSyntaxProvider *> alive = FAlive;
-    auto chain = [alive](TvqBaseMetadataProvider::TNotifyEvent Previous) {
-        return [alive, Previous](TvqBaseMetadataProvider *Sender) {
+    auto chain = [alive](TvqBaseMetadataProvider::TNotifyEvent Previous, bool Connected) {
+        return [alive, Previous, Connected](TvqBaseMetadataProvider *Sender) {
             if (Previous)
                 Previous(Sender);
-            if (auto self = alive.lock(); self && *self && (*self)->FMetadataProvider == Sender)
+            if (auto self = alive.lock(); self && *self && (*self)->FMetadataProvider == Sender) {
                 (*self)->FStale = true;
+                if (Connected)
+                    (*self)->ChooseOnOpenConnection();
+            }
         };
     };
-    MetadataProvider->OnAfterConnect = chain(MetadataProvider->OnAfterConnect);
-    MetadataProvider->OnAfterDisconnect = chain(MetadataProvider->OnAfterDisconnect);
+    MetadataProvider->OnAfterConnect = chain(MetadataProvider->OnAfterConnect, true);
+    MetadataProvider->OnAfterDisconnect = chain(MetadataProvider->OnAfterDisconnect, false);
+    ChooseOnOpenConnection();
 }
 
 void TvqAutoSyntaxProvider::OnMetadataProviderFreed(TObject *Sender)
@@ -78,15 +95,21 @@ void TvqAutoSyntaxProvider::Unresolve()
     FStale = true;
 }
 
-void TvqAutoSyntaxProvider::EnsureResolved() const
+bool TvqAutoSyntaxProvider::NeedsChoice(TvqBaseMetadataProvider *MetadataProvider) const
 {
-    if (FResolving || !FMetadataProvider)
+    if (!FResolved || FStale || FRetryFallback)
+        return true;
+    // Another connection object is another server as far as anyone knows.
+    return MetadataProvider && MetadataProvider->GetConnection() != FResolvedConnection;
+}
+
+void TvqAutoSyntaxProvider::ChooseOnOpenConnection()
+{
+    if (FResolving || !FMetadataProvider || !NeedsChoice(FMetadataProvider))
         return;
     dac::Connection *c = FMetadataProvider->GetConnection();
-    // Another connection object is another server as far as anyone knows.
-    if (FResolved && !FStale && c == FResolvedConnection)
-        return;
-    // A connection is used only on the thread that opened it; other threads keep the current answer.
+    // A connection is used only on the thread that opened it; other threads leave the choice to the
+    // next catalog call.
     if (!c || c->ownerThread() != QThread::currentThread())
         return;
     bool connected = false;
@@ -104,17 +127,15 @@ TvqBaseSyntaxProvider *TvqAutoSyntaxProvider::ResolveForCatalog(TvqBaseSQLContex
 {
     if (!FMetadataProvider && Context && Context->MetadataProvider())
         SetMetadataProvider(Context->MetadataProvider());
-    EnsureResolved();
     TvqBaseMetadataProvider *provider =
         Context && Context->MetadataProvider() ? Context->MetadataProvider() : FMetadataProvider;
-    // Not chosen yet (no open connection seen), or a fallback to try again: choose now.
-    if ((!FResolved || FFallback) && !FResolving)
+    if (!FResolving && NeedsChoice(provider))
         ResolveInnerProvider(provider, Connection);
-    return FInner ? FInner.get() : FOwnUniversal.get();
+    return GetInnerProvider();
 }
 
 void TvqAutoSyntaxProvider::ResolveInnerProvider(TvqBaseMetadataProvider *MetadataProvider,
-                                                 dac::Connection *Connection) const
+                                                 dac::Connection *Connection)
 {
     // No second choice starts from inside this one (the change notification asks dialect questions).
     struct TResolving
@@ -123,17 +144,19 @@ void TvqAutoSyntaxProvider::ResolveInnerProvider(TvqBaseMetadataProvider *Metada
         explicit TResolving(bool &F) : Flag(F) { Flag = true; }
         ~TResolving() { Flag = false; }
     } resolving(FResolving);
-    ++FResolutions;
     const TvqSyntaxProviderClass *chosen = nullptr;
+    bool failed = false;
     if (MetadataProvider && MetadataProvider->CanExecSQL()) {
         const TvqSyntaxProvidersList &list = FProviders ? *FProviders : GetSyntaxProvidersList();
         const TvqSyntaxProviderClass *compatible = nullptr;
         for (int i = 0; i < list.Count() && !chosen; ++i) {
             const TvqSyntaxProviderClass &c = list.GetItem(i);
             std::unique_ptr<TvqBaseSyntaxProvider> probe = c.Create();
-            const int answer = RunServerProbe(MetadataProvider, Connection, [&] {
-                return probe->IsSupportConnectedServer(MetadataProvider, Connection);
-            });
+            bool raised = false;
+            const int answer = RunServerProbe(
+                MetadataProvider, Connection,
+                [&] { return probe->IsSupportConnectedServer(MetadataProvider, Connection); }, &raised);
+            failed = failed || raised;
             if (answer == 2)
                 chosen = &c;
             else if (answer == 1 && !compatible)
@@ -141,8 +164,12 @@ void TvqAutoSyntaxProvider::ResolveInnerProvider(TvqBaseMetadataProvider *Metada
         }
         if (!chosen)
             chosen = compatible;
+        // Probes that found nobody on a connection that is down did not ask the server at all.
+        if (!chosen && !failed)
+            failed = !ConnectionOpen(MetadataProvider, Connection);
     }
     FStale = false;
+    FRetryFallback = !chosen && failed;
     FResolvedConnection = MetadataProvider ? MetadataProvider->GetConnection() : nullptr;
     if (chosen) {
         SetInner(chosen->Create(), false);
@@ -154,17 +181,16 @@ void TvqAutoSyntaxProvider::ResolveInnerProvider(TvqBaseMetadataProvider *Metada
     }
 }
 
-void TvqAutoSyntaxProvider::SetInner(std::unique_ptr<TvqBaseSyntaxProvider> Inner, bool Fallback) const
+void TvqAutoSyntaxProvider::SetInner(std::unique_ptr<TvqBaseSyntaxProvider> Inner, bool Fallback)
 {
-    auto *self = const_cast<TvqAutoSyntaxProvider *>(this);
     if (FInner)
-        FInner->ChangeEvent()->RemoveMethod<&TvqAutoSyntaxProvider::OnInnerChanged>(self);
+        FInner->ChangeEvent()->RemoveMethod<&TvqAutoSyntaxProvider::OnInnerChanged>(this);
     FInner = std::move(Inner);
-    FInner->ChangeEvent()->AddMethod<&TvqAutoSyntaxProvider::OnInnerChanged>(self);
+    FInner->ChangeEvent()->AddMethod<&TvqAutoSyntaxProvider::OnInnerChanged>(this);
     FResolved = true;
     FFallback = Fallback;
     // Contexts drop their cached scanner, parser and name lists of the old dialect.
-    self->Changed();
+    Changed();
 }
 
 void TvqAutoSyntaxProvider::OnInnerChanged(TObject *Sender)
@@ -187,7 +213,6 @@ std::unique_ptr<TvqBaseParser> TvqAutoSyntaxProvider::NewParser(TvqBaseScanner *
 void TvqAutoSyntaxProvider::GetSchemasList(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                            QStringList &Names, const QStringList &Database)
 {
-    EnsureResolved();
     if (FResolved)
         FInner->GetSchemasList(Context, Connection, Names, Database);
     else
@@ -199,7 +224,6 @@ void TvqAutoSyntaxProvider::LoadCustomAggregateFunctions(TvqBaseSQLContext *Cont
                                                          TvqMetadataContainer *Container,
                                                          const TSQLQualifiedName *Database)
 {
-    EnsureResolved();
     if (FResolved)
         FInner->LoadCustomAggregateFunctions(Context, Connection, Container, Database);
 }

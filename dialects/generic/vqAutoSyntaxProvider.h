@@ -3,11 +3,17 @@
 // recognises the server, keeps an instance of the best match (its inner provider) and passes every
 // dialect operation to it. Until then it passes them to a universal provider of its own.
 //
-// The choice is made as soon as the provider knows a metadata provider whose connection is open (see
-// SetMetadataProvider), at the latest at the first catalog operation, and made again after the
-// connection was closed and reopened or switched to other settings. A choice that fell back to the
-// universal provider because no class recognised the server is tried again at the next catalog
-// operation, so a probe that failed (connection error, timeout) does not fix the dialect for good.
+// The choice is made as soon as the provider is given a metadata provider whose connection is open
+// (SetMetadataProvider) or that connection opens, at the latest at the first catalog operation. It is
+// made again when the connection reopens, and at the next catalog operation after the connection was
+// closed or another connection object took its place. A fallback to the universal provider because
+// no class recognised the server stays like any other choice; one because a probe failed (raised, or
+// the connection was down) is tried again at the next catalog operation, so a connection error does
+// not fix the dialect for good.
+//
+// Only those operations probe the server: the dialect questions (all const) answer with the current
+// choice, so asking them under a lock (a parse context asks while it holds its own) never runs a probe,
+// nor the change notification that follows a choice.
 #pragma once
 
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -39,8 +45,8 @@ public:
     TvqBaseMetadataProvider *MetadataProvider() const { return FMetadataProvider; }
     // The provider classes asked (not owned); null: the global registry.
     void SetProvidersList(const TvqSyntaxProvidersList *List) { FProviders = List; }
-    // Forgets the choice; the next operation chooses again (the application calls it after it changed
-    // the connection in a way the provider cannot see).
+    // Makes the choice stale; the next catalog operation chooses again (the application calls it after
+    // it changed the connection in a way the provider cannot see).
     void Unresolve();
 
     // Dialect operations, all passed to GetInnerProvider.
@@ -183,29 +189,31 @@ protected:
                                              TvqBaseSQLContext *Context) const override;
 
 private:
-    // Chooses when the metadata provider's connection is open and nothing (still valid) is chosen.
-    void EnsureResolved() const;
+    // Whether the choice is to be made (again) for MetadataProvider's connection.
+    bool NeedsChoice(TvqBaseMetadataProvider *MetadataProvider) const;
+    // Chooses when the metadata provider's connection is open, on its thread, and a choice is needed.
+    void ChooseOnOpenConnection();
     // A catalog operation: adopts the context's metadata provider when none is set, and chooses when
-    // nothing is chosen, when the connection changed, or after a fallback.
+    // a choice is needed.
     TvqBaseSyntaxProvider *ResolveForCatalog(TvqBaseSQLContext *Context, dac::Connection *Connection);
-    void ResolveInnerProvider(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *Connection) const;
-    void SetInner(std::unique_ptr<TvqBaseSyntaxProvider> Inner, bool Fallback) const;
+    void ResolveInnerProvider(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *Connection);
+    void SetInner(std::unique_ptr<TvqBaseSyntaxProvider> Inner, bool Fallback);
     void OnInnerChanged(TObject *Sender);
     void OnMetadataProviderFreed(TObject *Sender);
 
     std::unique_ptr<TvqUniversalSyntaxProvider> FOwnUniversal;
-    // Resolution happens inside const dialect questions; one provider serves one thread at a time.
-    mutable std::unique_ptr<TvqBaseSyntaxProvider> FInner;
-    mutable bool FResolved = false;
-    mutable bool FFallback = false;
-    mutable bool FResolving = false;
-    // Choices made so far.
-    mutable int FResolutions = 0;
+    // One provider chooses on one thread at a time.
+    std::unique_ptr<TvqBaseSyntaxProvider> FInner;
+    bool FResolved = false;
+    bool FFallback = false;
+    bool FResolving = false;
+    // The fallback came from a probe that failed: the next catalog operation tries again.
+    bool FRetryFallback = false;
     const TvqSyntaxProvidersList *FProviders = nullptr;
     // The connection the choice was made on.
-    mutable dac::Connection *FResolvedConnection = nullptr;
-    // Set by the connection events: the connection went down or came up since the choice.
-    mutable bool FStale = false;
+    dac::Connection *FResolvedConnection = nullptr;
+    // Set by the connection events and Unresolve: the connection went down or came up since the choice.
+    bool FStale = false;
     TvqBaseMetadataProvider *FMetadataProvider = nullptr;
     std::shared_ptr<TvqAutoSyntaxProvider *> FAlive;
 };

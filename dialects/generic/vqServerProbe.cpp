@@ -18,7 +18,7 @@ bool TryExec(TvqBaseMetadataProvider *Provider, dac::Connection *Connection, con
 } // namespace
 
 int RunServerProbe(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *Connection,
-                   const std::function<int()> &Probe)
+                   const std::function<int()> &Probe, bool *Raised)
 {
     dac::Connection *connection =
         Connection ? Connection : (MetadataProvider ? MetadataProvider->GetConnection() : nullptr);
@@ -26,10 +26,14 @@ int RunServerProbe(TvqBaseMetadataProvider *MetadataProvider, dac::Connection *C
                          connection->inTransaction() &&
                          TryExec(MetadataProvider, connection, QStringLiteral("SAVEPOINT vq_probe"));
     int answer = 0;
+    if (Raised)
+        *Raised = false;
     try {
         answer = Probe();
     } catch (...) {
         answer = 0;
+        if (Raised)
+            *Raised = true;
     }
     if (guarded) {
         TryExec(MetadataProvider, connection, QStringLiteral("ROLLBACK TO SAVEPOINT vq_probe"));

@@ -10,6 +10,7 @@
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,6 +263,83 @@ TEST(AutoProvider, AnotherConnectionObjectMeansAnotherChoice)
     f.A.Probe = 0;
     f.B.Probe = 2;
     f.Metadata.SetConnection(&other);
+    // A dialect question answers with the choice made; the next catalog call makes it again.
+    EXPECT_EQ(f.Auto.GetDescription().toStdString(), "A");
+    QStringList names;
+    f.Auto.GetDatabasesList(&f.Context, nullptr, names);
     EXPECT_EQ(f.Auto.GetDescription().toStdString(), "B");
     f.Metadata.SetConnection(&f.Connection);
+}
+
+TEST(AutoProvider, AnUnknownServerIsProbedAgainOnlyAfterSomethingChanged)
+{
+    // Nobody recognises the server: the fallback stays until there is a reason to ask again. Rounds:
+    // the probing rounds from the change through two catalog calls after it (A counts them).
+    dac::ConnectionSettings settings;
+    settings.providerName = QStringLiteral("SQLite");
+    settings.database = QStringLiteral(":memory:");
+    dac::Connection other(settings);
+    other.connect();
+    struct Case
+    {
+        const char *Change;
+        int Rounds;
+        std::function<void(Fixture &)> Make;
+    } cases[] = {
+        {"none", 0, [](Fixture &) {}},
+        // The failed round, then one more at the next call.
+        {"a probe failed", 2,
+         [](Fixture &f) {
+             f.A.ThrowInProbe = true;
+             f.Auto.Unresolve();
+             QStringList names;
+             f.Auto.GetDatabasesList(&f.Context, nullptr, names);
+             f.A.ThrowInProbe = false;
+         }},
+        {"reconnect", 1,
+         [](Fixture &f) {
+             f.Metadata.CloseConnection(&f.Connection);
+             if (f.Metadata.OnAfterDisconnect)
+                 f.Metadata.OnAfterDisconnect(&f.Metadata);
+             f.Metadata.Connect();
+         }},
+        {"another connection", 1, [&other](Fixture &f) { f.Metadata.SetConnection(&other); }},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        QStringList names;
+        f.Auto.GetDatabasesList(&f.Context, nullptr, names);
+        ASSERT_TRUE(f.Auto.IsFallback());
+        EXPECT_EQ(f.A.Probes, 1) << c.Change;
+        // One table load: its catalog calls do not probe.
+        f.Auto.GetDatabasesList(&f.Context, nullptr, names);
+        f.Auto.GetDefaultSchemaNames(&f.Context, nullptr, names);
+        f.Auto.GetDatabasesList(&f.Context, nullptr, names);
+        EXPECT_EQ(f.A.Probes, 1) << c.Change;
+        c.Make(f);
+        f.Auto.GetDatabasesList(&f.Context, nullptr, names);
+        f.Auto.GetDatabasesList(&f.Context, nullptr, names);
+        EXPECT_EQ(f.A.Probes, 1 + c.Rounds) << c.Change;
+        EXPECT_TRUE(f.Auto.IsFallback()) << c.Change;
+        f.Metadata.SetConnection(&f.Connection);
+    }
+}
+
+TEST(AutoProvider, DialectQuestionsNeverProbe)
+{
+    // They are asked under locks (a parse context holds its own while it checks an identifier): a probe
+    // there, and the change notification after it, would run inside that lock.
+    Fixture f;
+    f.A.Probe = 2;
+    f.Auto.SetMetadataProvider(&f.Metadata);
+    ASSERT_EQ(f.A.Probes, 1);
+    f.Auto.Unresolve();
+    if (f.Metadata.OnAfterDisconnect)
+        f.Metadata.OnAfterDisconnect(&f.Metadata);
+    EXPECT_EQ(f.Auto.GetQuoteBegin().toStdString(), "`");
+    EXPECT_EQ(f.Auto.GetDescription().toStdString(), "A");
+    EXPECT_TRUE(f.Context.IsValidIdentifier(QStringLiteral("abc")));
+    EXPECT_TRUE(f.Context.ParseSelectStatement(QStringLiteral("SELECT a FROM t")));
+    EXPECT_EQ(f.A.Probes, 1);
+    EXPECT_EQ(f.Changes.Count, 1);
 }
