@@ -179,6 +179,13 @@ void TFQBuilder::showResult(TSQLThread::Result *result)
         if (result->first.atEnd)
             model->setLaterResultSets(std::move(result->first.laterResultSets));
     }
+    // Rows read later may fail too (a lost connection): that shows like a run's error.
+    connect(model, &dac::ResultStreamModel::pageArrived, this, [this, model](const QString &error) {
+        if (error.isEmpty() || model != m_resultModel)
+            return;
+        addLogLine(QStringLiteral("Erro: ") + error);
+        Label1->setText(QStringLiteral("Erro: ") + error);
+    });
     dac::ResultStreamModel *old = m_resultModel;
     m_resultModel = model;
     DBGrid1->setModel(model);

@@ -12,6 +12,8 @@ TSQLThread::Result TSQLThread::Execute(dac::Session &session, dac::Connection &c
 {
     auto query = std::make_unique<dac::Query>(connection);
     query->setSql(sql);
+    // The grid reads its rows while completion lookups and the like use the connection.
+    query->setInterleaved(true);
     for (auto it = params.begin(); it != params.end(); ++it)
         if (query->hasParam(it.key()))
             query->setParam(it.key(), it.value());

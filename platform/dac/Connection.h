@@ -58,6 +58,11 @@ public:
     // way to end the failed transaction) and the next statement connects again.
     void releaseStatementTransaction(bool commit);
 
+    // How many statements queries have sent on this connection: a query compares it to tell
+    // whether another one ran since its own.
+    quint64 statementCount() const { return m_statementCount; }
+    void countStatement() { ++m_statementCount; }
+
     // Throws DacError(Usage) when called from a thread other than the owner's.
     void checkThread() const;
     QThread *ownerThread() const { return m_owner; }
@@ -72,6 +77,7 @@ private:
     bool m_inTransaction = false;
     int m_statementTransactionUsers = 0;
     qint64 m_attachmentId = -1; // Firebird: the server's number for this connection
+    quint64 m_statementCount = 0;
 };
 
 } // namespace dac

@@ -152,7 +152,9 @@ void Query::run()
 void Query::runStatement()
 {
     m_query = std::make_unique<QSqlQuery>(m_connection.database());
-    m_query->setForwardOnly(true);
+    m_query->setForwardOnly(!(m_interleaved && m_connection.driverName() == QLatin1String("QPSQL")));
+    m_connection.countStatement();
+    m_statementNumber = m_connection.statementCount();
     bool ok;
     if (m_occurrences.isEmpty()) {
         // Without parameters the text goes to the server as it is: Qt does not look for markers.
@@ -223,6 +225,13 @@ bool Query::nextResultSet()
     const QSqlError error = m_query->lastError();
     m_fields.clear();
     m_eof = true;
+    // The PostgreSQL driver keeps a batch's further results on the connection and drops them when
+    // another statement runs there: an interleaved query's batch then ends with the rows it gave.
+    if (m_interleaved && m_connection.statementCount() != m_statementNumber &&
+        m_connection.driverName() == QLatin1String("QPSQL")) {
+        qWarning("dac: the further results of a batch were dropped by a statement run between its rows");
+        return false;
+    }
     if (error.isValid() && error.type() != QSqlError::NoError) {
         // The next statement of the batch failed: its error belongs to the caller.
         const QString server = serverText(error);

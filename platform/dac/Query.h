@@ -48,6 +48,12 @@ public:
     // Sets every parameter back to NULL.
     void clearParams();
 
+    // Says that the rows will be read while other statements run on the same connection (a
+    // session's cursor). A driver that streams a forward-only result and drops it at the next
+    // statement (PostgreSQL's) then takes the whole result into its client buffer at once; the
+    // others stream as they always do. Set before open().
+    void setInterleaved(bool interleaved) { m_interleaved = interleaved; }
+
     // Runs the statement and positions before its first row; next() reads the rows. Connects the
     // connection when it is closed. Throws DacError(Statement) with the server's message.
     void open();
@@ -102,6 +108,8 @@ private:
     qint64 m_rowsAffected = -1;
     bool m_eof = true;
     bool m_holdsTransaction = false;
+    bool m_interleaved = false;
+    quint64 m_statementNumber = 0; // the connection's count when this query's statement was sent
 };
 
 } // namespace dac

@@ -1,5 +1,6 @@
 #include "platform/dac/ResultStreamModel.h"
 
+#include "platform/dac/DacError.h"
 #include "platform/dac/Session.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,9 @@ void ResultStreamModel::fetchMore(const QModelIndex &parent)
         QString error;
         try {
             page = session->readCursor(cursor, PageRows);
+        } catch (const DacError &e) {
+            error = e.message();
+            page.atEnd = true;
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
             page.atEnd = true;

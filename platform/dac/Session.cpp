@@ -122,9 +122,11 @@ InterruptResult Session::interrupt()
         running = m_running;
         busy = m_busy;
     }
-    if (!busy)
+    // Work on a connection that was not open when it began runs no statement of the caller's yet
+    // (it connects, or has just done so).
+    if (!busy || !running)
         return InterruptResult::NothingRunning;
-    if (!running || !running->canInterrupt())
+    if (!running->canInterrupt())
         return InterruptResult::NotSupported;
     return running->interrupt() ? InterruptResult::Interrupted : InterruptResult::NotSupported;
 }
