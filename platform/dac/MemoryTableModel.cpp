@@ -1,6 +1,33 @@
 #include "platform/dac/MemoryTableModel.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace dac {
+
+QVariant cellData(const QVariant &value, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        if (value.isNull())
+            return QString();
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            const double number = value.toDouble();
+            // Plain digits while they stay readable; an exponent beyond.
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            return locale.toString(number, std::abs(number) < 1e15 ? 'f' : 'g',
+                                   QLocale::FloatingPointShortest);
+        }
+        return value;
+    case Qt::EditRole:
+        return value;
+    case MemoryTableModel::IsNullRole:
+        return value.isNull();
+    default:
+        return {};
+    }
+}
 
 MemoryTableModel::MemoryTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -30,17 +57,7 @@ QVariant MemoryTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_table.rowCount() || index.column() >= m_table.fieldCount())
         return {};
-    const QVariant &value = m_table.row(index.row()).at(index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-        return value.isNull() ? QVariant(QString()) : value;
-    case Qt::EditRole:
-        return value;
-    case IsNullRole:
-        return value.isNull();
-    default:
-        return {};
-    }
+    return cellData(m_table.row(index.row()).at(index.column()), role);
 }
 
 QVariant MemoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -6,6 +6,10 @@
 
 namespace dac {
 
+// What a result grid shows of a stored value for a role: NULL displays as empty (IsNullRole true),
+// and a floating-point number with every digit it has (a view would round it to six).
+QVariant cellData(const QVariant &value, int role);
+
 // Read-only item model over a MemoryTable: one column per field, the field name as horizontal
 // header; NULL values display as empty and report Qt::UserRole + 1 (IsNullRole) true.
 class MemoryTableModel : public QAbstractTableModel

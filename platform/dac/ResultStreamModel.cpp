@@ -1,6 +1,7 @@
 #include "platform/dac/ResultStreamModel.h"
 
 #include "platform/dac/DacError.h"
+#include "platform/dac/MemoryTableModel.h"
 #include "platform/dac/Session.h"
 
 #include <QCoreApplication>
@@ -58,17 +59,7 @@ QVariant ResultStreamModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
         return {};
-    const QVariant &value = m_rows.at(index.row()).at(index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-        return value.isNull() ? QVariant(QString()) : value;
-    case Qt::EditRole:
-        return value;
-    case IsNullRole:
-        return value.isNull();
-    default:
-        return {};
-    }
+    return cellData(m_rows.at(index.row()).at(index.column()), role);
 }
 
 QVariant ResultStreamModel::headerData(int section, Qt::Orientation orientation, int role) const

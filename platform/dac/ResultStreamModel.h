@@ -15,12 +15,12 @@ struct RowPage;
 // Read-only item model over a result set that is still open on a session's worker: it holds the
 // rows read so far and reads the next page on the worker when a view asks for more (canFetchMore,
 // fetchMore), so the first rows show at once and memory grows only with what has been scrolled.
-// Headers, NULL display and IsNullRole as in MemoryTableModel.
+// Headers and cells (cellData) as in MemoryTableModel.
 class ResultStreamModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int IsNullRole = Qt::UserRole + 1;
+    static constexpr int IsNullRole = Qt::UserRole + 1; // as MemoryTableModel's
     // Rows read by one fetchMore.
     static constexpr int PageRows = 2000;
 

@@ -194,6 +194,28 @@ TEST(DacMemoryTableModel, ShowsFieldsRowsAndNulls)
     EXPECT_FALSE(model.data(model.index(2, 0)).isValid());
 }
 
+// A view rounds a floating-point number to six digits ("1.49997e+06"); the grids show them whole.
+TEST(DacCellData, NumbersShowEveryDigitAndNullsShowEmpty)
+{
+    const struct
+    {
+        QVariant value;
+        const char *shown;
+    } cases[] = {
+        {QVariant(1499968.75), "1499968.75"},
+        {QVariant(0.1), "0.1"},
+        {QVariant(-2.5e20), "-2.5e+20"},
+        {QVariant(1199976), "1199976"},
+        {QVariant(QStringLiteral("Cliente")), "Cliente"},
+        {QVariant(QMetaType::fromType<double>()), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dac::cellData(c.value, Qt::DisplayRole).toString(), QString::fromUtf8(c.shown)) << c.shown;
+    EXPECT_TRUE(
+        dac::cellData(QVariant(QMetaType::fromType<double>()), dac::MemoryTableModel::IsNullRole).toBool());
+    EXPECT_EQ(dac::cellData(QVariant(1499968.75), Qt::EditRole), QVariant(1499968.75));
+}
+
 class DacDump : public ::testing::Test
 {
 protected:
