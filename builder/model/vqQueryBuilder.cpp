@@ -1,12 +1,16 @@
 #include "builder/model/vqQueryBuilder.h"
 
 #include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqParameters.h"
 #include "builder/model/vqQueryLayout.h"
 #include "builder/model/vqQueryStatistics.h"
+#include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -71,6 +75,29 @@ QString ExceptionText(std::exception_ptr Error)
 
 } // namespace
 
+QStringList vqModelClassChain(TObject *Object)
+{
+    QStringList Chain;
+    auto Add = [&](bool Is, const char *Name) {
+        if (Is)
+            Chain << QLatin1String(Name);
+    };
+    Add(dynamic_cast<TvqDatasourceObject *>(Object), "TvqDatasourceObject");
+    Add(dynamic_cast<TvqDatasourceQuery *>(Object), "TvqDatasourceQuery");
+    Add(dynamic_cast<TvqDatasource *>(Object), "TvqDatasource");
+    Add(dynamic_cast<TvqDatasourceGroup *>(Object), "TvqDatasourceGroup");
+    Add(dynamic_cast<TvqSelectList *>(Object), "TvqSelectList");
+    Add(dynamic_cast<TvqQuery *>(Object), "TvqQuery");
+    Add(dynamic_cast<TvqSubQuery *>(Object), "TvqSubQuery");
+    Add(dynamic_cast<TvqUnionSubQuery *>(Object), "TvqUnionSubQuery");
+    Add(dynamic_cast<TvqUnionGroup *>(Object), "TvqUnionGroup");
+    Add(dynamic_cast<TvqQueryBase *>(Object), "TvqQueryBase");
+    Add(dynamic_cast<TvqQueryBuilderControlOwner *>(Object), "TvqQueryBuilderControlOwner");
+    if (Chain.isEmpty() && Object)
+        Chain << Object->ClassName();
+    return Chain;
+}
+
 QString AbbreviateQueryText(const QString &Text)
 {
     QString Result = Text;
@@ -94,6 +121,12 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
       FSQLUpdatedEvent(std::make_unique<TvqNotificationEvent>()),
       FBuilderFreeNotification(std::make_unique<TvqNotificationEvent>())
 {
+    // The generic dialects tell model classes apart through this chain when they pick a dialog.
+    static const bool ChainInstalled = [] {
+        TvqUniversalSyntaxProvider::SetModelClassChain(&vqModelClassChain);
+        return true;
+    }();
+    Q_UNUSED(ChainInstalled);
     FContext->ChangeEvent()->AddMethod<&TvqQueryBuilder::ContextChanged>(this);
     FMetadataContainer = std::make_unique<TvqMetadataContainer>(nullptr, FContext.get());
     FContext->SetMetadataContainer(FMetadataContainer.get());

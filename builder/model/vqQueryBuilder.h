@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -37,6 +38,10 @@ class TvqTreeOptions;
 
 // "SELECT " -> "SEL ", " FROM " -> " FRM ", cut to 25 characters followed by " ...".
 QString AbbreviateQueryText(const QString &Text);
+
+// The model classes a node belongs to, most derived first ("TvqDatasourceObject", "TvqDatasource", ...):
+// the dialects choose a node's properties dialog by them.
+QStringList vqModelClassChain(TObject *Object);
 
 // Where a parse error stands: character position, column and line (-1 when unknown).
 struct TvqPos
@@ -163,9 +168,11 @@ public:
         OnBeforePropertiesDialog;
     std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *)> OnAfterPropertiesDialog;
     std::function<void(TvqQueryBuilder *, std::exception_ptr)> OnThreadException;
-    // Set by the control: makes node controls, and runs a dialect's properties dialog (True: confirmed).
+    // Set by the control: makes node controls, and runs the dialect's properties dialog registered under
+    // FormClass for a node (True: the user confirmed).
     std::function<TvqNodeControl *(TvqQueryBuilderControlOwner *, int Index)> CreateNodeControlHandler;
-    std::function<bool(TvqQueryBuilderControlOwner *, QPoint Position)> PropertiesDialogRunner;
+    std::function<bool(const QString &FormClass, TvqQueryBuilderControlOwner *, QPoint Position)>
+        PropertiesDialogRunner;
 
 protected:
     bool event(QEvent *Event) override;

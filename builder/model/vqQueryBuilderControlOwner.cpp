@@ -398,12 +398,13 @@ void TvqQueryBuilderControlOwner::ShowPropertiesDialog(QPoint Position)
         FBuilder->OnBeforePropertiesDialog(FBuilder, this, Allow);
     if (!Allow)
         return;
-    // The dialogs live with the widgets; without a registered runner the dialect has no dialog here.
-    if (!FBuilder->PropertiesDialogRunner)
+    // The dialect names the dialog; the widgets hold it. No name: the dialect has none for this node.
+    const QString FormClass = FContext->SyntaxProvider()->GetPropertiesFormClass(this);
+    if (FormClass.isEmpty() || !FBuilder->PropertiesDialogRunner)
         return;
     BeginUpdate();
     try {
-        if (FBuilder->PropertiesDialogRunner(this, Position))
+        if (FBuilder->PropertiesDialogRunner(FormClass, this, Position))
             Changed();
         if (FBuilder->OnAfterPropertiesDialog)
             FBuilder->OnAfterPropertiesDialog(FBuilder, this);

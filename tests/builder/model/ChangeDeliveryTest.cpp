@@ -2,6 +2,7 @@
 // chain, once per node, bottom up; and one SQL update per builder bracket.
 #include "ModelFixture.h"
 #include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -200,6 +201,43 @@ TEST_F(BuilderDelivery, EmptyTextGivesTheEmptyQuery)
     EXPECT_EQ(Builder->RootQuery()->GetSQL(Builder->Context()->ExpandedSQLBuilder()).toStdString(),
               "Select *");
     EXPECT_EQ(Builder->RootQuery()->UnionSubQueries().size(), 1);
+}
+
+// The dialect names the dialog; the widgets run it. Allowed, confirmed, cancelled and missing dialogs.
+TEST_F(BuilderDelivery, PropertiesDialogProtocol)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    TvqUnionSubQuery *Union = Builder->RootQuery()->GetFirstUnionSubQuery();
+    QStringList Log;
+    bool Allow = true;
+    bool Confirm = true;
+    Builder->OnBeforePropertiesDialog = [&](TvqQueryBuilder *, TvqQueryBuilderControlOwner *, bool &A) {
+        Log << QStringLiteral("before");
+        A = Allow;
+    };
+    Builder->OnAfterPropertiesDialog = [&](TvqQueryBuilder *, TvqQueryBuilderControlOwner *) {
+        Log << QStringLiteral("after");
+    };
+    Builder->OnSQLUpdated = [&](TvqQueryBuilder *) { Log << QStringLiteral("updated"); };
+    Builder->PropertiesDialogRunner = [&](const QString &Form, TvqQueryBuilderControlOwner *, QPoint) {
+        Log << Form;
+        return Confirm;
+    };
+    Union->ShowProperties();
+    EXPECT_EQ(Log.join(u',').toStdString(), "before,TvqQueryPropsForm,after,updated");
+    Log.clear();
+    Confirm = false;
+    Union->ShowProperties();
+    EXPECT_EQ(Log.join(u',').toStdString(), "before,TvqQueryPropsForm,after");
+    Log.clear();
+    Allow = false;
+    Union->ShowProperties();
+    EXPECT_EQ(Log.join(u',').toStdString(), "before");
+    Log.clear();
+    Allow = true;
+    Union->SelectList()->ShowProperties();
+    EXPECT_EQ(Log.join(u',').toStdString(), "before");
+    Builder->OnSQLUpdated = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,117 @@
+// Subqueries in the model: CTEs (built by hand, as the universal dialect reads no WITH clause), derived
+// tables and expression subqueries, with their tabs and output fields.
+#include "ModelFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+class SubQueries : public ModelFixture
+{
+protected:
+    // WITH c AS (SELECT 1 AS k) SELECT k FROM c, bound and loaded as SetSQL would.
+    void LoadWithCTE()
+    {
+        TvqBaseSQLContext *Ctx = Builder->Context();
+        std::unique_ptr<TSQLSelectStatement> Main =
+            Ctx->ParseSelectStatement(QStringLiteral("SELECT k FROM c"));
+        auto Item = std::make_unique<TSQLWithClauseItem>(Ctx);
+        Item->Name.reset(Ctx->MakeIdentifier(QStringLiteral("c")));
+        Item->Statement.reset(Ctx->ParseSelectStatement(QStringLiteral("SELECT 1 AS k")));
+        Main->With.reset(std::make_unique<TSQLWithClause>(Ctx));
+        Main->With->Add(std::move(Item));
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        Main->PrepareAndFixup(CTEs, Sources, nullptr);
+        Builder->BeginUpdate();
+        Builder->ResetQuery();
+        Builder->RootQuery()->LoadFromStatement(std::move(Main));
+        Builder->EndUpdate();
+    }
+};
+
+TEST_F(SubQueries, CTELoadsAsASubqueryWithItsTabAndFields)
+{
+    LoadWithCTE();
+    TvqQuery *Root = Builder->RootQuery();
+    ASSERT_EQ(Root->ChildSubQueries().GetCount(), 1);
+    TvqSubQuery *CTE = Root->ChildSubQueries().GetItem(0);
+    EXPECT_TRUE(CTE->IsCTE());
+    EXPECT_EQ(CTE->GetCTEIndex(), 0);
+    EXPECT_EQ(CTE->GetTabCaption().toStdString(), "CTE: c");
+    EXPECT_EQ(Root->GetTabCaption().toStdString(), "Main");
+    ASSERT_EQ(CTE->OutputFields()->GetCount(), 1);
+    EXPECT_EQ(CTE->OutputFields()->GetField(0)->NameStr().toStdString(), "k");
+    ASSERT_EQ(Datasources().size(), 1);
+    auto *Object = dynamic_cast<TSQLFromObject *>(Datasources().first()->FromSource());
+    ASSERT_TRUE(Object);
+    EXPECT_EQ(Object->CTE, CTE->CTEItem());
+    EXPECT_EQ(Builder->GetSQL().toStdString(), "With c As (Select 1 As k) Select c.k From c");
+}
+
+TEST_F(SubQueries, RenamingACTERewritesItsReferences)
+{
+    LoadWithCTE();
+    TvqSubQuery *CTE = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    TvqBaseSQLContext *Ctx = Builder->Context();
+    EXPECT_FALSE(CTE->IsCTENameUnique(*Ctx->MakeIdentifier(QStringLiteral("C"))));
+    EXPECT_TRUE(CTE->IsCTENameUnique(*Ctx->MakeIdentifier(QStringLiteral("c2"))));
+    int Updates = 0;
+    Builder->OnSQLUpdated = [&](TvqQueryBuilder *) { ++Updates; };
+    CTE->RenameCTE(*Ctx->MakeIdentifier(QStringLiteral("c2")));
+    EXPECT_EQ(Updates, 1);
+    EXPECT_EQ(Builder->GetSQL().toStdString(), "With c2 As (Select 1 As k) Select c2.k From c2");
+    EXPECT_EQ(CTE->GetTabCaption().toStdString(), "CTE: c2");
+    Builder->OnSQLUpdated = nullptr;
+}
+
+TEST_F(SubQueries, AddedCTEBecomesASubquery)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    std::unique_ptr<TSQLSelectStatement> Body =
+        Builder->Context()->ParseSelectStatement(QStringLiteral("SELECT 2 AS m"));
+    Builder->RootQuery()->AddCTE(Body.get(), Builder->Context()->MakeIdentifier(QStringLiteral("q")).get());
+    EXPECT_EQ(Builder->GetSQL().toStdString(), "With q As (Select 2 As m) Select a From t");
+    ASSERT_EQ(Builder->RootQuery()->ChildSubQueries().GetCount(), 1);
+    EXPECT_TRUE(Builder->RootQuery()->ChildSubQueries().GetItem(0)->IsCTE());
+    // A new text drops the old WITH clause with everything else.
+    Builder->SetSQL(QStringLiteral("SELECT b FROM u"));
+    EXPECT_EQ(Builder->GetSQL().toStdString(), "Select b From u");
+    EXPECT_EQ(Builder->RootQuery()->ChildSubQueries().GetCount(), 0);
+}
+
+TEST_F(SubQueries, DerivedTableFieldsFollowItsSelectList)
+{
+    Builder->SetSQL(QStringLiteral("SELECT x.a FROM (SELECT a, b AS c FROM t) x"));
+    ASSERT_EQ(Builder->RootQuery()->ChildSubQueries().GetCount(), 1);
+    TvqSubQuery *Derived = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    EXPECT_TRUE(Derived->IsDerivedTable());
+    EXPECT_EQ(Derived->GetTabCaption().toStdString(), "x");
+    auto *Box = dynamic_cast<TvqDatasourceQuery *>(Datasources().first());
+    ASSERT_TRUE(Box);
+    EXPECT_EQ(Box->SubQuery(), Derived);
+    TvqMetadataFieldsList *Fields = Box->FromSource()->Fields();
+    ASSERT_EQ(Fields->GetCount(), 2);
+    EXPECT_EQ(Fields->GetField(1)->NameStr().toStdString(), "c");
+}
+
+TEST_F(SubQueries, ExpressionSubqueriesAndTheirTabs)
+{
+    Builder->SetSQL(QStringLiteral("SELECT (SELECT max(b) FROM u) AS m FROM t WHERE a IN (SELECT a FROM v)"));
+    const TvqSubQueriesList &Children =
+        Builder->RootQuery()->GetFirstUnionSubQuery()->SubQuery()->ChildSubQueries();
+    ASSERT_EQ(Children.GetCount(), 2);
+    EXPECT_TRUE(Children.GetItem(0)->SelectItem());
+    EXPECT_EQ(Children.GetItem(1)->GetTabCaption().toStdString(), "Select a From v");
+    EXPECT_EQ(Builder->SubQueries().GetCount(), 3);
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    EXPECT_EQ(Builder->SubQueries().GetCount(), 1);
+}
+
+} // namespace
