@@ -75,11 +75,28 @@ QString JsonString(const QString &Text)
     return out;
 }
 
-// Parses and writes back one statement.
-Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
+// Runs Work (which fills the outcome's text and success), turning any error into the outcome's error.
+template <class F> Outcome Guarded(F &&Work)
 {
     Outcome o;
     try {
+        Work(o);
+    } catch (const EvqSQLError &e) {
+        o.Error = e.Message();
+        o.Line = e.TokenLine();
+        o.Column = e.TokenColumn();
+    } catch (const Exception &e) {
+        o.Error = e.Message();
+    } catch (const std::exception &e) {
+        o.Error = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
+// Parses and writes back one statement.
+Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
+{
+    return Guarded([&](Outcome &o) {
         std::unique_ptr<TastNode> node;
         switch (Kind) {
         case Entry::Select:
@@ -100,23 +117,13 @@ Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
             o.Sql = node->GetSQL(Context.DefaultSQLBuilder());
             o.Ok = true;
         }
-    } catch (const EvqSQLError &e) {
-        o.Error = e.Message();
-        o.Line = e.TokenLine();
-        o.Column = e.TokenColumn();
-    } catch (const Exception &e) {
-        o.Error = e.Message();
-    } catch (const std::exception &e) {
-        o.Error = QString::fromUtf8(e.what());
-    }
-    return o;
+    });
 }
 
 // Loads one statement into a fresh headless builder and reads its SQL back.
 Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text)
 {
-    Outcome o;
-    try {
+    return Guarded([&](Outcome &o) {
         TvqQueryBuilder builder;
         builder.SetAllowSleepMode(false);
         builder.SetWorkOffline(true);
@@ -124,16 +131,7 @@ Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text)
         builder.SetSQL(Text);
         o.Sql = builder.GetSQL();
         o.Ok = true;
-    } catch (const EvqSQLError &e) {
-        o.Error = e.Message();
-        o.Line = e.TokenLine();
-        o.Column = e.TokenColumn();
-    } catch (const Exception &e) {
-        o.Error = e.Message();
-    } catch (const std::exception &e) {
-        o.Error = QString::fromUtf8(e.what());
-    }
-    return o;
+    });
 }
 
 // One statement of the file: its number (1 for the text before the first separator line) and text.

@@ -2,6 +2,7 @@
 
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -36,8 +37,7 @@ void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const
 
 void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
 {
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         while (!FItems.isEmpty())
             FreeNode(FItems.last());
         FFromNode = std::move(From);
@@ -65,11 +65,7 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
             }
         }
         Changed();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()

@@ -1,24 +1,10 @@
 #include "builder/model/vqFieldsListOptions.h"
 
+#include "builder/model/vqUpdateBracket.h"
+
 #include <algorithm>
 
 #define VQ_COPY(Name) Set##Name(Src->Name())
-
-namespace {
-
-template <class F> void InBracket(TvqUpdatablePersistent *Target, F &&Copy)
-{
-    Target->BeginUpdate();
-    try {
-        Copy();
-    } catch (...) {
-        Target->EndUpdate();
-        throw;
-    }
-    Target->EndUpdate();
-}
-
-} // namespace
 
 void TvqFieldsListBaseColumnOptions::Assign(const TPersistent *Source)
 {
@@ -27,7 +13,7 @@ void TvqFieldsListBaseColumnOptions::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(Visible);
         VQ_COPY(DrawOrder);
         VQ_COPY(Width);
@@ -49,7 +35,7 @@ TvqFieldsListMarkColumnOptions::TvqFieldsListMarkColumnOptions(TvqUpdatablePersi
 
 void TvqFieldsListMarkColumnOptions::Assign(const TPersistent *Source)
 {
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         TvqFieldsListBaseColumnOptions::Assign(Source);
         if (const auto *Src = dynamic_cast<const TvqFieldsListMarkColumnOptions *>(Source))
             VQ_COPY(PKIcon);
@@ -58,7 +44,7 @@ void TvqFieldsListMarkColumnOptions::Assign(const TPersistent *Source)
 
 void TvqFieldsListBaseTextColumnOptions::Assign(const TPersistent *Source)
 {
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         TvqFieldsListBaseColumnOptions::Assign(Source);
         if (const auto *Src = dynamic_cast<const TvqFieldsListBaseTextColumnOptions *>(Source)) {
             VQ_COPY(FontStyle);
@@ -77,7 +63,7 @@ TvqFieldsListNameColumnOptions::TvqFieldsListNameColumnOptions(TvqUpdatablePersi
 
 void TvqFieldsListNameColumnOptions::Assign(const TPersistent *Source)
 {
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         TvqFieldsListBaseTextColumnOptions::Assign(Source);
         if (const auto *Src = dynamic_cast<const TvqFieldsListNameColumnOptions *>(Source)) {
             VQ_COPY(PKFontStyle);
@@ -98,7 +84,7 @@ TvqFieldsListTypeColumnOptions::TvqFieldsListTypeColumnOptions(TvqUpdatablePersi
 
 void TvqFieldsListTypeColumnOptions::Assign(const TPersistent *Source)
 {
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         TvqFieldsListBaseTextColumnOptions::Assign(Source);
         if (const auto *Src = dynamic_cast<const TvqFieldsListTypeColumnOptions *>(Source))
             VQ_COPY(FieldTypeCase);
@@ -168,7 +154,7 @@ void TvqFieldsListOptions::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         FMark->Assign(Src->FMark.get());
         FName->Assign(Src->FName.get());
         FType->Assign(Src->FType.get());

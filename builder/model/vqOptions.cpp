@@ -1,21 +1,6 @@
 #include "builder/model/vqOptions.h"
 
-namespace {
-
-// Runs Copy inside one update bracket of Target, closed also when a setter raises.
-template <class F> void InBracket(TvqUpdatablePersistent *Target, F &&Copy)
-{
-    Target->BeginUpdate();
-    try {
-        Copy();
-    } catch (...) {
-        Target->EndUpdate();
-        throw;
-    }
-    Target->EndUpdate();
-}
-
-} // namespace
+#include "builder/model/vqUpdateBracket.h"
 
 // Copies one property from Src through its setter.
 #define VQ_COPY(Name) Set##Name(Src->Name())
@@ -35,7 +20,7 @@ void TvqTreeOptions::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(TreeVisible);
         VQ_COPY(TreeColor);
         VQ_COPY(UnionsNodeText);
@@ -71,7 +56,7 @@ void TvqMetadataTreeOptions::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(TreeVisible);
         VQ_COPY(TreeColor);
         VQ_COPY(ShowUserTables);
@@ -112,7 +97,7 @@ void TvqSelectListOptions::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(UseMSStyleGrouping);
         VQ_COPY(AcceptTabs);
         VQ_COPY(ShowToolbarColumn);
@@ -154,7 +139,7 @@ void TvqOptionsView::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(SplitterResizeUpdate);
         VQ_COPY(TreeMargins);
     });
@@ -190,7 +175,7 @@ void TvqAddObjectSizeConstraints::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(MinHeight);
         VQ_COPY(MinWidth);
         VQ_COPY(MaxHeight);
@@ -263,7 +248,7 @@ void TvqAddObjectFormOptions::Assign(const TPersistent *Source)
         TvqUpdatablePersistent::Assign(Source);
         return;
     }
-    InBracket(this, [&] {
+    vqInUpdate(this, [&] {
         VQ_COPY(Enabled);
         VQ_COPY(ShowAsModal);
         VQ_COPY(Position);

@@ -10,6 +10,7 @@
 #include "builder/model/vqQueryStatistics.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -133,16 +134,11 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
     FParameters = std::make_unique<TvqParametersList>(this);
     FQueryStatistics = std::make_unique<TvqQueryStatistics>(this, FContext.get());
     FRootQuery.reset(new TvqQuery(this));
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         FRootQuery->LoadFromStatement(std::make_unique<TSQLSelectStatement>(FContext.get()));
         FActiveSubQuery = FRootQuery.get();
         FRootQuery->SetActiveUnionSubQuery(FRootQuery->AddUnionSubQuery());
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
     FMetadataContainer->ChangeEvent()->AddMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
     FOptionsView->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
     FFieldsListOptions->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
@@ -222,17 +218,12 @@ void TvqQueryBuilder::SetSQL(const QString &Text)
     const QString Old = FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
     const QString New = Statement->GetSQL(FContext->ExpandedSQLBuilder());
     if (Old != New) {
-        BeginUpdate();
-        try {
+        vqInUpdate(this, [&] {
             std::unique_ptr<TvqLayoutItem> Snapshot = TvqLayout::Capture(FRootQuery.get());
             ResetQuery();
             FRootQuery->LoadFromStatement(std::move(Statement));
             TvqLayout::Restore(FRootQuery.get(), Snapshot.get());
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        });
     }
     RequestFreeQueuedControls();
 }
@@ -394,30 +385,20 @@ void TvqQueryBuilder::DoSQLUpdated()
 void TvqQueryBuilder::ResetQuery()
 {
     // The old statement goes too, so that no WITH clause or statement-level clause of it survives.
-    FRootQuery->BeginUpdate();
-    try {
+    vqInUpdate(FRootQuery.get(), [&] {
         FRootQuery->Clear();
         FRootQuery->SetExpression(std::make_unique<TSQLSelectStatement>(FContext.get()));
-    } catch (...) {
-        FRootQuery->EndUpdate();
-        throw;
-    }
-    FRootQuery->EndUpdate();
+    });
     FQueryNameCounter = 1;
 }
 
 void TvqQueryBuilder::ClearQuery()
 {
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         ResetQuery();
         if (!FDestroying)
             FRootQuery->AddUnionSubQuery();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 bool TvqQueryBuilder::IsQueryNameFree(const QString &Name) const
@@ -465,30 +446,18 @@ void TvqQueryBuilder::SetSleepingSQL(const QString &Text)
     if (Text == FSleepingSQL)
         return;
     FSettingSQL = true;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         // Clearing always changes the root query, whose delivery at the bracket's close reports the
         // new text once.
         ClearQuery();
         FSleepingSQL = Text;
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TvqQueryBuilder::ClearAfterRefusedWake()
 {
     FSettingSQL = true;
-    BeginUpdate();
-    try {
-        ClearQuery();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    vqInUpdate(this, [&] { ClearQuery(); });
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -161,34 +162,21 @@ void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
 
 void TvqQueryBuilderControlOwner::Changed()
 {
-    if (IsUpdating()) {
-        MarkChanged(false);
-        return;
-    }
-    BeginUpdate();
-    try {
-        MarkChanged(false);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    MarkChangedInBracket(false);
 }
 
 void TvqQueryBuilderControlOwner::ChangedWithDependants()
 {
-    if (IsUpdating()) {
-        MarkChanged(true);
-        return;
-    }
-    BeginUpdate();
-    try {
-        MarkChanged(true);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    MarkChangedInBracket(true);
+}
+
+// A change outside any delivery lock opens its own bracket, so that it is delivered before returning.
+void TvqQueryBuilderControlOwner::MarkChangedInBracket(bool WithDependants)
+{
+    if (IsUpdating())
+        MarkChanged(WithDependants);
+    else
+        vqInUpdate(this, [&] { MarkChanged(WithDependants); });
 }
 
 void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *NewParent)
@@ -402,17 +390,12 @@ void TvqQueryBuilderControlOwner::ShowPropertiesDialog(QPoint Position)
     const QString FormClass = FContext->SyntaxProvider()->GetPropertiesFormClass(this);
     if (FormClass.isEmpty() || !FBuilder->PropertiesDialogRunner)
         return;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         if (FBuilder->PropertiesDialogRunner(FormClass, this, Position))
             Changed();
         if (FBuilder->OnAfterPropertiesDialog)
             FBuilder->OnAfterPropertiesDialog(FBuilder, this);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TvqQueryBuilderControlOwner::ShowProperties()
@@ -422,27 +405,22 @@ void TvqQueryBuilderControlOwner::ShowProperties()
 
 bool TvqQueryBuilderControlOwner::RemoveDatasourceReferences(TvqDatasource *Datasource)
 {
-    BeginUpdate();
     bool Result = false;
-    try {
+    vqInUpdate(this, [&] {
         if (DatasourceRemoved(Datasource)) {
             Result = true;
-        } else {
-            for (int I = GetChildCount() - 1; I >= 0; --I) {
-                if (I >= GetChildCount())
-                    continue;
-                TvqQueryBuilderControlOwner *Child = GetChild(I);
-                if (Child->RemoveDatasourceReferences(Datasource)) {
-                    FreeNode(Child);
-                    Changed();
-                }
+            return;
+        }
+        for (int I = GetChildCount() - 1; I >= 0; --I) {
+            if (I >= GetChildCount())
+                continue;
+            TvqQueryBuilderControlOwner *Child = GetChild(I);
+            if (Child->RemoveDatasourceReferences(Datasource)) {
+                FreeNode(Child);
+                Changed();
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
     return Result;
 }
 

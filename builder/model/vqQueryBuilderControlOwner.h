@@ -110,6 +110,7 @@ private:
     static void LockDelivery(TvqQueryBuilderControlOwner *Node);
     static void UnlockDelivery(TvqQueryBuilderControlOwner *Node);
     void MarkChanged(bool WithDependants);
+    void MarkChangedInBracket(bool WithDependants);
     void MarkControlsDestroying();
 
     TvqBaseSQLContext *FContext = nullptr;

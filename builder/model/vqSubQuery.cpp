@@ -6,6 +6,7 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
@@ -90,8 +91,7 @@ TSQLSubSelectStatement *TvqSubQuery::GetStatement() const
 
 void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Statement)
 {
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         if (Statement && Statement->With)
             LoadSubQueries(Statement->With.get());
         LoadFromExpressions(std::move(Statement));
@@ -113,11 +113,7 @@ void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Stat
             }
         }
         Changed();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::unique_ptr<TastNode> TvqSubQuery::BuildASTNode()
@@ -219,8 +215,7 @@ TSQLWithClauseItem *TvqSubQuery::NewCTEItem(std::unique_ptr<TSQLSubSelectStateme
     if (!Own)
         return nullptr;
     TSQLWithClauseItem *Item = nullptr;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         auto NewItem = std::make_unique<TSQLWithClauseItem>(Context());
         if (Name)
             NewItem->Name.reset(astClone(*Name, Context()));
@@ -241,11 +236,7 @@ TSQLWithClauseItem *TvqSubQuery::NewCTEItem(std::unique_ptr<TSQLSubSelectStateme
             Own->With->Insert(Index, std::move(NewItem));
         LoadSubQueries(Item);
         Changed();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
     return Item;
 }
 
@@ -314,8 +305,7 @@ void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
     if (!FCTEItem || !Builder())
         return;
     TvqQueryBuilder *B = Builder();
-    B->BeginUpdate();
-    try {
+    vqInUpdate(B, [&] {
         TSQLWithClauseItem *Item = FCTEItem;
         Item->Name.reset(astClone(Name, Context()));
         const TvqSubQueriesList &All = B->SubQueries();
@@ -335,11 +325,7 @@ void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
                 }
             }
         B->RootQuery()->ChangedWithDependants();
-    } catch (...) {
-        B->EndUpdate();
-        throw;
-    }
-    B->EndUpdate();
+    });
 }
 
 void TvqSubQuery::UpdateCTEFields(TObject *Sender)
@@ -460,15 +446,10 @@ TvqSubSelectStatementProxy::TvqSubSelectStatementProxy(TastContextBase *Context,
     std::unique_ptr<TSQLSubSelectStatement> Typed;
     if (dynamic_cast<TSQLSubSelectStatement *>(Statement.get()))
         Typed.reset(static_cast<TSQLSubSelectStatement *>(Statement.release()));
-    FSubQuery->BeginUpdate();
-    try {
+    vqInUpdate(FSubQuery, [&] {
         FSubQuery->ChangeNotification()->AddMethod<&TvqSubSelectStatementProxy::UpdateOutputFields>(this);
         FSubQuery->LoadFromStatement(std::move(Typed));
-    } catch (...) {
-        FSubQuery->EndUpdate();
-        throw;
-    }
-    FSubQuery->EndUpdate();
+    });
     if (FOwnerNode->ControlsCreated() && FSubQuery->NeedsControls())
         FSubQuery->CreateControls();
 }

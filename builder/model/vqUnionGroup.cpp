@@ -4,6 +4,7 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -72,33 +73,23 @@ void TvqQueryBase::SetUnionOperatorText(const QString &Text)
     const bool All = Text.toUpper().contains(QStringLiteral(" ALL"));
     QString Operator = Text;
     Operator.remove(QStringLiteral(" ALL"), Qt::CaseInsensitive);
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         SetUnionOperator(Operator);
         SetUnionAll(All);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TvqQueryBase::SetUnionOperator(const QString &Operator)
 {
     if (!FUnionExpression || Operator.compare(FUnionExpression->UnionOperator, Qt::CaseInsensitive) == 0)
         return;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         QString Stored = Operator;
         Stored.remove(QStringLiteral(" ALL"), Qt::CaseInsensitive);
         FUnionExpression->UnionOperator = Stored.trimmed();
         Changed();
         UpdateUnionOperatorControl();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TvqQueryBase::SetUnionAll(bool Value)
@@ -207,16 +198,11 @@ int TvqUnionGroup::IndexOf(const TvqQueryBase *Operand) const
 
 void TvqUnionGroup::Clear()
 {
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         while (!FItems.isEmpty())
             FreeNode(FItems.last());
         Changed();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TvqUnionGroup::MoveItem(int From, int To)
@@ -281,23 +267,13 @@ TvqUnionSubQuery *
 TvqUnionGroup::AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> Block)
 {
     TvqUnionSubQuery *Result = nullptr;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         Result = new TvqUnionSubQuery(SubQuery(), Builder());
-        Result->BeginUpdate();
-        try {
+        vqInUpdate(Result, [&] {
             Result->SetUnionGroup(this);
             Result->LoadFromExpression(std::move(Block));
-        } catch (...) {
-            Result->EndUpdate();
-            throw;
-        }
-        Result->EndUpdate();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+        });
+    });
     if (Result->NeedsControls())
         Result->CreateControls();
     if (Result->GetUnionButton())
@@ -308,23 +284,13 @@ TvqUnionGroup::AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelect
 TvqUnionGroup *TvqUnionGroup::AddUnionGroupFromExpression(std::unique_ptr<TSQLSubQueryExpressions> Union)
 {
     TvqUnionGroup *Result = nullptr;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         Result = new TvqUnionGroup(SubQuery(), Builder());
-        Result->BeginUpdate();
-        try {
+        vqInUpdate(Result, [&] {
             Result->SetUnionGroup(this);
             Result->LoadFromExpressions(std::move(Union));
-        } catch (...) {
-            Result->EndUpdate();
-            throw;
-        }
-        Result->EndUpdate();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+        });
+    });
     if (Result->NeedsControls())
         Result->CreateControls();
     if (Result->GetControl(0))
@@ -336,8 +302,7 @@ void TvqUnionGroup::LoadFromExpressions(std::unique_ptr<TSQLSubQueryExpressions>
 {
     TSQLSubQueryExpressions *Own = U.get();
     SetExpression(std::move(U));
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         // The members leave the group's node first: the new operands own them.
         std::vector<std::unique_ptr<TSQLSubQueryExpression>> Members;
         while (Own->GetCount() > 0)
@@ -351,11 +316,7 @@ void TvqUnionGroup::LoadFromExpressions(std::unique_ptr<TSQLSubQueryExpressions>
                     static_cast<TSQLSubQueryExpressions *>(Member.release())));
         }
         Changed();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::unique_ptr<TastNode> TvqUnionGroup::BuildASTNode()
@@ -391,8 +352,7 @@ void TvqUnionGroup::ExpandLeftTo(TvqQueryBase *Q)
     TvqUnionGroup *P = UnionGroup();
     if (!P)
         return;
-    P->BeginUpdate();
-    try {
+    vqInUpdate(P, [&] {
         for (int I = P->IndexOf(this) - 1; I >= 0; --I) {
             TvqQueryBase *Operand = P->GetItem(I);
             Operand->SetUnionGroup(this);
@@ -401,11 +361,7 @@ void TvqUnionGroup::ExpandLeftTo(TvqQueryBase *Q)
             if (Operand == Q)
                 break;
         }
-    } catch (...) {
-        P->EndUpdate();
-        throw;
-    }
-    P->EndUpdate();
+    });
     if (SubQuery())
         SubQuery()->SyncUnionSubQueryOrder();
 }
@@ -415,19 +371,14 @@ void TvqUnionGroup::ExpandRightTo(TvqQueryBase *Q)
     TvqUnionGroup *P = UnionGroup();
     if (!P)
         return;
-    P->BeginUpdate();
-    try {
+    vqInUpdate(P, [&] {
         while (P->IndexOf(this) + 1 < P->GetCount()) {
             TvqQueryBase *Operand = P->GetItem(P->IndexOf(this) + 1);
             Operand->SetUnionGroup(this);
             if (Operand == Q)
                 break;
         }
-    } catch (...) {
-        P->EndUpdate();
-        throw;
-    }
-    P->EndUpdate();
+    });
     if (SubQuery())
         SubQuery()->SyncUnionSubQueryOrder();
 }
@@ -437,8 +388,7 @@ void TvqUnionGroup::ShrinkLeftTo(TvqQueryBase *Q)
     TvqUnionGroup *P = UnionGroup();
     if (!P || IndexOf(Q) < 0)
         return;
-    P->BeginUpdate();
-    try {
+    vqInUpdate(P, [&] {
         while (GetCount() > 0) {
             TvqQueryBase *Operand = GetItem(0);
             const int At = P->IndexOf(this);
@@ -448,11 +398,7 @@ void TvqUnionGroup::ShrinkLeftTo(TvqQueryBase *Q)
             if (Operand == Q)
                 break;
         }
-    } catch (...) {
-        P->EndUpdate();
-        throw;
-    }
-    P->EndUpdate();
+    });
     if (SubQuery())
         SubQuery()->SyncUnionSubQueryOrder();
 }
@@ -462,8 +408,7 @@ void TvqUnionGroup::ShrinkRightTo(TvqQueryBase *Q)
     TvqUnionGroup *P = UnionGroup();
     if (!P || IndexOf(Q) < 0)
         return;
-    P->BeginUpdate();
-    try {
+    vqInUpdate(P, [&] {
         while (GetCount() > 0) {
             TvqQueryBase *Operand = GetItem(GetCount() - 1);
             Operand->SetUnionGroup(P);
@@ -472,11 +417,7 @@ void TvqUnionGroup::ShrinkRightTo(TvqQueryBase *Q)
             if (Operand == Q)
                 break;
         }
-    } catch (...) {
-        P->EndUpdate();
-        throw;
-    }
-    P->EndUpdate();
+    });
     if (SubQuery())
         SubQuery()->SyncUnionSubQueryOrder();
 }
@@ -484,15 +425,10 @@ void TvqUnionGroup::ShrinkRightTo(TvqQueryBase *Q)
 void TvqUnionGroup::RemoveBrackets()
 {
     if (GetCount() > 0) {
-        BeginUpdate();
-        try {
+        vqInUpdate(this, [&] {
             GetItem(0)->SetUnionOperatorText(GetUnionOperatorText());
             ShrinkLeftTo(GetItem(GetCount() - 1));
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        });
     }
     RealignQueryTab();
     FreeNode(this);

@@ -5,6 +5,7 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -64,8 +65,7 @@ void TvqUnionSubQuery::LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpr
 {
     TSQLSubQuerySelectExpression *Block = S.get();
     SetExpression(std::move(S));
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         auto LoadItems = [&]() {
             FSelectList->LoadSelectItems(Block->SelectItems.release());
             FSelectList->ResetConditionTypes();
@@ -90,11 +90,7 @@ void TvqUnionSubQuery::LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpr
         // become subqueries of this union subquery.
         LoadSubQueries(Block);
         Changed();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::unique_ptr<TastNode> TvqUnionSubQuery::BuildASTNode()
@@ -177,16 +173,11 @@ void TvqUnionSubQuery::MoveRight()
                 NextGroup->GetItem(0)->SetUnionOperatorText(NextGroup->GetUnionOperatorText());
             NextGroup->ExpandLeftTo(this);
         } else {
-            G->BeginUpdate();
-            try {
+            vqInUpdate(G, [&] {
                 if (A == 0)
                     SetUnionOperatorText(G->GetItem(1)->GetUnionOperatorText());
                 G->MoveItem(A, A + 1);
-            } catch (...) {
-                G->EndUpdate();
-                throw;
-            }
-            G->EndUpdate();
+            });
         }
     } else if (G != SubQuery()) {
         G->ShrinkRightTo(this);
@@ -211,16 +202,11 @@ void TvqUnionSubQuery::MoveLeft()
         if (auto *Previous = dynamic_cast<TvqUnionGroup *>(G->GetItem(A - 1))) {
             Previous->ExpandRightTo(this);
         } else {
-            G->BeginUpdate();
-            try {
+            vqInUpdate(G, [&] {
                 if (A == 1)
                     G->GetItem(0)->SetUnionOperatorText(GetUnionOperatorText());
                 G->MoveItem(A, A - 1);
-            } catch (...) {
-                G->EndUpdate();
-                throw;
-            }
-            G->EndUpdate();
+            });
         }
     }
     RealignQueryTab();
@@ -231,18 +217,13 @@ void TvqUnionSubQuery::EncloseInBrackets()
     TvqUnionGroup *G = UnionGroup();
     if (!G)
         return;
-    BeginUpdate();
-    try {
+    vqInUpdate(this, [&] {
         TvqUnionGroup *Group = G->AddUnionGroup();
         const QString Operator = GetUnionOperatorText();
         G->MoveItem(G->IndexOf(Group), G->IndexOf(this));
         SetUnionGroup(Group);
         Group->SetUnionOperatorText(Operator);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
     RealignQueryTab();
 }
 
@@ -260,15 +241,10 @@ TvqUnionSubQuery *TvqUnionSubQuery::AddNewUnionSubQuery()
     if (!G)
         return nullptr;
     TvqUnionSubQuery *Result = nullptr;
-    G->BeginUpdate();
-    try {
+    vqInUpdate(G, [&] {
         Result = G->AddUnionSubQuery();
         if (Result && SubQuery())
             SubQuery()->SetActiveUnionSubQuery(Result);
-    } catch (...) {
-        G->EndUpdate();
-        throw;
-    }
-    G->EndUpdate();
+    });
     return Result;
 }
