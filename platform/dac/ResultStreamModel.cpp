@@ -25,7 +25,9 @@ void ResultStreamModel::setResult(Session *session, FieldDefinitions fields, QLi
     m_cursor = cursor;
     m_fetching = false;
     m_fields = std::move(fields);
-    m_rows = std::move(rows);
+    m_blocks.clear();
+    m_rowCount = 0;
+    appendRows(std::move(rows));
     m_later.clear();
     endResetModel();
 }
@@ -47,7 +49,7 @@ void ResultStreamModel::stopFetching()
 
 int ResultStreamModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int ResultStreamModel::columnCount(const QModelIndex &parent) const
@@ -57,9 +59,10 @@ int ResultStreamModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultStreamModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_fields.size())
         return {};
-    return cellData(m_rows.at(index.row()).at(index.column()), role);
+    const QList<QVariant> &block = m_blocks.at(index.row() / BlockRows);
+    return cellData(block.at(qsizetype(index.row() % BlockRows) * m_fields.size() + index.column()), role);
 }
 
 QVariant ResultStreamModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -69,6 +72,22 @@ QVariant ResultStreamModel::headerData(int section, Qt::Orientation orientation,
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < m_fields.size() ? QVariant(m_fields.at(section).name) : QVariant();
     return section + 1;
+}
+
+void ResultStreamModel::appendRows(QList<QVariantList> rows)
+{
+    const qsizetype columns = m_fields.size();
+    for (QVariantList &row : rows) {
+        if (m_rowCount % BlockRows == 0) {
+            m_blocks.append(QList<QVariant>());
+            m_blocks.last().reserve(BlockRows * columns);
+        }
+        QList<QVariant> &block = m_blocks.last();
+        for (qsizetype column = 0; column < columns; ++column)
+            block.append(column < row.size() ? std::move(row[column]) : QVariant());
+        row = QVariantList();
+        ++m_rowCount;
+    }
 }
 
 bool ResultStreamModel::canFetchMore(const QModelIndex &parent) const
@@ -119,9 +138,9 @@ void ResultStreamModel::appendPage(quint64 cursor, RowPage page, const QString &
         m_later = std::move(page.laterResultSets);
     }
     if (!page.rows.isEmpty()) {
-        const int first = int(m_rows.size());
+        const int first = m_rowCount;
         beginInsertRows({}, first, first + int(page.rows.size()) - 1);
-        m_rows.append(std::move(page.rows));
+        appendRows(std::move(page.rows));
         endInsertRows();
     }
     emit pageArrived(error);

@@ -38,7 +38,6 @@ public:
     const FieldDefinitions &fieldDefinitions() const { return m_fields; }
     bool isComplete() const { return m_cursor == 0; }
     bool isFetching() const { return m_fetching; }
-    const QVariantList &row(int index) const { return m_rows.at(index); }
     // The statement's further result sets, once this one has been read to its end.
     const QList<MemoryTable> &laterResultSets() const { return m_later; }
     void setLaterResultSets(QList<MemoryTable> tables) { m_later = std::move(tables); }
@@ -61,7 +60,14 @@ private:
     quint64 m_cursor = 0;
     bool m_fetching = false;
     FieldDefinitions m_fields;
-    QList<QVariantList> m_rows;
+    void appendRows(QList<QVariantList> rows);
+
+    // The rows' cells one after another in blocks of BlockRows rows, without a list per row: a
+    // scrolled million rows cost a list header and an allocation less each, and growing never
+    // copies what is already there.
+    static constexpr int BlockRows = 1024;
+    QList<QList<QVariant>> m_blocks;
+    int m_rowCount = 0;
     QList<MemoryTable> m_later;
 };
 
