@@ -52,6 +52,21 @@ public:
     bool GetPrimaryKey() override { return !GetPrimaryKeyValue().isNull(); }
 };
 
+// Runs an INFORMATION_SCHEMA loader into Container; false when it could not answer.
+bool LoadFromInformationSchema(bool (*Loader)(const TvqLoadMetadataArgs &), TvqBaseSQLContext *Context,
+                               dac::Connection *Connection, TvqMetadataContainer *Container,
+                               TvqMetadataFilter *Filter, const TSQLQualifiedName *Database, bool CaseSensitive)
+{
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
+    TvqContainerLoadTarget target(Container, Context, CaseSensitive);
+    TvqLoadMetadataArgs args;
+    args.Env = &env;
+    args.Container = &target;
+    args.Filter = Filter;
+    args.DatabaseName = NameParts(Database);
+    return Loader(args);
+}
+
 // Adds or updates the field of each loaded row, by name.
 void StoreFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFieldsList &Fields)
 {
@@ -124,17 +139,10 @@ void TvqSQL92SyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac
                                                  TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                                                  const TSQLQualifiedName *Database)
 {
-    if (FUseInformationSchema) {
-        TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
-        TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
-        TvqLoadMetadataArgs args;
-        args.Env = &env;
-        args.Container = &target;
-        args.Filter = Filter;
-        args.DatabaseName = NameParts(Database);
-        if (InformationSchemaLoadMetadataObjects(args))
-            return;
-    }
+    if (FUseInformationSchema &&
+        LoadFromInformationSchema(InformationSchemaLoadMetadataObjects, Context, Connection, Container, Filter,
+                                  Database, IsIdentCaseSensitive()))
+        return;
     TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
 }
 
@@ -142,17 +150,10 @@ void TvqSQL92SyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, d
                                                    TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                                                    const TSQLQualifiedName *Database)
 {
-    if (FUseInformationSchema) {
-        TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
-        TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
-        TvqLoadMetadataArgs args;
-        args.Env = &env;
-        args.Container = &target;
-        args.Filter = Filter;
-        args.DatabaseName = NameParts(Database);
-        if (InformationSchemaLoadMetadataRelations(args))
-            return;
-    }
+    if (FUseInformationSchema &&
+        LoadFromInformationSchema(InformationSchemaLoadMetadataRelations, Context, Connection, Container, Filter,
+                                  Database, IsIdentCaseSensitive()))
+        return;
     TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
 }
 

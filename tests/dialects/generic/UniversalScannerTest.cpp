@@ -1,43 +1,23 @@
 #include "dialects/generic/UNIVERSALScanner.h"
 
 #include "CorpusFile.h"
+#include "DialectTestSupport.h"
 #include "dialects/generic/UNIVERSALTokens.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString Render(const TvqBaseScanner &Scanner)
-{
-    QStringList out;
-    for (int i = 0; i < Scanner.TokenCount(); ++i) {
-        const TvqToken *t = Scanner.GetToken(i);
-        out << QStringLiteral("%1⟨%2⟩").arg(t->Kind).arg(t->Text);
-    }
-    return out.join(u' ');
-}
-
-QString Positions(const TvqBaseScanner &Scanner)
-{
-    QStringList out;
-    for (int i = 0; i < Scanner.TokenCount(); ++i)
-        out << QStringLiteral("%1:%2").arg(Scanner.GetToken(i)->Line).arg(Scanner.GetToken(i)->Column);
-    return out.join(u' ');
-}
-
-} // namespace
 
 TEST(UniversalScanner, TokensOfTheCorpus)
 {
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_scanner.txt"))) {
         UNIVERSALScanner scanner;
         scanner.ScanText(e.Value(QStringLiteral("sql")));
-        EXPECT_EQ(ShowEscapes(Render(scanner)).toStdString(),
+        EXPECT_EQ(ShowEscapes(RenderTokens(scanner)).toStdString(),
                   ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
             << e.Where.toStdString();
         if (e.Has(QStringLiteral("at"))) {
-            EXPECT_EQ(Positions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
+            EXPECT_EQ(TokenPositions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
                 << e.Where.toStdString();
         }
     }
@@ -81,7 +61,7 @@ TEST(UniversalScanner, IgnoringSwitchedOffMakesBlanksInvalid)
     scanner.SetSkipIgnoreChars(false);
     scanner.SetSkipComments(false);
     scanner.ScanText(QStringLiteral("a b--c"));
-    EXPECT_EQ(Render(scanner).toStdString(), "4⟨a⟩ 424⟨ ⟩ 4⟨b⟩ 408⟨-⟩ 408⟨-⟩ 4⟨c⟩ 0⟨EOF⟩");
+    EXPECT_EQ(RenderTokens(scanner).toStdString(), "4⟨a⟩ 424⟨ ⟩ 4⟨b⟩ 408⟨-⟩ 408⟨-⟩ 4⟨c⟩ 0⟨EOF⟩");
 }
 
 TEST(UniversalScanner, ReusedScannerStartsAfresh)
@@ -89,6 +69,6 @@ TEST(UniversalScanner, ReusedScannerStartsAfresh)
     UNIVERSALScanner scanner;
     scanner.ScanText(QStringLiteral("'a\r\nb' x"));
     scanner.ScanText(QStringLiteral("y"));
-    EXPECT_EQ(Render(scanner).toStdString(), "4⟨y⟩ 0⟨EOF⟩");
+    EXPECT_EQ(RenderTokens(scanner).toStdString(), "4⟨y⟩ 0⟨EOF⟩");
     EXPECT_EQ(scanner.GetToken(0)->Line, 1);
 }

@@ -1,4 +1,5 @@
 #include "CorpusFile.h"
+#include "DialectTestSupport.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "fixtures/tree_dump.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -24,34 +25,6 @@ struct Fixture
     Fixture() { Context.SetSyntaxProvider(&Provider); }
 };
 
-// Parses Text from the start symbol the entry's first field names; null when it does not parse.
-std::unique_ptr<TastNode> Parse(TvqBaseSQLContext &Context, const QString &Start, const QString &Text)
-{
-    if (Start == u"select")
-        return Context.ParseSelectStatement(Text);
-    if (Start == u"expression")
-        return Context.ParseExpression(Text);
-    if (Start == u"condition")
-        return Context.ParseSearchCondition(Text, true);
-    if (Start == u"criterion")
-        return Context.ParseSearchCondition(Text, false);
-    if (Start == u"item")
-        return Context.ParseSelectItem(Text);
-    if (Start == u"from")
-        return Context.ParseFromObject(Text);
-    if (Start == u"name")
-        return Context.ParseIdentifier(Text);
-    if (Start == u"object")
-        return Context.ParseQualifiedName(Text);
-    ADD_FAILURE() << "unknown start symbol " << Start.toStdString();
-    return nullptr;
-}
-
-QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node)
-{
-    return Node ? Node->GetSQL(Context.DefaultSQLBuilder()) : QStringLiteral("<null>");
-}
-
 } // namespace
 
 TEST(UniversalTrees, TreesOfTheCorpus)
@@ -59,7 +32,7 @@ TEST(UniversalTrees, TreesOfTheCorpus)
     Fixture f;
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_trees.txt"))) {
         const auto &[start, sql] = e.Fields.front();
-        std::unique_ptr<TastNode> node = Parse(f.Context, start, sql);
+        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
         ASSERT_TRUE(node) << e.Where.toStdString() << ": " << sql.toStdString();
         EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(),
                   e.Value(QStringLiteral("tree")).trimmed().toStdString())
@@ -84,7 +57,7 @@ TEST(UniversalTrees, IdentifiersKnowTheirQuotingAsTheContextDoes)
         texts.emplace_back(QStringLiteral("expression"), name);
     int checked = 0;
     for (const auto &[start, sql] : texts) {
-        std::unique_ptr<TastNode> node = Parse(f.Context, start, sql);
+        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
         if (!node)
             continue;
         TastNodeList all{node.get()};
@@ -105,11 +78,11 @@ TEST(UniversalTrees, RegeneratedTextIsStable)
     Fixture f;
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_regen.txt"))) {
         const auto &[start, sql] = e.Fields.front();
-        std::unique_ptr<TastNode> node = Parse(f.Context, start, sql);
+        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
         const QString out = Regenerate(f.Context, node.get());
         EXPECT_EQ(ShowEscapes(out).toStdString(), ShowEscapes(e.Value(QStringLiteral("out"))).toStdString())
             << e.Where.toStdString() << ": " << sql.toStdString();
-        std::unique_ptr<TastNode> again = Parse(f.Context, start, out);
+        std::unique_ptr<TastNode> again = ParseFrom(f.Context, start, out);
         EXPECT_EQ(ShowEscapes(Regenerate(f.Context, again.get())).toStdString(),
                   ShowEscapes(out).toStdString())
             << e.Where.toStdString() << ": not stable";
