@@ -7,6 +7,45 @@
 
 #include <initializer_list>
 
+// The keywords and symbols the shared productions are written with; each dialect numbers them its own way.
+// clang-format off
+#define GENERIC_GRAMMAR_KEYWORDS(X) \
+    X(ALL) X(AND) X(ANY) X(AS) X(ASC) X(BETWEEN) X(BIT) X(BY) X(CASE) X(CAST) X(CHAR) X(CHARACTER) \
+    X(CROSS) X(DATE) X(DAY) X(DEC) X(DECIMAL) X(DESC) X(DISTINCT) X(DOUBLE) X(ELSE) X(END) X(ESCAPE) \
+    X(EXCEPT) X(EXISTS) X(FALSE) X(FLOAT) X(FOR) X(FROM) X(FULL) X(GROUP) X(HAVING) X(HOUR) X(IN) \
+    X(INNER) X(INT) X(INTEGER) X(INTERSECT) X(INTERVAL) X(IS) X(JOIN) X(LEFT) X(LIKE) X(MINUTE) \
+    X(MONTH) X(NATIONAL) X(NCHAR) X(NOT) X(NULL) X(NUMERIC) X(ON) X(OR) X(ORDER) X(OUTER) X(PRECISION) \
+    X(REAL) X(RIGHT) X(SECOND) X(SELECT) X(SMALLINT) X(SOME) X(SUBSTRING) X(THEN) X(TIME) X(TIMESTAMP) \
+    X(TO) X(TRUE) X(UNION) X(VARCHAR) X(VARYING) X(WHEN) X(WHERE) X(WITH) X(YEAR) X(ZONE)
+#define GENERIC_GRAMMAR_SYMBOLS(X) \
+    X(Integer) X(String) X(Dot) X(Comma) X(LParen) X(RParen) X(Star) X(Eq) X(DotStar) X(Semicolon) \
+    X(Plus) X(Minus) X(Concat) X(Slash) X(Percent) X(Tilde) X(NotEqual) X(BangEqual) X(LessEqual) \
+    X(NotGreater) X(Less) X(GreaterEqual) X(NotLess) X(Greater)
+// clang-format on
+
+// A dialect's kinds of those tokens: kwSELECT ..., Integer ..., and MaxKind, its largest kind.
+struct GenericTokenKinds
+{
+#define GENERIC_KEYWORD_FIELD(Word) int32_t kw##Word = -1;
+#define GENERIC_SYMBOL_FIELD(Name) int32_t Name = -1;
+    GENERIC_GRAMMAR_KEYWORDS(GENERIC_KEYWORD_FIELD)
+    GENERIC_GRAMMAR_SYMBOLS(GENERIC_SYMBOL_FIELD)
+#undef GENERIC_KEYWORD_FIELD
+#undef GENERIC_SYMBOL_FIELD
+    int32_t MaxKind = -1;
+};
+
+// Fills Kinds from the dialect's token constants in scope (kwSELECT, kInteger ..., kMaxKind).
+#define GENERIC_TOKEN_KINDS_FROM_SCOPE(Kinds)                                                                \
+    do {                                                                                                     \
+        GenericTokenKinds &kinds_ = (Kinds);                                                                 \
+        GENERIC_GRAMMAR_KEYWORDS(GENERIC_TOKEN_KINDS_KEYWORD_)                                               \
+        GENERIC_GRAMMAR_SYMBOLS(GENERIC_TOKEN_KINDS_SYMBOL_)                                                 \
+        kinds_.MaxKind = kMaxKind;                                                                           \
+    } while (0)
+#define GENERIC_TOKEN_KINDS_KEYWORD_(Word) kinds_.kw##Word = kw##Word;
+#define GENERIC_TOKEN_KINDS_SYMBOL_(Name) kinds_.Name = k##Name;
+
 struct GenericGrammarRules
 {
     TvqGrammar G;
@@ -31,6 +70,11 @@ struct GenericGrammarRules
     // Declares the rules above in G (constructs of a production - predefined-type, character-type,
     // interval-qualifier, predicate-operand, predicate-tail, join-type - as inline rules).
     GenericGrammarRules();
+    // Defines the productions every generic dialect writes alike: dotted names, data types, the operator
+    // levels, function calls, CASE, CAST, SUBSTRING, conditions, the FROM clause and the queries. The
+    // dialect defines name, keyword-name, literal, primary-expression, builtin-function-name and
+    // argument-list itself.
+    void DefineSharedProductions(const GenericTokenKinds &K);
     // Marks the start symbols of the eight parser entries and finishes G.
     void FinishStarts();
 };

@@ -49,6 +49,22 @@ void TvqGenericScannerSpec::SetUsualIdentChars()
     SetIdentChar('\0');
 }
 
+void TvqGenericScannerSpec::SetUsualStartStates()
+{
+    AsciiStates[int('!')] = gsBang;
+    AsciiStates[int('|')] = gsBar;
+    AsciiStates[int('<')] = gsLess;
+    AsciiStates[int('>')] = gsGreater;
+    AsciiStates[int('"')] = gsDoubleQuote;
+    AsciiStates[int('\'')] = gsSingleQuote;
+    AsciiStates[int('{')] = gsBrace;
+    AsciiStates[int('.')] = gsDot;
+    AsciiStates[int('0')] = gsZero;
+    for (int c = '1'; c <= '9'; ++c)
+        AsciiStates[c] = gsDigit;
+    AsciiStates[int('e')] = gsE;
+}
+
 void TvqGenericScanner::InitStartTable()
 {
     for (int c = 1; c <= 32; ++c)

@@ -55,7 +55,39 @@ struct TvqGenericScannerSpec
     void SetIdentChar(char Char) { IdentChars[uint8_t(Char) >> 6] |= uint64_t(1) << (uint8_t(Char) & 63); }
     // Letters, digits, "_" and NUL continue a name in every generic dialect.
     void SetUsualIdentChars();
+    // The starts every generic dialect has: "!", "|", "<", ">", both quotes, "{", ".", digits and e.
+    void SetUsualStartStates();
 };
+
+// Sets the kinds of the forms every generic dialect reads from its token constants in scope (kEnd,
+// kInteger, ..., kNoSym); the dialect sets the others.
+#define GENERIC_SCANNER_KINDS_FROM_SCOPE(Spec)                                                               \
+    do {                                                                                                     \
+        TvqGenericScannerSpec &spec_ = (Spec);                                                               \
+        spec_.End = kEnd;                                                                                    \
+        spec_.Integer = kInteger;                                                                            \
+        spec_.Real = kReal;                                                                                  \
+        spec_.OdbcLiteral = kOdbcLiteral;                                                                    \
+        spec_.Identifier = kIdentifier;                                                                      \
+        spec_.QuotedIdentifier = kQuotedIdentifier;                                                          \
+        spec_.HexInteger = kHexInteger;                                                                      \
+        spec_.String = kString;                                                                              \
+        spec_.Dot = kDot;                                                                                    \
+        spec_.DotStar = kDotStar;                                                                            \
+        spec_.EndExec = kEndExec;                                                                            \
+        spec_.BangEqual = kBangEqual;                                                                        \
+        spec_.NotGreater = kNotGreater;                                                                      \
+        spec_.NotLess = kNotLess;                                                                            \
+        spec_.Concat = kConcat;                                                                              \
+        spec_.NotEqual = kNotEqual;                                                                          \
+        spec_.LessEqual = kLessEqual;                                                                        \
+        spec_.Less = kLess;                                                                                  \
+        spec_.GreaterEqual = kGreaterEqual;                                                                  \
+        spec_.Greater = kGreater;                                                                            \
+        spec_.NoSym = kNoSym;                                                                                \
+        spec_.BracketedIdentifier = kNoSym;                                                                  \
+        spec_.BackquotedIdentifier = kNoSym;                                                                 \
+    } while (0)
 
 class TvqGenericScanner : public TvqBaseScanner
 {

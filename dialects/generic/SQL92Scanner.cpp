@@ -13,18 +13,7 @@ struct SQL92Spec : TvqGenericScannerSpec
     {
         SetUsualIdentChars();
         SetIdentChar('$');
-        AsciiStates[int('!')] = gsBang;
-        AsciiStates[int('|')] = gsBar;
-        AsciiStates[int('<')] = gsLess;
-        AsciiStates[int('>')] = gsGreater;
-        AsciiStates[int('"')] = gsDoubleQuote;
-        AsciiStates[int('\'')] = gsSingleQuote;
-        AsciiStates[int('{')] = gsBrace;
-        AsciiStates[int('.')] = gsDot;
-        AsciiStates[int('0')] = gsZero;
-        for (int c = '1'; c <= '9'; ++c)
-            AsciiStates[c] = gsDigit;
-        AsciiStates[int('e')] = gsE;
+        SetUsualStartStates();
         const struct
         {
             char Char;
@@ -37,29 +26,7 @@ struct SQL92Spec : TvqGenericScannerSpec
         for (char c : {'#', '&', '@', '[', '\\', ']', '^', '`', '}'})
             AsciiStates[int(c)] = gsInvalid;
         LookupKeyword = sql92::LookupKeyword;
-        End = kEnd;
-        Integer = kInteger;
-        Real = kReal;
-        OdbcLiteral = kOdbcLiteral;
-        Identifier = kIdentifier;
-        QuotedIdentifier = kQuotedIdentifier;
-        BracketedIdentifier = kNoSym;
-        BackquotedIdentifier = kNoSym;
-        HexInteger = kHexInteger;
-        String = kString;
-        Dot = kDot;
-        DotStar = kDotStar;
-        EndExec = kEndExec;
-        BangEqual = kBangEqual;
-        NotGreater = kNotGreater;
-        NotLess = kNotLess;
-        Concat = kConcat;
-        NotEqual = kNotEqual;
-        LessEqual = kLessEqual;
-        Less = kLess;
-        GreaterEqual = kGreaterEqual;
-        Greater = kGreater;
-        NoSym = kNoSym;
+        GENERIC_SCANNER_KINDS_FROM_SCOPE(*this);
     }
 };
 

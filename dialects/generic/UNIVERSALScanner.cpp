@@ -14,20 +14,9 @@ struct UniversalSpec : TvqGenericScannerSpec
         SetUsualIdentChars();
         for (char c : {'#', '$', '@'})
             SetIdentChar(c);
-        AsciiStates[int('!')] = gsBang;
-        AsciiStates[int('|')] = gsBar;
-        AsciiStates[int('<')] = gsLess;
-        AsciiStates[int('>')] = gsGreater;
+        SetUsualStartStates();
         AsciiStates[int('[')] = gsBracket;
-        AsciiStates[int('"')] = gsDoubleQuote;
         AsciiStates[int('`')] = gsBackQuote;
-        AsciiStates[int('\'')] = gsSingleQuote;
-        AsciiStates[int('{')] = gsBrace;
-        AsciiStates[int('.')] = gsDot;
-        AsciiStates[int('0')] = gsZero;
-        for (int c = '1'; c <= '9'; ++c)
-            AsciiStates[c] = gsDigit;
-        AsciiStates[int('e')] = gsE;
         const struct
         {
             char Char;
@@ -40,29 +29,9 @@ struct UniversalSpec : TvqGenericScannerSpec
         for (char c : {'$', '&', '\\', ']', '^', '}'})
             AsciiStates[int(c)] = gsInvalid;
         LookupKeyword = universal::LookupKeyword;
-        End = kEnd;
-        Integer = kInteger;
-        Real = kReal;
-        OdbcLiteral = kOdbcLiteral;
-        Identifier = kIdentifier;
-        QuotedIdentifier = kQuotedIdentifier;
+        GENERIC_SCANNER_KINDS_FROM_SCOPE(*this);
         BracketedIdentifier = kBracketedIdentifier;
         BackquotedIdentifier = kBackquotedIdentifier;
-        HexInteger = kHexInteger;
-        String = kString;
-        Dot = kDot;
-        DotStar = kDotStar;
-        EndExec = kEndExec;
-        BangEqual = kBangEqual;
-        NotGreater = kNotGreater;
-        NotLess = kNotLess;
-        Concat = kConcat;
-        NotEqual = kNotEqual;
-        LessEqual = kLessEqual;
-        Less = kLess;
-        GreaterEqual = kGreaterEqual;
-        Greater = kGreater;
-        NoSym = kNoSym;
     }
 };
 

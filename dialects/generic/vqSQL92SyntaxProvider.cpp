@@ -55,7 +55,8 @@ public:
 // Runs an INFORMATION_SCHEMA loader into Container; false when it could not answer.
 bool LoadFromInformationSchema(bool (*Loader)(const TvqLoadMetadataArgs &), TvqBaseSQLContext *Context,
                                dac::Connection *Connection, TvqMetadataContainer *Container,
-                               TvqMetadataFilter *Filter, const TSQLQualifiedName *Database, bool CaseSensitive)
+                               TvqMetadataFilter *Filter, const TSQLQualifiedName *Database,
+                               bool CaseSensitive)
 {
     TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
     TvqContainerLoadTarget target(Container, Context, CaseSensitive);
@@ -140,8 +141,8 @@ void TvqSQL92SyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac
                                                  const TSQLQualifiedName *Database)
 {
     if (FUseInformationSchema &&
-        LoadFromInformationSchema(InformationSchemaLoadMetadataObjects, Context, Connection, Container, Filter,
-                                  Database, IsIdentCaseSensitive()))
+        LoadFromInformationSchema(InformationSchemaLoadMetadataObjects, Context, Connection, Container,
+                                  Filter, Database, IsIdentCaseSensitive()))
         return;
     TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
 }
@@ -151,8 +152,8 @@ void TvqSQL92SyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, d
                                                    const TSQLQualifiedName *Database)
 {
     if (FUseInformationSchema &&
-        LoadFromInformationSchema(InformationSchemaLoadMetadataRelations, Context, Connection, Container, Filter,
-                                  Database, IsIdentCaseSensitive()))
+        LoadFromInformationSchema(InformationSchemaLoadMetadataRelations, Context, Connection, Container,
+                                  Filter, Database, IsIdentCaseSensitive()))
         return;
     TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
 }

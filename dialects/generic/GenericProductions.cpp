@@ -1,0 +1,207 @@
+// The productions the generic dialects share, written once over the dialect's token kinds.
+#include "dialects/generic/GenericGrammar.h"
+
+namespace {
+
+struct TPieces
+{
+    const GenericTokenKinds &K;
+
+    // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
+    TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds) const { return AheadIs(2, Kinds, K.MaxKind); }
+    TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead) const
+    {
+        return ::DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
+    }
+    // "(" integer ")"
+    TvqGrammarExpr Length() const { return T(K.LParen) + T(K.Integer) + T(K.RParen); }
+};
+
+} // namespace
+
+void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
+{
+    const TPieces p{K};
+    auto SecondNextIs = [&p](std::initializer_list<int32_t> Kinds) { return p.SecondNextIs(Kinds); };
+    auto DottedLevel = [&p](const TvqGrammarExpr &Body, int Ahead) { return p.DottedLevel(Body, Ahead); };
+    auto Length = [&p]() { return p.Length(); };
+
+    // --- Names, literals and data types ---
+
+    G.Define(StringLiteral, T(K.String));
+    // object-name: [ [ [ name "." ] name "." ] name "." ] name
+    // Each level is taken or skipped by the dot furthest ahead, so a name does not try every depth.
+    G.Define(ObjectName, DottedLevel(DottedLevel(DottedLevel(N(Name) + T(K.Dot), 6) + N(Name) + T(K.Dot), 4) +
+                                         N(Name) + T(K.Dot),
+                                     2) +
+                             N(Name));
+    // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
+    G.Define(ColumnReference,
+             DottedLevel(DottedLevel(DottedLevel(DottedLevel(N(Name) + T(K.Dot), 8) + N(Name) + T(K.Dot), 6) +
+                                         N(Name) + T(K.Dot),
+                                     4) +
+                             N(Name) + T(K.Dot),
+                         2) +
+                 N(Name));
+    // qualified-name: { name "." } name
+    G.Define(QualifiedName, Loop((N(Name) + T(K.Dot)).If(SecondNextIs({K.Dot}))) + N(Name));
+    G.Define(DomainName, N(QualifiedName));
+    // data-type: (0) domain-name; (1) predefined-type
+    G.Define(DataType, Alt({N(DomainName), N(PredefinedType)}));
+    // predefined-type:
+    //   (0) ( (0) INT | (1) INTEGER | (2) SMALLINT | (3) REAL | (4) DOUBLE PRECISION | (5) DATE );
+    //   (1) character-type [ "(" integer ")" ];
+    //   (2) ( (0) DECIMAL | (1) DEC | (2) NUMERIC ) [ "(" integer [ "," integer ] ")" ];
+    //   (3) ( (0) TIME | (1) TIMESTAMP ) [ "(" integer ")" ] [ WITH TIME ZONE ];
+    //   (4) INTERVAL interval-qualifier
+    G.Define(
+        PredefinedType,
+        Alt({Alt({T(K.kwINT), T(K.kwINTEGER), T(K.kwSMALLINT), T(K.kwREAL), T(K.kwDOUBLE) + T(K.kwPRECISION),
+                  T(K.kwDATE)}),
+             N(CharacterType) + Opt(Length()),
+             AnyOf({K.kwDECIMAL, K.kwDEC, K.kwNUMERIC}) +
+                 Opt(T(K.LParen) + T(K.Integer) + Opt(T(K.Comma) + T(K.Integer)) + T(K.RParen)),
+             AnyOf({K.kwTIME, K.kwTIMESTAMP}) + Opt(Length()) + Opt(T(K.kwWITH) + T(K.kwTIME) + T(K.kwZONE)),
+             T(K.kwINTERVAL) + N(IntervalQualifier)}));
+    // character-type: (0) [ NATIONAL ] ( (0) CHAR | (1) CHARACTER ) [ VARYING ]; (1) VARCHAR;
+    // (2) NCHAR [ VARYING ]; (3) BIT [ VARYING ]; (4) FLOAT
+    G.Define(
+        CharacterType,
+        Alt({Opt(T(K.kwNATIONAL)) + AnyOf({K.kwCHAR, K.kwCHARACTER}) + Opt(T(K.kwVARYING)), T(K.kwVARCHAR),
+             T(K.kwNCHAR) + Opt(T(K.kwVARYING)), T(K.kwBIT) + Opt(T(K.kwVARYING)), T(K.kwFLOAT)}));
+    // interval-qualifier: (0) interval-start-field TO interval-end-field; (1) interval-single-field
+    G.Define(IntervalQualifier,
+             Alt({N(IntervalStartField) + T(K.kwTO) + N(IntervalEndField), N(IntervalSingleField)}));
+    // non-second-field: (0) YEAR; (1) MONTH; (2) DAY; (3) HOUR; (4) MINUTE
+    G.Define(NonSecondField, AnyOf({K.kwYEAR, K.kwMONTH, K.kwDAY, K.kwHOUR, K.kwMINUTE}));
+    G.Define(IntervalStartField, N(NonSecondField) + Opt(Length()));
+    // interval-end-field: (0) non-second-field; (1) SECOND [ "(" integer ")" ]
+    G.Define(IntervalEndField, Alt({N(NonSecondField), T(K.kwSECOND) + Opt(Length())}));
+    // interval-single-field: (0) non-second-field [ "(" integer ")" ];
+    // (1) SECOND [ "(" integer [ "," integer ] ")" ]
+    G.Define(IntervalSingleField, Alt({N(NonSecondField) + Opt(Length()),
+                                       T(K.kwSECOND) + Opt(T(K.LParen) + T(K.Integer) +
+                                                           Opt(T(K.Comma) + T(K.Integer)) + T(K.RParen))}));
+
+    // --- Value expressions and functions ---
+
+    G.Define(Expression, N(AdditiveExpression));
+    // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "||" )
+    // multiplicative-expression }
+    G.Define(AdditiveExpression, N(MultiplicativeExpression) +
+                                     Loop(AnyOf({K.Plus, K.Minus, K.Concat}) + N(MultiplicativeExpression)));
+    // multiplicative-expression: unary-expression { ( (0) "*" | (1) "/" | (2) "%" ) unary-expression }
+    G.Define(MultiplicativeExpression,
+             N(UnaryExpression) + Loop(AnyOf({K.Star, K.Slash, K.Percent}) + N(UnaryExpression)));
+    // unary-expression: (0) ( (0) "-" | (1) "+" | (2) "~" ) unary-expression; (1) primary-expression
+    G.Define(UnaryExpression,
+             Alt({AnyOf({K.Minus, K.Plus, K.Tilde}) + N(UnaryExpression), N(PrimaryExpression)}));
+    // function-call: ( (0) builtin-function-name | (1) qualified-name ) "("
+    //                ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
+    G.Define(FunctionCall,
+             Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs({K.LParen, K.Dot}))}) +
+                 T(K.LParen) + Alt({T(K.Star), Opt(AnyOf({K.kwALL, K.kwDISTINCT})) + N(ArgumentList)}) +
+                 T(K.RParen));
+    G.Define(ExpressionList, N(Expression) + Loop(T(K.Comma) + N(Expression)));
+    // case-expression: CASE ( (0) expression WHEN expression THEN expression { WHEN expression THEN
+    // expression } | (1) WHEN search-condition THEN expression { WHEN search-condition THEN expression } )
+    // [ ELSE expression ] END
+    G.Define(CaseExpression,
+             T(K.kwCASE) +
+                 Alt({N(Expression) + T(K.kwWHEN) + N(Expression) + T(K.kwTHEN) + N(Expression) +
+                          Loop(T(K.kwWHEN) + N(Expression) + T(K.kwTHEN) + N(Expression)),
+                      T(K.kwWHEN) + N(SearchCondition) + T(K.kwTHEN) + N(Expression) +
+                          Loop(T(K.kwWHEN) + N(SearchCondition) + T(K.kwTHEN) + N(Expression))}) +
+                 Opt(T(K.kwELSE) + N(Expression)) + T(K.kwEND));
+    G.Define(CastExpression,
+             T(K.kwCAST) + T(K.LParen) + N(Expression) + T(K.kwAS) + N(DataType) + T(K.RParen));
+    // substring-expression: SUBSTRING "(" expression FROM expression [ FOR expression ] ")"
+    G.Define(SubstringExpression, T(K.kwSUBSTRING) + T(K.LParen) + N(Expression) + T(K.kwFROM) +
+                                      N(Expression) + Opt(T(K.kwFOR) + N(Expression)) + T(K.RParen));
+
+    // --- Search conditions and predicates ---
+
+    G.Define(SearchCondition, N(BooleanTerm) + Loop(T(K.kwOR) + N(BooleanTerm)));
+    G.Define(BooleanTerm, N(BooleanFactor) + Loop(T(K.kwAND) + N(BooleanFactor)));
+    // boolean-factor: (0) NOT boolean-factor, unless LIKE, BETWEEN or IN follows the NOT;
+    // (1) boolean-primary
+    G.Define(
+        BooleanFactor,
+        Alt({(T(K.kwNOT) + N(BooleanFactor)).If(TvqGuard::SecondNextNotIn({K.kwLIKE, K.kwBETWEEN, K.kwIN})),
+             N(BooleanPrimary)}));
+    // boolean-primary: (0) "(" search-condition ")"; (1) predicate-operand predicate-tail;
+    // (2) EXISTS "(" subquery ")"
+    G.Define(BooleanPrimary,
+             Alt({T(K.LParen) + N(SearchCondition) + T(K.RParen), N(PredicateOperand) + N(PredicateTail),
+                  T(K.kwEXISTS) + T(K.LParen) + N(Subquery) + T(K.RParen)}));
+    // predicate-operand: (0) nothing, only in criterion mode; (1) expression
+    G.Define(PredicateOperand, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(Expression)}));
+    // predicate-tail: (0) "=" ( (0) TRUE | (1) FALSE ), only in criterion mode;
+    // (1) comparison-operator ( (0) expression | (1) quantified-subquery ); (2) IS [ NOT ] NULL;
+    // (3) [ NOT ] LIKE expression [ ESCAPE expression ]; (4) [ NOT ] BETWEEN expression AND expression;
+    // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")"
+    G.Define(PredicateTail,
+             Alt({(T(K.Eq) + AnyOf({K.kwTRUE, K.kwFALSE})).If(TvqGuard::InCriterionMode()),
+                  N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedSubquery)}),
+                  T(K.kwIS) + Opt(T(K.kwNOT)) + T(K.kwNULL),
+                  Opt(T(K.kwNOT)) + T(K.kwLIKE) + N(Expression) + Opt(T(K.kwESCAPE) + N(Expression)),
+                  Opt(T(K.kwNOT)) + T(K.kwBETWEEN) + N(Expression) + T(K.kwAND) + N(Expression),
+                  Opt(T(K.kwNOT)) + T(K.kwIN) + T(K.LParen) + Alt({N(Subquery), N(ExpressionList)}) +
+                      T(K.RParen)}));
+    // comparison-operator: (0) "="; (1) "<>"; (2) "!="; (3) "<="; (4) "!>"; (5) "<"; (6) ">="; (7) "!<";
+    // (8) ">"
+    G.Define(ComparisonOperator, AnyOf({K.Eq, K.NotEqual, K.BangEqual, K.LessEqual, K.NotGreater, K.Less,
+                                        K.GreaterEqual, K.NotLess, K.Greater}));
+    // quantified-subquery: ( (0) ALL | (1) SOME | (2) ANY ) "(" subquery ")"
+    G.Define(QuantifiedSubquery,
+             AnyOf({K.kwALL, K.kwSOME, K.kwANY}) + T(K.LParen) + N(Subquery) + T(K.RParen));
+
+    // --- FROM clause and joins ---
+
+    G.Define(FromClause, T(K.kwFROM) + Opt(N(TableReferenceList)));
+    G.Define(TableReferenceList, N(TableReference) + Loop(N(JoinPart)));
+    // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ] );
+    // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ]
+    G.Define(TableReference,
+             Alt({T(K.LParen) + Alt({N(TableReferenceList) + T(K.RParen),
+                                     N(Subquery) + T(K.RParen) + Opt(N(Correlation))}),
+                  (N(ObjectName) + T(K.LParen) + N(ArgumentList) + T(K.RParen) + Opt(N(Correlation)))
+                      .If(SecondNextIs({K.LParen, K.Dot})),
+                  N(ObjectName) + Opt(N(Correlation))}));
+    // join-part: (0) "," table-reference; (1) CROSS JOIN table-reference;
+    // (2) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
+    G.Define(JoinPart, Alt({T(K.Comma) + N(TableReference), T(K.kwCROSS) + T(K.kwJOIN) + N(TableReference),
+                            N(JoinType) + T(K.kwJOIN) + N(TableReference) +
+                                Opt(N(JoinPart) + Loop(N(JoinPart))) + T(K.kwON) + N(SearchCondition)}));
+    // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ); (1) nothing
+    G.Define(JoinType, Alt({Alt({T(K.kwINNER), AnyOf({K.kwLEFT, K.kwRIGHT, K.kwFULL}) + Opt(T(K.kwOUTER))}),
+                            Nothing()}));
+    G.Define(Correlation, Opt(T(K.kwAS)) + N(Name));
+
+    // --- Select statement, query expressions and select list ---
+
+    G.Define(SelectStatement, N(QueryExpression) + Opt(N(OrderByClause)) + Opt(T(K.Semicolon)));
+    G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
+    // query-expression: query-primary { ( (0) UNION | (1) EXCEPT | (2) INTERSECT ) [ ALL ] query-primary }
+    G.Define(QueryExpression, N(QueryPrimary) + Loop(AnyOf({K.kwUNION, K.kwEXCEPT, K.kwINTERSECT}) +
+                                                     Opt(T(K.kwALL)) + N(QueryPrimary)));
+    // query-primary: (0) query-specification; (1) "(" query-expression ")"
+    G.Define(QueryPrimary, Alt({N(QuerySpecification), T(K.LParen) + N(QueryExpression) + T(K.RParen)}));
+    G.Define(QuerySpecification, N(SelectHead) + Opt(N(FromClause)) + Opt(T(K.kwWHERE) + N(SearchCondition)) +
+                                     Opt(N(GroupByClause)) + Opt(T(K.kwHAVING) + N(SearchCondition)));
+    // select-head: SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) select-list
+    G.Define(SelectHead, T(K.kwSELECT) + Alt({Nothing(), T(K.kwALL), T(K.kwDISTINCT)}) + N(SelectList));
+    G.Define(SelectList, Opt(N(SelectItem) + Loop(T(K.Comma) + N(SelectItem))));
+    // select-item: (0) "*"; (1) alias-name "=" expression; (2) object-name ".*";
+    // (3) expression [ [ AS ] alias-name ]
+    G.Define(SelectItem, Alt({T(K.Star), (N(AliasName) + T(K.Eq) + N(Expression)).If(SecondNextIs({K.Eq})),
+                              (N(ObjectName) + T(K.DotStar)).If(SecondNextIs({K.Dot, K.DotStar})),
+                              N(Expression) + Opt(Opt(T(K.kwAS)) + N(AliasName))}));
+    // alias-name: (0) name; (1) string-literal
+    G.Define(AliasName, Alt({N(Name), N(StringLiteral)}));
+    G.Define(GroupByClause, T(K.kwGROUP) + T(K.kwBY) + N(Expression) + Loop(T(K.Comma) + N(Expression)));
+    G.Define(OrderByClause,
+             T(K.kwORDER) + T(K.kwBY) + N(SortSpecification) + Loop(T(K.Comma) + N(SortSpecification)));
+    // sort-specification: expression [ ( (0) ASC | (1) DESC ) ]
+    G.Define(SortSpecification, N(Expression) + Opt(AnyOf({K.kwASC, K.kwDESC})));
+}
