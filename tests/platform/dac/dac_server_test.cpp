@@ -174,6 +174,20 @@ TEST_F(DAC_SUITE, ExecuteReportsAffectedRowsAndOpenReadsNulls)
     EXPECT_EQ(rows[2][0].toInt(), 3);
 }
 
+TEST_F(DAC_SUITE, NonAsciiColumnNamesAreDecodedAsTheConnectionsCharacterSet)
+{
+    // Firebird's driver hands names over as Latin-1 while their bytes are the connection's UTF-8.
+    const QString quote = isServer(TestServer::MariaDB) ? QStringLiteral("`") : QStringLiteral("\"");
+    dac::Query query(*connection);
+    query.setSql(QStringLiteral("SELECT id AS %1Région%1, name AS %1größe%1 FROM %2").arg(quote, table));
+    query.open();
+    const dac::FieldDefinitions &fields = query.fieldDefinitions();
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields[0].name, QStringLiteral("Région"));
+    EXPECT_EQ(fields[1].name, QStringLiteral("größe"));
+    EXPECT_EQ(query.fieldIndex(QStringLiteral("région")), 0);
+}
+
 TEST_F(DAC_SUITE, FieldDefinitionsAreKnownBeforeTheFirstRow)
 {
     dac::Query query(*connection);
