@@ -308,6 +308,17 @@ void TvqBaseMetadataProvider::FillFieldFromFieldDef(const TvqFieldDef &Definitio
     Field->EndUpdate();
 }
 
+void TvqBaseMetadataProvider::MergeFieldDef(TastContextBase *Context, TvqMetadataFieldsList *Fields,
+                                            const TvqFieldDef &Definition) const
+{
+    const std::unique_ptr<TSQLQualifiedName> name = FieldName(Context, Definition.Name);
+    const int index = Fields->IndexOfName(name.get());
+    if (index < 0)
+        FillFieldFromFieldDef(Definition, Fields->AddField(), true, name.get());
+    else
+        FillFieldFromFieldDef(Definition, Fields->GetField(index), false, name.get());
+}
+
 void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *Context, dac::Connection *Connection,
                                                         TvqMetadataObject *Object)
 {
@@ -322,14 +333,8 @@ void TvqBaseMetadataProvider::LoadObjectFieldsFromQuery(TastContextBase *Context
             return;
         try {
             dataset->SetCommandText(sql);
-            for (const TvqFieldDef &def : dataset->DescribeFields()) {
-                const std::unique_ptr<TSQLQualifiedName> name = FieldName(Context, def.Name);
-                const int index = fields->IndexOfName(name.get());
-                if (index < 0)
-                    FillFieldFromFieldDef(def, fields->AddField(), true, name.get());
-                else
-                    FillFieldFromFieldDef(def, fields->GetField(index), false, name.get());
-            }
+            for (const TvqFieldDef &def : dataset->DescribeFields())
+                MergeFieldDef(Context, fields, def);
             fields->SetLoaded(true);
         } catch (const std::exception &e) {
             qCInfo(lcMetadataLoad) << "fields of" << Object->GetNameStr() << "not described:"

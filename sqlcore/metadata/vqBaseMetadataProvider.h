@@ -144,6 +144,9 @@ protected:
     QString QuoteFieldName(const QString &Name) const;
     // A column name as a one-part name with the server's case rule.
     std::unique_ptr<TSQLQualifiedName> FieldName(TastContextBase *Context, const QString &Name) const;
+    // Fills the field of Definition's name in Fields, adding it when the list has none of that name.
+    void MergeFieldDef(TastContextBase *Context, TvqMetadataFieldsList *Fields,
+                       const TvqFieldDef &Definition) const;
 
     dac::Connection *FConnection = nullptr;
     bool FConnectedFlag = false;

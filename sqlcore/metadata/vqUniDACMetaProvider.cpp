@@ -107,12 +107,7 @@ bool TvqUniDACMetadataProvider::LoadFieldsFromListing(TastContextBase *Context, 
         def.Size = length.isNull() ? 0 : length.toInt();
         def.Precision = precision.isNull() ? 0 : precision.toInt();
         def.Required = columns.value(row, QStringLiteral("NULLABLE")).toInt() == 0;
-        const std::unique_ptr<TSQLQualifiedName> name = FieldName(Context, def.Name);
-        const int index = fields->IndexOfName(name.get());
-        if (index < 0)
-            FillFieldFromFieldDef(def, fields->AddField(), true, name.get());
-        else
-            FillFieldFromFieldDef(def, fields->GetField(index), false, name.get());
+        MergeFieldDef(Context, fields, def);
     }
     fields->SetLoaded(true);
     return true;

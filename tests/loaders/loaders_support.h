@@ -43,6 +43,10 @@ private:
     std::vector<CannedAnswer> m_answers;
 };
 
+class TvqMetadataRecords;
+// One line per loaded relation, in load order: "Key(k1,k2)->ChildSchema.Child(c1,c2)".
+QStringList RelationLines(const TvqMetadataRecords &records);
+
 // Readable QString values in test failures.
 inline void PrintTo(const QString &text, std::ostream *os)
 {

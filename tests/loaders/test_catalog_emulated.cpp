@@ -50,12 +50,7 @@ protected:
     }
     static QString Relations(const TvqMetadataRecords &records)
     {
-        QStringList lines;
-        for (int i = 0; i < records.Count(); ++i)
-            for (const TvqLoadedRelation &r : records.At(i).Relations)
-                lines.append(QStringLiteral("%1(%2)->%3.%4(%5)")
-                                 .arg(records.At(i).Object.Name, r.KeyFields.join(','), r.ChildSchema,
-                                      r.ChildName, r.ChildFields.join(',')));
+        QStringList lines = RelationLines(records);
         lines.sort();
         return lines.join("; ");
     }

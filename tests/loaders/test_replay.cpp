@@ -70,13 +70,7 @@ QString Objects(const TvqMetadataRecords &records)
 
 QString Relations(const TvqMetadataRecords &records)
 {
-    QStringList lines;
-    for (int i = 0; i < records.Count(); ++i)
-        for (const TvqLoadedRelation &r : records.At(i).Relations)
-            lines.append(QStringLiteral("%1(%2)->%3.%4(%5)")
-                             .arg(records.At(i).Object.Name, r.KeyFields.join(','), r.ChildSchema,
-                                  r.ChildName, r.ChildFields.join(',')));
-    return lines.join("; ");
+    return RelationLines(records).join("; ");
 }
 
 const Answer kExists{"where 0<>0", {}, {}};
