@@ -24,12 +24,16 @@ run_sanitized() {
 for t in "${core_tests[@]}"; do run_sanitized "$t"; done
 for t in "${window_tests[@]}"; do ASAN_OPTIONS=detect_leaks=0 run_sanitized "$t"; done
 
-# Four threads parsing through one context, under ThreadSanitizer: that one small program only.
+# Four threads parsing through one context, and a metadata load aborted from another thread (on SQLite),
+# under ThreadSanitizer: those two small programs only.
 bash scripts/build.sh build-tsan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=OFF \
-  --target dialects_generic_shared_context_tests
+  --target dialects_generic_shared_context_tests loaders_sqlite_test
 echo "== dialects_generic_shared_context_tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dialects/generic/dialects_generic_shared_context_tests --gtest_brief=1
+echo "== loaders_sqlite_test (abort from another thread) under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/loaders/loaders_sqlite_test --gtest_brief=1 \
+  --gtest_filter='*AbortFromAnotherThread*'
 
 # The servers' connection settings reach the tests through LUMORA_* environment variables.
 servers_env=$(mktemp)
