@@ -2,6 +2,7 @@
 // regenerated text and the provider's answers.
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/generic/GenericProviderSupport.h"
 #include "dialects/generic/SQL92Grammar.h"
 #include "dialects/generic/SQL92Parser.h"
 #include "dialects/generic/SQL92Scanner.h"
@@ -253,6 +254,22 @@ TEST(Sql92Provider, AnswersOfANewProvider)
     TObject plain;
     EXPECT_TRUE(p.GetPropertiesFormClass(&plain).isEmpty());
     EXPECT_TRUE(p.GetPropertiesFormClass(nullptr).isEmpty());
+    // Descendants of a link, a datasource or a union sub-query take its dialog, as the model tells.
+    static QStringList chain;
+    SetGenericModelClassChain([](TObject *) { return chain; });
+    const struct
+    {
+        QStringList Chain;
+        const char *Form;
+    } forms[] = {{{"TvqMyLink", "TvqLink"}, "TvqLinkPropsForm"},
+                 {{"TvqDatasource"}, "TvqDatasourcePropsForm"},
+                 {{"TvqUnionSubQuery", "TvqUnionSubQueryBase"}, "TvqQueryPropsForm"},
+                 {{"TvqField"}, ""}};
+    for (const auto &f : forms) {
+        chain = f.Chain;
+        EXPECT_EQ(p.GetPropertiesFormClass(&plain).toStdString(), f.Form) << f.Chain.join(u',').toStdString();
+    }
+    SetGenericModelClassChain(nullptr);
 }
 
 TEST(Sql92Provider, AssignCopiesTheSettingsOfItsKind)
