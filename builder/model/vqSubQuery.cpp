@@ -382,6 +382,14 @@ void TvqSubQuery::UpdateTabCaption()
         Tab->SetCaption(GetTabCaption());
 }
 
+void TvqSubQuery::CreateControls()
+{
+    if (ControlsCreated())
+        return;
+    TvqUnionGroup::CreateControls();
+    ShowActiveUnionSubQuery();
+}
+
 bool TvqSubQuery::NeedsControls() const
 {
     if (Builder() && Builder()->ControlsCreated())

@@ -83,6 +83,8 @@ public:
     void UpdateTabCaption();
 
     bool NeedsControls() const override;
+    // The controls, then the active union subquery's panel shown.
+    void CreateControls() override;
     void CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources) override;
     void CollectVisibleCTEs(TastCTEList &List) override;
 

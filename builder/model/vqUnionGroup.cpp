@@ -116,6 +116,14 @@ void TvqQueryBase::UpdateUnionOperatorControl()
     }
 }
 
+void TvqQueryBase::CreateControls()
+{
+    if (ControlsCreated())
+        return;
+    TvqQueryBuilderControlOwner::CreateControls();
+    UpdateUnionOperatorControl();
+}
+
 void TvqQueryBase::RealignQueryTab()
 {
     if (FSubQuery)

@@ -33,6 +33,8 @@ public:
     void SetUnionOperator(const QString &Operator);
     void SetUnionAll(bool Value);
     void UpdateUnionOperatorControl();
+    // The controls, then the operator control told its operator.
+    void CreateControls() override;
 
     // Moves the operand into Group (appended); null takes it out of its group.
     void SetUnionGroup(TvqUnionGroup *Group);
