@@ -16,6 +16,7 @@
 #include "platform/dac/ResultStreamModel.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +248,34 @@ TEST_F(RUN_SUITE, ClosingTheWindowWhileItsStatementRunsStopsItWithinAFewSeconds)
     EXPECT_TRUE(RetiredSessions::joinAll(10000));
     EXPECT_LT(clock.elapsed(), 10000);
     QTest::qWait(50);
+}
+
+// The SQLite file again, through the ODBC driver, which offers no way to interrupt a statement.
+TEST(UninterruptibleRun, CancelSaysThatTheNextRunWaitsForTheCancelledStatement)
+{
+    if (kServer != TestServer::SQLite)
+        GTEST_SKIP() << "once is enough";
+    dac::ConnectionSettings odbc = lumora::test::serverSettings(TestServer::SQLite);
+    odbc.providerName = QStringLiteral("ODBC");
+    odbc.options.insert(QStringLiteral("Driver"), QStringLiteral("SQLite3"));
+    QFile(odbc.database).open(QIODevice::Append);
+    std::unique_ptr<TFQBuilder> window = connectedQueryWindow(odbc);
+    ASSERT_TRUE(window) << "the SQLite ODBC driver (libsqliteodbc) is missing";
+    window->AdvMemo1->setText(
+        QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3000000) "
+                       "SELECT count(*) AS x FROM c"));
+    window->SpeedButton4->click();
+    QTest::qWait(200);
+    window->SpeedButton6->click();
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Cancelado..."));
+    const QStringList events = logEvents(*window);
+    ASSERT_EQ(events.size(), 3) << events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(events[1], QStringLiteral("Cancelado..."));
+    EXPECT_TRUE(events[2].contains(QStringLiteral("Aguarda"))) << events[2].toStdString();
+    // The next run comes after the cancelled statement, and completes.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 2 AS depois")));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("2"));
 }
 
 TEST_F(RUN_SUITE, AFailedRunClearsTheRowsOfTheRunBefore)
