@@ -252,3 +252,18 @@ TEST_F(Sql92Server, ObjectsComeFromTheInformationSchemaOrTheMetadataProvider)
             found = true;
     EXPECT_TRUE(found) << T.toStdString();
 }
+
+TEST_F(Sql92Server, DefaultDatabaseFromTheInformationSchema)
+{
+    if (kServer != TestServer::PostgreSQL && kServer != TestServer::MariaDB)
+        GTEST_SKIP() << "no INFORMATION_SCHEMA";
+    Provider.SetUseInformationSchema(true);
+    std::unique_ptr<TSQLQualifiedName> name = Provider.GetDefaultDatabaseName(&Context, Connection.get());
+    ASSERT_TRUE(name);
+    ASSERT_EQ(name->GetCount(), 1);
+    // MariaDB has one catalog for all its databases.
+    const QString expected = kServer == TestServer::MariaDB
+                                 ? QStringLiteral("def")
+                                 : Rows(QStringLiteral("SELECT current_database()")).value(0);
+    EXPECT_EQ(name->GetItem(0)->Text().toStdString(), expected.toStdString());
+}
