@@ -607,12 +607,12 @@ bool InformixLoadMetadataRelations(const TvqLoadMetadataArgs &args)
                 "select n.owner as PK_SCHEMA_NAME, n.tabname as PK_TABLE_NAME, p.colname as "
                 "PK_FIELD_NAME, t.owner as FK_SCHEMA_NAME, t.tabname as FK_TABLE_NAME, c.colname as "
                 "FK_FIELD_NAME, %1 as ORDINAL, s.constrid as RELATION_ID from sysconstraints s, "
-                "systables t, sysindexes i, sysreferences r, sysconstraints pc, sysindexes pi, "
+                "systables t, sysindexes i, sysreferences r, sysconstraints rc, sysindexes ri, "
                 "systables n, syscolumns c, syscolumns p where s.constrtype = 'R' and t.tabid = "
                 "s.tabid and i.idxname = s.idxname and i.tabid = s.tabid and r.constrid = "
-                "s.constrid and pc.constrid = r.primary and pi.idxname = pc.idxname and pi.tabid = "
-                "pc.tabid and n.tabid = r.ptabid and c.tabid = t.tabid and c.colno = abs(i.part%1) "
-                "and p.tabid = n.tabid and p.colno = abs(pi.part%1)")
+                "s.constrid and rc.constrid = r.primary and ri.idxname = rc.idxname and ri.tabid = "
+                "rc.tabid and n.tabid = r.ptabid and c.tabid = t.tabid and c.colno = abs(i.part%1) "
+                "and p.tabid = n.tabid and p.colno = abs(ri.part%1)")
                 .arg(k));
     }
     fetcher.SQL = branches.join(QLatin1String(" union all ")) + QStringLiteral(" order by 5, 8, 7");

@@ -333,8 +333,8 @@ TEST(ReplayProbes, ExpectedProbeFailuresLogAtDebugLevelOnly)
     // A server that knows none of the other kinds' probe statements.
     Replay replay({});
     lumora::test::LogCapture log("lumora.metadata.load");
-    for (TvqUniversalSyntaxServerType server :
-         {ustMSSQL, ustOracle, ustDB2, ustSybase, ustInformix, ustMSAccess}) {
+    for (int kind = ustMSSQL; kind < ustUnknown; ++kind) {
+        const auto server = TvqUniversalSyntaxServerType(kind);
         TvqProviderLoadEnvironment env(replay.provider, nullptr, ServerDescriptorFor(server));
         EXPECT_EQ(ServerDescriptorFor(server).IsSupportConnectedServer(env), 0) << server;
     }
