@@ -9,8 +9,9 @@ build_pkgs=(build-essential cmake ninja-build pkg-config ccache
   libqscintilla2-qt6-dev libsqlite3-dev libpugixml-dev libsodium-dev
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev)
+# clang with its libFuzzer runtime and the symbolizer its reports use build and run the fuzz targets.
 test_pkgs=(postgresql-15 postgresql-client-15 mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
-  tdsodbc libsqliteodbc odbc-postgresql xvfb xauth)
+  tdsodbc libsqliteodbc odbc-postgresql xvfb xauth clang libclang-rt-dev llvm)
 
 pkgs=("${build_pkgs[@]}")
 if [ "$mode" = test ]; then

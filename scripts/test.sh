@@ -43,5 +43,8 @@ trap cleanup EXIT
 bash scripts/test-servers.sh start "$servers_env"
 set -a; . "$servers_env"; set +a
 
-cd build-test
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd build-test && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+# Every reader of outside input under the fuzzer for a short while, so that a regression in a reader shows
+# at once; a finding fails the run with its input printed.
+bash scripts/fuzz.sh --all 20

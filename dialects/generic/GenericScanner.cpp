@@ -340,3 +340,11 @@ void TvqGenericScanner::CheckLiteral(TvqToken &Token)
 {
     Token.Kind = FSpec.LookupKeyword(Token.Text.constData(), static_cast<int>(Token.Text.size()));
 }
+
+QStringList TvqGenericScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; FSpec.KeywordText && i < FSpec.KeywordCount(); ++i)
+        words << QString::fromLatin1(FSpec.KeywordText(i));
+    return words;
+}

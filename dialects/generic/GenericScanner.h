@@ -40,6 +40,9 @@ struct TvqGenericScannerSpec
     uint64_t IdentChars[2] = {0, 0};
     // The kind of a word written in any case: a keyword's, or the identifier kind.
     int32_t (*LookupKeyword)(const QChar *Text, int Length) = nullptr;
+    // The keyword list in kind order, lower case, for KeywordTexts.
+    int (*KeywordCount)() = nullptr;
+    const char *(*KeywordText)(int Index) = nullptr;
     // Token kinds; a form the dialect lacks keeps NoSym (its start state is never set).
     int32_t End = 0, Integer = 0, Real = 0, OdbcLiteral = 0, Identifier = 0, QuotedIdentifier = 0,
             BracketedIdentifier = 0, BackquotedIdentifier = 0, HexInteger = 0, String = 0, Dot = 0,
@@ -91,6 +94,9 @@ struct TvqGenericScannerSpec
 
 class TvqGenericScanner : public TvqBaseScanner
 {
+public:
+    QStringList KeywordTexts() const override;
+
 protected:
     // Spec must outlive the scanner (dialects keep theirs in a function-local static).
     explicit TvqGenericScanner(const TvqGenericScannerSpec &Spec) : FSpec(Spec) {}

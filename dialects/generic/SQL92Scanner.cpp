@@ -26,6 +26,8 @@ struct SQL92Spec : TvqGenericScannerSpec
         for (char c : {'#', '&', '@', '[', '\\', ']', '^', '`', '}'})
             AsciiStates[int(c)] = gsInvalid;
         LookupKeyword = sql92::LookupKeyword;
+        KeywordCount = sql92::KeywordCount;
+        KeywordText = sql92::KeywordText;
         GENERIC_SCANNER_KINDS_FROM_SCOPE(*this);
     }
 };

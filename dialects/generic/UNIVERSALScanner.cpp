@@ -29,6 +29,8 @@ struct UniversalSpec : TvqGenericScannerSpec
         for (char c : {'$', '&', '\\', ']', '^', '}'})
             AsciiStates[int(c)] = gsInvalid;
         LookupKeyword = universal::LookupKeyword;
+        KeywordCount = universal::KeywordCount;
+        KeywordText = universal::KeywordText;
         GENERIC_SCANNER_KINDS_FROM_SCOPE(*this);
         BracketedIdentifier = kBracketedIdentifier;
         BackquotedIdentifier = kBackquotedIdentifier;

@@ -6,6 +6,7 @@
 #include "sqlcore/parser/vqScannerSupport.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
 
     TvqCharSet &IgnoreSet() { return *FIgnoreSet; }
     TvqStartTable &StartTable() { return *FStartTable; }
+
+    // The words CheckLiteral takes for keywords, lower case; for tools that list a dialect's vocabulary
+    // (the fuzzing dictionaries). None unless the dialect lists them.
+    virtual QStringList KeywordTexts() const { return {}; }
 
 protected:
     // The dialect compares the lower-cased text with its keywords and sets the kind of a keyword.
