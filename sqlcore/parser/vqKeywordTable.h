@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 
@@ -22,8 +21,6 @@ public:
     // The kind of the keyword Text is, or -1.
     int32_t Find(const QString &Text) const;
     int Count() const { return static_cast<int>(FKinds.size()); }
-    // Every word of the table, lower case, in no particular order.
-    QStringList Words() const { return FKinds.keys(); }
 
 private:
     QHash<QString, int32_t> FKinds;
