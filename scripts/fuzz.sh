@@ -7,6 +7,9 @@
 #   fuzz.sh --all SECONDS                         every target (as many at once as there are cores); a
 #                                                 finding fails with its input printed (CI)
 #
+# --all starts each target from its seeds alone with a fixed random seed (LUMORA_FUZZ_SEED, 1), so that
+# a run is the same on every machine, a slower one only stopping earlier on the same path.
+#
 # What a target finds, and the corpus it grows, stay outside the repository, in
 # ${LUMORA_FUZZ_DIR:-~/.cache/lumora-fuzz}/TARGET/{findings,corpus}. Seeds are made afresh on each run:
 # for SQL targets from the test corpora and SQL files fuzz/seeds/sql.list names, for the others from
@@ -67,10 +70,10 @@ prepare() {
   return 0
 }
 
-# Runs TARGET for SECONDS in its folder; extra arguments go to libFuzzer.
+# Runs TARGET for SECONDS in its folder, growing CORPUS (a folder); extra arguments go to libFuzzer.
 run_target() {
-  local target=$1 seconds=$2
-  shift 2
+  local target=$1 seconds=$2 corpus=$3
+  shift 3
   local dir=$work/$target cmd
   mapfile -t cmd < <(prepare "$target")
   [ ${#cmd[@]} -gt 0 ] || return 2
@@ -78,7 +81,7 @@ run_target() {
   local dialect=""
   [[ $target == sql-* ]] && dialect=${target#sql-}
   LUMORA_FUZZ_DIALECT=$dialect "${cmd[@]}" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$dir/findings/" "$@" corpus seeds
+    -artifact_prefix="$dir/findings/" "$@" "$corpus" seeds
 }
 
 # Prints what a failed run left: the end of its log and every finding written since Marker.
@@ -115,12 +118,17 @@ case "${1:-}" in
   # Each target in its own shell; its log and exit code land in the logs folder.
   printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c '
     limits=($limits_text)
-    if run_target "$1" "$2" >"$3/$1.log" 2>&1; then echo 0 >"$3/$1.rc"; else echo $? >"$3/$1.rc"; fi
+    mkdir -p "$3/$1.corpus"
+    if run_target "$1" "$2" "$3/$1.corpus" -seed="${LUMORA_FUZZ_SEED:-1}" >"$3/$1.log" 2>&1; then
+      echo 0 >"$3/$1.rc"
+    else
+      echo $? >"$3/$1.rc"
+    fi
   ' _ {} "$seconds" "$logs"
   failed=0
   for t in "${targets[@]}"; do
     rc=$(cat "$logs/$t.rc" 2>/dev/null || echo 1)
-    stats=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$logs/$t.log" | tail -n 1 | sed 's/^#//; s/[[:space:]]\+/ /g')
+    stats=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$logs/$t.log" | tail -n 1 | sed 's/^#//; s/[[:space:]]\+/ /g' || true)
     if [ "$rc" = 0 ]; then
       echo "fuzz $t: ok ($stats)"
     else
@@ -132,7 +140,7 @@ case "${1:-}" in
   [ "$failed" = 0 ]
   ;;
 "" | -h | --help)
-  sed -n '2,15p' "$0"
+  sed -n '2,18p' "$0"
   exit 2
   ;;
 *)
@@ -140,6 +148,6 @@ case "${1:-}" in
   seconds=${2:?seconds}
   shift 2
   build_targets
-  run_target "$target" "$seconds" "$@"
+  run_target "$target" "$seconds" corpus "$@"
   ;;
 esac
