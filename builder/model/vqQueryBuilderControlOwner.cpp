@@ -34,6 +34,25 @@ void TvqQueryBuilderControlOwner::FreeNode(TvqQueryBuilderControlOwner *Node)
     delete Node;
 }
 
+bool TvqQueryBuilderControlOwner::RequestDelete()
+{
+    if (!AllowDelete())
+        return false;
+    FreeNode(this);
+    return true;
+}
+
+void TvqNodeDeleter::operator()(TvqQueryBuilderControlOwner *Node) const noexcept
+{
+    TvqQueryBuilder *Builder = Node ? Node->Builder() : nullptr;
+    try {
+        TvqQueryBuilderControlOwner::FreeNode(Node);
+    } catch (...) {
+        if (Builder)
+            Builder->HandleException(std::current_exception());
+    }
+}
+
 void TvqQueryBuilderControlOwner::BeforeDestruction()
 {
     if (FDestroying)

@@ -32,6 +32,9 @@ public:
     static void FreeNode(TvqQueryBuilderControlOwner *Node);
     // Frees this node (the "Remove" popup items).
     void Delete() { FreeNode(this); }
+    // A removal that may be refused: asks AllowDelete first, before anything is torn down, and frees the
+    // node only when it agrees. Answers whether the node is gone.
+    bool RequestDelete();
     void BeforeDestruction() override;
     bool IsDestroying() const { return FDestroying; }
 
@@ -93,6 +96,8 @@ public:
     virtual bool DatasourceRemoved(TvqDatasource *Datasource);
     virtual void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New);
     virtual void ShowPropertiesDialog(QPoint Position);
+    // Whether the node may go now (an application event may veto a removal); True here.
+    virtual bool AllowDelete() { return true; }
     void ShowProperties();
 
 protected:
@@ -133,9 +138,10 @@ private:
     bool FDestroying = false;
 };
 
-// Deleter for owners that hold a node in a unique_ptr.
+// Deleter for owners that hold a node in a unique_ptr. It runs in destructors, so a failing teardown
+// listener is reported instead of passed on.
 struct TvqNodeDeleter
 {
-    void operator()(TvqQueryBuilderControlOwner *Node) const { TvqQueryBuilderControlOwner::FreeNode(Node); }
+    void operator()(TvqQueryBuilderControlOwner *Node) const noexcept;
 };
 template <class T> using TvqNodePtr = std::unique_ptr<T, TvqNodeDeleter>;

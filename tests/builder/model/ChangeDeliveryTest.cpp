@@ -21,6 +21,8 @@ public:
     }
     int Delivered = 0;
     bool FailNext = false;
+    bool Veto = false;
+    bool AllowDelete() override { return !Veto; }
     int ControlsMade = 0;
 
 protected:
@@ -146,6 +148,21 @@ TEST(ChangeDelivery, ANodeMovedWithinABracketKeepsItsDepth)
     EXPECT_FALSE(Other->IsUpdating());
     C.Leaf->Changed();
     EXPECT_EQ(Other->Delivered, 1);
+}
+
+// A refusal is asked before anything is torn down.
+TEST(ChangeDelivery, VetoedRemovalLeavesTheNodeWhole)
+{
+    TChain C;
+    C.Leaf->Veto = true;
+    EXPECT_FALSE(C.Leaf->RequestDelete());
+    ASSERT_EQ(C.Middle->GetChildCount(), 1);
+    C.Leaf->Changed();
+    EXPECT_EQ(C.Leaf->Delivered, 1);
+    C.Leaf->Veto = false;
+    EXPECT_TRUE(C.Leaf->RequestDelete());
+    EXPECT_EQ(C.Middle->GetChildCount(), 0);
+    EXPECT_TRUE(C.Middle->Dependants().isEmpty());
 }
 
 TEST(ChangeDelivery, ControlsAreMadeOnceAndAbsentIndexesAnswerNull)
