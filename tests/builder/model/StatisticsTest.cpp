@@ -3,6 +3,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqParameters.h"
 #include "builder/model/vqQueryStatistics.h"
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
@@ -83,6 +84,35 @@ TEST_F(Statistics, AnUnknownObjectIsSplitIntoItsParts)
     EXPECT_EQ(Object->Database->GetNameStrNotQuoted().toStdString(), "db");
     EXPECT_EQ(Object->ObjectName->GetNameStrNotQuoted().toStdString(), "db.sch.t");
     EXPECT_EQ(Object->MetadataObject, nullptr);
+}
+
+class TNoSchemas : public TvqUniversalSyntaxProvider
+{
+public:
+    bool SupportsSchemas() const override { return false; }
+};
+
+TEST_F(Statistics, WithoutSchemasTheQualifiersAreTheDatabase)
+{
+    TNoSchemas Dialect;
+    Builder->SetSyntaxProvider(&Dialect);
+    TvqQueryStatistics *S = Stats(QStringLiteral("SELECT c FROM db.sch.t"));
+    ASSERT_EQ(S->UsedObjects()->GetCount(), 1);
+    TvqStatisticsDatabaseObject *Object = S->UsedObjects()->GetItem(0);
+    EXPECT_EQ(Object->Name->Text().toStdString(), "t");
+    EXPECT_EQ(Object->Schema->Text().toStdString(), "");
+    EXPECT_EQ(Object->Database->GetNameStrNotQuoted().toStdString(), "db.sch");
+    EXPECT_EQ(Object->ObjectName->GetNameStrNotQuoted().toStdString(), "db.sch.t");
+    Builder->SetSQL(QString());
+    Builder->SetSyntaxProvider(Provider.get());
+}
+
+// Binding leaves a bare column of an unknown table unbound, so the column is written with its table here.
+TEST_F(Statistics, AColumnOfAnUnknownTableHasNoEmptySchemaInItsFullName)
+{
+    TvqQueryStatistics *S = Stats(QStringLiteral("SELECT t.c FROM t"));
+    ASSERT_EQ(S->UsedColumns()->GetCount(), 1);
+    EXPECT_EQ(S->UsedColumns()->GetItem(0)->FullName->GetNameStrNotQuoted().toStdString(), "t.c");
 }
 
 TEST_F(Statistics, SelectedColumnsComeFromTheSelectListOnly)
