@@ -7,6 +7,7 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -63,6 +64,16 @@ TEST(SharedContext, FourThreadsParseThroughOneContext)
                     kept[static_cast<std::size_t>(t)].emplace_back(
                         static_cast<TSQLSelectStatement *>(tree->Clone(&context).release()));
                 kept[static_cast<std::size_t>(t)].push_back(std::move(tree));
+                // A text that does not parse reports its error token on any thread.
+                if (round % 7 == 0) {
+                    try {
+                        context.ParseSelectStatement(QStringLiteral("SELECT a, FROM t"));
+                        ++mismatches[static_cast<std::size_t>(t)];
+                    } catch (const EvqSQLError &e) {
+                        if (e.TokenText() != QLatin1String("FROM"))
+                            ++mismatches[static_cast<std::size_t>(t)];
+                    }
+                }
                 while (kept[static_cast<std::size_t>(t)].size() > kKept)
                     kept[static_cast<std::size_t>(t)].pop_front();
             }
