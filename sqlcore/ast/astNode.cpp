@@ -6,6 +6,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 TastFieldSlot::~TastFieldSlot() = default;
 
@@ -115,8 +117,51 @@ TastFieldsList TastNodeBase::FieldsList()
     return TastFieldsList(this);
 }
 
+namespace {
+thread_local const TastNodeBase *GLeftOutChild = nullptr;
+
+// Children of Node pushed so that the first is taken from the stack first.
+void PushChildren(std::vector<TastNodeBase *> &Stack, const TastNodeBase *Node)
+{
+    TastNodeList Children;
+    Node->GetChildren(Children);
+    for (qsizetype I = Children.size(); I-- > 0;)
+        Stack.push_back(Children[I]);
+}
+
+// Node and its descendants, each before its children, children in GetChildren order; Visit (N) runs
+// before N's children are asked for, so it may replace them.
+template <class TVisit> void WalkPreOrder(TastNodeBase *Node, TVisit &&Visit)
+{
+    std::vector<TastNodeBase *> Stack{Node};
+    while (!Stack.empty()) {
+        TastNodeBase *N = Stack.back();
+        Stack.pop_back();
+        Visit(N);
+        PushChildren(Stack, N);
+    }
+}
+} // namespace
+
+TastNodeBase::TLeaveOutChild::TLeaveOutChild(const TastNodeBase *Child) : FSaved(GLeftOutChild)
+{
+    GLeftOutChild = Child;
+}
+
+TastNodeBase::TLeaveOutChild::~TLeaveOutChild()
+{
+    GLeftOutChild = FSaved;
+}
+
+const TastNodeBase *TastNodeBase::LeftOutChild()
+{
+    return GLeftOutChild;
+}
+
 void TastNodeBase::Assign(const TPersistent *Source)
 {
+    // Only this Assign leaves the child out, not the copies it makes of the other children.
+    const TastNodeBase *LeftOut = std::exchange(GLeftOutChild, nullptr);
     const auto *Src = dynamic_cast<const TastNodeBase *>(Source);
     if (!Src) {
         TPersistent::Assign(Source);
@@ -145,7 +190,7 @@ void TastNodeBase::Assign(const TPersistent *Source)
     for (std::size_t I = 0; I < OwnFields.size(); ++I) {
         if (I < SrcFields.size() && SrcFields[I].DeclaringClass == OwnFields[I].DeclaringClass) {
             TastNodeBase *Child = SrcFields[I].Access(*MutableSrc).Node();
-            if (Child)
+            if (Child && Child != LeftOut)
                 Copies[I] = Child->Clone(FContext);
         }
     }
@@ -167,14 +212,18 @@ namespace {
 // The direct parent of Target within Root's subtree (Root included), or null.
 TastNodeBase *FindParent(TastNodeBase *Root, const TastNodeBase *Target)
 {
-    TastNodeList Children;
-    Root->GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        if (Child == Target)
-            return Root;
-    for (TastNodeBase *Child : Children)
-        if (TastNodeBase *Parent = FindParent(Child, Target))
-            return Parent;
+    std::vector<TastNodeBase *> Stack{Root};
+    while (!Stack.empty()) {
+        TastNodeBase *N = Stack.back();
+        Stack.pop_back();
+        TastNodeList Children;
+        N->GetChildren(Children);
+        for (TastNodeBase *Child : Children) {
+            if (Child == Target)
+                return N;
+            Stack.push_back(Child);
+        }
+    }
     return nullptr;
 }
 } // namespace
@@ -230,11 +279,7 @@ void TastNodeBase::ResetStats()
 
 void TastNodeBase::ResetStatsDeep()
 {
-    ResetStats();
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->ResetStatsDeep();
+    WalkPreOrder(this, [](TastNodeBase *N) { N->ResetStats(); });
 }
 
 void TastNodeBase::ReplaceSubSelectInSlot(TastFieldSlot &Slot, TastNodeBase *Parent,
@@ -319,22 +364,44 @@ void TastNodeBase::PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &Out
 
 int TastNodeBase::CalcStats()
 {
-    TastNodeList Children;
-    GetChildren(Children);
+    // A node's statistics merge its children's, so every child is done before its parent.
+    struct TFrame
+    {
+        TastNodeBase *Node;
+        TastNodeList Children;
+        qsizetype Next = 0;
+    };
+    std::vector<TFrame> Stack;
+    Stack.push_back({this, {}});
+    GetStatsChildren(Stack.back().Children);
     int Sum = 0;
-    for (TastNodeBase *Child : Children)
-        Sum += Child->CalcStats();
-    return Sum + CollectStats();
+    while (!Stack.empty()) {
+        TFrame &Top = Stack.back();
+        if (Top.Next < Top.Children.size()) {
+            TastNodeBase *Child = Top.Children[Top.Next++];
+            Stack.push_back({Child, {}});
+            Child->GetStatsChildren(Stack.back().Children);
+            continue;
+        }
+        Sum += Top.Node->CollectStats();
+        Stack.pop_back();
+    }
+    return Sum;
 }
 
 void TastNodeBase::UnbindAll(bool IncludeSelf)
 {
-    if (IncludeSelf)
-        Unbind();
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->UnbindAll(true);
+    std::vector<std::pair<TastNodeBase *, bool>> Stack{{this, IncludeSelf}};
+    while (!Stack.empty()) {
+        auto [N, Self] = Stack.back();
+        Stack.pop_back();
+        if (Self)
+            N->Unbind();
+        TastNodeList Children;
+        N->GetChildren(Children);
+        for (qsizetype I = Children.size(); I-- > 0;)
+            Stack.emplace_back(Children[I], N->UnbindsChild(Children[I]));
+    }
 }
 
 void TastNodeBase::Fixup(dac::Connection *Connection)
@@ -346,58 +413,74 @@ void TastNodeBase::Fixup(dac::Connection *Connection)
 
 void TastNodeBase::GetAllChildren(TastNodeList &List) const
 {
-    TastNodeList Children;
-    GetChildren(Children);
-    List.append(Children);
-    for (TastNodeBase *Child : Children)
-        Child->GetAllChildren(List);
+    // Each node's children as one block, then the blocks of those children in order.
+    std::vector<const TastNodeBase *> Stack{this};
+    while (!Stack.empty()) {
+        const TastNodeBase *N = Stack.back();
+        Stack.pop_back();
+        const qsizetype First = List.size();
+        N->GetChildren(List);
+        for (qsizetype I = List.size(); I-- > First;)
+            Stack.push_back(List[I]);
+    }
 }
 
 void TastNodeBase::CollectSourceReferences(TastSourceList &List)
 {
-    GetSourceReferences(List);
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->CollectSourceReferences(List);
+    WalkPreOrder(this, [&List](TastNodeBase *N) { N->GetSourceReferences(List); });
 }
 
 void TastNodeBase::CollectColumnReferences(TastNodeList &List)
 {
-    GetColumnReferences(List);
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->CollectColumnReferences(List);
+    WalkPreOrder(this, [&List](TastNodeBase *N) { N->GetColumnReferences(List); });
 }
 
 void TastNodeBase::ReplaceSubSelectsDeep(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)
 {
-    ReplaceSubSelects(Loader, ProxyClass);
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->ReplaceSubSelectsDeep(Loader, ProxyClass);
+    WalkPreOrder(this, [&](TastNodeBase *N) { N->ReplaceSubSelects(Loader, ProxyClass); });
 }
 
 bool TastNodeBase::ReplaceSourceReferenceDeep(TSQLFromSource *OldSource, TSQLFromSource *NewSource)
 {
-    bool Result = ReplaceSourceReference(OldSource, NewSource);
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        if (static_cast<void *>(Child) != static_cast<void *>(OldSource))
-            Result = Child->ReplaceSourceReferenceDeep(OldSource, NewSource) || Result;
+    // The old source's own subtree is not walked into.
+    bool Result = false;
+    std::vector<TastNodeBase *> Stack{this};
+    while (!Stack.empty()) {
+        TastNodeBase *N = Stack.back();
+        Stack.pop_back();
+        Result = N->ReplaceSourceReference(OldSource, NewSource) || Result;
+        TastNodeList Children;
+        N->GetChildren(Children);
+        for (qsizetype I = Children.size(); I-- > 0;)
+            if (static_cast<void *>(Children[I]) != static_cast<void *>(OldSource))
+                Stack.push_back(Children[I]);
+    }
     return Result;
 }
 
 bool TastNodeBase::RemoveSourceReferencesDeep(TSQLFromSource *Source)
 {
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->RemoveSourceReferencesDeep(Source);
-    RemoveSourceReferences(Source);
+    // Children first: a node may free a child only after the child's own subtree was done.
+    struct TFrame
+    {
+        TastNodeBase *Node;
+        TastNodeList Children;
+        qsizetype Next = 0;
+    };
+    std::vector<TFrame> Stack;
+    Stack.push_back({this, {}});
+    GetChildren(Stack.back().Children);
+    while (!Stack.empty()) {
+        TFrame &Top = Stack.back();
+        if (Top.Next < Top.Children.size()) {
+            TastNodeBase *Child = Top.Children[Top.Next++];
+            Stack.push_back({Child, {}});
+            Child->GetChildren(Stack.back().Children);
+            continue;
+        }
+        Top.Node->RemoveSourceReferences(Source);
+        Stack.pop_back();
+    }
     TastSourceList Refs;
     CollectSourceReferences(Refs);
     return !Refs.contains(Source);
@@ -405,21 +488,15 @@ bool TastNodeBase::RemoveSourceReferencesDeep(TSQLFromSource *Source)
 
 void TastNodeBase::BeforePrepareDeep()
 {
-    BeforePrepare();
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->BeforePrepareDeep();
+    WalkPreOrder(this, [](TastNodeBase *N) { N->BeforePrepare(); });
 }
 
 void TastNodeBase::ForEachDescendant(void (*Proc)(void *, TastNodeBase *), void *Data)
 {
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children) {
-        Proc(Data, Child);
-        Child->ForEachDescendant(Proc, Data);
-    }
+    WalkPreOrder(this, [this, Proc, Data](TastNodeBase *N) {
+        if (N != this)
+            Proc(Data, N);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------

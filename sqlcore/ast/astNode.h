@@ -105,11 +105,11 @@ public:
     // Binds the tree's names (see the binding visitor).
     virtual void PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
                                  dac::Connection *Connection);
-    // CalcStats of every child, then own CollectStats; the sum of all.
-    virtual int CalcStats();
-    // Unbind when IncludeSelf, then UnbindAll (True) on every child. A FROM source keeps the binding
-    // of its own name to itself.
-    virtual void UnbindAll(bool IncludeSelf);
+    // CalcStats of every child (in GetStatsChildren order), then own CollectStats; the sum of all.
+    int CalcStats();
+    // Unbind when IncludeSelf, then UnbindAll on every child, with IncludeSelf as UnbindsChild answers
+    // (a FROM source keeps the binding of its own name to itself).
+    void UnbindAll(bool IncludeSelf);
 
     // Binding with empty scopes.
     void Fixup(dac::Connection *Connection);
@@ -121,7 +121,8 @@ public:
     void ResetStats();
     void ResetStatsDeep();
 
-    // Recursive operations over GetChildren.
+    // Recursive operations over GetChildren. They walk with a stack of their own rather than calling
+    // themselves: a chain of binary operators makes a tree as deep as the chain is long.
     void GetAllChildren(TastNodeList &List) const;
     void CollectSourceReferences(TastSourceList &List);
     void CollectColumnReferences(TastNodeList &List);
@@ -133,6 +134,32 @@ public:
     void ForEachDescendant(void (*Proc)(void *Data, TastNodeBase *Child), void *Data);
 
 protected:
+    // The children CalcStats walks into, in the order their statistics are computed: GetChildren.
+    virtual void GetStatsChildren(TastNodeList &List) const { GetChildren(List); }
+    // Whether UnbindAll unbinds Child itself (it always walks into Child's children).
+    virtual bool UnbindsChild(const TastNodeBase *Child) const
+    {
+        Q_UNUSED(Child);
+        return true;
+    }
+
+    // While it lives, the next generic Assign on this thread copies every registered child of its source
+    // but Child, whose own field it sets to null: for classes that copy a long chain of such children
+    // one after another instead of one copy inside the other.
+    class TLeaveOutChild
+    {
+    public:
+        explicit TLeaveOutChild(const TastNodeBase *Child);
+        ~TLeaveOutChild();
+        TLeaveOutChild(const TLeaveOutChild &) = delete;
+        TLeaveOutChild &operator=(const TLeaveOutChild &) = delete;
+
+    private:
+        const TastNodeBase *FSaved;
+    };
+    // The child the next generic Assign on this thread leaves out (null for none).
+    static const TastNodeBase *LeftOutChild();
+
     // Appends Items into a children list the way list-like nodes do: after the registered fields of
     // the ancestors (the non-null ones) and before the first field declared by the node's own class.
     void GetChildrenWithItems(TastNodeList &List, const TastNodeList &Items) const;

@@ -38,6 +38,11 @@ void TSQLExpressionCast::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForma
 void TSQLExpressionCastOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
+    BuildAfterOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionCastOperator::BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
     Builder->WriteSymbol(QStringLiteral("::"));
     BuildChildSQL(Type, Builder, Format, false);
 }
@@ -59,6 +64,11 @@ void TSQLExpressionConvert::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
 void TSQLExpressionFieldSelection::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
+    BuildAfterOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionFieldSelection::BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
     if (FieldName) {
         Builder->WriteSymbol(QStringLiteral("."));
         FieldName->BuildSQL(Builder, Format);
@@ -70,6 +80,11 @@ void TSQLExpressionFieldSelection::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderS
 void TSQLExpressionMethodCall::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
+    BuildAfterOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionMethodCall::BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
     Builder->WriteSymbol(QStringLiteral("."));
     BuildChildSQL(MethodCall, Builder, Format, false);
 }

@@ -59,6 +59,10 @@ class TSQLExpressionCastOperator : public TSQLExpressionTypeCast
 public:
     using TSQLExpressionTypeCast::TSQLExpressionTypeCast;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    bool WritesOperandFirst() const override { return &ClassType() == &StaticClass(); }
+    void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // "Convert(t,x[,style])", without spaces after the commas.
@@ -79,6 +83,10 @@ public:
     using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
     TastField<TastNode> FieldName;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    bool WritesOperandFirst() const override { return &ClassType() == &StaticClass(); }
+    void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // "x.method(...)".
@@ -89,4 +97,8 @@ public:
     using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
     TastField<TastNode> MethodCall;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    bool WritesOperandFirst() const override { return &ClassType() == &StaticClass(); }
+    void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

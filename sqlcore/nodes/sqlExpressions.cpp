@@ -7,6 +7,8 @@
 #include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+#include <vector>
+
 AST_DEFINE_CLASS(TSQLExpressionItem)
 AST_DEFINE_CLASS(TSQLExpressionItemWithList)
 AST_DEFINE_CLASS(TSQLExpressionItemWithExpressionList)
@@ -364,14 +366,88 @@ void TSQLExpressionOr::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelect
 
 // ---------------------------------------------------------------------------------------------------
 
+namespace {
+// Node when it is an operand-carrying expression with an operand: the next link of an operand chain.
+const TSQLExpressionExpressionItem *ChainLink(const TSQLExpressionItem *Node)
+{
+    if (!IsNodeOf<TSQLExpressionExpressionItem>(Node))
+        return nullptr;
+    const auto *Link = static_cast<const TSQLExpressionExpressionItem *>(Node);
+    return Link->Operand ? Link : nullptr;
+}
+} // namespace
+
 TSQLExpressionExpressionItem::TSQLExpressionExpressionItem(TastContextBase *Context)
     : TSQLExpressionItem(Context)
 {
 }
 
+TSQLExpressionExpressionItem::~TSQLExpressionExpressionItem()
+{
+    // Each link is freed after its operand was taken from it, so none frees the rest of the chain.
+    std::unique_ptr<TSQLExpressionItem> Next = Operand.release();
+    while (ChainLink(Next.get()))
+        Next = static_cast<TSQLExpressionExpressionItem *>(Next.get())->Operand.release();
+}
+
+void TSQLExpressionExpressionItem::Assign(const TPersistent *Source)
+{
+    const auto *Src = dynamic_cast<const TSQLExpressionExpressionItem *>(Source);
+    const TSQLExpressionItem *Below = Src && Src != this ? Src->Operand.get() : nullptr;
+    if (!ChainLink(Below) || LeftOutChild() == Below) {
+        inherited::Assign(Source);
+        return;
+    }
+    // The links below are copied one by one without their operands and joined from the bottom up;
+    // everything is copied before this node lets go of its own children.
+    std::vector<const TSQLExpressionExpressionItem *> Links;
+    for (const TSQLExpressionExpressionItem *Link = ChainLink(Below); Link; Link = ChainLink(Link->Operand))
+        Links.push_back(Link);
+    std::unique_ptr<TSQLExpressionItem> Copy = CloneExpression(Links.back()->Operand, Context());
+    for (auto It = Links.rbegin(); It != Links.rend(); ++It) {
+        std::unique_ptr<TSQLExpressionExpressionItem> Link;
+        {
+            TLeaveOutChild LeaveOut((*It)->Operand);
+            Link = astClone(**It, Context());
+        }
+        Link->Operand.reset(std::move(Copy));
+        Copy = std::move(Link);
+    }
+    {
+        TLeaveOutChild LeaveOut(Below);
+        inherited::Assign(Source);
+    }
+    Operand.reset(std::move(Copy));
+}
+
 void TSQLExpressionExpressionItem::BuildOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    BuildChildSQL(Operand, Builder, Format, false);
+    std::vector<TSQLExpressionExpressionItem *> Links;
+    TSQLExpressionItem *Innermost = Operand;
+    while (IsNodeOf<TSQLExpressionExpressionItem>(Innermost)) {
+        auto *Link = static_cast<TSQLExpressionExpressionItem *>(Innermost);
+        // A dialect extender writes its node its own way; that node is written by its BuildSQL.
+        if (!Link->WritesOperandFirst() || Link->Extender())
+            break;
+        Links.push_back(Link);
+        Innermost = Link->Operand;
+    }
+    std::size_t Open = 0;
+    try {
+        for (; Open < Links.size(); ++Open)
+            Builder->BeginNode(Links[Open]);
+        BuildChildSQL(Innermost, Builder, Format, false);
+        while (Open > 0) {
+            TSQLExpressionExpressionItem *Link = Links[Open - 1];
+            Link->BuildAfterOperandSQL(Builder, Format);
+            --Open;
+            Builder->EndNode(Link);
+        }
+    } catch (...) {
+        while (Open > 0)
+            Builder->EndNode(Links[--Open]);
+        throw;
+    }
 }
 
 void TSQLExpressionExpressionItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -560,6 +636,12 @@ void TSQLExpressionOperatorPrefixWithSpace::DoBuildSQL(TSQLBuilder *Builder, TSQ
 void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
+    BuildAfterOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionOperatorPostfix::BuildAfterOperandSQL(TSQLBuilder *Builder,
+                                                         TSQLBuilderSelectFormat *Format)
+{
     BuildChildSQL(Operator, Builder, Format, false);
 }
 
@@ -596,6 +678,11 @@ void TSQLExpressionOperatorBinary::RestoreSubject(TSQLExpressionItem *Expression
 void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
+    BuildAfterOperandSQL(Builder, Format);
+}
+
+void TSQLExpressionOperatorBinary::BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
     Builder->Space(3);
     BuildChildSQL(Operator, Builder, Format, false);
     Builder->Space(2);

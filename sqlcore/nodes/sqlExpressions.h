@@ -116,11 +116,16 @@ public:
 };
 
 // An expression with one operand.
+//
+// The operand of an operator is often an operator itself: a + b + c is (a + b) + c, and a chain of
+// N terms nests N levels deep. Freeing, copying and writing an operand therefore go down such a chain
+// in a loop rather than one call inside the other, so that no chain a text can hold exhausts the stack.
 class TSQLExpressionExpressionItem : public TSQLExpressionItem
 {
     AST_CLASS(TSQLExpressionExpressionItem, TSQLExpressionItem)
 public:
     explicit TSQLExpressionExpressionItem(TastContextBase *Context);
+    ~TSQLExpressionExpressionItem() override;
     // A node of class T owning Operand.
     template <class T>
     static std::unique_ptr<T> CreateWithOperand(TastContextBase *Context,
@@ -133,8 +138,24 @@ public:
 
     TastField<TSQLExpressionItem> Operand;
 
+    void Assign(const TPersistent *Source) override;
+    // The operand's BuildSQL, when there is one. Operands that are written first (the left side of
+    // a + b) are opened one inside the other with BeginNode, the innermost operand is written, and they
+    // are closed from the inside out, each writing the rest of itself and its EndNode: the text and the
+    // node events of nested BuildSQL calls, without the nesting.
     void BuildOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    // A class whose text is its operand followed by the rest ("a + b", "x::t") answers true for its own
+    // class only (a subclass that writes itself otherwise must not inherit the answer), writes that rest
+    // in BuildAfterOperandSQL and its DoBuildSQL as BuildOperandSQL then BuildAfterOperandSQL.
+    virtual bool WritesOperandFirst() const { return false; }
+    virtual void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+    {
+        Q_UNUSED(Builder);
+        Q_UNUSED(Format);
+    }
 };
 
 class TSQLExpressionBrackets : public TSQLExpressionExpressionItem
@@ -271,6 +292,10 @@ class TSQLExpressionOperatorPostfix : public TSQLExpressionOperator
 public:
     using TSQLExpressionOperator::TSQLExpressionOperator;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    bool WritesOperandFirst() const override { return &ClassType() == &StaticClass(); }
+    void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // "left op right". Right is also spelled RightOperand by some dialect grammars.
@@ -293,4 +318,8 @@ public:
     bool IsCondition() const override;
     void RestoreSubject(TSQLExpressionItem *Expression) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    bool WritesOperandFirst() const override { return &ClassType() == &StaticClass(); }
+    void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

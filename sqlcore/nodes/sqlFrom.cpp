@@ -107,20 +107,6 @@ const TastNameSourceOps &NameSourceOps()
 }
 } // namespace
 
-namespace {
-// A source's own name is what binding attached to it; unbinding the rest of the tree must not cut it
-// off, or the source would be written from the bare parts instead of its metadata object.
-void UnbindAllButOwnName(TSQLFromSource *Source, TastNodeBase *OwnName, bool IncludeSelf)
-{
-    if (IncludeSelf)
-        Source->Unbind();
-    TastNodeList Children;
-    Source->GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        Child->UnbindAll(Child != OwnName);
-}
-} // namespace
-
 void TSQLSourceRef::Set(TSQLFromSource *Source)
 {
     FSource = Source;
@@ -513,14 +499,16 @@ void TSQLFromQuery::LoadFields(dac::Connection *Connection)
 
 // ---------------------------------------------------------------------------------------------------
 
-void TSQLFromObject::UnbindAll(bool IncludeSelf)
+// A source's own name is what binding attached to it; unbinding the rest of the tree must not cut it
+// off, or the source would be written from the bare parts instead of its metadata object.
+bool TSQLFromObject::UnbindsChild(const TastNodeBase *Child) const
 {
-    UnbindAllButOwnName(this, ObjectName.get(), IncludeSelf);
+    return Child != ObjectName.get();
 }
 
-void TSQLFromFunction::UnbindAll(bool IncludeSelf)
+bool TSQLFromFunction::UnbindsChild(const TastNodeBase *Child) const
 {
-    UnbindAllButOwnName(this, Name.get(), IncludeSelf);
+    return Child != Name.get();
 }
 
 void TSQLFromFunction::BuildFunctionNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -173,8 +173,10 @@ public:
     void BuildAliasSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void LoadFields(dac::Connection *Connection) override;
     void Assign(const TPersistent *Source) override;
-    // As the base, but ObjectName stays bound to this source (its own children are unbound).
-    void UnbindAll(bool IncludeSelf) override;
+
+protected:
+    // ObjectName stays bound to this source (its own children are unbound).
+    bool UnbindsChild(const TastNodeBase *Child) const override;
 
 private:
     // The object's alternate name is to be written.
@@ -209,8 +211,10 @@ public:
     bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void LoadFields(dac::Connection *Connection) override;
-    // As the base, but Name stays bound to this source (its own children are unbound).
-    void UnbindAll(bool IncludeSelf) override;
+
+protected:
+    // Name stays bound to this source (its own children are unbound).
+    bool UnbindsChild(const TastNodeBase *Child) const override;
 };
 
 class TSQLFromBuiltInFunction : public TSQLFromFunction

@@ -408,17 +408,12 @@ void TSQLSubSelectStatement::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
     BuildFetchFirstSQL(Builder, Format);
 }
 
-int TSQLSubSelectStatement::CalcStats()
+void TSQLSubSelectStatement::GetStatsChildren(TastNodeList &List) const
 {
-    int Sum = 0;
-    if (With)
-        Sum += With->CalcStats();
-    TastNodeList Children;
-    GetChildren(Children);
-    for (TastNodeBase *Child : Children)
-        if (Child != With.get())
-            Sum += Child->CalcStats();
-    return Sum + CollectStats();
+    const qsizetype First = List.size();
+    GetChildren(List);
+    if (With && List.removeOne(With.get()))
+        List.insert(First, With.get());
 }
 
 // ---------------------------------------------------------------------------------------------------

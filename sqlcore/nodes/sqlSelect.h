@@ -130,8 +130,10 @@ public:
     void BuildResultOffsetSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void BuildFetchFirstSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
     // The WITH clause first, so CTEs have their statistics before the members that read them.
-    int CalcStats() override;
+    void GetStatsChildren(TastNodeList &List) const override;
 };
 
 // The top-level statement.

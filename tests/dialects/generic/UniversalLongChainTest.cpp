@@ -1,0 +1,147 @@
+// Long chains of binary operators make trees as deep as they are long. Parsing, writing, cloning,
+// binding, statistics and freeing such a tree must not grow the stack with the chain: every case runs
+// on a thread with a 1 MB stack.
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderPiped.h"
+#include "sqlcore/metadata/vqNameBinding.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <QRegularExpression>
+#include <exception>
+#include <functional>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kStackSize = 4 << 20; // AddressSanitizer frames are several times larger
+#else
+constexpr std::size_t kStackSize = 1 << 20;
+#endif
+
+// Runs Body on a thread of its own with a kStackSize stack; rethrows what Body raised.
+void RunOnSmallStack(const std::function<void()> &Body)
+{
+    struct TJob
+    {
+        const std::function<void()> *Body;
+        std::exception_ptr Error;
+    } job{&Body, nullptr};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kStackSize);
+    pthread_t thread;
+    const int rc = pthread_create(
+        &thread, &attr,
+        [](void *Data) -> void * {
+            auto *j = static_cast<TJob *>(Data);
+            try {
+                (*j->Body)();
+            } catch (...) {
+                j->Error = std::current_exception();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(rc, 0);
+    pthread_join(thread, nullptr);
+    if (job.Error)
+        std::rethrow_exception(job.Error);
+}
+
+// "a op1 a op2 a ..." with Terms terms, the operators taken in turn from Operators.
+QString Chain(const QStringList &Operators, int Terms, const QString &Separator)
+{
+    QString text = QStringLiteral("a");
+    text.reserve(Terms * (Separator.size() * 2 + 3));
+    for (int i = 1; i < Terms; ++i)
+        text += Separator + Operators[i % Operators.size()] + Separator + QStringLiteral("a");
+    return text;
+}
+
+QString OneLine(QString Text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s*\r\n\\s*"));
+    return Text.replace(breaks, QStringLiteral(" "));
+}
+
+constexpr int kTerms = 200000;
+
+} // namespace
+
+TEST(UniversalLongChains, OperatorChainsParseWriteCloneBindAndFree)
+{
+    const std::vector<QStringList> families = {
+        {QStringLiteral("||")},
+        {QStringLiteral("+"), QStringLiteral("-")},
+        {QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("%")},
+    };
+    for (const QStringList &operators : families) {
+        SCOPED_TRACE(operators.join(QLatin1Char(' ')).toStdString());
+        const QString written = QStringLiteral("Select ") + Chain(operators, kTerms, QStringLiteral(" ")) +
+                                QStringLiteral(" From t");
+        const QString typed =
+            QStringLiteral("SELECT ") + Chain(operators, kTerms, QString()) + QStringLiteral(" FROM t");
+        RunOnSmallStack([&] {
+            RegisterNameBinding();
+            TvqUniversalSyntaxProvider provider;
+            TvqBaseSQLContext context;
+            context.SetSyntaxProvider(&provider);
+            std::unique_ptr<TSQLSelectStatement> statement = context.ParseSelectStatement(typed);
+            ASSERT_TRUE(statement);
+            EXPECT_TRUE(statement->GetSQL(context.DefaultSQLBuilder()) == written);
+            TSQLBuilderPiped piped;
+            EXPECT_TRUE(OneLine(statement->GetSQL(&piped)) == written);
+
+            std::unique_ptr<TSQLSelectStatement> copy = astClone(*statement, &context);
+            EXPECT_TRUE(copy->GetSQL(context.DefaultSQLBuilder()) == written);
+            copy.reset();
+
+            // Binding and statistics walk every node the same way for every operator: once is enough.
+            if (&operators == &families.front()) {
+                statement->Fixup(nullptr);
+                statement->ResetStatsDeep();
+                statement->CalcStats();
+            }
+            TastNodeList all;
+            statement->GetAllChildren(all);
+            EXPECT_GT(all.size(), 3 * kTerms);
+            statement->UnbindAll(true);
+            statement.reset();
+        });
+    }
+}
+
+TEST(UniversalLongChains, ConditionChainsParseWriteCloneAndFree)
+{
+    // AND and OR make flat lists; a comparison between two long chains, and a chain under NOT.
+    const QString sides = Chain({QStringLiteral("+")}, kTerms / 2, QString());
+    const std::vector<QString> conditions = {
+        Chain({QStringLiteral("AND")}, kTerms / 4, QStringLiteral(" "))
+            .replace(QStringLiteral("a"), QStringLiteral("a=1")),
+        Chain({QStringLiteral("OR")}, kTerms / 4, QStringLiteral(" "))
+            .replace(QStringLiteral("a"), QStringLiteral("a<>1")),
+        sides + QStringLiteral(" >= ") + sides,
+        QStringLiteral("NOT ") + sides + QStringLiteral(" IN (1, 2)"),
+    };
+    for (const QString &condition : conditions) {
+        RunOnSmallStack([&] {
+            RegisterNameBinding();
+            TvqUniversalSyntaxProvider provider;
+            TvqBaseSQLContext context;
+            context.SetSyntaxProvider(&provider);
+            std::unique_ptr<TSQLSelectStatement> statement =
+                context.ParseSelectStatement(QStringLiteral("SELECT a FROM t WHERE ") + condition);
+            ASSERT_TRUE(statement);
+            const QString text = statement->GetSQL(context.DefaultSQLBuilder());
+            TSQLBuilderPiped piped;
+            EXPECT_TRUE(OneLine(statement->GetSQL(&piped)) == OneLine(text));
+            std::unique_ptr<TSQLSelectStatement> copy = astClone(*statement, &context);
+            EXPECT_TRUE(copy->GetSQL(context.DefaultSQLBuilder()) == text);
+        });
+    }
+}
