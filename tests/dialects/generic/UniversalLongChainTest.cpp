@@ -7,6 +7,7 @@
 #include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 
 #include <QRegularExpression>
 #include <exception>
@@ -142,6 +143,66 @@ TEST(UniversalLongChains, ConditionChainsParseWriteCloneAndFree)
             EXPECT_TRUE(OneLine(statement->GetSQL(&piped)) == OneLine(text));
             std::unique_ptr<TSQLSelectStatement> copy = astClone(*statement, &context);
             EXPECT_TRUE(copy->GetSQL(context.DefaultSQLBuilder()) == text);
+        });
+    }
+}
+
+TEST(UniversalLongChains, DeepestNestingTheParserAcceptsFitsASmallStack)
+{
+    // Brackets, prefix operators, NOT and sub-queries nest through the grammar, which refuses a
+    // statement past its nesting limit; the deepest statement it accepts must still be written,
+    // copied, bound and freed on a small stack.
+    struct Shape
+    {
+        const char *Open, *Close;
+    };
+    const Shape shapes[] = {{"(", ")"}, {"- ", ""}, {"~ ", ""}, {"NOT ", ""}, {"(SELECT ", " FROM t)"}};
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.Open);
+        auto text = [&](int Depth) {
+            QString condition =
+                shape.Open == QStringLiteral("NOT ") ? QStringLiteral("a = 1") : QStringLiteral("a");
+            QString open, close;
+            for (int i = 0; i < Depth; ++i) {
+                open += QLatin1String(shape.Open);
+                close += QLatin1String(shape.Close);
+            }
+            if (shape.Open == QStringLiteral("NOT "))
+                return QStringLiteral("SELECT a FROM t WHERE ") + open + condition + close;
+            return QStringLiteral("SELECT ") + open + condition + close + QStringLiteral(" FROM t");
+        };
+        RunOnSmallStack([&] {
+            RegisterNameBinding();
+            TvqUniversalSyntaxProvider provider;
+            TvqBaseSQLContext context;
+            context.SetSyntaxProvider(&provider);
+            // The deepest accepted depth, by halving between an accepted and a refused one.
+            int accepted = 1, refused = 1 << 13;
+            while (refused - accepted > 1) {
+                const int depth = (accepted + refused) / 2;
+                try {
+                    if (context.ParseSelectStatement(text(depth)))
+                        accepted = depth;
+                    else
+                        ADD_FAILURE() << depth << " gave no tree";
+                } catch (const EvqSQLError &e) {
+                    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The statement is nested too deeply.")))
+                        << e.Message().toStdString();
+                    refused = depth;
+                }
+            }
+            ASSERT_LT(accepted, (1 << 13) - 1) << shape.Open;
+            std::unique_ptr<TSQLSelectStatement> statement = context.ParseSelectStatement(text(accepted));
+            const QString written = statement->GetSQL(context.DefaultSQLBuilder());
+            TSQLBuilderPiped piped;
+            EXPECT_FALSE(statement->GetSQL(&piped).isEmpty());
+            std::unique_ptr<TSQLSelectStatement> copy = astClone(*statement, &context);
+            EXPECT_TRUE(copy->GetSQL(context.DefaultSQLBuilder()) == written);
+            copy.reset();
+            statement->Fixup(nullptr);
+            statement->ResetStatsDeep();
+            statement->CalcStats();
+            statement->UnbindAll(true);
         });
     }
 }
