@@ -75,6 +75,10 @@ void TvqBaseScanner::NextChSlow()
         FSourceCh = 13;
         return;
     }
+    // At the end the scanner stays there: a probe that reads on (a line comment ending the text) must
+    // not put the end token past the text.
+    if (FCh < 0 && FPos >= 0)
+        return;
     FCh = FInput->Read();
     ++FPos;
     if (FCh == 10 && FInput->Peek() != 13)
