@@ -1,6 +1,8 @@
 #include "DialectTestSupport.h"
 
+#include "CorpusFile.h"
 #include "dialects/generic/GenericGrammar.h"
+#include "fixtures/tree_dump.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -125,4 +127,67 @@ std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &S
 QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node)
 {
     return Node ? Node->GetSQL(Context.DefaultSQLBuilder()) : QStringLiteral("<null>");
+}
+
+void ExpectScannerCorpus(const QString &File,
+                         const std::function<std::unique_ptr<TvqBaseScanner>()> &NewScanner)
+{
+    for (const CorpusEntry &e : ReadCorpus(File)) {
+        std::unique_ptr<TvqBaseScanner> scanner = NewScanner();
+        scanner->ScanText(e.Value(QStringLiteral("sql")));
+        EXPECT_EQ(ShowEscapes(RenderTokens(*scanner)).toStdString(),
+                  ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
+            << e.Where.toStdString();
+        if (e.Has(QStringLiteral("at"))) {
+            EXPECT_EQ(TokenPositions(*scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
+                << e.Where.toStdString();
+        }
+    }
+}
+
+void ExpectGrammarCorpus(
+    const QString &File, const GenericGrammarRules &Grammar,
+    const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize)
+{
+    for (const CorpusEntry &e : ReadCorpus(File)) {
+        const QString field = e.Fields.front().first;
+        const TvqRule start = StartRuleOf(Grammar, field);
+        ASSERT_TRUE(start.IsValid()) << e.Where.toStdString() << ": unknown start " << field.toStdString();
+        const QString sql = e.Fields.front().second;
+        const RecognizeResult r = Recognize(sql, start, field != u"criterion");
+        if (e.Has(QStringLiteral("ok"))) {
+            EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString() << " rejected at "
+                                    << r.ErrorAt.toStdString();
+        } else {
+            EXPECT_FALSE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString();
+            EXPECT_EQ(r.ErrorAt.toStdString(), e.Value(QStringLiteral("error")).toStdString())
+                << e.Where.toStdString() << ": " << sql.toStdString();
+        }
+    }
+}
+
+void ExpectTreeCorpus(const QString &File, TvqBaseSQLContext &Context)
+{
+    for (const CorpusEntry &e : ReadCorpus(File)) {
+        const auto &[start, sql] = e.Fields.front();
+        std::unique_ptr<TastNode> node = ParseFrom(Context, start, sql);
+        ASSERT_TRUE(node) << e.Where.toStdString() << ": " << sql.toStdString();
+        EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(),
+                  e.Value(QStringLiteral("tree")).trimmed().toStdString())
+            << e.Where.toStdString() << ": " << sql.toStdString();
+    }
+}
+
+void ExpectRegeneratedCorpus(const QString &File, TvqBaseSQLContext &Context)
+{
+    for (const CorpusEntry &e : ReadCorpus(File)) {
+        const auto &[start, sql] = e.Fields.front();
+        std::unique_ptr<TastNode> node = ParseFrom(Context, start, sql);
+        const QString out = Regenerate(Context, node.get());
+        EXPECT_EQ(ShowEscapes(out).toStdString(), ShowEscapes(e.Value(QStringLiteral("out"))).toStdString())
+            << e.Where.toStdString() << ": " << sql.toStdString();
+        std::unique_ptr<TastNode> again = ParseFrom(Context, start, out);
+        EXPECT_EQ(ShowEscapes(Regenerate(Context, again.get())).toStdString(), ShowEscapes(out).toStdString())
+            << e.Where.toStdString() << ": not stable";
+    }
 }

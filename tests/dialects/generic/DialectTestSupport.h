@@ -5,6 +5,7 @@
 #include "sqlcore/parser/vqGrammar.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TvqBaseScanner;
@@ -38,3 +39,17 @@ RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scann
 std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text);
 // The node's text from the context's default builder; "<null>" for none.
 QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node);
+
+// The corpus runs every generic dialect's tests make, each over a data file (see CorpusFile.h).
+// "sql:" scans to "tokens:", its tokens standing at "at:" (line:column) when that is given.
+void ExpectScannerCorpus(const QString &File,
+                         const std::function<std::unique_ptr<TvqBaseScanner>()> &NewScanner);
+// The first field names the start symbol (as StartRuleOf; "criterion" in criterion mode) and holds the
+// text; then "ok:", or "error:" with the token the error is reported at (TEXT#N: its N-th occurrence).
+void ExpectGrammarCorpus(
+    const QString &File, const GenericGrammarRules &Grammar,
+    const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize);
+// The text parses from the start symbol its field names into the tree dumped in "tree:".
+void ExpectTreeCorpus(const QString &File, TvqBaseSQLContext &Context);
+// The text comes back as "out:"; "out" parsed again comes back the same.
+void ExpectRegeneratedCorpus(const QString &File, TvqBaseSQLContext &Context);

@@ -42,17 +42,7 @@ RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, bool 
 
 TEST(Sql92Scanner, TokensOfTheCorpus)
 {
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sql92_scanner.txt"))) {
-        SQL92Scanner scanner;
-        scanner.ScanText(e.Value(QStringLiteral("sql")));
-        EXPECT_EQ(ShowEscapes(RenderTokens(scanner)).toStdString(),
-                  ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
-            << e.Where.toStdString();
-        if (e.Has(QStringLiteral("at"))) {
-            EXPECT_EQ(TokenPositions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
-                << e.Where.toStdString();
-        }
-    }
+    ExpectScannerCorpus(QStringLiteral("sql92_scanner.txt"), [] { return std::make_unique<SQL92Scanner>(); });
 }
 
 TEST(Sql92Scanner, KeywordTableKinds)
@@ -85,21 +75,9 @@ TEST(Sql92Scanner, KeywordTableKinds)
 
 TEST(Sql92Grammar, AcceptsAndRejectsTheCorpus)
 {
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sql92_grammar.txt"))) {
-        const QString field = e.Fields.front().first;
-        const TvqRule start = StartRuleOf(Sql92Grammar(), field);
-        ASSERT_TRUE(start.IsValid()) << e.Where.toStdString() << ": unknown start " << field.toStdString();
-        const QString sql = e.Fields.front().second;
-        const RecognizeResult r = Recognize(sql, start, field != u"criterion");
-        if (e.Has(QStringLiteral("ok"))) {
-            EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString() << " rejected at "
-                                    << r.ErrorAt.toStdString();
-        } else {
-            EXPECT_FALSE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString();
-            EXPECT_EQ(r.ErrorAt.toStdString(), e.Value(QStringLiteral("error")).toStdString())
-                << e.Where.toStdString() << ": " << sql.toStdString();
-        }
-    }
+    ExpectGrammarCorpus(
+        QStringLiteral("sql92_grammar.txt"), Sql92Grammar(),
+        [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
 }
 
 TEST(Sql92Grammar, ReservedWordsOfNoProductionNeedQuotes)
@@ -184,30 +162,13 @@ TEST(Sql92Grammar, LongExpressionsKeepFewPaths)
 TEST(Sql92Trees, TreesOfTheCorpus)
 {
     Fixture f;
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sql92_trees.txt"))) {
-        const auto &[start, sql] = e.Fields.front();
-        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
-        ASSERT_TRUE(node) << e.Where.toStdString() << ": " << sql.toStdString();
-        EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(),
-                  e.Value(QStringLiteral("tree")).trimmed().toStdString())
-            << e.Where.toStdString() << ": " << sql.toStdString();
-    }
+    ExpectTreeCorpus(QStringLiteral("sql92_trees.txt"), f.Context);
 }
 
 TEST(Sql92Trees, RegeneratedTextIsStable)
 {
     Fixture f;
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sql92_regen.txt"))) {
-        const auto &[start, sql] = e.Fields.front();
-        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
-        const QString out = Regenerate(f.Context, node.get());
-        EXPECT_EQ(ShowEscapes(out).toStdString(), ShowEscapes(e.Value(QStringLiteral("out"))).toStdString())
-            << e.Where.toStdString() << ": " << sql.toStdString();
-        std::unique_ptr<TastNode> again = ParseFrom(f.Context, start, out);
-        EXPECT_EQ(ShowEscapes(Regenerate(f.Context, again.get())).toStdString(),
-                  ShowEscapes(out).toStdString())
-            << e.Where.toStdString() << ": not stable";
-    }
+    ExpectRegeneratedCorpus(QStringLiteral("sql92_regen.txt"), f.Context);
 }
 
 TEST(Sql92Trees, ParseErrorsNameTheToken)

@@ -27,21 +27,9 @@ RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, bool 
 
 TEST(UniversalGrammar, AcceptsAndRejectsTheCorpus)
 {
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_grammar.txt"))) {
-        const QString field = e.Fields.front().first;
-        const TvqRule start = StartRuleOf(UniversalGrammar(), field);
-        ASSERT_TRUE(start.IsValid()) << e.Where.toStdString() << ": unknown start " << field.toStdString();
-        const QString sql = e.Fields.front().second;
-        const RecognizeResult r = Recognize(sql, start, field != u"criterion");
-        if (e.Has(QStringLiteral("ok"))) {
-            EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString() << " rejected at "
-                                    << r.ErrorAt.toStdString();
-        } else {
-            EXPECT_FALSE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString();
-            EXPECT_EQ(r.ErrorAt.toStdString(), e.Value(QStringLiteral("error")).toStdString())
-                << e.Where.toStdString() << ": " << sql.toStdString();
-        }
-    }
+    ExpectGrammarCorpus(
+        QStringLiteral("universal_grammar.txt"), UniversalGrammar(),
+        [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
 }
 
 TEST(UniversalGrammar, ReservedWordsOfNoProductionNeedQuotes)
@@ -64,7 +52,7 @@ TEST(UniversalGrammar, ReservedWordsOfNoProductionNeedQuotes)
             Recognize(QStringLiteral("SELECT %1 FROM t").arg(word), UniversalGrammar().SelectStatement, true);
         EXPECT_FALSE(r.Accepted) << word.toStdString();
         const RecognizeResult quoted = Recognize(QStringLiteral("SELECT [%1] FROM t").arg(word),
-                                        UniversalGrammar().SelectStatement, true);
+                                                 UniversalGrammar().SelectStatement, true);
         EXPECT_TRUE(quoted.Accepted) << word.toStdString();
     }
 }

@@ -7,20 +7,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-
 TEST(UniversalScanner, TokensOfTheCorpus)
 {
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_scanner.txt"))) {
-        UNIVERSALScanner scanner;
-        scanner.ScanText(e.Value(QStringLiteral("sql")));
-        EXPECT_EQ(ShowEscapes(RenderTokens(scanner)).toStdString(),
-                  ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
-            << e.Where.toStdString();
-        if (e.Has(QStringLiteral("at"))) {
-            EXPECT_EQ(TokenPositions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
-                << e.Where.toStdString();
-        }
-    }
+    ExpectScannerCorpus(QStringLiteral("universal_scanner.txt"),
+                        [] { return std::make_unique<UNIVERSALScanner>(); });
 }
 
 TEST(UniversalScanner, KeywordTableKinds)

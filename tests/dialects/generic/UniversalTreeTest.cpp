@@ -30,14 +30,7 @@ struct Fixture
 TEST(UniversalTrees, TreesOfTheCorpus)
 {
     Fixture f;
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_trees.txt"))) {
-        const auto &[start, sql] = e.Fields.front();
-        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
-        ASSERT_TRUE(node) << e.Where.toStdString() << ": " << sql.toStdString();
-        EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(),
-                  e.Value(QStringLiteral("tree")).trimmed().toStdString())
-            << e.Where.toStdString() << ": " << sql.toStdString();
-    }
+    ExpectTreeCorpus(QStringLiteral("universal_trees.txt"), f.Context);
 }
 
 // The tree builder decides whether a plain name token needs quotes without asking the context; its
@@ -74,19 +67,8 @@ TEST(UniversalTrees, IdentifiersKnowTheirQuotingAsTheContextDoes)
 
 TEST(UniversalTrees, RegeneratedTextIsStable)
 {
-    // Each entry's text comes back as "out"; parsing "out" again gives "out" once more.
     Fixture f;
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("universal_regen.txt"))) {
-        const auto &[start, sql] = e.Fields.front();
-        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
-        const QString out = Regenerate(f.Context, node.get());
-        EXPECT_EQ(ShowEscapes(out).toStdString(), ShowEscapes(e.Value(QStringLiteral("out"))).toStdString())
-            << e.Where.toStdString() << ": " << sql.toStdString();
-        std::unique_ptr<TastNode> again = ParseFrom(f.Context, start, out);
-        EXPECT_EQ(ShowEscapes(Regenerate(f.Context, again.get())).toStdString(),
-                  ShowEscapes(out).toStdString())
-            << e.Where.toStdString() << ": not stable";
-    }
+    ExpectRegeneratedCorpus(QStringLiteral("universal_regen.txt"), f.Context);
 }
 
 TEST(UniversalTrees, ParseErrorsNameTheToken)
