@@ -3,6 +3,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqQueryLayout.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -246,5 +247,31 @@ TvqUnionSubQuery *TvqUnionSubQuery::AddNewUnionSubQuery()
         if (Result && SubQuery())
             SubQuery()->SetActiveUnionSubQuery(Result);
     });
+    return Result;
+}
+
+TvqUnionSubQuery *TvqUnionSubQuery::DuplicateUnionSubQuery()
+{
+    TvqUnionGroup *G = UnionGroup();
+    if (!G)
+        return nullptr;
+    TvqUnionSubQuery *Result = nullptr;
+    vqInUpdate(G, [&] {
+        Result = G->AddUnionSubQuery();
+        if (!Result)
+            return;
+        std::unique_ptr<TSQLSubQuerySelectExpression> Copy = GetSelectExpressionCopy();
+        Copy->UnbindAll(true);
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        CollectNameScope(CTEs, Sources, true);
+        Copy->PrepareAndFixup(CTEs, Sources, nullptr);
+        Result->LoadFromExpression(std::move(Copy));
+        // The boxes are matched by name and shape, so each copy lands where its original stands.
+        std::unique_ptr<TvqLayoutItem> Layout = TvqLayout::Capture(this);
+        TvqLayout::Restore(Result, Layout.get());
+    });
+    if (Result && SubQuery())
+        SubQuery()->SetActiveUnionSubQuery(Result);
     return Result;
 }

@@ -36,6 +36,9 @@ public:
     void EncloseInBrackets();
     void RemoveUnionSubQuery();
     TvqUnionSubQuery *AddNewUnionSubQuery();
+    // A new operand after this one's group members, holding a copy of this SELECT block with every box
+    // in the place of the box it copies; it becomes the active union subquery.
+    TvqUnionSubQuery *DuplicateUnionSubQuery();
 
     bool DatasourceRemoved(TvqDatasource *Datasource) override;
     void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;

@@ -1,6 +1,7 @@
 // Union groups and union subqueries: the loaded structure, operators, moves, brackets, and a member's
 // own ORDER BY.
 #include "ModelFixture.h"
+#include "builder/model/vqDatasource.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -74,6 +75,24 @@ TEST_F(Unions, EncloseInBracketsAndAddOperand)
     EXPECT_EQ(Root()->ActiveUnionSubQuery(), Added);
     EXPECT_EQ(Root()->UnionSubQueries().size(), 3);
     EXPECT_EQ(Sql(), "Select a From t Union (Select b From u) Union Select From");
+}
+
+TEST_F(Unions, DuplicateCopiesTheBlockAndItsBoxes)
+{
+    Builder->SetSQL(QStringLiteral("SELECT x.a FROM t x, u WHERE x.a = u.b"));
+    Datasources()[0]->SetLeft(40);
+    Datasources()[1]->SetLeft(240);
+    TvqUnionSubQuery *Copy = Root()->GetFirstUnionSubQuery()->DuplicateUnionSubQuery();
+    ASSERT_TRUE(Copy);
+    EXPECT_EQ(Root()->ActiveUnionSubQuery(), Copy);
+    EXPECT_EQ(Sql(), "Select x.a From t x, u Where x.a = u.b Union Select x.a From t x, u Where x.a = u.b");
+    const QList<TvqDatasource *> Boxes = Datasources();
+    ASSERT_EQ(Boxes.size(), 4);
+    EXPECT_EQ(Boxes[2]->Left(), 40);
+    EXPECT_EQ(Boxes[3]->Left(), 240);
+    // The copy's names refer to the copy's own sources.
+    Boxes[0]->Delete();
+    EXPECT_NE(Sql().find("Union Select x.a From t x, u"), std::string::npos) << Sql();
 }
 
 // A member that limits its rows keeps its own ORDER BY: moving it after the union would sort and limit
