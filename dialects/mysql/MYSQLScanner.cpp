@@ -1,0 +1,426 @@
+#include "dialects/mysql/MYSQLScanner.h"
+
+#include "dialects/mysql/MYSQLTokens.h"
+
+using namespace mysql;
+
+namespace {
+
+// The standard scanner's stand-in word for its quoted-name kind: an identifier spelled so (any case)
+// takes that kind, so that both scanners number every kind the grammar reads.
+const char kPlaceholder[] = "a5c3d0e1f2b4968778695a4b3c2d1e0f";
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+// NUL, "$", digits, letters, "_" and everything from "~" on continue a name.
+inline bool IsNameChar(int C)
+{
+    return C >= 126 || C == 0 || C == '$' || C == '_' || IsDigit(C) || (C >= 'a' && C <= 'z');
+}
+
+enum TStart : int16_t {
+    stNone,
+    stIdent,
+    stBang,
+    stDoubleQuote,
+    stOneChar,
+    stAmp,
+    stSingleQuote,
+    stDot,
+    stZero,
+    stDigit,
+    stColon,
+    stLess,
+    stGreater,
+    stQuestion,
+    stAt,
+    stBackQuote,
+    stBrace,
+    stBar,
+};
+
+struct TStartEntry
+{
+    char Char;
+    TStart State;
+};
+
+const TStartEntry kStarts[] = {
+    {'!', stBang},     {'"', stDoubleQuote}, {'#', stNone},      {'[', stNone},    {'\\', stNone},
+    {']', stNone},     {'}', stNone},        {'%', stOneChar},   {'(', stOneChar}, {')', stOneChar},
+    {'*', stOneChar},  {'+', stOneChar},     {',', stOneChar},   {'-', stOneChar}, {'/', stOneChar},
+    {';', stOneChar},  {'=', stOneChar},     {'^', stOneChar},   {'&', stAmp},     {'\'', stSingleQuote},
+    {'.', stDot},      {'0', stZero},        {':', stColon},     {'<', stLess},    {'>', stGreater},
+    {'?', stQuestion}, {'@', stAt},          {'`', stBackQuote}, {'{', stBrace},   {'|', stBar},
+};
+
+// The start state of every ASCII character, for the automaton (the start table holds the same pairs).
+struct TAsciiStates
+{
+    int16_t States[128];
+    TAsciiStates()
+    {
+        for (int16_t &s : States)
+            s = stIdent;
+        for (int c = 1; c <= 32; ++c)
+            States[c] = stNone;
+        for (int c = '1'; c <= '9'; ++c)
+            States[c] = stDigit;
+        for (const TStartEntry &e : kStarts)
+            States[int(e.Char)] = e.State;
+    }
+};
+
+const TAsciiStates kAsciiStates;
+
+int32_t OneCharKind(int C)
+{
+    switch (C) {
+    case '%':
+        return kPercent;
+    case '(':
+        return kLParen;
+    case ')':
+        return kRParen;
+    case '*':
+        return kStar;
+    case '+':
+        return kPlus;
+    case ',':
+        return kComma;
+    case '-':
+        return kMinus;
+    case '/':
+        return kSlash;
+    case ';':
+        return kSemicolon;
+    case '=':
+        return kEq;
+    default:
+        return kCaret;
+    }
+}
+
+} // namespace
+
+void MYSQLBaseScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = stIdent;
+    for (int c = 1; c <= 32; ++c)
+        t.Add(static_cast<char16_t>(c), stNone);
+    for (char c = '1'; c <= '9'; ++c)
+        t.Add(static_cast<char16_t>(c), stDigit);
+    for (const TStartEntry &e : kStarts)
+        t.Add(static_cast<char16_t>(e.Char), e.State);
+}
+
+bool MYSQLBaseScanner::AtDashComment() const
+{
+    if (FInput->Peek() != '-')
+        return false;
+    const QString &text = FInput->Text();
+    const int third = FInput->Pos() + 1;
+    if (third >= text.size())
+        return true;
+    const char16_t c = text[third].unicode();
+    return c <= 32 || c == 127;
+}
+
+std::unique_ptr<TvqToken> MYSQLBaseScanner::NextToken()
+{
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-' && FPendingLineBreaks <= 0 && AtDashComment()) {
+            if (SkipLineComment() == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '#') {
+            if (SkipLineComment(0) == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(true);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(kNoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = kEnd;
+        return t;
+    }
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == kIdentifier || t->Kind == kAmpersandParameter)
+        CheckLiteral(*t);
+    return t;
+}
+
+void MYSQLBaseScanner::CheckLiteral(TvqToken &Token)
+{
+    const int32_t kind = LookupKeyword(Token.Text);
+    if (kind >= 0) {
+        Token.Kind = kind;
+        return;
+    }
+    if (!FAnsiQuotes && Token.Kind == kIdentifier && Token.Text.size() == 32 &&
+        Token.Text.compare(QLatin1String(kPlaceholder), Qt::CaseInsensitive) == 0)
+        Token.Kind = kQuotedIdentifier;
+}
+
+int32_t MYSQLBaseScanner::ScanToken()
+{
+    const int first = FCh;
+    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    Take();
+    switch (state) {
+    case stIdent:
+        while (FCh >= 0 && IsNameChar(FCh))
+            Take();
+        return kIdentifier;
+    case stOneChar:
+        return OneCharKind(first);
+    case stBang:
+        switch (FCh) {
+        case '=':
+            Take();
+            return kBangEqual;
+        case '>':
+            Take();
+            return kNotGreater;
+        case '<':
+            Take();
+            return kNotLess;
+        default:
+            return kNoSym;
+        }
+    case stDoubleQuote:
+        if (FAnsiQuotes)
+            return ScanQuotedName(u'"', kQuotedIdentifier);
+        return ScanString(u'"');
+    case stSingleQuote:
+        return ScanString(u'\'');
+    case stBackQuote:
+        return ScanQuotedName(u'`', kBackquotedIdentifier);
+    case stAmp:
+        if (FCh == '&') {
+            Take();
+            return kAndAnd;
+        }
+        return ScanParameterName(kAmpersandParameter);
+    case stQuestion:
+        return ScanParameterName(kQuestionParameter);
+    case stAt:
+        return ScanParameterName(kVariable);
+    case stColon:
+        if (FCh == '=') {
+            Take();
+            return kAssign;
+        }
+        return ScanParameterName(kColonParameter);
+    case stDot:
+        if (IsDigit(FCh))
+            return ScanFraction();
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        return kDot;
+    case stZero:
+        if (FCh == 'x') {
+            Take();
+            if (!IsHexDigit(FCh))
+                return kNoSym;
+            while (IsHexDigit(FCh))
+                Take();
+            return kHexNumber;
+        }
+        return ScanNumber();
+    case stDigit:
+        return ScanNumber();
+    case stLess:
+        if (FCh == '<') {
+            Take();
+            return kShiftLeft;
+        }
+        if (FCh == '>') {
+            Take();
+            return kNotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            if (FCh == '>') {
+                Take();
+                return kNullSafeEqual;
+            }
+            return kLessEqual;
+        }
+        return kLess;
+    case stGreater:
+        if (FCh == '=') {
+            Take();
+            return kGreaterEqual;
+        }
+        if (FCh == '>') {
+            Take();
+            return kShiftRight;
+        }
+        return kGreater;
+    case stBar:
+        if (FCh == '|') {
+            Take();
+            return kConcat;
+        }
+        return kBar;
+    case stBrace:
+        return ScanDateTimeEscape();
+    default:
+        return kNoSym;
+    }
+}
+
+int32_t MYSQLBaseScanner::ScanString(char16_t Quote)
+{
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FSourceCh == '\\') {
+            Take();
+            if (FCh < 0)
+                return kNoSym;
+            Take();
+            continue;
+        }
+        if (FSourceCh == Quote) {
+            Take();
+            if (FSourceCh != Quote || FCh < 0)
+                return kString;
+        }
+        Take();
+    }
+}
+
+int32_t MYSQLBaseScanner::ScanQuotedName(char16_t Quote, int32_t Kind)
+{
+    const int start = FPos - 1;
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FSourceCh == Quote) {
+            Take();
+            if (FSourceCh != Quote || FCh < 0)
+                return QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
+        }
+        Take();
+    }
+}
+
+int32_t MYSQLBaseScanner::ScanParameterName(int32_t Kind)
+{
+    if (FCh >= 0 && IsNameChar(FCh)) {
+        while (FCh >= 0 && IsNameChar(FCh))
+            Take();
+        return Kind;
+    }
+    if (FCh == '`' || (FAnsiQuotes && FCh == '"')) {
+        const char16_t quote = static_cast<char16_t>(FCh);
+        Take();
+        return ScanQuotedName(quote, Kind);
+    }
+    return Kind;
+}
+
+int32_t MYSQLBaseScanner::ScanNumber()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanFraction();
+    }
+    if (FCh == 'e')
+        return ScanExponent();
+    return kInteger;
+}
+
+int32_t MYSQLBaseScanner::ScanFraction()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == 'e')
+        return ScanExponent();
+    return kReal;
+}
+
+int32_t MYSQLBaseScanner::ScanExponent()
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!IsDigit(FCh))
+        return kNoSym;
+    while (IsDigit(FCh))
+        Take();
+    return kReal;
+}
+
+int32_t MYSQLBaseScanner::ScanDateTimeEscape()
+{
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return kNoSym;
+    }
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return kNoSym;
+    Take();
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FCh == '\'') {
+            Take();
+            if (FCh != '\'')
+                break;
+        }
+        Take();
+    }
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh != '}')
+        return kNoSym;
+    Take();
+    return kDateTimeEscape;
+}
+
+QStringList MYSQLBaseScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < KeywordCount(); ++i)
+        words << QString::fromLatin1(KeywordText(i));
+    return words;
+}

@@ -1,0 +1,63 @@
+// The two MySQL scanners. MYSQLScanner reads a text in double quotes as a string, MYSQLANSIScanner (the
+// server's ANSI_QUOTES mode) as a quoted name; everything else they read alike: names in back quotes,
+// strings with backslash escapes, numbers, hexadecimal numbers, date-time escapes, parameters and
+// variables with a plain or quoted name, the operators of MySQL, and "#", "-- " and nested "/* */"
+// comments. Token kinds are those of MYSQLTokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class MYSQLBaseScanner : public TvqBaseScanner
+{
+public:
+    QStringList KeywordTexts() const override;
+
+protected:
+    // AnsiQuotes: a double quote delimits a name instead of a string.
+    explicit MYSQLBaseScanner(bool AnsiQuotes) : FAnsiQuotes(AnsiQuotes) {}
+
+    // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
+    void InitStartTable() override;
+    // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
+    // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // Identifiers and ampersand parameters whose lower-cased text is a keyword take the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    int32_t ScanToken();
+    // A string body after its opening quote: a backslash takes the next character whatever it is, two
+    // quotes in a row stay in the string.
+    int32_t ScanString(char16_t Quote);
+    // A name between Quote characters, two in a row standing for one; no escapes.
+    int32_t ScanQuotedName(char16_t Quote, int32_t Kind);
+    int32_t ScanNumber();
+    int32_t ScanFraction();
+    int32_t ScanExponent();
+    int32_t ScanDateTimeEscape();
+    // The name after "?", ":", "@" or "&"; nothing when none follows.
+    int32_t ScanParameterName(int32_t Kind);
+    // "--" opens a comment only when a blank, a control character or the end of the text follows.
+    bool AtDashComment() const;
+    void Take()
+    {
+        FTokenEnd = FPos + 1;
+        NextCh();
+    }
+    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+
+    bool FAnsiQuotes;
+    int FTokenEnd = 0;
+};
+
+class MYSQLScanner : public MYSQLBaseScanner
+{
+public:
+    MYSQLScanner() : MYSQLBaseScanner(false) {}
+};
+
+class MYSQLANSIScanner : public MYSQLBaseScanner
+{
+public:
+    MYSQLANSIScanner() : MYSQLBaseScanner(true) {}
+};
