@@ -32,6 +32,10 @@ namespace dac {
 class Connection;
 }
 
+// Threads: the parse entry points, the identifier check and the name lists may be used by several
+// threads at once, each keeping its own trees. Setting the providers or the container, a change of
+// dialect, and the six builder presets (each holds the text being written) belong to one thread at a
+// time, with no parse running elsewhere.
 class TvqBaseSQLContext : public TvqUpdatablePersistent, public TastContextBase
 {
 public:
