@@ -1,6 +1,7 @@
 // Long chains of binary operators make trees as deep as they are long. Parsing, writing, cloning,
 // binding, statistics and freeing such a tree must not grow the stack with the chain: every case runs
 // on a thread with a 1 MB stack.
+#include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderPiped.h"
@@ -205,4 +206,22 @@ TEST(UniversalLongChains, DeepestNestingTheParserAcceptsFitsASmallStack)
             statement->UnbindAll(true);
         });
     }
+}
+
+TEST(UniversalLongChains, TheSQL92DialectBuildsChainsAlike)
+{
+    const QString written =
+        QStringLiteral("Select ") +
+        Chain({QStringLiteral("+"), QStringLiteral("||"), QStringLiteral("-")}, kTerms, QStringLiteral(" ")) +
+        QStringLiteral(" From t");
+    RunOnSmallStack([&] {
+        TvqSQL92SyntaxProvider provider;
+        TvqBaseSQLContext context;
+        context.SetSyntaxProvider(&provider);
+        std::unique_ptr<TSQLSelectStatement> statement = context.ParseSelectStatement(written);
+        ASSERT_TRUE(statement);
+        EXPECT_TRUE(statement->GetSQL(context.DefaultSQLBuilder()) == written);
+        std::unique_ptr<TSQLSelectStatement> copy = astClone(*statement, &context);
+        EXPECT_TRUE(copy->GetSQL(context.DefaultSQLBuilder()) == written);
+    });
 }
