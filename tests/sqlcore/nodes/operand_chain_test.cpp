@@ -1,0 +1,105 @@
+// A chain of operands (a + b - c nests to the left) is written, copied and freed in a loop rather than
+// one call inside the other; these cases check that the loop keeps what the nested calls did.
+#include "nodes_fixture.h"
+#include "sqlcore/nodes/sqlCasts.h"
+
+#include <stdexcept>
+
+namespace {
+
+class OperandChainTest : public NodesTest
+{
+protected:
+    // (a + b) - c, each of the five expressions tagged with its label.
+    std::unique_ptr<TSQLExpressionItem> Chain()
+    {
+        auto A = Col("a"), B = Col("b"), Cc = Col("c");
+        A->Tag = const_cast<char *>("a");
+        B->Tag = const_cast<char *>("b");
+        Cc->Tag = const_cast<char *>("c");
+        auto Plus = TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(A), "+", std::move(B));
+        Plus->Tag = const_cast<char *>("+");
+        auto Minus = TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Plus), "-", std::move(Cc));
+        Minus->Tag = const_cast<char *>("-");
+        return Minus;
+    }
+};
+
+// The node events of the tagged nodes, as "B<label>" and "E<label>".
+struct TEventLog
+{
+    QStringList Events;
+    const char *ThrowAt = nullptr;
+    void Attach(TSQLBuilder &Builder)
+    {
+        Builder.OnBeginBuildSQLForNode = [this](TObject *, TastNode *Node) {
+            if (!Node->Tag)
+                return;
+            Events << QStringLiteral("B") + static_cast<const char *>(Node->Tag);
+            if (ThrowAt && QString(static_cast<const char *>(Node->Tag)) == ThrowAt)
+                throw std::runtime_error("stop");
+        };
+        Builder.OnEndBuildSQLForNode = [this](TObject *, TastNode *Node) {
+            if (Node->Tag)
+                Events << QStringLiteral("E") + static_cast<const char *>(Node->Tag);
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(OperandChainTest, NodeEventsNestAsTheTreeDoes)
+{
+    auto E = Chain();
+    TSQLBuilderFast Builder;
+    TEventLog Log;
+    Log.Attach(Builder);
+    EXPECT_EQ(E->GetSQL(&Builder), "a + b - c");
+    EXPECT_EQ(Log.Events.join(' '), "B- B+ Ba Ea Bb Eb E+ Bc Ec E-");
+
+    // A node whose writing raises gets no EndNode of its own, every node around it does.
+    Log.Events.clear();
+    Log.ThrowAt = "b";
+    EXPECT_THROW(E->GetSQL(&Builder), std::runtime_error);
+    EXPECT_EQ(Log.Events.join(' '), "B- B+ Ba Ea Bb E+ E-");
+}
+
+TEST_F(OperandChainTest, OperatorsWrittenAfterTheirOperandChainTogether)
+{
+    // x.f::int ! + 1: field selection, cast operator, postfix and binary operators in one chain.
+    auto Field = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionFieldSelection>(C, Col("x"));
+    Field->FieldName.reset(TastTokenIdentifier::CreateWithName(C, "f", false));
+    auto Cast =
+        TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionCastOperator>(C, std::move(Field));
+    auto Type = std::make_unique<TSQLTypeUser>(C);
+    Type->TypeName.reset(std::make_unique<TSQLQualifiedName>(C));
+    Type->TypeName->AppendName("int", false);
+    Cast->Type.reset(std::move(Type));
+    auto Postfix = TSQLExpressionOperator::CreateWithTextAndOperand<TSQLExpressionOperatorPostfix>(
+        C, std::move(Cast), "!");
+    auto Sum = TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Postfix), "+", Num("1"));
+    EXPECT_EQ(Fast(Sum.get()), "x.f::int! + 1");
+    auto Copy = astClone(*Sum, C);
+    EXPECT_EQ(Fast(Copy.get()), "x.f::int! + 1");
+}
+
+TEST_F(OperandChainTest, CopiesKeepEveryLinkAndItsContext)
+{
+    auto E = Chain();
+    TestContext Other;
+    auto Copy = astClone(*E, &Other);
+    EXPECT_EQ(Fast(Copy.get()), "a + b - c");
+    TastNodeList All{Copy.get()};
+    Copy->GetAllChildren(All);
+    for (TastNodeBase *N : All)
+        EXPECT_EQ(N->Context(), &Other) << N->ClassName().toStdString();
+    auto *Plus = static_cast<TSQLExpressionOperatorBinary *>(Copy.get())->Operand.get();
+    ASSERT_TRUE(Plus);
+    EXPECT_EQ(QString(static_cast<const char *>(Plus->Tag)), "+");
+
+    // An Assign from a part of the node itself: the node becomes a copy of that part.
+    auto *Inner = static_cast<TSQLExpressionOperatorBinary *>(E.get())->Operand.get();
+    E->Assign(Inner);
+    EXPECT_EQ(Fast(E.get()), "a + b");
+    EXPECT_EQ(QString(static_cast<const char *>(E->Tag)), "+");
+}
