@@ -55,6 +55,14 @@ void RunOnSmallStack(const std::function<void()> &Body)
         std::rethrow_exception(job.Error);
 }
 
+// A parse context on a dialect's provider.
+template <class TProvider> struct TDialect
+{
+    TProvider Provider;
+    TvqBaseSQLContext Context;
+    TDialect() { Context.SetSyntaxProvider(&Provider); }
+};
+
 // "a op1 a op2 a ..." with Terms terms, the operators taken in turn from Operators.
 QString Chain(const QStringList &Operators, int Terms, const QString &Separator)
 {
@@ -90,9 +98,8 @@ TEST(UniversalLongChains, OperatorChainsParseWriteCloneBindAndFree)
             QStringLiteral("SELECT ") + Chain(operators, kTerms, QString()) + QStringLiteral(" FROM t");
         RunOnSmallStack([&] {
             RegisterNameBinding();
-            TvqUniversalSyntaxProvider provider;
-            TvqBaseSQLContext context;
-            context.SetSyntaxProvider(&provider);
+            TDialect<TvqUniversalSyntaxProvider> dialect;
+            TvqBaseSQLContext &context = dialect.Context;
             std::unique_ptr<TSQLSelectStatement> statement = context.ParseSelectStatement(typed);
             ASSERT_TRUE(statement);
             EXPECT_TRUE(statement->GetSQL(context.DefaultSQLBuilder()) == written);
@@ -133,9 +140,8 @@ TEST(UniversalLongChains, ConditionChainsParseWriteCloneAndFree)
     for (const QString &condition : conditions) {
         RunOnSmallStack([&] {
             RegisterNameBinding();
-            TvqUniversalSyntaxProvider provider;
-            TvqBaseSQLContext context;
-            context.SetSyntaxProvider(&provider);
+            TDialect<TvqUniversalSyntaxProvider> dialect;
+            TvqBaseSQLContext &context = dialect.Context;
             std::unique_ptr<TSQLSelectStatement> statement =
                 context.ParseSelectStatement(QStringLiteral("SELECT a FROM t WHERE ") + condition);
             ASSERT_TRUE(statement);
@@ -174,9 +180,8 @@ TEST(UniversalLongChains, DeepestNestingTheParserAcceptsFitsASmallStack)
         };
         RunOnSmallStack([&] {
             RegisterNameBinding();
-            TvqUniversalSyntaxProvider provider;
-            TvqBaseSQLContext context;
-            context.SetSyntaxProvider(&provider);
+            TDialect<TvqUniversalSyntaxProvider> dialect;
+            TvqBaseSQLContext &context = dialect.Context;
             // The deepest accepted depth, by halving between an accepted and a refused one.
             int accepted = 1, refused = 1 << 13;
             while (refused - accepted > 1) {
@@ -215,9 +220,8 @@ TEST(UniversalLongChains, TheSQL92DialectBuildsChainsAlike)
         Chain({QStringLiteral("+"), QStringLiteral("||"), QStringLiteral("-")}, kTerms, QStringLiteral(" ")) +
         QStringLiteral(" From t");
     RunOnSmallStack([&] {
-        TvqSQL92SyntaxProvider provider;
-        TvqBaseSQLContext context;
-        context.SetSyntaxProvider(&provider);
+        TDialect<TvqSQL92SyntaxProvider> dialect;
+        TvqBaseSQLContext &context = dialect.Context;
         std::unique_ptr<TSQLSelectStatement> statement = context.ParseSelectStatement(written);
         ASSERT_TRUE(statement);
         EXPECT_TRUE(statement->GetSQL(context.DefaultSQLBuilder()) == written);
