@@ -36,7 +36,12 @@ QString CorpusEntry::Value(const QString &Name) const
 
 std::vector<CorpusEntry> ReadCorpus(const QString &Name)
 {
-    const QString path = QStringLiteral(LUMORA_GENERIC_TEST_DATA "/") + Name;
+    return ReadCorpusFrom(QStringLiteral(LUMORA_GENERIC_TEST_DATA), Name);
+}
+
+std::vector<CorpusEntry> ReadCorpusFrom(const QString &Dir, const QString &Name)
+{
+    const QString path = Dir + QLatin1Char('/') + Name;
     QFile file(path);
     std::vector<CorpusEntry> out;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

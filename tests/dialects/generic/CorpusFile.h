@@ -27,6 +27,8 @@ struct CorpusEntry
 
 // Reads tests/dialects/generic/data/<Name>; a missing or unreadable file fails the calling test.
 std::vector<CorpusEntry> ReadCorpus(const QString &Name);
+// Reads Dir/Name, for the corpora of dialects tested in their own folders.
+std::vector<CorpusEntry> ReadCorpusFrom(const QString &Dir, const QString &Name);
 
 // The escapes written back, so that failure messages show invisible characters.
 QString ShowEscapes(const QString &Text);

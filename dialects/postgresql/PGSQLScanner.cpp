@@ -1,0 +1,424 @@
+#include "dialects/postgresql/PGSQLScanner.h"
+
+#include "dialects/postgresql/PGSQLTokens.h"
+
+using namespace pgsql;
+
+namespace {
+
+// Start states of the automaton.
+enum TState : int16_t {
+    sIdent,
+    sNoSym,
+    sQuotedIdent,
+    sZero,
+    sDigit,
+    sPoint,
+    sColon,
+    sGrave,
+    sB,
+    sE,
+    sU,
+    sOperator,
+    sOneChar = 1000,
+};
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+inline bool IsIdentChar(int C)
+{
+    return C == 0 || C == '$' || IsDigit(C) || (C >= 'a' && C <= 'z') || C == '_' ||
+           (C >= 0x7F && C <= 0x90) || (C >= 0x92 && C <= 0xFFFF);
+}
+
+inline bool IsOperatorChar(int C)
+{
+    switch (C) {
+    case '!':
+    case '#':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '^':
+    case '|':
+    case '~':
+    case 0x91:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A character of a dollar-quote tag (as written): letters, digits, '_' and every non-ASCII unit.
+inline bool IsTagChar(QChar C, bool First)
+{
+    const char16_t u = C.unicode();
+    if (u == '$')
+        return false;
+    if (u >= '0' && u <= '9')
+        return !First;
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+inline bool IsBlankUnit(char16_t U)
+{
+    return U >= 1 && U <= 32;
+}
+
+} // namespace
+
+int PGSQLScanner::PosFrom(const QString &Sub, const QString &S, int Start)
+{
+    if (Start < 0)
+        throw std::out_of_range("PosFrom: negative start");
+    const qsizetype i = S.indexOf(Sub, Start > 0 ? Start - 1 : 0);
+    return i < 0 ? 0 : static_cast<int>(i) + 1;
+}
+
+QStringList PGSQLScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < KeywordCount(); ++i)
+        words << QString::fromLatin1(KeywordText(i));
+    return words;
+}
+
+void PGSQLScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = sIdent;
+    for (char16_t c = 1; c <= 32; ++c)
+        t.Add(c, sNoSym);
+    for (char16_t c : {u'\'', u'\\', u'{', u'}'})
+        t.Add(c, sNoSym);
+    t.Add(u'"', sQuotedIdent);
+    t.Add(u'0', sZero);
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        t.Add(c, sDigit);
+    t.Add(u'.', sPoint);
+    t.Add(u':', sColon);
+    const struct
+    {
+        char16_t Char;
+        int32_t Kind;
+    } single[] = {{u';', kSemicolon}, {u',', kComma},    {u'(', kLParen},
+                  {u')', kRParen},    {u'[', kLBracket}, {u']', kRBracket}};
+    for (const auto &s : single)
+        t.Add(s.Char, static_cast<int16_t>(sOneChar + s.Kind));
+    t.Add(u'`', sGrave);
+    t.Add(u'b', sB);
+    t.Add(u'e', sE);
+    t.Add(u'u', sU);
+    for (char16_t c = 1; c < 0x100; ++c)
+        if (IsOperatorChar(c))
+            t.Add(c, sOperator);
+}
+
+void PGSQLScanner::CheckLiteral(TvqToken &Token)
+{
+    const int32_t kind = LookupKeyword(Token.Text.toLower());
+    if (kind >= 0)
+        Token.Kind = kind;
+}
+
+std::unique_ptr<TvqToken> PGSQLScanner::NextToken()
+{
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-') {
+            if (SkipLineComment('-') == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(true);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            // Reported where it begins rather than swallowing the rest of the text silently.
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(kNoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0)
+        return t;
+    if ((FCh == '\'' || FCh == '$') && ReadQuotedString(*t))
+        return t;
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == kIdentifier || t->Kind == kOperator)
+        CheckLiteral(*t);
+    return t;
+}
+
+bool PGSQLScanner::ReadQuotedString(TvqToken &Token)
+{
+    if (FCh == '$')
+        return ReadDollarString(Token);
+    ReadSingleQuoted(Token);
+    return true;
+}
+
+void PGSQLScanner::AdvanceTo(int Index)
+{
+    while (FCh >= 0 && FPos < Index)
+        NextCh();
+}
+
+bool PGSQLScanner::ReadDollarString(TvqToken &Token)
+{
+    const QString &text = FInput->Text();
+    const int open = FPos;
+    // The tag is a name that does not begin with a digit (or nothing): $1 is a parameter sign, and
+    // "$1 = $2 or $1 = $2" holds no string.
+    int i = open + 1;
+    while (i < text.size() && IsTagChar(text[i], i == open + 1))
+        ++i;
+    if (i >= text.size() || text[i] != u'$')
+        return false;
+    const QString delimiter = text.mid(open, i - open + 1);
+    const int close = PosFrom(delimiter, text, i + 2);
+    if (close == 0)
+        return false;
+    const int end = close - 1 + static_cast<int>(delimiter.size());
+    AdvanceTo(end);
+    Token.Kind = kString;
+    Token.Text = text.mid(open, end - open);
+    return true;
+}
+
+void PGSQLScanner::ReadSingleQuoted(TvqToken &Token)
+{
+    const QString &text = FInput->Text();
+    // The literal's pieces [start, end) of the input; a later piece joins its value to the first.
+    QString value;
+    const int opening = FPos;
+    int pieceStart = FPos;
+    for (;;) {
+        Take();
+        while (FCh >= 0 && FCh != '\'')
+            Take();
+        if (FCh < 0) {
+            Token.Kind = kNoSym;
+            Token.Text = text.mid(opening);
+            return;
+        }
+        Take();
+        if (FCh == '\'')
+            continue; // a doubled quote
+        // A literal continued after blanks holding a line break is the same literal.
+        int j = FPos;
+        bool lineBreak = false;
+        while (j < text.size() && IsBlankUnit(text[j].unicode())) {
+            lineBreak = lineBreak || text[j] == u'\n' || text[j] == u'\r';
+            ++j;
+        }
+        if (FCh >= 0 && lineBreak && j < text.size() && text[j] == u'\'') {
+            // Drop the closing quote of this piece and the opening quote of the next.
+            value += text.mid(pieceStart, FTokenEnd - 1 - pieceStart);
+            AdvanceTo(j);
+            pieceStart = j + 1;
+            continue;
+        }
+        break;
+    }
+    Token.Kind = kString;
+    Token.Text = value.isEmpty() ? text.mid(pieceStart, FTokenEnd - pieceStart)
+                                 : value + text.mid(pieceStart, FTokenEnd - pieceStart);
+}
+
+int32_t PGSQLScanner::ScanToken()
+{
+    const int16_t state = GetState();
+    if (state >= sOneChar) {
+        Take();
+        return state - sOneChar;
+    }
+    switch (state) {
+    case sIdent:
+        if (FCh == '$') {
+            Take();
+            // The parameter sign alone; the number follows as an Integer.
+            if (IsDigit(FCh))
+                return kDollar;
+            return ScanIdentifierRest();
+        }
+        Take();
+        return ScanIdentifierRest();
+    case sQuotedIdent: {
+        const int start = FPos;
+        Take();
+        for (;;) {
+            if (FCh < 0) {
+                FTokenEnd = FInput->Length();
+                return kNoSym;
+            }
+            if (FCh == '"') {
+                Take();
+                if (FCh != '"')
+                    return QuotedNameKind(FTokenEnd - start, kQuotedIdentifier, kNoSym);
+            }
+            Take();
+        }
+    }
+    case sZero:
+        Take();
+        if (FCh == 'x') {
+            Take();
+            if (FCh != '\'')
+                return kNoSym;
+            Take();
+            while (IsHexDigit(FCh))
+                Take();
+            if (FCh != '\'')
+                return kNoSym;
+            Take();
+            return kHexString;
+        }
+        return ScanNumber();
+    case sDigit:
+        Take();
+        return ScanNumber();
+    case sPoint:
+        Take();
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        if (IsDigit(FCh))
+            return ScanFraction();
+        return kDot;
+    case sColon:
+        Take();
+        if (FCh == ':') {
+            Take();
+            return kDoubleColon;
+        }
+        return kColon;
+    case sGrave:
+        for (int n = 0; n < 3; ++n) {
+            if (FCh != '`')
+                return kNoSym;
+            Take();
+        }
+        return kString;
+    case sB:
+        Take();
+        if (FCh == '\'') {
+            Take();
+            while (FCh == '0' || FCh == '1')
+                Take();
+            if (FCh != '\'')
+                return kNoSym;
+            Take();
+            return kBitString;
+        }
+        return ScanIdentifierRest();
+    case sE:
+        Take();
+        if (FCh == '\'')
+            return ScanEscapedBody(kEscapeString);
+        return ScanIdentifierRest();
+    case sU:
+        Take();
+        if (FCh == '&') {
+            Take();
+            if (FCh != '\'')
+                return kNoSym;
+            return ScanEscapedBody(kUnicodeString);
+        }
+        return ScanIdentifierRest();
+    case sOperator:
+        while (IsOperatorChar(FCh))
+            Take();
+        return kOperator;
+    default:
+        Take();
+        return kNoSym;
+    }
+}
+
+int32_t PGSQLScanner::ScanIdentifierRest()
+{
+    while (FCh >= 0 && IsIdentChar(FCh))
+        Take();
+    return kIdentifier;
+}
+
+int32_t PGSQLScanner::ScanEscapedBody(int32_t Kind)
+{
+    Take();
+    for (;;) {
+        if (FCh < 0) {
+            FTokenEnd = FInput->Length();
+            return kNoSym;
+        }
+        if (FCh == '\\') {
+            // In an escape string the backslash takes the next character with it: E'it\'s' is one string.
+            Take();
+            if (FCh >= 0)
+                Take();
+            continue;
+        }
+        if (FCh == '\'') {
+            Take();
+            if (FCh != '\'')
+                return Kind;
+        }
+        Take();
+    }
+}
+
+int32_t PGSQLScanner::ScanNumber()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanFraction();
+    }
+    if (FCh == 'e')
+        return ScanExponent();
+    return kInteger;
+}
+
+int32_t PGSQLScanner::ScanFraction()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == 'e')
+        return ScanExponent();
+    return kFloat;
+}
+
+int32_t PGSQLScanner::ScanExponent()
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!IsDigit(FCh))
+        return kNoSym;
+    while (IsDigit(FCh))
+        Take();
+    return kFloat;
+}

@@ -1,0 +1,51 @@
+// PGSQLScanner: the scanner of the PostgreSQL dialect. Besides names, numbers and strings it reads
+// dollar-quoted strings ($$...$$, $tag$...$tag$), escape strings (E'...', with backslash escapes),
+// Unicode strings (U&'...'), bit and hexadecimal strings, runs of operator characters as one token,
+// "::", "[", "]", and nested block comments. Token kinds are those of PGSQLTokens.h.
+//
+// Strings follow standard-conforming strings: in '...' a backslash is an ordinary character. Two
+// literals separated by blanks holding a line break are one literal, their values joined ('a' and 'b'
+// on the next line read as 'ab'). A '$' directly followed by digits is the positional-parameter sign,
+// then the number, so $1 reads back as a parameter.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class PGSQLScanner : public TvqBaseScanner
+{
+public:
+    PGSQLScanner() = default;
+
+    QStringList KeywordTexts() const override;
+    // The 1-based position of the first Sub in S at or after the 1-based Start; 0 when there is none.
+    static int PosFrom(const QString &Sub, const QString &S, int Start);
+
+protected:
+    void InitStartTable() override;
+    std::unique_ptr<TvqToken> NextToken() override;
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    // Strings beginning with a single quote or '$'; false (nothing consumed) when a '$' begins no
+    // dollar-quoted string.
+    bool ReadQuotedString(TvqToken &Token);
+    bool ReadDollarString(TvqToken &Token);
+    void ReadSingleQuoted(TvqToken &Token);
+    // The automaton from the current character; returns the kind, the text is [start, FTokenEnd).
+    int32_t ScanToken();
+    int32_t ScanNumber();
+    int32_t ScanFraction();
+    int32_t ScanExponent();
+    // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
+    int32_t ScanEscapedBody(int32_t Kind);
+    int32_t ScanIdentifierRest();
+    void Take()
+    {
+        FTokenEnd = FPos + 1;
+        NextCh();
+    }
+    // Reads on until the current character's index is Index.
+    void AdvanceTo(int Index);
+
+    int FTokenEnd = 0;
+};
