@@ -212,10 +212,9 @@ namespace {
 // The direct parent of Target within Root's subtree (Root included), or null.
 TastNodeBase *FindParent(TastNodeBase *Root, const TastNodeBase *Target)
 {
-    std::vector<TastNodeBase *> Stack{Root};
-    while (!Stack.empty()) {
-        TastNodeBase *N = Stack.back();
-        Stack.pop_back();
+    // Every Assign asks, mostly of a node without children yet: the stack grows only when needed.
+    std::vector<TastNodeBase *> Stack;
+    for (TastNodeBase *N = Root;;) {
         TastNodeList Children;
         N->GetChildren(Children);
         for (TastNodeBase *Child : Children) {
@@ -223,8 +222,11 @@ TastNodeBase *FindParent(TastNodeBase *Root, const TastNodeBase *Target)
                 return N;
             Stack.push_back(Child);
         }
+        if (Stack.empty())
+            return nullptr;
+        N = Stack.back();
+        Stack.pop_back();
     }
-    return nullptr;
 }
 } // namespace
 

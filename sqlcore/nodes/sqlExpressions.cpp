@@ -7,7 +7,7 @@
 #include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlValues.h"
 
-#include <vector>
+#include <QVarLengthArray>
 
 AST_DEFINE_CLASS(TSQLExpressionItem)
 AST_DEFINE_CLASS(TSQLExpressionItemWithList)
@@ -400,7 +400,7 @@ void TSQLExpressionExpressionItem::Assign(const TPersistent *Source)
     }
     // The links below are copied one by one without their operands and joined from the bottom up;
     // everything is copied before this node lets go of its own children.
-    std::vector<const TSQLExpressionExpressionItem *> Links;
+    QVarLengthArray<const TSQLExpressionExpressionItem *, 16> Links;
     for (const TSQLExpressionExpressionItem *Link = ChainLink(Below); Link; Link = ChainLink(Link->Operand))
         Links.push_back(Link);
     std::unique_ptr<TSQLExpressionItem> Copy = CloneExpression(Links.back()->Operand, Context());
@@ -422,7 +422,8 @@ void TSQLExpressionExpressionItem::Assign(const TPersistent *Source)
 
 void TSQLExpressionExpressionItem::BuildOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    std::vector<TSQLExpressionExpressionItem *> Links;
+    // Short chains, the usual ones, need no allocation.
+    QVarLengthArray<TSQLExpressionExpressionItem *, 16> Links;
     TSQLExpressionItem *Innermost = Operand;
     while (IsNodeOf<TSQLExpressionExpressionItem>(Innermost)) {
         auto *Link = static_cast<TSQLExpressionExpressionItem *>(Innermost);
@@ -432,7 +433,7 @@ void TSQLExpressionExpressionItem::BuildOperandSQL(TSQLBuilder *Builder, TSQLBui
         Links.push_back(Link);
         Innermost = Link->Operand;
     }
-    std::size_t Open = 0;
+    qsizetype Open = 0;
     try {
         for (; Open < Links.size(); ++Open)
             Builder->BeginNode(Links[Open]);
