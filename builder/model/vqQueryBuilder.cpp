@@ -617,11 +617,18 @@ bool TvqQueryBuilder::event(QEvent *Event)
     return true;
 }
 
+// A new dialect or formatting rewrites the text, delivered as a change of the root query (once per
+// bracket). It is no edit of the model: a kept sleeping text stays.
 void TvqQueryBuilder::ContextChanged(TObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (!FDestroying && FRootQuery)
-        QueryChanged();
+    if (FDestroying || !FRootQuery)
+        return;
+    if (FSleeping) {
+        DoSQLUpdated();
+        return;
+    }
+    FRootQuery->Changed();
 }
 
 void TvqQueryBuilder::MetadataContainerChanged(TObject *Sender)

@@ -6,6 +6,7 @@
 
 #include "builder/model/vqQueryBuilderControlOwner.h"
 #include "builder/model/vqSubQuery.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
 
 #include <QEvent>
 #include <QObject>
@@ -17,7 +18,9 @@
 #include <memory>
 #include <mutex>
 
+class TSQLQualifiedName;
 class TSQLSelectStatement;
+class TvqBaseMetadataProvider;
 class TvqBaseSQLContext;
 class TvqBaseSyntaxProvider;
 class TvqMetadataContainer;
@@ -69,6 +72,31 @@ public:
     TvqQuery *RootQuery() const { return FRootQuery.get(); }
     TvqBaseSyntaxProvider *SyntaxProvider() const;
     void SetSyntaxProvider(TvqBaseSyntaxProvider *Provider);
+
+    TvqBaseMetadataProvider *MetadataProvider() const;
+    void SetMetadataProvider(TvqBaseMetadataProvider *Provider);
+    // Whether the metadata container holds an object of that kind under Name.
+    bool IsKnownTable(const TSQLQualifiedName *Name) const;
+    bool IsKnownView(const TSQLQualifiedName *Name) const;
+    bool IsKnownProcedure(const TSQLQualifiedName *Name) const;
+
+    // SQL formatting, kept in the context's builder presets (the getters read the default preset).
+    TvqObjectPrefixSkipping ObjectPrefixSkipping() const;
+    void SetObjectPrefixSkipping(TvqObjectPrefixSkipping Value);
+    TvqSkipKeywordMode OuterKeywordInLinks() const;
+    void SetOuterKeywordInLinks(TvqSkipKeywordMode Value);
+    TvqSkipKeywordMode InnerKeywordInLinks() const;
+    void SetInnerKeywordInLinks(TvqSkipKeywordMode Value);
+    TvqSkipKeywordMode AsKeywordInExpressionAlias() const;
+    void SetAsKeywordInExpressionAlias(TvqSkipKeywordMode Value);
+    TvqSkipKeywordMode AsKeywordInObjectAlias() const;
+    void SetAsKeywordInObjectAlias(TvqSkipKeywordMode Value);
+    // Not in the two expanded presets, which never use alternate names.
+    bool UseAltNames() const;
+    void SetUseAltNames(bool Value);
+    // True: every identifier quoted (default and expanded presets); False: only where needed.
+    bool QuoteAllIdentifiers() const;
+    void SetQuoteAllIdentifiers(bool Value);
 
     // SQL.
     QString GetSQL();
@@ -189,6 +217,8 @@ private:
     void FreeQueuedControls();
     void ReraiseThreadExceptions();
     bool IsQueryNameFree(const QString &Name) const;
+    // Runs Set on the presets that Which selects (bit i: preset i, default first) in one context bracket.
+    template <class F> void SetPresets(unsigned Which, F &&Set);
 
     std::unique_ptr<TvqBaseSQLContext> FContext;
     std::unique_ptr<TvqMetadataContainer> FMetadataContainer;
