@@ -12,6 +12,7 @@
 // fields, and the scanner's sql fields as select statements) and from SQL files (statements separated
 // by lines holding only ";"). Each seed starts with the byte that picks its parse entry: '0' a select
 // statement, '1' an expression, '2' a search condition.
+#include "CorpusFile.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/parser/vqBaseScanner.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
@@ -126,39 +126,15 @@ char EntryByte(const QString &Field)
     return 0;
 }
 
-QString Unescape(QString Text)
-{
-    Text.replace(QStringLiteral("{CR}"), QStringLiteral("\r"));
-    Text.replace(QStringLiteral("{LF}"), QStringLiteral("\n"));
-    Text.replace(QStringLiteral("{TAB}"), QStringLiteral("\t"));
-    Text.replace(QStringLiteral("{NUL}"), QString(QChar(0)));
-    return Text;
-}
-
 // The (entry byte, text) pairs of a corpus file of "field: value" entries.
-QList<QPair<char, QString>> CorpusSeeds(const QString &Text)
+QList<QPair<char, QString>> CorpusSeeds(const QString &Text, const QString &Name)
 {
-    static const QRegularExpression field(QStringLiteral("^([a-z][a-z0-9_-]*):(?: (.*))?$"));
     QList<QPair<char, QString>> seeds;
-    char entry = 0;
-    bool open = false;
-    for (QString line : Text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.startsWith(u'#') || line.trimmed().isEmpty()) {
-            open = false;
-            continue;
-        }
-        const QRegularExpressionMatch m = field.match(line);
-        if (m.hasMatch()) {
-            entry = EntryByte(m.captured(1));
-            open = entry != 0;
-            if (open)
-                seeds.append({entry, Unescape(m.captured(2))});
-        } else if (open) {
-            seeds.back().second += u'\n' + Unescape(line);
-        }
-    }
+    QStringList problems;
+    for (const CorpusEntry &e : ParseCorpus(Text, Name, problems))
+        for (const auto &[field, value] : e.Fields)
+            if (const char entry = EntryByte(field))
+                seeds.append({entry, value});
     return seeds;
 }
 
@@ -198,7 +174,8 @@ int SqlSeeds(const QString &Dir, const QStringList &Files)
             return 2;
         }
         const QString text = QString::fromUtf8(file.readAll());
-        const auto seeds = path.endsWith(QStringLiteral(".sql")) ? StatementSeeds(text) : CorpusSeeds(text);
+        const auto seeds =
+            path.endsWith(QStringLiteral(".sql")) ? StatementSeeds(text) : CorpusSeeds(text, path);
         for (const auto &[entry, sql] : seeds) {
             const QByteArray bytes = QByteArray(1, entry) + sql.toUtf8();
             const QString name =

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct CorpusEntry
 std::vector<CorpusEntry> ReadCorpus(const QString &Name);
 // Reads Dir/Name, for the corpora of dialects tested in their own folders.
 std::vector<CorpusEntry> ReadCorpusFrom(const QString &Dir, const QString &Name);
+
+// The entries of a corpus text (Name only goes into Where); a line before any field that is no field
+// adds "Name:line: not a field: ..." to Problems. Needs no test framework (CorpusText.cpp), so that
+// tools can read the corpora too.
+std::vector<CorpusEntry> ParseCorpus(const QString &Text, const QString &Name, QStringList &Problems);
 
 // The escapes written back, so that failure messages show invisible characters.
 QString ShowEscapes(const QString &Text);
