@@ -195,9 +195,20 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     FReplayHead = Last;
     FChain.clear();
     FDecisions.clear();
-    for (TvqWayPoint *p = Last; p; p = p->Parent) {
-        FChain.push_back(p);
-        FDecisions.push_back(p->Decision);
+    // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
+    // paths have none, and are read in a plain walk.
+    if (!WayPointLinksAlive()) {
+        for (TvqWayPoint *p = Last; p; p = p->Parent) {
+            FChain.push_back(p);
+            FDecisions.push_back(p->Decision);
+        }
+    } else {
+        TvqPathWalker walker(Last);
+        while (TvqWayPoint *p = walker.Next())
+            if (p->Decision != kNoDecision) {
+                FChain.push_back(p);
+                FDecisions.push_back(p->Decision);
+            }
     }
     std::reverse(FChain.begin(), FChain.end());
     std::reverse(FDecisions.begin(), FDecisions.end());

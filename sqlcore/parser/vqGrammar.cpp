@@ -234,6 +234,7 @@ void TvqGrammar::Finish()
             throw EvqGrammarError("rule declared but not defined: " + r.Name.toStdString());
     ComputeFirst();
     CheckLeftRecursion();
+    MarkReusedRules();
     ComputeFollow();
     for (TvqGrammarElement &e : FElements) {
         e.Predict = e.First;
@@ -310,6 +311,12 @@ void TvqGrammar::Pack()
             p.Link = rule.Body;
             if (rule.Inline)
                 p.Flags |= TvqPackedElement::pfInlineRule;
+            if (rule.Reused) {
+                p.Flags |= TvqPackedElement::pfReused;
+                p.Count =
+                    static_cast<uint16_t>(std::count_if(FRules.begin(), FRules.begin() + e.Value,
+                                                        [](const TvqGrammarRule &r) { return r.Reused; }));
+            }
             break;
         }
         case TvqGrammarExpr::Option:
@@ -462,6 +469,47 @@ void TvqGrammar::CheckLeftRecursion() const
     for (std::size_t r = 0; r < n; ++r)
         if (state[r] == 0)
             visit(static_cast<int>(r));
+}
+
+void TvqGrammar::MarkReusedRules()
+{
+    // The rules each rule refers to anywhere in its body.
+    const std::size_t n = FRules.size();
+    std::vector<std::vector<int>> calls(n);
+    std::function<void(int, std::vector<int> &)> collect = [&](int Index, std::vector<int> &Out) {
+        const TvqGrammarElement &e = FElements[static_cast<std::size_t>(Index)];
+        if (e.Kind == TvqGrammarExpr::RuleRef)
+            Out.push_back(e.Value);
+        for (int c : e.Children)
+            collect(c, Out);
+    };
+    for (std::size_t r = 0; r < n; ++r)
+        collect(FRules[r].Body, calls[r]);
+    // Depth-first search: the target of every edge back onto the search path closes a cycle, and every
+    // cycle has such an edge, so these targets cut every cycle. Few rules qualify (the recursive
+    // entries of expressions, conditions and queries), which keeps the bookkeeping off the leaves.
+    // A rule that closes only its own loop through one reference to itself (a prefix operator, NOT)
+    // is left out: each of its runs enters the next level once, so that loop multiplies no work.
+    std::vector<int> state(n, 0);
+    std::vector<bool> closesOthers(n, false);
+    std::vector<int> selfReferences(n, 0);
+    std::function<void(int)> visit = [&](int R) {
+        state[static_cast<std::size_t>(R)] = 1;
+        for (int next : calls[static_cast<std::size_t>(R)]) {
+            if (next == R)
+                ++selfReferences[static_cast<std::size_t>(R)];
+            else if (state[static_cast<std::size_t>(next)] == 1)
+                closesOthers[static_cast<std::size_t>(next)] = true;
+            else if (state[static_cast<std::size_t>(next)] == 0)
+                visit(next);
+        }
+        state[static_cast<std::size_t>(R)] = 2;
+    };
+    for (std::size_t r = 0; r < n; ++r)
+        if (state[r] == 0)
+            visit(static_cast<int>(r));
+    for (std::size_t r = 0; r < n; ++r)
+        FRules[r].Reused = closesOthers[r] || selfReferences[r] > 1;
 }
 
 void TvqGrammar::PropagateContinuation(int Index, const TvqTokenKindSet &Continuation, bool &Changed)

@@ -122,11 +122,14 @@ struct TvqGrammarElement
 // builds one per element, at the same index.
 struct TvqPackedElement
 {
-    enum TFlag : uint8_t { pfGuards = 1, pfSkipGuards = 2, pfNullable = 4, pfInlineRule = 8 };
+    // pfReused: a reference to a rule whose results the recogniser keeps per start token (see
+    // TvqGrammarRule::Reused).
+    enum TFlag : uint8_t { pfGuards = 1, pfSkipGuards = 2, pfNullable = 4, pfInlineRule = 8, pfReused = 16 };
     // A TvqGrammarExpr::TKind.
     uint8_t Kind;
     uint8_t Flags;
-    // Children of a sequence or choice.
+    // Children of a sequence or choice; for a reference to a reused rule, the rule's number among the
+    // reused rules.
     uint16_t Count;
     // Token kind; rule index of a rule reference.
     int32_t Value;
@@ -179,6 +182,9 @@ struct TvqGrammarRule
     bool Inline = false;
     bool Start = false;
     TvqTokenKindSet Follow;
+    // Derived by Finish: every cycle of rule references passes through at least one reused rule, so
+    // remembering what these rules produced at each token bounds the work on nested texts.
+    bool Reused = false;
 };
 
 // Raised when a grammar is not well formed (undefined rule, left recursion, use before Finish).
@@ -224,6 +230,7 @@ private:
     void ComputeFollow();
     void PropagateContinuation(int Element, const TvqTokenKindSet &Continuation, bool &Changed);
     void CheckLeftRecursion() const;
+    void MarkReusedRules();
     void Pack();
 
     std::vector<TvqGrammarRule> FRules;

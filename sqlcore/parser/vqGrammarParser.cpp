@@ -4,6 +4,8 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqSQLError.h"
 
+#include <algorithm>
+
 class TvqGrammarParser::TListLease
 {
 public:
@@ -61,8 +63,154 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     NoteSize(List);
     if (List.IsEmpty())
         return;
+    BeginReuse();
+    struct TReuseEnd
+    {
+        TvqGrammarParser &Parser;
+        ~TReuseEnd() { Parser.ClearReused(); }
+    } reuseEnd{*this};
     TDepthGuard depth(FDepth);
+    SetPeakDepth(FDepth);
     Run(FGrammar.GetRule(Start).Body, List);
+}
+
+void TvqGrammarParser::BeginReuse()
+{
+    // Slots of earlier recognitions are told apart by their generation, so none need clearing.
+    if (++FReuseGeneration == 0) {
+        for (TReuseSlot &s : FReuseSlots)
+            s.Generation = 0;
+        for (TReuseSeen &s : FReuseSeen)
+            s.Generation = 0;
+        FReuseGeneration = 1;
+    }
+    FReuseSlotsUsed = 0;
+    // One place per token and one for "before the first token"; paths past the end stand at the end token.
+    if (FReuseSeen.size() < static_cast<std::size_t>(KindsCount()) + 1)
+        FReuseSeen.resize(static_cast<std::size_t>(KindsCount()) + 1, TReuseSeen{0, 0});
+}
+
+void TvqGrammarParser::ClearReused()
+{
+    for (std::size_t i = 0; i < FReusedCount; ++i) {
+        TReusedResult &r = FReused[i];
+        for (TvqWayPoint *p : r.Paths)
+            ReleaseWayPoint(p);
+        r.Paths.clear();
+        ReleaseWayPoint(r.Root);
+        r.Root = nullptr;
+    }
+    FReusedCount = 0;
+}
+
+TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Position, bool &Inserted)
+{
+    if ((FReuseSlotsUsed + 1) * 2 > static_cast<int>(FReuseSlots.size())) {
+        // Open addressing at most half full: grow, keeping this recognition's slots.
+        std::vector<TReuseSlot> old;
+        old.swap(FReuseSlots);
+        FReuseSlots.assign(std::max<std::size_t>(256, old.size() * 2), TReuseSlot{0, 0, 0});
+        FReuseSlotsUsed = 0;
+        for (const TReuseSlot &s : old)
+            if (s.Generation == FReuseGeneration) {
+                bool inserted = false;
+                ReuseSlot(static_cast<int>(s.Key >> 32), static_cast<int32_t>(s.Key), inserted).Entry =
+                    s.Entry;
+            }
+    }
+    const uint64_t key =
+        static_cast<uint64_t>(static_cast<uint32_t>(Body)) << 32 | static_cast<uint32_t>(Position);
+    const std::size_t mask = FReuseSlots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;;
+         i = (i + 1) & mask) {
+        TReuseSlot &s = FReuseSlots[i];
+        if (s.Generation != FReuseGeneration) {
+            s = TReuseSlot{key, FReuseGeneration, kRunning};
+            ++FReuseSlotsUsed;
+            Inserted = true;
+            return s;
+        }
+        if (s.Key == key) {
+            Inserted = false;
+            return s;
+        }
+    }
+}
+
+bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsList &P, int32_t Position)
+{
+    for (TvqWayPoint *p : P)
+        if (p->TokenIndex != Position)
+            return false;
+    bool inserted = false;
+    TReuseSlot &slot = ReuseSlot(E.Link, Position, inserted);
+    int entry = slot.Entry;
+    if (inserted) {
+        // The second entry: run the rule once more, from a result root, and keep what it leaves.
+        entry = CaptureRule(E.Link, Position);
+        ReuseSlot(E.Link, Position, inserted).Entry = entry;
+    } else if (entry == kRunning) {
+        return false;
+    }
+    const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
+    if (!r.Usable || FDepth + r.Depth > MaxNestingDepth)
+        return false;
+    ++FReusedResults;
+    RaiseFurthest(r.Furthest);
+    if (FDepth + r.Depth > FPeakDepth)
+        SetPeakDepth(FDepth + r.Depth);
+    if (r.Paths.empty()) {
+        P.Clear();
+        return true;
+    }
+    if (r.Paths[0] == r.Root) {
+        // The rule consumed tokens and recorded nothing: the paths advance in place, as they would have.
+        for (TvqWayPoint *p : P)
+            p->TokenIndex = r.Root->TokenIndex;
+        return true;
+    }
+    TListLease out(*this);
+    for (TvqWayPoint *reused : r.Paths)
+        for (TvqWayPoint *p : P)
+            out->Add(NewGraft(p, reused));
+    P.MoveFrom(*out);
+    return true;
+}
+
+int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
+{
+    TListLease paths(*this);
+    TvqWayPoint *root = NewResultRoot(Position);
+    // The entry's own reference, taken now: the run may drop every path.
+    AddRefWayPoint(root);
+    paths->Add(root);
+    // The run's own furthest token and depth, to repeat wherever its result is reused.
+    const int furthest = FurthestTokenIndex();
+    ResetFurthest();
+    const int peak = FPeakDepth;
+    SetPeakDepth(FDepth);
+    Run(Body, *paths);
+    const int reached = FurthestTokenIndex();
+    ResetFurthest();
+    RaiseFurthest(furthest);
+    RaiseFurthest(reached);
+    const int depth = FPeakDepth - FDepth;
+    SetPeakDepth(std::max(peak, FPeakDepth));
+    if (FReusedCount == FReused.size())
+        FReused.emplace_back();
+    TReusedResult &r = FReused[FReusedCount];
+    r.Root = root;
+    r.Paths.clear();
+    bool rootLeft = false;
+    for (TvqWayPoint *p : *paths) {
+        AddRefWayPoint(p);
+        r.Paths.push_back(p);
+        rootLeft |= p == root;
+    }
+    r.Furthest = reached;
+    r.Depth = depth;
+    r.Usable = !rootLeft || r.Paths.size() == 1;
+    return static_cast<int>(FReusedCount++);
 }
 
 bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P)
@@ -165,9 +313,16 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
                 return;
             if (element->Kind != TvqGrammarExpr::RuleRef)
                 break;
-            if (FDepth >= MaxNestingDepth)
-                RaiseNestingError(P);
+            if (FDepth >= FDepthLimit)
+                DepthLimitReached(P);
             ++FDepth;
+            if (element->Flags & TvqPackedElement::pfReused) {
+                ++FReusedRuleEntries;
+                if (ReuseRuleResults && RunReused(*element, P)) {
+                    NoteSize(P);
+                    return;
+                }
+            }
             element = &Packed(element->Link);
         }
         const TvqPackedElement &e = *element;
@@ -381,9 +536,13 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
         Run(bodyIndex, P);
         if (mark) {
             // An iteration that consumed nothing repeats a reading that already left the loop.
+            // Every way point after the marked one stands at or after the iteration's start, so one
+            // that stands before the head shows that the iteration consumed a token. Grafts are walked
+            // as the steps they stand for (a result root stands where the path it was grafted onto did).
             P.Filter([&](TvqWayPoint *head) {
                 const int32_t reached = head->TokenIndex;
-                for (TvqWayPoint *q = head; q; q = q->Parent) {
+                TvqPathWalker walker(head);
+                while (TvqWayPoint *q = walker.Next()) {
                     if (q->Mark == mark)
                         return q->Parent->TokenIndex < reached;
                     if (q->TokenIndex < reached)

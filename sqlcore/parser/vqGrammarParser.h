@@ -62,6 +62,15 @@ public:
     //                 runs the body and leaves an exit (0) in X; result X: fewer iterations first.
     // A loop iteration that consumed no token is dropped (its reading is already among the exits), so
     // a loop whose body can match empty ends. Nesting deeper than MaxNestingDepth raises EvqSQLError.
+    //
+    // Reused rules (see TvqGrammarRule::Reused): a rule's work from one token depends on nothing but
+    // that token (guards read only tokens and settings that hold for the whole recognition), and the
+    // paths it leaves are each entering path followed by one of the same continuations, in the same
+    // order. So when all paths enter a reused rule at one token, the second entry there runs the rule
+    // once from a result root and keeps the paths it leaves; that entry and every later one graft them
+    // onto the entering paths (continuations first, entering paths in order within each). What the
+    // rule's run leaves behind is repeated too: the furthest token reached, and the nesting check (an
+    // entry so deep that the run would pass MaxNestingDepth runs the rule instead, and fails as it did).
     void Recognize(TvqRule Start, TvqWayPointsList &List);
 
     // After BeginReplay and the root's NextDecision: walks Start along the chosen path.
@@ -69,6 +78,9 @@ public:
 
     // Lookahead filters from FIRST/FOLLOW sets; they never change the result, only the work done.
     bool UseLookaheadFilters = true;
+    // Reused rule results (see Recognize); they never change the result either, but without them
+    // nested texts such as f(f(f(...))) take time exponential in their depth.
+    bool ReuseRuleResults = true;
     // Replay checks that every consumed token has the kind the grammar expects there.
 #ifdef NDEBUG
     bool CheckReplayTokens = false;
@@ -81,9 +93,22 @@ public:
     {
         return FPeakListSize;
     }
+    // Entries into reused rules (see TvqGrammarRule::Reused), and how many of them reused a result
+    // instead of running the rule, during recognitions since ResetStatistics. Without reuse, nested
+    // texts make the entries grow exponentially with their depth; with it, linearly.
+    int64_t ReusedRuleEntries() const
+    {
+        return FReusedRuleEntries;
+    }
+    int64_t ReusedResults() const
+    {
+        return FReusedResults;
+    }
     void ResetStatistics()
     {
         FPeakListSize = 0;
+        FReusedRuleEntries = 0;
+        FReusedResults = 0;
     }
 
 private:
@@ -177,6 +202,89 @@ private:
             FPeakListSize = P.Count();
     }
     [[noreturn]] void RaiseNestingError(const TvqWayPointsList &P);
+    // Before entering one level deeper than FDepthLimit allows: raises past MaxNestingDepth, otherwise
+    // notes the new peak.
+    void DepthLimitReached(const TvqWayPointsList &P)
+    {
+        if (FDepth >= MaxNestingDepth)
+            RaiseNestingError(P);
+        SetPeakDepth(FDepth + 1);
+    }
+    void SetPeakDepth(int Depth)
+    {
+        FPeakDepth = Depth;
+        FDepthLimit = Depth < MaxNestingDepth ? Depth : MaxNestingDepth;
+    }
+
+    // Reused rule results, for one recognition. Which reused rules ran at a token is a bit per rule
+    // (modulo 32: a shared bit only means an earlier second run); the slots of the rules that ran there
+    // twice are in a small hash table.
+    struct TReuseSeen
+    {
+        uint32_t Generation;
+        uint32_t Rules;
+    };
+    struct TReuseSlot
+    {
+        uint64_t Key;
+        uint32_t Generation;
+        // An index into FReused, or kRunning during the second run.
+        int32_t Entry;
+    };
+    struct TReusedResult
+    {
+        TvqWayPoint *Root = nullptr;
+        // The paths the run left, each ending at Root, in order; the entry holds a reference on each.
+        std::vector<TvqWayPoint *> Paths;
+        int32_t Furthest = -1;
+        // How much deeper than its entry the run's rule references went.
+        int32_t Depth = 0;
+        // False when a path that consumed tokens only is among others (it cannot be grafted).
+        bool Usable = true;
+    };
+    static constexpr int32_t kRunning = -1;
+    // Handles entry into reused rule E when it can; false when the caller must run the rule.
+    bool RunReused(const TvqPackedElement &E, TvqWayPointsList &P)
+    {
+        const int32_t position = P.GetItem(0)->TokenIndex;
+        // FReuseSeen has a place for every token (and one before the first).
+        if (static_cast<std::size_t>(position + 1) >= FReuseSeen.size())
+            return false;
+        TReuseSeen &seen = FReuseSeen[static_cast<std::size_t>(position + 1)];
+        const uint32_t bit = uint32_t(1) << (E.Count & 31);
+        if (seen.Generation != FReuseGeneration) {
+            seen.Generation = FReuseGeneration;
+            seen.Rules = bit;
+            return false;
+        }
+        // The first entry at a token runs the rule as usual: most rules are entered once there.
+        if (!(seen.Rules & bit)) {
+            seen.Rules |= bit;
+            return false;
+        }
+        return RunReusedAgain(E, P, position);
+    }
+    bool RunReusedAgain(const TvqPackedElement &E, TvqWayPointsList &P, int32_t Position);
+    // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps
+    // what it leaves; returns its index in FReused.
+    int CaptureRule(int Body, int32_t Position);
+    // The slot of (Body, Position), made when missing (Inserted then true).
+    TReuseSlot &ReuseSlot(int Body, int32_t Position, bool &Inserted);
+    void BeginReuse();
+    void ClearReused();
+    std::vector<TReuseSeen> FReuseSeen;
+    std::vector<TReuseSlot> FReuseSlots;
+    int FReuseSlotsUsed = 0;
+    uint32_t FReuseGeneration = 0;
+    std::vector<TReusedResult> FReused;
+    std::size_t FReusedCount = 0;
+    // The deepest nesting reached since the run being kept began (or the recognition, outside any).
+    // Rule references compare the depth with FDepthLimit, the lower of MaxNestingDepth and FPeakDepth,
+    // so that noting a new peak costs nothing on the common path.
+    int FPeakDepth = 0;
+    int FDepthLimit = 0;
+    int64_t FReusedRuleEntries = 0;
+    int64_t FReusedResults = 0;
 
     void Walk(int Element, TvqReplay &Out);
     void WalkToken(int32_t Kind, TvqReplay &Out);

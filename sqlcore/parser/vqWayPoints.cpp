@@ -1,5 +1,6 @@
 #include "sqlcore/parser/vqWayPoints.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -179,12 +180,13 @@ void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
     }
 }
 
-int32_t ReleaseWayPointChain(TvqWayPoint *P)
+namespace {
+
+// Frees the chain from P up to its first shared way point (which loses a reference), as
+// ReleaseWayPointChain; with CheckLinks, Links tells whether a link record was among the freed ones.
+template <bool CheckLinks> inline int32_t FreeChain(TvqWayPointThreadCache &C, TvqWayPoint *P, bool &Links)
 {
-    if (!P || P->RefCount != 1)
-        return P ? --P->RefCount : 0;
-    TvqWayPointThreadCache &c = tlCache;
-    TvqWayPoint *head = c.FreeHead;
+    TvqWayPoint *head = C.FreeHead;
     int64_t freed = 0;
     int32_t result = 0;
     while (P) {
@@ -192,24 +194,113 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
             result = --P->RefCount;
             break;
         }
+        if (CheckLinks && IsWayPointLink(P)) {
+            Links = true;
+            --C.Links;
+        }
         TvqWayPoint *parent = P->Parent;
         P->Parent = head;
         head = P;
         ++freed;
         P = parent;
     }
-    c.FreeHead = head;
-    c.FreeCount += freed;
-    c.Live -= freed;
+    C.FreeHead = head;
+    C.FreeCount += freed;
+    C.Live -= freed;
+    return result;
+}
+
+// Releases the reused paths of the link records among the free records from C's free head down to
+// Stop (just freed, so still holding their targets), and those of the links these releases free.
+void ReleaseLinkTargets(TvqWayPointThreadCache &C, TvqWayPoint *Stop)
+{
+    std::vector<TvqWayPoint *> pending;
+    TvqWayPoint *top = C.FreeHead;
+    while (top) {
+        for (TvqWayPoint *q = top; q != Stop; q = q->Parent)
+            if (IsWayPointLink(q))
+                pending.push_back(WayPointLinkTarget(q));
+        top = nullptr;
+        while (!pending.empty()) {
+            TvqWayPoint *target = pending.back();
+            pending.pop_back();
+            if (target->RefCount != 1) {
+                --target->RefCount;
+                continue;
+            }
+            TvqWayPoint *const before = C.FreeHead;
+            bool links = false;
+            FreeChain<true>(C, target, links);
+            if (links) {
+                top = C.FreeHead;
+                Stop = before;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int32_t ReleaseWayPointChain(TvqWayPoint *P)
+{
+    if (!P || P->RefCount != 1)
+        return P ? --P->RefCount : 0;
+    TvqWayPointThreadCache &c = tlCache;
+    TvqWayPoint *const stop = c.FreeHead;
+    bool links = false;
+    const int32_t result = c.Links ? FreeChain<true>(c, P, links) : FreeChain<false>(c, P, links);
+    // Links are rare: their reused paths are released in a second step, before any record moves on.
+    if (links)
+        ReleaseLinkTargets(c, stop);
     while (c.FreeCount > kLocalLimit)
         c.GiveBack();
     return result;
+}
+
+TvqWayPoint *NewResultRoot(int32_t TokenIndex)
+{
+    TvqWayPoint *p = NewWayPoint(nullptr, kNoDecision);
+    p->TokenIndex = TokenIndex;
+    return p;
+}
+
+TvqWayPoint *NewGraft(TvqWayPoint *Prefix, TvqWayPoint *Reused)
+{
+    TvqWayPoint *link = NewWayPoint(Prefix, 0);
+    link->TokenIndex = kLinkTokenIndex;
+    ++tlCache.Links;
+    ++Reused->RefCount;
+    std::memcpy(&link->Decision, &Reused, sizeof Reused);
+    TvqWayPoint *head = NewWayPoint(link, kNoDecision);
+    head->TokenIndex = Reused->TokenIndex;
+    return head;
+}
+
+bool WayPointLinksAlive()
+{
+    return tlCache.Links != 0;
+}
+
+std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head)
+{
+    std::vector<int32_t> out;
+    TvqPathWalker walker(Head);
+    while (TvqWayPoint *p = walker.Next())
+        if (p->Decision != kNoDecision)
+            out.push_back(p->Decision);
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 void TvqQBWayPointsCache::FreeWayPoint(TvqWayPoint *P)
 {
     if (P->Parent)
         ReleaseWayPoint(P->Parent);
+    if (IsWayPointLink(P)) {
+        --tlCache.Links;
+        ReleaseWayPoint(WayPointLinkTarget(P));
+    }
     FreeRecord(P);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // One step of a parse path. A path is its head way point and, through Parent, every decision recorded
@@ -23,6 +24,72 @@ struct TvqWayPoint
 // A new way point continuing Parent (which gains a reference) with Decision; RefCount 0, so the caller
 // takes the first reference with AddRefWayPoint.
 TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision);
+
+// Grafts. A rule result computed once is kept as paths that start at a result root of their own; each
+// path that reuses it gets a graft: a head with no decision whose parent is a link record pointing both
+// at the reused path (through the link's Decision and Mark bytes) and, as its Parent, at the path it
+// continues. Read through TvqPathWalker, a grafted path has the same steps as one that ran the rule.
+//
+// The Decision of way points that record none: graft heads and result roots.
+constexpr int32_t kNoDecision = INT32_MIN;
+// The TokenIndex that tells a link record; no other way point has it.
+constexpr int32_t kLinkTokenIndex = INT32_MIN;
+
+inline bool IsWayPointLink(const TvqWayPoint *P)
+{
+    return P->TokenIndex == kLinkTokenIndex;
+}
+// The reused path a link record points at.
+inline TvqWayPoint *WayPointLinkTarget(const TvqWayPoint *Link)
+{
+    static_assert(offsetof(TvqWayPoint, Mark) == offsetof(TvqWayPoint, Decision) + 4 &&
+                      offsetof(TvqWayPoint, Decision) % alignof(TvqWayPoint *) == 0,
+                  "a link keeps its target in Decision and Mark");
+    TvqWayPoint *target;
+    std::memcpy(&target, &Link->Decision, sizeof target);
+    return target;
+}
+// A result root (no parent, no decision) standing before the token after TokenIndex; RefCount 0.
+TvqWayPoint *NewResultRoot(int32_t TokenIndex);
+// A graft head continuing Prefix with the path Reused (which ends at a result root): RefCount 0; the
+// head stands where Reused stands. Prefix and Reused each gain a reference.
+TvqWayPoint *NewGraft(TvqWayPoint *Prefix, TvqWayPoint *Reused);
+
+// Walks a path from its head to its root as it reads: a link record leads into the reused path, whose
+// result root is followed by the path the graft continues. Link records are never returned; graft heads
+// and result roots are (their Decision is kNoDecision).
+class TvqPathWalker
+{
+public:
+    explicit TvqPathWalker(TvqWayPoint *Head) : FAt(Head) {}
+    // The next way point towards the root; nullptr past the root.
+    TvqWayPoint *Next()
+    {
+        while (FAt && IsWayPointLink(FAt)) {
+            FPrefixes.push_back(FAt->Parent);
+            FAt = WayPointLinkTarget(FAt);
+        }
+        TvqWayPoint *p = FAt;
+        if (!p)
+            return nullptr;
+        FAt = p->Parent;
+        if (!FAt && !FPrefixes.empty()) {
+            FAt = FPrefixes.back();
+            FPrefixes.pop_back();
+        }
+        return p;
+    }
+
+private:
+    TvqWayPoint *FAt;
+    std::vector<TvqWayPoint *> FPrefixes;
+};
+
+// Whether this thread has link records alive; while it has none, no path holds a graft.
+bool WayPointLinksAlive();
+
+// The decisions of the path ending at Head, root first, grafts read as the steps they stand for.
+std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head);
 // Replaces each of the Count heads in Items by a new way point continuing it with Decision; the
 // reference the slot held on the old head becomes the new head's reference on its parent, and the slot
 // holds the new head's only reference.
@@ -33,7 +100,8 @@ inline int32_t AddRefWayPoint(TvqWayPoint *P)
 }
 // Drops one reference: walking up from P, every way point whose count is exactly 1 is freed; the first
 // one with another count loses one reference. Returns that count, 0 when the walk ran off the root.
-// Iterative, so a long chain does not deepen the call stack.
+// Iterative, so a long chain does not deepen the call stack. A freed link record also releases the
+// path it points at (after the walk).
 int32_t ReleaseWayPointChain(TvqWayPoint *P);
 // Most releases only count down a shared way point: that case stays inline.
 inline int32_t ReleaseWayPoint(TvqWayPoint *P)
@@ -55,6 +123,8 @@ struct TvqWayPointThreadCache
     int64_t FreeCount = 0;
     int64_t Live = 0;
     int64_t Peak = 0;
+    // Link records alive: while there are none, releases need not look for them.
+    int64_t Links = 0;
 
     TvqWayPointThreadCache() = default;
     TvqWayPointThreadCache(const TvqWayPointThreadCache &) = delete;

@@ -77,11 +77,12 @@ TvqRule StartRuleOf(const GenericGrammarRules &g, const QString &Field)
 }
 
 RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
-                                bool Strict, bool LookaheadFilters)
+                                bool Strict, bool LookaheadFilters, bool ReuseRuleResults)
 {
     Recognizer parser(Grammar, &Scanner);
     parser.StrictConditions = Strict;
     parser.UseLookaheadFilters = LookaheadFilters;
+    parser.ReuseRuleResults = ReuseRuleResults;
     TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
     list->Add(NewWayPoint(nullptr, 0));
     parser.Recognize(Start, *list);
@@ -89,6 +90,9 @@ RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scann
     RecognizeResult r;
     r.Accepted = !list->IsEmpty();
     r.Paths = list->Count();
+    r.ReusedRuleEntries = parser.ReusedRuleEntries();
+    if (r.Accepted)
+        r.Decisions = WayPointDecisions(list->GetItem(0));
     TvqQBWayPointListsCache::Release(list);
     if (!r.Accepted) {
         const int index = parser.ErrorTokenIndex();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TvqBaseScanner;
 class TvqBaseSQLContext;
@@ -25,6 +26,9 @@ struct RecognizeResult
     QString ErrorAt;
     // Paths left at the end of the text.
     int Paths = 0;
+    // The decisions of the first path, and the entries into reused rules (a measure of the work).
+    std::vector<int32_t> Decisions;
+    int64_t ReusedRuleEntries = 0;
 };
 
 // The start rule a corpus field names: select, subquery, object, expression, item, condition or
@@ -33,7 +37,7 @@ TvqRule StartRuleOf(const GenericGrammarRules &Grammar, const QString &Field);
 // Recognition of the tokens of Scanner (already scanned) from Start, requiring the end token (of kind
 // 0) after it; no tree is built.
 RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
-                                bool Strict, bool LookaheadFilters = true);
+                                bool Strict, bool LookaheadFilters = true, bool ReuseRuleResults = true);
 
 // Parses Text from the start symbol Start names (as StartRuleOf); null when it does not parse.
 std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text);

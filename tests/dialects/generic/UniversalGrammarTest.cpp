@@ -16,11 +16,12 @@
 
 namespace {
 
-RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, bool Filters = true)
+RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, bool Filters = true,
+                          bool Reuse = true)
 {
     UNIVERSALScanner scanner;
     scanner.ScanText(Text);
-    return RecognizeTokens(UniversalGrammar().G, scanner, Start, Strict, Filters);
+    return RecognizeTokens(UniversalGrammar().G, scanner, Start, Strict, Filters, Reuse);
 }
 
 } // namespace
@@ -79,4 +80,48 @@ TEST(UniversalGrammar, NoDotFollowsADottedName)
     const UNIVERSALGrammar &g = UniversalGrammar();
     for (TvqRule r : {g.ColumnReference, g.ObjectName})
         EXPECT_FALSE(g.G.FollowOf(r).Contains(universal::kDot)) << g.G.GetRule(r).Name.toStdString();
+}
+
+TEST(UniversalGrammar, NestedCallsTakeWorkInProportionToTheirDepth)
+{
+    // The three shapes that used to double or triple the work at each level: a call, a bracketed call
+    // in brackets, and built-in functions; each reading of "name(" runs what is inside only once.
+    const UNIVERSALGrammar &g = UniversalGrammar();
+    struct Shape
+    {
+        TvqRule Start;
+        QString (*Text)(int);
+    } shapes[] = {
+        {g.SelectStatement,
+         [](int d) {
+             return "Select " + QStringLiteral("f(").repeated(d) + "a" + QString(d, u')') + " From t";
+         }},
+        {g.Expression,
+         [](int d) { return QStringLiteral("(f(").repeated(d) + "a" + QStringLiteral("))").repeated(d); }},
+        {g.SelectStatement,
+         [](int d) {
+             QString s = QStringLiteral("Select ");
+             for (int i = 0; i < d; ++i)
+                 s += QLatin1String(i % 3 == 0 ? "Upper(" : i % 3 == 1 ? "Trim(" : "Lower(");
+             return s + "x" + QString(d, u')') + " From t";
+         }},
+    };
+    for (const Shape &shape : shapes) {
+        const RecognizeResult d30 = Recognize(shape.Text(30), shape.Start, true);
+        const RecognizeResult d60 = Recognize(shape.Text(60), shape.Start, true);
+        EXPECT_TRUE(d30.Accepted) << shape.Text(30).toStdString();
+        EXPECT_TRUE(d60.Accepted) << shape.Text(60).toStdString();
+        EXPECT_EQ(d60.Paths, 1);
+        EXPECT_LE(d60.ReusedRuleEntries, d30.ReusedRuleEntries * 21 / 10) << shape.Text(1).toStdString();
+        // Without reuse, the same reading at a depth still small enough to wait for.
+        const RecognizeResult on = Recognize(shape.Text(6), shape.Start, true);
+        const RecognizeResult off = Recognize(shape.Text(6), shape.Start, true, true, false);
+        EXPECT_EQ(on.Decisions, off.Decisions) << shape.Text(6).toStdString();
+        EXPECT_GT(off.ReusedRuleEntries, 4 * on.ReusedRuleEntries) << shape.Text(6).toStdString();
+        // A text that breaks off inside fails where it did.
+        QString broken = shape.Text(6);
+        broken.insert(broken.indexOf(u')'), u',');
+        EXPECT_EQ(Recognize(broken, shape.Start, true).ErrorAt,
+                  Recognize(broken, shape.Start, true, true, false).ErrorAt);
+    }
 }

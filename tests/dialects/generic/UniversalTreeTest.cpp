@@ -174,6 +174,27 @@ TEST(UniversalTrees, MegabyteStatementsParse)
     }
 }
 
+TEST(UniversalTrees, NestedCallsParseDeep)
+{
+    // Calls nested 40 deep, plain, bracketed and built in: each level used to double the parse time.
+    const int depth = 40;
+    QString builtins;
+    for (int i = 0; i < depth; ++i)
+        builtins += QLatin1String(i % 3 == 0 ? "Upper(" : i % 3 == 1 ? "Trim(" : "Lower(");
+    builtins += u'x' + QString(depth, u')');
+    const QString calls = QStringLiteral("f(").repeated(depth) + u'a' + QString(depth, u')');
+    Fixture f;
+    for (const QString &item : {calls, builtins}) {
+        const QString text = QStringLiteral("Select %1 From t").arg(item);
+        EXPECT_EQ(Regenerate(f.Context, f.Context.ParseSelectStatement(text).get()), text);
+    }
+    const QString bracketed =
+        QStringLiteral("(f(").repeated(depth) + u'a' + QStringLiteral("))").repeated(depth);
+    const QString out = Regenerate(f.Context, f.Context.ParseExpression(bracketed).get());
+    EXPECT_EQ(Regenerate(f.Context, f.Context.ParseExpression(out).get()), out);
+    EXPECT_EQ(out.count(QStringLiteral("f(")), depth);
+}
+
 TEST(UniversalTrees, ThreadsParseSideBySide)
 {
     // The grammar, the keyword table and the start states are shared; everything else is per parse.

@@ -157,6 +157,86 @@ TEST(GrammarRecognition, FiltersChangeNeitherPathsNorOrderNorErrorPosition)
     EXPECT_GT(checked, 100);
 }
 
+TEST(GrammarRecognition, ReusedRuleResultsChangeNeitherPathsNorOrderNorErrorPosition)
+{
+    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
+    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+    int checked = 0;
+    int64_t reused = 0;
+    while (!corpus.atEnd()) {
+        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop})
+            for (bool strict : {true, false}) {
+                const Outcome on = Recognize(line, start, true, strict, true);
+                const Outcome off = Recognize(line, start, true, strict, false);
+                EXPECT_EQ(on.Accepted, off.Accepted) << line.toStdString();
+                EXPECT_EQ(on.Paths, off.Paths) << line.toStdString();
+                EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << line.toStdString();
+                reused += off.ReusedRuleEntries - on.ReusedRuleEntries;
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 100);
+    // The corpus has nested texts, where the reuse saves work.
+    EXPECT_GT(reused, 0);
+}
+
+TEST(GrammarRecognition, NestedTextsTakeWorkInProportionToTheirDepth)
+{
+    // "((((a = 1))))" as a condition: every "(" opens both a bracketed condition and a bracketed
+    // expression, and each level used to run the bracketed expressions inside once more.
+    auto nested = [](int Depth) {
+        return QString(Depth, u'(') + QStringLiteral("a = 1") + QString(Depth, u')');
+    };
+    const Outcome d20 = Recognize(nested(20), g().Condition);
+    const Outcome d40 = Recognize(nested(40), g().Condition);
+    ASSERT_TRUE(d20.Accepted);
+    ASSERT_TRUE(d40.Accepted);
+    EXPECT_LE(d40.ReusedRuleEntries, d20.ReusedRuleEntries * 21 / 10);
+    const Outcome off = Recognize(nested(8), g().Condition, true, true, false);
+    const Outcome on = Recognize(nested(8), g().Condition);
+    EXPECT_EQ(on.Paths, off.Paths);
+    EXPECT_LT(on.ReusedRuleEntries, off.ReusedRuleEntries);
+    // Failing inside, and past the end.
+    for (const QString &text : {nested(12).replace(QStringLiteral("a ="), QStringLiteral("a + =")),
+                                nested(12) + u')', nested(12).chopped(1)}) {
+        const Outcome bad = Recognize(text, g().Condition);
+        const Outcome badOff = Recognize(text, g().Condition, true, true, false);
+        EXPECT_FALSE(bad.Accepted) << text.toStdString();
+        EXPECT_EQ(bad.ErrorTokenIndex, badOff.ErrorTokenIndex) << text.toStdString();
+    }
+}
+
+TEST(GrammarRecognition, ReusedResultsStopAtTheNestingLimitWhereARunWould)
+{
+    // Around the limit, a reused result whose run would pass it is run instead, so the error comes at
+    // the same token as without reuse, and a text just inside the limit still parses.
+    for (int depth = 1; depth <= 14; ++depth) {
+        const QString text = QString(depth, u'(') + QStringLiteral("a = 1") + QString(depth, u')');
+        for (int limit : {30, 45, 60}) {
+            QString outcome[2];
+            for (bool reuse : {false, true}) {
+                Parse p(text);
+                p.Parser.MaxNestingDepth = limit;
+                p.Parser.ReuseRuleResults = reuse;
+                TvqWayPointsList list;
+                list.Add(NewWayPoint(nullptr, 0));
+                try {
+                    p.Parser.Recognize(g().Condition, list);
+                    p.Parser.Expect(list, kEnd);
+                    outcome[reuse] = list.IsEmpty() ? QStringLiteral("rejected") : QStringLiteral("accepted");
+                } catch (const EvqSQLError &e) {
+                    outcome[reuse] = QStringLiteral("too deep at %1").arg(e.TokenColumn());
+                }
+            }
+            EXPECT_EQ(outcome[1].toStdString(), outcome[0].toStdString())
+                << depth << " levels, limit " << limit;
+        }
+    }
+}
+
 TEST(GrammarRecognition, NestingPastTheLimitIsAnSQLErrorAtThatToken)
 {
     QString text = "select ";

@@ -66,10 +66,12 @@ const Grammar &TheGrammar()
     return g;
 }
 
-Outcome Recognize(const QString &Text, TvqRule Start, bool Filters, bool StrictConditions)
+Outcome Recognize(const QString &Text, TvqRule Start, bool Filters, bool StrictConditions,
+                  bool ReuseRuleResults)
 {
     Parse p(Text);
     p.Parser.UseLookaheadFilters = Filters;
+    p.Parser.ReuseRuleResults = ReuseRuleResults;
     p.Parser.StrictConditions = StrictConditions;
     TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
     TvqWayPoint *root = NewWayPoint(nullptr, 0);
@@ -79,11 +81,10 @@ Outcome Recognize(const QString &Text, TvqRule Start, bool Filters, bool StrictC
     Outcome out;
     out.Accepted = !list->IsEmpty();
     out.ErrorTokenIndex = p.Parser.ErrorTokenIndex();
+    out.ReusedRuleEntries = p.Parser.ReusedRuleEntries();
     for (TvqWayPoint *head : *list) {
-        std::vector<int> chain;
-        for (TvqWayPoint *w = head; w && w->Parent; w = w->Parent)
-            chain.insert(chain.begin(), w->Decision);
-        out.Paths.push_back(chain);
+        const std::vector<int32_t> decisions = WayPointDecisions(head);
+        out.Paths.emplace_back(decisions.begin() + 1, decisions.end());
     }
     TvqQBWayPointListsCache::Release(list);
     return out;

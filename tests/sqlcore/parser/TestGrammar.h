@@ -62,10 +62,13 @@ struct Outcome
     int ErrorTokenIndex = -1;
     // Decisions of every surviving path, in list order (the root's own decision left out).
     std::vector<std::vector<int>> Paths;
+    // Entries into reused rules, a measure of the work done.
+    int64_t ReusedRuleEntries = 0;
 };
 
 // Recognises Text from Start, requires the end token, and collects every surviving path.
-Outcome Recognize(const QString &Text, TvqRule Start, bool Filters = true, bool StrictConditions = true);
+Outcome Recognize(const QString &Text, TvqRule Start, bool Filters = true, bool StrictConditions = true,
+                  bool ReuseRuleResults = true);
 
 // Recognises and builds: the chosen reading rendered with brackets, or "error at N".
 QString Render(const QString &Text, TvqRule Start, bool StrictConditions = true);

@@ -84,3 +84,32 @@ TEST(WayPointListsCache, ReleaseThenAcquireGivesTheSameEmptyList)
     EXPECT_TRUE(again->IsEmpty());
     TvqQBWayPointListsCache::Release(again);
 }
+
+TEST(WayPoints, GraftsReadAsTheStepsTheyStandForAndFreeEverything)
+{
+    const int64_t before = TvqQBWayPointsCache::LiveCount();
+    // A prefix root -> 7, and a reused result: result root -> 1 -> 2, grafted twice (once inside
+    // another reused result, whose graft then continues with 5).
+    TvqWayPoint *prefix = NewWayPoint(NewWayPoint(nullptr, 0), 7);
+    AddRefWayPoint(prefix);
+    TvqWayPoint *inner = NewWayPoint(NewWayPoint(NewResultRoot(3), 1), 2);
+    AddRefWayPoint(inner);
+    TvqWayPoint *outerRoot = NewResultRoot(3);
+    AddRefWayPoint(outerRoot);
+    TvqWayPoint *outer = NewWayPoint(NewGraft(outerRoot, inner), 5);
+    AddRefWayPoint(outer);
+    TvqWayPoint *head = NewWayPoint(NewGraft(prefix, outer), 9);
+    AddRefWayPoint(head);
+    EXPECT_TRUE(WayPointLinksAlive());
+    EXPECT_EQ(WayPointDecisions(head), (std::vector<int32_t>{0, 7, 1, 2, 5, 9}));
+    EXPECT_EQ(WayPointDecisions(outer), (std::vector<int32_t>{1, 2, 5}));
+    // The reused results and the prefix go first: the grafted path keeps everything alive.
+    ReleaseWayPoint(inner);
+    ReleaseWayPoint(outer);
+    ReleaseWayPoint(outerRoot);
+    ReleaseWayPoint(prefix);
+    EXPECT_EQ(WayPointDecisions(head), (std::vector<int32_t>{0, 7, 1, 2, 5, 9}));
+    EXPECT_EQ(ReleaseWayPoint(head), 0);
+    EXPECT_FALSE(WayPointLinksAlive());
+    EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
+}
