@@ -148,8 +148,10 @@ bool TvqBaseParser::DropIfNextTextIn(TvqWayPointsList &List, const QStringList &
 {
     if (List.IsEmpty())
         return false;
-    List.Filter(
-        [&](TvqWayPoint *p) { return !Strings.contains(FScanner->GetToken(p->TokenIndex + 1)->Text); });
+    // Case-insensitive: a text guard names words, which the dialects read in any case.
+    List.Filter([&](TvqWayPoint *p) {
+        return !Strings.contains(FScanner->GetToken(p->TokenIndex + 1)->Text, Qt::CaseInsensitive);
+    });
     return !List.IsEmpty();
 }
 

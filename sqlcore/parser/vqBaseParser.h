@@ -113,7 +113,7 @@ public:
     // Drops the paths whose token after the next one has a kind in Kinds.
     bool DropIfSecondNextIn(TvqWayPointsList &List, std::initializer_list<int32_t> Kinds);
     bool DropIfSecondNextIn(TvqWayPointsList &List, const TvqTokenKindSet &Kinds);
-    // Drops the paths whose next token's text is in Strings (exact comparison).
+    // Drops the paths whose next token's text is in Strings, compared without regard to case.
     bool DropIfNextTextIn(TvqWayPointsList &List, const QStringList &Strings);
     // Every path consumes its next token in place; a path whose token is not of Kind is dropped. The
     // furthest token index follows the paths that got through.

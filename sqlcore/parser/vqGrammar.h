@@ -58,7 +58,7 @@ struct TvqGuard
     static TvqGuard SecondNextNotIn(std::initializer_list<int32_t> Kinds);
     // Only paths whose token Ahead places after the last one consumed is none of Kinds (Ahead >= 1).
     static TvqGuard AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds);
-    // Only paths whose next token's text is none of Texts.
+    // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     static TvqGuard Only(std::function<bool(const TvqBaseParser &)> Predicate);
     // Only while the parser is in criterion mode (StrictConditions False).

@@ -135,6 +135,21 @@ TEST(GrammarRecognition, GuardsChangeTheLanguage)
     EXPECT_EQ(Render("not a = 1 and b = 2 or c = 3", g().Condition), "((not a=1 and b=2) or c=3)");
 }
 
+TEST(GrammarRecognition, TextGuardsIgnoreCase)
+{
+    // "x.y" and "X.y" are both dropped by a test for the text "x" (grammar text guards run through it);
+    // other names pass.
+    for (const char *text : {"x.y", "X.y", "abc.y"}) {
+        Parse p(QString::fromLatin1(text));
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        const bool kept =
+            p.Parser.DropIfNextTextIn(list, QStringList{QStringLiteral("q"), QStringLiteral("x")});
+        EXPECT_EQ(kept, text[0] == 'a') << text;
+        EXPECT_EQ(list.Count(), text[0] == 'a' ? 1 : 0) << text;
+    }
+}
+
 TEST(GrammarRecognition, FiltersChangeNeitherPathsNorOrderNorErrorPosition)
 {
     QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
