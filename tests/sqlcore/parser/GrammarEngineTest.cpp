@@ -150,34 +150,14 @@ TEST(GrammarRecognition, TextGuardsIgnoreCase)
     }
 }
 
-TEST(GrammarRecognition, FiltersChangeNeitherPathsNorOrderNorErrorPosition)
+TEST(GrammarRecognition, FiltersAndReuseChangeNeitherPathsNorOrderNorErrorPosition)
 {
+    // The lookahead filters and reused rule results only save work: switched off one at a time, they
+    // leave the same paths, in the same order, and the same error position.
     QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
     ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
     int checked = 0;
-    while (!corpus.atEnd()) {
-        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop})
-            for (bool strict : {true, false}) {
-                const Outcome on = Recognize(line, start, true, strict);
-                const Outcome off = Recognize(line, start, false, strict);
-                EXPECT_EQ(on.Accepted, off.Accepted) << line.toStdString();
-                EXPECT_EQ(on.Paths, off.Paths) << line.toStdString();
-                EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << line.toStdString();
-                ++checked;
-            }
-    }
-    EXPECT_GT(checked, 100);
-}
-
-TEST(GrammarRecognition, ReusedRuleResultsChangeNeitherPathsNorOrderNorErrorPosition)
-{
-    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
-    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
-    int checked = 0;
-    int64_t reused = 0;
+    int64_t saved = 0;
     while (!corpus.atEnd()) {
         const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith('#'))
@@ -185,17 +165,20 @@ TEST(GrammarRecognition, ReusedRuleResultsChangeNeitherPathsNorOrderNorErrorPosi
         for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop})
             for (bool strict : {true, false}) {
                 const Outcome on = Recognize(line, start, true, strict, true);
-                const Outcome off = Recognize(line, start, true, strict, false);
-                EXPECT_EQ(on.Accepted, off.Accepted) << line.toStdString();
-                EXPECT_EQ(on.Paths, off.Paths) << line.toStdString();
-                EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << line.toStdString();
-                reused += off.ReusedRuleEntries - on.ReusedRuleEntries;
+                for (bool filters : {false, true}) {
+                    const Outcome off = Recognize(line, start, filters, strict, !filters);
+                    EXPECT_EQ(on.Accepted, off.Accepted) << line.toStdString();
+                    EXPECT_EQ(on.Paths, off.Paths) << line.toStdString();
+                    EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << line.toStdString();
+                    if (filters)
+                        saved += off.ReusedRuleEntries - on.ReusedRuleEntries;
+                }
                 ++checked;
             }
     }
     EXPECT_GT(checked, 100);
-    // The corpus has nested texts, where the reuse saves work.
-    EXPECT_GT(reused, 0);
+    // The corpus has nested texts, where reuse saves work.
+    EXPECT_GT(saved, 0);
 }
 
 TEST(GrammarRecognition, NestedTextsTakeWorkInProportionToTheirDepth)
