@@ -155,27 +155,40 @@ int32_t TvqGenericScanner::ScanToken()
         return ScanWord(true);
     case gsBang:
         Take();
-        switch (FCh) {
-        case '=':
+        if (FCh == '=') {
             Take();
             return FSpec.BangEqual;
-        case '>':
+        }
+        if (FCh == '>' && FSpec.NotGreater >= 0) {
             Take();
             return FSpec.NotGreater;
-        case '<':
+        }
+        if (FCh == '<' && FSpec.NotLess >= 0) {
             Take();
             return FSpec.NotLess;
-        default:
-            return FSpec.NoSym;
         }
+        return FSpec.Bang >= 0 ? FSpec.Bang : FSpec.NoSym;
     case gsBar:
         Take();
         if (FCh != '|')
-            return FSpec.NoSym;
+            return FSpec.Bar >= 0 ? FSpec.Bar : FSpec.NoSym;
         Take();
         return FSpec.Concat;
+    case gsEq:
+        Take();
+        if (FCh == '=' && FSpec.EqEq >= 0) {
+            Take();
+            return FSpec.EqEq;
+        }
+        return FSpec.Eq;
+    case gsAt:
+        return ScanAtParameter();
     case gsLess:
         Take();
+        if (FCh == '<' && FSpec.ShiftLeft >= 0) {
+            Take();
+            return FSpec.ShiftLeft;
+        }
         if (FCh == '>') {
             Take();
             return FSpec.NotEqual;
@@ -190,6 +203,10 @@ int32_t TvqGenericScanner::ScanToken()
         if (FCh == '=') {
             Take();
             return FSpec.GreaterEqual;
+        }
+        if (FCh == '>' && FSpec.ShiftRight >= 0) {
+            Take();
+            return FSpec.ShiftRight;
         }
         return FSpec.Greater;
     case gsBracket:
@@ -243,6 +260,14 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
     while (FCh >= 0 && IsIdentChar(FCh))
         Take();
     return FSpec.Identifier;
+}
+
+int32_t TvqGenericScanner::ScanAtParameter()
+{
+    Take();
+    while (FCh >= 0 && IsIdentChar(FCh))
+        Take();
+    return FSpec.AtParameter;
 }
 
 int32_t TvqGenericScanner::ScanQuoted(char16_t Close, int32_t Kind)

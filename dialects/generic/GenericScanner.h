@@ -28,6 +28,8 @@ enum TvqGenericStartState : int16_t {
     gsDot,
     gsZero,
     gsDigit,
+    gsEq,
+    gsAt,
     gsOneCharState = 1000,
 };
 
@@ -48,6 +50,10 @@ struct TvqGenericScannerSpec
             BracketedIdentifier = 0, BackquotedIdentifier = 0, HexInteger = 0, String = 0, Dot = 0,
             DotStar = 0, EndExec = 0, BangEqual = 0, NotGreater = 0, NotLess = 0, Concat = 0, NotEqual = 0,
             LessEqual = 0, Less = 0, GreaterEqual = 0, Greater = 0, NoSym = 0;
+    // Forms only some dialects have; -1 where the dialect lacks them. A lone "!" or "|" is then an
+    // invalid token, "!<" and "!>" are read only where NotLess and NotGreater are set (not -1), "=" and
+    // "@" start the gsEq and gsAt states only where the dialect puts them in AsciiStates.
+    int32_t Bang = -1, Bar = -1, ShiftLeft = -1, ShiftRight = -1, Eq = -1, EqEq = -1, AtParameter = -1;
 
     // Every ASCII character starts an identifier; codes 1 to 32 begin no token.
     TvqGenericScannerSpec();
@@ -119,6 +125,8 @@ private:
     int32_t ScanExponent();
     int32_t ScanOdbcLiteral();
     int32_t ScanWord(bool StartsWithE);
+    // "@" and the name characters after it; no keyword check.
+    int32_t ScanAtParameter();
     // Takes the current character into the token and reads the next one.
     void Take()
     {
