@@ -198,15 +198,16 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     FChain.clear();
     FDecisions.clear();
     // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
-    // paths have none, and are read in a plain walk.
-    if (!WayPointLinksAlive()) {
-        for (TvqWayPoint *p = Last; p; p = p->Parent) {
-            FChain.push_back(p);
-            FDecisions.push_back(p->Decision);
-        }
-    } else {
-        TvqPathWalker walker(Last);
-        while (TvqWayPoint *p = walker.Next())
+    // paths have none, and are read in a plain walk up to the first way point without a decision (a
+    // link record is only ever the parent of a graft head, so the plain walk never reaches one).
+    TvqWayPoint *p = Last;
+    for (; p && p->Decision != kNoDecision; p = p->Parent) {
+        FChain.push_back(p);
+        FDecisions.push_back(p->Decision);
+    }
+    if (p) {
+        TvqPathWalker walker(p);
+        while ((p = walker.Next()))
             if (p->Decision != kNoDecision) {
                 FChain.push_back(p);
                 FDecisions.push_back(p->Decision);
