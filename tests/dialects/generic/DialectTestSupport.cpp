@@ -153,9 +153,17 @@ void ExpectGrammarCorpus(
     const QString &File, const GenericGrammarRules &Grammar,
     const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize)
 {
+    ExpectGrammarCorpus(
+        File, [&Grammar](const QString &Field) { return StartRuleOf(Grammar, Field); }, Recognize);
+}
+
+void ExpectGrammarCorpus(
+    const QString &File, const std::function<TvqRule(const QString &Field)> &StartOf,
+    const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize)
+{
     for (const CorpusEntry &e : ReadCorpus(File)) {
         const QString field = e.Fields.front().first;
-        const TvqRule start = StartRuleOf(Grammar, field);
+        const TvqRule start = StartOf(field);
         ASSERT_TRUE(start.IsValid()) << e.Where.toStdString() << ": unknown start " << field.toStdString();
         const QString sql = e.Fields.front().second;
         const RecognizeResult r = Recognize(sql, start, field != u"criterion");

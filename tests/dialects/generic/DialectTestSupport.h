@@ -53,6 +53,10 @@ void ExpectScannerCorpus(const QString &File,
 void ExpectGrammarCorpus(
     const QString &File, const GenericGrammarRules &Grammar,
     const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize);
+// The same for a grammar of its own: StartOf gives the start rule of a field name (invalid when unknown).
+void ExpectGrammarCorpus(
+    const QString &File, const std::function<TvqRule(const QString &Field)> &StartOf,
+    const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize);
 // The text parses from the start symbol its field names into the tree dumped in "tree:".
 void ExpectTreeCorpus(const QString &File, TvqBaseSQLContext &Context);
 // The text comes back as "out:"; "out" parsed again comes back the same.

@@ -1,0 +1,81 @@
+#include "dialects/sqlite/SQLiteGrammar.h"
+
+#include "CorpusFile.h"
+#include "DialectTestSupport.h"
+#include "dialects/sqlite/SQLiteScanner.h"
+#include "dialects/sqlite/SQLiteTokens.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, bool Filters = true)
+{
+    SQLiteScanner scanner;
+    scanner.ScanText(Text);
+    return RecognizeTokens(SqliteGrammar().G, scanner, Start, Strict, Filters);
+}
+
+TvqRule StartOf(const QString &Field)
+{
+    const SQLiteGrammar &g = SqliteGrammar();
+    if (Field == u"select")
+        return g.SelectStatement;
+    if (Field == u"subquery")
+        return g.SubSelectStatement;
+    if (Field == u"object")
+        return g.DatabaseObject;
+    if (Field == u"expression")
+        return g.ExpressionOr;
+    if (Field == u"item")
+        return g.SelectItem;
+    if (Field == u"condition" || Field == u"criterion")
+        return g.SearchCondition;
+    if (Field == u"from")
+        return g.FromSource;
+    if (Field == u"name")
+        return g.Identifier;
+    return TvqRule{};
+}
+
+} // namespace
+
+TEST(SQLiteGrammar, AcceptsAndRejectsTheCorpus)
+{
+    ExpectGrammarCorpus(
+        QStringLiteral("sqlite_grammar.txt"), StartOf,
+        [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
+}
+
+TEST(SQLiteGrammar, FiltersChangeNothing)
+{
+    // The lookahead filters only prune: every corpus text is accepted or rejected alike without them.
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sqlite_grammar.txt"))) {
+        const auto &[field, sql] = e.Fields.front();
+        const RecognizeResult with = Recognize(sql, StartOf(field), field != u"criterion", true);
+        const RecognizeResult without = Recognize(sql, StartOf(field), field != u"criterion", false);
+        EXPECT_EQ(with.Accepted, without.Accepted) << e.Where.toStdString();
+        EXPECT_EQ(with.ErrorAt.toStdString(), without.ErrorAt.toStdString()) << e.Where.toStdString();
+    }
+}
+
+TEST(SQLiteGrammar, ReservedWordsNeedQuotes)
+{
+    // Every keyword but the eleven non-reserved ones, NULL and the row-id names fails where it stands as
+    // a column name, and is accepted in brackets.
+    const QSet<QString> nonReserved = {"avg",      "max",  "min",  "sum",  "count", "glob", "like",   "date",
+                                       "datetime", "time", "path", "null", "rowid", "oid",  "_rowid_"};
+    for (int i = 0; i < sqlite::KeywordCount(); ++i) {
+        const QString word = QString::fromLatin1(sqlite::KeywordText(i));
+        if (word == u"~" || word == u"$")
+            continue;
+        const RecognizeResult bare = Recognize(QStringLiteral("SELECT x FROM t WHERE %1 = 1").arg(word),
+                                               SqliteGrammar().SelectStatement, true);
+        EXPECT_EQ(bare.Accepted, nonReserved.contains(word)) << word.toStdString();
+        EXPECT_TRUE(
+            Recognize(QStringLiteral("SELECT [%1] FROM t").arg(word), SqliteGrammar().SelectStatement, true)
+                .Accepted)
+            << word.toStdString();
+    }
+}
