@@ -81,6 +81,14 @@ TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
     return g;
 }
 
+TvqGuard TvqGuard::NextTextNotIn(std::function<const QStringList &(const TvqBaseParser &)> TextsOf)
+{
+    TvqGuard g;
+    g.Kind = TvqGuard::gkNextTextNotIn;
+    g.TextsOf = std::move(TextsOf);
+    return g;
+}
+
 TvqGuard TvqGuard::Only(std::function<bool(const TvqBaseParser &)> Predicate)
 {
     TvqGuard g;

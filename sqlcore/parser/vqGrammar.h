@@ -46,6 +46,8 @@ struct TvqGuard
     // For AheadNotIn: which token after the last one consumed (1 the next, 2 the one after ...).
     int Ahead = 0;
     QStringList Texts;
+    // For NextTextNotIn with a parser's own list: the texts, read from the parser at each test.
+    std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
     // For When: a test of the parser (criterion mode, server version, ...); all paths pass or none.
     std::function<bool(const TvqBaseParser &)> Predicate;
 
@@ -60,6 +62,8 @@ struct TvqGuard
     static TvqGuard AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
+    // The same with texts the parser holds (a list a provider sets per parser).
+    static TvqGuard NextTextNotIn(std::function<const QStringList &(const TvqBaseParser &)> TextsOf);
     static TvqGuard Only(std::function<bool(const TvqBaseParser &)> Predicate);
     // Only while the parser is in criterion mode (StrictConditions False).
     static TvqGuard InCriterionMode();

@@ -239,9 +239,11 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             P.Filter([&](TvqWayPoint *p) { return !InSet(set, KindAhead(p, ahead)); });
             break;
         }
-        case TvqGuard::gkNextTextNotIn:
-            DropIfNextTextIn(P, original().Texts);
+        case TvqGuard::gkNextTextNotIn: {
+            const TvqGuard &guard = original();
+            DropIfNextTextIn(P, guard.TextsOf ? guard.TextsOf(*this) : guard.Texts);
             break;
+        }
         case TvqGuard::gkWhen:
             if (!original().Predicate(*this))
                 P.Clear();

@@ -1,19 +1,11 @@
 // The PostgreSQL scanner: tokens of a table of texts, the keyword table and the substring search.
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "PgTestSupport.h"
 #include "dialects/postgresql/PGSQLScanner.h"
 #include "dialects/postgresql/PGSQLTokens.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::vector<CorpusEntry> PgCorpus(const char *Name)
-{
-    return ReadCorpusFrom(QStringLiteral(LUMORA_PG_TEST_DATA), QString::fromLatin1(Name));
-}
-
-} // namespace
 
 TEST(PgScanner, TokensOfTheCorpus)
 {

@@ -1,0 +1,563 @@
+#include "dialects/postgresql/PGSQLGrammar.h"
+
+#include "dialects/generic/GenericGrammar.h"
+#include "dialects/postgresql/PGSQLTokens.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+using namespace pgsql;
+
+QStringList PGSQLComparisonOperators::DefaultList()
+{
+    return QStringLiteral("=,>,<,>=,<=,<>,!=,~~,~~*,!~~,!~~*,~,~*,!~,!~*").split(QLatin1Char(','));
+}
+
+namespace {
+
+// The keywords that may stand as names, in the order of NonReservedKeyword's alternatives.
+const int32_t kNonReserved[] = {kwADA,
+                                kwC,
+                                kwCATALOG_NAME,
+                                kwCHARACTER_SET_CATALOG,
+                                kwCHARACTER_SET_NAME,
+                                kwCHARACTER_SET_SCHEMA,
+                                kwCLASS_ORIGIN,
+                                kwCOBOL,
+                                kwCOLLATION_CATALOG,
+                                kwCOLLATION_NAME,
+                                kwCOLLATION_SCHEMA,
+                                kwCOLUMN_NAME,
+                                kwCOMMAND_FUNCTION,
+                                kwCOMMITTED,
+                                kwCONDITION_NUMBER,
+                                kwCONNECTION_NAME,
+                                kwCONSTRAINT_CATALOG,
+                                kwCONSTRAINT_NAME,
+                                kwCONSTRAINT_SCHEMA,
+                                kwCURSOR_NAME,
+                                kwDATA,
+                                kwDATETIME_INTERVAL_CODE,
+                                kwDATETIME_INTERVAL_PRECISION,
+                                kwDYNAMIC_FUNCTION,
+                                kwFORTRAN,
+                                kwLENGTH,
+                                kwMESSAGE_LENGTH,
+                                kwMESSAGE_OCTET_LENGTH,
+                                kwMESSAGE_TEXT,
+                                kwMORE,
+                                kwMUMPS,
+                                kwNAME,
+                                kwNULLABLE,
+                                kwNUMBER,
+                                kwPASCAL,
+                                kwPLI,
+                                kwREPEATABLE,
+                                kwRETURNED_LENGTH,
+                                kwRETURNED_OCTET_LENGTH,
+                                kwRETURNED_SQLSTATE,
+                                kwROW_COUNT,
+                                kwSCALE,
+                                kwSCHEMA_NAME,
+                                kwSERIALIZABLE,
+                                kwSERVER_NAME,
+                                kwSUBCLASS_ORIGIN,
+                                kwTABLE_NAME,
+                                kwTYPE,
+                                kwUNCOMMITTED,
+                                kwUNNAMED,
+                                kwAVG,
+                                kwMAX,
+                                kwMIN,
+                                kwSUM,
+                                kwCOUNT};
+
+// The simple-type table's single keywords, in order (DOUBLE PRECISION stands between DATE and FLOAT8).
+const int32_t kSimpleTypesBefore[] = {kwBIGINT, kwINT8,    kwBIGSERIAL, kwSERIAL8, kwINT,
+                                      kwINT4,   kwINTEGER, kwBOOL,      kwBOOLEAN, kwBOX,
+                                      kwBYTEA,  kwCIDR,    kwCIRCLE,    kwDATE};
+const int32_t kSimpleTypesAfter[] = {
+    kwFLOAT8, kwINET,     kwLINE, kwLSEG,   kwMACADDR, kwMONEY, kwPATH, kwPOINT,  kwPOLYGON,   kwREAL,
+    kwFLOAT4, kwSMALLINT, kwINT2, kwSERIAL, kwSERIAL4, kwTEXT,  kwTIME, kwTIMETZ, kwTIMESTAMP, kwTIMESTAMPTZ};
+
+TvqGrammarExpr AnyOfKinds(const int32_t *Kinds, std::size_t Count)
+{
+    std::vector<TvqGrammarExpr> alternatives;
+    for (std::size_t i = 0; i < Count; ++i)
+        alternatives.push_back(T(Kinds[i]));
+    return Alt(alternatives);
+}
+
+TvqGuard AheadIsOneOf(int Ahead, std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(Ahead, Kinds, kMaxKind);
+}
+
+TvqGuard NotNextIn(std::initializer_list<int32_t> Kinds)
+{
+    return TvqGuard::NextNotIn(Kinds);
+}
+
+// The subject-less forms of the criteria cells.
+TvqGuard SubjectLess()
+{
+    return TvqGuard::InCriterionMode();
+}
+
+TvqGuard IntoAllowed()
+{
+    return TvqGuard::Only([](const TvqBaseParser &P) {
+        const TvqBaseSQLContext *context = P.Context();
+        return !context || !context->SyntaxProvider() || !context->SyntaxProvider()->DenyIntoClause();
+    });
+}
+
+TvqGuard NotAComparisonOperator()
+{
+    return TvqGuard::NextTextNotIn([](const TvqBaseParser &P) -> const QStringList & {
+        if (const auto *holder = dynamic_cast<const PGSQLComparisonOperators *>(&P))
+            return holder->ComparisonOperators;
+        static const QStringList defaults = PGSQLComparisonOperators::DefaultList();
+        return defaults;
+    });
+}
+
+// "(" Integer ")"
+TvqGrammarExpr Length()
+{
+    return T(kLParen) + T(kInteger) + T(kRParen);
+}
+
+} // namespace
+
+PGSQLGrammar::PGSQLGrammar()
+{
+    auto rule = [this](const char *Name, bool Inline = false) {
+        return G.Rule(QString::fromLatin1(Name), Inline);
+    };
+    SelectStatement = rule("SelectStatement");
+    WithClause = rule("WithClause");
+    WithClauseItem = rule("WithClauseItem");
+    AliasExpressionsList = rule("AliasExpressionsList");
+    AliasExpression = rule("AliasExpression");
+    UnionChain = rule("UnionChain");
+    UnionOperand = rule("UnionOperand");
+    SubSelectStatement = rule("SubSelectStatement");
+    SubQuerySelectExpression = rule("SubQuerySelectExpression");
+    SelectClause = rule("SelectClause");
+    SelectItems = rule("SelectItems");
+    SelectItem = rule("SelectItem");
+    SelectIntoClause = rule("SelectIntoClause");
+    QualifiedName = rule("QualifiedName");
+    GroupByList = rule("GroupByList");
+    OrderByClause = rule("OrderByClause");
+    OrderByItem = rule("OrderByItem");
+    Limit = rule("Limit");
+    Offset = rule("Offset");
+    DatabaseObject = rule("DatabaseObject");
+    Identifier = rule("Identifier");
+    ExpressionOr = rule("ExpressionOr");
+    ExpressionsList = rule("ExpressionsList");
+
+    ExpressionAnd = rule("ExpressionAnd");
+    ExpressionNot = rule("ExpressionNot");
+    EqualityComparison = rule("EqualityComparison");
+    RelationalComparison = rule("RelationalComparison");
+    ExpressionCompWithSet = rule("ExpressionCompWithSet");
+    Predicate = rule("Predicate");
+    PredicateHead = rule("PredicateHead", true);
+    PredicateTail = rule("PredicateTail", true);
+    InSource = rule("InSource", true);
+    InList = rule("InList");
+    OperatorExpression = rule("OperatorExpression");
+    OperatorSymbol = rule("OperatorSymbol");
+    ExpressionNotNull = rule("ExpressionNotNull");
+    ExpressionIsNullOp = rule("ExpressionIsNullOp");
+    ExpressionIs = rule("ExpressionIs");
+    TruthValue = rule("TruthValue", true);
+    AdditiveExpression = rule("AdditiveExpression");
+    MultiplicativeExpression = rule("MultiplicativeExpression");
+    PowerExpression = rule("PowerExpression");
+    SignedExpression = rule("SignedExpression");
+    ExpressionArraySelection = rule("ExpressionArraySelection");
+    ExpressionCastOperator = rule("ExpressionCastOperator");
+
+    AtTimeZone = rule("AtTimeZone");
+    Primary = rule("Primary");
+    PrefixOperator = rule("PrefixOperator", true);
+    BracketTail = rule("BracketTail", true);
+    FieldSelections = rule("FieldSelections", true);
+    ObjectColumn = rule("ObjectColumn");
+    FunctionCall = rule("FunctionCall");
+    BuiltinFunctionName = rule("BuiltinFunctionName");
+    WindowFunctionCall = rule("WindowFunctionCall");
+    ExpressionCaseFunction = rule("ExpressionCaseFunction");
+    ExpressionCast = rule("ExpressionCast");
+    ExpressionFunctionSubString = rule("ExpressionFunctionSubString");
+    ExtractOrLengthFunction = rule("ExtractOrLengthFunction");
+    ArrayConstructor = rule("ArrayConstructor");
+    RowConstructor = rule("RowConstructor");
+    ArrayElement = rule("ArrayElement", true);
+    ArrayElementList = rule("ArrayElementList");
+    ExtractFunction = rule("ExtractFunction");
+    LengthFunction = rule("LengthFunction");
+    ExtractField = rule("ExtractField");
+    ExtractTimeUnit = rule("ExtractTimeUnit");
+    ExtractTimeZoneField = rule("ExtractTimeZoneField");
+    NonReservedKeyword = rule("NonReservedKeyword");
+
+    FromClause = rule("FromClause");
+    FromGroup = rule("FromGroup");
+    FromSource = rule("FromSource");
+    JoinedSource = rule("JoinedSource");
+    ObjectAlias = rule("ObjectAlias");
+
+    WindowClause = rule("WindowClause");
+    WindowItem = rule("WindowItem");
+    WindowSpecification = rule("WindowSpecification");
+    FrameBound = rule("FrameBound");
+
+    DataType = rule("DataType");
+    SimpleTypeName = rule("SimpleTypeName", true);
+    SizedTypeName = rule("SizedTypeName", true);
+    TypeUser = rule("TypeUser");
+    TokenString = rule("TokenString");
+    ExpressionConstant = rule("ExpressionConstant");
+    IntervalLiteral = rule("IntervalLiteral");
+    IntervalQualifier = rule("IntervalQualifier");
+    IntervalStartField = rule("IntervalStartField");
+    IntervalEndField = rule("IntervalEndField");
+    IntervalSingleField = rule("IntervalSingleField");
+    DateTimeField = rule("DateTimeField");
+
+    const TvqGrammarExpr Expr = N(ExpressionOr);
+    auto CommaList = [](const TvqGrammarExpr &Item) { return Item + Loop(T(kComma) + Item); };
+
+    // --- Query structure ---
+
+    // SelectStatement: [WithClause] UnionChain [OrderByClause] [Limit] [Offset] [';']
+    G.Define(SelectStatement, Opt(N(WithClause)) + N(UnionChain) + Opt(N(OrderByClause)) + Opt(N(Limit)) +
+                                  Opt(N(Offset)) + Opt(T(kSemicolon)));
+    // WithClause: WITH [RECURSIVE] WithClauseItem {',' WithClauseItem}
+    G.Define(WithClause, T(kwWITH) + Opt(T(kwRECURSIVE)) + CommaList(N(WithClauseItem)));
+    // WithClauseItem: Identifier ['(' AliasExpressionsList ')'] AS '(' SubSelectStatement ')'
+    G.Define(WithClauseItem, N(Identifier) + Opt(T(kLParen) + N(AliasExpressionsList) + T(kRParen)) +
+                                 T(kwAS) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
+    G.Define(AliasExpressionsList, CommaList(N(AliasExpression)));
+    G.Define(AliasExpression, N(Identifier));
+    // UnionChain: UnionOperand { ( (0) UNION | (1) EXCEPT | (2) INTERSECT ) [ALL] UnionOperand }
+    G.Define(UnionChain, N(UnionOperand) +
+                             Loop(AnyOf({kwUNION, kwEXCEPT, kwINTERSECT}) + Opt(T(kwALL)) + N(UnionOperand)));
+    // UnionOperand: (0) SubQuerySelectExpression; (1) '(' UnionChain ')'
+    G.Define(UnionOperand, Alt({N(SubQuerySelectExpression), T(kLParen) + N(UnionChain) + T(kRParen)}));
+    // SubSelectStatement: UnionChain [OrderByClause] [Limit] [Offset]
+    G.Define(SubSelectStatement, N(UnionChain) + Opt(N(OrderByClause)) + Opt(N(Limit)) + Opt(N(Offset)));
+    // SubQuerySelectExpression: SelectClause [SelectIntoClause] [FromClause] [WHERE ExpressionOr]
+    //   [GroupByList] [HAVING ExpressionOr] [WINDOW WindowClause]; INTO only while the provider allows it
+    G.Define(SubQuerySelectExpression, N(SelectClause) + Opt(N(SelectIntoClause).If(IntoAllowed())) +
+                                           Opt(N(FromClause)) + Opt(T(kwWHERE) + Expr) + Opt(N(GroupByList)) +
+                                           Opt(T(kwHAVING) + Expr) + Opt(T(kwWINDOW) + N(WindowClause)));
+    // SelectClause: SELECT [ (0) ALL | (1) DISTINCT ] SelectItems
+    G.Define(SelectClause, T(kwSELECT) + Opt(AnyOf({kwALL, kwDISTINCT})) + N(SelectItems));
+    G.Define(SelectItems, Opt(CommaList(N(SelectItem))));
+    // SelectItem: (0) '*'; (1) DatabaseObject '.*'; (2) ExpressionOr [[AS] AliasExpression]
+    G.Define(SelectItem,
+             Alt({T(kStar), N(DatabaseObject) + T(kDotStar), Expr + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
+    // SelectIntoClause: INTO [ (0) TEMPORARY | (1) TEMP ] [TABLE] QualifiedName
+    G.Define(SelectIntoClause,
+             T(kwINTO) + Opt(AnyOf({kwTEMPORARY, kwTEMP})) + Opt(T(kwTABLE)) + N(QualifiedName));
+    // QualifiedName: {Identifier '.'} Identifier
+    G.Define(QualifiedName, Loop((N(Identifier) + T(kDot)).If(AheadIsOneOf(2, {kDot}))) + N(Identifier));
+    G.Define(GroupByList, T(kwGROUP) + T(kwBY) + CommaList(Expr));
+    G.Define(OrderByClause, T(kwORDER) + T(kwBY) + CommaList(N(OrderByItem)));
+    // OrderByItem: ExpressionOr [ (0) ASC | (1) DESC ] [NULLS ( (0) FIRST | (1) LAST )]
+    G.Define(OrderByItem, Expr + Opt(AnyOf({kwASC, kwDESC})) + Opt(T(kwNULLS) + AnyOf({kwFIRST, kwLAST})));
+    G.Define(Limit, T(kwLIMIT) + T(kInteger));
+    G.Define(Offset, T(kwOFFSET) + T(kInteger));
+    // DatabaseObject: [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier, Part = [Identifier]
+    const TvqGrammarExpr part = Opt(N(Identifier));
+    G.Define(DatabaseObject, Opt(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier));
+    // Identifier: (0) Identifier; (1) QuotedIdentifier; (2) NonReservedKeyword
+    G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(NonReservedKeyword)}));
+    G.Define(NonReservedKeyword, AnyOfKinds(kNonReserved, std::size(kNonReserved)));
+    G.Define(ExpressionOr, N(ExpressionAnd) + Loop(T(kwOR) + N(ExpressionAnd)));
+    G.Define(ExpressionsList, Opt(CommaList(Expr)));
+
+    // --- Conditions and operators ---
+
+    G.Define(ExpressionAnd, N(ExpressionNot) + Loop(T(kwAND) + N(ExpressionNot)));
+    // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT;
+    // (1) EqualityComparison
+    G.Define(ExpressionNot,
+             Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
+                  N(EqualityComparison)}));
+    // EqualityComparison: (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
+    // (1) RelationalComparison [ '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet ) ]
+    const TvqGrammarExpr equalRight = Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
+    G.Define(EqualityComparison,
+             Alt({(T(kEq) + equalRight).If(SubjectLess()),
+                  (N(RelationalComparison) + Opt(T(kEq) + equalRight)).If(NotNextIn({kEq}))}));
+    // RelationalComparison: (0) subject-less ( '>' | '<' ) ( Predicate | ExpressionCompWithSet );
+    // (1) Predicate [ ( '>' | '<' ) ( Predicate | ExpressionCompWithSet ) ]
+    const TvqGrammarExpr relationalRight =
+        AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
+    G.Define(RelationalComparison,
+             Alt({relationalRight.If(SubjectLess()),
+                  (N(Predicate) + Opt(relationalRight)).If(NotNextIn({kGreater, kLess}))}));
+    // ExpressionCompWithSet: ( ALL | SOME | ANY ) '(' ( (0) ExpressionOr | (1) SubSelectStatement ) ')'
+    G.Define(ExpressionCompWithSet,
+             AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +
+                 Alt({Expr, N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen}))}) + T(kRParen));
+    // Predicate: PredicateHead PredicateTail: the left operand is read once.
+    G.Define(Predicate, N(PredicateHead) + N(PredicateTail));
+    // PredicateHead: (0) subject-less nothing before NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR;
+    // (1) OperatorExpression
+    G.Define(PredicateHead,
+             Alt({Nothing()
+                      .If(SubjectLess())
+                      .If(TvqGuard::NextIn({kwNOT, kwIN, kwBETWEEN, kwLIKE, kwILIKE, kwSIMILAR})),
+                  N(OperatorExpression)}));
+    // PredicateTail:
+    //   (0) [NOT] ( (0) LIKE | (1) ILIKE | (2) SIMILAR TO ) OperatorExpression [ESCAPE OperatorExpression];
+    //   (1) OVERLAPS '(' OperatorExpression ',' OperatorExpression ')';
+    //   (2) { [NOT] IN '(' InSource ')' } { [NOT] BETWEEN OperatorExpression AND OperatorExpression }
+    const TvqGrammarExpr OE = N(OperatorExpression);
+    G.Define(PredicateTail, Alt({Opt(T(kwNOT)) + Alt({T(kwLIKE), T(kwILIKE), T(kwSIMILAR) + T(kwTO)}) + OE +
+                                     Opt(T(kwESCAPE) + OE),
+                                 T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen),
+                                 Loop(Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InSource) + T(kRParen)) +
+                                     Loop(Opt(T(kwNOT)) + T(kwBETWEEN) + OE + T(kwAND) + OE)}));
+    // InSource: (0) SubSelectStatement; (1) InList
+    G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
+    G.Define(InList, CommaList(Expr));
+    // OperatorExpression: ( (0) subject-less OperatorSymbol ( ExpressionNotNull | ExpressionCompWithSet )
+    //   | (1) ExpressionNotNull, unless the next text is a comparison operator )
+    //   { OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet ) } { OperatorSymbol }
+    const TvqGrammarExpr operand = Alt({N(ExpressionNotNull), N(ExpressionCompWithSet)});
+    G.Define(OperatorExpression, Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
+                                      N(ExpressionNotNull).If(NotAComparisonOperator())}) +
+                                     Loop(N(OperatorSymbol) + operand) + Loop(N(OperatorSymbol)));
+    // OperatorSymbol: (0) Operator; (1) OPERATOR '(' [Identifier '.'] operator ')'
+    G.Define(OperatorSymbol, Alt({T(kOperator), T(kwOPERATOR) + T(kLParen) + Opt(N(Identifier) + T(kDot)) +
+                                                    AnyOf({kOperator, kEq, kGreater, kLess, kStar, kPlus,
+                                                           kMinus, kSlash, kPercent, kCaret, kQuestion}) +
+                                                    T(kRParen)}));
+    // ExpressionNotNull: ( (0) subject-less NOTNULL | (1) ExpressionIsNullOp ) { NOTNULL }
+    G.Define(ExpressionNotNull,
+             Alt({T(kwNOTNULL).If(SubjectLess()), N(ExpressionIsNullOp)}) + Loop(T(kwNOTNULL)));
+    // ExpressionIsNullOp: ( (0) subject-less ISNULL | (1) ExpressionIs ) { ISNULL }
+    G.Define(ExpressionIsNullOp, Alt({T(kwISNULL).If(SubjectLess()), N(ExpressionIs)}) + Loop(T(kwISNULL)));
+    // ExpressionIs: ( (0) subject-less IS [NOT] TruthValue | (1) AdditiveExpression ) { IS [NOT] TruthValue }
+    const TvqGrammarExpr isTest = T(kwIS) + Opt(T(kwNOT)) + N(TruthValue);
+    G.Define(ExpressionIs, Alt({isTest.If(SubjectLess()), N(AdditiveExpression)}) + Loop(isTest));
+    // TruthValue: (0) TRUE; (1) FALSE; (2) NULL; (3) UNKNOWN
+    G.Define(TruthValue, AnyOf({kwTRUE, kwFALSE, kwNULL, kwUNKNOWN}));
+    // AdditiveExpression: MultiplicativeExpression { ( '+' | '-' ) ( MultiplicativeExpression |
+    // ExpressionCompWithSet ) }, and the levels below alike
+    G.Define(AdditiveExpression,
+             N(MultiplicativeExpression) +
+                 Loop(AnyOf({kPlus, kMinus}) + Alt({N(MultiplicativeExpression), N(ExpressionCompWithSet)})));
+    G.Define(MultiplicativeExpression,
+             N(PowerExpression) + Loop(AnyOf({kStar, kSlash, kPercent}) +
+                                       Alt({N(PowerExpression), N(ExpressionCompWithSet)})));
+    G.Define(PowerExpression,
+             N(SignedExpression) + Loop(T(kCaret) + Alt({N(SignedExpression), N(ExpressionCompWithSet)})));
+    // SignedExpression: (0) ( '-' | '+' ) SignedExpression; (1) ExpressionArraySelection
+    G.Define(SignedExpression,
+             Alt({AnyOf({kMinus, kPlus}) + N(SignedExpression), N(ExpressionArraySelection)}));
+    // ExpressionArraySelection: ExpressionCastOperator { '[' ExpressionOr [ ':' ExpressionOr ] ']' }
+    G.Define(ExpressionArraySelection,
+             N(ExpressionCastOperator) + Loop(T(kLBracket) + Expr + Opt(T(kColon) + Expr) + T(kRBracket)));
+    G.Define(ExpressionCastOperator, N(AtTimeZone) + Loop(T(kDoubleColon) + N(DataType)));
+
+    // --- Primaries and functions ---
+
+    G.Define(AtTimeZone, N(Primary) + Loop(T(kwAT) + T(kwTIME) + T(kwZONE) + N(TokenString)));
+    // Primary: (0) PrefixOperator ExpressionOr; (1) '(' BracketTail; (2) ExpressionConstant;
+    // (3) '$' Integer FieldSelections; (4) ObjectColumn; (5) WindowFunctionCall; (6) ExpressionCaseFunction;
+    // (7) ExpressionCast; (8) ExpressionFunctionSubString; (9) ExtractOrLengthFunction;
+    // (10) EXISTS '(' SubSelectStatement ')'; (11) '?' [Integer]; (12) ':' ( (0) Identifier | (1) Integer );
+    // (13) ArrayConstructor; (14) RowConstructor
+    G.Define(Primary,
+             Alt({N(PrefixOperator) + Expr, T(kLParen) + N(BracketTail), N(ExpressionConstant),
+                  T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn), N(WindowFunctionCall),
+                  N(ExpressionCaseFunction), N(ExpressionCast), N(ExpressionFunctionSubString),
+                  N(ExtractOrLengthFunction), T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
+                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
+                  N(ArrayConstructor), N(RowConstructor)}));
+    // PrefixOperator: (0) OperatorSymbol; (1) one of '=', '>', '<', '*', '/', '%', '^', '::', '.'
+    G.Define(PrefixOperator, Alt({N(OperatorSymbol), AnyOf({kEq, kGreater, kLess, kStar, kSlash, kPercent,
+                                                            kCaret, kDoubleColon, kDot})}));
+    // BracketTail, after '(': (0) ExpressionOr ( (0) ')' FieldSelections | (1) ',' ExpressionOr
+    // {',' ExpressionOr} ')' ); (1) SubSelectStatement ')'
+    G.Define(BracketTail,
+             Alt({Expr + Alt({T(kRParen) + N(FieldSelections), T(kComma) + CommaList(Expr) + T(kRParen)}),
+                  (N(SubSelectStatement) + T(kRParen)).If(TvqGuard::NextIn({kwSELECT, kLParen}))}));
+    G.Define(FieldSelections, Loop(T(kDot) + N(Identifier)));
+    // ObjectColumn: [ [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier '.' ] Identifier
+    G.Define(ObjectColumn,
+             Opt(Opt(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier) + T(kDot)) +
+                 N(Identifier));
+    // FunctionCall: ( (0) BuiltinFunctionName | (1) QualifiedName ) '('
+    //   ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsList [OrderByClause] ) ')'
+    G.Define(
+        FunctionCall,
+        Alt({N(BuiltinFunctionName), N(QualifiedName).If(AheadIsOneOf(2, {kLParen, kDot}))}) + T(kLParen) +
+            Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ExpressionsList) + Opt(N(OrderByClause))}) +
+            T(kRParen));
+    G.Define(BuiltinFunctionName, AnyOf({kwLEFT, kwRIGHT, kwTIMEZONE}));
+    // WindowFunctionCall: FunctionCall [ OVER ( (0) '(' WindowSpecification ')' | (1) Identifier ) ]
+    G.Define(WindowFunctionCall,
+             N(FunctionCall) +
+                 Opt(T(kwOVER) + Alt({T(kLParen) + N(WindowSpecification) + T(kRParen), N(Identifier)})));
+    // ExpressionCaseFunction: CASE [ExpressionOr] WHEN ExpressionOr THEN ExpressionOr
+    //   { WHEN ExpressionOr THEN ExpressionOr } [ELSE ExpressionOr] END
+    G.Define(ExpressionCaseFunction, T(kwCASE) + Opt(Expr) + T(kwWHEN) + Expr + T(kwTHEN) + Expr +
+                                         Loop(T(kwWHEN) + Expr + T(kwTHEN) + Expr) + Opt(T(kwELSE) + Expr) +
+                                         T(kwEND));
+    G.Define(ExpressionCast, T(kwCAST) + T(kLParen) + Expr + T(kwAS) + N(DataType) + T(kRParen));
+    // ExpressionFunctionSubString: SUBSTRING '(' ExpressionOr ( FROM | ',' ) ExpressionOr
+    //   [ ( FOR | ',' ) ExpressionOr ] ')'
+    G.Define(ExpressionFunctionSubString, T(kwSUBSTRING) + T(kLParen) + Expr + AnyOf({kwFROM, kComma}) +
+                                              Expr + Opt(AnyOf({kwFOR, kComma}) + Expr) + T(kRParen));
+    G.Define(ExtractOrLengthFunction, Alt({N(ExtractFunction), N(LengthFunction)}));
+    // ArrayConstructor: ARRAY ( (0) '[' ArrayElement {',' ArrayElement} ']' | (1) '(' SubSelectStatement ')'
+    // )
+    G.Define(ArrayConstructor, T(kwARRAY) + Alt({T(kLBracket) + CommaList(N(ArrayElement)) + T(kRBracket),
+                                                 T(kLParen) + N(SubSelectStatement) + T(kRParen)}));
+    // ArrayElement: (0) ExpressionOr; (1) ArrayElementList
+    G.Define(ArrayElement, Alt({Expr, N(ArrayElementList)}));
+    G.Define(ArrayElementList, T(kLBracket) + CommaList(N(ArrayElement)) + T(kRBracket));
+    // RowConstructor: ROW '(' [ExpressionOr {',' ExpressionOr}] ')'
+    G.Define(RowConstructor, T(kwROW) + T(kLParen) + Opt(CommaList(Expr)) + T(kRParen));
+    G.Define(ExtractFunction, T(kwEXTRACT) + T(kLParen) + N(ExtractField) + T(kwFROM) + Expr + T(kRParen));
+    // LengthFunction: ( CHAR_LENGTH | CHARACTER_LENGTH | OCTET_LENGTH | BIT_LENGTH ) '(' ExpressionOr ')'
+    G.Define(LengthFunction, AnyOf({kwCHAR_LENGTH, kwCHARACTER_LENGTH, kwOCTET_LENGTH, kwBIT_LENGTH}) +
+                                 T(kLParen) + Expr + T(kRParen));
+    // ExtractField: (0) ExtractTimeUnit; (1) ExtractTimeZoneField; (2) CENTURY ... (12) WEEK
+    G.Define(ExtractField, Alt({N(ExtractTimeUnit), N(ExtractTimeZoneField), T(kwCENTURY), T(kwDECADE),
+                                T(kwDOY), T(kwDOW), T(kwEPOCH), T(kwISODOW), T(kwISOYEAR), T(kwMILLENNIUM),
+                                T(kwQUARTER), T(kwTIMEZONE), T(kwWEEK)}));
+    // ExtractTimeUnit: (0) DateTimeField; (1) SECOND; (2) MILLISECONDS; (3) MICROSECONDS
+    G.Define(ExtractTimeUnit, Alt({N(DateTimeField), T(kwSECOND), T(kwMILLISECONDS), T(kwMICROSECONDS)}));
+    G.Define(ExtractTimeZoneField, AnyOf({kwTIMEZONE_HOUR, kwTIMEZONE_MINUTE}));
+
+    // --- FROM clause and joins ---
+
+    G.Define(FromClause, T(kwFROM) + Opt(N(FromGroup)));
+    G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
+    // FromSource: (0) '(' ( (0) FromGroup ')' | (1) SubSelectStatement ')' [ObjectAlias] );
+    // (1) DatabaseObject '(' ExpressionsList ')' [ObjectAlias]; (2) DatabaseObject [ObjectAlias]
+    G.Define(FromSource,
+             Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
+                                    (N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias)))
+                                        .If(TvqGuard::NextIn({kwSELECT, kLParen}))}),
+                  N(DatabaseObject) + T(kLParen) + N(ExpressionsList) + T(kRParen) + Opt(N(ObjectAlias)),
+                  N(DatabaseObject) + Opt(N(ObjectAlias))}));
+    // JoinedSource: (0) ',' FromSource; (1) CROSS JOIN FromSource;
+    // (2) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [OUTER] ] JOIN FromSource
+    //     [ JoinedSource {JoinedSource} ] ON ExpressionOr
+    G.Define(JoinedSource,
+             Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
+                  Opt(Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))})) + T(kwJOIN) +
+                      N(FromSource) + Opt(N(JoinedSource) + Loop(N(JoinedSource))) + T(kwON) + Expr}));
+    G.Define(ObjectAlias, Opt(T(kwAS)) + N(Identifier));
+
+    // --- WINDOW clause ---
+
+    G.Define(WindowClause, CommaList(N(WindowItem)));
+    G.Define(WindowItem, N(Identifier) + T(kwAS) + T(kLParen) + N(WindowSpecification) + T(kRParen));
+    // WindowSpecification: [Identifier] [PARTITION BY ExpressionOr {',' ExpressionOr}] [OrderByClause]
+    //   [ [ (0) RANGE | (1) ROWS ] ( (0) FrameBound | (1) BETWEEN FrameBound AND FrameBound ) ]
+    G.Define(WindowSpecification,
+             Opt(N(Identifier)) + Opt(T(kwPARTITION) + T(kwBY) + CommaList(Expr)) + Opt(N(OrderByClause)) +
+                 Opt(Opt(AnyOf({kwRANGE, kwROWS})) +
+                     Alt({N(FrameBound), T(kwBETWEEN) + N(FrameBound) + T(kwAND) + N(FrameBound)})));
+    // FrameBound: (0) UNBOUNDED ( (0) PRECEDING | (1) FOLLOWING ); (1) CURRENT ROW;
+    // (2) ExpressionOr ( (0) PRECEDING | (1) FOLLOWING )
+    G.Define(FrameBound, Alt({T(kwUNBOUNDED) + AnyOf({kwPRECEDING, kwFOLLOWING}), T(kwCURRENT) + T(kwROW),
+                              Expr + AnyOf({kwPRECEDING, kwFOLLOWING})}));
+
+    // --- Literals and data types ---
+
+    // DataType: (0) TypeUser; (1) SimpleTypeName; (2) SizedTypeName ['(' Integer ')'];
+    // (3) ( (0) DECIMAL | (1) NUMERIC ) ['(' Integer [',' Integer] ')'];
+    // (4) ( (0) TIME | (1) TIMESTAMP ) ['(' Integer ')'] [ ( (0) WITH | (1) WITHOUT ) TIME ZONE ]
+    G.Define(DataType, Alt({N(TypeUser), N(SimpleTypeName), N(SizedTypeName) + Opt(Length()),
+                            AnyOf({kwDECIMAL, kwNUMERIC}) +
+                                Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen)),
+                            AnyOf({kwTIME, kwTIMESTAMP}) + Opt(Length()) +
+                                Opt(AnyOf({kwWITH, kwWITHOUT}) + T(kwTIME) + T(kwZONE))}));
+    // SimpleTypeName: the simple-type table, DOUBLE PRECISION as alternative 14.
+    std::vector<TvqGrammarExpr> simple;
+    for (int32_t k : kSimpleTypesBefore)
+        simple.push_back(T(k));
+    simple.push_back(T(kwDOUBLE) + T(kwPRECISION));
+    for (int32_t k : kSimpleTypesAfter)
+        simple.push_back(T(k));
+    G.Define(SimpleTypeName, Alt(simple));
+    // SizedTypeName: (0) BIT [VARYING]; (1) VARBIT; (2) ( (0) CHAR | (1) CHARACTER ) [VARYING];
+    // (3) INTERVAL; (4) FLOAT; (5) NCHAR; (6) NVARCHAR; (7) VARCHAR; (8) BINARY [VARYING]; (9) VARBINARY
+    G.Define(SizedTypeName,
+             Alt({T(kwBIT) + Opt(T(kwVARYING)), T(kwVARBIT), AnyOf({kwCHAR, kwCHARACTER}) + Opt(T(kwVARYING)),
+                  T(kwINTERVAL), T(kwFLOAT), T(kwNCHAR), T(kwNVARCHAR), T(kwVARCHAR),
+                  T(kwBINARY) + Opt(T(kwVARYING)), T(kwVARBINARY)}));
+    G.Define(TypeUser, N(QualifiedName));
+    // TokenString: (0) String; (1) UnicodeString; (2) EscapeString
+    G.Define(TokenString, AnyOf({kString, kUnicodeString, kEscapeString}));
+    // ExpressionConstant: (0) Integer; (1) Float; (2) NULL; (3) TRUE; (4) FALSE; (5) BitString;
+    // (6) HexString; (7) TokenString; (8) DATE TokenString; (9) TIME TokenString; (10) TIMESTAMP TokenString;
+    // (11) IntervalLiteral; (12) DataType TokenString; (13) CURRENT_TIMESTAMP ['(' Integer ')'];
+    // (14) CURRENT_DATE; (15) CURRENT_TIME [...]; (16) LOCALTIME [...]; (17) LOCALTIMESTAMP [...];
+    // (18) CURRENT_CATALOG; (19) CURRENT_USER; (20) SESSION_USER; (21) USER
+    // A typed literal's type is followed by a string, or goes on with '.', '(' or the rest of its words.
+    const TvqGuard typedLiteral = AheadIsOneOf(2, {kString, kUnicodeString, kEscapeString, kDot, kLParen,
+                                                   kwPRECISION, kwVARYING, kwWITH, kwWITHOUT});
+    G.Define(ExpressionConstant, Alt({T(kInteger),
+                                      T(kFloat),
+                                      T(kwNULL),
+                                      T(kwTRUE),
+                                      T(kwFALSE),
+                                      T(kBitString),
+                                      T(kHexString),
+                                      N(TokenString),
+                                      T(kwDATE) + N(TokenString),
+                                      T(kwTIME) + N(TokenString),
+                                      T(kwTIMESTAMP) + N(TokenString),
+                                      N(IntervalLiteral),
+                                      (N(DataType) + N(TokenString)).If(typedLiteral),
+                                      T(kwCURRENT_TIMESTAMP) + Opt(Length()),
+                                      T(kwCURRENT_DATE),
+                                      T(kwCURRENT_TIME) + Opt(Length()),
+                                      T(kwLOCALTIME) + Opt(Length()),
+                                      T(kwLOCALTIMESTAMP) + Opt(Length()),
+                                      T(kwCURRENT_CATALOG),
+                                      T(kwCURRENT_USER),
+                                      T(kwSESSION_USER),
+                                      T(kwUSER)}));
+    // IntervalLiteral: INTERVAL [ (0) '+' | (1) '-' ] TokenString [IntervalQualifier]
+    G.Define(IntervalLiteral,
+             T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + N(TokenString) + Opt(N(IntervalQualifier)));
+    // IntervalQualifier: (0) IntervalStartField TO IntervalEndField; (1) IntervalSingleField
+    G.Define(IntervalQualifier,
+             Alt({N(IntervalStartField) + T(kwTO) + N(IntervalEndField), N(IntervalSingleField)}));
+    G.Define(IntervalStartField, N(DateTimeField) + Opt(Length()));
+    // IntervalEndField: (0) DateTimeField; (1) SECOND ['(' Integer ')']
+    G.Define(IntervalEndField, Alt({N(DateTimeField), T(kwSECOND) + Opt(Length())}));
+    // IntervalSingleField: (0) DateTimeField ['(' Integer ')']; (1) SECOND ['(' Integer [',' Integer] ')']
+    G.Define(IntervalSingleField,
+             Alt({N(DateTimeField) + Opt(Length()),
+                  T(kwSECOND) + Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen))}));
+    // DateTimeField: (0) YEAR; (1) MONTH; (2) DAY; (3) HOUR; (4) MINUTE
+    G.Define(DateTimeField, AnyOf({kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE}));
+
+    for (TvqRule r : {SelectStatement, SubSelectStatement, DatabaseObject, ExpressionOr, SelectItem,
+                      FromSource, Identifier})
+        G.Start(r);
+    G.Finish();
+}
+
+const PGSQLGrammar &PgSQLGrammar()
+{
+    static const PGSQLGrammar grammar;
+    return grammar;
+}
