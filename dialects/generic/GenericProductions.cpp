@@ -1,30 +1,15 @@
 // The productions the generic dialects share, written once over the dialect's token kinds.
 #include "dialects/generic/GenericGrammar.h"
 
-namespace {
-
-struct TPieces
-{
-    const GenericTokenKinds &K;
-
-    // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
-    TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds) const { return AheadIs(2, Kinds, K.MaxKind); }
-    TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead) const
-    {
-        return ::DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
-    }
-    // "(" integer ")"
-    TvqGrammarExpr Length() const { return T(K.LParen) + T(K.Integer) + T(K.RParen); }
-};
-
-} // namespace
-
 void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
 {
-    const TPieces p{K};
-    auto SecondNextIs = [&p](std::initializer_list<int32_t> Kinds) { return p.SecondNextIs(Kinds); };
-    auto DottedLevel = [&p](const TvqGrammarExpr &Body, int Ahead) { return p.DottedLevel(Body, Ahead); };
-    auto Length = [&p]() { return p.Length(); };
+    // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
+    auto SecondNextIs = [&K](std::initializer_list<int32_t> Kinds) { return AheadIs(2, Kinds, K.MaxKind); };
+    auto DottedLevel = [&K](const TvqGrammarExpr &Body, int Ahead) {
+        return ::DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
+    };
+    // "(" integer ")"
+    auto Length = [&K]() { return T(K.LParen) + T(K.Integer) + T(K.RParen); };
 
     // --- Names, literals and data types ---
 

@@ -52,8 +52,9 @@ public:
     void LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
                            TvqMetadataObject *Object) override;
 
-    // The fields query for an object in schema S of database D (D empty: the current one) and its bound
-    // values, as LoadFieldsByQuery sends it. DatabasePrefix is D written as SQL followed by ".", or empty.
+    // The fields query LoadFieldsByQuery sends: the schema, table and (with a database prefix) catalog
+    // are the bound values :SCHEMA, :TABLE and :CATALOG. DatabasePrefix is the database written as
+    // quoted SQL followed by ".", or empty for the current one.
     static QString FieldsQuery(const QString &DatabasePrefix);
 
 protected:
