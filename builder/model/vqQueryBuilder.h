@@ -196,6 +196,10 @@ public:
         OnBeforePropertiesDialog;
     std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *)> OnAfterPropertiesDialog;
     std::function<void(TvqQueryBuilder *, std::exception_ptr)> OnThreadException;
+    // Asks the user a Yes/Cancel question; True for Yes. Without a handler the answer is Yes: a headless
+    // caller that asks for a deletion means it.
+    std::function<bool(TvqQueryBuilder *, const QString &Question)> OnConfirm;
+    bool Confirm(const QString &Question) { return !OnConfirm || OnConfirm(this, Question); }
     // Set by the control: makes node controls, and runs the dialect's properties dialog registered under
     // FormClass for a node (True: the user confirmed).
     std::function<TvqNodeControl *(TvqQueryBuilderControlOwner *, int Index)> CreateNodeControlHandler;

@@ -328,6 +328,40 @@ void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
     });
 }
 
+bool TvqSubQuery::DeleteCTE()
+{
+    TSQLWithClause *List = GetCTEList();
+    TvqQueryBuilder *B = Builder();
+    if (!List || !B || !B->Confirm(vqLocalizedMessage("vqQBCteRemoveConfirm")))
+        return false;
+    TSQLWithClauseItem *Item = FCTEItem;
+    auto *Owner = static_cast<TvqSubQuery *>(Parent());
+    vqInUpdate(B, [&] {
+        // Readers of the CTE go while its item still exists, so that no FROM object outlives what it names;
+        // those inside the CTE itself go with it.
+        QList<TvqDatasource *> Readers;
+        const TvqSubQueriesList &All = B->SubQueries();
+        for (int Q = 0; Q < All.GetCount(); ++Q)
+            for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
+                QList<TvqDatasource *> Datasources;
+                Union->DatasourceGroup()->CollectDatasources(Datasources);
+                for (TvqDatasource *Datasource : Datasources) {
+                    auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
+                    bool Inside = false;
+                    for (TvqQueryBuilderControlOwner *N = Datasource; N && !Inside; N = N->Parent())
+                        Inside = N == this;
+                    if (Object && Object->CTE == Item && !Inside)
+                        Readers.append(Datasource);
+                }
+            }
+        for (TvqDatasource *Datasource : Readers)
+            FreeNode(Datasource);
+        List->Remove(Item);
+        Owner->ChangedWithDependants();
+    });
+    return true;
+}
+
 void TvqSubQuery::UpdateCTEFields(TObject *Sender)
 {
     Q_UNUSED(Sender);

@@ -76,6 +76,9 @@ public:
     int GetCTEIndex() const;
     bool IsCTENameUnique(const TastTokenIdentifier &Name) const;
     void RenameCTE(const TastTokenIdentifier &Name);
+    // After the user's Yes: the WITH item goes, and with it this subquery and the datasources that read
+    // the CTE. Answers whether it was deleted; this object is gone when it answers True.
+    bool DeleteCTE();
 
     TvqNodeControl *GetTabSheet() const { return GetControl(0); }
     void RealignTab();

@@ -71,6 +71,27 @@ TEST_F(SubQueries, RenamingACTERewritesItsReferences)
     Builder->OnSQLUpdated = nullptr;
 }
 
+TEST_F(SubQueries, DeletingACTEAsksAndTakesItsReadersAlong)
+{
+    LoadWithCTE();
+    TvqSubQuery *CTE = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    bool Answer = false;
+    QString Asked;
+    Builder->OnConfirm = [&](TvqQueryBuilder *, const QString &Question) {
+        Asked = Question;
+        return Answer;
+    };
+    EXPECT_FALSE(CTE->DeleteCTE());
+    EXPECT_EQ(Asked.toStdString(), "Are you sure you want to delete this common table expression?");
+    EXPECT_EQ(Builder->GetSQL().toStdString(), "With c As (Select 1 As k) Select c.k From c");
+    Answer = true;
+    EXPECT_TRUE(CTE->DeleteCTE());
+    EXPECT_EQ(Builder->RootQuery()->ChildSubQueries().GetCount(), 0);
+    EXPECT_TRUE(Datasources().isEmpty());
+    EXPECT_FALSE(Builder->GetSQL().contains(QStringLiteral("With"))) << Builder->GetSQL().toStdString();
+    Builder->OnConfirm = nullptr;
+}
+
 TEST_F(SubQueries, AddedCTEBecomesASubquery)
 {
     Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
