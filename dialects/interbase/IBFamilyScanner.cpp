@@ -1,0 +1,330 @@
+#include "dialects/interbase/IBFamilyScanner.h"
+
+#include "sqlcore/parser/vqKeywordTable.h"
+
+namespace {
+
+enum TState : int16_t {
+    sNoSym,
+    sIdent,
+    sX,
+    sZero,
+    sDigit,
+    sQuotedIdent,
+    sString,
+    sBrace,
+    sDot,
+    sBang,
+    sBar,
+    sLess,
+    sGreater,
+    sQuestion,
+    sColon,
+    sAt,
+    sOneChar = 1000,
+};
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsLetter(int C)
+{
+    return C >= 'a' && C <= 'z';
+}
+
+inline bool IsIdentChar(int C)
+{
+    return IsLetter(C) || IsDigit(C) || C == '_' || C == '$';
+}
+
+} // namespace
+
+TvqKeywordTable IBFamilyKeywordTable(const TIBFamilyKeyword *Keywords, std::size_t Count)
+{
+    TvqKeywordTable table;
+    for (std::size_t i = 0; i < Count; ++i)
+        table.Add(QString::fromLatin1(Keywords[i].Text), Keywords[i].Kind);
+    return table;
+}
+
+QStringList TvqIBFamilyScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < FSpec.KeywordCount(); ++i)
+        words << QString::fromLatin1(FSpec.KeywordText(i));
+    return words;
+}
+
+void TvqIBFamilyScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = sNoSym;
+    // The current character is lower-cased, so the lower-case letters cover both cases.
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        t.Add(c, c == u'x' && FSpec.NamedParameters ? sX : sIdent);
+    if (FSpec.NamedParameters) {
+        t.Add(u'?', sQuestion);
+        t.Add(u':', sColon);
+        t.Add(u'@', sAt);
+    } else {
+        t.Add(u'?', static_cast<int16_t>(sOneChar + FSpec.Question));
+        t.Add(u':', static_cast<int16_t>(sOneChar + FSpec.Colon));
+    }
+    t.Add(u'0', sZero);
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        t.Add(c, sDigit);
+    t.Add(u'"', sQuotedIdent);
+    t.Add(u'\'', sString);
+    t.Add(u'{', sBrace);
+    t.Add(u'.', sDot);
+    t.Add(u'!', sBang);
+    t.Add(u'|', sBar);
+    t.Add(u'<', sLess);
+    t.Add(u'>', sGreater);
+    const struct
+    {
+        char16_t Char;
+        int32_t Kind;
+    } single[] = {{u';', FSpec.Semicolon}, {u',', FSpec.Comma}, {u'(', FSpec.LParen}, {u')', FSpec.RParen},
+                  {u'=', FSpec.Eq},        {u'+', FSpec.Plus},  {u'-', FSpec.Minus},  {u'*', FSpec.Star},
+                  {u'/', FSpec.Slash},     {u'~', FSpec.Tilde}};
+    for (const auto &s : single)
+        t.Add(s.Char, static_cast<int16_t>(sOneChar + s.Kind));
+}
+
+void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
+{
+    const int32_t kind = FSpec.LookupKeyword(Token.Text.toLower());
+    if (kind >= 0)
+        Token.Kind = kind;
+}
+
+std::unique_ptr<TvqToken> TvqIBFamilyScanner::NextToken()
+{
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-') {
+            if (SkipLineComment('-') == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(true);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(FSpec.NoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0)
+        return t;
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == FSpec.Identifier)
+        CheckLiteral(*t);
+    return t;
+}
+
+int32_t TvqIBFamilyScanner::ScanToken()
+{
+    const int16_t state = GetState();
+    if (state >= sOneChar) {
+        Take();
+        return state - sOneChar;
+    }
+    switch (state) {
+    case sIdent:
+        Take();
+        return ScanIdentifierRest();
+    case sX:
+        Take();
+        if (FCh == '\'')
+            return ScanQuoted('\'', FSpec.HexString);
+        return ScanIdentifierRest();
+    case sZero:
+        Take();
+        if (FCh == 'x') {
+            Take();
+            if (!IsDigit(FCh) && !(FCh >= 'a' && FCh <= 'f'))
+                return FSpec.NoSym;
+            while (IsDigit(FCh) || (FCh >= 'a' && FCh <= 'f'))
+                Take();
+            return FSpec.HexNumber;
+        }
+        return ScanNumber();
+    case sDigit:
+        Take();
+        return ScanNumber();
+    case sQuotedIdent: {
+        const int start = FPos;
+        const int32_t kind = ScanQuoted('"', FSpec.QuotedIdentifier);
+        return kind == FSpec.NoSym ? kind : QuotedNameKind(FTokenEnd - start, kind, FSpec.NoSym);
+    }
+    case sString:
+        return ScanQuoted('\'', FSpec.String);
+    case sBrace:
+        return ScanDateTime();
+    case sDot:
+        Take();
+        if (FCh == '*') {
+            Take();
+            return FSpec.DotStar;
+        }
+        if (IsDigit(FCh))
+            return ScanFraction();
+        return FSpec.Dot;
+    case sBang:
+        Take();
+        switch (FCh) {
+        case '<':
+            Take();
+            return FSpec.NotLess;
+        case '>':
+            Take();
+            return FSpec.NotGreater;
+        case '=':
+            Take();
+            return FSpec.BangEqual;
+        default:
+            return FSpec.NoSym;
+        }
+    case sBar:
+        Take();
+        if (FCh != '|')
+            return FSpec.NoSym;
+        Take();
+        return FSpec.Concat;
+    case sLess:
+        Take();
+        if (FCh == '=') {
+            Take();
+            return FSpec.LessEqual;
+        }
+        if (FCh == '>') {
+            Take();
+            return FSpec.NotEqual;
+        }
+        return FSpec.Less;
+    case sGreater:
+        Take();
+        if (FCh == '=') {
+            Take();
+            return FSpec.GreaterEqual;
+        }
+        return FSpec.Greater;
+    case sQuestion:
+        return ScanParameter(FSpec.QuestionParameter);
+    case sColon:
+        return ScanParameter(FSpec.ColonParameter);
+    case sAt:
+        return ScanParameter(FSpec.AtParameter);
+    default:
+        Take();
+        return FSpec.NoSym;
+    }
+}
+
+int32_t TvqIBFamilyScanner::ScanIdentifierRest()
+{
+    while (IsIdentChar(FCh))
+        Take();
+    return FSpec.Identifier;
+}
+
+// From the opening quote Close to the closing one; a doubled quote continues the text. An unclosed text
+// is one invalid token running to the end.
+int32_t TvqIBFamilyScanner::ScanQuoted(int Close, int32_t Kind)
+{
+    Take();
+    for (;;) {
+        if (FCh < 0)
+            return FSpec.NoSym;
+        if (FCh == Close) {
+            Take();
+            if (FCh != Close)
+                return Kind;
+        }
+        Take();
+    }
+}
+
+int32_t TvqIBFamilyScanner::ScanNumber()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanFraction();
+    }
+    if (FCh == 'e')
+        return ScanExponent();
+    return FSpec.Integer;
+}
+
+int32_t TvqIBFamilyScanner::ScanFraction()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == 'e')
+        return ScanExponent();
+    return FSpec.Float;
+}
+
+int32_t TvqIBFamilyScanner::ScanExponent()
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!IsDigit(FCh))
+        return FSpec.NoSym;
+    while (IsDigit(FCh))
+        Take();
+    return FSpec.Float;
+}
+
+// { [blank] d|t|ts [blank] [n] '...' [blank] }
+int32_t TvqIBFamilyScanner::ScanDateTime()
+{
+    Take();
+    if (IsBlank())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return FSpec.NoSym;
+    }
+    if (IsBlank())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'' || ScanQuoted('\'', FSpec.DateTimeLiteral) == FSpec.NoSym)
+        return FSpec.NoSym;
+    if (IsBlank())
+        Take();
+    if (FCh != '}')
+        return FSpec.NoSym;
+    Take();
+    return FSpec.DateTimeLiteral;
+}
+
+// The sign, then a name (possibly empty) of letters, digits, "_", "$" and "#", or a double-quoted name.
+int32_t TvqIBFamilyScanner::ScanParameter(int32_t Kind)
+{
+    Take();
+    if (FCh == '"')
+        return ScanQuoted('"', Kind);
+    while (IsIdentChar(FCh) || FCh == '#')
+        Take();
+    return Kind;
+}
