@@ -3,6 +3,7 @@
 #include "ModelFixture.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -16,7 +17,7 @@ class SubQueries : public ModelFixture
 {
 protected:
     // WITH c AS (SELECT 1 AS k) SELECT k FROM c, bound and loaded as SetSQL would.
-    void LoadWithCTE()
+    void LoadWithCTE(const QStringList &Columns = {})
     {
         TvqBaseSQLContext *Ctx = Builder->Context();
         std::unique_ptr<TSQLSelectStatement> Main =
@@ -24,6 +25,11 @@ protected:
         auto Item = std::make_unique<TSQLWithClauseItem>(Ctx);
         Item->Name.reset(Ctx->MakeIdentifier(QStringLiteral("c")));
         Item->Statement.reset(Ctx->ParseSelectStatement(QStringLiteral("SELECT 1 AS k")));
+        if (!Columns.isEmpty()) {
+            Item->ColumnList.reset(std::make_unique<TastNodeWithList>(Ctx));
+            for (const QString &Column : Columns)
+                Item->ColumnList->AddIdentifier(Column);
+        }
         Main->With.reset(std::make_unique<TSQLWithClause>(Ctx));
         Main->With->Add(std::move(Item));
         TastCTEList CTEs;
@@ -48,11 +54,26 @@ TEST_F(SubQueries, CTELoadsAsASubqueryWithItsTabAndFields)
     EXPECT_EQ(Root->GetTabCaption().toStdString(), "Main");
     ASSERT_EQ(CTE->OutputFields()->GetCount(), 1);
     EXPECT_EQ(CTE->OutputFields()->GetField(0)->NameStr().toStdString(), "k");
+    ASSERT_TRUE(CTE->CTEItem()->ResultFields());
+    ASSERT_EQ(CTE->CTEItem()->ResultFields()->GetCount(), 1);
+    EXPECT_EQ(CTE->CTEItem()->ResultFields()->GetField(0)->NameStr().toStdString(), "k");
     ASSERT_EQ(Datasources().size(), 1);
     auto *Object = dynamic_cast<TSQLFromObject *>(Datasources().first()->FromSource());
     ASSERT_TRUE(Object);
     EXPECT_EQ(Object->CTE, CTE->CTEItem());
     EXPECT_EQ(Builder->GetSQL().toStdString(), "With c As (Select 1 As k) Select c.k From c");
+}
+
+// Column aliases of the WITH item name the CTE's fields.
+TEST_F(SubQueries, CTEColumnAliasesNameItsFields)
+{
+    LoadWithCTE({QStringLiteral("z")});
+    TvqSubQuery *CTE = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    TvqMetadataFieldsList *Fields = CTE->CTEItem()->ResultFields();
+    ASSERT_TRUE(Fields);
+    ASSERT_EQ(Fields->GetCount(), 1);
+    EXPECT_EQ(Fields->GetField(0)->NameStr().toStdString(), "z");
+    EXPECT_EQ(CTE->OutputFields()->GetField(0)->NameStr().toStdString(), "k");
 }
 
 TEST_F(SubQueries, RenamingACTERewritesItsReferences)
