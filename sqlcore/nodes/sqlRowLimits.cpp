@@ -34,6 +34,11 @@ void Number(TSQLBuilder *Builder, std::int32_t Value)
 {
     Builder->WriteNumber(QString::number(Value));
 }
+
+void Number(TSQLBuilder *Builder, std::uint64_t Value)
+{
+    Builder->WriteNumber(QString::number(Value));
+}
 } // namespace
 
 void TSQLSubQueryTopWithTies::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

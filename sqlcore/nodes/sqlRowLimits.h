@@ -70,13 +70,14 @@ public:
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
-// "Limit n".
+// "Limit n". Counts and offsets take the whole unsigned 64-bit range, so that the usual "no limit" count
+// 18446744073709551615 reads and writes back.
 class TSQLLimit : public TastNode
 {
     AST_CLASS(TSQLLimit, TastNode)
 public:
     using TastNode::TastNode;
-    std::int32_t Count = 0;
+    std::uint64_t Count = 0;
     void Assign(const TPersistent *Source) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
@@ -87,7 +88,7 @@ class TSQLOffsetLimit : public TSQLLimit
     AST_CLASS(TSQLOffsetLimit, TSQLLimit)
 public:
     using TSQLLimit::TSQLLimit;
-    std::int32_t Offset = 0;
+    std::uint64_t Offset = 0;
     void Assign(const TPersistent *Source) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

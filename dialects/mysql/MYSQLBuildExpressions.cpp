@@ -1,0 +1,657 @@
+// Tree building for conditions, the expression levels, the primaries and the special forms.
+#include "dialects/mysql/MYSQLGrammar.h"
+#include "dialects/mysql/MYSQLTreeBuilder.h"
+#include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqToken.h"
+
+namespace {
+
+// Space kind of the spaces inside node lists and constants.
+constexpr int kListSpace = 2;
+
+// Chains of one precedence level nest to the left: a - b - c is (a - b) - c.
+template <class Operand>
+std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
+{
+    std::unique_ptr<TSQLExpressionItem> left = Next();
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(Next());
+        left = std::move(node);
+    }
+    return left;
+}
+
+} // namespace
+
+void MYSQLTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
+{
+    throw EvqSQLError::CreateFromToken(
+        GetQBLocalizer()->Translate(QStringLiteral("vqQBEmptyConditionSide"),
+                                    QStringLiteral("A condition is missing beside AND or OR.")),
+        Connective);
+}
+
+namespace {
+
+// A chain joined by one logical operator becomes one collection node only with two members or more.
+// In criterion mode a member may be empty (a predicate with neither operand nor tail); a chain refuses
+// such a member at its connective instead of holding a missing member.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
+                                                 void (*Raise)(const TvqToken *))
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        R.Decision();
+        const TvqToken *connective = R.Token();
+        if (!chain) {
+            if (!first)
+                Raise(connective);
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        std::unique_ptr<TSQLExpressionItem> next = Next();
+        if (!next)
+            Raise(connective);
+        chain->Add(std::move(next));
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+} // namespace
+
+// --- Conditions ---
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::SearchCondition()
+{
+    R.Enter(G.SearchCondition);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this] { return AndCondition(); }, &RaiseEmptySide);
+    R.Leave(G.SearchCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AndCondition()
+{
+    R.Enter(G.AndCondition);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this] { return NotCondition(); }, &RaiseEmptySide);
+    R.Leave(G.AndCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NotCondition()
+{
+    R.Enter(G.NotCondition);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        const TvqToken *keyword = R.Token();
+        std::unique_ptr<TSQLExpressionItem> operand = NotCondition();
+        if (!operand)
+            RaiseEmptySide(keyword);
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, std::move(operand));
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.NotCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        std::unique_ptr<TSQLExpressionItem> left;
+        if (R.Decision() == 1)
+            left = AdditiveExpression();
+        e = PredicateTail(std::move(left));
+    } else {
+        R.Skip(2);
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        exists->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(exists);
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    // The NOT of tails 4 to 7.
+    auto negated = [this]() {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    switch (R.Decision()) {
+    case 0:
+        return Left;
+    case 1: {
+        R.Skip();
+        auto truth = std::make_unique<TSQLExpressionConstant>(C);
+        truth->AddKeyword(R.Decision() == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        R.Skip();
+        return TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Left), QStringLiteral("="),
+                                                                std::move(truth));
+    }
+    case 2: {
+        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        if (R.Decision() == 1)
+            return SubQueryComparison(std::move(Left), std::move(op));
+        auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(Left), std::move(op));
+        comparison->Right.reset(AdditiveExpression());
+        return comparison;
+    }
+    case 3: {
+        R.Skip();
+        auto isNull =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+        if (R.Decision() == 1) {
+            R.Skip();
+            isNull->Negated = true;
+        }
+        R.Skip();
+        return isNull;
+    }
+    case 4: {
+        auto like =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(Left));
+        like->Negated = negated();
+        R.Skip();
+        like->Keyword = QStringLiteral("Like");
+        like->Pattern.reset(AdditiveExpression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            like->Escape.reset(AdditiveExpression());
+        }
+        return like;
+    }
+    case 5: {
+        auto like =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(Left));
+        like->Negated = negated();
+        like->Keyword = R.Decision() == 0 ? QStringLiteral("RLike") : QStringLiteral("RegExp");
+        R.Skip();
+        like->Pattern.reset(AdditiveExpression());
+        return like;
+    }
+    case 6: {
+        auto between =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Left));
+        between->Negated = negated();
+        R.Skip();
+        between->Low.reset(AdditiveExpression());
+        R.Skip();
+        between->High.reset(AdditiveExpression());
+        return between;
+    }
+    default: {
+        const bool isNegated = negated();
+        R.Skip(2);
+        std::unique_ptr<TSQLExpressionItem> result;
+        if (R.Decision() == 0) {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(C, std::move(Left));
+            in->Statement.reset(SubSelectStatement());
+            in->Negated = isNegated;
+            result = std::move(in);
+        } else {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Left));
+            in->Values.reset(InValueList());
+            in->Negated = isNegated;
+            result = std::move(in);
+        }
+        R.Skip();
+        return result;
+    }
+    }
+}
+
+std::unique_ptr<TSQLOperator> MYSQLTreeBuilder::ComparisonOperator()
+{
+    R.Enter(G.ComparisonOperator);
+    R.Decision();
+    auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+    R.Leave(G.ComparisonOperator);
+    return op;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
+                                     std::unique_ptr<TSQLOperator> Operator)
+{
+    R.Enter(G.SubQueryComparison);
+    const int quantifier = R.Decision();
+    R.Skip(2);
+    auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
+        C, std::move(Left), std::move(Operator));
+    node->Statement.reset(SubSelectStatement());
+    R.Skip();
+    node->Quantifier = static_cast<std::uint8_t>(quantifier);
+    R.Leave(G.SubQueryComparison);
+    return node;
+}
+
+// --- Expression levels ---
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this] { return AndExpression(); }, &RaiseEmptySide);
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AndExpression()
+{
+    R.Enter(G.AndExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this] { return NotExpression(); }, &RaiseEmptySide);
+    R.Leave(G.AndExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NotExpression()
+{
+    R.Enter(G.NotExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotExpression());
+    } else {
+        e = ExpressionPredicate();
+    }
+    R.Leave(G.NotExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionPredicate()
+{
+    R.Enter(G.ExpressionPredicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        e = PredicateTail(AdditiveExpression());
+    } else {
+        R.Skip(2);
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        exists->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(exists);
+    }
+    R.Leave(G.ExpressionPredicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixExpression(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixExpression()
+{
+    R.Enter(G.PrefixExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0: {
+        // "~" is a name character too: written against its operand it would read back as one name.
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (R.Decision() == 2)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
+                C, R.TokenText());
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+        prefix->Operand.reset(PrefixExpression());
+        e = std::move(prefix);
+        break;
+    }
+    case 1: {
+        R.Skip();
+        auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
+            C, QStringLiteral("Binary"));
+        prefix->Operand.reset(PrefixExpression());
+        e = std::move(prefix);
+        break;
+    }
+    default:
+        e = PrimaryExpression();
+        break;
+    }
+    R.Leave(G.PrefixExpression);
+    return e;
+}
+
+// --- Primaries ---
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryExpression()
+{
+    R.Enter(G.PrimaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+        R.Skip();
+        break;
+    case 1:
+        e = Constant();
+        break;
+    case 2: {
+        auto column = std::make_unique<TSQLExpressionColumn>(C);
+        column->Column.reset(ObjectColumn());
+        e = std::move(column);
+        break;
+    }
+    case 3:
+        e = FunctionOrAggregateCall();
+        break;
+    case 4: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 5:
+        e = ExtractExpression();
+        break;
+    case 6:
+        e = CaseExpression();
+        break;
+    case 7:
+        e = CastExpression();
+        break;
+    case 8:
+        e = GroupConcatCall();
+        break;
+    case 9:
+        e = ConvertExpression();
+        break;
+    case 10:
+        e = TrimExpression();
+        break;
+    case 11:
+        e = IntervalExpression();
+        break;
+    case 12:
+        e = Parameter("?");
+        break;
+    case 13:
+        e = Parameter(":");
+        break;
+    case 14:
+        e = Parameter("@");
+        break;
+    default:
+        e = Parameter("&");
+        break;
+    }
+    R.Leave(G.PrimaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Parameter(const char *Prefix)
+{
+    auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+    const QString text = R.TokenText();
+    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, QString::fromLatin1(Prefix)));
+    if (text.size() >= 2)
+        parameter->Name.reset(TastToken::CreateWithText<TastToken>(C, text.mid(1)));
+    return parameter;
+}
+
+// --- Special forms ---
+
+namespace {
+
+TastNodeWithList &NewNodeList(TSQLExpressionNodesList &Node, TastContextBase *C)
+{
+    return *static_cast<TastNodeWithList *>(Node.Node.reset(std::make_unique<TastNodeWithList>(C)));
+}
+
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExtractExpression()
+{
+    R.Enter(G.ExtractExpression);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    TastNodeWithList &t = NewNodeList(*node, C);
+    R.Skip(2);
+    t.AddBuiltin(QStringLiteral("Extract"), false, kListSpace);
+    t.AddSymbol(QStringLiteral("("), false, kListSpace);
+    t.AddNode(ExtractField(), false, kListSpace);
+    R.Skip();
+    t.AddSpace(kListSpace);
+    t.AddKeyword(QStringLiteral("From"), false, kListSpace);
+    t.AddSpace(kListSpace);
+    t.AddNode(Expression(), false, kListSpace);
+    R.Skip();
+    t.AddSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.ExtractExpression);
+    return node;
+}
+
+std::unique_ptr<TastNode> MYSQLTreeBuilder::ExtractField()
+{
+    static const char *const nonSecond[] = {"Year", "Month", "Day", "Hour", "Minute"};
+    R.Enter(G.ExtractField);
+    const char *text = nullptr;
+    if (R.Decision() == 0) {
+        R.Enter(G.DatetimeField);
+        if (R.Decision() == 0) {
+            R.Enter(G.NonSecondDatetimeField);
+            text = nonSecond[R.Decision()];
+            R.Skip();
+            R.Leave(G.NonSecondDatetimeField);
+        } else {
+            text = "Second";
+            R.Skip();
+        }
+        R.Leave(G.DatetimeField);
+    } else {
+        R.Enter(G.TimeZoneField);
+        text = R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute";
+        R.Skip();
+        R.Leave(G.TimeZoneField);
+    }
+    R.Leave(G.ExtractField);
+    return TastToken::CreateWithText<TastTokenKeyword>(C, QString::fromLatin1(text));
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::CaseExpression()
+{
+    R.Enter(G.CaseExpression);
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    if (R.Decision() == 0)
+        node->Operand.reset(Expression());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(Expression());
+        R.Skip();
+        item->ThenValue.reset(Expression());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Expression());
+    }
+    R.Skip();
+    R.Leave(G.CaseExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::CastExpression()
+{
+    R.Enter(G.CastExpression);
+    auto cast = std::make_unique<TSQLExpressionCast>(C);
+    R.Skip(2);
+    cast->Operand.reset(Expression());
+    R.Skip();
+    cast->Type.reset(DataType());
+    R.Skip();
+    R.Leave(G.CastExpression);
+    return cast;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::GroupConcatCall()
+{
+    R.Enter(G.GroupConcatCall);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    TastNodeWithList &t = NewNodeList(*node, C);
+    R.Skip(2);
+    t.AddKeyword(QStringLiteral("Group_Concat"), false, kListSpace);
+    t.AddSymbol(QStringLiteral("("), false, kListSpace);
+    if (R.Decision() == 1) {
+        R.Skip();
+        t.AddKeyword(QStringLiteral("Distinct"), false, kListSpace);
+        t.AddSpace(kListSpace);
+    }
+    t.AddNode(Expression(), false, kListSpace);
+    while (R.Decision() == 1) {
+        R.Skip();
+        t.AddSymbol(QStringLiteral(","), false, kListSpace);
+        t.AddSpace(kListSpace);
+        t.AddNode(Expression(), false, kListSpace);
+    }
+    if (R.Decision() == 1) {
+        t.AddSpace(kListSpace);
+        t.AddKeyword(QStringLiteral("Order"), false, kListSpace);
+        t.AddSpace(kListSpace);
+        t.AddKeyword(QStringLiteral("By"), false, kListSpace);
+        t.AddSpace(kListSpace);
+        t.AddNode(OrderByClause(), false, kListSpace);
+    }
+    if (R.Decision() == 1) {
+        R.Skip();
+        t.AddSpace(kListSpace);
+        t.AddKeyword(QStringLiteral("Separator"), false, kListSpace);
+        t.AddSpace(kListSpace);
+        t.AddNode(StringToken(), false, kListSpace);
+    }
+    R.Skip();
+    t.AddSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.GroupConcatCall);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ConvertExpression()
+{
+    R.Enter(G.ConvertExpression);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    TastNodeWithList &t = NewNodeList(*node, C);
+    R.Skip(2);
+    t.AddKeyword(QStringLiteral("Convert"), false, kListSpace);
+    t.AddSymbol(QStringLiteral("("), false, kListSpace);
+    t.AddNode(Expression(), false, kListSpace);
+    if (R.Decision() == 0) {
+        t.AddSpace(kListSpace);
+        t.AddKeyword(QStringLiteral("Using"), false, kListSpace);
+    } else {
+        t.AddSymbol(QStringLiteral(","), false, kListSpace);
+    }
+    R.Skip();
+    t.AddSpace(kListSpace);
+    t.AddNode(DataType(), false, kListSpace);
+    R.Skip();
+    t.AddSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.ConvertExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::TrimExpression()
+{
+    static const char *const sides[] = {"Leading", "Trailing", "Both"};
+    R.Enter(G.TrimExpression);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    TastNodeWithList &t = NewNodeList(*node, C);
+    R.Skip(2);
+    t.AddBuiltin(QStringLiteral("Trim"), false, kListSpace);
+    t.AddSymbol(QStringLiteral("("), false, kListSpace);
+    t.AddKeyword(QString::fromLatin1(sides[R.Decision()]), false, kListSpace);
+    R.Skip();
+    if (R.Decision() == 1) {
+        t.AddSpace(kListSpace);
+        t.AddNode(Expression(), false, kListSpace);
+    }
+    R.Skip();
+    t.AddSpace(kListSpace);
+    t.AddKeyword(QStringLiteral("From"), false, kListSpace);
+    t.AddSpace(kListSpace);
+    t.AddNode(Expression(), false, kListSpace);
+    R.Skip();
+    t.AddSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.TrimExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::IntervalExpression()
+{
+    static const char *const units[] = {"Microsecond",
+                                        "Second",
+                                        "Minute",
+                                        "Hour",
+                                        "Day",
+                                        "Week",
+                                        "Month",
+                                        "Quarter",
+                                        "Year",
+                                        "Second_Microsecond",
+                                        "Minute_Microsecond",
+                                        "Minute_Second",
+                                        "Hour_Microsecond",
+                                        "Hour_Second",
+                                        "Hour_Minute",
+                                        "Day_Microsecond",
+                                        "Day_Second",
+                                        "Day_Minute",
+                                        "Day_Hour",
+                                        "Year_Month"};
+    R.Enter(G.IntervalExpression);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    R.Skip();
+    constant->AddKeyword(QStringLiteral("Interval"));
+    constant->AddSpace(kListSpace);
+    constant->Add(Expression());
+    constant->AddSpace(kListSpace);
+    constant->AddKeyword(QString::fromLatin1(units[R.Decision()]));
+    R.Skip();
+    R.Leave(G.IntervalExpression);
+    return constant;
+}

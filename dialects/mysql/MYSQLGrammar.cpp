@@ -1,0 +1,444 @@
+#include "dialects/mysql/MYSQLGrammar.h"
+
+#include "dialects/generic/GenericGrammar.h"
+#include "dialects/mysql/MYSQLTokens.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+using namespace mysql;
+
+namespace {
+
+TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(2, Kinds, kMaxKind);
+}
+
+// INTO OUTFILE and INTO DUMPFILE are offered while the context's provider allows an INTO clause.
+TvqGuard IntoAllowed()
+{
+    return TvqGuard::Only([](const TvqBaseParser &P) {
+        const TvqBaseSQLContext *context = P.Context();
+        const TvqBaseSyntaxProvider *provider = context ? context->SyntaxProvider() : nullptr;
+        return !(provider && provider->DenyIntoClause());
+    });
+}
+
+// The predicate tails of Predicate and ExpressionPredicate: (0) nothing; (1) "=" ( (0) TRUE | (1) FALSE );
+// (2) comparison ( (0) additive | (1) sub-query comparison ); (3) IS [ NOT ] NULL;
+// (4) [ NOT ] LIKE additive [ ESCAPE additive ]; (5) [ NOT ] ( (0) RLIKE | (1) REGEXP ) additive;
+// (6) [ NOT ] BETWEEN additive AND additive; (7) [ NOT ] IN "(" ( (0) sub-select | (1) value list ) ")"
+TvqGrammarExpr PredicateTails(const MYSQLGrammar &M, TvqGrammarExpr TruthTail)
+{
+    const TvqGrammarExpr additive = N(M.AdditiveExpression);
+    return Alt({Nothing(), TruthTail, N(M.ComparisonOperator) + Alt({additive, N(M.SubQueryComparison)}),
+                T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+                Opt(T(kwNOT)) + T(kwLIKE) + additive + Opt(T(kwESCAPE) + additive),
+                Opt(T(kwNOT)) + AnyOf({kwRLIKE, kwREGEXP}) + additive,
+                Opt(T(kwNOT)) + T(kwBETWEEN) + additive + T(kwAND) + additive,
+                Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(M.SubSelectStatement), N(M.InValueList)}) +
+                    T(kRParen)});
+}
+
+} // namespace
+
+MYSQLGrammar::MYSQLGrammar()
+{
+    const char *const names[] = {"SelectStatement",
+                                 "SearchCondition",
+                                 "QueryExpression",
+                                 "OrderByClause",
+                                 "SubSelectStatement",
+                                 "OrderByItem",
+                                 "Expression",
+                                 "QueryTerm",
+                                 "QuerySpecification",
+                                 "SelectClause",
+                                 "FromClause",
+                                 "GroupByList",
+                                 "LimitClause",
+                                 "ProcedureClause",
+                                 "LockingClause",
+                                 "FunctionOrAggregateCall",
+                                 "SelectItems",
+                                 "StringToken",
+                                 "SelectItem",
+                                 "ObjectName",
+                                 "SelectItemAlias",
+                                 "FromGroup",
+                                 "FromSource",
+                                 "JoinedSource",
+                                 "ObjectAlias",
+                                 "ArgumentList",
+                                 "Identifier",
+                                 "InValueList",
+                                 "AndCondition",
+                                 "NotCondition",
+                                 "Predicate",
+                                 "AdditiveExpression",
+                                 "ComparisonOperator",
+                                 "SubQueryComparison",
+                                 "AndExpression",
+                                 "NotExpression",
+                                 "ExpressionPredicate",
+                                 "MultiplicativeExpression",
+                                 "PrefixExpression",
+                                 "PrimaryExpression",
+                                 "Constant",
+                                 "ObjectColumn",
+                                 "ExtractExpression",
+                                 "CaseExpression",
+                                 "CastExpression",
+                                 "GroupConcatCall",
+                                 "ConvertExpression",
+                                 "TrimExpression",
+                                 "IntervalExpression",
+                                 "DataType",
+                                 "ExtractField",
+                                 "DatetimeField",
+                                 "TimeZoneField",
+                                 "NonSecondDatetimeField",
+                                 "UserType",
+                                 "QualifiedName",
+                                 "KeywordFunctionName",
+                                 "SystemVariableKeyword",
+                                 "NonReservedKeyword"};
+    TvqRule *const rules[] = {&SelectStatement,
+                              &SearchCondition,
+                              &QueryExpression,
+                              &OrderByClause,
+                              &SubSelectStatement,
+                              &OrderByItem,
+                              &Expression,
+                              &QueryTerm,
+                              &QuerySpecification,
+                              &SelectClause,
+                              &FromClause,
+                              &GroupByList,
+                              &LimitClause,
+                              &ProcedureClause,
+                              &LockingClause,
+                              &FunctionOrAggregateCall,
+                              &SelectItems,
+                              &StringToken,
+                              &SelectItem,
+                              &ObjectName,
+                              &SelectItemAlias,
+                              &FromGroup,
+                              &FromSource,
+                              &JoinedSource,
+                              &ObjectAlias,
+                              &ArgumentList,
+                              &Identifier,
+                              &InValueList,
+                              &AndCondition,
+                              &NotCondition,
+                              &Predicate,
+                              &AdditiveExpression,
+                              &ComparisonOperator,
+                              &SubQueryComparison,
+                              &AndExpression,
+                              &NotExpression,
+                              &ExpressionPredicate,
+                              &MultiplicativeExpression,
+                              &PrefixExpression,
+                              &PrimaryExpression,
+                              &Constant,
+                              &ObjectColumn,
+                              &ExtractExpression,
+                              &CaseExpression,
+                              &CastExpression,
+                              &GroupConcatCall,
+                              &ConvertExpression,
+                              &TrimExpression,
+                              &IntervalExpression,
+                              &DataType,
+                              &ExtractField,
+                              &DatetimeField,
+                              &TimeZoneField,
+                              &NonSecondDatetimeField,
+                              &UserType,
+                              &QualifiedName,
+                              &KeywordFunctionName,
+                              &SystemVariableKeyword,
+                              &NonReservedKeyword};
+    static_assert(sizeof(names) / sizeof(names[0]) == 59 && sizeof(rules) / sizeof(rules[0]) == 59);
+    for (int i = 0; i < 59; ++i)
+        *rules[i] = G.Rule(QString::fromLatin1(names[i]));
+
+    const TvqGrammarExpr id = N(Identifier);
+    const TvqGrammarExpr expr = N(Expression);
+    const TvqGrammarExpr str = N(StringToken);
+    const TvqGrammarExpr by = T(kwBY);
+
+    // --- Statement structure ---
+
+    // (0) SelectStatement: QueryExpression [ OrderByClause ] [ ";" ]
+    G.Define(SelectStatement, N(QueryExpression) + Opt(N(OrderByClause)) + Opt(T(kSemicolon)));
+    // (2) QueryExpression: QueryTerm { UNION [ ALL ] QueryTerm }
+    G.Define(QueryExpression, N(QueryTerm) + Loop(T(kwUNION) + Opt(T(kwALL)) + N(QueryTerm)));
+    // (3) OrderByClause: ORDER BY OrderByItem { "," OrderByItem }
+    G.Define(OrderByClause, T(kwORDER) + by + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
+    G.Define(SubSelectStatement, N(QueryExpression));
+    // (5) OrderByItem: Expression [ ( (0) ASC | (1) DESC ) ]
+    G.Define(OrderByItem, expr + Opt(AnyOf({kwASC, kwDESC})));
+    // (7) QueryTerm: (0) QuerySpecification; (1) "(" QueryExpression ")"
+    G.Define(QueryTerm, Alt({N(QuerySpecification), T(kLParen) + N(QueryExpression) + T(kRParen)}));
+    // (12) LimitClause: (0) LIMIT integer OFFSET integer; (1) LIMIT integer "," integer; (2) LIMIT integer
+    G.Define(LimitClause,
+             Alt({T(kwLIMIT) + T(kInteger) + T(kwOFFSET) + T(kInteger),
+                  T(kwLIMIT) + T(kInteger) + T(kComma) + T(kInteger), T(kwLIMIT) + T(kInteger)}));
+    // (14) LockingClause: (0) FOR UPDATE; (1) LOCK IN SHARE MODE
+    G.Define(LockingClause, Alt({T(kwFOR) + T(kwUPDATE), T(kwLOCK) + T(kwIN) + T(kwSHARE) + T(kwMODE)}));
+
+    // --- Query specification ---
+
+    // (8) QuerySpecification: SelectClause [ FromClause ] [ WHERE Expression ] [ GroupByList ]
+    //     [ HAVING Expression ] [ OrderByClause ] [ LimitClause ] [ ProcedureClause ] [ LockingClause ]
+    G.Define(QuerySpecification, N(SelectClause) + Opt(N(FromClause)) + Opt(T(kwWHERE) + expr) +
+                                     Opt(N(GroupByList)) + Opt(T(kwHAVING) + expr) + Opt(N(OrderByClause)) +
+                                     Opt(N(LimitClause)) + Opt(N(ProcedureClause)) + Opt(N(LockingClause)));
+    // (9) SelectClause: SELECT ( (0) ALL | (1) DISTINCT | (2) DISTINCTROW | (3) nothing ) { option }
+    //     SelectItems [ INTO ( (0) OUTFILE StringToken [ FIELDS [ TERMINATED BY StringToken ]
+    //     [ [ OPTIONALLY ] ENCLOSED BY StringToken ] [ ESCAPED BY StringToken ] ]
+    //     [ LINES [ STARTING BY StringToken ] [ TERMINATED BY StringToken ] ] | (1) DUMPFILE StringToken ) ]
+    const TvqGrammarExpr outfile =
+        T(kwOUTFILE) + str +
+        Opt(T(kwFIELDS) + Opt(T(kwTERMINATED) + by + str) +
+            Opt(Opt(T(kwOPTIONALLY)) + T(kwENCLOSED) + by + str) + Opt(T(kwESCAPED) + by + str)) +
+        Opt(T(kwLINES) + Opt(T(kwSTARTING) + by + str) + Opt(T(kwTERMINATED) + by + str));
+    G.Define(SelectClause,
+             T(kwSELECT) + Alt({T(kwALL), T(kwDISTINCT), T(kwDISTINCTROW), Nothing()}) +
+                 Loop(AnyOf({kwHIGH_PRIORITY, kwSTRAIGHT_JOIN, kwSQL_SMALL_RESULT, kwSQL_BIG_RESULT,
+                             kwSQL_BUFFER_RESULT, kwSQL_CACHE, kwSQL_NO_CACHE, kwSQL_CALC_FOUND_ROWS})) +
+                 N(SelectItems) + Opt((T(kwINTO) + Alt({outfile, T(kwDUMPFILE) + str})).If(IntoAllowed())));
+    // (10) FromClause: FROM [ FromGroup ]
+    G.Define(FromClause, T(kwFROM) + Opt(N(FromGroup)));
+    // (11) GroupByList: GROUP BY Expression { "," Expression } [ WITH ROLLUP ]
+    G.Define(GroupByList, T(kwGROUP) + by + expr + Loop(T(kComma) + expr) + Opt(T(kwWITH) + T(kwROLLUP)));
+    G.Define(ProcedureClause, T(kwPROCEDURE) + N(FunctionOrAggregateCall));
+    // (15) FunctionOrAggregateCall: ( (0) KeywordFunctionName | (1) QualifiedName ) "("
+    //      ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] ArgumentList ) ")"
+    G.Define(FunctionOrAggregateCall,
+             Alt({N(KeywordFunctionName), N(QualifiedName).If(SecondNextIs({kLParen, kDot}))}) + T(kLParen) +
+                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
+    // (16) SelectItems: [ SelectItem { "," SelectItem } ]
+    G.Define(SelectItems, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
+    // (18) SelectItem: (0) "*"; (1) ObjectName ".*"; (2) Expression [ [ AS ] SelectItemAlias ]
+    G.Define(SelectItem,
+             Alt({T(kStar), N(ObjectName) + T(kDotStar), expr + Opt(Opt(T(kwAS)) + N(SelectItemAlias))}));
+    // (20) SelectItemAlias: (0) Identifier; (1) StringToken
+    G.Define(SelectItemAlias, Alt({id, str}));
+
+    // --- Names and FROM sources ---
+
+    // (17) StringToken: [ Identifier ] string [ COLLATE Identifier ]
+    G.Define(StringToken, Opt(id) + T(kString) + Opt(T(kwCOLLATE) + id));
+    // (19) ObjectName: [ ( (0) Identifier | (1) nothing ) "." ] Identifier
+    G.Define(ObjectName, Opt(Alt({id, Nothing()}) + T(kDot)) + id);
+    // (21) FromGroup: FromSource { JoinedSource }
+    G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
+    // (22) FromSource: (0) "(" ( (0) FromGroup ")" | (1) SubSelectStatement ")" [ ObjectAlias ] );
+    //      (1) ObjectName "(" ArgumentList ")" [ ObjectAlias ]; (2) ObjectName [ ObjectAlias ]
+    G.Define(FromSource, Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
+                                                N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias))}),
+                              N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)),
+                              N(ObjectName) + Opt(N(ObjectAlias))}));
+    // (23) JoinedSource: (0) "," FromSource; (1) [ ( (0) CROSS | (1) INNER ) ] JOIN FromSource;
+    //      (2) ( (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) | (1) nothing ) JOIN
+    //      FromSource [ JoinedSource { JoinedSource } ] ON Expression
+    G.Define(
+        JoinedSource,
+        Alt({T(kComma) + N(FromSource), Opt(AnyOf({kwCROSS, kwINNER})) + T(kwJOIN) + N(FromSource),
+             Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}), Nothing()}) +
+                 T(kwJOIN) + N(FromSource) + Opt(N(JoinedSource) + Loop(N(JoinedSource))) + T(kwON) + expr}));
+    // (24) ObjectAlias: [ AS ] Identifier
+    G.Define(ObjectAlias, Opt(T(kwAS)) + id);
+    // (25) ArgumentList: [ Expression { "," Expression } ]
+    G.Define(ArgumentList, Opt(expr + Loop(T(kComma) + expr)));
+    // (26) Identifier: (0) identifier; (1) backquoted identifier; (2) quoted identifier; (3)
+    // NonReservedKeyword
+    G.Define(Identifier,
+             Alt({T(kIdentifier), T(kBackquotedIdentifier), T(kQuotedIdentifier), N(NonReservedKeyword)}));
+    // (27) InValueList: Expression { "," Expression }
+    G.Define(InValueList, expr + Loop(T(kComma) + expr));
+
+    // --- Conditions and expression levels ---
+
+    const TvqGuard notResolver = TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN, kwRLIKE, kwREGEXP});
+    const TvqGrammarExpr truthTail = T(kEq) + AnyOf({kwTRUE, kwFALSE});
+    // (1) SearchCondition: AndCondition { ( (0) OR | (1) "||" ) AndCondition }
+    G.Define(SearchCondition, N(AndCondition) + Loop(AnyOf({kwOR, kConcat}) + N(AndCondition)));
+    // (6) Expression: AndExpression { ( (0) OR | (1) "||" ) AndExpression }
+    G.Define(Expression, N(AndExpression) + Loop(AnyOf({kwOR, kConcat}) + N(AndExpression)));
+    // (28) AndCondition: NotCondition { ( (0) AND | (1) "&&" ) NotCondition }
+    G.Define(AndCondition, N(NotCondition) + Loop(AnyOf({kwAND, kAndAnd}) + N(NotCondition)));
+    // (29) NotCondition: (0) NOT NotCondition, unless LIKE, BETWEEN, IN, RLIKE or REGEXP follows; (1)
+    // Predicate
+    G.Define(NotCondition, Alt({(T(kwNOT) + N(NotCondition)).If(notResolver), N(Predicate)}));
+    // (30) Predicate: (0) [ AdditiveExpression ] tail, the operand left out only in criterion mode and the
+    //      "= TRUE" tail offered only there; (1) EXISTS "(" SubSelectStatement ")"
+    G.Define(Predicate, Alt({Opt(N(AdditiveExpression)).ElseIf(TvqGuard::InCriterionMode()) +
+                                 PredicateTails(*this, truthTail.If(TvqGuard::InCriterionMode())),
+                             T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen)}));
+    // (31) AdditiveExpression: MultiplicativeExpression { ( (0) "+" | (1) "-" | (2) ":=" )
+    // MultiplicativeExpression }
+    G.Define(AdditiveExpression, N(MultiplicativeExpression) +
+                                     Loop(AnyOf({kPlus, kMinus, kAssign}) + N(MultiplicativeExpression)));
+    // (32) ComparisonOperator: "=" | "<>" | "!=" | "<=" | "!>" | "<" | ">=" | "!<" | ">" | "<=>"
+    G.Define(ComparisonOperator, AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
+                                        kGreaterEqual, kNotLess, kGreater, kNullSafeEqual}));
+    // (33) SubQueryComparison: ( (0) ALL | (1) SOME | (2) ANY ) "(" SubSelectStatement ")"
+    G.Define(SubQueryComparison,
+             AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
+    // (34) AndExpression: NotExpression { ( (0) AND | (1) "&&" ) NotExpression }
+    G.Define(AndExpression, N(NotExpression) + Loop(AnyOf({kwAND, kAndAnd}) + N(NotExpression)));
+    // (35) NotExpression: (0) NOT NotExpression (same resolver); (1) ExpressionPredicate
+    G.Define(NotExpression, Alt({(T(kwNOT) + N(NotExpression)).If(notResolver), N(ExpressionPredicate)}));
+    // (36) ExpressionPredicate: (0) AdditiveExpression tail; (1) EXISTS "(" SubSelectStatement ")"
+    G.Define(ExpressionPredicate, Alt({N(AdditiveExpression) + PredicateTails(*this, truthTail),
+                                       T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen)}));
+    // (37) MultiplicativeExpression: PrefixExpression { ( "*" | "/" | "%" | MOD | DIV | "|" | "&" | "<<" |
+    //      ">>" | "^" ) PrefixExpression }
+    G.Define(MultiplicativeExpression,
+             N(PrefixExpression) + Loop(AnyOf({kStar, kSlash, kPercent, kwMOD, kwDIV, kBar, kAmp, kShiftLeft,
+                                               kShiftRight, kCaret}) +
+                                        N(PrefixExpression)));
+    // (38) PrefixExpression: (0) ( (0) "-" | (1) "+" | (2) "~" ) PrefixExpression; (1) BINARY
+    // PrefixExpression;
+    //      (2) PrimaryExpression
+    G.Define(PrefixExpression, Alt({AnyOf({kMinus, kPlus, kTilde}) + N(PrefixExpression),
+                                    T(kwBINARY) + N(PrefixExpression), N(PrimaryExpression)}));
+
+    // --- Primaries, constants and names ---
+
+    // (39) PrimaryExpression: (0) "(" Expression ")"; (1) Constant; (2) ObjectColumn;
+    //      (3) FunctionOrAggregateCall; (4) "(" SubSelectStatement ")"; (5) ExtractExpression;
+    //      (6) CaseExpression; (7) CastExpression; (8) GroupConcatCall; (9) ConvertExpression;
+    //      (10) TrimExpression; (11) IntervalExpression; (12) question parameter; (13) colon parameter;
+    //      (14) variable; (15) ampersand parameter
+    G.Define(PrimaryExpression,
+             Alt({T(kLParen) + expr + T(kRParen), N(Constant), N(ObjectColumn),
+                  N(FunctionOrAggregateCall).If(SecondNextIs({kLParen, kDot})),
+                  (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
+                  N(ExtractExpression), N(CaseExpression), N(CastExpression), N(GroupConcatCall),
+                  N(ConvertExpression), N(TrimExpression), N(IntervalExpression), T(kQuestionParameter),
+                  T(kColonParameter), T(kVariable), T(kAmpersandParameter)}));
+    // (40) Constant: (0) integer; (1) real; (2) NULL; (3) StringToken; (4) hex number; (5) date-time escape;
+    //      (6) DATE StringToken; (7) TIME StringToken; (8) TIMESTAMP StringToken; (9) SystemVariableKeyword;
+    //      (10) CURRENT_DATE [ "(" ")" ]; (11) CURRENT_TIME; (12) CURRENT_TIMESTAMP; (13) CURRENT_USER;
+    //      (14) LOCALTIME; (15) LOCALTIMESTAMP, each with optional empty brackets
+    const TvqGrammarExpr brackets = Opt(T(kLParen) + T(kRParen));
+    G.Define(Constant, Alt({T(kInteger), T(kReal), T(kwNULL), str, T(kHexNumber), T(kDateTimeEscape),
+                            T(kwDATE) + str, T(kwTIME) + str, T(kwTIMESTAMP) + str, N(SystemVariableKeyword),
+                            T(kwCURRENT_DATE) + brackets, T(kwCURRENT_TIME) + brackets,
+                            T(kwCURRENT_TIMESTAMP) + brackets, T(kwCURRENT_USER) + brackets,
+                            T(kwLOCALTIME) + brackets, T(kwLOCALTIMESTAMP) + brackets}));
+    // (41) ObjectColumn: [ [ [ Identifier ] "." ] Identifier "." ] Identifier
+    G.Define(ObjectColumn, Opt(Opt(Opt(id) + T(kDot)) + id + T(kDot)) + id);
+    // (55) QualifiedName: { Identifier "." } Identifier
+    G.Define(QualifiedName, Loop((id + T(kDot)).If(SecondNextIs({kDot}))) + id);
+    // (56) KeywordFunctionName: (0) LEFT; (1) RIGHT; (2) TRIM
+    G.Define(KeywordFunctionName, AnyOf({kwLEFT, kwRIGHT, kwTRIM}));
+    // (57) SystemVariableKeyword: the 33 words "f_connections" to "f_version", in kind order
+    std::vector<TvqGrammarExpr> systemWords;
+    for (int32_t k = kwF_CONNECTIONS; k <= kwF_VERSION; ++k)
+        systemWords.push_back(T(k));
+    G.Define(SystemVariableKeyword, Alt(systemWords));
+    // (58) NonReservedKeyword: the keywords that may stand as names; (41) STDDEV besides them, so that the
+    //      aggregate the provider offers under that name can be called.
+    G.Define(
+        NonReservedKeyword,
+        AnyOf({kwCAST,     kwAVG,      kwGROUP_CONCAT, kwMIN,       kwMAX,        kwSUM,         kwBIT_AND,
+               kwBIT_OR,   kwBIT_XOR,  kwSTD,          kwSTDEV,     kwSTDDEV_POP, kwSTDDEV_SAMP, kwVAR_POP,
+               kwVAR_SAMP, kwVARIANCE, kwCOUNT,        kwACTION,    kwBIT,        kwDATE,        kwENUM,
+               kwNO,       kwTEXT,     kwTIME,         kwTIMESTAMP, kwKEY,        kwREPLACE,     kwDIV,
+               kwMOD,      kwYEAR,     kwQUARTER,      kwMONTH,     kwWEEK,       kwDAY,         kwHOUR,
+               kwMINUTE,   kwSECOND,   kwMICROSECOND,  kwDATETIME,  kwTRUE,       kwFALSE,       kwSTDDEV}));
+
+    // --- Special forms and time units ---
+
+    // (42) ExtractExpression: EXTRACT "(" ExtractField FROM Expression ")"
+    G.Define(ExtractExpression, T(kwEXTRACT) + T(kLParen) + N(ExtractField) + T(kwFROM) + expr + T(kRParen));
+    // (43) CaseExpression: CASE ( (0) Expression | (1) nothing ) WHEN Expression THEN Expression
+    //      { WHEN Expression THEN Expression } [ ELSE Expression ] END
+    G.Define(CaseExpression, T(kwCASE) + Alt({expr, Nothing()}) + T(kwWHEN) + expr + T(kwTHEN) + expr +
+                                 Loop(T(kwWHEN) + expr + T(kwTHEN) + expr) + Opt(T(kwELSE) + expr) +
+                                 T(kwEND));
+    // (44) CastExpression: CAST "(" Expression AS DataType ")"
+    G.Define(CastExpression, T(kwCAST) + T(kLParen) + expr + T(kwAS) + N(DataType) + T(kRParen));
+    // (45) GroupConcatCall: GROUP_CONCAT "(" [ DISTINCT ] Expression { "," Expression } [ OrderByClause ]
+    //      [ SEPARATOR StringToken ] ")"
+    G.Define(GroupConcatCall, T(kwGROUP_CONCAT) + T(kLParen) + Opt(T(kwDISTINCT)) + expr +
+                                  Loop(T(kComma) + expr) + Opt(N(OrderByClause)) + Opt(T(kwSEPARATOR) + str) +
+                                  T(kRParen));
+    // (46) ConvertExpression: CONVERT "(" Expression ( (0) USING | (1) "," ) DataType ")"
+    G.Define(ConvertExpression,
+             T(kwCONVERT) + T(kLParen) + expr + AnyOf({kwUSING, kComma}) + N(DataType) + T(kRParen));
+    // (47) TrimExpression: TRIM "(" ( (0) LEADING | (1) TRAILING | (2) BOTH ) [ Expression ] FROM Expression
+    // ")"
+    G.Define(TrimExpression, T(kwTRIM) + T(kLParen) + AnyOf({kwLEADING, kwTRAILING, kwBOTH}) + Opt(expr) +
+                                 T(kwFROM) + expr + T(kRParen));
+    // (48) IntervalExpression: INTERVAL Expression unit (20 units)
+    G.Define(IntervalExpression, T(kwINTERVAL) + expr +
+                                     AnyOf({kwMICROSECOND,
+                                            kwSECOND,
+                                            kwMINUTE,
+                                            kwHOUR,
+                                            kwDAY,
+                                            kwWEEK,
+                                            kwMONTH,
+                                            kwQUARTER,
+                                            kwYEAR,
+                                            kwSECOND_MICROSECOND,
+                                            kwMINUTE_MICROSECOND,
+                                            kwMINUTE_SECOND,
+                                            kwHOUR_MICROSECOND,
+                                            kwHOUR_SECOND,
+                                            kwHOUR_MINUTE,
+                                            kwDAY_MICROSECOND,
+                                            kwDAY_SECOND,
+                                            kwDAY_MINUTE,
+                                            kwDAY_HOUR,
+                                            kwYEAR_MONTH}));
+    // (50) ExtractField: (0) DatetimeField; (1) TimeZoneField
+    G.Define(ExtractField, Alt({N(DatetimeField), N(TimeZoneField)}));
+    // (51) DatetimeField: (0) NonSecondDatetimeField; (1) SECOND
+    G.Define(DatetimeField, Alt({N(NonSecondDatetimeField), T(kwSECOND)}));
+    G.Define(TimeZoneField, AnyOf({kwTIMEZONE_HOUR, kwTIMEZONE_MINUTE}));
+    G.Define(NonSecondDatetimeField, AnyOf({kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE}));
+
+    // --- Data types ---
+
+    // (49) DataType: (0) UserType; (1) ( (0) table A | (1) table B [ "(" integer ")" ] |
+    //      (2) table C [ "(" integer [ "," integer ] ")" ] | (3) ( (0) ENUM | (1) SET ) "(" StringToken
+    //      { "," StringToken } ")" )
+    const TvqGrammarExpr tableA =
+        AnyOf({kwBOOL, kwBOOLEAN, kwTINYBLOB, kwTINYTEXT, kwMEDIUMBLOB, kwMEDIUMTEXT, kwLONGBLOB, kwLONGTEXT,
+               kwGEOMETRY, kwPOINT, kwLINESTRING, kwPOLYGON, kwMULTIGEOMETRY, kwMULTIPOINT, kwMULTILINESTRING,
+               kwMULTIPOLYGON});
+    const TvqGrammarExpr tableB =
+        Alt({T(kwBIT), T(kwTINYINT), T(kwSMALLINT), T(kwMEDIUMINT), T(kwINT), T(kwUNSIGNED), T(kwINTEGER),
+             T(kwBIGINT), T(kwTIMESTAMP), T(kwYEAR), T(kwNCHAR), T(kwNVARCHAR), T(kwVARCHAR),
+             Opt(T(kwNATIONAL)) + AnyOf({kwCHAR, kwCHARACTER}) + Opt(T(kwVARYING)), T(kwBINARY),
+             T(kwVARBINARY), T(kwBLOB), T(kwTEXT)});
+    const TvqGrammarExpr tableC = Alt(
+        {T(kwFLOAT), T(kwDOUBLE) + Opt(T(kwPRECISION)), T(kwDECIMAL), T(kwDEC), T(kwNUMERIC), T(kwFIXED)});
+    G.Define(DataType,
+             Alt({N(UserType),
+                  Alt({tableA, tableB + Opt(T(kLParen) + T(kInteger) + T(kRParen)),
+                       tableC + Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen)),
+                       AnyOf({kwENUM, kwSET}) + T(kLParen) + str + Loop(T(kComma) + str) + T(kRParen)})}));
+    G.Define(UserType, N(QualifiedName));
+
+    for (TvqRule start : {SelectStatement, SubSelectStatement, ObjectName, Expression, SelectItem,
+                          SearchCondition, FromSource, Identifier})
+        G.Start(start);
+    G.Finish();
+}
+
+const MYSQLGrammar &MySQLGrammar()
+{
+    static const MYSQLGrammar grammar;
+    return grammar;
+}

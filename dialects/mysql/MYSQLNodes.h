@@ -1,0 +1,110 @@
+// The MySQL parts the shared syntax tree does not model: the INTO OUTFILE / INTO DUMPFILE target of a
+// SELECT block, and the extenders that hold and write the block's options, LIMIT, PROCEDURE and locking
+// clause, WITH ROLLUP, and a string literal's character-set introducer and COLLATE.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astTokens.h"
+
+#include <cstdint>
+
+class TSQLExpressionItem;
+
+// A string-literal node holding Value quoted for MySQL: quotes doubled and backslashes escaped, so that
+// any text (a file name, a line terminator) reads back as itself.
+std::unique_ptr<TastTokenString> MySQLStringLiteral(TastContextBase *Context, const QString &Value);
+
+// The INTO target of a SELECT block; only its two subclasses are made.
+class TMYSQLSelectIntoFile : public TastNode
+{
+    AST_CLASS(TMYSQLSelectIntoFile, TastNode)
+public:
+    using TastNode::TastNode;
+    TastField<TastTokenString> FileName;
+};
+
+// "Into Outfile 'f' [Fields ...] [Lines ...]".
+class TMYSQLSelectIntoOutfile : public TMYSQLSelectIntoFile
+{
+    AST_CLASS(TMYSQLSelectIntoOutfile, TMYSQLSelectIntoFile)
+public:
+    using TMYSQLSelectIntoFile::TMYSQLSelectIntoFile;
+    TastField<TastTokenString> FieldsTerminatedBy;
+    TastField<TastTokenString> FieldsEnclosedBy;
+    TastField<TastTokenString> FieldsEscapedBy;
+    TastField<TastTokenString> LinesStartingBy;
+    TastField<TastTokenString> LinesTerminatedBy;
+    bool FieldsEnclosedOptionally = false;
+    void Assign(const TPersistent *Source) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// "Into Dumpfile 'f'".
+class TMYSQLSelectIntoDumpFile : public TMYSQLSelectIntoFile
+{
+    AST_CLASS(TMYSQLSelectIntoDumpFile, TMYSQLSelectIntoFile)
+public:
+    using TMYSQLSelectIntoFile::TMYSQLSelectIntoFile;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// The SELECT options, by bit.
+enum TMySQLSelectOption : std::uint8_t {
+    msoHighPriority,
+    msoStraightJoin,
+    msoSmallResult,
+    msoBigResult,
+    msoBufferResult,
+    msoCache,
+    msoNoCache,
+    msoCalcFoundRows,
+};
+
+// The MySQL parts of one SELECT block; it writes the whole block.
+class TMYSQLSubQuerySelectExpressionExtender : public TastExtender
+{
+    AST_CLASS(TMYSQLSubQuerySelectExpressionExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    // Bit i set: option i of TMySQLSelectOption.
+    std::uint8_t SelectOptions = 0;
+    TastField<TMYSQLSelectIntoFile> IntoClause;
+    // A TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset.
+    TastField<TastNode> LimitClause;
+    TastField<TSQLExpressionItem> ProcedureClause;
+    // 0 none, 1 FOR UPDATE, 2 LOCK IN SHARE MODE.
+    std::uint8_t LockMode = 0;
+
+    bool HasOption(TMySQLSelectOption Option) const { return (SelectOptions >> Option) & 1; }
+    void SetOption(TMySQLSelectOption Option, bool Value)
+    {
+        if (Value)
+            SelectOptions |= static_cast<std::uint8_t>(1u << Option);
+        else
+            SelectOptions &= static_cast<std::uint8_t>(~(1u << Option));
+    }
+    void Assign(const TPersistent *Source) override;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// GROUP BY ... WITH ROLLUP.
+class TMYSQLGroupByListExtender : public TastExtender
+{
+    AST_CLASS(TMYSQLGroupByListExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    bool WithRollup = false;
+    void Assign(const TPersistent *Source) override;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// _charset'text' COLLATE name.
+class TMYSQLastTokenStringExtender : public TastExtender
+{
+    AST_CLASS(TMYSQLastTokenStringExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    TastField<TastTokenIdentifier> CharsetIntroducer;
+    TastField<TastTokenIdentifier> Collation;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};

@@ -1,0 +1,128 @@
+// MYSQLTreeBuilder: the tree-building half of MYSQLParser. One operation per production of
+// MYSQLGrammar reads the replayed decisions and tokens in the order the recogniser recorded them and
+// builds the syntax tree in the parser's context; the MySQL clauses go into the extenders the MySQL
+// provider attaches (MYSQLNodes.h).
+//
+// Texts kept from the query: identifiers, numbers, strings, parameter names, operator symbols and the
+// UNION keyword. Keywords, built-in names and type words the tree writes itself get fixed spellings.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqToken;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenString;
+class TastTokenKeyword;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLType;
+class TSQLExpressionConstant;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLOperator;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQueryExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TMYSQLSubQuerySelectExpressionExtender;
+struct MYSQLGrammar;
+
+class MYSQLTreeBuilder
+{
+public:
+    explicit MYSQLTreeBuilder(TvqReplay &Replay);
+
+    // Statement structure and the query specification.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
+    std::unique_ptr<TastNode> SelectItem();
+
+    // Names and FROM sources.
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+    std::unique_ptr<TastTokenString> StringToken();
+    std::unique_ptr<TSQLDatabaseObject> ObjectName();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    std::unique_ptr<TSQLFromSource> FromSource();
+
+    // Conditions and expressions.
+    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+
+private:
+    // Statement parts.
+    void SelectClause(TSQLSubQuerySelectExpression &Block, TMYSQLSubQuerySelectExpressionExtender *Extender);
+    std::unique_ptr<TSQLSelectItems> SelectItems();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    std::unique_ptr<TSQLGroupByList> GroupByList();
+    std::unique_ptr<TastNode> LimitClause();
+    std::unique_ptr<TSQLExpressionItem> FunctionOrAggregateCall();
+    void FromGroup(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinedSource();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    std::unique_ptr<TSQLExpressionsList> ArgumentList();
+    std::unique_ptr<TSQLExpressionsList> InValueList();
+    // A string literal of the INTO clause, read from after its decision.
+    std::unique_ptr<TastTokenString> ByString();
+
+    // Conditions and expression levels.
+    std::unique_ptr<TSQLExpressionItem> AndCondition();
+    std::unique_ptr<TSQLExpressionItem> NotCondition();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    // The tail of a predicate with its left operand (null when left out).
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    std::unique_ptr<TSQLExpressionItem> SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
+                                                           std::unique_ptr<TSQLOperator> Operator);
+    std::unique_ptr<TSQLExpressionItem> AndExpression();
+    std::unique_ptr<TSQLExpressionItem> NotExpression();
+    std::unique_ptr<TSQLExpressionItem> ExpressionPredicate();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> PrefixExpression();
+
+    // Primaries, special forms and types.
+    std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    std::unique_ptr<TSQLExpressionConstant> Constant();
+    std::unique_ptr<TSQLObjectColumn> ObjectColumn();
+    std::unique_ptr<TSQLExpressionItem> ExtractExpression();
+    std::unique_ptr<TSQLExpressionItem> CaseExpression();
+    std::unique_ptr<TSQLExpressionItem> CastExpression();
+    std::unique_ptr<TSQLExpressionItem> GroupConcatCall();
+    std::unique_ptr<TSQLExpressionItem> ConvertExpression();
+    std::unique_ptr<TSQLExpressionItem> TrimExpression();
+    std::unique_ptr<TSQLExpressionItem> IntervalExpression();
+    std::unique_ptr<TSQLType> DataType();
+    std::unique_ptr<TastNode> ExtractField();
+    std::unique_ptr<TSQLQualifiedName> KeywordFunctionName();
+    std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
+    bool IsAggregate(const TSQLQualifiedName &Name) const;
+    // An AND or OR chain keeps no missing member: a criterion side left empty is refused at its
+    // connective.
+    [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const MYSQLGrammar &G;
+};
