@@ -14,6 +14,7 @@
 #include "sqlcore/metadata/vqMetadataFetcherFields.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
@@ -539,6 +540,7 @@ TvqMYSQLSyntaxProvider::TransformQueryLimits(const TSQLSubQueryExpressions *Quer
             extender->LimitClause.reset(std::move(limit));
         }
     }
+    RegisterNameBinding();
     clone->Fixup(nullptr);
     return clone;
 }
