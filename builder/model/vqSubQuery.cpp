@@ -280,24 +280,31 @@ bool TvqSubQuery::IsCTENameUnique(const TastTokenIdentifier &Name) const
             if (TastTokenIdentifier *Other = List->GetItem(I)->Name.get())
                 if (Context()->CompareIdentifiers(*Other, Name) == 0)
                     return false;
-    if (!Builder())
-        return true;
     const QString Text = const_cast<TastTokenIdentifier &>(Name).GetSQL(Context()->DefaultSQLBuilder());
+    for (TvqDatasource *Reader : CTEReaders())
+        if (!Reader->FromSource()->AliasName() && Reader->UnionSubQuery() &&
+            !Reader->UnionSubQuery()->IsAliasUnique(Text))
+            return false;
+    return true;
+}
+
+QList<TvqDatasource *> TvqSubQuery::CTEReaders() const
+{
+    QList<TvqDatasource *> Readers;
+    if (!FCTEItem || !Builder())
+        return Readers;
     const TvqSubQueriesList &All = Builder()->SubQueries();
     for (int Q = 0; Q < All.GetCount(); ++Q)
         for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
             QList<TvqDatasource *> Datasources;
             Union->DatasourceGroup()->CollectDatasources(Datasources);
-            bool RefersToThis = false;
             for (TvqDatasource *Datasource : Datasources) {
                 auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
-                if (Object && Object->CTE == FCTEItem && !Object->AliasName())
-                    RefersToThis = true;
+                if (Object && Object->CTE == FCTEItem && Object->ObjectName)
+                    Readers.append(Datasource);
             }
-            if (RefersToThis && !Union->IsAliasUnique(Text))
-                return false;
         }
-    return true;
+    return Readers;
 }
 
 void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
@@ -306,24 +313,15 @@ void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
         return;
     TvqQueryBuilder *B = Builder();
     vqInUpdate(B, [&] {
-        TSQLWithClauseItem *Item = FCTEItem;
-        Item->Name.reset(astClone(Name, Context()));
-        const TvqSubQueriesList &All = B->SubQueries();
-        for (int Q = 0; Q < All.GetCount(); ++Q)
-            for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
-                QList<TvqDatasource *> Datasources;
-                Union->DatasourceGroup()->CollectDatasources(Datasources);
-                for (TvqDatasource *Datasource : Datasources) {
-                    auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
-                    if (!Object || Object->CTE != Item || !Object->ObjectName)
-                        continue;
-                    Datasource->BeginUpdate();
-                    Object->ObjectName->Clear();
-                    Object->ObjectName->AppendPart(astClone(Name, Context()));
-                    Datasource->Changed();
-                    Datasource->EndUpdate();
-                }
-            }
+        FCTEItem->Name.reset(astClone(Name, Context()));
+        for (TvqDatasource *Reader : CTEReaders()) {
+            auto *Object = static_cast<TSQLFromObject *>(Reader->FromSource());
+            vqInUpdate(Reader, [&] {
+                Object->ObjectName->Clear();
+                Object->ObjectName->AppendPart(astClone(Name, Context()));
+                Reader->Changed();
+            });
+        }
         B->RootQuery()->ChangedWithDependants();
     });
 }
@@ -340,20 +338,13 @@ bool TvqSubQuery::DeleteCTE()
         // Readers of the CTE go while its item still exists, so that no FROM object outlives what it names;
         // those inside the CTE itself go with it.
         QList<TvqDatasource *> Readers;
-        const TvqSubQueriesList &All = B->SubQueries();
-        for (int Q = 0; Q < All.GetCount(); ++Q)
-            for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
-                QList<TvqDatasource *> Datasources;
-                Union->DatasourceGroup()->CollectDatasources(Datasources);
-                for (TvqDatasource *Datasource : Datasources) {
-                    auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
-                    bool Inside = false;
-                    for (TvqQueryBuilderControlOwner *N = Datasource; N && !Inside; N = N->Parent())
-                        Inside = N == this;
-                    if (Object && Object->CTE == Item && !Inside)
-                        Readers.append(Datasource);
-                }
-            }
+        for (TvqDatasource *Reader : CTEReaders()) {
+            bool Inside = false;
+            for (TvqQueryBuilderControlOwner *N = Reader; N && !Inside; N = N->Parent())
+                Inside = N == this;
+            if (!Inside)
+                Readers.append(Reader);
+        }
         for (TvqDatasource *Datasource : Readers)
             FreeNode(Datasource);
         List->Remove(Item);

@@ -8,6 +8,7 @@
 
 class TSQLWithClause;
 class TSQLWithClauseItem;
+class TvqDatasource;
 class TvqDatasourceQuery;
 class TvqMetadataFieldsList;
 
@@ -105,6 +106,8 @@ private:
     friend class TvqSubSelectStatementProxy;
     friend class TvqUnionSubQuery;
     void UpdateCTEFields(TObject *Sender);
+    // The datasources of the whole builder whose FROM object names this CTE.
+    QList<TvqDatasource *> CTEReaders() const;
     TSQLWithClauseItem *NewCTEItem(std::unique_ptr<TSQLSubSelectStatement> Statement,
                                    const TastTokenIdentifier *Name, int Index);
 
