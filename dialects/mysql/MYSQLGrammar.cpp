@@ -14,6 +14,15 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
+// Skips a level of a dotted name only where no dot stands Ahead tokens on nor at the next token (a name
+// may begin with a bare "."). Exact because no dot can follow a whole name; it spares the paths that
+// would try every depth of every name.
+TvqGrammarExpr SkipUnlessDot(const TvqGrammarExpr &Option, int Ahead)
+{
+    return Option.ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}))
+        .ElseIf(TvqGuard::AheadNotIn(1, TvqTokenKindSet{kDot}));
+}
+
 // INTO OUTFILE and INTO DUMPFILE are offered while the context's provider allows an INTO clause.
 TvqGuard IntoAllowed()
 {
@@ -233,9 +242,10 @@ MYSQLGrammar::MYSQLGrammar()
     // --- Names and FROM sources ---
 
     // (17) StringToken: [ Identifier ] string [ COLLATE Identifier ]
-    G.Define(StringToken, Opt(id) + T(kString) + Opt(T(kwCOLLATE) + id));
+    // The introducer is one token, so it is there exactly when a string follows it.
+    G.Define(StringToken, Opt(id.If(SecondNextIs({kString}))) + T(kString) + Opt(T(kwCOLLATE) + id));
     // (19) ObjectName: [ ( (0) Identifier | (1) nothing ) "." ] Identifier
-    G.Define(ObjectName, Opt(Alt({id, Nothing()}) + T(kDot)) + id);
+    G.Define(ObjectName, SkipUnlessDot(Opt(Alt({id, Nothing()}) + T(kDot)), 2) + id);
     // (21) FromGroup: FromSource { JoinedSource }
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
     // (22) FromSource: (0) "(" ( (0) FromGroup ")" | (1) SubSelectStatement ")" [ ObjectAlias ] );
@@ -335,7 +345,7 @@ MYSQLGrammar::MYSQLGrammar()
                             T(kwCURRENT_TIMESTAMP) + brackets, T(kwCURRENT_USER) + brackets,
                             T(kwLOCALTIME) + brackets, T(kwLOCALTIMESTAMP) + brackets}));
     // (41) ObjectColumn: [ [ [ Identifier ] "." ] Identifier "." ] Identifier
-    G.Define(ObjectColumn, Opt(Opt(Opt(id) + T(kDot)) + id + T(kDot)) + id);
+    G.Define(ObjectColumn, SkipUnlessDot(Opt(SkipUnlessDot(Opt(Opt(id) + T(kDot)), 4) + id + T(kDot)), 2) + id);
     // (55) QualifiedName: { Identifier "." } Identifier
     G.Define(QualifiedName, Loop((id + T(kDot)).If(SecondNextIs({kDot}))) + id);
     // (56) KeywordFunctionName: (0) LEFT; (1) RIGHT; (2) TRIM

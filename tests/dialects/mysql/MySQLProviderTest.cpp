@@ -108,7 +108,8 @@ TEST(MySQLProvider, AnsiQuotesDecideWhatADoubleQuoteReads)
     EXPECT_THROW(f.Context.ParseSelectStatement(QStringLiteral("select a from \"t\"")), EvqSQLError);
     f.Provider.SetAnsiQuotes(true);
     f.Provider.Changed();
-    EXPECT_EQ(f.Regenerated(QStringLiteral("select \"my a\" from \"t\"")).toStdString(), "Select `my a` From t");
+    EXPECT_EQ(f.Regenerated(QStringLiteral("select \"my a\" from \"t\"")).toStdString(),
+              "Select `my a` From t");
 }
 
 TEST(MySQLProvider, QueryLimitsReadAndRewritten)
