@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${LUMORA_FUZZ_BUILD:-$root/build-fuzz}
-work=${LUMORA_FUZZ_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/lumora-fuzz}
+work=${LUMORA_FUZZ_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/lumora-fuzz}
 limits=(-max_len=4096 -timeout=5 -rss_limit_mb=2048)
 
 build_targets() {
