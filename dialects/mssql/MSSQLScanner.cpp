@@ -1,0 +1,371 @@
+#include "dialects/mssql/MSSQLScanner.h"
+
+#include "dialects/mssql/MSSQLTokens.h"
+
+using namespace mssql;
+
+namespace {
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+// NUL, "#", "$", "@", digits, letters, "_" and everything from U+007F on continue a name: the server
+// takes any Unicode letter in a name, so no character above ASCII is singled out.
+inline bool IsNameChar(int C)
+{
+    return C >= 127 || C == 0 || C == '#' || C == '$' || C == '@' || C == '_' || IsDigit(C) ||
+           (C >= 'a' && C <= 'z');
+}
+
+enum TStart : int16_t {
+    stNone,
+    stIdent,
+    stBang,
+    stDoubleQuote,
+    stOneChar,
+    stSingleQuote,
+    stDot,
+    stZero,
+    stDigit,
+    stColon,
+    stLess,
+    stGreater,
+    stQuestion,
+    stAt,
+    stBracket,
+    stN,
+    stBrace,
+};
+
+struct TStartEntry
+{
+    char Char;
+    TStart State;
+};
+
+const TStartEntry kStarts[] = {
+    {'!', stBang},    {'"', stDoubleQuote},  {'$', stNone},     {'\\', stNone},   {']', stNone},
+    {'`', stNone},    {'}', stNone},         {'%', stOneChar},  {'&', stOneChar}, {'(', stOneChar},
+    {')', stOneChar}, {'*', stOneChar},      {'+', stOneChar},  {',', stOneChar}, {'-', stOneChar},
+    {'/', stOneChar}, {';', stOneChar},      {'=', stOneChar},  {'^', stOneChar}, {'~', stOneChar},
+    {'|', stOneChar}, {'\'', stSingleQuote}, {'.', stDot},      {'0', stZero},    {':', stColon},
+    {'<', stLess},    {'>', stGreater},      {'?', stQuestion}, {'@', stAt},      {'[', stBracket},
+    {'n', stN},       {'{', stBrace},
+};
+
+struct TAsciiStates
+{
+    int16_t States[128];
+    TAsciiStates()
+    {
+        for (int16_t &s : States)
+            s = stIdent;
+        for (int c = 1; c <= 32; ++c)
+            States[c] = stNone;
+        for (int c = '1'; c <= '9'; ++c)
+            States[c] = stDigit;
+        for (const TStartEntry &e : kStarts)
+            States[int(e.Char)] = e.State;
+    }
+};
+
+const TAsciiStates kAsciiStates;
+
+int32_t OneCharKind(int C)
+{
+    switch (C) {
+    case '%':
+        return kPercent;
+    case '&':
+        return kAmp;
+    case '(':
+        return kLParen;
+    case ')':
+        return kRParen;
+    case '*':
+        return kStar;
+    case '+':
+        return kPlus;
+    case ',':
+        return kComma;
+    case '-':
+        return kMinus;
+    case '/':
+        return kSlash;
+    case ';':
+        return kSemicolon;
+    case '=':
+        return kEq;
+    case '^':
+        return kCaret;
+    case '~':
+        return kTilde;
+    default:
+        return kBar;
+    }
+}
+
+} // namespace
+
+void MSSQLScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = stIdent;
+    for (int c = 1; c <= 32; ++c)
+        t.Add(static_cast<char16_t>(c), stNone);
+    for (char c = '1'; c <= '9'; ++c)
+        t.Add(static_cast<char16_t>(c), stDigit);
+    for (const TStartEntry &e : kStarts)
+        t.Add(static_cast<char16_t>(e.Char), e.State);
+}
+
+std::unique_ptr<TvqToken> MSSQLScanner::NextToken()
+{
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-') {
+            if (SkipLineComment() == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(true);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(kNoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = kEnd;
+        return t;
+    }
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == kIdentifier || t->Kind == kVariable)
+        CheckLiteral(*t);
+    return t;
+}
+
+void MSSQLScanner::CheckLiteral(TvqToken &Token)
+{
+    const int32_t kind = LookupKeyword(Token.Text);
+    if (kind >= 0)
+        Token.Kind = kind;
+}
+
+void MSSQLScanner::ScanWord()
+{
+    while (FCh >= 0 && IsNameChar(FCh))
+        Take();
+}
+
+int32_t MSSQLScanner::ScanToken()
+{
+    const int first = FCh;
+    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    Take();
+    switch (state) {
+    case stIdent:
+        ScanWord();
+        return kIdentifier;
+    case stN:
+        if (FCh == '\'') {
+            Take();
+            return ScanQuoted(u'\'', kNationalString);
+        }
+        ScanWord();
+        return kIdentifier;
+    case stOneChar:
+        return OneCharKind(first);
+    case stBang:
+        switch (FCh) {
+        case '=':
+            Take();
+            return kBangEqual;
+        case '>':
+            Take();
+            return kNotGreater;
+        case '<':
+            Take();
+            return kNotLess;
+        default:
+            return kNoSym;
+        }
+    case stDoubleQuote:
+        return ScanQuoted(u'"', kQuotedIdentifier);
+    case stBracket:
+        return ScanQuoted(u']', kBracketedIdentifier);
+    case stSingleQuote:
+        return ScanQuoted(u'\'', kString);
+    case stQuestion:
+        return ScanParameterName(kQuestionParameter);
+    case stAt:
+        return ScanParameterName(kVariable);
+    case stColon:
+        if (FCh == ':') {
+            Take();
+            return kColonColon;
+        }
+        return ScanParameterName(kColonParameter);
+    case stDot:
+        if (IsDigit(FCh))
+            return ScanFraction();
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        return kDot;
+    case stZero:
+        if (FCh == 'x') {
+            Take();
+            if (!IsHexDigit(FCh))
+                return kNoSym;
+            while (IsHexDigit(FCh))
+                Take();
+            return kHexNumber;
+        }
+        return ScanNumber();
+    case stDigit:
+        return ScanNumber();
+    case stLess:
+        if (FCh == '>') {
+            Take();
+            return kNotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            return kLessEqual;
+        }
+        return kLess;
+    case stGreater:
+        if (FCh == '=') {
+            Take();
+            return kGreaterEqual;
+        }
+        return kGreater;
+    case stBrace:
+        return ScanDateTimeEscape();
+    default:
+        return kNoSym;
+    }
+}
+
+int32_t MSSQLScanner::ScanQuoted(char16_t Quote, int32_t Kind)
+{
+    const int start = FTokenEnd - 1;
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FSourceCh == Quote) {
+            Take();
+            if (FSourceCh != Quote || FCh < 0)
+                break;
+        }
+        Take();
+    }
+    if (Kind == kQuotedIdentifier || Kind == kBracketedIdentifier)
+        return QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
+    return Kind;
+}
+
+int32_t MSSQLScanner::ScanParameterName(int32_t Kind)
+{
+    if (FCh >= 0 && IsNameChar(FCh)) {
+        ScanWord();
+        return Kind;
+    }
+    if (FCh == '[') {
+        Take();
+        return ScanQuoted(u']', Kind);
+    }
+    if (FCh == '"') {
+        Take();
+        return ScanQuoted(u'"', Kind);
+    }
+    return Kind;
+}
+
+int32_t MSSQLScanner::ScanNumber()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanFraction();
+    }
+    if (FCh == 'e')
+        return ScanExponent();
+    return kInteger;
+}
+
+int32_t MSSQLScanner::ScanFraction()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == 'e')
+        return ScanExponent();
+    return kReal;
+}
+
+int32_t MSSQLScanner::ScanExponent()
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!IsDigit(FCh))
+        return kNoSym;
+    while (IsDigit(FCh))
+        Take();
+    return kReal;
+}
+
+int32_t MSSQLScanner::ScanDateTimeEscape()
+{
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return kNoSym;
+    }
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return kNoSym;
+    Take();
+    if (ScanQuoted(u'\'', kString) == kNoSym)
+        return kNoSym;
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh != '}')
+        return kNoSym;
+    Take();
+    return kDateTimeEscape;
+}
+
+QStringList MSSQLScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < KeywordCount(); ++i)
+        words << QString::fromLatin1(KeywordText(i));
+    return words;
+}

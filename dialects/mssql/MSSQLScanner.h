@@ -1,0 +1,43 @@
+// MSSQLScanner: the scanner of the MS SQL Server dialect: names plain, in square brackets or double
+// quotes; strings and national strings (N'...') with doubled quotes; numbers, hexadecimal numbers and
+// date-time escapes; "?" and ":" parameters and "@" variables with a plain, bracketed or quoted name; the
+// Transact-SQL operators; "--" and nested "/* */" comments. Token kinds are those of MSSQLTokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class MSSQLScanner : public TvqBaseScanner
+{
+public:
+    MSSQLScanner() = default;
+    QStringList KeywordTexts() const override;
+
+protected:
+    // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
+    void InitStartTable() override;
+    // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
+    // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // Identifiers and variables whose lower-cased text is a keyword take the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    int32_t ScanToken();
+    // A body after its opening Quote up to the closing one, two in a row standing for one.
+    int32_t ScanQuoted(char16_t Quote, int32_t Kind);
+    int32_t ScanNumber();
+    int32_t ScanFraction();
+    int32_t ScanExponent();
+    int32_t ScanDateTimeEscape();
+    // The name after "?", ":" or "@"; nothing when none follows.
+    int32_t ScanParameterName(int32_t Kind);
+    void ScanWord();
+    void Take()
+    {
+        FTokenEnd = FPos + 1;
+        NextCh();
+    }
+    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+
+    int FTokenEnd = 0;
+};
