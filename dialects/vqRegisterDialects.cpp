@@ -3,11 +3,13 @@
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
+#include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
 
 // One line per dialect, in probe order (see the header); a dialect added later goes in its place here.
 void RegisterSyntaxProviders()
 {
     RegisterUniversalSyntaxProvider();
+    RegisterSQLiteSyntaxProvider();
     RegisterMySQLSyntaxProvider();
     RegisterSQL92SyntaxProvider();
 }

@@ -1,0 +1,649 @@
+// Tree building for expressions: logical operators, predicates, operator levels, primaries, literals,
+// parameters, column references, calls, CASE, CAST and data types.
+#include "dialects/sqlite/SQLiteGrammar.h"
+#include "dialects/sqlite/SQLiteNodes.h"
+#include "dialects/sqlite/SQLiteTokens.h"
+#include "dialects/sqlite/SQLiteTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// Space kind of the type words.
+constexpr int kTypeSpace = 2;
+
+// Chains of one precedence level nest to the left: a - b - c is (a - b) - c. Each operator is a
+// choice among the level's symbols, then its token.
+template <class Operand>
+std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
+{
+    std::unique_ptr<TSQLExpressionItem> left = Next();
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(Next());
+        left = std::move(node);
+    }
+    return left;
+}
+
+// One operator chain collection node for two or more members.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(Next());
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
+{
+    R.Enter(G.ExpressionOr);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionOr>(R, C, [this] { return ExpressionAnd(); });
+    R.Leave(G.ExpressionOr);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionAnd()
+{
+    R.Enter(G.ExpressionAnd);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return ExpressionNot(); });
+    R.Leave(G.ExpressionAnd);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionNot()
+{
+    R.Enter(G.ExpressionNot);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, ExpressionNot());
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.ExpressionNot);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    // Each tail takes the node so far as its subject: a = b IS NULL is (a = b) IS NULL.
+    std::unique_ptr<TSQLExpressionItem> e =
+        R.Decision() == 0 ? PredicateTail(nullptr) : RelationalComparison();
+    while (R.Decision() == 1)
+        e = PredicateTail(std::move(e));
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQLiteTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
+{
+    R.Enter(G.PredicateTail);
+    std::unique_ptr<TSQLExpressionItem> e;
+    // An optional NOT before the predicate word.
+    auto negated = [this] {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    switch (R.Decision()) {
+    case 0: {
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(Subject), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(RelationalComparison());
+        e = std::move(node);
+        break;
+    }
+    case 1: {
+        R.Skip();
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        e = std::move(node);
+        break;
+    }
+    case 2: {
+        static const char *const keywords[] = {"Like", "GLOB", "RegExp", "Match"};
+        auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(
+            C, std::move(Subject));
+        node->Negated = negated();
+        node->Keyword = QString::fromLatin1(keywords[R.Decision()]);
+        R.Skip();
+        node->Pattern.reset(RelationalComparison());
+        if (R.Decision() == 1) {
+            R.Skip();
+            node->Escape.reset(BitExpression());
+        }
+        e = std::move(node);
+        break;
+    }
+    case 3: {
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        node->Low.reset(RelationalComparison());
+        R.Skip();
+        node->High.reset(RelationalComparison());
+        e = std::move(node);
+        break;
+    }
+    case 4: {
+        const bool isNot = negated();
+        R.Skip(2);
+        switch (R.Decision()) {
+        case 0: {
+            auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
+                C, std::move(Subject));
+            node->Statement.reset(SubSelectStatement());
+            node->Negated = isNot;
+            e = std::move(node);
+            break;
+        }
+        case 1: {
+            auto node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Subject));
+            node->Values.reset(InList());
+            node->Negated = isNot;
+            e = std::move(node);
+            break;
+        }
+        default: {
+            auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLiteExpressionInTable>(
+                C, std::move(Subject));
+            node->Table.reset(DatabaseObject());
+            node->Negated = isNot;
+            e = std::move(node);
+            break;
+        }
+        }
+        R.Skip();
+        break;
+    }
+    case 5:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(Subject));
+        break;
+    default:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(Subject));
+        break;
+    }
+    R.Leave(G.PredicateTail);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionsList> SQLiteTreeBuilder::InList()
+{
+    R.Enter(G.InList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    list->Add(ExpressionOr());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(ExpressionOr());
+    }
+    R.Leave(G.InList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalComparison()
+{
+    R.Enter(G.RelationalComparison);
+    std::unique_ptr<TSQLExpressionItem> left;
+    if (R.Decision() == 0) {
+        // Subject-less: the first comparison has no left operand.
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, nullptr, TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(BitExpression());
+        left = std::move(node);
+    } else {
+        left = BitExpression();
+    }
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(BitExpression());
+        left = std::move(node);
+    }
+    R.Leave(G.RelationalComparison);
+    return left;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::BitExpression()
+{
+    R.Enter(G.BitExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return AdditiveExpression(); });
+    R.Leave(G.BitExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ConcatExpression(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ConcatExpression()
+{
+    R.Enter(G.ConcatExpression);
+    std::unique_ptr<TSQLExpressionItem> left = MultiplicativeExpression();
+    while (R.Decision() == 1) {
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(MultiplicativeExpression());
+        left = std::move(node);
+    }
+    R.Leave(G.ConcatExpression);
+    return left;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::UnaryExpression()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        const int d = R.Decision();
+        QString text = R.TokenText();
+        std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
+        // "~" is a name character, and "-" before another "-" would open a comment: both are written
+        // apart from their operand so the text reads back the same.
+        const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+        const bool apart = d == 3 || (d == 0 && inner && inner->OperatorText().startsWith(u'-'));
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (apart)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
+        prefix->Operand.reset(std::move(operand));
+        e = std::move(prefix);
+    } else {
+        e = Primary();
+    }
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Primary()
+{
+    R.Enter(G.Primary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, ExpressionOr());
+        R.Skip();
+        break;
+    case 1:
+        e = ExpressionConstant();
+        break;
+    case 2: {
+        auto column = std::make_unique<TSQLExpressionColumn>(C);
+        column->Column.reset(ObjectColumn());
+        e = std::move(column);
+        break;
+    }
+    case 3:
+        e = FunctionCall();
+        break;
+    case 4: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 5:
+        e = ExpressionCaseFunction();
+        break;
+    case 6:
+        e = ExpressionCast();
+        break;
+    case 7: {
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        R.Skip(2);
+        exists->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(exists);
+        break;
+    }
+    case 8: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    case 9: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 0)
+            parameter->Name.reset(Identifier());
+        else
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    default: {
+        auto parameter = std::make_unique<TSQLiteDollarParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        parameter->Name.reset(Identifier());
+        e = std::move(parameter);
+        break;
+    }
+    }
+    R.Leave(G.Primary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionConstant()
+{
+    R.Enter(G.ExpressionConstant);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    switch (R.Decision()) {
+    case 0:
+    case 1:
+    case 4:
+        constant->AddNumber(R.TokenText());
+        break;
+    case 2:
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Null"));
+        break;
+    case 3:
+        constant->Add(TokenString());
+        break;
+    default:
+        // Written back exactly as read, braces included.
+        constant->AddString(R.TokenText());
+        break;
+    }
+    R.Leave(G.ExpressionConstant);
+    return constant;
+}
+
+std::unique_ptr<TSQLObjectColumn> SQLiteTreeBuilder::ObjectColumn()
+{
+    R.Enter(G.ObjectColumn);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    // Each part is inserted at the front as it is read, so the parts end up rightmost first.
+    if (R.Decision() == 1) {
+        if (R.Decision() == 1) {
+            name->Insert(0, Identifier());
+            R.Skip();
+        }
+        name->Insert(0, Identifier());
+        R.Skip();
+    }
+    static const char *const rowIds[] = {"RowId", "OId", "_RowId_"};
+    const int d = R.Decision();
+    if (d == 0) {
+        name->Insert(0, Identifier());
+    } else {
+        R.Skip();
+        name->InsertKeyword(0, QString::fromLatin1(rowIds[d - 1]));
+    }
+    R.Leave(G.ObjectColumn);
+    return name;
+}
+
+bool SQLiteTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
+{
+    if (!FSQLContext)
+        return false;
+    if (FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name))
+        return true;
+    return FSQLContext->IsCustomAggregateFunction(Name);
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::FunctionCall()
+{
+    R.Enter(G.FunctionCall);
+    std::unique_ptr<TSQLQualifiedName> name = QualifiedName();
+    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> result;
+    if (R.Decision() == 0) {
+        // name(*): an aggregate without argument, whatever the name.
+        R.Skip();
+        auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+        aggregate->Name.reset(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        int quantifier = -1;
+        if (R.Decision() == 1) {
+            quantifier = R.Decision();
+            R.Skip();
+        }
+        std::unique_ptr<TSQLExpressionsList> arguments = ExpressionsList();
+        const int count = arguments ? arguments->GetCount() : 0;
+        // DISTINCT is kept on any call; a call with empty parentheses stays one (an aggregate node
+        // without argument would be written name(*)).
+        if (count > 0 && (quantifier == 1 || IsAggregate(*name))) {
+            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+            if (FSQLContext && IsAggregate(*name))
+                FSQLContext->NormalizeAggregateName(*name);
+            aggregate->Name.reset(std::move(name));
+            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
+            if (count == 1) {
+                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
+                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
+            } else {
+                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
+                while (arguments->GetCount() > 0)
+                    list->Add(arguments->ExtractAt(0));
+                aggregate->Argument.reset(std::move(list));
+            }
+            result = std::move(aggregate);
+        } else {
+            auto function = std::make_unique<TSQLExpressionFunction>(C);
+            function->Name.reset(std::move(name));
+            function->Arguments.reset(std::move(arguments));
+            result = std::move(function);
+        }
+    }
+    R.Skip();
+    R.Leave(G.FunctionCall);
+    return result;
+}
+
+std::unique_ptr<TSQLQualifiedName> SQLiteTreeBuilder::QualifiedName()
+{
+    R.Enter(G.QualifiedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    while (R.Decision() == 1) {
+        name->Insert(0, Identifier());
+        R.Skip();
+    }
+    name->Insert(0, Identifier());
+    R.Leave(G.QualifiedName);
+    return name;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionCaseFunction()
+{
+    R.Enter(G.ExpressionCaseFunction);
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    const bool searched = R.Decision() == 1;
+    if (!searched)
+        node->Operand.reset(ExpressionOr());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(searched ? SearchCondition() : ExpressionOr());
+        R.Skip();
+        item->ThenValue.reset(ExpressionOr());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(ExpressionOr());
+    }
+    R.Skip();
+    R.Leave(G.ExpressionCaseFunction);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionCast()
+{
+    R.Enter(G.ExpressionCast);
+    auto cast = std::make_unique<TSQLExpressionCast>(C);
+    R.Skip(2);
+    cast->Operand.reset(ExpressionOr());
+    R.Skip();
+    cast->Type.reset(DataType());
+    R.Skip();
+    R.Leave(G.ExpressionCast);
+    return cast;
+}
+
+std::unique_ptr<TSQLType> SQLiteTreeBuilder::DataType()
+{
+    R.Enter(G.DataType);
+    std::unique_ptr<TSQLType> type;
+    if (R.Decision() == 0) {
+        R.Enter(G.TypeUser);
+        auto user = std::make_unique<TSQLTypeUser>(C);
+        user->TypeName.reset(QualifiedName());
+        R.Leave(G.TypeUser);
+        type = std::move(user);
+    } else {
+        type = StandardType();
+    }
+    R.Leave(G.DataType);
+    return type;
+}
+
+std::unique_ptr<TSQLType> SQLiteTreeBuilder::StandardType()
+{
+    R.Enter(G.StandardType);
+    auto type = std::make_unique<TSQLTypeStandard>(C);
+    TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
+    // The type's first keyword has no space before it, every further one has one.
+    auto keyword = [&](const char *Text) {
+        t.AddKeyword(QString::fromLatin1(Text), t.GetCount() > 0, kTypeSpace);
+    };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kTypeSpace); };
+    auto number = [&]() { t.AddNumber(R.TokenText(), false, kTypeSpace); };
+    auto optionalLength = [&]() {
+        if (R.Decision() != 1)
+            return;
+        R.Skip();
+        symbol("(");
+        number();
+        symbol(")");
+        R.Skip();
+    };
+    auto varying = [&]() {
+        if (R.Decision() == 1) {
+            R.Skip();
+            keyword("Varying");
+        }
+    };
+    switch (R.Decision()) {
+    case 0: {
+        const int d = R.Decision();
+        R.Skip();
+        const SQLiteTypeWord &word = SQLiteSimpleTypeWords()[d];
+        keyword(word.Spelling);
+        if (word.Kind == sqlite::kwDOUBLE) {
+            R.Skip();
+            keyword("Precision");
+        }
+        break;
+    }
+    case 1:
+        if (R.Decision() == 1) {
+            static const char *const words[] = {"Bit",      "VarBit",    "Char",  "VarChar",
+                                                "Interval", "Float",     "NChar", "NVarChar",
+                                                "Binary",   "VarBinary", "Binary"};
+            const int d = R.Decision();
+            if (d == 2) {
+                keyword(R.Decision() == 0 ? "Char" : "Character");
+                R.Skip();
+            } else {
+                keyword(words[d]);
+                R.Skip();
+            }
+            if (d == 0 || d == 2) {
+                varying();
+            } else if (d == 10) {
+                R.Skip();
+                keyword("Varying");
+            }
+        }
+        optionalLength();
+        break;
+    case 2:
+        keyword(R.Decision() == 0 ? "Decimal" : "Numeric");
+        R.Skip();
+        if (R.Decision() == 1) {
+            R.Skip();
+            symbol("(");
+            number();
+            if (R.Decision() == 1) {
+                R.Skip();
+                symbol(",");
+                number();
+            }
+            symbol(")");
+            R.Skip();
+        }
+        break;
+    default:
+        keyword(R.Decision() == 0 ? "Time" : "TimeStamp");
+        R.Skip();
+        optionalLength();
+        if (R.Decision() == 1) {
+            keyword(R.Decision() == 0 ? "With" : "Without");
+            R.Skip(3);
+            keyword("Time");
+            keyword("Zone");
+        }
+        break;
+    }
+    R.Leave(G.StandardType);
+    return type;
+}

@@ -1,0 +1,58 @@
+#include "dialects/sqlite/SQLiteNodes.h"
+
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+
+AST_DEFINE_CLASS(TSQLiteExpressionInTable, AST_FIELD(Table))
+AST_DEFINE_CLASS(TSQLiteDollarParameter)
+AST_DEFINE_CLASS(TSQLiteCollate, AST_FIELD(Name))
+AST_DEFINE_CLASS(TSQLtSubSelectStatementExtender, AST_FIELD(Limit))
+AST_DEFINE_CLASS(TSQLOrderByItemExtender, AST_FIELD(Collation))
+
+void TSQLiteExpressionInTable::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TSQLExpressionIn::DoBuildSQL(Builder, Format);
+    if (Table) {
+        Builder->Space(3);
+        Table->BuildSQL(Builder, Format);
+    }
+}
+
+void TSQLiteDollarParameter::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Prefix, Builder, Format, true);
+    BuildChildSQL(Name, Builder, Format, false);
+}
+
+void TSQLiteCollate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteKeyword(StaticText("Collate"));
+    Builder->Space(3);
+    BuildChildSQL(Name, Builder, Format, false);
+}
+
+void TSQLtSubSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                   TSQLBuilderSelectFormat *Format)
+{
+    Node->DoBuildSQL(Builder, Format);
+    // The limit node writes the line break or space before itself.
+    if (Limit)
+        Limit->BuildSQL(Builder, Format);
+}
+
+void TSQLOrderByItemExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                           TSQLBuilderSelectFormat *Format)
+{
+    auto *item = static_cast<TSQLOrderByItem *>(Node);
+    if (item->Expression)
+        item->Expression->BuildSQL(Builder, Format);
+    if (Collation) {
+        Builder->Space(3);
+        Collation->BuildSQL(Builder, Format);
+    }
+    item->BuildDirectionSQL(Builder);
+}

@@ -1,0 +1,61 @@
+// The SQLite dialect's own tree nodes and extenders: IN followed by a table, the COLLATE clause of an
+// ORDER BY item, and the extenders that write a statement's LIMIT part and an ORDER BY item's collation.
+// The provider registers both extenders, so every statement and ORDER BY item of an SQLite context
+// carries one.
+#pragma once
+
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlValues.h"
+
+class TSQLDatabaseObject;
+class TastTokenIdentifier;
+
+// "x [Not] In t": the table without parentheses.
+class TSQLiteExpressionInTable : public TSQLExpressionIn
+{
+    AST_CLASS(TSQLiteExpressionInTable, TSQLExpressionIn)
+public:
+    using TSQLExpressionIn::TSQLExpressionIn;
+    TastField<TSQLDatabaseObject> Table;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// "$ name": the parameter sign written apart from its name, since "$name" reads back as one identifier.
+class TSQLiteDollarParameter : public TSQLExpressionParameter
+{
+    AST_CLASS(TSQLiteDollarParameter, TSQLExpressionParameter)
+public:
+    using TSQLExpressionParameter::TSQLExpressionParameter;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// "Collate name".
+class TSQLiteCollate : public TastNode
+{
+    AST_CLASS(TSQLiteCollate, TastNode)
+public:
+    using TastNode::TastNode;
+    TastField<TastTokenIdentifier> Name;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// Writes a statement, then its LIMIT part (a TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset) when set.
+class TSQLtSubSelectStatementExtender : public TastExtender
+{
+    AST_CLASS(TSQLtSubSelectStatementExtender, TastExtender)
+public:
+    explicit TSQLtSubSelectStatementExtender(TastContextBase *Context) : TastExtender(Context) {}
+    TastField<TastNode> Limit;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// Writes an ORDER BY item as expression [Collate name] [Desc].
+class TSQLOrderByItemExtender : public TastExtender
+{
+    AST_CLASS(TSQLOrderByItemExtender, TastExtender)
+public:
+    explicit TSQLOrderByItemExtender(TastContextBase *Context) : TastExtender(Context) {}
+    TastField<TSQLiteCollate> Collation;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};

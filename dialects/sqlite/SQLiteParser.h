@@ -1,0 +1,26 @@
+// SQLiteParser: the parser of the SQLite dialect. Recognition runs SQLiteGrammar on the way-point
+// engine; tree building replays the decisions of the chosen path through SQLiteTreeBuilder.
+#pragma once
+
+#include "sqlcore/parser/vqGrammarParser.h"
+
+class SQLiteTreeBuilder;
+
+class SQLiteParser : public TvqGrammarParser
+{
+public:
+    SQLiteParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
+
+    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override;
+    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override;
+    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override;
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() override;
+    std::unique_ptr<TastNode> BuildSelectItem() override;
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override;
+    std::unique_ptr<TSQLFromSource> BuildFromObject() override;
+    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override;
+
+private:
+    // Replays Start along the chosen path and runs Build on it; every event must be read.
+    template <class Result, class Build> std::unique_ptr<Result> BuildFrom(TvqRule Start, Build BuildIt);
+};

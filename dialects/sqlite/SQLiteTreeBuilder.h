@@ -1,0 +1,108 @@
+// SQLiteTreeBuilder: the tree-building half of the SQLite parser. One operation per production of
+// SQLiteGrammar reads the replayed decisions and tokens in the order the recogniser recorded them and
+// builds the syntax tree in the parser's context. Inline productions (NonReservedKeyword, the operator
+// sets, the type words) are read inside the production that uses them.
+#pragma once
+
+#include <memory>
+
+class TvqReplay;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenString;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLType;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLAliasExpression;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TSQLWithClause;
+class TSQLWithClauseItem;
+class TastAliasExpressionsList;
+class TSQLLimit;
+struct SQLiteGrammar;
+
+class SQLiteTreeBuilder
+{
+public:
+    explicit SQLiteTreeBuilder(TvqReplay &Replay);
+
+    // Query structure.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TSQLFromSource> FromSource();
+    std::unique_ptr<TSQLDatabaseObject> DatabaseObject();
+    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+
+    // Expressions.
+    std::unique_ptr<TSQLExpressionItem> ExpressionOr();
+
+private:
+    // Fills the statement of SelectStatement or SubSelectStatement from its WITH clause to its LIMIT.
+    void StatementBody(TSQLSubSelectStatement &Statement);
+    std::unique_ptr<TSQLWithClause> WithClause();
+    std::unique_ptr<TSQLWithClauseItem> WithClauseItem();
+    std::unique_ptr<TastAliasExpressionsList> AliasExpressionsList();
+    void AliasExpression(TSQLAliasExpression &Alias);
+    void UnionChain(TSQLSubSelectStatement &Statement);
+    std::unique_ptr<TSQLSubQuerySelectExpression> SubQuerySelectExpression();
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLSelectItems> SelectItems();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    void FromGroup(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinedSource();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    std::unique_ptr<TSQLGroupByList> GroupByList();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLLimit> Limit();
+    // Null when the list is empty.
+    std::unique_ptr<TSQLExpressionsList> ExpressionsList();
+    std::unique_ptr<TastTokenString> TokenString();
+    // A LIMIT or OFFSET number of the current token; EvqSQLError at the token when it does not fit.
+    int LimitNumber();
+
+    std::unique_ptr<TSQLExpressionItem> ExpressionAnd();
+    std::unique_ptr<TSQLExpressionItem> ExpressionNot();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
+    std::unique_ptr<TSQLExpressionsList> InList();
+    std::unique_ptr<TSQLExpressionItem> RelationalComparison();
+    std::unique_ptr<TSQLExpressionItem> BitExpression();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> ConcatExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    std::unique_ptr<TSQLExpressionItem> Primary();
+    std::unique_ptr<TSQLExpressionItem> ExpressionConstant();
+    std::unique_ptr<TSQLObjectColumn> ObjectColumn();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    std::unique_ptr<TSQLExpressionItem> ExpressionCaseFunction();
+    std::unique_ptr<TSQLExpressionItem> ExpressionCast();
+    std::unique_ptr<TSQLType> DataType();
+    std::unique_ptr<TSQLType> StandardType();
+    bool IsAggregate(const TSQLQualifiedName &Name) const;
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const SQLiteGrammar &G;
+};
