@@ -377,13 +377,21 @@ PGSQLGrammar::PGSQLGrammar()
     // (7) ExpressionCast; (8) ExpressionFunctionSubString; (9) ExtractOrLengthFunction;
     // (10) EXISTS '(' SubSelectStatement ')'; (11) '?' [Integer]; (12) ':' ( (0) Identifier | (1) Integer );
     // (13) ArrayConstructor; (14) RowConstructor
-    G.Define(Primary,
-             Alt({N(PrefixOperator) + Expr, T(kLParen) + N(BracketTail), N(ExpressionConstant),
-                  T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn), N(WindowFunctionCall),
-                  N(ExpressionCaseFunction), N(ExpressionCast), N(ExpressionFunctionSubString),
-                  N(ExtractOrLengthFunction), T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
-                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
-                  N(ArrayConstructor), N(RowConstructor)}));
+    // A prefix operator's operand reads as far as it can: a reading that ends it before an operator
+    // the operand could have taken itself is dropped where it ends, so "@ a + b + c ..." keeps one path
+    // instead of one per place the operand might end ('=', '<' and '>' may still end it, as the grammar
+    // texts read "~ a = b" as (~a) = b).
+    const TvqGuard operandEnded =
+        NotNextIn({kwOR,   kwAND,  kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,         kPlus,
+                   kMinus, kStar,  kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon, kwAT,
+                   kwNOT,  kwLIKE, kwILIKE,   kwSIMILAR,  kwIN,      kwBETWEEN, kwOVERLAPS});
+    G.Define(Primary, Alt({N(PrefixOperator) + Expr + Nothing().If(operandEnded), T(kLParen) + N(BracketTail),
+                           N(ExpressionConstant), T(kDollar) + T(kInteger) + N(FieldSelections),
+                           N(ObjectColumn), N(WindowFunctionCall), N(ExpressionCaseFunction),
+                           N(ExpressionCast), N(ExpressionFunctionSubString), N(ExtractOrLengthFunction),
+                           T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
+                           T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
+                           N(ArrayConstructor), N(RowConstructor)}));
     // PrefixOperator: (0) OperatorSymbol; (1) one of '=', '>', '<', '*', '/', '%', '^', '::', '.'
     G.Define(PrefixOperator, Alt({N(OperatorSymbol), AnyOf({kEq, kGreater, kLess, kStar, kSlash, kPercent,
                                                             kCaret, kDoubleColon, kDot})}));

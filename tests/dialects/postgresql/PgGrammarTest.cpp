@@ -5,6 +5,14 @@
 #include "PgTestSupport.h"
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLScanner.h"
+#include "dialects/postgresql/PGSQLTokens.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqWayPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +45,111 @@ RecognizeResult PgRecognize(const QString &Text, TvqRule Start, bool Strict)
     return RecognizeTokens(PgSQLGrammar().G, scanner, Start, Strict);
 }
 
+// Recognition alone, with a comparison-operator list of its own, counting live paths.
+class PgRecognizer : public TvqGrammarParser, public PGSQLComparisonOperators
+{
+public:
+    explicit PgRecognizer(TvqBaseScanner *Scanner) : TvqGrammarParser(PgSQLGrammar().G, Scanner, nullptr) {}
+    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
+    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
+    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
+    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
+    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
+    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
+
+    // Paths that reach the end of Text from Start.
+    int Run(TvqRule Start)
+    {
+        TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+        list->Add(NewWayPoint(nullptr, 0));
+        Recognize(Start, *list);
+        Expect(*list, pgsql::kEnd);
+        const int count = list->Count();
+        TvqQBWayPointListsCache::Release(list);
+        return count;
+    }
+};
+
 } // namespace
+
+TEST(PgGrammar, ComparisonOperatorsComeFromTheParser)
+{
+    PGSQLScanner scanner;
+    scanner.ScanText(QStringLiteral("~5"));
+    PgRecognizer parser(&scanner);
+    EXPECT_EQ(parser.Run(PgSQLGrammar().ExpressionOr), 0);
+    parser.ComparisonOperators.removeAll(QStringLiteral("~"));
+    EXPECT_EQ(parser.Run(PgSQLGrammar().ExpressionOr), 1);
+}
+
+namespace {
+
+// Peak live paths over a statement of Depth nested brackets, signs, NOTs and IN lists.
+int PeakOfNestedStatement(int Depth)
+{
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < Depth; ++i) {
+        text += QStringLiteral("- + (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c) - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < Depth; ++i)
+        text += QStringLiteral(") % -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < Depth; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < Depth; ++i)
+        text += QStringLiteral(")");
+    PGSQLScanner scanner;
+    scanner.ScanText(text);
+    PgRecognizer parser(&scanner);
+    EXPECT_EQ(parser.Run(PgSQLGrammar().SelectStatement), 1) << Depth;
+    return parser.PeakListSize();
+}
+
+// Peak live paths over Prefixes prefix operators before a chain of Terms operands.
+int PeakOfPrefixedChain(int Prefixes, int Terms)
+{
+    QString text;
+    for (int i = 0; i < Prefixes; ++i)
+        text += QStringLiteral("@ ");
+    for (int j = 0; j < Terms; ++j)
+        text += QStringLiteral("a%1 + b * c || d AND ").arg(j);
+    text += QStringLiteral("1");
+    PGSQLScanner scanner;
+    scanner.ScanText(text);
+    PgRecognizer parser(&scanner);
+    EXPECT_EQ(parser.Run(PgSQLGrammar().ExpressionOr), 1) << Prefixes << " " << Terms;
+    return parser.PeakListSize();
+}
+
+} // namespace
+
+// Thousands of tokens of signs and nested brackets: the live paths do not grow with the nesting.
+TEST(PgGrammar, LongExpressionsKeepFewPaths)
+{
+    const int shallow = PeakOfNestedStatement(10);
+    const int deep = PeakOfNestedStatement(40);
+    EXPECT_EQ(deep, shallow);
+    EXPECT_LE(deep, 40);
+    RecordProperty("PeakLivePaths", deep);
+}
+
+// Prefix operators before long chains: the operand reads as far as it can, so the paths grow with
+// the chain (the places the operand does not end, each dropped where it stands) and not with the
+// number of prefixes.
+TEST(PgGrammar, PrefixOperatorsBeforeLongChains)
+{
+    const int one = PeakOfPrefixedChain(1, 500);
+    EXPECT_LE(one, 5 * 500 + 8);
+    EXPECT_EQ(PeakOfPrefixedChain(8, 500), one);
+    EXPECT_LE(PeakOfPrefixedChain(1, 1000), 2 * one + 8);
+    RecordProperty("PeakLivePathsPrefixedChain500", one);
+}
 
 TEST(PgGrammar, AcceptAndReject)
 {
