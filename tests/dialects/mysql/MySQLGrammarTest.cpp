@@ -4,11 +4,14 @@
 
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/mysql/MYSQLParser.h"
 #include "dialects/mysql/MYSQLScanner.h"
+#include "dialects/mysql/MYSQLTokens.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqWayPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +89,44 @@ TEST(MySQLTrees, RegeneratedTextOfTheCorpus)
 {
     Fixture f;
     ExpectRegeneratedCorpus(QStringLiteral("mysql_regen.txt"), f.Context);
+}
+
+TEST(MySQLGrammar, NoDotFollowsADottedName)
+{
+    // The dotted names skip a level only where no dot follows; that is exact while no dot can follow them.
+    const MYSQLGrammar &g = MySQLGrammar();
+    for (TvqRule r : {g.ObjectColumn, g.ObjectName})
+        EXPECT_FALSE(g.G.FollowOf(r).Contains(mysql::kDot)) << g.G.GetRule(r).Name.toStdString();
+}
+
+TEST(MySQLGrammar, LongExpressionsKeepFewPaths)
+{
+    // Thousands of tokens of prefix operators and nested brackets: the live paths stay few.
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- ~ + binary (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b | c) - t.c%1 - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") % -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    MYSQLScanner scanner;
+    scanner.ScanText(text);
+    ASSERT_GT(scanner.TokenCount(), 4000);
+    MYSQLParser parser(&scanner, nullptr);
+    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+    list->Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(MySQLGrammar().SelectStatement, *list);
+    parser.Expect(*list, mysql::kEnd);
+    EXPECT_EQ(list->Count(), 1);
+    TvqQBWayPointListsCache::Release(list);
+    EXPECT_LE(parser.PeakListSize(), 8);
+    RecordProperty("PeakLivePaths", parser.PeakListSize());
 }

@@ -72,6 +72,11 @@ TEST(MySQLScanner, KeywordTableKinds)
         EXPECT_EQ(LookupKeyword(QString::fromLatin1(KeywordText(i))), KeywordKind(i)) << KeywordText(i);
         EXPECT_TRUE(KeywordKind(i) < 251 || KeywordKind(i) > 253) << KeywordText(i);
     }
+    // The Unicode lower case of the whole word is compared: a dotted capital I is no "i".
+    EXPECT_EQ(LookupKeyword(QStringLiteral("\u0130N")), -1);
+    MYSQLScanner scanner;
+    scanner.ScanText(QStringLiteral("\u0130N IN"));
+    EXPECT_EQ(RenderTokens(scanner).toStdString(), "4⟨\u0130N⟩ 107⟨IN⟩ 0⟨EOF⟩");
 }
 
 TEST(MySQLScanner, CommentsSwitchedOffMakeHashInvalid)
