@@ -1,6 +1,8 @@
 #include "dialects/generic/GenericProviderSupport.h"
 
 #include "sqlcore/common/vqObject.h"
+#include "sqlcore/metadata/vqMetadataFetcherFields.h"
+#include "sqlcore/metadata/vqMetadataField.h"
 
 namespace {
 TvqModelClassChain gModelClassChain = nullptr;
@@ -46,4 +48,20 @@ bool IsGenericSizelessType(const QString &TypeName)
         if (TypeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return false;
     return true;
+}
+
+void StoreLoadedFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFieldsList &Fields)
+{
+    Fields.BeginUpdate();
+    for (const TvqLoadedField &f : Loaded) {
+        const int index = Fields.IndexOfNameStr(f.Name);
+        TvqMetadataField *field = index >= 0 ? Fields.GetField(index) : Fields.AddFieldByNameStr(f.Name);
+        field->SetFieldTypeName(f.TypeName);
+        field->SetSize(f.Size);
+        field->SetPrecision(f.Precision);
+        field->SetNullable(f.Nullable);
+        field->SetPrimaryKey(f.PrimaryKey);
+    }
+    Fields.SetLoaded(true);
+    Fields.EndUpdate();
 }

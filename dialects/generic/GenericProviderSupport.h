@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class TObject;
+class TvqMetadataFieldsList;
+struct TvqLoadedField;
 
 // The model layer's answer to "which classes is this object", most derived first; without one only the
 // object's own class name is known.
@@ -18,3 +21,6 @@ QString GenericPropertiesFormClass(TObject *ModelObject);
 
 // False for the character and binary types that take a length; True for every other name.
 bool IsGenericSizelessType(const QString &TypeName);
+
+// Adds or updates the field of each loaded row, by name, and marks the list loaded.
+void StoreLoadedFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFieldsList &Fields);

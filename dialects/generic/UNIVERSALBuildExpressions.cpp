@@ -1,4 +1,5 @@
 // Tree building for value expressions and function calls.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -11,25 +12,6 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
-
-namespace {
-
-// Chains of one precedence level nest to the left: a - b - c is (a - b) - c.
-template <class Operand>
-std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
-{
-    std::unique_ptr<TSQLExpressionItem> left = Next();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(Next());
-        left = std::move(node);
-    }
-    return left;
-}
-
-} // namespace
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 {
@@ -157,13 +139,7 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedParameter()
 
 bool UNIVERSALTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
 {
-    if (!FSQLContext)
-        return false;
-    if (FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name))
-        return true;
-    const TvqMetadataContainer *container = FSQLContext->MetadataContainer();
-    return container && container->CustomAggregateFunctions() &&
-           container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
+    return IsAggregateName(FSQLContext, Name);
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()

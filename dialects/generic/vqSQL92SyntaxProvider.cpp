@@ -68,23 +68,6 @@ bool LoadFromInformationSchema(bool (*Loader)(const TvqLoadMetadataArgs &), TvqB
     return Loader(args);
 }
 
-// Adds or updates the field of each loaded row, by name.
-void StoreFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFieldsList &Fields)
-{
-    Fields.BeginUpdate();
-    for (const TvqLoadedField &f : Loaded) {
-        const int index = Fields.IndexOfNameStr(f.Name);
-        TvqMetadataField *field = index >= 0 ? Fields.GetField(index) : Fields.AddFieldByNameStr(f.Name);
-        field->SetFieldTypeName(f.TypeName);
-        field->SetSize(f.Size);
-        field->SetPrecision(f.Precision);
-        field->SetNullable(f.Nullable);
-        field->SetPrimaryKey(f.PrimaryKey);
-    }
-    Fields.SetLoaded(true);
-    Fields.EndUpdate();
-}
-
 } // namespace
 
 TvqSQL92SyntaxProvider::TvqSQL92SyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider(Owner)
@@ -222,7 +205,7 @@ void TvqSQL92SyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
     fetcher.PrimaryKeyColumn = QStringLiteral("PRIMARY_KEY");
     std::vector<TvqLoadedField> loaded;
     fetcher.FetchFields(loaded);
-    StoreFields(loaded, *Object->Fields());
+    StoreLoadedFields(loaded, *Object->Fields());
 }
 
 void RegisterSQL92SyntaxProvider()

@@ -1,4 +1,5 @@
 // Tree building for conditions, the expression levels, the primaries and the special forms.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mysql/MYSQLGrammar.h"
 #include "dialects/mysql/MYSQLTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
@@ -20,21 +21,6 @@ namespace {
 
 // Space kind of the spaces inside node lists and constants.
 constexpr int kListSpace = 2;
-
-// Chains of one precedence level nest to the left: a - b - c is (a - b) - c.
-template <class Operand>
-std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
-{
-    std::unique_ptr<TSQLExpressionItem> left = Next();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(Next());
-        left = std::move(node);
-    }
-    return left;
-}
 
 } // namespace
 

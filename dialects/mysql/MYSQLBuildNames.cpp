@@ -1,4 +1,5 @@
 // Tree building for names, string literals, constants, function calls and data types.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mysql/MYSQLGrammar.h"
 #include "dialects/mysql/MYSQLNodes.h"
 #include "dialects/mysql/MYSQLTreeBuilder.h"
@@ -204,13 +205,7 @@ std::unique_ptr<TSQLExpressionConstant> MYSQLTreeBuilder::Constant()
 
 bool MYSQLTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
 {
-    if (!FSQLContext)
-        return false;
-    if (FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name))
-        return true;
-    const TvqMetadataContainer *container = FSQLContext->MetadataContainer();
-    return container && container->CustomAggregateFunctions() &&
-           container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
+    return IsAggregateName(FSQLContext, Name);
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::FunctionOrAggregateCall()

@@ -345,7 +345,8 @@ MYSQLGrammar::MYSQLGrammar()
                             T(kwCURRENT_TIMESTAMP) + brackets, T(kwCURRENT_USER) + brackets,
                             T(kwLOCALTIME) + brackets, T(kwLOCALTIMESTAMP) + brackets}));
     // (41) ObjectColumn: [ [ [ Identifier ] "." ] Identifier "." ] Identifier
-    G.Define(ObjectColumn, SkipUnlessDot(Opt(SkipUnlessDot(Opt(Opt(id) + T(kDot)), 4) + id + T(kDot)), 2) + id);
+    G.Define(ObjectColumn,
+             SkipUnlessDot(Opt(SkipUnlessDot(Opt(Opt(id) + T(kDot)), 4) + id + T(kDot)), 2) + id);
     // (55) QualifiedName: { Identifier "." } Identifier
     G.Define(QualifiedName, Loop((id + T(kDot)).If(SecondNextIs({kDot}))) + id);
     // (56) KeywordFunctionName: (0) LEFT; (1) RIGHT; (2) TRIM

@@ -52,23 +52,6 @@ void AddNames(QStringList &Names, std::initializer_list<const char *> Words)
         Names.append(QLatin1String(w));
 }
 
-// Adds or updates the field of each loaded row, by name.
-void StoreFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFieldsList &Fields)
-{
-    Fields.BeginUpdate();
-    for (const TvqLoadedField &f : Loaded) {
-        const int index = Fields.IndexOfNameStr(f.Name);
-        TvqMetadataField *field = index >= 0 ? Fields.GetField(index) : Fields.AddFieldByNameStr(f.Name);
-        field->SetFieldTypeName(f.TypeName);
-        field->SetSize(f.Size);
-        field->SetPrecision(f.Precision);
-        field->SetNullable(f.Nullable);
-        field->SetPrimaryKey(f.PrimaryKey);
-    }
-    Fields.SetLoaded(true);
-    Fields.EndUpdate();
-}
-
 // A query of exactly one SELECT block: that block; else null.
 TSQLSubQuerySelectExpression *SingleBlock(const TSQLSubQueryExpressions *Query)
 {
@@ -491,7 +474,7 @@ void TvqMYSQLSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
     fetcher.PrimaryKeyTrueValue = QStringLiteral("PRI");
     std::vector<TvqLoadedField> loaded;
     fetcher.FetchFields(loaded);
-    StoreFields(loaded, *Object->Fields());
+    StoreLoadedFields(loaded, *Object->Fields());
 }
 
 bool TvqMYSQLSyntaxProvider::GetQueryLimits(const TSQLSubQueryExpressions *Query, QString &Offset,
