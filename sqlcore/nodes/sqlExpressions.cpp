@@ -63,9 +63,23 @@ void BuildConditionItem(TastNode *Item, bool Needs, bool Always, TSQLBuilder *Bu
                         int Depth, bool InParentheses)
 {
     const bool Write = Always || (Needs && !InParentheses);
+    // Brackets written here read back as a brackets node, which indents what it holds: these indent the
+    // same, so the written text writes back unchanged.
+    const int Width = Write ? ConditionFormat->IndentNestedConditions() : 0;
     if (Write)
         Builder->WriteSymbol(QStringLiteral("("));
-    BuildItemCondition(Item, Builder, Format, ConditionFormat, Depth + 1, InParentheses || Needs || Always);
+    if (Width > 0)
+        Builder->Indent(Width);
+    try {
+        BuildItemCondition(Item, Builder, Format, ConditionFormat, Depth + 1,
+                           InParentheses || Needs || Always);
+    } catch (...) {
+        if (Width > 0)
+            Builder->Unindent();
+        throw;
+    }
+    if (Width > 0)
+        Builder->Unindent();
     if (Write)
         Builder->WriteSymbol(QStringLiteral(")"));
 }
