@@ -224,3 +224,17 @@ TEST(MySQLProvider, CriterionWithAnEmptySideIsRefused)
     std::unique_ptr<TSQLExpressionItem> empty = f.Context.ParseSearchCondition(QString(), false);
     EXPECT_FALSE(empty);
 }
+
+TEST(MySQLProvider, DenyIntoClauseRefusesIntoAtItsToken)
+{
+    Fixture f;
+    const QString sql = QStringLiteral("select a into outfile 'x' from t");
+    EXPECT_TRUE(f.Context.ParseSelectStatement(sql));
+    f.Provider.SetDenyIntoClause(true);
+    try {
+        f.Context.ParseSelectStatement(sql);
+        FAIL() << "no exception";
+    } catch (const EvqSQLError &e) {
+        EXPECT_EQ(e.TokenText().toStdString(), "into");
+    }
+}
