@@ -360,6 +360,8 @@ const TvqKeywordTable &Table()
         TvqKeywordTable t;
         for (const TKeyword &k : kKeywords)
             t.Add(QString::fromLatin1(k.Text), k.Kind);
+        // The server spells the hint PARAMETERIZATION; the shorter spelling stays for texts written so.
+        t.Add(QStringLiteral("parameterization"), kwPARAMETRIZATION);
         return t;
     }();
     return table;

@@ -83,6 +83,11 @@ RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scann
     parser.StrictConditions = Strict;
     parser.UseLookaheadFilters = LookaheadFilters;
     parser.ReuseRuleResults = ReuseRuleResults;
+    return RecognizeWith(parser, Scanner, Start);
+}
+
+RecognizeResult RecognizeWith(TvqGrammarParser &parser, TvqBaseScanner &Scanner, TvqRule Start)
+{
     TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
     list->Add(NewWayPoint(nullptr, 0));
     parser.Recognize(Start, *list);

@@ -12,6 +12,7 @@
 class TvqBaseScanner;
 class TvqBaseSQLContext;
 class TastNode;
+class TvqGrammarParser;
 struct GenericGrammarRules;
 
 // "kind⟨text⟩ ..." of every token, the end token last.
@@ -38,6 +39,9 @@ TvqRule StartRuleOf(const GenericGrammarRules &Grammar, const QString &Field);
 // 0) after it; no tree is built.
 RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
                                 bool Strict, bool LookaheadFilters = true, bool ReuseRuleResults = true);
+// The same with a parser of the dialect's own (which may carry settings its grammar reads); the parser
+// reads the tokens of Scanner.
+RecognizeResult RecognizeWith(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, TvqRule Start);
 
 // Parses Text from the start symbol Start names (as StartRuleOf); null when it does not parse.
 std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text);

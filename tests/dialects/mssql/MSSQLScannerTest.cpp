@@ -43,7 +43,7 @@ TEST(MSSQLScanner, KeywordTableKinds)
                  {"SeLeCt", kwSELECT},
                  {"F_Version", kwF_VERSION},
                  {"parametrization", kwPARAMETRIZATION},
-                 {"parameterization", -1},
+                 {"parameterization", kwPARAMETRIZATION},
                  {"selects", -1},
                  {"", -1}};
     for (const Case &c : cases)
