@@ -71,6 +71,8 @@ class IvqUnionSubQueryControl : public virtual IvqControl
 {
 public:
     virtual void ScrollInView(TvqNodeControl *Control) = 0;
+    // The client width of the design pane; 0 when the panel has none.
+    virtual int DesignPaneWidth() const { return 0; }
 };
 
 class IvqSubQueryControl : public virtual IvqControl

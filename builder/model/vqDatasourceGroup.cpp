@@ -35,6 +35,30 @@ void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const
     }
 }
 
+TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSource> Source)
+{
+    TvqDatasource *Datasource = nullptr;
+    if (dynamic_cast<TSQLFromQuery *>(Source.get()))
+        Datasource = new TvqDatasourceQuery(this, std::move(Source));
+    else
+        Datasource = new TvqDatasourceObject(this, std::move(Source));
+    FItems.append(Datasource);
+    Datasource->LoadSubQueries(Datasource->FromSource());
+    return Datasource;
+}
+
+TvqDatasource *TvqDatasourceGroup::AddNewDatasource(std::unique_ptr<TSQLFromSource> Source)
+{
+    TvqDatasource *Result = nullptr;
+    vqInUpdate(this, [&] {
+        if (!FFromNode)
+            FFromNode = std::make_unique<TSQLFromGroup>(Context());
+        Result = AppendDatasource(std::move(Source));
+        Changed();
+    });
+    return Result;
+}
+
 void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
 {
     vqInUpdate(this, [&] {
@@ -55,13 +79,7 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
                         std::unique_ptr<TSQLFromGroup>(static_cast<TSQLFromGroup *>(Source.release())));
                     continue;
                 }
-                TvqDatasource *Datasource = nullptr;
-                if (dynamic_cast<TSQLFromQuery *>(Source.get()))
-                    Datasource = new TvqDatasourceQuery(this, std::move(Source));
-                else
-                    Datasource = new TvqDatasourceObject(this, std::move(Source));
-                FItems.append(Datasource);
-                Datasource->LoadSubQueries(Datasource->FromSource());
+                AppendDatasource(std::move(Source));
             }
         }
         Changed();

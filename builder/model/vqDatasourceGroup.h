@@ -7,6 +7,7 @@
 
 class TSQLExpressionItem;
 class TSQLFromGroup;
+class TSQLFromSource;
 class TvqUnionSubQuery;
 
 class TvqDatasourceGroup : public TvqQueryBuilderControlOwner
@@ -34,6 +35,10 @@ public:
     std::unique_ptr<TSQLExpressionItem> ExtractWhereLinks(std::unique_ptr<TSQLExpressionItem> Where);
     std::unique_ptr<TSQLExpressionItem> AddWhereLinkConditions(std::unique_ptr<TSQLExpressionItem> Criteria);
 
+    // A new datasource for Source (of the class its kind asks for), last in FROM order. The group takes
+    // a FROM clause of its own when it had none.
+    TvqDatasource *AddNewDatasource(std::unique_ptr<TSQLFromSource> Source);
+
     // Called by a datasource or nested group that goes away.
     void RemoveItem(TvqQueryBuilderControlOwner *Item) { FItems.removeOne(Item); }
 
@@ -41,6 +46,8 @@ protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
 
 private:
+    TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
+
     TvqUnionSubQuery *FUnionSubQuery;
     std::unique_ptr<TSQLFromGroup> FFromNode;
     QList<TvqQueryBuilderControlOwner *> FItems;

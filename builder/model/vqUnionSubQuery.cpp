@@ -112,16 +112,6 @@ std::unique_ptr<TastNode> TvqUnionSubQuery::BuildASTNode()
     return Block;
 }
 
-bool TvqUnionSubQuery::IsAliasUnique(const QString &Alias) const
-{
-    QList<TvqDatasource *> Datasources;
-    FDatasourceGroup->CollectDatasources(Datasources);
-    for (TvqDatasource *Datasource : Datasources)
-        if (Datasource->GetNameInQuery().compare(Alias, Qt::CaseInsensitive) == 0)
-            return false;
-    return true;
-}
-
 bool TvqUnionSubQuery::DatasourceRemoved(TvqDatasource *Datasource)
 {
     TSQLSubQuerySelectExpression *Own = GetSelectExpression();

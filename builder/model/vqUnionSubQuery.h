@@ -4,6 +4,9 @@
 
 #include "builder/model/vqUnionGroup.h"
 
+#include <QPoint>
+
+class TSQLFromSource;
 class TastTokenIdentifier;
 class TvqDatasourceGroup;
 class TvqSelectList;
@@ -23,8 +26,22 @@ public:
     // Takes S over: FROM, select list, GROUP BY, WHERE and HAVING move into the model; the rest stays.
     void LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> S);
 
-    // Whether no datasource of this block is named Alias (case-insensitive).
+    // Whether no datasource of this block is referred to by the name Alias (case-insensitive).
     bool IsAliasUnique(const QString &Alias) const;
+    // Text, else Text followed by 1, 2, 3 ... : the first name no datasource is referred to by.
+    QString MakeUniqueAlias(const QString &Text) const;
+    // How the block's other clauses refer to Source: its alias, else its object's own name (the last
+    // part), else the CTE it reads; empty for a source without any name.
+    static QString GetSourceReferenceName(const TSQLFromSource *Source);
+
+    // Adding boxes. AddDatasource takes Source over, binds it in this block's name scope, gives it a
+    // unique alias where its name is taken or missing, and puts it last in the top group at Point; a
+    // Point of (0, 0) leaves the box to find a free place. Raises when the builder has no dialect.
+    TvqDatasource *AddDatasource(std::unique_ptr<TSQLFromSource> Source, QPoint Point = QPoint());
+    // A FROM object for ObjectName (parsed as a qualified name), aliased when Alias is not empty.
+    TvqDatasource *AddObject(const QString &ObjectName, const QString &Alias = QString());
+    // The top-left point of the first free cell of the design pane where Datasource's box fits.
+    QPoint FindFreeBoxPosition(TvqDatasource *Datasource) const;
 
     TvqNodeControl *GetTabSheet() const { return GetControl(0); }
     TvqNodeControl *GetUnionButton() const { return GetControl(1); }

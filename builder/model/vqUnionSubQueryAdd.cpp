@@ -1,0 +1,184 @@
+// Adding boxes to a SELECT block: aliases that keep every reference unambiguous, and a free place on
+// the design pane for a box that has none.
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <algorithm>
+#include <climits>
+
+QString TvqUnionSubQuery::GetSourceReferenceName(const TSQLFromSource *Source)
+{
+    if (!Source)
+        return QString();
+    if (TastTokenIdentifier *Alias = Source->AliasName())
+        return Alias->Text();
+    if (TvqMetadataObject *Object = Source->GetMetadataObject())
+        return Object->GetShortName();
+    if (const auto *Object = dynamic_cast<const TSQLFromObject *>(Source)) {
+        if (Object->CTE && Object->CTE->Name)
+            return Object->CTE->Name->Text();
+        if (Object->ObjectName && Object->ObjectName->GetCount() > 0)
+            return Object->ObjectName->GetItem(0)->Text();
+    }
+    return QString();
+}
+
+bool TvqUnionSubQuery::IsAliasUnique(const QString &Alias) const
+{
+    QList<TvqDatasource *> Datasources;
+    FDatasourceGroup->CollectDatasources(Datasources);
+    for (TvqDatasource *Datasource : Datasources)
+        if (GetSourceReferenceName(Datasource->FromSource()).compare(Alias, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+QString TvqUnionSubQuery::MakeUniqueAlias(const QString &Text) const
+{
+    if (IsAliasUnique(Text))
+        return Text;
+    for (int Suffix = 1;; ++Suffix) {
+        const QString Candidate = Text + QString::number(Suffix);
+        if (IsAliasUnique(Candidate))
+            return Candidate;
+    }
+}
+
+TvqDatasource *TvqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> Source, QPoint Point)
+{
+    if (!Context() || !Context()->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    if (!Source)
+        return nullptr;
+    auto Bind = [&] {
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        const_cast<TvqUnionSubQuery *>(this)->CollectNameScope(CTEs, Sources, true);
+        Source->PrepareAndFixup(CTEs, Sources, nullptr);
+    };
+    Bind();
+    const QString Name = GetSourceReferenceName(Source.get());
+    if (Name.isEmpty() || !IsAliasUnique(Name)) {
+        QString Base = Name;
+        if (TvqMetadataObject *Object = Source->GetMetadataObject();
+            Object && !Object->GetAltName().isEmpty())
+            Base = Object->GetAltName();
+        if (Base.isEmpty())
+            Base = dynamic_cast<TSQLFromQuery *>(Source.get()) ? QStringLiteral("Query")
+                                                               : QStringLiteral("Object");
+        std::unique_ptr<TastTokenIdentifier> Alias = Context()->MakeIdentifier(MakeUniqueAlias(Base));
+        if (!Source->Alias)
+            Source->Alias.reset(std::make_unique<TSQLAliasObjectAlias>(Context()));
+        Source->Alias->Name.reset(std::move(Alias));
+        Bind();
+    }
+    TvqDatasource *Result = FDatasourceGroup->AddNewDatasource(std::move(Source));
+    Result->SetLeft(Point.x());
+    Result->SetTop(Point.y());
+    return Result;
+}
+
+TvqDatasource *TvqUnionSubQuery::AddObject(const QString &ObjectName, const QString &Alias)
+{
+    if (!Context() || !Context()->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    std::unique_ptr<TSQLQualifiedName> Name = Context()->ParseQualifiedName(ObjectName);
+    if (!Name)
+        throw Exception(vqLocalizedMessage("vqQBBadObjectName"));
+    std::unique_ptr<TastTokenIdentifier> AliasName;
+    if (!Alias.isEmpty())
+        AliasName = Context()->MakeIdentifier(Alias);
+    return AddDatasource(Context()->NewFromObject(Name.get(), AliasName.get()));
+}
+
+QPoint TvqUnionSubQuery::FindFreeBoxPosition(TvqDatasource *Datasource) const
+{
+    const TvqDesignPaneOptions *Options = Builder() ? Builder()->DesignPaneOptions() : nullptr;
+    const int HorzMargin = Options ? Options->LayoutHorzMargin() : 20;
+    const int VertMargin = Options ? Options->LayoutVertMargin() : 10;
+    const int HorzInterval = Options ? Options->LayoutHorzInterval() : 60;
+    const int VertInterval = Options ? Options->LayoutVertInterval() : 20;
+
+    int Width = 0;
+    if (auto *Panel = dynamic_cast<IvqUnionSubQueryControl *>(GetControl(0)))
+        Width = Panel->DesignPaneWidth();
+    if (Width <= 0)
+        Width = 800;
+    // Boundaries are kept in 64 bits: a box far right or down must not wrap the sums below.
+    std::vector<qint64> Cols{0, Width >= 300 ? Width : 500};
+    std::vector<qint64> Rows{0, INT_MAX};
+
+    QList<TvqDatasource *> All;
+    FDatasourceGroup->CollectDatasources(All);
+    QList<TvqDatasource *> Others;
+    for (TvqDatasource *Other : All) {
+        if (Other == Datasource)
+            continue;
+        Others.append(Other);
+        Cols.push_back(Other->Left());
+        Cols.push_back(qint64(Other->Left()) + Other->Width());
+        Rows.push_back(Other->Top());
+        Rows.push_back(qint64(Other->Top()) + Other->Height());
+    }
+    std::sort(Cols.begin(), Cols.end());
+    std::sort(Rows.begin(), Rows.end());
+
+    const size_t ColCount = Cols.size();
+    const size_t RowCount = Rows.size();
+    // Blocked[row][col]: the last boundary of each list opens no cell.
+    std::vector<std::vector<bool>> Blocked(RowCount, std::vector<bool>(ColCount, false));
+    for (size_t R = 0; R < RowCount; ++R)
+        Blocked[R][ColCount - 1] = true;
+    std::fill(Blocked[RowCount - 1].begin(), Blocked[RowCount - 1].end(), true);
+    auto Span = [](const std::vector<qint64> &Bounds, qint64 From, qint64 To) {
+        size_t First = 0;
+        for (size_t I = 0; I < Bounds.size() && Bounds[I] <= From; ++I)
+            First = I;
+        size_t End = Bounds.size();
+        for (size_t I = 0; I < Bounds.size(); ++I)
+            if (Bounds[I] >= To) {
+                End = I;
+                break;
+            }
+        return std::make_pair(First, End);
+    };
+    for (TvqDatasource *Other : Others) {
+        const auto [C0, C1] = Span(Cols, Other->Left(), qint64(Other->Left()) + Other->Width());
+        const auto [R0, R1] = Span(Rows, Other->Top(), qint64(Other->Top()) + Other->Height());
+        for (size_t R = R0; R < R1; ++R)
+            for (size_t C = C0; C < C1; ++C)
+                Blocked[R][C] = true;
+    }
+
+    const qint64 NeedWidth = qint64(Datasource ? Datasource->Width() : 0) + HorzInterval;
+    const qint64 NeedHeight = qint64(Datasource ? Datasource->Height() : 0) + VertInterval;
+    for (size_t R = 0; R + 1 < RowCount; ++R) {
+        for (size_t C = 0; C + 1 < ColCount; ++C) {
+            if (Blocked[R][C])
+                continue;
+            // The box and the interval after it, from the cell's corner on, touch no blocked cell;
+            // the last boundaries are blocked, so a box past the pane's width never fits.
+            bool Fits = true;
+            for (size_t RR = R; Fits && RR < RowCount && Rows[RR] < Rows[R] + NeedHeight; ++RR)
+                for (size_t CC = C; Fits && CC < ColCount && Cols[CC] < Cols[C] + NeedWidth; ++CC)
+                    Fits = !Blocked[RR][CC];
+            if (!Fits)
+                continue;
+            const qint64 X = Cols[C] + (Cols[C] == 0 ? HorzMargin : HorzInterval);
+            const qint64 Y = Rows[R] + (Rows[R] == 0 ? VertMargin : VertInterval);
+            return QPoint(int(std::min<qint64>(X, INT_MAX)), int(std::min<qint64>(Y, INT_MAX)));
+        }
+    }
+    return QPoint(HorzMargin, VertMargin);
+}
