@@ -4,6 +4,8 @@
 #include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
@@ -39,9 +41,23 @@ void TSQLtSubSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *
                                                    TSQLBuilderSelectFormat *Format)
 {
     Node->DoBuildSQL(Builder, Format);
-    // The limit node writes the line break or space before itself.
-    if (Limit)
+    // The limit node writes the line break or space before itself; a count without bound is written
+    // here, as SQLite's -1.
+    auto *withOffset = dynamic_cast<TSQLLimitOffset *>(Limit.get());
+    if (withOffset && withOffset->Count == kNoRowLimit) {
+        Builder->BeginNode(withOffset);
+        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+        Builder->WriteKeyword(StaticText("Limit"));
+        Builder->Space(3);
+        Builder->WriteNumber(QStringLiteral("-1"));
+        Builder->Space(3);
+        Builder->WriteKeyword(StaticText("Offset"));
+        Builder->Space(3);
+        Builder->WriteNumber(QString::number(withOffset->Offset));
+        Builder->EndNode(withOffset);
+    } else if (Limit) {
         Limit->BuildSQL(Builder, Format);
+    }
 }
 
 void TSQLOrderByItemExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,

@@ -8,6 +8,8 @@
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+#include <cstdint>
+
 class TSQLDatabaseObject;
 class TastTokenIdentifier;
 
@@ -39,6 +41,9 @@ public:
     TastField<TastTokenIdentifier> Name;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
+
+// The row count of a LIMIT part that sets no upper bound, written -1.
+constexpr std::uint64_t kNoRowLimit = ~std::uint64_t(0);
 
 // Writes a statement, then its LIMIT part (a TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset) when set.
 class TSQLtSubSelectStatementExtender : public TastExtender

@@ -13,6 +13,7 @@
 #include "sqlcore/metadata/vqMetadataFetcherFields.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -292,7 +293,7 @@ bool TvqSQLiteSyntaxProvider::GetQueryLimits(TastNode *Statement, QString &Offse
         return false;
     TSQLtSubSelectStatementExtender *extender = StatementExtender(Statement);
     if (auto *limit = extender ? dynamic_cast<TSQLLimit *>(extender->Limit.get()) : nullptr) {
-        Count = QString::number(limit->Count);
+        Count = limit->Count == kNoRowLimit ? QStringLiteral("-1") : QString::number(limit->Count);
         if (auto *withOffset = dynamic_cast<TSQLOffsetLimit *>(limit))
             Offset = QString::number(withOffset->Offset);
     }
@@ -310,6 +311,8 @@ std::unique_ptr<TastNode> TvqSQLiteSyntaxProvider::TransformQueryLimits(TastNode
     const bool hasOffset = !Offset.trimmed().isEmpty();
     const int32_t count = hasCount ? LimitValue(Count, -1) : -1;
     const int32_t offset = hasOffset ? LimitValue(Offset, 0) : 0;
+    // -1 is SQLite's "no limit"; the node keeps it as the largest count, which its extender writes -1.
+    const std::uint64_t rows = count < 0 ? kNoRowLimit : static_cast<std::uint64_t>(count);
     std::unique_ptr<TastNode> copy = astClone(*Statement, Statement->Context());
     copy->UnbindAll(true);
     TSQLtSubSelectStatementExtender *extender = StatementExtender(copy.get());
@@ -318,14 +321,15 @@ std::unique_ptr<TastNode> TvqSQLiteSyntaxProvider::TransformQueryLimits(TastNode
     extender->Limit.reset();
     if (hasOffset) {
         auto limit = std::make_unique<TSQLLimitOffset>(copy->Context());
-        limit->Count = count;
+        limit->Count = rows;
         limit->Offset = offset;
         extender->Limit.reset(std::move(limit));
     } else if (hasCount) {
         auto limit = std::make_unique<TSQLLimit>(copy->Context());
-        limit->Count = count;
+        limit->Count = rows;
         extender->Limit.reset(std::move(limit));
     }
+    RegisterNameBinding();
     TastCTEList ctes;
     TastSourceList sources;
     copy->PrepareAndFixup(ctes, sources, nullptr);

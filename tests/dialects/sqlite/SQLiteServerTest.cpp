@@ -1,0 +1,214 @@
+// The SQLite provider on real databases: the probe, the attached databases, objects and fields (composite
+// keys, names holding quotes, an attached database), and a corpus of statements whose rows are the same
+// before and after being parsed and written back.
+#include "CorpusFile.h"
+#include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
+#include "fixtures/test_servers.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/Query.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using lumora::test::TestServer;
+
+namespace {
+
+class SQLiteServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LUMORA_REQUIRE_SERVER(TestServer::SQLite);
+        Connection = std::make_unique<dac::Connection>(lumora::test::serverSettings(TestServer::SQLite));
+        Connection->connect();
+        Metadata.SetConnection(Connection.get());
+        Context.SetMetadataProvider(&Metadata);
+        Context.SetSyntaxProvider(&Provider);
+        Container = std::make_unique<TvqMetadataContainer>(nullptr, &Context);
+        Context.SetMetadataContainer(Container.get());
+        Exec(QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20), qty INTEGER, "
+                            "price NUMERIC, d TEXT)"));
+        Exec(QStringLiteral(
+            "CREATE TABLE u (a INTEGER NOT NULL, b TEXT NOT NULL, tid INTEGER REFERENCES t(id), "
+            "note TEXT, PRIMARY KEY (a, b))"));
+        Exec(QStringLiteral("CREATE TABLE \"o\"\"dd\" (k INTEGER PRIMARY KEY, v TEXT)"));
+        for (const char *row :
+             {"1, 'ab', 1, 1.5, '2001-02-03'", "2, 'b', 2, 2.25, '2002-03-04'", "3, NULL, 3, 3, '2001-02-03'",
+              "4, 'a%c', NULL, NULL, NULL", "5, 'AB', 2, 0.1, '2010-12-31'"})
+            Exec(QStringLiteral("INSERT INTO t VALUES (%1)").arg(QLatin1String(row)));
+        for (const char *row : {"1, 'x', 1, 'p'", "2, 'y', 1, NULL", "3, 'z', 2, 'q'", "4, 'w', 7, NULL"})
+            Exec(QStringLiteral("INSERT INTO u VALUES (%1)").arg(QLatin1String(row)));
+        ASSERT_TRUE(Other.isValid());
+        const QString path = Other.filePath(QStringLiteral("other.db"));
+        Exec(QStringLiteral("ATTACH DATABASE '%1' AS aux").arg(path));
+        Exec(QStringLiteral("CREATE TABLE aux.w (x INTEGER, y TEXT, PRIMARY KEY (y, x))"));
+        Exec(QStringLiteral("INSERT INTO aux.w VALUES (1, 'one'), (2, 'two')"));
+    }
+    void TearDown() override
+    {
+        if (!Connection)
+            return;
+        Context.SetMetadataContainer(nullptr);
+        Context.SetSyntaxProvider(nullptr);
+        Metadata.SetConnection(nullptr);
+    }
+
+    void Exec(const QString &Sql)
+    {
+        dac::Query q(*Connection);
+        q.setSql(Sql);
+        q.execute();
+    }
+
+    // Every row as one line of its values, in the order the database returns them.
+    QStringList Rows(const QString &Sql)
+    {
+        dac::Query q(*Connection);
+        q.setSql(Sql);
+        q.open();
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+
+    TvqMetadataTable *TableObject(const QString &Database, const QString &Name)
+    {
+        auto table = std::make_unique<TvqMetadataTable>(Container.get(), &Context);
+        TvqMetadataTable *raw = table.get();
+        if (!Database.isEmpty()) {
+            auto database = std::make_unique<TSQLQualifiedName>(&Context);
+            database->Insert(0, TastTokenIdentifier::CreateWithName(&Context, Database, false));
+            raw->SetDatabase(database.get());
+        }
+        auto name = TastTokenIdentifier::CreateWithName(&Context, Name, true);
+        raw->SetName(name.get());
+        Container->AddObject(std::move(table));
+        return raw;
+    }
+
+    QString Described(TvqMetadataObject *Object)
+    {
+        QStringList described;
+        for (int i = 0; i < Object->Fields()->Count(); ++i) {
+            const TvqMetadataField *f = Object->Fields()->GetField(i);
+            described << QStringLiteral("%1 %2 pk=%3 null=%4")
+                             .arg(f->Name()->GetNameStrNoAltNames(), f->FieldTypeName().toLower())
+                             .arg(f->PrimaryKey())
+                             .arg(f->Nullable());
+        }
+        return described.join(u", ");
+    }
+
+    QTemporaryDir Other;
+    std::unique_ptr<dac::Connection> Connection;
+    TvqUniDACMetadataProvider Metadata;
+    TvqSQLiteSyntaxProvider Provider;
+    TvqBaseSQLContext Context;
+    std::unique_ptr<TvqMetadataContainer> Container;
+};
+
+} // namespace
+
+TEST_F(SQLiteServer, TheProbeKnowsSQLite)
+{
+    EXPECT_EQ(Provider.IsSupportConnectedServer(&Metadata, Connection.get()), 2);
+}
+
+TEST_F(SQLiteServer, AttachedDatabasesAreListed)
+{
+    QStringList names;
+    Provider.GetDatabasesList(&Context, Connection.get(), names);
+    EXPECT_TRUE(names.contains(QStringLiteral("main"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("aux"))) << names.join(u',').toStdString();
+    auto main = Provider.GetDefaultDatabaseName(&Context, Connection.get());
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->GetItem(0)->Text().toStdString(), "main");
+}
+
+TEST_F(SQLiteServer, ObjectsOfEachDatabase)
+{
+    auto objectNames = [this](const QString &Database) {
+        Container = std::make_unique<TvqMetadataContainer>(nullptr, &Context);
+        Context.SetMetadataContainer(Container.get());
+        auto database = std::make_unique<TSQLQualifiedName>(&Context);
+        database->Insert(0, TastTokenIdentifier::CreateWithName(&Context, Database, false));
+        Provider.LoadMetadataObjects(&Context, Connection.get(), Container.get(), nullptr, database.get());
+        QStringList names;
+        for (int i = 0; i < Container->Count(); ++i)
+            if (Container->GetItem(i)->Name())
+                names << Container->GetItem(i)->Name()->Text();
+        names.sort();
+        return names.join(u',');
+    };
+    EXPECT_EQ(objectNames(QStringLiteral("main")).toStdString(), "o\"dd,t,u");
+    EXPECT_EQ(objectNames(QStringLiteral("aux")).toStdString(), "w");
+}
+
+TEST_F(SQLiteServer, FieldsFromTheTableInfoPragma)
+{
+    TvqMetadataTable *t = TableObject(QStringLiteral("main"), QStringLiteral("t"));
+    Provider.LoadFieldsByQuery(&Context, Connection.get(), t);
+    EXPECT_EQ(Described(t).toStdString(),
+              "id integer pk=1 null=0, name varchar pk=0 null=1, qty integer pk=0 "
+              "null=1, price numeric pk=0 null=1, d text pk=0 null=1");
+    // Every column of a composite key is a key column, the second one included.
+    TvqMetadataTable *u = TableObject(QString(), QStringLiteral("u"));
+    Provider.LoadFieldsByQuery(&Context, Connection.get(), u);
+    EXPECT_EQ(Described(u).toStdString(),
+              "a integer pk=1 null=0, b text pk=1 null=0, tid integer pk=0 null=1, note text pk=0 null=1");
+    // Names holding quotes, and a table of an attached database.
+    TvqMetadataTable *odd = TableObject(QStringLiteral("main"), QStringLiteral("o\"dd"));
+    Provider.LoadFieldsByQuery(&Context, Connection.get(), odd);
+    EXPECT_EQ(Described(odd).toStdString(), "k integer pk=1 null=1, v text pk=0 null=1");
+    TvqMetadataTable *w = TableObject(QStringLiteral("aux"), QStringLiteral("w"));
+    Provider.LoadFieldsByQuery(&Context, Connection.get(), w);
+    EXPECT_EQ(Described(w).toStdString(), "x integer pk=1 null=1, y text pk=1 null=1");
+}
+
+TEST_F(SQLiteServer, RowsAreTheSameAfterTheRoundTrip)
+{
+    int run = 0;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sqlite_rows.txt"))) {
+        const QString sql = e.Value(QStringLiteral("select"));
+        std::unique_ptr<TSQLSelectStatement> statement;
+        try {
+            statement = Context.ParseSelectStatement(sql);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << e.Where.toStdString() << ": " << error.what();
+            continue;
+        }
+        const QString out = statement->GetSQL(Context.DefaultSQLBuilder());
+        QStringList before;
+        try {
+            before = Rows(sql);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << e.Where.toStdString()
+                          << ": the database rejects the corpus text: " << error.what();
+            continue;
+        }
+        try {
+            EXPECT_EQ(before.join(u'\n').toStdString(), Rows(out).join(u'\n').toStdString())
+                << e.Where.toStdString() << ": " << out.toStdString();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << e.Where.toStdString() << ": " << out.toStdString() << ": " << error.what();
+        }
+        ++run;
+    }
+    EXPECT_GT(run, 30);
+}
