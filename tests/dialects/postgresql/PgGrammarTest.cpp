@@ -14,6 +14,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqWayPoints.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,4 +184,40 @@ TEST(PgGrammar, NestedBracketsStayLinear)
     const RecognizeResult r = PgRecognize(text, PgSQLGrammar().ExpressionOr, true);
     EXPECT_TRUE(r.Accepted) << r.ErrorAt.toStdString();
     EXPECT_EQ(r.Paths, 1);
+}
+
+// A typed literal of DATE, TIME, TIMESTAMP or INTERVAL is read one way only, so many of them keep one
+// complete reading instead of one per combination.
+TEST(PgGrammar, TypedLiteralsKeepOneReading)
+{
+    QString text = QStringLiteral("x IN (DATE '2001-01-01'");
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral(", TIMESTAMP '2001-01-01 10:00', INTERVAL '1 day', TIME '10:00'");
+    text += QStringLiteral(", TIME(3) '10:00', TIMESTAMP WITH TIME ZONE '2001-01-01', INTERVAL(2) '1')");
+    const RecognizeResult r = PgRecognize(text, PgSQLGrammar().ExpressionOr, true);
+    EXPECT_TRUE(r.Accepted) << r.ErrorAt.toStdString();
+    EXPECT_EQ(r.Paths, 1);
+}
+
+// Every statement of the sample corpus (bench/corpus/postgresql.sql, statements separated by lines
+// holding only ";") is accepted.
+TEST(PgGrammar, SampleCorpusIsAccepted)
+{
+    QFile file(QStringLiteral(LUMORA_PG_SAMPLE_CORPUS));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QString statement;
+    int count = 0;
+    for (const QString &line : lines) {
+        if (line.trimmed() != u";") {
+            statement += line + QLatin1Char('\n');
+            continue;
+        }
+        const RecognizeResult r = PgRecognize(statement, PgSQLGrammar().SelectStatement, true);
+        EXPECT_TRUE(r.Accepted) << statement.toStdString() << " rejected at " << r.ErrorAt.toStdString();
+        EXPECT_EQ(r.Paths, 1) << statement.toStdString();
+        statement.clear();
+        ++count;
+    }
+    EXPECT_GE(count, 18);
 }
