@@ -2,8 +2,10 @@
 
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/sqlite/SQLiteParser.h"
 #include "dialects/sqlite/SQLiteScanner.h"
 #include "dialects/sqlite/SQLiteTokens.h"
+#include "sqlcore/parser/vqWayPoints.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -78,4 +80,36 @@ TEST(SQLiteGrammar, ReservedWordsNeedQuotes)
                 .Accepted)
             << word.toStdString();
     }
+}
+
+TEST(SQLiteGrammar, LongExpressionsKeepFewPaths)
+{
+    // Thousands of tokens of prefix operators and nested brackets: the live paths stay few.
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- ~ + ! (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c) & ~d - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") % -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND z NOT LIKE 'a' AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    SQLiteScanner scanner;
+    scanner.ScanText(text);
+    ASSERT_GT(scanner.TokenCount(), 4000);
+    SQLiteParser parser(&scanner, nullptr);
+    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+    list->Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(SqliteGrammar().SelectStatement, *list);
+    parser.Expect(*list, sqlite::kEnd);
+    EXPECT_EQ(list->Count(), 1);
+    TvqQBWayPointListsCache::Release(list);
+    EXPECT_LE(parser.PeakListSize(), 8);
+    RecordProperty("PeakLivePaths", parser.PeakListSize());
 }
