@@ -1,8 +1,6 @@
 // The PostgreSQL grammar: which texts each start symbol accepts and where a rejected text fails; live
 // paths on long expressions stay bounded.
-#include "CorpusFile.h"
 #include "DialectTestSupport.h"
-#include "PgTestSupport.h"
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLScanner.h"
 #include "dialects/postgresql/PGSQLTokens.h"
@@ -154,21 +152,7 @@ TEST(PgGrammar, PrefixOperatorsBeforeLongChains)
 
 TEST(PgGrammar, AcceptAndReject)
 {
-    for (const CorpusEntry &e : PgCorpus("pg_grammar.txt")) {
-        const QString field = e.Fields.front().first;
-        const TvqRule start = PgStartRule(field);
-        ASSERT_TRUE(start.IsValid()) << e.Where.toStdString() << ": unknown start " << field.toStdString();
-        const QString sql = e.Fields.front().second;
-        const RecognizeResult r = PgRecognize(sql, start, field != u"criterion");
-        if (e.Has(QStringLiteral("ok"))) {
-            EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString() << " rejected at "
-                                    << r.ErrorAt.toStdString();
-        } else {
-            EXPECT_FALSE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString();
-            EXPECT_EQ(r.ErrorAt.toStdString(), e.Value(QStringLiteral("error")).toStdString())
-                << e.Where.toStdString() << ": " << sql.toStdString();
-        }
-    }
+    ExpectGrammarCorpus(QStringLiteral("pg_grammar.txt"), PgStartRule, PgRecognize);
 }
 
 // Nested brackets and long operator chains keep a bounded number of live paths (each bracket is read

@@ -1,7 +1,5 @@
 // The PostgreSQL scanner: tokens of a table of texts, the keyword table and the substring search.
-#include "CorpusFile.h"
 #include "DialectTestSupport.h"
-#include "PgTestSupport.h"
 #include "dialects/postgresql/PGSQLScanner.h"
 #include "dialects/postgresql/PGSQLTokens.h"
 
@@ -9,17 +7,7 @@
 
 TEST(PgScanner, TokensOfTheCorpus)
 {
-    for (const CorpusEntry &e : PgCorpus("pg_scanner.txt")) {
-        PGSQLScanner scanner;
-        scanner.ScanText(e.Value(QStringLiteral("sql")));
-        EXPECT_EQ(ShowEscapes(RenderTokens(scanner)).toStdString(),
-                  ShowEscapes(e.Value(QStringLiteral("tokens"))).toStdString())
-            << e.Where.toStdString();
-        if (e.Has(QStringLiteral("at"))) {
-            EXPECT_EQ(TokenPositions(scanner).toStdString(), e.Value(QStringLiteral("at")).toStdString())
-                << e.Where.toStdString();
-        }
-    }
+    ExpectScannerCorpus(QStringLiteral("pg_scanner.txt"), [] { return std::make_unique<PGSQLScanner>(); });
 }
 
 TEST(PgScanner, KeywordTable)
