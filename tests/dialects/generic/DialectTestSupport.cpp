@@ -77,10 +77,12 @@ TvqRule StartRuleOf(const GenericGrammarRules &g, const QString &Field)
 }
 
 RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
-                                bool Strict, bool LookaheadFilters, bool ReuseRuleResults)
+                                bool Strict, bool LookaheadFilters, bool ReuseRuleResults,
+                                int ServerVersionCode)
 {
     Recognizer parser(Grammar, &Scanner);
     parser.StrictConditions = Strict;
+    parser.ServerVersionCode = ServerVersionCode;
     parser.UseLookaheadFilters = LookaheadFilters;
     parser.ReuseRuleResults = ReuseRuleResults;
     return RecognizeWith(parser, Scanner, Start);

@@ -1,0 +1,399 @@
+#include "dialects/interbase/FBGrammar.h"
+
+#include "dialects/generic/GenericGrammar.h"
+#include "dialects/interbase/FBTokens.h"
+#include "sqlcore/parser/vqBaseParser.h"
+
+using namespace fb;
+
+namespace {
+
+// Only paths whose token Places on is one of Kinds.
+TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(Places, Kinds, kMaxKind);
+}
+
+// Only while the parser's server version is at least Code.
+TvqGuard FromVersion(int Code)
+{
+    return TvqGuard::Only([Code](const TvqBaseParser &P) { return P.ServerVersionCode >= Code; });
+}
+
+} // namespace
+
+FBGrammar::FBGrammar()
+{
+    for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
+             {&SelectStatement, "SelectStatement"},
+             {&SubSelectStatement, "SubSelectStatement"},
+             {&WithClause, "WithClause"},
+             {&WithClauseItem, "WithClauseItem"},
+             {&AliasExpressionsList, "AliasExpressionsList"},
+             {&ExpressionAlias, "ExpressionAlias"},
+             {&UnionChain, "UnionChain"},
+             {&SubQuerySelectExpression, "SubQuerySelectExpression"},
+             {&SelectClause, "SelectClause"},
+             {&SelectItems, "SelectItems"},
+             {&SelectItem, "SelectItem"},
+             {&FromClause, "FromClause"},
+             {&FromList, "FromList"},
+             {&FromSource, "FromSource"},
+             {&JoinPart, "JoinPart"},
+             {&ObjectAlias, "ObjectAlias"},
+             {&GroupByList, "GroupByList"},
+             {&OrderByClause, "OrderByClause"},
+             {&OrderByItem, "OrderByItem"},
+             {&RowsClause, "RowsClause"},
+             {&ForUpdateClause, "ForUpdateClause"},
+             {&ObjectColumn, "ObjectColumn"},
+             {&DatabaseObject, "DatabaseObject"},
+             {&Identifier, "Identifier"},
+             {&StringLiteral, "StringLiteral"},
+             {&ExpressionOr, "ExpressionOr"},
+             {&ExpressionAnd, "ExpressionAnd"},
+             {&ExpressionNot, "ExpressionNot"},
+             {&Predicate, "Predicate"},
+             {&PredicateTail, "PredicateTail"},
+             {&CompWithSubQuery, "CompWithSubQuery"},
+             {&ExpressionsList, "ExpressionsList"},
+             {&Expression, "Expression"},
+             {&ExpressionAdditive, "ExpressionAdditive"},
+             {&ExpressionMultiplicative, "ExpressionMultiplicative"},
+             {&ExpressionUnary, "ExpressionUnary"},
+             {&Primary, "Primary"},
+             {&Constant, "Constant"},
+             {&FunctionCall, "FunctionCall"},
+             {&QualifiedName, "QualifiedName"},
+             {&ExpressionsListOpt, "ExpressionsListOpt"},
+             {&CaseFunction, "CaseFunction"},
+             {&Cast, "Cast"},
+             {&Iif, "Iif"},
+             {&Extract, "Extract"},
+             {&Substring, "Substring"},
+             {&DateAdd, "DateAdd"},
+             {&DateDiff, "DateDiff"},
+             {&Overlay, "Overlay"},
+             {&Position, "Position"},
+             {&Trim, "Trim"},
+             {&DataType, "DataType"},
+             {&StandardType, "StandardType"},
+             {&TypeUser, "TypeUser"},
+             {&PlanClause, "PlanClause"},
+             {&PlanExpression, "PlanExpression"},
+             {&PlanItemList, "PlanItemList"},
+             {&PlanSort, "PlanSort"},
+             {&PlanJoin, "PlanJoin"},
+             {&PlanMerge, "PlanMerge"},
+             {&PlanSortBody, "PlanSortBody"},
+             {&PlanJoinBody, "PlanJoinBody"},
+             {&PlanMergeBody, "PlanMergeBody"},
+             {&PlanItem, "PlanItem"},
+             {&PlanNatural, "PlanNatural"},
+             {&PlanIndexed, "PlanIndexed"},
+             {&PlanOrdered, "PlanOrdered"},
+             {&PlanIndexList, "PlanIndexList"}})
+        *rule = G.Rule(name);
+    // Single-token choices, inlined where they stand.
+    for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
+             {&KeywordIdentifier, "KeywordIdentifier"},
+             {&ComparisonOperator, "ComparisonOperator"},
+             {&LeftRightName, "LeftRightName"},
+             {&ExtractPart, "ExtractPart"},
+             {&ExtractDateTimePart, "ExtractDateTimePart"},
+             {&ExtractTimeZonePart, "ExtractTimeZonePart"},
+             {&ExtractDatePart, "ExtractDatePart"},
+             {&CharacterType, "CharacterType"}})
+        *rule = G.Rule(name, true);
+
+    DefineQueries();
+    DefineConditions();
+    DefineExpressions();
+    DefinePlan();
+    for (TvqRule r : {SelectStatement, SubSelectStatement, DatabaseObject, Expression, SelectItem,
+                      ExpressionOr, FromSource, Identifier})
+        G.Start(r);
+    G.Finish();
+}
+
+void FBGrammar::DefineQueries()
+{
+    // SelectStatement: [ WithClause ] UnionChain [ OrderByClause ] [ RowsClause ] [ ForUpdateClause ] [ ';' ]
+    G.Define(SelectStatement, Opt(N(WithClause)) + N(UnionChain) + Opt(N(OrderByClause)) +
+                                  Opt(N(RowsClause)) + Opt(N(ForUpdateClause)) + Opt(T(kSemicolon)));
+    // SubSelectStatement: UnionChain [ OrderByClause ] [ RowsClause ]
+    G.Define(SubSelectStatement, N(UnionChain) + Opt(N(OrderByClause)) + Opt(N(RowsClause)));
+    // WithClause: WITH [ RECURSIVE ] WithClauseItem { ',' WithClauseItem }
+    G.Define(WithClause,
+             T(kwWITH) + Opt(T(kwRECURSIVE)) + N(WithClauseItem) + Loop(T(kComma) + N(WithClauseItem)));
+    // WithClauseItem: Identifier [ '(' AliasExpressionsList ')' ] AS '(' SubSelectStatement ')'
+    G.Define(WithClauseItem, N(Identifier) + Opt(T(kLParen) + N(AliasExpressionsList) + T(kRParen)) +
+                                 T(kwAS) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
+    // AliasExpressionsList: ExpressionAlias { ',' ExpressionAlias }
+    G.Define(AliasExpressionsList, N(ExpressionAlias) + Loop(T(kComma) + N(ExpressionAlias)));
+    // ExpressionAlias: (0) Identifier | (1) StringLiteral
+    G.Define(ExpressionAlias, Alt({N(Identifier), N(StringLiteral)}));
+    // UnionChain: SubQuerySelectExpression { UNION [ ALL ] SubQuerySelectExpression }
+    G.Define(UnionChain,
+             N(SubQuerySelectExpression) + Loop(T(kwUNION) + Opt(T(kwALL)) + N(SubQuerySelectExpression)));
+    // SubQuerySelectExpression: SelectClause [ FromClause ] [ WHERE ExpressionOr ] [ GroupByList ]
+    //                           [ HAVING ExpressionOr ] [ PlanClause ]
+    G.Define(SubQuerySelectExpression, N(SelectClause) + Opt(N(FromClause)) +
+                                           Opt(T(kwWHERE) + N(ExpressionOr)) + Opt(N(GroupByList)) +
+                                           Opt(T(kwHAVING) + N(ExpressionOr)) + Opt(N(PlanClause)));
+    // SelectClause: SELECT [ TRANSACTION Identifier ] [ FIRST Primary [ SKIP Primary ] ]
+    //               [ (0) ALL | (1) DISTINCT ] SelectItems
+    G.Define(SelectClause, T(kwSELECT) + Opt(T(kwTRANSACTION) + N(Identifier)) +
+                               Opt(T(kwFIRST) + N(Primary) + Opt(T(kwSKIP) + N(Primary))) +
+                               Opt(AnyOf({kwALL, kwDISTINCT})) + N(SelectItems));
+    // SelectItems: [ SelectItem { ',' SelectItem } ]
+    G.Define(SelectItems, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
+    // SelectItem: (0) '*' | (1) DatabaseObject '.*' | (2) Expression [ [ AS ] ExpressionAlias ]
+    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObject) + T(kDotStar)).If(Ahead(2, {kDotStar})),
+                              N(Expression) + Opt(Opt(T(kwAS)) + N(ExpressionAlias))}));
+    // FromClause: FROM [ FromList ]
+    G.Define(FromClause, T(kwFROM) + Opt(N(FromList)));
+    // FromList: FromSource { JoinPart }
+    G.Define(FromList, N(FromSource) + Loop(N(JoinPart)));
+    // FromSource: (0) '(' SubSelectStatement ')' [ ObjectAlias ], from version 20 | (1) '(' FromList ')'
+    //           | (2) DatabaseObject '(' ExpressionsListOpt ')' [ ObjectAlias ] | (3) DatabaseObject [
+    //           ObjectAlias ]
+    G.Define(FromSource,
+             Alt({(T(kLParen) + N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias))).If(FromVersion(20)),
+                  T(kLParen) + N(FromList) + T(kRParen),
+                  (N(DatabaseObject) + T(kLParen) + N(ExpressionsListOpt) + T(kRParen) + Opt(N(ObjectAlias)))
+                      .If(Ahead(2, {kLParen})),
+                  N(DatabaseObject) + Opt(N(ObjectAlias))}));
+    // JoinPart: (0) ',' FromSource
+    //         | (1) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ] JOIN FromSource
+    //           [ JoinPart { JoinPart } ] ON ExpressionOr
+    G.Define(JoinPart,
+             Alt({T(kComma) + N(FromSource),
+                  Opt(Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))})) + T(kwJOIN) +
+                      N(FromSource) + Opt(N(JoinPart) + Loop(N(JoinPart))) + T(kwON) + N(ExpressionOr)}));
+    // ObjectAlias: [ AS ] Identifier
+    G.Define(ObjectAlias, Opt(T(kwAS)) + N(Identifier));
+    // GroupByList: GROUP BY Expression { ',' Expression }
+    G.Define(GroupByList, T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression)));
+    // OrderByClause: ORDER BY OrderByItem { ',' OrderByItem }
+    G.Define(OrderByClause, T(kwORDER) + T(kwBY) + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
+    // OrderByItem: Expression [ (0) ASC | (1) DESC ] [ NULLS ( (0) FIRST | (1) LAST ) ]
+    G.Define(OrderByItem,
+             N(Expression) + Opt(AnyOf({kwASC, kwDESC})) + Opt(T(kwNULLS) + AnyOf({kwFIRST, kwLAST})));
+    // RowsClause: ROWS Expression [ TO Expression ]
+    G.Define(RowsClause, T(kwROWS) + N(Expression) + Opt(T(kwTO) + N(Expression)));
+    // ForUpdateClause: FOR UPDATE [ OF ObjectColumn { ',' ObjectColumn } ]
+    G.Define(ForUpdateClause,
+             T(kwFOR) + T(kwUPDATE) + Opt(T(kwOF) + N(ObjectColumn) + Loop(T(kComma) + N(ObjectColumn))));
+    // ObjectColumn: [ Identifier '.' ] Identifier
+    G.Define(ObjectColumn, DottedLevel(N(Identifier) + T(kDot), 2, kDot, kMaxKind) + N(Identifier));
+    // DatabaseObject: Identifier
+    G.Define(DatabaseObject, N(Identifier));
+    // Identifier: (0) Identifier | (1) QuotedIdentifier | (2) KeywordIdentifier
+    G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)}));
+    // KeywordIdentifier: AVG | SUM | COUNT | MAX | MIN | IIF | TRUE | FALSE | TRIM
+    G.Define(KeywordIdentifier, AnyOf({kwAVG, kwSUM, kwCOUNT, kwMAX, kwMIN, kwIIF, kwTRUE, kwFALSE, kwTRIM}));
+    // StringLiteral: (0) String | (1) HexString
+    G.Define(StringLiteral, AnyOf({kString, kHexString}));
+}
+
+void FBGrammar::DefineConditions()
+{
+    G.Define(ExpressionOr, N(ExpressionAnd) + Loop(T(kwOR) + N(ExpressionAnd)));
+    G.Define(ExpressionAnd, N(ExpressionNot) + Loop(T(kwAND) + N(ExpressionNot)));
+    // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT | (1) Predicate
+    G.Define(ExpressionNot,
+             Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
+                  N(Predicate)}));
+    // Predicate: (0) '(' ExpressionOr ')' | (1) Expression PredicateTail
+    //          | (2) PredicateTail, only in criterion mode
+    //          | (3) EXISTS '(' SubSelectStatement ')' | (4) SINGULAR '(' SubSelectStatement ')'
+    G.Define(Predicate, Alt({T(kLParen) + N(ExpressionOr) + T(kRParen), N(Expression) + N(PredicateTail),
+                             N(PredicateTail).If(TvqGuard::InCriterionMode()),
+                             T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
+                             T(kwSINGULAR) + T(kLParen) + N(SubSelectStatement) + T(kRParen)}));
+    // PredicateTail: (0) '=' ( (0) TRUE | (1) FALSE ), only in criterion mode
+    //   | (1) ComparisonOperator ( (0) Expression | (1) CompWithSubQuery )
+    //   | (2) IS [ NOT ] NULL | (3) IS [ NOT ] DISTINCT FROM Expression
+    //   | (4) [ NOT ] LIKE Expression [ ESCAPE Expression ]
+    //   | (5) [ NOT ] SIMILAR TO Expression [ ESCAPE Expression ], from version 25
+    //   | (6) [ NOT ] BETWEEN Expression AND Expression
+    //   | (7) [ NOT ] IN '(' ( (0) SubSelectStatement | (1) ExpressionsList ) ')'
+    //   | (8) [ NOT ] CONTAINING Expression | (9) [ NOT ] STARTING [ WITH ] Expression
+    G.Define(PredicateTail,
+             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+                  N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
+                  T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+                  T(kwIS) + Opt(T(kwNOT)) + T(kwDISTINCT) + T(kwFROM) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+                  (Opt(T(kwNOT)) + T(kwSIMILAR) + T(kwTO) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)))
+                      .If(FromVersion(25)),
+                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(SubSelectStatement), N(ExpressionsList)}) +
+                      T(kRParen),
+                  Opt(T(kwNOT)) + T(kwCONTAINING) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwSTARTING) + Opt(T(kwWITH)) + N(Expression)}));
+    // ComparisonOperator: '=' | '<' | '>' | '<=' | '>=' | '!<' | '!>' | '<>' | '!='
+    G.Define(ComparisonOperator, AnyOf({kEq, kLess, kGreater, kLessEqual, kGreaterEqual, kNotLess,
+                                        kNotGreater, kNotEqual, kBangEqual}));
+    // CompWithSubQuery: ( (0) ALL | (1) SOME | (2) ANY ) '(' SubSelectStatement ')'
+    G.Define(CompWithSubQuery,
+             AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
+    G.Define(ExpressionsList, N(Expression) + Loop(T(kComma) + N(Expression)));
+}
+
+void FBGrammar::DefineExpressions()
+{
+    G.Define(Expression, N(ExpressionAdditive));
+    G.Define(ExpressionAdditive, N(ExpressionMultiplicative) +
+                                     Loop(AnyOf({kPlus, kMinus, kConcat}) + N(ExpressionMultiplicative)));
+    G.Define(ExpressionMultiplicative,
+             N(ExpressionUnary) + Loop(AnyOf({kStar, kSlash}) + N(ExpressionUnary)));
+    // ExpressionUnary: (0) ( '-' | '+' | '~' ) ExpressionUnary | (1) Primary
+    G.Define(ExpressionUnary, Alt({AnyOf({kMinus, kPlus, kTilde}) + N(ExpressionUnary), N(Primary)}));
+    // Primary: (0) '(' Expression ')' | (1) Constant | (2) ObjectColumn | (3) FunctionCall
+    //   | (4) '(' SubSelectStatement ')' | (5) CaseFunction, from version 15 | (6) Cast | (7) Iif
+    //   | (8) Extract | (9) Substring | (10) DateAdd | (11) DateDiff | (12) Overlay | (13) Position
+    //   | (14) Trim | (15) '?' parameter | (16) ':' parameter | (17) '@' parameter
+    // Only a name followed by '(' or '.' can be a call; '(' SELECT opens a sub-query.
+    G.Define(Primary,
+             Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})),
+                  N(Constant), N(ObjectColumn), N(FunctionCall).If(Ahead(2, {kLParen, kDot})),
+                  (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(Ahead(2, {kwSELECT})),
+                  N(CaseFunction).If(FromVersion(15)), N(Cast), N(Iif), N(Extract), N(Substring), N(DateAdd),
+                  N(DateDiff), N(Overlay), N(Position), N(Trim), T(kQuestionParameter), T(kColonParameter),
+                  T(kAtParameter)}));
+    // Constant: (0) Integer | (1) Float | (2) NULL | (3) StringLiteral | (4) HexNumber | (5) USER
+    //   | (6) RDB$DB_KEY | (7) TIME StringLiteral | (8) DATE StringLiteral | (9) TIMESTAMP StringLiteral
+    //   | (10) CURRENT_DATE | (11) CURRENT_TIME | (12) CURRENT_TIMESTAMP | (13) CURRENT_CONNECTION
+    //   | (14) CURRENT_ROLE | (15) CURRENT_USER | (16) CURRENT_TRANSACTION
+    G.Define(Constant, Alt({T(kInteger), T(kFloat), T(kwNULL), N(StringLiteral), T(kHexNumber), T(kwUSER),
+                            T(kwRDB_DB_KEY), T(kwTIME) + N(StringLiteral), T(kwDATE) + N(StringLiteral),
+                            T(kwTIMESTAMP) + N(StringLiteral), T(kwCURRENT_DATE), T(kwCURRENT_TIME),
+                            T(kwCURRENT_TIMESTAMP), T(kwCURRENT_CONNECTION), T(kwCURRENT_ROLE),
+                            T(kwCURRENT_USER), T(kwCURRENT_TRANSACTION)}));
+    // FunctionCall: ( (0) LeftRightName | (1) QualifiedName ) '('
+    //               ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsListOpt ) ')'
+    G.Define(FunctionCall, Alt({N(LeftRightName), N(QualifiedName)}) + T(kLParen) +
+                               Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ExpressionsListOpt)}) +
+                               T(kRParen));
+    // LeftRightName: (0) LEFT | (1) RIGHT
+    G.Define(LeftRightName, AnyOf({kwLEFT, kwRIGHT}));
+    // QualifiedName: { Identifier '.' } Identifier
+    G.Define(QualifiedName, Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) + N(Identifier));
+    // ExpressionsListOpt: [ Expression { ',' Expression } ]
+    G.Define(ExpressionsListOpt, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
+    // CaseFunction: CASE ( (0) Expression WHEN Expression THEN Expression { WHEN Expression THEN Expression }
+    //   | (1) WHEN ExpressionOr THEN Expression { WHEN ExpressionOr THEN Expression } )
+    //   [ ELSE Expression ] END
+    G.Define(CaseFunction, T(kwCASE) +
+                               Alt({N(Expression) + T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression) +
+                                        Loop(T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression)),
+                                    T(kwWHEN) + N(ExpressionOr) + T(kwTHEN) + N(Expression) +
+                                        Loop(T(kwWHEN) + N(ExpressionOr) + T(kwTHEN) + N(Expression))}) +
+                               Opt(T(kwELSE) + N(Expression)) + T(kwEND));
+    // Cast: CAST '(' Expression AS DataType ')'
+    G.Define(Cast, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
+    // Iif: IIF '(' ExpressionOr ',' Expression ',' Expression ')'
+    G.Define(Iif, T(kwIIF) + T(kLParen) + N(ExpressionOr) + T(kComma) + N(Expression) + T(kComma) +
+                      N(Expression) + T(kRParen));
+    // Extract: EXTRACT '(' ExtractPart FROM Expression ')'
+    G.Define(Extract, T(kwEXTRACT) + T(kLParen) + N(ExtractPart) + T(kwFROM) + N(Expression) + T(kRParen));
+    // Substring: SUBSTRING '(' Expression FROM Expression [ FOR Expression ] ')'
+    G.Define(Substring, T(kwSUBSTRING) + T(kLParen) + N(Expression) + T(kwFROM) + N(Expression) +
+                            Opt(T(kwFOR) + N(Expression)) + T(kRParen));
+    // DateAdd: DATEADD '(' ( (0) Expression ExtractDateTimePart TO Expression
+    //                      | (1) ExtractDateTimePart ',' Expression ',' Expression ) ')'
+    G.Define(DateAdd,
+             T(kwDATEADD) + T(kLParen) +
+                 Alt({N(Expression) + N(ExtractDateTimePart) + T(kwTO) + N(Expression),
+                      N(ExtractDateTimePart) + T(kComma) + N(Expression) + T(kComma) + N(Expression)}) +
+                 T(kRParen));
+    // DateDiff: DATEDIFF '(' ExtractDateTimePart ( (0) FROM Expression TO Expression
+    //                                            | (1) ',' Expression ',' Expression ) ')'
+    G.Define(DateDiff, T(kwDATEDIFF) + T(kLParen) + N(ExtractDateTimePart) +
+                           Alt({T(kwFROM) + N(Expression) + T(kwTO) + N(Expression),
+                                T(kComma) + N(Expression) + T(kComma) + N(Expression)}) +
+                           T(kRParen));
+    // Overlay: OVERLAY '(' Expression PLACING Expression FROM Expression [ FOR Expression ] ')'
+    G.Define(Overlay, T(kwOVERLAY) + T(kLParen) + N(Expression) + T(kwPLACING) + N(Expression) + T(kwFROM) +
+                          N(Expression) + Opt(T(kwFOR) + N(Expression)) + T(kRParen));
+    // Position: POSITION '(' ( (0) Expression IN Expression | (1) Expression ',' Expression [ ',' Expression
+    // ] ) ')'
+    G.Define(Position, T(kwPOSITION) + T(kLParen) +
+                           Alt({N(Expression) + T(kwIN) + N(Expression),
+                                N(Expression) + T(kComma) + N(Expression) + Opt(T(kComma) + N(Expression))}) +
+                           T(kRParen));
+    // Trim: TRIM '(' [ (0) BOTH | (1) LEADING | (2) TRAILING ] [ Expression ] FROM Expression ')'
+    G.Define(Trim, T(kwTRIM) + T(kLParen) + Opt(AnyOf({kwBOTH, kwLEADING, kwTRAILING})) + Opt(N(Expression)) +
+                       T(kwFROM) + N(Expression) + T(kRParen));
+    // ExtractPart: (0) ExtractDateTimePart | (1) ExtractTimeZonePart | (2) WEEKDAY | (3) YEARDAY
+    G.Define(ExtractPart, Alt({N(ExtractDateTimePart), N(ExtractTimeZonePart), T(kwWEEKDAY), T(kwYEARDAY)}));
+    // ExtractDateTimePart: (0) ExtractDatePart | (1) SECOND | (2) MILLISECOND
+    G.Define(ExtractDateTimePart, Alt({N(ExtractDatePart), T(kwSECOND), T(kwMILLISECOND)}));
+    // ExtractTimeZonePart: (0) TIMEZONE_HOUR | (1) TIMEZONE_MINUTE
+    G.Define(ExtractTimeZonePart, AnyOf({kwTIMEZONE_HOUR, kwTIMEZONE_MINUTE}));
+    // ExtractDatePart: YEAR | MONTH | WEEK | DAY | HOUR | MINUTE
+    G.Define(ExtractDatePart, AnyOf({kwYEAR, kwMONTH, kwWEEK, kwDAY, kwHOUR, kwMINUTE}));
+    // DataType: (0) TypeUser | (1) StandardType
+    G.Define(DataType, Alt({N(TypeUser), N(StandardType)}));
+    G.Define(TypeUser, N(QualifiedName));
+    // StandardType: (0) SMALLINT | (1) INT | (2) INTEGER | (3) BIGINT | (4) FLOAT | (5) DOUBLE PRECISION
+    //   | (6) DATE | (7) TIME | (8) TIMESTAMP | (9) BLOB | (10) CharacterType [ '(' Integer ')' ]
+    //   | (11) ( (0) DECIMAL | (1) NUMERIC ) [ '(' Integer [ ',' Integer ] ')' ]
+    G.Define(StandardType,
+             Alt({T(kwSMALLINT), T(kwINT), T(kwINTEGER), T(kwBIGINT), T(kwFLOAT),
+                  T(kwDOUBLE) + T(kwPRECISION), T(kwDATE), T(kwTIME), T(kwTIMESTAMP), T(kwBLOB),
+                  N(CharacterType) + Opt(T(kLParen) + T(kInteger) + T(kRParen)),
+                  AnyOf({kwDECIMAL, kwNUMERIC}) +
+                      Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen))}));
+    // CharacterType: (0) NCHAR [ VARYING ] | (1) VARCHAR
+    //              | (2) [ NATIONAL ] ( (0) CHAR | (1) CHARACTER ) [ VARYING ]
+    G.Define(CharacterType, Alt({T(kwNCHAR) + Opt(T(kwVARYING)), T(kwVARCHAR),
+                                 Opt(T(kwNATIONAL)) + AnyOf({kwCHAR, kwCHARACTER}) + Opt(T(kwVARYING))}));
+}
+
+void FBGrammar::DefinePlan()
+{
+    // PlanClause: PLAN PlanExpression
+    G.Define(PlanClause, T(kwPLAN) + N(PlanExpression));
+    // PlanExpression: (0) '(' PlanItemList ')' | (1) PlanSort | (2) PlanJoin | (3) PlanMerge
+    //               | (4) '(' PlanExpression ')'
+    G.Define(PlanExpression,
+             Alt({T(kLParen) + N(PlanItemList) + T(kRParen), N(PlanSort).If(Ahead(2, {kLParen})), N(PlanJoin),
+                  N(PlanMerge), T(kLParen) + N(PlanExpression) + T(kRParen)}));
+    // PlanItemList: PlanItem { PlanItem }
+    G.Define(PlanItemList, N(PlanItem) + Loop(N(PlanItem)));
+    // PlanSort: SORT '(' PlanSortBody ')'
+    G.Define(PlanSort, T(kwSORT) + T(kLParen) + N(PlanSortBody) + T(kRParen));
+    // PlanJoin: JOIN '(' PlanJoinBody ')'
+    G.Define(PlanJoin, T(kwJOIN) + T(kLParen) + N(PlanJoinBody) + T(kRParen));
+    // PlanMerge: [ SORT ] MERGE '(' PlanMergeBody ')'
+    G.Define(PlanMerge, Opt(T(kwSORT)) + T(kwMERGE) + T(kLParen) + N(PlanMergeBody) + T(kRParen));
+    // PlanSortBody: (0) PlanItemList | (1) '(' PlanSortBody ')'
+    G.Define(PlanSortBody, Alt({N(PlanItemList), T(kLParen) + N(PlanSortBody) + T(kRParen)}));
+    // PlanJoinBody: (0) PlanItemList { ',' PlanItemList } | (1) '(' PlanMergeBody ')'
+    G.Define(PlanJoinBody, Alt({N(PlanItemList) + Loop(T(kComma) + N(PlanItemList)),
+                                T(kLParen) + N(PlanMergeBody) + T(kRParen)}));
+    // PlanMergeBody: (0) PlanSort ',' PlanSort | (1) '(' PlanMergeBody ')'
+    G.Define(PlanMergeBody,
+             Alt({N(PlanSort) + T(kComma) + N(PlanSort), T(kLParen) + N(PlanMergeBody) + T(kRParen)}));
+    // PlanItem: (0) PlanNatural | (1) PlanIndexed | (2) PlanOrdered; the word after the name decides.
+    G.Define(PlanItem, Alt({N(PlanNatural).If(Ahead(2, {kwNATURAL})), N(PlanIndexed).If(Ahead(2, {kwINDEX})),
+                            N(PlanOrdered).If(Ahead(2, {kwORDER}))}));
+    // PlanNatural: DatabaseObject NATURAL
+    G.Define(PlanNatural, N(DatabaseObject) + T(kwNATURAL));
+    // PlanIndexed: DatabaseObject PlanIndexList
+    G.Define(PlanIndexed, N(DatabaseObject) + N(PlanIndexList));
+    // PlanOrdered: DatabaseObject ORDER Identifier [ PlanIndexList ]
+    G.Define(PlanOrdered, N(DatabaseObject) + T(kwORDER) + N(Identifier) + Opt(N(PlanIndexList)));
+    // PlanIndexList: INDEX '(' Identifier { ',' Identifier } ')'
+    G.Define(PlanIndexList,
+             T(kwINDEX) + T(kLParen) + N(Identifier) + Loop(T(kComma) + N(Identifier)) + T(kRParen));
+}
+
+const FBGrammar &FirebirdGrammar()
+{
+    static const FBGrammar grammar;
+    return grammar;
+}

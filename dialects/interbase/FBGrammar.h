@@ -1,0 +1,44 @@
+// The Firebird grammar, written as data in the grammar notation: rules with numbered alternatives,
+// options and loops, one per production of the dialect (query structure, conditions and expressions,
+// the PLAN clause). The recogniser and the tree builders both walk this one description, so the
+// decisions they record and read back are the same by construction.
+//
+// The parser's ServerVersionCode gates three forms: CASE (15 and up), a derived table in FROM (20 and
+// up) and SIMILAR TO (25 and up). In criterion mode (StrictConditions False) a predicate may lack its
+// subject, and "= TRUE" / "= FALSE" compare with the constants.
+#pragma once
+
+#include "sqlcore/parser/vqGrammar.h"
+
+struct FBGrammar
+{
+    TvqGrammar G;
+
+    // Query structure.
+    TvqRule SelectStatement, SubSelectStatement, WithClause, WithClauseItem, AliasExpressionsList,
+        ExpressionAlias, UnionChain, SubQuerySelectExpression, SelectClause, SelectItems, SelectItem,
+        FromClause, FromList, FromSource, JoinPart, ObjectAlias, GroupByList, OrderByClause, OrderByItem,
+        RowsClause, ForUpdateClause, ObjectColumn, DatabaseObject, Identifier, KeywordIdentifier,
+        StringLiteral;
+    // Conditions and expressions.
+    TvqRule ExpressionOr, ExpressionAnd, ExpressionNot, Predicate, PredicateTail, ComparisonOperator,
+        CompWithSubQuery, ExpressionsList, Expression, ExpressionAdditive, ExpressionMultiplicative,
+        ExpressionUnary, Primary, Constant, FunctionCall, LeftRightName, QualifiedName, ExpressionsListOpt,
+        CaseFunction, Cast, Iif, Extract, Substring, DateAdd, DateDiff, Overlay, Position, Trim, ExtractPart,
+        ExtractDateTimePart, ExtractTimeZonePart, ExtractDatePart, DataType, StandardType, CharacterType,
+        TypeUser;
+    // The PLAN clause.
+    TvqRule PlanClause, PlanExpression, PlanItemList, PlanSort, PlanJoin, PlanMerge, PlanSortBody,
+        PlanJoinBody, PlanMergeBody, PlanItem, PlanNatural, PlanIndexed, PlanOrdered, PlanIndexList;
+
+    FBGrammar();
+
+private:
+    void DefineQueries();
+    void DefineConditions();
+    void DefineExpressions();
+    void DefinePlan();
+};
+
+// The one shared, finished grammar (read-only, so every thread's parsers share it).
+const FBGrammar &FirebirdGrammar();

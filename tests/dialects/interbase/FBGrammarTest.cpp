@@ -1,0 +1,124 @@
+// The Firebird grammar: the accept/reject corpus (at server version 2.5), the forms each server version
+// gates, and the reserved words.
+#include "dialects/interbase/FBGrammar.h"
+
+#include "CorpusFile.h"
+#include "DialectTestSupport.h"
+#include "dialects/interbase/FBScanner.h"
+#include "dialects/interbase/FBTokens.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, int Version = 25,
+                          bool Filters = true)
+{
+    FBScanner scanner;
+    scanner.ScanText(Text);
+    return RecognizeTokens(FirebirdGrammar().G, scanner, Start, Strict, Filters, true, Version);
+}
+
+TvqRule StartOf(const QString &Field)
+{
+    const FBGrammar &g = FirebirdGrammar();
+    if (Field == u"select")
+        return g.SelectStatement;
+    if (Field == u"subquery")
+        return g.SubSelectStatement;
+    if (Field == u"object")
+        return g.DatabaseObject;
+    if (Field == u"expression")
+        return g.Expression;
+    if (Field == u"item")
+        return g.SelectItem;
+    if (Field == u"condition" || Field == u"criterion")
+        return g.ExpressionOr;
+    if (Field == u"from")
+        return g.FromSource;
+    if (Field == u"name")
+        return g.Identifier;
+    return TvqRule{};
+}
+
+} // namespace
+
+TEST(FbGrammar, AcceptsAndRejectsTheCorpus)
+{
+    ExpectGrammarCorpus(
+        QStringLiteral("fb_grammar.txt"), StartOf,
+        [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
+}
+
+TEST(FbGrammar, FiltersChangeNothing)
+{
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("fb_grammar.txt"))) {
+        const auto &[field, sql] = e.Fields.front();
+        const RecognizeResult with = Recognize(sql, StartOf(field), field != u"criterion", 25, true);
+        const RecognizeResult without = Recognize(sql, StartOf(field), field != u"criterion", 25, false);
+        EXPECT_EQ(with.Accepted, without.Accepted) << e.Where.toStdString();
+        EXPECT_EQ(with.ErrorAt.toStdString(), without.ErrorAt.toStdString()) << e.Where.toStdString();
+    }
+}
+
+TEST(FbGrammar, ServerVersionGates)
+{
+    const TvqRule select = FirebirdGrammar().SelectStatement;
+    const TvqRule condition = FirebirdGrammar().ExpressionOr;
+    struct Case
+    {
+        const char *Sql;
+        bool Condition;
+        int FirstVersion; // the lowest code that accepts it
+        const char *ErrorAt;
+    } cases[] = {{"SELECT CASE a WHEN 1 THEN 'x' ELSE 'y' END FROM t", false, 15, "CASE"},
+                 {"SELECT * FROM (SELECT a FROM t) x", false, 20, "SELECT#2"},
+                 {"a SIMILAR TO 'x%' ESCAPE '!'", true, 25, "SIMILAR"},
+                 {"SELECT * FROM (t1 JOIN t2 ON t1.a = t2.a)", false, 0, ""}};
+    for (const Case &c : cases) {
+        for (int version : {0, 10, 15, 20, 25}) {
+            const RecognizeResult r =
+                Recognize(QString::fromLatin1(c.Sql), c.Condition ? condition : select, true, version);
+            EXPECT_EQ(r.Accepted, version >= c.FirstVersion) << c.Sql << " at " << version;
+            if (!r.Accepted) {
+                EXPECT_EQ(r.ErrorAt.toStdString(), c.ErrorAt) << c.Sql << " at " << version;
+            }
+        }
+    }
+}
+
+TEST(FbGrammar, ReservedWordsNeedQuotes)
+{
+    // Every keyword but the nine that may stand as names and the constants fails where a column name
+    // stands, and is accepted quoted.
+    const QSet<QString> names = {"avg",
+                                 "sum",
+                                 "count",
+                                 "max",
+                                 "min",
+                                 "iif",
+                                 "true",
+                                 "false",
+                                 "trim",
+                                 "null",
+                                 "user",
+                                 "rdb$db_key",
+                                 "current_date",
+                                 "current_time",
+                                 "current_timestamp",
+                                 "current_role",
+                                 "current_user",
+                                 "current_connection",
+                                 "current_transaction"};
+    for (int i = 0; i < fb::KeywordCount(); ++i) {
+        const QString word = QString::fromLatin1(fb::KeywordText(i));
+        const RecognizeResult bare = Recognize(QStringLiteral("SELECT x FROM t WHERE %1 = 1").arg(word),
+                                               FirebirdGrammar().SelectStatement, true);
+        EXPECT_EQ(bare.Accepted, names.contains(word)) << word.toStdString();
+        EXPECT_TRUE(Recognize(QStringLiteral("SELECT \"%1\" FROM t").arg(word.toUpper()),
+                              FirebirdGrammar().SelectStatement, true)
+                        .Accepted)
+            << word.toStdString();
+    }
+}
