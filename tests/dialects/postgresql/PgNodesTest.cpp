@@ -2,9 +2,11 @@
 // by the universal grammar in a context whose provider carries this dialect's extenders.
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/postgresql/PGSQLNodes.h"
+#include "dialects/postgresql/PGSQLRowLimits.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -135,4 +137,63 @@ TEST(PgNodes, OperatorsParametersAndSubscripts)
     EXPECT_EQ(f.OneLine(a.get()).toStdString(), "a[2]");
     a->UpperBound.reset(f.Context.ParseExpression(QStringLiteral("3")));
     EXPECT_EQ(f.OneLine(a.get()).toStdString(), "a[2:3]");
+}
+
+TEST(PgRowLimits, ReadBack)
+{
+    Fixture f;
+    QString offset = QStringLiteral("x"), count = QStringLiteral("y");
+    EXPECT_FALSE(PgSQLGetQueryLimits(nullptr, offset, count));
+    EXPECT_TRUE(offset.isEmpty() && count.isEmpty());
+    std::unique_ptr<TSQLSelectStatement> s = f.Parse("select 1");
+    EXPECT_TRUE(PgSQLGetQueryLimits(s.get(), offset, count));
+    EXPECT_TRUE(offset.isEmpty() && count.isEmpty());
+    f.SetLimits(*s, 10, 20);
+    EXPECT_TRUE(PgSQLGetQueryLimits(s.get(), offset, count));
+    EXPECT_EQ(offset.toStdString(), "20");
+    EXPECT_EQ(count.toStdString(), "10");
+}
+
+TEST(PgRowLimits, RewrittenOnACopy)
+{
+    Fixture f;
+    std::unique_ptr<TSQLSelectStatement> s = f.Parse("select a from t");
+    f.SetLimits(*s, 10, 20);
+    const struct
+    {
+        const char *Offset, *Count, *Out;
+    } cases[] = {{"5", "", "Select a From t Offset 5"},
+                 {"", "", "Select a From t"},
+                 {"", "7", "Select a From t Limit 7"},
+                 {"0", "18446744073709551615", "Select a From t Limit 18446744073709551615 Offset 0"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLSubSelectStatement> copy =
+            PgSQLTransformQueryLimits(s.get(), QString::fromLatin1(c.Offset), QString::fromLatin1(c.Count));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(f.OneLine(copy.get()).toStdString(), c.Out);
+    }
+    EXPECT_EQ(f.OneLine(s.get()).toStdString(), "Select a From t Limit 10 Offset 20");
+    EXPECT_FALSE(PgSQLTransformQueryLimits(nullptr, QString(), QString()));
+
+    // Anything but a plain integer of the part's range is refused, and the statement keeps its parts.
+    const struct
+    {
+        const char *Offset, *Count;
+    } refused[] = {{"", "-1"},         {"", "1.5"}, {"", "10 or 1=1"},
+                   {"2147483648", ""}, {"x", "1"},  {"", "18446744073709551616"}};
+    for (const auto &r : refused) {
+        EXPECT_THROW(
+            PgSQLTransformQueryLimits(s.get(), QString::fromLatin1(r.Offset), QString::fromLatin1(r.Count)),
+            Exception)
+            << r.Offset << " " << r.Count;
+    }
+    EXPECT_EQ(f.OneLine(s.get()).toStdString(), "Select a From t Limit 10 Offset 20");
+
+    // A statement of another dialect's context cannot hold them.
+    TvqUniversalSyntaxProvider plain;
+    TvqBaseSQLContext other;
+    other.SetSyntaxProvider(&plain);
+    std::unique_ptr<TSQLSelectStatement> foreign = other.ParseSelectStatement(QStringLiteral("select 1"));
+    EXPECT_THROW(PgSQLTransformQueryLimits(foreign.get(), QString(), QStringLiteral("1")), Exception);
+    EXPECT_TRUE(PgSQLTransformQueryLimits(foreign.get(), QString(), QString()));
 }
