@@ -4,6 +4,8 @@
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
+#include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataFilter.h"
 #include "sqlcore/metadata/vqMetadataLoadTarget.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
@@ -43,7 +45,9 @@ protected:
                  "\"Qty\" NUMERIC(10,2) DEFAULT 1, note VARCHAR(20), PRIMARY KEY (order_id, line_no))")
                  .arg(Quoted(SchemaA)));
         Exec(QStringLiteral("COMMENT ON COLUMN %1.\"Order Items\".note IS 'free text'").arg(Quoted(SchemaA)));
-        Exec(QStringLiteral("CREATE TABLE %1.\"Order Items\" (id TEXT NOT NULL)").arg(Quoted(SchemaB)));
+        Exec(QStringLiteral("CREATE TABLE %1.\"Order Items\" (id TEXT NOT NULL, o INTEGER, l INTEGER, "
+                            "FOREIGN KEY (o, l) REFERENCES %2.\"Order Items\" (order_id, line_no))")
+                 .arg(Quoted(SchemaB), Quoted(SchemaA)));
         Exec(QStringLiteral("CREATE VIEW %1.\"it's\" AS SELECT order_id, note FROM %2.\"Order Items\"")
                  .arg(Quoted(SchemaB), Quoted(SchemaA)));
     }
@@ -72,6 +76,11 @@ protected:
         std::vector<TvqLoadedField> fields;
         PgSQLFetchFields(env, Schema, Name, fields);
         return fields;
+    }
+
+    TvqProviderLoadEnvironment Env()
+    {
+        return {Metadata, Connection.get(), ServerDescriptorFor(ustPostgreSQL)};
     }
 
     std::unique_ptr<dac::Connection> Connection;
@@ -106,7 +115,7 @@ TEST_F(PgServer, FieldsOfATableWithACompositeKey)
 TEST_F(PgServer, FieldsFollowTheSchemaAndNamesAreBound)
 {
     const std::vector<TvqLoadedField> other = Fields(SchemaB, QStringLiteral("Order Items"));
-    ASSERT_EQ(other.size(), 1u);
+    ASSERT_EQ(other.size(), 3u);
     EXPECT_EQ(other[0].Name.toStdString(), "id");
     EXPECT_FALSE(other[0].Nullable);
 
@@ -118,4 +127,41 @@ TEST_F(PgServer, FieldsFollowTheSchemaAndNamesAreBound)
 
     EXPECT_TRUE(Fields(SchemaA, QStringLiteral("order items")).empty());
     EXPECT_TRUE(Fields(QStringLiteral("x' OR '1'='1"), QStringLiteral("Order Items")).empty());
+}
+
+// The catalog routines the provider calls: the probe, the schemas, the objects of both schemas and the
+// composite foreign key between them.
+TEST_F(PgServer, CatalogRoutinesLoadTheTestSchema)
+{
+    TvqProviderLoadEnvironment env = Env();
+    EXPECT_EQ(PostgreSQLIsSupportConnectedServer(env), 2);
+
+    QStringList schemas;
+    ASSERT_TRUE(PostgreSQLGetSchemasList(env, schemas, {}));
+    EXPECT_TRUE(schemas.contains(SchemaA)) << schemas.join(u'|').toStdString();
+    EXPECT_TRUE(schemas.contains(SchemaB));
+
+    TvqMetadataFilter filter;
+    TvqMetadataRecords records;
+    TvqLoadMetadataArgs args{&env, &records, &filter, {}};
+    ASSERT_TRUE(PostgreSQLLoadMetadataObjects(args));
+    const TvqMetadataRecords::Entry *a = records.Find(SchemaA, QStringLiteral("Order Items"));
+    const TvqMetadataRecords::Entry *b = records.Find(SchemaB, QStringLiteral("Order Items"));
+    const TvqMetadataRecords::Entry *view = records.Find(SchemaB, QStringLiteral("it's"));
+    ASSERT_TRUE(a && b && view);
+    EXPECT_EQ(a->Object.Kind, TvqObjectKind::Table);
+    EXPECT_EQ(view->Object.Kind, TvqObjectKind::View);
+
+    ASSERT_TRUE(PostgreSQLLoadMetadataRelations(args));
+    b = records.Find(SchemaB, QStringLiteral("Order Items"));
+    a = records.Find(SchemaA, QStringLiteral("Order Items"));
+    std::vector<TvqLoadedRelation> relations = b->Relations;
+    relations.insert(relations.end(), a->Relations.begin(), a->Relations.end());
+    bool found = false;
+    for (const TvqLoadedRelation &r : relations) {
+        if (r.KeyFields == QStringList{QStringLiteral("order_id"), QStringLiteral("line_no")} &&
+            r.ChildFields == QStringList{QStringLiteral("o"), QStringLiteral("l")})
+            found = true;
+    }
+    EXPECT_TRUE(found) << relations.size();
 }
