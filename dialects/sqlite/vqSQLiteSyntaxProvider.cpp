@@ -169,6 +169,11 @@ void TvqSQLiteSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
         Strings.append(QLatin1String(op));
 }
 
+bool TvqSQLiteSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
+{
+    return !Text.startsWith(u'[') && !Text.startsWith(u'`') && !Text.startsWith(u'"');
+}
+
 QString TvqSQLiteSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
     // Links and datasources get the shared forms; the query-properties form of this dialect does not
@@ -222,22 +227,6 @@ void TvqSQLiteSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, da
     args.DatabaseName = NameParts(Database);
     if (!SQLiteLoadMetadataObjects(args))
         TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
-}
-
-void TvqSQLiteSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
-                                                    TvqMetadataContainer *Container,
-                                                    TvqMetadataFilter *Filter,
-                                                    const TSQLQualifiedName *Database)
-{
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, SQLiteServer());
-    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
-    TvqLoadMetadataArgs args;
-    args.Env = &env;
-    args.Container = &target;
-    args.Filter = Filter;
-    args.DatabaseName = NameParts(Database);
-    if (!SQLiteLoadMetadataRelations(args))
-        TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
 }
 
 std::unique_ptr<TSQLQualifiedName>

@@ -23,6 +23,9 @@ public:
     void GetAggregateFunctions(QStringList &Names) const override;
     // The 37 built-in scalar functions, Date to ZeroBlob.
     void GetBuiltinFunctionNames(QStringList &Names) const override;
+    // A text that opens with a quote character of a name ("[", double quote, back quote) reads back as
+    // another name, so it is never written bare.
+    bool IsIdentifierAcceptable(const QString &Text) const override;
     // =, ==, <>, !=, >, >=, <, <=.
     void GetComparisonOperators(QStringList &Strings) const override;
     bool SupportsRightOuterJoin() const override { return false; }
@@ -52,9 +55,6 @@ public:
     void LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
                              TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                              const TSQLQualifiedName *Database) override;
-    void LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
-                               TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
-                               const TSQLQualifiedName *Database) override;
     // "main".
     std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TvqBaseSQLContext *Context,
                                                               dac::Connection *Connection) override;
