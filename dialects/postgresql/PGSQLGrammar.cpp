@@ -379,8 +379,8 @@ PGSQLGrammar::PGSQLGrammar()
     // (13) ArrayConstructor; (14) RowConstructor
     // A prefix operator's operand reads as far as it can: a reading that ends it before an operator
     // the operand could have taken itself is dropped where it ends, so "@ a + b + c ..." keeps one path
-    // instead of one per place the operand might end ('=', '<' and '>' may still end it, as the grammar
-    // texts read "~ a = b" as (~a) = b).
+    // instead of one per place the operand might end ('=', '<' and '>' may still end it, so that
+    // "@ a = b" reads as (@a) = b).
     const TvqGuard operandEnded =
         NotNextIn({kwOR,   kwAND,  kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,         kPlus,
                    kMinus, kStar,  kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon, kwAT,

@@ -1,8 +1,8 @@
 // The PostgreSQL grammar, written as data in the grammar notation: rules with numbered alternatives,
 // options and loops. The recogniser and the tree builders both walk this one description.
 //
-// Readings are those of the PostgreSQL grammar texts, with these factorings, which accept the same
-// texts but keep one path where the texts would keep several for the length of a bracket: a bracket
+// Some forms are factored so that they accept the same texts with one path where a literal reading
+// would keep several for the length of a bracket: a bracket
 // in an expression is read once and then decides between a bracketed expression, a row of two or more
 // expressions and a sub-query; a predicate reads its left operand once and then its LIKE, OVERLAPS, IN
 // or BETWEEN part; a frame bound reads its expression once before PRECEDING or FOLLOWING; a call is
