@@ -267,8 +267,9 @@ void TvqBaseSyntaxProvider::GetUnionOperators(QStringList &Strings) const
 
 bool TvqBaseSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
 {
-    Q_UNUSED(Text);
-    return true;
+    // No dialect starts a plain name with a quote of any kind its scanner may read (brackets, double or
+    // back quotes): a name with such a first character would be written bare and read back as another.
+    return !Text.startsWith(u'[') && !Text.startsWith(u'"') && !Text.startsWith(u'`');
 }
 
 QString TvqBaseSyntaxProvider::GetDescription() const
