@@ -275,7 +275,15 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(Offset, T(kwOFFSET) + T(kInteger));
     // DatabaseObject: [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier, Part = [Identifier]
     const TvqGrammarExpr part = Opt(N(Identifier));
-    G.Define(DatabaseObject, Opt(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier));
+    // No '.' ever follows a whole name, so its qualifiers are read only when a dot stands first or second
+    // (the leading qualifier may be empty), and left out only when none stands second.
+    auto qualified = [](const TvqGrammarExpr &Qualifiers) {
+        return Opt(Alt({Qualifiers.If(TvqGuard::NextIn({kDot})),
+                        Qualifiers.If(NotNextIn({kDot})).If(AheadIsOneOf(2, {kDot}))}))
+            .ElseIf(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kDot}));
+    };
+    G.Define(DatabaseObject,
+             qualified(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier));
     // Identifier: (0) Identifier; (1) QuotedIdentifier; (2) NonReservedKeyword
     G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(NonReservedKeyword)}));
     G.Define(NonReservedKeyword, AnyOfKinds(kNonReserved, std::size(kNonReserved)));
@@ -402,9 +410,9 @@ PGSQLGrammar::PGSQLGrammar()
                   (N(SubSelectStatement) + T(kRParen)).If(TvqGuard::NextIn({kwSELECT, kLParen}))}));
     G.Define(FieldSelections, Loop(T(kDot) + N(Identifier)));
     // ObjectColumn: [ [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier '.' ] Identifier
-    G.Define(ObjectColumn,
-             Opt(Opt(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier) + T(kDot)) +
-                 N(Identifier));
+    G.Define(ObjectColumn, qualified(Opt(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) +
+                                     N(Identifier) + T(kDot)) +
+                               N(Identifier));
     // FunctionCall: ( (0) BuiltinFunctionName | (1) QualifiedName ) '('
     //   ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsList [OrderByClause] ) ')'
     G.Define(
