@@ -23,6 +23,9 @@ void TvqDatasource::BeforeDestruction()
 {
     if (IsDestroying())
         return;
+    // The links and other references that cannot live without this box go while it is whole.
+    if (TvqUnionSubQuery *Block = UnionSubQuery(); Block && !Block->IsDestroying())
+        Block->DatasourceGroup()->RemoveDatasourceReferences(this);
     if (FGroup)
         FGroup->RemoveItem(this);
     TvqQueryBuilderControlOwner::BeforeDestruction();
@@ -85,7 +88,10 @@ std::unique_ptr<TastNode> TvqDatasource::BuildASTNode()
 {
     if (!FSource)
         return nullptr;
-    return astClone(*FSource, Context());
+    std::unique_ptr<TSQLFromSource> Result = astClone(*FSource, Context());
+    if (FGroup)
+        FGroup->BuildJoinCondition(this, Result.get());
+    return Result;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,11 +1,16 @@
 #include "builder/model/vqDatasourceGroup.h"
 
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqLink.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/common/vqObject.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/parser/vqSQLContext.h"
+
+#include <functional>
 
 TvqDatasourceGroup::TvqDatasourceGroup(TvqQueryBuilderControlOwner *Parent, TvqUnionSubQuery *UnionSubQuery)
     : TvqQueryBuilderControlOwner(Parent, Parent, Parent->Builder()), FUnionSubQuery(UnionSubQuery)
@@ -22,6 +27,8 @@ void TvqDatasourceGroup::BeforeDestruction()
         Outer->RemoveItem(this);
     TvqQueryBuilderControlOwner::BeforeDestruction();
     FItems.clear();
+    FLinks.clear();
+    FPending.clear();
     FFromNode.reset();
 }
 
@@ -43,6 +50,7 @@ TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSour
     else
         Datasource = new TvqDatasourceObject(this, std::move(Source));
     FItems.append(Datasource);
+    TakePendingCondition(Datasource);
     Datasource->LoadSubQueries(Datasource->FromSource());
     return Datasource;
 }
@@ -69,7 +77,9 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
             std::vector<std::unique_ptr<TSQLFromSource>> Sources;
             while (FFromNode->GetCount() > 0)
                 Sources.push_back(FFromNode->ExtractAt(0));
-            // What stays in the group's own node (a nested group's join condition) may hold sub-selects.
+            // A nested group's join condition waits in the enclosing group for its links.
+            if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
+                Outer->TakePendingCondition(this);
             LoadSubQueries(FFromNode.get());
             for (std::unique_ptr<TSQLFromSource> &Source : Sources) {
                 if (dynamic_cast<TSQLFromGroup *>(Source.get())) {
@@ -77,6 +87,7 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
                     FItems.append(Nested);
                     Nested->AssignFromSource(
                         std::unique_ptr<TSQLFromGroup>(static_cast<TSQLFromGroup *>(Source.release())));
+
                     continue;
                 }
                 AppendDatasource(std::move(Source));
@@ -92,6 +103,8 @@ std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
         return nullptr;
     std::unique_ptr<TSQLFromGroup> Result = astClone(*FFromNode, Context());
     Result->Clear();
+    if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
+        Outer->BuildJoinCondition(this, Result.get());
     for (TvqQueryBuilderControlOwner *Item : FItems) {
         std::unique_ptr<TastNode> Node = Item->CloneASTNode();
         if (dynamic_cast<TSQLFromSource *>(Node.get()))
@@ -100,14 +113,321 @@ std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
     return Result;
 }
 
+void TvqDatasourceGroup::BuildJoinCondition(const TvqQueryBuilderControlOwner *Item, TSQLFromSource *Source)
+{
+    auto Conditions = std::make_unique<TSQLExpressionAnd>(Context());
+    for (TvqLink *Link : FLinks)
+        if (Link->Kind() == TvqLink::JoinLink && Link->JoinedItem() == Item && Link->GetJoinCondition())
+            Conditions->AddExpression(astClone(*Link->GetJoinCondition(), Context()));
+    if (Conditions->GetCount() == 0)
+        Source->JoinCondition.reset();
+    else if (Conditions->GetCount() == 1)
+        Source->JoinCondition.reset(Conditions->ExtractExpressionAt(0));
+    else
+        Source->JoinCondition.reset(NormalizeCondition(std::move(Conditions)));
+}
+
+int TvqDatasourceGroup::IndexOfItem(const TvqQueryBuilderControlOwner *Item) const
+{
+    return static_cast<int>(FItems.indexOf(const_cast<TvqQueryBuilderControlOwner *>(Item)));
+}
+
+void TvqDatasourceGroup::CollectLinks(QList<TvqLink *> &List) const
+{
+    List.append(FLinks);
+    for (TvqQueryBuilderControlOwner *Item : FItems)
+        if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
+            Nested->CollectLinks(List);
+}
+
+TvqDatasourceGroup *TvqDatasourceGroup::TopGroup()
+{
+    TvqDatasourceGroup *Group = this;
+    while (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Group->Parent()))
+        Group = Outer;
+    return Group;
+}
+
+TvqDatasource *TvqDatasourceGroup::FindDatasource(const TSQLFromSource *Source)
+{
+    if (!Source)
+        return nullptr;
+    QList<TvqDatasource *> All;
+    TopGroup()->CollectDatasources(All);
+    for (TvqDatasource *Datasource : All)
+        if (Datasource->FromSource() == Source)
+            return Datasource;
+    return nullptr;
+}
+
+bool TvqDatasourceGroup::Contains(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource)
+{
+    if (!Item || !Datasource)
+        return false;
+    if (Item == Datasource)
+        return true;
+    if (const auto *Group = dynamic_cast<const TvqDatasourceGroup *>(Item))
+        for (TvqQueryBuilderControlOwner *Inner : Group->FItems)
+            if (Contains(Inner, Datasource))
+                return true;
+    return false;
+}
+
+bool TvqDatasourceGroup::IsInItemBefore(const TvqQueryBuilderControlOwner *Item,
+                                        const TvqDatasource *Datasource) const
+{
+    for (TvqQueryBuilderControlOwner *Before : FItems) {
+        if (Before == Item)
+            return false;
+        if (Contains(Before, Datasource))
+            return true;
+    }
+    return false;
+}
+
+TSQLFromSource *TvqDatasourceGroup::ItemSource(const TvqQueryBuilderControlOwner *Item)
+{
+    if (const auto *Datasource = dynamic_cast<const TvqDatasource *>(Item))
+        return Datasource->FromSource();
+    if (const auto *Group = dynamic_cast<const TvqDatasourceGroup *>(Item))
+        return Group->FromNode();
+    return nullptr;
+}
+
+void TvqDatasourceGroup::SetItemJoinKind(TvqQueryBuilderControlOwner *Item, const TastClass *Kind)
+{
+    TSQLFromSource *Source = ItemSource(Item);
+    if (!Source)
+        return;
+    vqInUpdate(this, [&] {
+        if (!Kind) {
+            Source->JoinKind.reset();
+        } else if (!Source->JoinKind || &Source->JoinKind->ClassType() != Kind) {
+            std::unique_ptr<TastNodeBase> Node = Kind->Create(Context());
+            Source->JoinKind.reset(
+                std::unique_ptr<TSQLJoinKind>(static_cast<TSQLJoinKind *>(Node.release())));
+        }
+        for (TvqLink *Link : FLinks)
+            if (Link->Kind() == TvqLink::JoinLink && Link->JoinedItem() == Item)
+                Link->UpdateSelectAll();
+        Item->DropASTNode();
+        Item->Changed();
+        Changed();
+    });
+}
+
+void TvqDatasourceGroup::TakePendingCondition(TvqQueryBuilderControlOwner *Item)
+{
+    TSQLFromSource *Source = ItemSource(Item);
+    if (Source && Source->JoinCondition)
+        FPending.emplace_back(Item, Source->JoinCondition.release());
+}
+
+void TvqDatasourceGroup::CreateLinksFromJoin()
+{
+    vqInUpdate(this, [&] {
+        auto Pending = std::move(FPending);
+        FPending.clear();
+        for (auto &[Item, Condition] : Pending)
+            CreateLinksFromCondition(Item, std::move(Condition));
+        for (TvqQueryBuilderControlOwner *Item : FItems)
+            if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
+                Nested->CreateLinksFromJoin();
+    });
+}
+
+namespace {
+
+// Moves the parts of Condition that join Item's datasource to one before it into Parts; answers what
+// is left (null when nothing).
+std::unique_ptr<TSQLExpressionItem> SplitJoinParts(TvqQueryBuilderControlOwner *Item,
+                                                   std::unique_ptr<TSQLExpressionItem> Condition,
+                                                   std::vector<std::unique_ptr<TSQLExpressionItem>> &Parts)
+{
+    TSQLExpressionItem *Inner = UnwrapBrackets(Condition.get());
+    auto *And = dynamic_cast<TSQLExpressionAnd *>(Inner);
+    if (!And) {
+        if (!dynamic_cast<TSQLExpressionLogicalCollection *>(Inner) &&
+            TvqLink::CanBeJoinLink(Item, Condition.get())) {
+            Parts.push_back(std::move(Condition));
+            return nullptr;
+        }
+        return Condition;
+    }
+    for (int I = 0; I < And->GetCount();) {
+        TSQLExpressionItem *Part = And->GetExpression(I);
+        if (dynamic_cast<TSQLExpressionAnd *>(UnwrapBrackets(Part))) {
+            std::unique_ptr<TSQLExpressionItem> Left =
+                SplitJoinParts(Item, And->ExtractExpressionAt(I), Parts);
+            if (Left) {
+                And->Insert(I, std::move(Left));
+                ++I;
+            }
+            continue;
+        }
+        if (!dynamic_cast<TSQLExpressionLogicalCollection *>(UnwrapBrackets(Part)) &&
+            TvqLink::CanBeJoinLink(Item, Part)) {
+            Parts.push_back(And->ExtractExpressionAt(I));
+            continue;
+        }
+        ++I;
+    }
+    if (And->GetCount() == 0)
+        return nullptr;
+    return Condition;
+}
+
+} // namespace
+
+QList<TvqLink *> TvqDatasourceGroup::CreateLinksFromCondition(TvqQueryBuilderControlOwner *Item,
+                                                              std::unique_ptr<TSQLExpressionItem> Condition)
+{
+    QList<TvqLink *> Result;
+    if (!Condition)
+        return Result;
+    if (IndexOfItem(Item) == 0)
+        throw Exception(QStringLiteral("Links cannot be added to the first datasource of the group"));
+    vqInUpdate(this, [&] {
+        std::vector<std::unique_ptr<TSQLExpressionItem>> Parts;
+        std::unique_ptr<TSQLExpressionItem> Rest = SplitJoinParts(Item, std::move(Condition), Parts);
+        if (Rest)
+            Parts.push_back(std::move(Rest));
+        for (std::unique_ptr<TSQLExpressionItem> &Part : Parts) {
+            auto *Link = new TvqLink(this);
+            Link->LoadCondition(Item, std::move(Part), TvqLink::JoinLink, false);
+            Result.append(Link);
+        }
+    });
+    return Result;
+}
+
+TvqLink *TvqDatasourceGroup::AddLink(TvqQueryBuilderControlOwner *JoinedItem,
+                                     std::unique_ptr<TSQLExpressionItem> Condition, int Kind, bool IsNew)
+{
+    TvqDatasourceGroup *Group = this;
+    if (!JoinedItem) {
+        // The chains of groups from the top down to each named datasource share a head; below it,
+        // the latest of the first differing nodes is the joined item.
+        TastSourceList Sources;
+        Condition->CollectSourceReferences(Sources);
+        QList<QList<TvqQueryBuilderControlOwner *>> Chains;
+        for (TSQLFromSource *Source : Sources) {
+            TvqDatasource *Datasource = FindDatasource(Source);
+            if (!Datasource)
+                continue;
+            QList<TvqQueryBuilderControlOwner *> Chain;
+            for (TvqQueryBuilderControlOwner *Node = Datasource; Node; Node = Node->Parent()) {
+                Chain.prepend(Node);
+                if (Node == TopGroup())
+                    break;
+            }
+            Chains.append(Chain);
+        }
+        if (Chains.size() < 2)
+            return nullptr;
+        while (true) {
+            TvqQueryBuilderControlOwner *Head = Chains[0].value(0);
+            bool Same = Head != nullptr;
+            for (const auto &Chain : Chains)
+                Same = Same && Chain.size() > 1 && Chain[0] == Head;
+            if (!Same)
+                break;
+            for (auto &Chain : Chains)
+                Chain.removeFirst();
+        }
+        Group = dynamic_cast<TvqDatasourceGroup *>(Chains[0][0]->Parent());
+        if (!Group)
+            return nullptr;
+        for (const auto &Chain : Chains)
+            if (!JoinedItem || Group->IndexOfItem(Chain[0]) > Group->IndexOfItem(JoinedItem))
+                JoinedItem = Chain[0];
+    } else if (auto *Owner = dynamic_cast<TvqDatasourceGroup *>(JoinedItem->Parent());
+               Owner && Owner->IndexOfItem(JoinedItem) >= 0) {
+        Group = Owner;
+    }
+    TvqLink *Link = nullptr;
+    vqInUpdate(Group, [&] {
+        Link = new TvqLink(Group);
+        Link->LoadCondition(JoinedItem, std::move(Condition), Kind, IsNew);
+        Group->Changed();
+    });
+    return Link;
+}
+
 std::unique_ptr<TSQLExpressionItem>
 TvqDatasourceGroup::ExtractWhereLinks(std::unique_ptr<TSQLExpressionItem> Where)
 {
-    return Where;
+    if (!Where)
+        return nullptr;
+    std::vector<std::unique_ptr<TSQLExpressionItem>> Parts;
+    std::function<std::unique_ptr<TSQLExpressionItem>(std::unique_ptr<TSQLExpressionItem>)> Split;
+    Split = [&](std::unique_ptr<TSQLExpressionItem> Condition) -> std::unique_ptr<TSQLExpressionItem> {
+        TSQLExpressionItem *Inner = UnwrapBrackets(Condition.get());
+        auto *And = dynamic_cast<TSQLExpressionAnd *>(Inner);
+        if (!And) {
+            if (!dynamic_cast<TSQLExpressionLogicalCollection *>(Inner) &&
+                TvqLink::CanBeWhereLink(this, Condition.get())) {
+                Parts.push_back(std::move(Condition));
+                return nullptr;
+            }
+            return Condition;
+        }
+        for (int I = 0; I < And->GetCount();) {
+            TSQLExpressionItem *Part = And->GetExpression(I);
+            if (dynamic_cast<TSQLExpressionAnd *>(UnwrapBrackets(Part))) {
+                if (std::unique_ptr<TSQLExpressionItem> Left = Split(And->ExtractExpressionAt(I))) {
+                    And->Insert(I, std::move(Left));
+                    ++I;
+                }
+                continue;
+            }
+            if (!dynamic_cast<TSQLExpressionLogicalCollection *>(UnwrapBrackets(Part)) &&
+                TvqLink::CanBeWhereLink(this, Part)) {
+                Parts.push_back(And->ExtractExpressionAt(I));
+                continue;
+            }
+            ++I;
+        }
+        if (And->GetCount() == 0)
+            return nullptr;
+        if (And->GetCount() == 1)
+            return And->ExtractExpressionAt(0);
+        return Condition;
+    };
+    std::unique_ptr<TSQLExpressionItem> Rest;
+    vqInUpdate(this, [&] {
+        Rest = Split(std::move(Where));
+        for (std::unique_ptr<TSQLExpressionItem> &Part : Parts)
+            AddLink(nullptr, std::move(Part), TvqLink::WhereLink, false);
+    });
+    return Rest;
 }
 
 std::unique_ptr<TSQLExpressionItem>
 TvqDatasourceGroup::AddWhereLinkConditions(std::unique_ptr<TSQLExpressionItem> Criteria)
 {
-    return Criteria;
+    QList<TvqLink *> All;
+    for (TvqQueryBuilderControlOwner *Item : FItems)
+        if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
+            Nested->CollectLinks(All);
+    All.append(FLinks);
+    auto Links = std::make_unique<TSQLExpressionAnd>(Context());
+    for (TvqLink *Link : All)
+        if (Link->Kind() == TvqLink::WhereLink && Link->GetJoinCondition())
+            Links->AddExpression(astClone(*Link->GetJoinCondition(), Context()));
+    if (Links->GetCount() == 0)
+        return Criteria;
+    if (!Criteria)
+        return Links->GetCount() == 1 ? Links->ExtractExpressionAt(0) : std::move(Links);
+    TSQLExpressionItem *Inner = UnwrapBrackets(Criteria.get());
+    // The criteria grid writes one row of criteria as an OR holding a single AND.
+    if (auto *Or = dynamic_cast<TSQLExpressionOr *>(Inner); Or && Or->GetCount() == 1)
+        Inner = UnwrapBrackets(Or->GetExpression(0));
+    if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Inner)) {
+        for (int I = Links->GetCount() - 1; I >= 0; --I)
+            And->Insert(0, Links->ExtractExpressionAt(I));
+        return Criteria;
+    }
+    Links->AddExpression(std::move(Criteria));
+    return Links;
 }

@@ -8,7 +8,9 @@
 class TSQLExpressionItem;
 class TSQLFromGroup;
 class TSQLFromSource;
+class TvqLink;
 class TvqUnionSubQuery;
+class TastClass;
 
 class TvqDatasourceGroup : public TvqQueryBuilderControlOwner
 {
@@ -29,9 +31,17 @@ public:
     // Takes From over: each item becomes a datasource or a nested group. Null leaves the group without
     // a FROM clause.
     void AssignFromSource(std::unique_ptr<TSQLFromGroup> From);
-    // Links drawn from JOIN conditions and from WHERE come with the link model; until then the
-    // conditions stay where they were written.
-    void CreateLinksFromJoin() {}
+    // The ON conditions read with the FROM tree become JOIN links (nested groups included). Called once
+    // the select list is loaded, so that every name is bound.
+    void CreateLinksFromJoin();
+    // Splits Condition of Item at AND into JOIN links; what is no two-column join stays one more link.
+    // Raises for the first item of the group, which has nothing to join to.
+    QList<TvqLink *> CreateLinksFromCondition(TvqQueryBuilderControlOwner *Item,
+                                              std::unique_ptr<TSQLExpressionItem> Condition);
+    // A new link of this group for Condition. A null JoinedItem is the latest item of the common group
+    // that holds a datasource the condition names.
+    TvqLink *AddLink(TvqQueryBuilderControlOwner *JoinedItem, std::unique_ptr<TSQLExpressionItem> Condition,
+                     int Kind, bool IsNew);
     std::unique_ptr<TSQLExpressionItem> ExtractWhereLinks(std::unique_ptr<TSQLExpressionItem> Where);
     std::unique_ptr<TSQLExpressionItem> AddWhereLinkConditions(std::unique_ptr<TSQLExpressionItem> Criteria);
 
@@ -41,14 +51,43 @@ public:
 
     // Called by a datasource or nested group that goes away.
     void RemoveItem(TvqQueryBuilderControlOwner *Item) { FItems.removeOne(Item); }
+    int IndexOfItem(const TvqQueryBuilderControlOwner *Item) const;
+
+    // The links of this group (their conditions join its items), in the order they were made.
+    int GetLinkCount() const { return static_cast<int>(FLinks.size()); }
+    TvqLink *GetLink(int Index) const { return FLinks.at(Index); }
+    // This group's links, then those of nested groups in item order, depth first.
+    void CollectLinks(QList<TvqLink *> &List) const;
+    void AttachLink(TvqLink *Link) { FLinks.append(Link); }
+    void DetachLink(TvqLink *Link) { FLinks.removeOne(Link); }
+
+    // The top group of the FROM tree.
+    TvqDatasourceGroup *TopGroup();
+    // The model datasource of the FROM tree that owns Source, or null.
+    TvqDatasource *FindDatasource(const TSQLFromSource *Source);
+    // Whether some item of this group before Item is or contains Datasource.
+    bool IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource) const;
+    // Item is Datasource, or a group that holds it at any depth.
+    static bool Contains(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource);
+    // The FROM source of an item: a datasource's own, a nested group's node.
+    static TSQLFromSource *ItemSource(const TvqQueryBuilderControlOwner *Item);
+    // Gives Item a join kind of class Kind (null removes it), keeping a node of that class as it is;
+    // the JOIN links of Item take their outer-join flags from it.
+    void SetItemJoinKind(TvqQueryBuilderControlOwner *Item, const TastClass *Kind);
+    // Source's ON condition becomes the AND of the conditions of Item's JOIN links, in link order.
+    void BuildJoinCondition(const TvqQueryBuilderControlOwner *Item, TSQLFromSource *Source);
 
 protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
 
 private:
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
+    // The ON condition of Item's source moves aside until CreateLinksFromJoin.
+    void TakePendingCondition(TvqQueryBuilderControlOwner *Item);
 
     TvqUnionSubQuery *FUnionSubQuery;
     std::unique_ptr<TSQLFromGroup> FFromNode;
     QList<TvqQueryBuilderControlOwner *> FItems;
+    QList<TvqLink *> FLinks;
+    std::vector<std::pair<TvqQueryBuilderControlOwner *, std::unique_ptr<TSQLExpressionItem>>> FPending;
 };

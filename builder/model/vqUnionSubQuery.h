@@ -9,6 +9,7 @@
 class TSQLFromSource;
 class TastTokenIdentifier;
 class TvqDatasourceGroup;
+class TvqLink;
 class TvqSelectList;
 
 class TvqUnionSubQuery : public TvqQueryBase
@@ -40,6 +41,11 @@ public:
     TvqDatasource *AddDatasource(std::unique_ptr<TSQLFromSource> Source, QPoint Point = QPoint());
     // A FROM object for ObjectName (parsed as a qualified name), aliased when Alias is not empty.
     TvqDatasource *AddObject(const QString &ObjectName, const QString &Alias = QString());
+    // Links drawn by the user or made from metadata: the equality of two fields, a JOIN link where
+    // UseJoinSyntax says so, else a WHERE link. The joined item is the later of the two boxes; a JOIN
+    // link gives it an inner join when it had none.
+    TvqLink *CreateLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B, const QString &FieldB);
+    bool UseJoinSyntax() const;
     // The top-left point of the first free cell of the design pane where Datasource's box fits.
     QPoint FindFreeBoxPosition(TvqDatasource *Datasource) const;
 

@@ -3,16 +3,21 @@
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
 #include <climits>
@@ -100,6 +105,59 @@ TvqDatasource *TvqUnionSubQuery::AddObject(const QString &ObjectName, const QStr
     if (!Alias.isEmpty())
         AliasName = Context()->MakeIdentifier(Alias);
     return AddDatasource(Context()->NewFromObject(Name.get(), AliasName.get()));
+}
+
+bool TvqUnionSubQuery::UseJoinSyntax() const
+{
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    if (!Provider)
+        return true;
+    if (!Provider->SupportsJoinSyntax())
+        return false;
+    QList<TvqLink *> Links;
+    FDatasourceGroup->CollectLinks(Links);
+    bool AnyWhere = false;
+    for (TvqLink *Link : Links) {
+        if (Link->Kind() == TvqLink::JoinLink)
+            return true;
+        AnyWhere = true;
+    }
+    const bool WhereByDefault =
+        Builder() && Builder()->LinkOptions() && Builder()->LinkOptions()->CreateWhereJoinsByDefault();
+    if (!Provider->SupportsPlusOuterJoin() && !Provider->SupportsAsteriskOuterJoin())
+        return !WhereByDefault;
+    if (!AnyWhere)
+        return !WhereByDefault;
+    return false;
+}
+
+TvqLink *TvqUnionSubQuery::CreateLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B,
+                                      const QString &FieldB)
+{
+    if (!A || !B || A == B || !Context())
+        return nullptr;
+    auto Column = [&](TvqDatasource *D, const QString &Field) {
+        auto Name = std::make_unique<TSQLObjectColumn>(Context());
+        Name->AppendPartText(Field);
+        Name->SetSource(D->FromSource());
+        auto Expression = std::make_unique<TSQLExpressionColumn>(Context());
+        Expression->Column.reset(std::move(Name));
+        return Expression;
+    };
+    std::unique_ptr<TSQLExpressionItem> Condition = TSQLExpressionOperatorBinary::CreateWithOperands(
+        Context(), Column(A, FieldA), QStringLiteral("="), Column(B, FieldB));
+    const int Kind = UseJoinSyntax() ? TvqLink::JoinLink : TvqLink::WhereLink;
+    TvqLink *Link = nullptr;
+    vqInUpdate(FDatasourceGroup, [&] {
+        Link = FDatasourceGroup->AddLink(nullptr, std::move(Condition), Kind, true);
+        if (!Link || Kind != TvqLink::JoinLink)
+            return;
+        TSQLFromSource *Joined = TvqDatasourceGroup::ItemSource(Link->JoinedItem());
+        if (Joined && (!Joined->JoinKind ||
+                       Joined->JoinKind->ClassType().InheritsFrom(TSQLJoinKindCross::StaticClass())))
+            Link->Group()->SetItemJoinKind(Link->JoinedItem(), &TSQLJoinKindInner::StaticClass());
+    });
+    return Link;
 }
 
 QPoint TvqUnionSubQuery::FindFreeBoxPosition(TvqDatasource *Datasource) const

@@ -1,0 +1,346 @@
+#include "builder/model/vqLink.h"
+
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+TvqLink::TvqLink(TvqDatasourceGroup *Group)
+    : TvqQueryBuilderControlOwner(Group->TopGroup(), Group, Group->Builder())
+{
+    SetGroup(Group);
+}
+
+TvqLink::~TvqLink() = default;
+
+void TvqLink::BeforeDestruction()
+{
+    if (IsDestroying())
+        return;
+    if (FGroup && !FGroup->IsDestroying()) {
+        FGroup->DetachLink(this);
+        FGroup->Changed();
+    }
+    FGroup = nullptr;
+    TvqQueryBuilderControlOwner::BeforeDestruction();
+    FCondition.reset();
+}
+
+void TvqLink::SetGroup(TvqDatasourceGroup *Group)
+{
+    if (Group == FGroup)
+        return;
+    if (FGroup)
+        FGroup->DetachLink(this);
+    FGroup = Group;
+    if (FGroup) {
+        FGroup->AttachLink(this);
+        SetChangeParent(FGroup);
+    }
+}
+
+void TvqLink::SetJoinCondition(std::unique_ptr<TSQLExpressionItem> Condition)
+{
+    if (Condition.get() == FCondition.get())
+        return;
+    LoadCondition(FJoinedItem, std::move(Condition), FKind, false);
+}
+
+void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List)
+{
+    if (!Condition)
+        return;
+    TastNodeList All;
+    Condition->CollectColumnReferences(All);
+    TastContextBase *Context = Condition->Context();
+    for (TastNodeBase *Node : All) {
+        auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+        if (!Column || Column->GetCount() == 0)
+            continue;
+        bool Seen = false;
+        for (TSQLObjectColumn *Kept : List) {
+            if (Kept->Source() != Column->Source())
+                continue;
+            // Bound to one source, only the column's own name tells them apart; unbound, the whole
+            // name as written does.
+            Seen = Column->Source() ? Context->CompareNameParts(*Kept->GetItem(0), *Column->GetItem(0)) == 0
+                                    : Context->SameNames(Kept, Column);
+            if (Seen)
+                break;
+        }
+        if (!Seen)
+            List.append(Column);
+    }
+}
+
+namespace {
+
+TvqDatasourceGroup *OwnerGroupOf(TvqQueryBuilderControlOwner *Item)
+{
+    return Item ? dynamic_cast<TvqDatasourceGroup *>(Item->Parent()) : nullptr;
+}
+
+} // namespace
+
+bool TvqLink::CanBeJoinLink(TvqQueryBuilderControlOwner *Item, TSQLExpressionItem *Condition)
+{
+    TvqDatasourceGroup *Group = OwnerGroupOf(Item);
+    if (!Condition || !Group)
+        return false;
+    QList<TSQLObjectColumn *> Columns;
+    GetDistinctColumnReferences(Condition, Columns);
+    if (Columns.size() != 2)
+        return false;
+    TvqDatasource *D1 = Group->FindDatasource(Columns[0]->Source());
+    TvqDatasource *D2 = Group->FindDatasource(Columns[1]->Source());
+    if (!D1 || !D2 || D1 == D2)
+        return false;
+    return (Group->IsInItemBefore(Item, D1) && TvqDatasourceGroup::Contains(Item, D2)) ||
+           (Group->IsInItemBefore(Item, D2) && TvqDatasourceGroup::Contains(Item, D1));
+}
+
+bool TvqLink::CanBeWhereLink(TvqDatasourceGroup *Group, TSQLExpressionItem *Condition)
+{
+    TSQLExpressionOperatorBinary *Operator = UnwrapBinaryOperator(Condition);
+    if (!Group || !Operator)
+        return false;
+    QList<TSQLObjectColumn *> Columns;
+    GetDistinctColumnReferences(Operator, Columns);
+    if (Columns.size() != 2 || Columns[0]->Source() == Columns[1]->Source())
+        return false;
+    TvqDatasource *D1 = Group->FindDatasource(Columns[0]->Source());
+    TvqDatasource *D2 = Group->FindDatasource(Columns[1]->Source());
+    return D1 && D2 && D1 != D2;
+}
+
+void TvqLink::UpdateReferences()
+{
+    FReferencedDatasources.clear();
+    FInvolvedItems.clear();
+    if (!FCondition || !FGroup)
+        return;
+    TastSourceList Sources;
+    FCondition->CollectSourceReferences(Sources);
+    for (TSQLFromSource *Source : Sources)
+        if (TvqDatasource *Datasource = FGroup->FindDatasource(Source);
+            Datasource && !FReferencedDatasources.contains(Datasource))
+            FReferencedDatasources.append(Datasource);
+    if (FJoinedItem)
+        FInvolvedItems.append(FJoinedItem);
+    for (int I = 0; I < FGroup->GetCount(); ++I) {
+        TvqQueryBuilderControlOwner *Item = FGroup->GetItem(I);
+        if (FInvolvedItems.contains(Item))
+            continue;
+        for (TvqDatasource *Datasource : FReferencedDatasources)
+            if (TvqDatasourceGroup::Contains(Item, Datasource)) {
+                FInvolvedItems.append(Item);
+                break;
+            }
+    }
+}
+
+void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
+                            std::unique_ptr<TSQLExpressionItem> Condition, int Kind, bool IsNew)
+{
+    vqInUpdate(this, [&] {
+        FIsNew = IsNew;
+        FKind = Kind;
+        // A reloaded condition starts from nothing: old ends and field copies must not survive it.
+        FCondition = std::move(Condition);
+        FValid = false;
+        FJoinedItem = JoinedItem;
+        FLeftDatasource = nullptr;
+        FRightDatasource = nullptr;
+        FLeftField.reset();
+        FRightField.reset();
+        UpdateReferences();
+        if (FGroup && FInvolvedItems.size() >= 1 && FInvolvedItems.size() <= 2) {
+            QList<TSQLObjectColumn *> Columns;
+            GetDistinctColumnReferences(FCondition.get(), Columns);
+            if (Columns.size() == 2) {
+                TSQLObjectColumn *P = Columns[0];
+                TSQLObjectColumn *Q = Columns[1];
+                TvqDatasource *DP = FGroup->FindDatasource(P->Source());
+                TvqDatasource *DQ = FGroup->FindDatasource(Q->Source());
+                bool Keep = DP && DQ && DP != DQ;
+                if (Keep && FJoinedItem) {
+                    if (FGroup->IsInItemBefore(FJoinedItem, DQ) &&
+                        TvqDatasourceGroup::Contains(FJoinedItem, DP)) {
+                        std::swap(P, Q);
+                        std::swap(DP, DQ);
+                    } else if (!(FGroup->IsInItemBefore(FJoinedItem, DP) &&
+                                 TvqDatasourceGroup::Contains(FJoinedItem, DQ))) {
+                        Keep = false;
+                    }
+                }
+                if (Keep) {
+                    FValid = true;
+                    FLeftDatasource = DP;
+                    FRightDatasource = DQ;
+                    FLeftField = astClone(*P, Context());
+                    FRightField = astClone(*Q, Context());
+                }
+            }
+        }
+        // Only now that the ends face their final way can the join kind tell which side keeps its rows.
+        UpdateSelectAll();
+        LoadSubQueries(FCondition.get());
+        if (!FValid)
+            ChooseEnds();
+        Changed();
+    });
+}
+
+void TvqLink::UpdateSelectAll()
+{
+    bool Left = false;
+    bool Right = false;
+    if (FKind == JoinLink) {
+        TSQLFromSource *Source = TvqDatasourceGroup::ItemSource(FJoinedItem);
+        if (Source && Source->JoinKind) {
+            Left = Source->JoinKind->IsLeftOuter();
+            Right = Source->JoinKind->IsRightOuter();
+        }
+    }
+    if (FKind == WhereLink && FCondition) {
+        // "(+)" marks the optional side, so the other side keeps all its rows.
+        TastNodeList Columns;
+        FCondition->CollectColumnReferences(Columns);
+        bool Marked = false;
+        for (TastNodeBase *Node : Columns) {
+            auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+            if (!Column || !Column->OuterJoinMark || !FGroup)
+                continue;
+            Marked = true;
+            if (TvqDatasourceGroup::Contains(FJoinedItem, FGroup->FindDatasource(Column->Source())))
+                Left = true;
+            else
+                Right = true;
+        }
+        TSQLExpressionOperatorBinary *Operator = UnwrapBinaryOperator(FCondition.get());
+        if (!Marked && Operator && Operator->Operator) {
+            auto OnlySource = [](TSQLExpressionItem *Operand) -> TSQLFromSource * {
+                TastSourceList Sources;
+                if (Operand)
+                    Operand->CollectSourceReferences(Sources);
+                return Sources.size() == 1 ? Sources[0] : nullptr;
+            };
+            const QString Text = Operator->Operator->Text;
+            TSQLFromSource *Kept = Text == QLatin1String("*=")   ? OnlySource(Operator->Operand)
+                                   : Text == QLatin1String("=*") ? OnlySource(Operator->Right)
+                                                                 : nullptr;
+            Left = Kept && FLeftDatasource && Kept == FLeftDatasource->FromSource();
+            Right = Kept && FRightDatasource && Kept == FRightDatasource->FromSource();
+        }
+    }
+    FSelectAllFromLeft = Left;
+    FSelectAllFromRight = Right;
+}
+
+void TvqLink::SetSelectAllFlags(bool Left, bool Right)
+{
+    if (FKind != JoinLink || !FGroup || !FJoinedItem) {
+        FSelectAllFromLeft = Left;
+        FSelectAllFromRight = Right;
+        Changed();
+        return;
+    }
+    // The join kind reads from the joined item's side: its left is the items before it.
+    const bool Mirrored = FValid && !TvqDatasourceGroup::Contains(FJoinedItem, FRightDatasource);
+    if (Mirrored)
+        std::swap(Left, Right);
+    const TastClass *Kind = &TSQLJoinKindInner::StaticClass();
+    if (Left && Right)
+        Kind = &TSQLJoinKindFull::StaticClass();
+    else if (Left)
+        Kind = &TSQLJoinKindLeft::StaticClass();
+    else if (Right)
+        Kind = &TSQLJoinKindRight::StaticClass();
+    FGroup->SetItemJoinKind(FJoinedItem, Kind);
+    if (Mirrored)
+        std::swap(FSelectAllFromLeft, FSelectAllFromRight);
+}
+
+void TvqLink::SetSelectAllFromLeft(bool Value)
+{
+    SetSelectAllFlags(Value, FSelectAllFromRight);
+}
+
+void TvqLink::SetSelectAllFromRight(bool Value)
+{
+    SetSelectAllFlags(FSelectAllFromLeft, Value);
+}
+
+void TvqLink::SwapEnds()
+{
+    TvqDatasource *OldLeft = FLeftDatasource;
+    TvqDatasource *OldRight = FRightDatasource;
+    std::swap(FLeftDatasource, FRightDatasource);
+    std::swap(FLeftField, FRightField);
+    std::swap(FSelectAllFromLeft, FSelectAllFromRight);
+    FJoinedItem = FJoinedItem == OldRight ? static_cast<TvqQueryBuilderControlOwner *>(OldLeft) : OldRight;
+    Changed();
+}
+
+void TvqLink::ChooseEnds()
+{
+    if (FValid || !FGroup || !FJoinedItem)
+        return;
+    QList<TvqDatasource *> Attached;
+    if (auto *Joined = dynamic_cast<TvqDatasourceGroup *>(FJoinedItem))
+        Joined->CollectDatasources(Attached);
+    QList<TvqDatasource *> AList;
+    QList<TvqDatasource *> BList;
+    for (TvqDatasource *D : FReferencedDatasources) {
+        const bool InB = Attached.isEmpty() ? D == FJoinedItem : Attached.contains(D);
+        (InB ? BList : AList).append(D);
+    }
+    if (Attached.isEmpty())
+        if (auto *Joined = dynamic_cast<TvqDatasource *>(FJoinedItem); Joined && !BList.contains(Joined))
+            BList.append(Joined);
+    QList<TvqDatasource *> Preceding;
+    for (int I = 0; I < FGroup->GetCount() && FGroup->GetItem(I) != FJoinedItem; ++I) {
+        TvqQueryBuilderControlOwner *Item = FGroup->GetItem(I);
+        if (auto *D = dynamic_cast<TvqDatasource *>(Item))
+            Preceding.append(D);
+        else if (auto *G = dynamic_cast<TvqDatasourceGroup *>(Item))
+            G->CollectDatasources(Preceding);
+    }
+    FRightDatasource = BList.value(0, Attached.value(0));
+    FLeftDatasource = AList.value(0, Preceding.value(Preceding.size() - 1));
+}
+
+bool TvqLink::DatasourceRemoved(TvqDatasource *Datasource)
+{
+    if (FReferencedDatasources.contains(Datasource))
+        return true;
+    if (!FValid && FJoinedItem == Datasource)
+        return true;
+    if (!FGroup)
+        return false;
+    if (FGroup->GetCount() == 2 && FGroup->IndexOfItem(Datasource) >= 0)
+        return true;
+    return FGroup->GetCount() > 1 && FGroup->GetItem(0) == Datasource && FGroup->GetItem(1) == FJoinedItem;
+}
+
+void TvqLink::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
+{
+    for (TvqDatasource *&D : FReferencedDatasources)
+        if (D == Old)
+            D = New;
+    for (TvqQueryBuilderControlOwner *&Item : FInvolvedItems)
+        if (Item == Old)
+            Item = New;
+    if (FCondition && Old->FromSource() && New->FromSource())
+        FCondition->ReplaceSourceReferenceDeep(Old->FromSource(), New->FromSource());
+    if (FLeftDatasource == Old)
+        FLeftDatasource = New;
+    if (FRightDatasource == Old)
+        FRightDatasource = New;
+    if (FJoinedItem == Old)
+        FJoinedItem = New;
+}

@@ -1,0 +1,212 @@
+// Links: ON conditions read into links and written back from them, join kinds and their outer-join
+// flags, links drawn through the API under several dialect capability profiles, and what goes with a
+// removed box.
+#include "ModelFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// The universal dialect with the join capabilities of another.
+class ProfileProvider : public TvqUniversalSyntaxProvider
+{
+public:
+    bool JoinSyntax = true;
+    bool PlusOuter = false;
+    bool AsteriskOuter = false;
+    bool SupportsJoinSyntax() const override { return JoinSyntax; }
+    bool SupportsPlusOuterJoin() const override { return PlusOuter; }
+    bool SupportsAsteriskOuterJoin() const override { return AsteriskOuter; }
+};
+
+class Links : public ModelFixture
+{
+protected:
+    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
+    TvqDatasourceGroup *Top() const { return Block()->DatasourceGroup(); }
+    std::string Sql() const { return Builder->GetSQL().toStdString(); }
+    QList<TvqLink *> AllLinks() const
+    {
+        QList<TvqLink *> List;
+        Top()->CollectLinks(List);
+        return List;
+    }
+    void UseProfile(bool JoinSyntax, bool PlusOuter, bool AsteriskOuter)
+    {
+        auto P = std::make_unique<ProfileProvider>();
+        P->JoinSyntax = JoinSyntax;
+        P->PlusOuter = PlusOuter;
+        P->AsteriskOuter = AsteriskOuter;
+        Builder->SetSyntaxProvider(P.get());
+        Profile = std::move(P);
+    }
+    ~Links() override { Builder.reset(); }
+    std::unique_ptr<ProfileProvider> Profile;
+};
+
+TEST_F(Links, ScenarioTable)
+{
+    for (const TableEntry &Entry : ReadTable(QStringLiteral("links.txt"))) {
+        SCOPED_TRACE("links.txt:" + std::to_string(Entry.Line) + " " + Entry.Sql.toStdString());
+        Builder->SetSQL(Entry.Sql);
+        const QStringList Counts = Entry.Value(QStringLiteral("links")).split(u' ');
+        const QList<TvqLink *> All = AllLinks();
+        int Valid = 0;
+        for (TvqLink *Link : All) {
+            Valid += Link->Valid();
+            if (Link->Valid()) {
+                // A valid link's right end sits in its joined item, its left end before it.
+                EXPECT_TRUE(TvqDatasourceGroup::Contains(Link->JoinedItem(), Link->RightDatasource()));
+                EXPECT_TRUE(Link->Group()->IsInItemBefore(Link->JoinedItem(), Link->LeftDatasource()));
+            }
+        }
+        EXPECT_EQ(All.size(), Counts.value(0).toInt());
+        EXPECT_EQ(Valid, Counts.value(1).toInt());
+        EXPECT_EQ(Sql(), Entry.Expect.toStdString());
+        // What is written reads back the same.
+        Builder->SetSQL(Builder->GetSQL());
+        EXPECT_EQ(Sql(), Entry.Expect.toStdString());
+    }
+}
+
+TEST_F(Links, OuterFlagsFollowTheEndsNotTheTextOrder)
+{
+    // Written with the later table first in the equality: the ends still face from a to b, so LEFT
+    // keeps the rows of a, the left end.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a LEFT JOIN b ON b.x = a.x"));
+    ASSERT_EQ(AllLinks().size(), 1);
+    TvqLink *Link = AllLinks()[0];
+    EXPECT_EQ(Link->LeftDatasource(), Datasources()[0]);
+    EXPECT_EQ(Link->RightDatasource(), Datasources()[1]);
+    EXPECT_TRUE(Link->SelectAllFromLeft());
+    EXPECT_FALSE(Link->SelectAllFromRight());
+
+    Link->SetSelectAllFromRight(true);
+    EXPECT_EQ(Sql(), "Select * From a Full Outer Join b On b.x = a.x");
+    Link->SetSelectAllFromLeft(false);
+    EXPECT_EQ(Sql(), "Select * From a Right Outer Join b On b.x = a.x");
+    Link->SetSelectAllFromRight(false);
+    EXPECT_EQ(Sql(), "Select * From a Inner Join b On b.x = a.x");
+}
+
+TEST_F(Links, ReloadedConditionForgetsOldEnds)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x"));
+    TvqLink *Link = AllLinks()[0];
+    ASSERT_TRUE(Link->Valid());
+    ASSERT_TRUE(Link->LeftField());
+    Link->SetJoinCondition(Builder->Context()->ParseSearchCondition(QStringLiteral("1 = 1")));
+    EXPECT_FALSE(Link->Valid());
+    EXPECT_EQ(Link->LeftField(), nullptr);
+    EXPECT_EQ(Link->RightField(), nullptr);
+    EXPECT_EQ(Sql(), "Select * From a Inner Join b On 1 = 1");
+}
+
+TEST_F(Links, ColumnIdentityFollowsTheDialectsCaseRules)
+{
+    // Plain names fold: A.X and a.x are one column, so the two equalities are one pair.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a JOIN b ON A.X = b.y AND a.x = B.Y"));
+    for (TvqLink *Link : AllLinks())
+        EXPECT_TRUE(Link->Valid());
+    // A quoted name keeps its case: "X" and x are two columns of a, so three in all.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a JOIN b ON (a.\"X\" = b.y AND a.x = b.y)"));
+    QList<TSQLObjectColumn *> Columns;
+    TvqLink::GetDistinctColumnReferences(AllLinks()[0]->GetJoinCondition(), Columns);
+    EXPECT_EQ(Columns.size(), 2);
+}
+
+TEST_F(Links, FirstItemCannotBeJoined)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x"));
+    EXPECT_ANY_THROW(Top()->CreateLinksFromCondition(
+        Top()->GetItem(0), Builder->Context()->ParseSearchCondition(QStringLiteral("a.x = b.x"))));
+    EXPECT_EQ(AllLinks().size(), 1);
+}
+
+TEST_F(Links, RemovingABoxRemovesExactlyItsLinks)
+{
+    Builder->SetSQL(
+        QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x JOIN c ON c.y = a.y JOIN e ON e.z = b.z"));
+    ASSERT_EQ(AllLinks().size(), 3);
+    Datasources()[2]->Delete();
+    ASSERT_EQ(AllLinks().size(), 2);
+    for (TvqLink *Link : AllLinks())
+        EXPECT_FALSE(Link->ReferencedDatasources().contains(nullptr));
+    EXPECT_EQ(Sql(), "Select * From a Inner Join b On a.x = b.x Inner Join e On e.z = b.z");
+}
+
+struct ApiCase
+{
+    const char *Name;
+    bool JoinSyntax;
+    bool PlusOuter;
+    bool AsteriskOuter;
+    bool WhereByDefault;
+    const char *Expect;
+};
+
+TEST_F(Links, DrawnLinksUnderProfiles)
+{
+    const ApiCase Cases[] = {
+        {"ANSI joins", true, false, false, false, "Select * From a Inner Join b On a.num = b.a_num"},
+        {"ANSI, WHERE by default", true, false, false, true, "Select * From a, b Where a.num = b.a_num"},
+        {"(+) outer joins", true, true, false, false, "Select * From a Inner Join b On a.num = b.a_num"},
+        {"(+) with WHERE by default", true, true, false, true, "Select * From a, b Where a.num = b.a_num"},
+        {"*= without JOIN syntax", false, false, true, false, "Select * From a, b Where a.num = b.a_num"},
+    };
+    for (const ApiCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        UseProfile(Case.JoinSyntax, Case.PlusOuter, Case.AsteriskOuter);
+        Builder->LinkOptions()->SetCreateWhereJoinsByDefault(Case.WhereByDefault);
+        Builder->SetSQL(QStringLiteral("SELECT * FROM a, b"));
+        TvqLink *Link = Block()->CreateLink(Datasources()[0], QStringLiteral("num"), Datasources()[1],
+                                            QStringLiteral("a_num"));
+        ASSERT_TRUE(Link);
+        EXPECT_TRUE(Link->Valid());
+        EXPECT_TRUE(Link->IsNew());
+        EXPECT_EQ(Sql(), Case.Expect);
+        // The text reads back as the same link where links are read from WHERE too.
+        Builder->SetLoadJoinsFromWhereClause(true);
+        Builder->SetSQL(Builder->GetSQL());
+        EXPECT_EQ(AllLinks().size(), 1);
+        EXPECT_EQ(Sql(), Case.Expect);
+        Builder->SetLoadJoinsFromWhereClause(false);
+    }
+}
+
+TEST_F(Links, WhereLinksComeBeforeTheCriteria)
+{
+    Builder->SetLoadJoinsFromWhereClause(true);
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a, b WHERE a.x = b.x AND a.z = 5"));
+    ASSERT_EQ(AllLinks().size(), 1);
+    EXPECT_EQ(AllLinks()[0]->Kind(), TvqLink::WhereLink);
+    EXPECT_EQ(Sql(), "Select * From a, b Where a.x = b.x And a.z = 5");
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a, b WHERE a.z = 5 AND b.x = a.x"));
+    EXPECT_EQ(Sql(), "Select * From a, b Where b.x = a.x And a.z = 5");
+    // Criteria alone stay as written.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a, b WHERE a.z = 5 OR b.y = 1"));
+    EXPECT_EQ(AllLinks().size(), 0);
+    EXPECT_EQ(Sql(), "Select * From a, b Where a.z = 5 Or b.y = 1");
+}
+
+TEST_F(Links, LinkToAnAddedBox)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM orders"));
+    TvqDatasource *Items = Block()->AddObject(QStringLiteral("items"));
+    TvqDatasource *Second = Block()->AddObject(QStringLiteral("orders"));
+    Block()->CreateLink(Datasources()[0], QStringLiteral("num"), Items, QStringLiteral("order_id"));
+    Block()->CreateLink(Second, QStringLiteral("num"), Items, QStringLiteral("order_id"));
+    EXPECT_EQ(Sql(), "Select * From orders Inner Join items On orders.num = items.order_id Inner Join orders "
+                     "orders1 On orders1.num = items.order_id");
+}
+
+} // namespace
