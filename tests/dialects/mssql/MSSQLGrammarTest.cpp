@@ -70,7 +70,7 @@ TEST(MSSQLGrammar, AcceptsAndRejectsTheCorpus)
         parser.StrictConditions = field != u"criterion";
         parser.ConditionOperand = e.Has(QStringLiteral("truth"));
         if (e.Has(QStringLiteral("version")))
-            parser.ServerVersionCode = e.Value(QStringLiteral("version")).toInt();
+            parser.MSSQLParserSettings::ServerVersionCode = e.Value(QStringLiteral("version")).toInt();
         const RecognizeResult r = RecognizeWith(parser, scanner, start);
         if (e.Has(QStringLiteral("ok"))) {
             EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": " << sql.toStdString() << " rejected at "
