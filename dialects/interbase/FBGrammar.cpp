@@ -17,10 +17,16 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
 // Only while the parser's server version is at least Code.
 TvqGuard FromVersion(int Code)
 {
-    return TvqGuard::Only([Code](const TvqBaseParser &P) { return P.ServerVersionCode >= Code; });
+    return TvqGuard::Only([Code](const TvqBaseParser &P) { return FirebirdServerVersionCode(P) >= Code; });
 }
 
 } // namespace
+
+int FirebirdServerVersionCode(const TvqBaseParser &Parser)
+{
+    const auto *settings = dynamic_cast<const FBParserSettings *>(&Parser);
+    return settings ? settings->ServerVersionCode : 0;
+}
 
 FBGrammar::FBGrammar()
 {

@@ -3,12 +3,25 @@
 // the PLAN clause). The recogniser and the tree builders both walk this one description, so the
 // decisions they record and read back are the same by construction.
 //
-// The parser's ServerVersionCode gates three forms: CASE (15 and up), a derived table in FROM (20 and
-// up) and SIMILAR TO (25 and up). In criterion mode (StrictConditions False) a predicate may lack its
-// subject, and "= TRUE" / "= FALSE" compare with the constants.
+// The parser's server-version code (FBParserSettings) gates three forms: CASE (15 and up), a derived table in
+// FROM (20 and up) and SIMILAR TO (25 and up). In criterion mode (StrictConditions False) a predicate may
+// lack its subject, and "= TRUE" / "= FALSE" compare with the constants.
 #pragma once
 
 #include "sqlcore/parser/vqGrammar.h"
+
+class TvqBaseParser;
+
+// What a recognition reads besides the tokens: the server-version code the provider passes, 10 (1.0),
+// 15 (1.5), 20 (2.0) or 25 (2.5). A parser that does not carry these settings reads as 0, where every
+// gated form is refused.
+struct FBParserSettings
+{
+    int ServerVersionCode = 0;
+    virtual ~FBParserSettings() = default;
+};
+
+int FirebirdServerVersionCode(const TvqBaseParser &Parser);
 
 struct FBGrammar
 {

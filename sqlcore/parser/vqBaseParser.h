@@ -95,9 +95,6 @@ public:
     bool StrictConditions = true;
     // With StrictConditions False: whether the omitted left operand is itself a condition.
     bool ConditionOperand = false;
-    // The server version a provider that follows one passes to its parsers (10 for version 1.0, 25 for
-    // 2.5, ...); a grammar that gates forms by version compares it. 0 when never set.
-    int ServerVersionCode = 0;
 
     // Deepest nesting of grammar rules a recognition may reach; past it the parse fails with an
     // EvqSQLError at the token where it happened instead of exhausting the stack.

@@ -77,12 +77,10 @@ TvqRule StartRuleOf(const GenericGrammarRules &g, const QString &Field)
 }
 
 RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
-                                bool Strict, bool LookaheadFilters, bool ReuseRuleResults,
-                                int ServerVersionCode)
+                                bool Strict, bool LookaheadFilters, bool ReuseRuleResults)
 {
     Recognizer parser(Grammar, &Scanner);
     parser.StrictConditions = Strict;
-    parser.ServerVersionCode = ServerVersionCode;
     parser.UseLookaheadFilters = LookaheadFilters;
     parser.ReuseRuleResults = ReuseRuleResults;
     return RecognizeWith(parser, Scanner, Start);

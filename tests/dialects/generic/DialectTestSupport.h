@@ -38,8 +38,7 @@ TvqRule StartRuleOf(const GenericGrammarRules &Grammar, const QString &Field);
 // Recognition of the tokens of Scanner (already scanned) from Start, requiring the end token (of kind
 // 0) after it; no tree is built.
 RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scanner, TvqRule Start,
-                                bool Strict, bool LookaheadFilters = true, bool ReuseRuleResults = true,
-                                int ServerVersionCode = 0);
+                                bool Strict, bool LookaheadFilters = true, bool ReuseRuleResults = true);
 // The same with a parser of the dialect's own (which may carry settings its grammar reads); the parser
 // reads the tokens of Scanner.
 RecognizeResult RecognizeWith(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, TvqRule Start);

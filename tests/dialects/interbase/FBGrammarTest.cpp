@@ -6,18 +6,42 @@
 #include "DialectTestSupport.h"
 #include "dialects/interbase/FBScanner.h"
 #include "dialects/interbase/FBTokens.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqGrammarParser.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
 
+class Recognizer : public TvqGrammarParser, public FBParserSettings
+{
+public:
+    explicit Recognizer(TvqBaseScanner *Scanner) : TvqGrammarParser(FirebirdGrammar().G, Scanner, nullptr) {}
+    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
+    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
+    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
+    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
+    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
+    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
+};
+
 RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, int Version = 25,
                           bool Filters = true)
 {
     FBScanner scanner;
     scanner.ScanText(Text);
-    return RecognizeTokens(FirebirdGrammar().G, scanner, Start, Strict, Filters, true, Version);
+    Recognizer parser(&scanner);
+    parser.StrictConditions = Strict;
+    parser.ServerVersionCode = Version;
+    parser.UseLookaheadFilters = Filters;
+    return RecognizeWith(parser, scanner, Start);
 }
 
 TvqRule StartOf(const QString &Field)
