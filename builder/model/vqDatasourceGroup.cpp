@@ -4,17 +4,21 @@
 #include "builder/model/vqLink.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <functional>
 
 TvqDatasourceGroup::TvqDatasourceGroup(TvqQueryBuilderControlOwner *Parent, TvqUnionSubQuery *UnionSubQuery)
     : TvqQueryBuilderControlOwner(Parent, Parent, Parent->Builder()), FUnionSubQuery(UnionSubQuery)
 {
+    if (Context())
+        Context()->ChangeEvent()->AddMethod<&TvqDatasourceGroup::ContextChanged>(this);
 }
 
 TvqDatasourceGroup::~TvqDatasourceGroup() = default;
@@ -23,6 +27,8 @@ void TvqDatasourceGroup::BeforeDestruction()
 {
     if (IsDestroying())
         return;
+    if (Context())
+        Context()->ChangeEvent()->RemoveMethod<&TvqDatasourceGroup::ContextChanged>(this);
     if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
         Outer->RemoveItem(this);
     TvqQueryBuilderControlOwner::BeforeDestruction();
@@ -30,6 +36,53 @@ void TvqDatasourceGroup::BeforeDestruction()
     FLinks.clear();
     FPending.clear();
     FFromNode.reset();
+}
+
+void TvqDatasourceGroup::ContextChanged(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!IsDestroying())
+        SyntaxProviderChanged();
+}
+
+void TvqDatasourceGroup::SyntaxProviderChanged()
+{
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    if (!Provider || Provider->SupportsJoinSyntax())
+        return;
+    QList<TvqLink *> Old;
+    for (TvqLink *Link : FLinks)
+        if (Link->Kind() == TvqLink::JoinLink)
+            Old.append(Link);
+    if (Old.isEmpty())
+        return;
+    const bool OuterJoins = Provider->SupportsPlusOuterJoin() || Provider->SupportsAsteriskOuterJoin();
+    vqInUpdate(FUnionSubQuery ? static_cast<TvqQueryBuilderControlOwner *>(FUnionSubQuery) : this, [&] {
+        for (TvqLink *Link : Old) {
+            if (!Link->GetJoinCondition())
+                continue;
+            std::unique_ptr<TSQLExpressionItem> Condition = astClone(*Link->GetJoinCondition(), Context());
+            if (Link->Valid()) {
+                TvqLink *Where = AddLink(Link->JoinedItem(), std::move(Condition), TvqLink::WhereLink, false);
+                const TastClass *Kind = &TSQLJoinKindInner::StaticClass();
+                TSQLFromSource *Joined = ItemSource(Link->JoinedItem());
+                const bool Both = Link->SelectAllFromLeft() && Link->SelectAllFromRight();
+                if (OuterJoins && !Both && Joined && Joined->JoinKind)
+                    Kind = &Joined->JoinKind->ClassType();
+                Where->SetJoinKind(Kind);
+            } else if (std::unique_ptr<TSQLExpressionItem> Rest = ExtractWhereLinks(std::move(Condition))) {
+                AddLink(Link->JoinedItem(), std::move(Rest), TvqLink::WhereLink, false);
+            }
+        }
+        for (TvqLink *Link : Old)
+            FreeNode(Link);
+        for (TvqQueryBuilderControlOwner *Item : FItems) {
+            if (TSQLFromSource *Source = ItemSource(Item))
+                Source->JoinKind.reset();
+            Item->DropASTNode();
+        }
+        ChangedWithDependants();
+    });
 }
 
 void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const

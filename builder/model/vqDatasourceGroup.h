@@ -82,6 +82,10 @@ protected:
 
 private:
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
+    void ContextChanged(TObject *Sender);
+    // A dialect without JOIN syntax: every JOIN link becomes a WHERE link keeping its outer join where
+    // the dialect can write one, and the items lose their join kinds.
+    void SyntaxProviderChanged();
     // The ON condition of Item's source moves aside until CreateLinksFromJoin.
     void TakePendingCondition(TvqQueryBuilderControlOwner *Item);
 

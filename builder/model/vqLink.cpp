@@ -8,6 +8,7 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 TvqLink::TvqLink(TvqDatasourceGroup *Group)
     : TvqQueryBuilderControlOwner(Group->TopGroup(), Group, Group->Builder())
@@ -183,6 +184,12 @@ void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
                     FRightDatasource = DQ;
                     FLeftField = astClone(*P, Context());
                     FRightField = astClone(*Q, Context());
+                    if (FKind == JoinLink) {
+                        SetPlusMarks(FLeftDatasource, false);
+                        SetPlusMarks(FRightDatasource, false);
+                        SetAsteriskMark(false, FLeftDatasource);
+                        SetAsteriskMark(false, FRightDatasource);
+                    }
                 }
             }
         }
@@ -243,26 +250,119 @@ void TvqLink::UpdateSelectAll()
 
 void TvqLink::SetSelectAllFlags(bool Left, bool Right)
 {
-    if (FKind != JoinLink || !FGroup || !FJoinedItem) {
-        FSelectAllFromLeft = Left;
-        FSelectAllFromRight = Right;
-        Changed();
+    auto KindFor = [](bool L, bool R) {
+        if (L && R)
+            return &TSQLJoinKindFull::StaticClass();
+        if (L)
+            return &TSQLJoinKindLeft::StaticClass();
+        if (R)
+            return &TSQLJoinKindRight::StaticClass();
+        return &TSQLJoinKindInner::StaticClass();
+    };
+    if (FKind != JoinLink) {
+        SetJoinKind(KindFor(Left, Right));
         return;
     }
+    if (!FGroup || !FJoinedItem)
+        return;
     // The join kind reads from the joined item's side: its left is the items before it.
     const bool Mirrored = FValid && !TvqDatasourceGroup::Contains(FJoinedItem, FRightDatasource);
     if (Mirrored)
         std::swap(Left, Right);
-    const TastClass *Kind = &TSQLJoinKindInner::StaticClass();
-    if (Left && Right)
-        Kind = &TSQLJoinKindFull::StaticClass();
-    else if (Left)
-        Kind = &TSQLJoinKindLeft::StaticClass();
-    else if (Right)
-        Kind = &TSQLJoinKindRight::StaticClass();
-    FGroup->SetItemJoinKind(FJoinedItem, Kind);
+    FGroup->SetItemJoinKind(FJoinedItem, KindFor(Left, Right));
     if (Mirrored)
         std::swap(FSelectAllFromLeft, FSelectAllFromRight);
+}
+
+bool TvqLink::CanUseOuterJoin() const
+{
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    if (!Provider)
+        return false;
+    if (Provider->SupportsJoinSyntax() || Provider->SupportsPlusOuterJoin())
+        return true;
+    if (!Provider->SupportsAsteriskOuterJoin())
+        return false;
+    TSQLExpressionOperatorBinary *Operator = UnwrapBinaryOperator(FCondition.get());
+    if (!Operator || !Operator->Operator)
+        return false;
+    const QString &Text = Operator->Operator->Text;
+    return Text == QLatin1String("=") || Text == QLatin1String("*=") || Text == QLatin1String("=*");
+}
+
+void TvqLink::SetPlusMarks(TvqDatasource *Datasource, bool Value)
+{
+    if (!FCondition || !Datasource)
+        return;
+    TastNodeList Columns;
+    FCondition->CollectColumnReferences(Columns);
+    for (TastNodeBase *Node : Columns)
+        if (auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+            Column && Column->Source() == Datasource->FromSource())
+            Column->OuterJoinMark = Value;
+}
+
+void TvqLink::SetAsteriskMark(bool Value, TvqDatasource *Datasource)
+{
+    TSQLExpressionOperatorBinary *Operator = UnwrapBinaryOperator(FCondition.get());
+    if (!Operator || !Operator->Operand || !Operator->Operator || !Datasource)
+        return;
+    auto Names = [&](TSQLExpressionItem *Operand) {
+        TastSourceList Sources;
+        if (Operand)
+            Operand->CollectSourceReferences(Sources);
+        return Sources.contains(Datasource->FromSource());
+    };
+    QString &Text = Operator->Operator->Text;
+    if (Names(Operator->Operand)) {
+        if (Value && !Text.isEmpty() && !Text.startsWith(u'*'))
+            Text.prepend(u'*');
+        else if (!Value && Text.startsWith(u'*'))
+            Text.remove(0, 1);
+    } else if (Names(Operator->Right)) {
+        if (Value && !Text.isEmpty() && !Text.endsWith(u'*'))
+            Text.append(u'*');
+        else if (!Value && Text.endsWith(u'*'))
+            Text.chop(1);
+    }
+}
+
+void TvqLink::SetJoinKind(const TastClass *Kind)
+{
+    if (FKind == JoinLink) {
+        if (FGroup && FJoinedItem)
+            FGroup->SetItemJoinKind(FJoinedItem, Kind);
+        return;
+    }
+    if (!FValid || !Kind)
+        return;
+    std::unique_ptr<TastNodeBase> Probe = Kind->Create(Context());
+    auto *JoinKind = dynamic_cast<TSQLJoinKind *>(Probe.get());
+    const bool L = JoinKind && JoinKind->IsLeftOuter();
+    const bool R = JoinKind && JoinKind->IsRightOuter();
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    const bool CanOuter = CanUseOuterJoin();
+    if (Provider && Provider->SupportsPlusOuterJoin()) {
+        FSelectAllFromLeft = L && CanOuter;
+        FSelectAllFromRight = R && CanOuter;
+        // The optional side carries the mark.
+        SetPlusMarks(FLeftDatasource, FSelectAllFromRight);
+        SetPlusMarks(FRightDatasource, FSelectAllFromLeft);
+    } else if (Provider && Provider->SupportsAsteriskOuterJoin()) {
+        FSelectAllFromLeft = L && CanOuter;
+        FSelectAllFromRight = R && CanOuter;
+        SetAsteriskMark(FSelectAllFromLeft, FLeftDatasource);
+        SetAsteriskMark(FSelectAllFromRight, FRightDatasource);
+    } else {
+        FSelectAllFromLeft = false;
+        FSelectAllFromRight = false;
+        SetAsteriskMark(false, FLeftDatasource);
+        SetAsteriskMark(false, FRightDatasource);
+        SetPlusMarks(FLeftDatasource, false);
+        SetPlusMarks(FRightDatasource, false);
+    }
+    DropASTNode();
+    Changed();
 }
 
 void TvqLink::SetSelectAllFromLeft(bool Value)

@@ -7,6 +7,7 @@
 #include "builder/model/vqQueryBuilderControlOwner.h"
 
 class TSQLExpressionItem;
+class TastClass;
 class TSQLObjectColumn;
 class TvqDatasourceGroup;
 
@@ -51,6 +52,10 @@ public:
     void UpdateSelectAll();
     void SetSelectAllFlags(bool Left, bool Right);
     void SwapEnds();
+    // Applies an outer join of class Kind: a JOIN link through its joined item's join kind, a valid
+    // WHERE link through the dialect's "(+)" marks or "*=" operators (an invalid one ignores it).
+    void SetJoinKind(const TastClass *Kind);
+    bool CanUseOuterJoin() const;
 
     // Whether Condition can be a JOIN link of Item: exactly two distinct columns, one of a datasource
     // inside Item, the other of one in an item before Item.
@@ -67,6 +72,8 @@ public:
 
 private:
     void UpdateReferences();
+    void SetPlusMarks(TvqDatasource *Datasource, bool Value);
+    void SetAsteriskMark(bool Value, TvqDatasource *Datasource);
     void ChooseEnds();
 
     TvqDatasourceGroup *FGroup = nullptr;

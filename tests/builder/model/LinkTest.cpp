@@ -209,4 +209,63 @@ TEST_F(Links, LinkToAnAddedBox)
                      "orders1 On orders1.num = items.order_id");
 }
 
+struct SwitchCase
+{
+    const char *Name;
+    bool PlusOuter;
+    bool AsteriskOuter;
+    const char *Sql;
+    const char *Expect;
+};
+
+TEST_F(Links, DialectWithoutJoinSyntaxTurnsJoinsIntoWhereLinks)
+{
+    const SwitchCase Cases[] = {
+        {"inner, *=", false, true, "SELECT * FROM a JOIN b ON a.x = b.x",
+         "Select * From a, b Where a.x = b.x"},
+        {"left, *=", false, true, "SELECT * FROM a LEFT JOIN b ON a.x = b.x",
+         "Select * From a, b Where a.x *= b.x"},
+        {"right, *=", false, true, "SELECT * FROM a RIGHT JOIN b ON b.x = a.x",
+         "Select * From a, b Where b.x *= a.x"},
+        {"left, (+)", true, false, "SELECT * FROM a LEFT JOIN b ON a.x = b.x",
+         "Select * From a, b Where a.x = b.x(+)"},
+        {"full keeps no side", false, true, "SELECT * FROM a FULL JOIN b ON a.x = b.x",
+         "Select * From a, b Where a.x = b.x"},
+        {"no outer joins", false, false, "SELECT * FROM a LEFT JOIN b ON a.x = b.x",
+         "Select * From a, b Where a.x = b.x"},
+        {"the rest of ON", false, true,
+         "SELECT * FROM a JOIN b ON a.x = b.x AND b.y > 1 JOIN c ON c.k = b.k WHERE a.z = 2",
+         "Select * From a, b, c Where a.x = b.x And b.y > 1 And c.k = b.k And a.z = 2"},
+    };
+    for (const SwitchCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        UseProfile(true, false, false);
+        Builder->SetSQL(QString::fromUtf8(Case.Sql));
+        UseProfile(false, Case.PlusOuter, Case.AsteriskOuter);
+        EXPECT_EQ(Sql(), Case.Expect);
+        for (TvqLink *Link : AllLinks())
+            EXPECT_EQ(Link->Kind(), TvqLink::WhereLink);
+    }
+}
+
+TEST_F(Links, WhereLinkOuterFlagsFromMarks)
+{
+    UseProfile(false, false, true);
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a, b"));
+    TvqLink *Link =
+        Block()->CreateLink(Datasources()[0], QStringLiteral("x"), Datasources()[1], QStringLiteral("y"));
+    ASSERT_TRUE(Link);
+    EXPECT_EQ(Link->Kind(), TvqLink::WhereLink);
+    Link->SetSelectAllFromLeft(true);
+    EXPECT_EQ(Sql(), "Select * From a, b Where a.x *= b.y");
+    Link->SetSelectAllFromLeft(false);
+    Link->SetSelectAllFromRight(true);
+    EXPECT_EQ(Sql(), "Select * From a, b Where a.x =* b.y");
+    // Loaded again, the operator gives the flags.
+    Link->SetJoinCondition(astClone(*Link->GetJoinCondition(), Builder->Context()));
+    EXPECT_TRUE(Link->Valid());
+    EXPECT_FALSE(Link->SelectAllFromLeft());
+    EXPECT_TRUE(Link->SelectAllFromRight());
+}
+
 } // namespace
