@@ -169,11 +169,6 @@ void TvqSQLiteSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
         Strings.append(QLatin1String(op));
 }
 
-bool TvqSQLiteSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
-{
-    return !Text.startsWith(u'[') && !Text.startsWith(u'`') && !Text.startsWith(u'"');
-}
-
 QString TvqSQLiteSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
     // Links and datasources get the shared forms; the query-properties form of this dialect does not

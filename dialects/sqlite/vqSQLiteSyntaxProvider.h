@@ -23,9 +23,6 @@ public:
     void GetAggregateFunctions(QStringList &Names) const override;
     // The 37 built-in scalar functions, Date to ZeroBlob.
     void GetBuiltinFunctionNames(QStringList &Names) const override;
-    // A text that opens with a quote character of a name ("[", double quote, back quote) reads back as
-    // another name, so it is never written bare.
-    bool IsIdentifierAcceptable(const QString &Text) const override;
     // =, ==, <>, !=, >, >=, <, <=.
     void GetComparisonOperators(QStringList &Strings) const override;
     bool SupportsRightOuterJoin() const override { return false; }
