@@ -112,6 +112,9 @@ void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Stat
                 List->LoadOrderBy(nullptr, 1);
             }
         }
+        for (TvqUnionSubQuery *U : FUnionSubQueries)
+            if (TSQLSubQuerySelectExpression *Kept = U->GetSelectExpression(); Kept && Kept->OrderBy)
+                U->LoadSubQueries(Kept->OrderBy.get());
         Changed();
     });
 }

@@ -88,8 +88,11 @@ void TvqUnionSubQuery::LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpr
             FSelectList->LoadCriteria(Block->Having.release(), 2);
         FSelectList->NormalizeAggregates();
         // What stays in the block (limits, dialect clauses) is written back as it is; its sub-selects
-        // become subqueries of this union subquery.
+        // become subqueries of this union subquery. The ORDER BY is the subquery's to place (it may
+        // move to a select list), so its sub-selects are loaded where it ends up.
+        std::unique_ptr<TSQLOrderByClause> OrderBy(Block->OrderBy.release());
         LoadSubQueries(Block);
+        Block->OrderBy.reset(std::move(OrderBy));
         Changed();
     });
 }
