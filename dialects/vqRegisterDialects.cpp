@@ -2,6 +2,7 @@
 
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
 #include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
 
@@ -11,5 +12,6 @@ void RegisterSyntaxProviders()
     RegisterUniversalSyntaxProvider();
     RegisterSQLiteSyntaxProvider();
     RegisterMySQLSyntaxProvider();
+    RegisterMSSQLSyntaxProvider();
     RegisterSQL92SyntaxProvider();
 }

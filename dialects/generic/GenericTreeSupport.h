@@ -29,3 +29,12 @@ std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, 
 // Whether Name is one of the provider's aggregates (with or without DISTINCT) or a custom aggregate of
 // the metadata container.
 bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name);
+
+class TSQLExpressionsList;
+
+// The node of a call "name(args)" with or without DISTINCT: an aggregate for an aggregate name (its name
+// normalised, a single argument as is, several in one list), and for any other name called with
+// DISTINCT as well, since DISTINCT changes what the function computes; else a plain function.
+std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C,
+                                                 std::unique_ptr<TSQLQualifiedName> Name, bool Distinct,
+                                                 std::unique_ptr<TSQLExpressionsList> Arguments);

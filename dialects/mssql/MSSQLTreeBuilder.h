@@ -1,0 +1,145 @@
+// MSSQLTreeBuilder: the tree-building half of MSSQLParser. One operation per production of MSSQLGrammar
+// reads the replayed decisions and tokens in the order the recogniser recorded them and builds the
+// syntax tree in the parser's context; the Transact-SQL clauses go into the extenders the MS SQL provider
+// attaches (MSSQLNodes.h), and are read and dropped under a provider without them.
+//
+// Texts kept from the query: identifiers, numbers, strings, parameter names and operator symbols.
+// Keywords, built-in names, hints and type words the tree writes itself get fixed spellings.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqToken;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenString;
+class TastAliasExpressionsList;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLType;
+class TSQLAliasExpression;
+class TSQLExpressionConstant;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLOperator;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQueryExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TSQLWithClause;
+class TSQLWithClauseItem;
+class TMSSQLCollate;
+class TSQLComputeClause;
+struct MSSQLGrammar;
+
+class MSSQLTreeBuilder
+{
+public:
+    explicit MSSQLTreeBuilder(TvqReplay &Replay);
+
+    // The eight start symbols.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
+    std::unique_ptr<TSQLDatabaseObject> ObjectName();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    std::unique_ptr<TSQLFromSource> FromSource();
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+
+private:
+    // Statement structure and the query specification.
+    void StatementTail(TSQLSubSelectStatement &Statement, bool WithCompute);
+    std::unique_ptr<TSQLWithClause> WithClause();
+    std::unique_ptr<TSQLWithClauseItem> WithClauseItem();
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLComputeClause> ComputeClause();
+    std::unique_ptr<TastNodeWithList> ForClause();
+    std::unique_ptr<TastNodeWithList> OptionClause();
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLSelectItems> SelectItems();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    std::unique_ptr<TSQLGroupByList> GroupByList();
+
+    // Hints.
+    void QueryHint(TastNodeWithList &List);
+    void OptimizeForItem(TastNodeWithList &List);
+    std::unique_ptr<TastNode> TableHint();
+    std::unique_ptr<TastNodeWithList> TableHintList();
+
+    // Names, literals and lists.
+    std::unique_ptr<TastTokenString> StringToken();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    void AliasName(TSQLAliasExpression &Alias);
+    std::unique_ptr<TastAliasExpressionsList> ColumnAliasList();
+    std::unique_ptr<TSQLExpressionConstant> Constant();
+    std::unique_ptr<TSQLQualifiedName> ComputeFunctionName();
+    std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    std::unique_ptr<TSQLObjectColumn> ObjectColumn();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    std::unique_ptr<TMSSQLCollate> CollateClause();
+
+    // FROM sources.
+    void FromGroup(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinedSource();
+    // "(" ColumnAliasList ")" as the FROM source's column aliases.
+    void ColumnAliases(TSQLFromSource &Source);
+
+    // Conditions and expression levels.
+    std::unique_ptr<TSQLExpressionItem> AndCondition();
+    std::unique_ptr<TSQLExpressionItem> NotCondition();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    std::unique_ptr<TSQLExpressionItem> SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
+                                                           std::unique_ptr<TSQLOperator> Operator);
+    std::unique_ptr<TSQLExpressionItem> BitwiseOrExpression();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> PrefixExpression();
+    std::unique_ptr<TSQLExpressionItem> MethodCallExpression();
+    std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
+
+    // Calls, special forms and types.
+    std::unique_ptr<TSQLExpressionItem> MemberFunctionCall();
+    std::unique_ptr<TSQLQualifiedName> KeywordFunctionName();
+    std::unique_ptr<TSQLExpressionsList> FunctionArguments();
+    std::unique_ptr<TSQLExpressionItem> FunctionOrAggregateCall();
+    void OverClause(TastNodeWithList &List);
+    std::unique_ptr<TSQLExpressionItem> CaseExpression();
+    std::unique_ptr<TSQLExpressionItem> CastExpression();
+    std::unique_ptr<TSQLExpressionItem> ConvertExpression();
+    std::unique_ptr<TSQLExpressionItem> DateFunction();
+    std::unique_ptr<TSQLExpressionItem> ParseExpression();
+    std::unique_ptr<TSQLType> DataType();
+    void WindowFrame(TastNodeWithList &List);
+    void WindowFrameBound(TastNodeWithList &List);
+    // An AND or OR chain keeps no missing member: a criterion side left empty is refused at its
+    // connective.
+    [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const MSSQLGrammar &G;
+};

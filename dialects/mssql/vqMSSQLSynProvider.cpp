@@ -1,0 +1,539 @@
+#include "dialects/mssql/vqMSSQLSynProvider.h"
+
+#include "dialects/generic/GenericProviderSupport.h"
+#include "dialects/mssql/MSSQLNodes.h"
+#include "dialects/mssql/MSSQLParser.h"
+#include "dialects/mssql/MSSQLScanner.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
+#include "sqlcore/metadata/vqContainerLoadTarget.h"
+#include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqProviderLoadEnvironment.h"
+#include "sqlcore/metadata/vqServerDescriptor.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+#include <QDateTime>
+
+namespace {
+
+TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
+{
+    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
+    if (!provider)
+        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
+                                                    QStringLiteral("Metadata provider is not specified")));
+    return *provider;
+}
+
+const TvqServerDescriptor &MSSQLServer()
+{
+    return ServerDescriptorFor(ustMSSQL);
+}
+
+void AddNames(QStringList &Names, std::initializer_list<const char *> Words)
+{
+    Names.clear();
+    for (const char *w : Words)
+        Names.append(QLatin1String(w));
+}
+
+} // namespace
+
+TvqMSSQLSyntaxProvider::TvqMSSQLSyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider(Owner)
+{
+    RegisterExtender(TSQLExpressionItem::StaticClass(), TMSSQLExpressionItemExtender::StaticClass());
+    RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
+                     TMSSQLSubQuerySelectExpressionExtender::StaticClass());
+    RegisterExtender(TSQLGroupByList::StaticClass(), TMSSQLGroupByListExtender::StaticClass());
+    RegisterExtender(TSQLSubSelectStatement::StaticClass(), TMSSQLSubSelectStatementExtender::StaticClass());
+    RegisterExtender(TSQLFromSource::StaticClass(), TMSSQLFromSourceExtender::StaticClass());
+    SetIdentCaseSens(icsNonSensitive);
+    SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select top 0 {0} from {1} a"));
+    TvqBaseSyntaxProvider::SetDetectServerVersion(true);
+}
+
+void TvqMSSQLSyntaxProvider::Assign(const TPersistent *Source)
+{
+    TvqBaseSyntaxProvider::Assign(Source);
+    if (const auto *src = dynamic_cast<const TvqMSSQLSyntaxProvider *>(Source))
+        SetServerVersion(src->FServerVersion);
+}
+
+std::unique_ptr<TvqBaseScanner> TvqMSSQLSyntaxProvider::NewScanner() const
+{
+    return std::make_unique<MSSQLScanner>();
+}
+
+std::unique_ptr<TvqBaseParser> TvqMSSQLSyntaxProvider::NewParser(TvqBaseScanner *Scanner,
+                                                                 TvqBaseSQLContext *Context) const
+{
+    return std::make_unique<MSSQLParser>(Scanner, Context);
+}
+
+void TvqMSSQLSyntaxProvider::InitParser(TvqBaseParser &Parser)
+{
+    TvqBaseSyntaxProvider::InitParser(Parser);
+    if (auto *settings = dynamic_cast<MSSQLParserSettings *>(&Parser))
+        settings->ServerVersionCode = VersionCode();
+}
+
+int TvqMSSQLSyntaxProvider::VersionCode() const
+{
+    switch (FServerVersion) {
+    case svMSSQL7:
+        return 7;
+    case svMSSQL2000:
+        return 8;
+    case svMSSQL2005:
+        return 9;
+    case svMSSQL2008:
+        return 10;
+    case svMSSQL2012:
+        return 11;
+    default:
+        return 12;
+    }
+}
+
+TvqQBServerVersionMSSQL TvqMSSQLSyntaxProvider::VersionOfMajor(int Major)
+{
+    if (Major <= 7)
+        return svMSSQL7;
+    switch (Major) {
+    case 8:
+        return svMSSQL2000;
+    case 9:
+        return svMSSQL2005;
+    case 10:
+        return svMSSQL2008;
+    case 11:
+        return svMSSQL2012;
+    default:
+        return svMSSQL2014;
+    }
+}
+
+void TvqMSSQLSyntaxProvider::SetServerVersion(TvqQBServerVersionMSSQL Value)
+{
+    if (Value == FServerVersion)
+        return;
+    FServerVersion = Value;
+    TvqBaseSyntaxProvider::SetDetectServerVersion(Value == svMSSQLAuto);
+    Changed();
+}
+
+void TvqMSSQLSyntaxProvider::SetDetectServerVersion(bool Value)
+{
+    TvqBaseSyntaxProvider::SetDetectServerVersion(Value);
+    if (Value)
+        SetServerVersion(svMSSQLAuto);
+    else if (FServerVersion == svMSSQLAuto)
+        SetServerVersion(svMSSQL2008);
+}
+
+const TastClass *TvqMSSQLSyntaxProvider::FindExtenderClass(const TastClass &NodeClass, bool Inherited) const
+{
+    const TastClass *found = TvqBaseSyntaxProvider::FindExtenderClass(NodeClass, Inherited);
+    // A collation binds to a primary; these nodes write their operand chains in a loop, which an
+    // extender on them would turn back into nested calls.
+    if (found == &TMSSQLExpressionItemExtender::StaticClass() &&
+        (NodeClass.InheritsFrom(TSQLExpressionOperatorBinary::StaticClass()) ||
+         NodeClass.InheritsFrom(TSQLExpressionMethodCall::StaticClass())))
+        return nullptr;
+    return found;
+}
+
+void TvqMSSQLSyntaxProvider::GetAsteriskAggregateFunctions(QStringList &Names) const
+{
+    AddNames(Names, {"Count", "Count_Big"});
+}
+
+void TvqMSSQLSyntaxProvider::GetExtraAggregateFunctions(QStringList &Names) const
+{
+    Names.clear();
+}
+
+void TvqMSSQLSyntaxProvider::GetAggregateFunctions(QStringList &Names) const
+{
+    AddNames(Names, {"Avg", "Count", "Count_Big", "Checksum_Agg", "Max", "Min", "Sum", "StDev", "StDevP",
+                     "Var", "VarP"});
+}
+
+void TvqMSSQLSyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
+{
+    AddNames(Names, {"Rank",
+                     "Dense_Rank",
+                     "NTile",
+                     "Row_Number",
+                     "DateAdd",
+                     "DateDiff",
+                     "DateName",
+                     "DatePart",
+                     "Day",
+                     "GetDate",
+                     "GetUTCDate",
+                     "Month",
+                     "Year",
+                     "Abs",
+                     "Degrees",
+                     "Rand",
+                     "ACos",
+                     "Exp",
+                     "Round",
+                     "ASin",
+                     "Floor",
+                     "Sign",
+                     "ATan",
+                     "Log",
+                     "Sin",
+                     "ATn2",
+                     "Log10",
+                     "SqRt",
+                     "Ceiling",
+                     "Pi",
+                     "Square",
+                     "Cos",
+                     "Power",
+                     "Tan",
+                     "Cot",
+                     "Radians",
+                     "Col_Length",
+                     "FullTextCatalogProperty",
+                     "Col_Name",
+                     "FullTextServiceProperty",
+                     "ColumnProperty",
+                     "Index_Col",
+                     "DatabaseProperty",
+                     "IndexKey_Property",
+                     "DatabasePropertyEx",
+                     "IndexProperty",
+                     "Db_Id",
+                     "Object_Id",
+                     "Db_Name",
+                     "Object_Name",
+                     "File_Id",
+                     "ObjectProperty",
+                     "File_IdEx",
+                     "ObjectPropertyEx",
+                     "File_Name",
+                     "SQL_Variant_Property",
+                     "FileGroup_Id",
+                     "Type_Id",
+                     "FileGroup_Name",
+                     "Type_Name",
+                     "FileGroupProperty",
+                     "TypeProperty",
+                     "FileProperty",
+                     "Has_Perms_By_Name",
+                     "Is_Member",
+                     "Is_SrvRoleMember",
+                     "Permissions",
+                     "Schema_Id",
+                     "Schema_Name",
+                     "SUser_Id",
+                     "SUser_SId",
+                     "SUser_SName",
+                     "SUser_Name",
+                     "User_Id",
+                     "User_Name",
+                     "ASCII",
+                     "NChar",
+                     "SoundEx",
+                     "Char",
+                     "PatIndex",
+                     "Space",
+                     "CharIndex",
+                     "QuoteName",
+                     "Str",
+                     "Difference",
+                     "Replace",
+                     "Stuff",
+                     "Left",
+                     "Replicate",
+                     "SubString",
+                     "Len",
+                     "Reverse",
+                     "Unicode",
+                     "Lower",
+                     "Right",
+                     "Upper",
+                     "LTrim",
+                     "RTrim",
+                     "App_Name",
+                     "Cast",
+                     "Convert",
+                     "Coalesce",
+                     "CollationProperty",
+                     "Columns_Updated",
+                     "DataLength",
+                     "Error_Line",
+                     "Error_Message",
+                     "Error_Number",
+                     "Error_Procedure",
+                     "Error_Severity",
+                     "Error_State",
+                     "FormatMessage",
+                     "GetANSINull",
+                     "Host_Id",
+                     "Host_Name",
+                     "Ident_Current",
+                     "Ident_Incr",
+                     "Ident_Seed",
+                     "Identity",
+                     "IsDate",
+                     "IsNull",
+                     "IsNumeric",
+                     "NewId",
+                     "NullIf",
+                     "ParseName",
+                     "RowCount_Big",
+                     "Scope_Identity",
+                     "ServerProperty",
+                     "sessionProperty",
+                     "Stats_Date",
+                     "Update",
+                     "User_Name",
+                     "XAct_State",
+                     "Patindex",
+                     "TextValid",
+                     "TextPtr",
+                     "Parse",
+                     "Try_Convert",
+                     "Try_Parse",
+                     "DateFromParts",
+                     "Datetime2FromParts",
+                     "DatetimeFromParts",
+                     "DatetimeOffsetFromParts",
+                     "EOMonth",
+                     "SmallDatetimeFromParts",
+                     "TimeFromParts",
+                     "Choose",
+                     "IIF",
+                     "Concat",
+                     "Format",
+                     "Cume_Dist",
+                     "Lead",
+                     "First_Value",
+                     "Percentile_Cont",
+                     "Lag",
+                     "Percentile_Disc",
+                     "Last_Value",
+                     "Percent_Rank"});
+}
+
+void TvqMSSQLSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
+{
+    AddNames(Strings, {"=", "<", "<=", ">", ">=", "<>", "!=", "!>", "!<"});
+}
+
+void TvqMSSQLSyntaxProvider::GetUnionOperators(QStringList &Strings) const
+{
+    AddNames(Strings, {"Union", "Union All"});
+    if (FServerVersion >= svMSSQL2005)
+        Strings << QStringLiteral("Except") << QStringLiteral("Intersect");
+}
+
+QString TvqMSSQLSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
+{
+    const QString form = GenericPropertiesFormClass(ModelObject);
+    return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
+}
+
+bool TvqMSSQLSyntaxProvider::IsSizelessType(const QString &TypeName) const
+{
+    for (const char *sized : {"char", "varchar", "nchar", "nvarchar", "binary", "varbinary"})
+        if (TypeName.compare(QLatin1String(sized), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+int TvqMSSQLSyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,
+                                                     dac::Connection *Connection)
+{
+    if (MetadataProvider) {
+        TvqProviderLoadEnvironment env(*MetadataProvider, Connection, MSSQLServer());
+        const int answer = MSSQLIsSupportConnectedServer(env);
+        if (answer != 3)
+            return answer;
+    }
+    return TvqBaseSyntaxProvider::IsSupportConnectedServer(MetadataProvider, Connection);
+}
+
+void TvqMSSQLSyntaxProvider::UpdateServerVersion(TvqBaseMetadataProvider *MetadataProvider,
+                                                 dac::Connection *Connection)
+{
+    TvqBaseSyntaxProvider::UpdateServerVersion(MetadataProvider, Connection);
+    if (FServerVersion == svMSSQLAuto)
+        SetServerVersion(svMSSQL2008);
+    int major = 12;
+    if (MetadataProvider) {
+        TvqProviderLoadEnvironment env(*MetadataProvider, Connection, MSSQLServer());
+        major = MSSQLGetServerVersion(env);
+    }
+    SetServerVersion(VersionOfMajor(major));
+}
+
+void TvqMSSQLSyntaxProvider::DetectVersion(TvqBaseSQLContext *Context, dac::Connection *Connection)
+{
+    if (GetDetectServerVersion())
+        UpdateServerVersion(&RequireMetadataProvider(Context), Connection);
+}
+
+void TvqMSSQLSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                              QStringList &Names)
+{
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    if (MSSQLGetDatabasesList(env, Names))
+        return;
+    TvqBaseSyntaxProvider::GetDatabasesList(Context, Connection, Names);
+}
+
+void TvqMSSQLSyntaxProvider::GetSchemasList(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                            QStringList &Names, const QStringList &Database)
+{
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    if (MSSQLGetSchemasList(env, Names, Database))
+        return;
+    TvqBaseSyntaxProvider::GetSchemasList(Context, Connection, Names, Database);
+}
+
+void TvqMSSQLSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                 TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                                 const TSQLQualifiedName *Database)
+{
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
+    TvqLoadMetadataArgs args(&env, &target, Filter);
+    SetDatabaseName(args, Database);
+    if (MSSQLLoadMetadataObjects(args))
+        return;
+    TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
+}
+
+void TvqMSSQLSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                   TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                                   const TSQLQualifiedName *Database)
+{
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
+    TvqLoadMetadataArgs args(&env, &target, Filter);
+    SetDatabaseName(args, Database);
+    if (MSSQLLoadMetadataRelations(args))
+        return;
+    TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
+}
+
+std::unique_ptr<TSQLQualifiedName> TvqMSSQLSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context,
+                                                                                  dac::Connection *Connection)
+{
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    const QStringList parts = MSSQLGetDefaultDatabaseName(env);
+    if (!parts.isEmpty()) {
+        auto name = std::make_unique<TSQLQualifiedName>(Context);
+        for (const QString &part : parts)
+            name->Insert(0, TastTokenIdentifier::CreateWithName(Context, part, true));
+        return name;
+    }
+    return TvqBaseSyntaxProvider::GetDefaultDatabaseName(Context, Connection);
+}
+
+void TvqMSSQLSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                   QStringList &Names)
+{
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    if (!MSSQLGetDefaultSchemaNames(env, Names))
+        TvqBaseSyntaxProvider::GetDefaultSchemaNames(Context, Connection, Names);
+    if (!Names.contains(QStringLiteral("dbo"), Qt::CaseInsensitive))
+        Names.append(QStringLiteral("dbo"));
+}
+
+QString TvqMSSQLSyntaxProvider::FormatDateLiteral(const QDate &Value) const
+{
+    return QStringLiteral("convert(datetime, '%1', 120)").arg(Value.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString TvqMSSQLSyntaxProvider::FormatTimeLiteral(const QTime &Value) const
+{
+    return QStringLiteral("convert(time, '%1', 108)").arg(Value.toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString TvqMSSQLSyntaxProvider::FormatDateTimeLiteral(const QDateTime &Value) const
+{
+    if (Value.time() == QTime(0, 0))
+        return FormatDateLiteral(Value.date());
+    return QStringLiteral("convert(datetime, '%1', 120)")
+        .arg(Value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+QString TvqMSSQLSyntaxProvider::ReadConvertLiteral(const TSQLExpressionItem *Expression,
+                                                   const QString &TypeName)
+{
+    const auto *convert = dynamic_cast<const TSQLExpressionConvert *>(
+        UnwrapBrackets(const_cast<TSQLExpressionItem *>(Expression)));
+    if (!convert || !convert->Operand || !convert->Type)
+        return QString();
+    const auto *type = dynamic_cast<const TSQLTypeStandard *>(convert->Type.get());
+    if (!type || !type->Tokens || type->Tokens->GetCount() != 1)
+        return QString();
+    QString typeText;
+    TastNode *item = type->Tokens->GetItem(0);
+    if (auto *name = dynamic_cast<TSQLQualifiedName *>(item)) {
+        if (name->GetCount() != 1)
+            return QString();
+        typeText = name->GetItem(0)->Text();
+    } else if (auto *token = dynamic_cast<TastToken *>(item)) {
+        typeText = token->Text();
+    }
+    if (typeText.compare(TypeName, Qt::CaseInsensitive) != 0)
+        return QString();
+    const auto *constant =
+        dynamic_cast<const TSQLExpressionConstant *>(UnwrapBrackets(convert->Operand.get()));
+    if (!constant || constant->GetCount() != 1)
+        return QString();
+    const auto *text = dynamic_cast<const TastTokenString *>(constant->GetItem(0));
+    return text ? SQLUnquote(text->Text()) : QString();
+}
+
+QString TvqMSSQLSyntaxProvider::ParseDateLiteral(const TSQLExpressionItem *Expression) const
+{
+    const QString text = ReadConvertLiteral(Expression, QStringLiteral("DateTime"));
+    return text.isEmpty() ? TvqBaseSyntaxProvider::ParseDateLiteral(Expression) : text;
+}
+
+QString TvqMSSQLSyntaxProvider::ParseTimeLiteral(const TSQLExpressionItem *Expression) const
+{
+    const QString text = ReadConvertLiteral(Expression, QStringLiteral("Time"));
+    return text.isEmpty() ? TvqBaseSyntaxProvider::ParseTimeLiteral(Expression) : text;
+}
+
+QString TvqMSSQLSyntaxProvider::ParseDateTimeLiteral(const TSQLExpressionItem *Expression) const
+{
+    const QString text = ReadConvertLiteral(Expression, QStringLiteral("DateTime"));
+    return text.isEmpty() ? TvqBaseSyntaxProvider::ParseDateTimeLiteral(Expression) : text;
+}
+
+void RegisterMSSQLSyntaxProvider()
+{
+    TvqSyntaxProvidersList &list = GetSyntaxProvidersList();
+    if (list.FindByName(QStringLiteral("TvqMSSQLSyntaxProvider")))
+        return;
+    list.Register({QStringLiteral("TvqMSSQLSyntaxProvider"),
+                   [] { return std::unique_ptr<TvqBaseSyntaxProvider>(new TvqMSSQLSyntaxProvider()); }});
+}
