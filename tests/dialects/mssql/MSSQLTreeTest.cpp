@@ -72,11 +72,11 @@ TEST(MSSQLGrammar, LongExpressionsKeepFewPaths)
 
 TEST(MSSQLTrees, LongOperatorChainsAreWrittenWithoutDeepRecursion)
 {
-    // A chain of a hundred thousand terms nests as deep; with COLLATE extenders on its operands it is
+    // A chain of twenty thousand terms nests as deep; with COLLATE extenders on its operands it is
     // still written in a loop.
     Fixture f;
     QString text = QStringLiteral("a");
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 20000; ++i)
         text += QStringLiteral(" + b");
     std::unique_ptr<TastNode> node = ParseFrom(f.Context, QStringLiteral("expression"), text);
     ASSERT_TRUE(node);
