@@ -112,8 +112,10 @@ TvqDatasource *TvqDatasourceGroup::AddNewDatasource(std::unique_ptr<TSQLFromSour
 {
     TvqDatasource *Result = nullptr;
     vqInUpdate(this, [&] {
-        if (!FFromNode)
+        if (!FFromNode && dynamic_cast<TvqDatasourceGroup *>(Parent()))
             FFromNode = std::make_unique<TSQLFromGroup>(Context());
+        else if (!FFromNode)
+            FFromNode = std::make_unique<TSQLFromClause>(Context());
         Result = AppendDatasource(std::move(Source));
         Changed();
     });

@@ -46,6 +46,13 @@ public:
     // link gives it an inner join when it had none.
     TvqLink *CreateLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B, const QString &FieldB);
     bool UseJoinSyntax() const;
+    // Links for a box just added: from the foreign-key relations between its object and every other
+    // object box (its own relations first), and from fields of the same name in boxes of other
+    // objects. Each answers how many links it made.
+    int CreateLinksFromRelations(TvqDatasource *Datasource);
+    int CreateLinksByFieldNames(TvqDatasource *Datasource);
+    // The valid link from FieldA of A to FieldB of B (one orientation only), or null.
+    TvqLink *FindLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B, const QString &FieldB) const;
     // The top-left point of the first free cell of the design pane where Datasource's box fits.
     QPoint FindFreeBoxPosition(TvqDatasource *Datasource) const;
 

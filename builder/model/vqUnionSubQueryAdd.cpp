@@ -11,7 +11,9 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
@@ -158,6 +160,129 @@ TvqLink *TvqUnionSubQuery::CreateLink(TvqDatasource *A, const QString &FieldA, T
             Link->Group()->SetItemJoinKind(Link->JoinedItem(), &TSQLJoinKindInner::StaticClass());
     });
     return Link;
+}
+
+namespace {
+
+QString OwnName(const TSQLQualifiedName *Name)
+{
+    return Name && Name->GetCount() > 0 ? Name->GetItem(0)->Text() : QString();
+}
+
+bool SameFieldName(TastContextBase *Context, const TSQLObjectColumn *Column, const QString &Name)
+{
+    if (!Column || Column->GetCount() == 0)
+        return false;
+    std::unique_ptr<TastTokenIdentifier> Other = Context->MakeIdentifier(Name);
+    return Context->CompareNameParts(*Column->GetItem(0), *Other) == 0;
+}
+
+// A synonym stands for its target; followed a bounded number of steps so that a cycle ends.
+TvqMetadataObject *ResolveTarget(TvqMetadataObject *Object)
+{
+    for (int Step = 0; Step < 20 && Object; ++Step) {
+        auto *Synonym = dynamic_cast<TvqMetadataSynonym *>(Object);
+        if (!Synonym || !Synonym->GetReferencedObject())
+            break;
+        Object = Synonym->GetReferencedObject();
+    }
+    return Object;
+}
+
+} // namespace
+
+TvqLink *TvqUnionSubQuery::FindLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B,
+                                    const QString &FieldB) const
+{
+    QList<TvqLink *> Links;
+    FDatasourceGroup->CollectLinks(Links);
+    for (TvqLink *Link : Links)
+        if (Link->Valid() && Link->LeftDatasource() == A && Link->RightDatasource() == B &&
+            SameFieldName(Context(), Link->LeftField(), FieldA) &&
+            SameFieldName(Context(), Link->RightField(), FieldB))
+            return Link;
+    return nullptr;
+}
+
+int TvqUnionSubQuery::CreateLinksFromRelations(TvqDatasource *Datasource)
+{
+    if (!Datasource || !Builder() || !Context())
+        return 0;
+    int Count = 0;
+    auto FromRelationsOf = [&](TvqDatasource *A, TvqDatasource *B) {
+        TvqMetadataObject *Object = A->GetMetadataObject();
+        TvqMetadataRelationsList *Relations = Object ? Object->Relations() : nullptr;
+        if (!Relations)
+            return;
+        TvqMetadataObject *Other = B->GetMetadataObject();
+        const auto *Written = dynamic_cast<TSQLFromObject *>(B->FromSource());
+        for (int I = 0; I < Relations->GetCount(); ++I) {
+            TvqMetadataRelation *R = Relations->GetRelation(I);
+            const bool Matches = (Other && R->GetChildObject() == Other) ||
+                                 (Other && Context()->SameNames(R->ChildFullName(), Other->FullName())) ||
+                                 (Written && Written->ObjectName &&
+                                  Context()->SameNames(R->ChildFullName(), Written->ObjectName.get()));
+            if (!Matches)
+                continue;
+            ++Count;
+            QStringList Keys;
+            for (int K = 0; K < R->KeyFields()->GetCount(); ++K)
+                Keys << OwnName(R->KeyFields()->GetItem(K));
+            if (Keys.isEmpty() && Object->Fields())
+                for (int F = 0; F < Object->Fields()->GetCount(); ++F)
+                    if (Object->Fields()->GetField(F)->PrimaryKey())
+                        Keys << OwnName(Object->Fields()->GetField(F)->Name());
+            for (int K = 0; K < Keys.size() && K < R->ChildFields()->GetCount(); ++K)
+                if (CreateLink(A, Keys[K], B, OwnName(R->ChildFields()->GetItem(K))))
+                    ++Count;
+        }
+    };
+    QList<TvqDatasource *> Others;
+    FDatasourceGroup->CollectDatasources(Others);
+    Others.removeAll(Datasource);
+    Others.removeIf([](TvqDatasource *D) { return !dynamic_cast<TvqDatasourceObject *>(D); });
+    vqInUpdate(Datasource, [&] {
+        for (TvqDatasource *D : Others)
+            FromRelationsOf(Datasource, D);
+        for (TvqDatasource *D : Others)
+            FromRelationsOf(D, Datasource);
+    });
+    return Count;
+}
+
+int TvqUnionSubQuery::CreateLinksByFieldNames(TvqDatasource *Datasource)
+{
+    if (!Datasource || !Builder() || !Context() || !Datasource->FromSource())
+        return 0;
+    TvqMetadataObject *Target = ResolveTarget(Datasource->GetMetadataObject());
+    TvqMetadataFieldsList *NewFields = Datasource->FromSource()->Fields();
+    if (!NewFields)
+        return 0;
+    QList<TvqDatasource *> Others;
+    FDatasourceGroup->CollectDatasources(Others);
+    int Count = 0;
+    vqInUpdate(Datasource, [&] {
+        for (TvqDatasource *D : Others) {
+            if (D == Datasource || !dynamic_cast<TvqDatasourceObject *>(D) || !D->FromSource())
+                continue;
+            // Two boxes of one table (or of its synonyms) share every name: no links by names there.
+            if (Target && ResolveTarget(D->GetMetadataObject()) == Target)
+                continue;
+            TvqMetadataFieldsList *Fields = D->FromSource()->Fields();
+            for (int I = 0; Fields && I < Fields->GetCount(); ++I) {
+                const QString F = OwnName(Fields->GetField(I)->Name());
+                const int G = NewFields->IndexOfName(Fields->GetField(I)->Name());
+                if (F.isEmpty() || G < 0)
+                    continue;
+                const QString GName = OwnName(NewFields->GetField(G)->Name());
+                if (FindLink(D, F, Datasource, GName) || FindLink(Datasource, GName, D, F))
+                    continue;
+                if (CreateLink(D, F, Datasource, GName))
+                    ++Count;
+            }
+        }
+    });
+    return Count;
 }
 
 QPoint TvqUnionSubQuery::FindFreeBoxPosition(TvqDatasource *Datasource) const
