@@ -146,3 +146,20 @@ TEST(FbGrammar, ReservedWordsNeedQuotes)
             << word.toStdString();
     }
 }
+TEST(FbGrammar, DeepNestingStaysOnePath)
+{
+    // A bracket may open a condition, a value or a sub-query, and a name a column or a call: each is
+    // read once, so deep nesting keeps one reading instead of doubling with every level.
+    const int depth = 200;
+    const QString open(depth, u'('), close(depth, u')');
+    for (const char *form : {"%1a = 1%2", "%1a%2 = 1", "-%1- a%2 + f(%1b%2) = 1 AND NOT %1c%2 IN (1)"}) {
+        const QString sql = QString::fromLatin1(form).arg(open, close);
+        const RecognizeResult r = Recognize(sql, FirebirdGrammar().ExpressionOr, true);
+        EXPECT_TRUE(r.Accepted) << form;
+        EXPECT_EQ(r.Paths, 1) << form;
+    }
+    QString calls = QStringLiteral("a");
+    for (int i = 0; i < 60; ++i)
+        calls = QStringLiteral("f(-%1, 1)").arg(calls);
+    EXPECT_TRUE(Recognize(calls, FirebirdGrammar().Expression, true).Accepted);
+}
