@@ -28,63 +28,30 @@ int FirebirdServerVersionCode(const TvqBaseParser &Parser)
     return settings ? settings->ServerVersionCode : 0;
 }
 
+namespace {
+
+// Firebird's kinds, for the shared productions.
+struct FBKinds
+{
+    using enum fb::TokenKind;
+};
+
+} // namespace
+
 FBGrammar::FBGrammar()
 {
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
-             {&SelectStatement, "SelectStatement"},
-             {&SubSelectStatement, "SubSelectStatement"},
              {&WithClause, "WithClause"},
              {&WithClauseItem, "WithClauseItem"},
              {&AliasExpressionsList, "AliasExpressionsList"},
-             {&ExpressionAlias, "ExpressionAlias"},
-             {&UnionChain, "UnionChain"},
-             {&SubQuerySelectExpression, "SubQuerySelectExpression"},
-             {&SelectClause, "SelectClause"},
-             {&SelectItems, "SelectItems"},
-             {&SelectItem, "SelectItem"},
-             {&FromClause, "FromClause"},
-             {&FromList, "FromList"},
-             {&FromSource, "FromSource"},
-             {&JoinPart, "JoinPart"},
-             {&ObjectAlias, "ObjectAlias"},
-             {&GroupByList, "GroupByList"},
-             {&OrderByClause, "OrderByClause"},
-             {&OrderByItem, "OrderByItem"},
-             {&RowsClause, "RowsClause"},
-             {&ForUpdateClause, "ForUpdateClause"},
-             {&ObjectColumn, "ObjectColumn"},
-             {&DatabaseObject, "DatabaseObject"},
-             {&Identifier, "Identifier"},
-             {&StringLiteral, "StringLiteral"},
-             {&ExpressionOr, "ExpressionOr"},
-             {&ExpressionAnd, "ExpressionAnd"},
-             {&ExpressionNot, "ExpressionNot"},
-             {&Predicate, "Predicate"},
-             {&PredicateTail, "PredicateTail"},
-             {&CompWithSubQuery, "CompWithSubQuery"},
-             {&ExpressionsList, "ExpressionsList"},
-             {&Expression, "Expression"},
-             {&ExpressionAdditive, "ExpressionAdditive"},
-             {&ExpressionMultiplicative, "ExpressionMultiplicative"},
-             {&ExpressionUnary, "ExpressionUnary"},
-             {&Primary, "Primary"},
-             {&Constant, "Constant"},
-             {&FunctionCall, "FunctionCall"},
-             {&QualifiedName, "QualifiedName"},
-             {&ExpressionsListOpt, "ExpressionsListOpt"},
-             {&CaseFunction, "CaseFunction"},
-             {&Cast, "Cast"},
              {&Iif, "Iif"},
-             {&Extract, "Extract"},
              {&Substring, "Substring"},
              {&DateAdd, "DateAdd"},
              {&DateDiff, "DateDiff"},
              {&Overlay, "Overlay"},
              {&Position, "Position"},
              {&Trim, "Trim"},
-             {&DataType, "DataType"},
              {&StandardType, "StandardType"},
-             {&TypeUser, "TypeUser"},
              {&PlanClause, "PlanClause"},
              {&PlanExpression, "PlanExpression"},
              {&PlanItemList, "PlanItemList"},
@@ -100,26 +67,14 @@ FBGrammar::FBGrammar()
              {&PlanOrdered, "PlanOrdered"},
              {&PlanIndexList, "PlanIndexList"}})
         *rule = G.Rule(name);
-    // Single-token choices, inlined where they stand.
-    for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
-             {&KeywordIdentifier, "KeywordIdentifier"},
-             {&ComparisonOperator, "ComparisonOperator"},
-             {&LeftRightName, "LeftRightName"},
-             {&ExtractPart, "ExtractPart"},
-             {&ExtractDateTimePart, "ExtractDateTimePart"},
-             {&ExtractTimeZonePart, "ExtractTimeZonePart"},
-             {&ExtractDatePart, "ExtractDatePart"},
-             {&CharacterType, "CharacterType"}})
-        *rule = G.Rule(name, true);
+    LeftRightName = G.Rule("LeftRightName", true);
 
+    DefineShared<FBKinds>();
     DefineQueries();
     DefineConditions();
     DefineExpressions();
     DefinePlan();
-    for (TvqRule r : {SelectStatement, SubSelectStatement, DatabaseObject, Expression, SelectItem,
-                      ExpressionOr, FromSource, Identifier})
-        G.Start(r);
-    G.Finish();
+    FinishStarts();
 }
 
 void FBGrammar::DefineQueries()
@@ -137,11 +92,6 @@ void FBGrammar::DefineQueries()
                                  T(kwAS) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
     // AliasExpressionsList: ExpressionAlias { ',' ExpressionAlias }
     G.Define(AliasExpressionsList, N(ExpressionAlias) + Loop(T(kComma) + N(ExpressionAlias)));
-    // ExpressionAlias: (0) Identifier | (1) StringLiteral
-    G.Define(ExpressionAlias, Alt({N(Identifier), N(StringLiteral)}));
-    // UnionChain: SubQuerySelectExpression { UNION [ ALL ] SubQuerySelectExpression }
-    G.Define(UnionChain,
-             N(SubQuerySelectExpression) + Loop(T(kwUNION) + Opt(T(kwALL)) + N(SubQuerySelectExpression)));
     // SubQuerySelectExpression: SelectClause [ FromClause ] [ WHERE ExpressionOr ] [ GroupByList ]
     //                           [ HAVING ExpressionOr ] [ PlanClause ]
     G.Define(SubQuerySelectExpression, N(SelectClause) + Opt(N(FromClause)) +
@@ -152,15 +102,6 @@ void FBGrammar::DefineQueries()
     G.Define(SelectClause, T(kwSELECT) + Opt(T(kwTRANSACTION) + N(Identifier)) +
                                Opt(T(kwFIRST) + N(Primary) + Opt(T(kwSKIP) + N(Primary))) +
                                Opt(AnyOf({kwALL, kwDISTINCT})) + N(SelectItems));
-    // SelectItems: [ SelectItem { ',' SelectItem } ]
-    G.Define(SelectItems, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
-    // SelectItem: (0) '*' | (1) DatabaseObject '.*' | (2) Expression [ [ AS ] ExpressionAlias ]
-    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObject) + T(kDotStar)).If(Ahead(2, {kDotStar})),
-                              N(Expression) + Opt(Opt(T(kwAS)) + N(ExpressionAlias))}));
-    // FromClause: FROM [ FromList ]
-    G.Define(FromClause, T(kwFROM) + Opt(N(FromList)));
-    // FromList: FromSource { JoinPart }
-    G.Define(FromList, N(FromSource) + Loop(N(JoinPart)));
     // FromSource: (0) '(' SubSelectStatement ')' [ ObjectAlias ], from version 20 | (1) '(' FromList ')'
     //           | (2) DatabaseObject '(' ExpressionsListOpt ')' [ ObjectAlias ] | (3) DatabaseObject [
     //           ObjectAlias ]
@@ -170,33 +111,11 @@ void FBGrammar::DefineQueries()
                   (N(DatabaseObject) + T(kLParen) + N(ExpressionsListOpt) + T(kRParen) + Opt(N(ObjectAlias)))
                       .If(Ahead(2, {kLParen})),
                   N(DatabaseObject) + Opt(N(ObjectAlias))}));
-    // JoinPart: (0) ',' FromSource
-    //         | (1) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ] JOIN FromSource
-    //           [ JoinPart { JoinPart } ] ON ExpressionOr
-    G.Define(JoinPart,
-             Alt({T(kComma) + N(FromSource),
-                  Opt(Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))})) + T(kwJOIN) +
-                      N(FromSource) + Opt(N(JoinPart) + Loop(N(JoinPart))) + T(kwON) + N(ExpressionOr)}));
-    // ObjectAlias: [ AS ] Identifier
-    G.Define(ObjectAlias, Opt(T(kwAS)) + N(Identifier));
-    // GroupByList: GROUP BY Expression { ',' Expression }
-    G.Define(GroupByList, T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression)));
-    // OrderByClause: ORDER BY OrderByItem { ',' OrderByItem }
-    G.Define(OrderByClause, T(kwORDER) + T(kwBY) + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
     // OrderByItem: Expression [ (0) ASC | (1) DESC ] [ NULLS ( (0) FIRST | (1) LAST ) ]
     G.Define(OrderByItem,
              N(Expression) + Opt(AnyOf({kwASC, kwDESC})) + Opt(T(kwNULLS) + AnyOf({kwFIRST, kwLAST})));
     // RowsClause: ROWS Expression [ TO Expression ]
     G.Define(RowsClause, T(kwROWS) + N(Expression) + Opt(T(kwTO) + N(Expression)));
-    // ForUpdateClause: FOR UPDATE [ OF ObjectColumn { ',' ObjectColumn } ]
-    G.Define(ForUpdateClause,
-             T(kwFOR) + T(kwUPDATE) + Opt(T(kwOF) + N(ObjectColumn) + Loop(T(kComma) + N(ObjectColumn))));
-    // ObjectColumn: [ Identifier '.' ] Identifier
-    G.Define(ObjectColumn, DottedLevel(N(Identifier) + T(kDot), 2, kDot, kMaxKind) + N(Identifier));
-    // DatabaseObject: Identifier
-    G.Define(DatabaseObject, N(Identifier));
-    // Identifier: (0) Identifier | (1) QuotedIdentifier | (2) KeywordIdentifier
-    G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)}));
     // KeywordIdentifier: AVG | SUM | COUNT | MAX | MIN | IIF | TRUE | FALSE | TRIM
     G.Define(KeywordIdentifier, AnyOf({kwAVG, kwSUM, kwCOUNT, kwMAX, kwMIN, kwIIF, kwTRUE, kwFALSE, kwTRIM}));
     // StringLiteral: (0) String | (1) HexString
@@ -205,19 +124,6 @@ void FBGrammar::DefineQueries()
 
 void FBGrammar::DefineConditions()
 {
-    G.Define(ExpressionOr, N(ExpressionAnd) + Loop(T(kwOR) + N(ExpressionAnd)));
-    G.Define(ExpressionAnd, N(ExpressionNot) + Loop(T(kwAND) + N(ExpressionNot)));
-    // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT | (1) Predicate
-    G.Define(ExpressionNot,
-             Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
-                  N(Predicate)}));
-    // Predicate: (0) '(' ExpressionOr ')' | (1) Expression PredicateTail
-    //          | (2) PredicateTail, only in criterion mode
-    //          | (3) EXISTS '(' SubSelectStatement ')' | (4) SINGULAR '(' SubSelectStatement ')'
-    G.Define(Predicate, Alt({T(kLParen) + N(ExpressionOr) + T(kRParen), N(Expression) + N(PredicateTail),
-                             N(PredicateTail).If(TvqGuard::InCriterionMode()),
-                             T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
-                             T(kwSINGULAR) + T(kLParen) + N(SubSelectStatement) + T(kRParen)}));
     // PredicateTail: (0) '=' ( (0) TRUE | (1) FALSE ), only in criterion mode
     //   | (1) ComparisonOperator ( (0) Expression | (1) CompWithSubQuery )
     //   | (2) IS [ NOT ] NULL | (3) IS [ NOT ] DISTINCT FROM Expression
@@ -239,24 +145,10 @@ void FBGrammar::DefineConditions()
                       T(kRParen),
                   Opt(T(kwNOT)) + T(kwCONTAINING) + N(Expression),
                   Opt(T(kwNOT)) + T(kwSTARTING) + Opt(T(kwWITH)) + N(Expression)}));
-    // ComparisonOperator: '=' | '<' | '>' | '<=' | '>=' | '!<' | '!>' | '<>' | '!='
-    G.Define(ComparisonOperator, AnyOf({kEq, kLess, kGreater, kLessEqual, kGreaterEqual, kNotLess,
-                                        kNotGreater, kNotEqual, kBangEqual}));
-    // CompWithSubQuery: ( (0) ALL | (1) SOME | (2) ANY ) '(' SubSelectStatement ')'
-    G.Define(CompWithSubQuery,
-             AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
-    G.Define(ExpressionsList, N(Expression) + Loop(T(kComma) + N(Expression)));
 }
 
 void FBGrammar::DefineExpressions()
 {
-    G.Define(Expression, N(ExpressionAdditive));
-    G.Define(ExpressionAdditive, N(ExpressionMultiplicative) +
-                                     Loop(AnyOf({kPlus, kMinus, kConcat}) + N(ExpressionMultiplicative)));
-    G.Define(ExpressionMultiplicative,
-             N(ExpressionUnary) + Loop(AnyOf({kStar, kSlash}) + N(ExpressionUnary)));
-    // ExpressionUnary: (0) ( '-' | '+' | '~' ) ExpressionUnary | (1) Primary
-    G.Define(ExpressionUnary, Alt({AnyOf({kMinus, kPlus, kTilde}) + N(ExpressionUnary), N(Primary)}));
     // Primary: (0) '(' Expression ')' | (1) Constant | (2) ObjectColumn | (3) FunctionCall
     //   | (4) '(' SubSelectStatement ')' | (5) CaseFunction, from version 15 | (6) Cast | (7) Iif
     //   | (8) Extract | (9) Substring | (10) DateAdd | (11) DateDiff | (12) Overlay | (13) Position
@@ -285,26 +177,9 @@ void FBGrammar::DefineExpressions()
                                T(kRParen));
     // LeftRightName: (0) LEFT | (1) RIGHT
     G.Define(LeftRightName, AnyOf({kwLEFT, kwRIGHT}));
-    // QualifiedName: { Identifier '.' } Identifier
-    G.Define(QualifiedName, Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) + N(Identifier));
-    // ExpressionsListOpt: [ Expression { ',' Expression } ]
-    G.Define(ExpressionsListOpt, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
-    // CaseFunction: CASE ( (0) Expression WHEN Expression THEN Expression { WHEN Expression THEN Expression }
-    //   | (1) WHEN ExpressionOr THEN Expression { WHEN ExpressionOr THEN Expression } )
-    //   [ ELSE Expression ] END
-    G.Define(CaseFunction, T(kwCASE) +
-                               Alt({N(Expression) + T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression) +
-                                        Loop(T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression)),
-                                    T(kwWHEN) + N(ExpressionOr) + T(kwTHEN) + N(Expression) +
-                                        Loop(T(kwWHEN) + N(ExpressionOr) + T(kwTHEN) + N(Expression))}) +
-                               Opt(T(kwELSE) + N(Expression)) + T(kwEND));
-    // Cast: CAST '(' Expression AS DataType ')'
-    G.Define(Cast, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
     // Iif: IIF '(' ExpressionOr ',' Expression ',' Expression ')'
     G.Define(Iif, T(kwIIF) + T(kLParen) + N(ExpressionOr) + T(kComma) + N(Expression) + T(kComma) +
                       N(Expression) + T(kRParen));
-    // Extract: EXTRACT '(' ExtractPart FROM Expression ')'
-    G.Define(Extract, T(kwEXTRACT) + T(kLParen) + N(ExtractPart) + T(kwFROM) + N(Expression) + T(kRParen));
     // Substring: SUBSTRING '(' Expression FROM Expression [ FOR Expression ] ')'
     G.Define(Substring, T(kwSUBSTRING) + T(kLParen) + N(Expression) + T(kwFROM) + N(Expression) +
                             Opt(T(kwFOR) + N(Expression)) + T(kRParen));
@@ -333,17 +208,10 @@ void FBGrammar::DefineExpressions()
     // Trim: TRIM '(' [ (0) BOTH | (1) LEADING | (2) TRAILING ] [ Expression ] FROM Expression ')'
     G.Define(Trim, T(kwTRIM) + T(kLParen) + Opt(AnyOf({kwBOTH, kwLEADING, kwTRAILING})) + Opt(N(Expression)) +
                        T(kwFROM) + N(Expression) + T(kRParen));
-    // ExtractPart: (0) ExtractDateTimePart | (1) ExtractTimeZonePart | (2) WEEKDAY | (3) YEARDAY
-    G.Define(ExtractPart, Alt({N(ExtractDateTimePart), N(ExtractTimeZonePart), T(kwWEEKDAY), T(kwYEARDAY)}));
-    // ExtractDateTimePart: (0) ExtractDatePart | (1) SECOND | (2) MILLISECOND
-    G.Define(ExtractDateTimePart, Alt({N(ExtractDatePart), T(kwSECOND), T(kwMILLISECOND)}));
-    // ExtractTimeZonePart: (0) TIMEZONE_HOUR | (1) TIMEZONE_MINUTE
-    G.Define(ExtractTimeZonePart, AnyOf({kwTIMEZONE_HOUR, kwTIMEZONE_MINUTE}));
     // ExtractDatePart: YEAR | MONTH | WEEK | DAY | HOUR | MINUTE
     G.Define(ExtractDatePart, AnyOf({kwYEAR, kwMONTH, kwWEEK, kwDAY, kwHOUR, kwMINUTE}));
     // DataType: (0) TypeUser | (1) StandardType
     G.Define(DataType, Alt({N(TypeUser), N(StandardType)}));
-    G.Define(TypeUser, N(QualifiedName));
     // StandardType: (0) SMALLINT | (1) INT | (2) INTEGER | (3) BIGINT | (4) FLOAT | (5) DOUBLE PRECISION
     //   | (6) DATE | (7) TIME | (8) TIMESTAMP | (9) BLOB | (10) CharacterType [ '(' Integer ')' ]
     //   | (11) ( (0) DECIMAL | (1) NUMERIC ) [ '(' Integer [ ',' Integer ] ')' ]
@@ -353,10 +221,6 @@ void FBGrammar::DefineExpressions()
                   N(CharacterType) + Opt(T(kLParen) + T(kInteger) + T(kRParen)),
                   AnyOf({kwDECIMAL, kwNUMERIC}) +
                       Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen))}));
-    // CharacterType: (0) NCHAR [ VARYING ] | (1) VARCHAR
-    //              | (2) [ NATIONAL ] ( (0) CHAR | (1) CHARACTER ) [ VARYING ]
-    G.Define(CharacterType, Alt({T(kwNCHAR) + Opt(T(kwVARYING)), T(kwVARCHAR),
-                                 Opt(T(kwNATIONAL)) + AnyOf({kwCHAR, kwCHARACTER}) + Opt(T(kwVARYING))}));
 }
 
 void FBGrammar::DefinePlan()

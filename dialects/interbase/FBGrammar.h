@@ -8,7 +8,7 @@
 // lack its subject, and "= TRUE" / "= FALSE" compare with the constants.
 #pragma once
 
-#include "sqlcore/parser/vqGrammar.h"
+#include "dialects/interbase/IBFamilyGrammar.h"
 
 class TvqBaseParser;
 
@@ -23,23 +23,11 @@ struct FBParserSettings
 
 int FirebirdServerVersionCode(const TvqBaseParser &Parser);
 
-struct FBGrammar
+struct FBGrammar : IBFamilyGrammar
 {
-    TvqGrammar G;
-
-    // Query structure.
-    TvqRule SelectStatement, SubSelectStatement, WithClause, WithClauseItem, AliasExpressionsList,
-        ExpressionAlias, UnionChain, SubQuerySelectExpression, SelectClause, SelectItems, SelectItem,
-        FromClause, FromList, FromSource, JoinPart, ObjectAlias, GroupByList, OrderByClause, OrderByItem,
-        RowsClause, ForUpdateClause, ObjectColumn, DatabaseObject, Identifier, KeywordIdentifier,
-        StringLiteral;
-    // Conditions and expressions.
-    TvqRule ExpressionOr, ExpressionAnd, ExpressionNot, Predicate, PredicateTail, ComparisonOperator,
-        CompWithSubQuery, ExpressionsList, Expression, ExpressionAdditive, ExpressionMultiplicative,
-        ExpressionUnary, Primary, Constant, FunctionCall, LeftRightName, QualifiedName, ExpressionsListOpt,
-        CaseFunction, Cast, Iif, Extract, Substring, DateAdd, DateDiff, Overlay, Position, Trim, ExtractPart,
-        ExtractDateTimePart, ExtractTimeZonePart, ExtractDatePart, DataType, StandardType, CharacterType,
-        TypeUser;
+    // Firebird's own rules.
+    TvqRule WithClause, WithClauseItem, AliasExpressionsList, LeftRightName, Iif, Substring, DateAdd,
+        DateDiff, Overlay, Position, Trim, StandardType;
     // The PLAN clause.
     TvqRule PlanClause, PlanExpression, PlanItemList, PlanSort, PlanJoin, PlanMerge, PlanSortBody,
         PlanJoinBody, PlanMergeBody, PlanItem, PlanNatural, PlanIndexed, PlanOrdered, PlanIndexList;
