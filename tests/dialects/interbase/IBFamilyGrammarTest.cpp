@@ -1,11 +1,13 @@
-// The Firebird grammar: the accept/reject corpus (at server version 2.5), the forms each server version
-// gates, and the reserved words.
-#include "dialects/interbase/FBGrammar.h"
-
+// The InterBase and Firebird grammars: the accept/reject corpora (Firebird at server version 2.5), the
+// forms each Firebird server version gates, the reserved words, and deep nesting.
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBScanner.h"
 #include "dialects/interbase/FBTokens.h"
+#include "dialects/interbase/IBGrammar.h"
+#include "dialects/interbase/IBScanner.h"
+#include "dialects/interbase/IBTokens.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -21,7 +23,10 @@ namespace {
 class Recognizer : public TvqGrammarParser, public FBParserSettings
 {
 public:
-    explicit Recognizer(TvqBaseScanner *Scanner) : TvqGrammarParser(FirebirdGrammar().G, Scanner, nullptr) {}
+    Recognizer(const TvqGrammar &Grammar, TvqBaseScanner *Scanner)
+        : TvqGrammarParser(Grammar, Scanner, nullptr)
+    {
+    }
     std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
     std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
     std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
@@ -37,16 +42,24 @@ RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, int V
 {
     FBScanner scanner;
     scanner.ScanText(Text);
-    Recognizer parser(&scanner);
+    Recognizer parser(FirebirdGrammar().G, &scanner);
     parser.StrictConditions = Strict;
     parser.ServerVersionCode = Version;
     parser.UseLookaheadFilters = Filters;
     return RecognizeWith(parser, scanner, Start);
 }
 
-TvqRule StartOf(const QString &Field)
+RecognizeResult RecognizeIB(const QString &Text, TvqRule Start, bool Strict)
 {
-    const FBGrammar &g = FirebirdGrammar();
+    IBScanner scanner;
+    scanner.ScanText(Text);
+    Recognizer parser(InterBaseGrammar().G, &scanner);
+    parser.StrictConditions = Strict;
+    return RecognizeWith(parser, scanner, Start);
+}
+
+TvqRule StartIn(const IBFamilyGrammar &g, const QString &Field)
+{
     if (Field == u"select")
         return g.SelectStatement;
     if (Field == u"subquery")
@@ -66,7 +79,47 @@ TvqRule StartOf(const QString &Field)
     return TvqRule{};
 }
 
+TvqRule StartOf(const QString &Field)
+{
+    return StartIn(FirebirdGrammar(), Field);
+}
+
+TvqRule StartOfIB(const QString &Field)
+{
+    return StartIn(InterBaseGrammar(), Field);
+}
+
 } // namespace
+
+TEST(IbGrammar, AcceptsAndRejectsTheCorpus)
+{
+    ExpectGrammarCorpus(QStringLiteral("ib_grammar.txt"), StartOfIB, RecognizeIB);
+}
+
+TEST(IbGrammar, ReservedWordsNeedQuotes)
+{
+    const QSet<QString> names = {"avg",
+                                 "sum",
+                                 "count",
+                                 "max",
+                                 "min",
+                                 "true",
+                                 "false",
+                                 "null",
+                                 "user",
+                                 "rdb$db_key",
+                                 "current_date",
+                                 "current_time",
+                                 "current_timestamp"};
+    for (int i = 0; i < ib::KeywordCount(); ++i) {
+        const QString word = QString::fromLatin1(ib::KeywordText(i));
+        EXPECT_EQ(RecognizeIB(QStringLiteral("SELECT x FROM t WHERE %1 = 1").arg(word),
+                              InterBaseGrammar().SelectStatement, true)
+                      .Accepted,
+                  names.contains(word))
+            << word.toStdString();
+    }
+}
 
 TEST(FbGrammar, AcceptsAndRejectsTheCorpus)
 {
