@@ -1,22 +1,18 @@
 #include "builder/model/vqSelectList.h"
 
+#include "builder/model/vqSelectItem.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
-
-namespace {
-
-template <class T> std::unique_ptr<T> CloneOrNull(const std::unique_ptr<T> &Node, TastContextBase *Context)
-{
-    return Node ? astClone(*Node, Context) : nullptr;
-}
-
-} // namespace
 
 TvqSelectList::TvqSelectList(TvqUnionSubQuery *Owner)
     : TvqQueryBuilderControlOwner(Owner, Owner, Owner->Builder()), FUnionSubQuery(Owner)
 {
+    AddRow();
 }
 
 TvqSelectList::~TvqSelectList() = default;
@@ -26,26 +22,169 @@ void TvqSelectList::BeforeDestruction()
     if (IsDestroying())
         return;
     TvqQueryBuilderControlOwner::BeforeDestruction();
-    // The clauses hold the proxies of this list's subqueries; they go after the children.
-    FOrderBy.reset();
+    // The rows and clauses hold the proxies of this list's subqueries; they go after the children.
+    FSortOrder.clear();
+    FItems.clear();
+    FOrderByTemplate.reset();
     FHaving.reset();
     FWhere.reset();
-    FGroupBy.reset();
-    FItems.reset();
+    FGroupByTemplate.reset();
+    FSelectItemsTemplate.reset();
+}
+
+int TvqSelectList::IndexOf(const TvqSelectItem *Row) const
+{
+    for (size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I].get() == Row)
+            return static_cast<int>(I);
+    return -1;
+}
+
+bool TvqSelectList::HasGrouping() const
+{
+    for (const auto &Row : FItems)
+        if (Row->Grouping())
+            return true;
+    return false;
+}
+
+TvqSelectItem *TvqSelectList::AddRow()
+{
+    FItems.push_back(std::make_unique<TvqSelectItem>(this));
+    return FItems.back().get();
+}
+
+TvqSelectItem *TvqSelectList::InsertEmptyRow(int Index)
+{
+    TvqSelectItem *Row = AddRow();
+    Move(GetCount() - 1, Index);
+    return Row;
+}
+
+void TvqSelectList::Move(int From, int To)
+{
+    if (From < 0 || From >= GetCount() || To < 0 || To >= GetCount() || From == To)
+        return;
+    std::unique_ptr<TvqSelectItem> Row = std::move(FItems[static_cast<size_t>(From)]);
+    FItems.erase(FItems.begin() + From);
+    FItems.insert(FItems.begin() + To, std::move(Row));
+    RowChanged();
+}
+
+void TvqSelectList::DeleteRow(int Index)
+{
+    if (Index < 0 || Index >= GetCount())
+        return;
+    FSortOrder.removeOne(GetItem(Index));
+    FItems.erase(FItems.begin() + Index);
+    RowChanged();
+}
+
+TvqSelectItem *TvqSelectList::AddExpression(const QString &Text)
+{
+    TvqSelectItem *Row = FItems.empty() || FItems.back()->Expression() ? AddRow() : FItems.back().get();
+    Row->SetExpressionText(Text);
+    return Row;
+}
+
+void TvqSelectList::KeepTrailingEmptyRow()
+{
+    if (IsDestroying())
+        return;
+    if (FItems.empty() || FItems.back()->Expression())
+        AddRow();
+    while (FItems.size() >= 2 && !FItems[FItems.size() - 2]->Expression()) {
+        FSortOrder.removeOne(FItems.back().get());
+        FItems.pop_back();
+    }
+}
+
+void TvqSelectList::RowChanged()
+{
+    KeepTrailingEmptyRow();
+    Changed();
+}
+
+void TvqSelectList::BindNode(TastNodeBase *Node)
+{
+    if (!Node)
+        return;
+    TastCTEList CTEs;
+    TastSourceList Sources;
+    Node->BeforePrepareDeep();
+    CollectNameScope(CTEs, Sources, true);
+    try {
+        Node->PrepareAndFixup(CTEs, Sources, nullptr);
+    } catch (const Exception &) {
+        // A name that binds to nothing is written as it was typed.
+    }
+}
+
+TvqSelectItem *TvqSelectList::PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType)
+{
+    TvqSelectItem *Row = nullptr;
+    for (const auto &R : FItems)
+        if (!R->Expression()) {
+            Row = R.get();
+            break;
+        }
+    if (!Row)
+        Row = AddRow();
+    Row->FConditionType = static_cast<std::uint8_t>(ConditionType);
+    Row->SetFromASTNode(std::move(Node), false);
+    return Row;
 }
 
 void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
 {
-    FItems = std::move(Items);
-    LoadSubQueries(FItems.get());
-    Changed();
+    vqInUpdate(this, [&] {
+        FSortOrder.clear();
+        FItems.clear();
+        FSelectItemsTemplate = Items ? std::move(Items) : std::make_unique<TSQLSelectItems>(Context());
+        TSQLSelectItems *List = FSelectItemsTemplate.get();
+        const bool LoneStar =
+            List->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(List->GetItem(0));
+        if (LoneStar) {
+            List->Clear();
+        } else {
+            while (List->GetCount() > 0) {
+                PlaceExpression(List->ExtractAt(0), 0)->SetOutput(true);
+            }
+        }
+        KeepTrailingEmptyRow();
+        Changed();
+    });
+}
+
+void TvqSelectList::ResetConditionTypes()
+{
+    for (const auto &Row : FItems)
+        if (Row->Expression())
+            Row->FConditionType = 0;
 }
 
 void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
 {
-    FGroupBy = std::move(GroupBy);
-    LoadSubQueries(FGroupBy.get());
-    Changed();
+    vqInUpdate(this, [&] {
+        FGroupByTemplate = GroupBy ? std::move(GroupBy) : std::make_unique<TSQLGroupByList>(Context());
+        TSQLGroupByList *List = FGroupByTemplate.get();
+        while (List->GetCount() > 0) {
+            std::unique_ptr<TastNode> Node = List->ExtractAt(0);
+            auto *E = dynamic_cast<TSQLExpressionItem *>(Node.get());
+            TvqSelectItem *Found = nullptr;
+            for (const auto &Row : FItems)
+                if (!Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2) &&
+                    Row->SameExpression(E)) {
+                    Found = Row.get();
+                    break;
+                }
+            if (!Found)
+                Found = PlaceExpression(std::move(Node), 2);
+            Found->FGrouping = true;
+        }
+        KeepTrailingEmptyRow();
+        Changed();
+    });
 }
 
 void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType)
@@ -59,33 +198,103 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
 void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int InBlock)
 {
     Q_UNUSED(InBlock);
-    FOrderBy = std::move(OrderBy);
-    LoadSubQueries(FOrderBy.get());
-    Changed();
+    vqInUpdate(this, [&] {
+        for (TvqSelectItem *Row : FSortOrder) {
+            Row->FSortType = 0;
+            Row->FOrderByTemplate.reset();
+        }
+        FSortOrder.clear();
+        FOrderByTemplate = OrderBy ? std::move(OrderBy) : std::make_unique<TSQLOrderByClause>(Context());
+        TSQLOrderByClause *List = FOrderByTemplate.get();
+        while (List->GetCount() > 0) {
+            std::unique_ptr<TastNode> Node = List->ExtractAt(0);
+            auto *Item = dynamic_cast<TSQLOrderByItem *>(Node.get());
+            if (!Item)
+                continue;
+            std::unique_ptr<TSQLOrderByItem> Owned(static_cast<TSQLOrderByItem *>(Node.release()));
+            TSQLExpressionItem *E = Owned->Expression.get();
+            TvqSelectItem *Found = nullptr;
+            auto *Column = dynamic_cast<TSQLExpressionColumn *>(E);
+            if (Column && Column->Column && !Column->Column->Source()) {
+                const QString Name = Column->GetSQL(Context()->UnquotedSQLBuilder());
+                for (const auto &Row : FItems)
+                    if (Row->CanSort() && !FSortOrder.contains(Row.get()) &&
+                        Row->ResultName().compare(Name, Qt::CaseInsensitive) == 0) {
+                        Found = Row.get();
+                        break;
+                    }
+            }
+            if (!Found)
+                for (const auto &Row : FItems)
+                    if (!FSortOrder.contains(Row.get()) && Row->SameExpression(E)) {
+                        Found = Row.get();
+                        break;
+                    }
+            if (Found) {
+                // The item is written back as it stood (an alias, an ordinal) until the row changes.
+                LoadSubQueries(Owned.get());
+            } else {
+                // A sort on an expression of no row adds a hidden row; criteria typed into it later
+                // go to WHERE, so it starts as a row for values.
+                Found = PlaceExpression(std::unique_ptr<TastNode>(Owned->Expression.release().release()), 1);
+            }
+            Found->SetOrderByTemplate(std::move(Owned));
+        }
+        KeepTrailingEmptyRow();
+        Changed();
+    });
+}
+
+void TvqSelectList::NormalizeAggregates()
+{
+    for (const auto &Row : FItems)
+        if (Row->FConditionType == 0)
+            Row->FConditionType = Row->Grouping() ? 2 : 1;
 }
 
 std::unique_ptr<TSQLSelectItems> TvqSelectList::BuildSelectItems()
 {
-    if (!FItems)
-        return std::make_unique<TSQLSelectItems>(Context());
-    return astClone(*FItems, Context());
+    std::unique_ptr<TSQLSelectItems> Items = FSelectItemsTemplate
+                                                 ? astClone(*FSelectItemsTemplate, Context())
+                                                 : std::make_unique<TSQLSelectItems>(Context());
+    for (const auto &Row : FItems)
+        if (Row->Output() && Row->Expression())
+            if (std::unique_ptr<TSQLSelectItem> Node = Row->BuildSelectItemNode())
+                Items->Add(std::move(Node));
+    if (Items->GetCount() == 0)
+        Items->Add(std::make_unique<TSQLSelectItemAllColumns>(Context()));
+    return Items;
 }
 
 std::unique_ptr<TSQLGroupByList> TvqSelectList::BuildGroupBy()
 {
-    return CloneOrNull(FGroupBy, Context());
+    std::unique_ptr<TSQLGroupByList> List = FGroupByTemplate ? astClone(*FGroupByTemplate, Context())
+                                                             : std::make_unique<TSQLGroupByList>(Context());
+    for (const auto &Row : FItems)
+        if (Row->Grouping())
+            if (std::unique_ptr<TSQLExpressionItem> E = Row->BuildExpression())
+                List->Add(std::move(E));
+    if (List->GetCount() == 0 && !List->AllColumns)
+        return nullptr;
+    return List;
 }
 
 std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Which)
 {
-    return CloneOrNull(Which == 4 ? FHaving : FWhere, Context());
+    const std::unique_ptr<TSQLExpressionItem> &Slot = Which == 4 ? FHaving : FWhere;
+    return Slot ? astClone(*Slot, Context()) : nullptr;
 }
 
 std::unique_ptr<TSQLOrderByClause> TvqSelectList::BuildOrderBy()
 {
-    if (!FOrderBy || FOrderBy->GetCount() == 0)
+    if (FSortOrder.isEmpty())
         return nullptr;
-    return astClone(*FOrderBy, Context());
+    std::unique_ptr<TSQLOrderByClause> Clause = FOrderByTemplate
+                                                    ? astClone(*FOrderByTemplate, Context())
+                                                    : std::make_unique<TSQLOrderByClause>(Context());
+    for (TvqSelectItem *Row : FSortOrder)
+        Clause->Add(Row->BuildOrderByItem());
+    return Clause;
 }
 
 std::unique_ptr<TastNode> TvqSelectList::BuildASTNode()

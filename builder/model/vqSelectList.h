@@ -1,14 +1,19 @@
-// TvqSelectList: the column grid's model of one SELECT block: the select items, GROUP BY, the criteria
-// for values (WHERE) and for groups (HAVING) and the sort (ORDER BY). This kernel keeps each clause as
-// the syntax tree it was loaded from; grid rows are made from them later.
+// TvqSelectList: the column grid's model of one SELECT block: its rows (TvqSelectItem) make the select
+// list, GROUP BY and ORDER BY. The criteria for values (WHERE) and for groups (HAVING) are still kept
+// as the conditions they were loaded from.
 #pragma once
 
 #include "builder/model/vqQueryBuilderControlOwner.h"
+
+#include <QList>
+#include <memory>
+#include <vector>
 
 class TSQLSelectItems;
 class TSQLGroupByList;
 class TSQLExpressionItem;
 class TSQLOrderByClause;
+class TvqSelectItem;
 class TvqUnionSubQuery;
 
 class TvqSelectList : public TvqQueryBuilderControlOwner
@@ -20,15 +25,28 @@ public:
 
     TvqUnionSubQuery *UnionSubQuery() const { return FUnionSubQuery; }
 
-    // Each Load takes the clause over (null allowed) and turns its sub-selects into model subqueries.
+    // Rows in grid order; the last one is always empty.
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    TvqSelectItem *GetItem(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    int IndexOf(const TvqSelectItem *Row) const;
+    const QList<TvqSelectItem *> &SortOrder() const { return FSortOrder; }
+    bool HasGrouping() const;
+    TvqSelectItem *AddRow();
+    TvqSelectItem *InsertEmptyRow(int Index);
+    void Move(int From, int To);
+    void DeleteRow(int Index);
+    // The last row when it is empty, else a new one, given the expression text.
+    TvqSelectItem *AddExpression(const QString &Text);
+
+    // Each Load takes the clause over (null allowed).
     void LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items);
     void LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy);
     // ConditionType 1: WHERE, 2: HAVING.
     void LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType);
-    // InBlock 1: the ORDER BY came from the SELECT block, 0: from the statement.
+    // InBlock 1: the ORDER BY came from the SELECT block, 0: from the statement (no effect on rows).
     void LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int InBlock);
-    void ResetConditionTypes() {}
-    void NormalizeAggregates() {}
+    void ResetConditionTypes();
+    void NormalizeAggregates();
 
     // New clauses built from the model, owned by the caller (null when empty).
     std::unique_ptr<TSQLSelectItems> BuildSelectItems();
@@ -37,15 +55,26 @@ public:
     std::unique_ptr<TSQLExpressionItem> BuildCriteria(int Which);
     std::unique_ptr<TSQLOrderByClause> BuildOrderBy();
 
+    // Binds the names of a row's node in this block's scope.
+    void BindNode(TastNodeBase *Node);
+    // A row's edit: the trailing empty row is kept, and the change is delivered.
+    void RowChanged();
+
 protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
     int GetControlCount() const override { return 1; }
 
 private:
+    friend class TvqSelectItem;
+    void KeepTrailingEmptyRow();
+    TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType);
+
     TvqUnionSubQuery *FUnionSubQuery;
-    std::unique_ptr<TSQLSelectItems> FItems;
-    std::unique_ptr<TSQLGroupByList> FGroupBy;
+    std::vector<std::unique_ptr<TvqSelectItem>> FItems;
+    QList<TvqSelectItem *> FSortOrder;
+    std::unique_ptr<TSQLSelectItems> FSelectItemsTemplate;
+    std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
+    std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
     std::unique_ptr<TSQLExpressionItem> FWhere;
     std::unique_ptr<TSQLExpressionItem> FHaving;
-    std::unique_ptr<TSQLOrderByClause> FOrderBy;
 };

@@ -1,0 +1,328 @@
+#include "builder/model/vqSelectItem.h"
+
+#include "builder/model/vqSelectList.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+TvqSelectItem::TvqSelectItem(TvqSelectList *List) : FSelectList(List) {}
+
+TvqSelectItem::~TvqSelectItem() = default;
+
+TSQLExpressionItem *TvqSelectItem::ExpressionItem() const
+{
+    return dynamic_cast<TSQLExpressionItem *>(FExpression.get());
+}
+
+bool TvqSelectItem::IsAllColumns() const
+{
+    return dynamic_cast<TSQLSelectItemAllColumns *>(FExpression.get()) ||
+           dynamic_cast<TSQLSelectItemAllTableColumns *>(FExpression.get());
+}
+
+bool TvqSelectItem::CanOutput() const
+{
+    if (IsAllColumns())
+        return true;
+    TSQLExpressionItem *E = ExpressionItem();
+    if (!E)
+        return false;
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    return !E->IsCondition() ||
+           (Ctx && Ctx->SyntaxProvider() && Ctx->SyntaxProvider()->AllowsConditionsAsValues());
+}
+
+bool TvqSelectItem::CanSort() const
+{
+    return ExpressionItem() && CanOutput();
+}
+
+void TvqSelectItem::Changed()
+{
+    if (FOutput && !CanOutput())
+        FOutput = false;
+    if (!CanHaveAlias())
+        FAlias.reset();
+    if (!CanSort())
+        SetSortType(0);
+    if (!CanGroup())
+        FGrouping = false;
+    FSelectList->RowChanged();
+}
+
+QString TvqSelectItem::GetExpressionText() const
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!FExpression || !Ctx)
+        return QString();
+    return FExpression->GetSQL(Ctx->DefaultSQLBuilder());
+}
+
+void TvqSelectItem::SetExpressionText(const QString &Text)
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Ctx || !Ctx->SyntaxProvider())
+        throw Exception(QStringLiteral("Syntax provider is not specified"));
+    const QString T = Text.trimmed();
+    if (T == GetExpressionText())
+        return;
+    if (T.isEmpty()) {
+        Clear();
+        Changed();
+        return;
+    }
+    std::unique_ptr<TastNode> Node;
+    try {
+        Node = Ctx->ParseSelectItem(T);
+    } catch (const Exception &) {
+    }
+    if (!Node) {
+        try {
+            Node = Ctx->ParseSearchCondition(T);
+        } catch (const Exception &) {
+        }
+    }
+    if (!Node) {
+        // Text that is no expression is kept as a string, its own quotes doubled so it stays one.
+        auto Constant = std::make_unique<TSQLExpressionConstant>(Ctx);
+        Constant->AddString(SQLQuote(T));
+        Node = std::move(Constant);
+    }
+    DropSortExpression();
+    SetFromASTNode(std::move(Node), true);
+}
+
+void TvqSelectItem::SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind)
+{
+    if (auto *Item = dynamic_cast<TSQLSelectItemExpression *>(Node.get())) {
+        if (Item->Alias && dynamic_cast<TSQLAliasExpressionAlias *>(Item->Alias.get()))
+            FAlias.reset(static_cast<TSQLAliasExpressionAlias *>(Item->Alias.release().release()));
+        FExpression.reset(Item->Expression.release().release());
+    } else {
+        FExpression = std::move(Node);
+    }
+    if (Bind && FExpression)
+        FSelectList->BindNode(FExpression.get());
+    if (FExpression)
+        FSelectList->LoadSubQueries(FExpression.get());
+    Changed();
+}
+
+QString TvqSelectItem::GetAliasText() const
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!FAlias || !FAlias->Name || !Ctx)
+        return QString();
+    return FAlias->Name->GetSQL(Ctx->UnquotedSQLBuilder());
+}
+
+void TvqSelectItem::SetAliasText(const QString &Text)
+{
+    if (Text.trimmed() == GetAliasText())
+        return;
+    SetAliasInternal(Text.trimmed());
+    Changed();
+}
+
+void TvqSelectItem::SetAliasInternal(const QString &Text)
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!CanHaveAlias() || Text.isEmpty() || !Ctx) {
+        FAlias.reset();
+        return;
+    }
+    if (!FAlias) {
+        FAlias = std::make_unique<TSQLAliasExpressionAlias>(Ctx);
+        FAlias->AsWritten = true;
+    }
+    FAlias->Name.reset(Ctx->MakeIdentifier(Text));
+}
+
+void TvqSelectItem::SetOutput(bool Value)
+{
+    if (Value && !CanOutput())
+        throw Exception(QStringLiteral("This expression is not selectable"));
+    if (FOutput == Value)
+        return;
+    FOutput = Value;
+    Changed();
+}
+
+QString TvqSelectItem::GetSortTypeText() const
+{
+    QString Text = FSortType == 1   ? QStringLiteral("Ascending")
+                   : FSortType == 2 ? QStringLiteral("Descending")
+                                    : QString();
+    if (!Text.isEmpty() && FNullsOrdering == 1)
+        Text += QStringLiteral(" Nulls First");
+    else if (!Text.isEmpty() && FNullsOrdering == 2)
+        Text += QStringLiteral(" Nulls Last");
+    return Text;
+}
+
+void TvqSelectItem::SetSortTypeText(const QString &Text)
+{
+    const QString T = Text.trimmed().toUpper();
+    if (T.isEmpty()) {
+        FNullsOrdering = 0;
+        SetSortType(0);
+        Changed();
+        return;
+    }
+    static const QString Names[] = {QStringLiteral("ASCENDING"), QStringLiteral("DESCENDING")};
+    for (int Type = 1; Type <= 2; ++Type) {
+        const QString &Name = Names[Type - 1];
+        if (Name.startsWith(T) || T.startsWith(Name) || T.startsWith(Name.left(T.indexOf(u' ')))) {
+            SetSortType(Type);
+            if (!FGrouping && FSelectList->HasGrouping())
+                FGrouping = true;
+            break;
+        }
+    }
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (Ctx && Ctx->SyntaxProvider() && Ctx->SyntaxProvider()->SupportsNullsOrdering())
+        FNullsOrdering = T.contains(QStringLiteral("FIRST")) ? 1 : T.contains(QStringLiteral("LAST")) ? 2 : 0;
+    Changed();
+}
+
+QString TvqSelectItem::GetSortOrderText() const
+{
+    if (FSortType == 0)
+        return QString();
+    return QString::number(FSelectList->SortOrder().indexOf(const_cast<TvqSelectItem *>(this)) + 1);
+}
+
+void TvqSelectItem::SetSortOrderText(const QString &Text)
+{
+    const QString T = Text.trimmed();
+    if (T.isEmpty()) {
+        SetSortType(0);
+        Changed();
+        return;
+    }
+    if (FSortType == 0)
+        SetSortType(1);
+    bool Ok = false;
+    const int N = T.toInt(&Ok);
+    if (Ok && T != GetSortOrderText()) {
+        QList<TvqSelectItem *> &Order = FSelectList->FSortOrder;
+        const int Target = std::max(0, std::min<int>(N, static_cast<int>(Order.size())) - 1);
+        Order.removeOne(this);
+        Order.insert(Target, this);
+    }
+    Changed();
+}
+
+void TvqSelectItem::SetSortType(int Value)
+{
+    QList<TvqSelectItem *> &Order = FSelectList->FSortOrder;
+    if (Value != 0 && !CanSort())
+        return;
+    if (Value != 0) {
+        if (!Order.contains(this)) {
+            Order.append(this);
+            FOrderByTemplate.reset();
+        }
+    } else {
+        Order.removeOne(this);
+        FOrderByTemplate.reset();
+        FNullsOrdering = 0;
+    }
+    FSortType = static_cast<std::uint8_t>(Value);
+}
+
+void TvqSelectItem::SetGrouping(bool Value)
+{
+    if (Value && !CanGroup())
+        return;
+    FGrouping = Value;
+    Changed();
+}
+
+void TvqSelectItem::SetConditionType(int Value)
+{
+    FConditionType = static_cast<std::uint8_t>(Value);
+    Changed();
+}
+
+void TvqSelectItem::Clear()
+{
+    FExpression.reset();
+    FAlias.reset();
+    FConditionType = 1;
+    FGrouping = false;
+    SetSortType(0);
+}
+
+void TvqSelectItem::SetOrderByTemplate(std::unique_ptr<TSQLOrderByItem> Item)
+{
+    FSortType = Item->Descending ? 2 : 1;
+    FNullsOrdering = Item->NullsOrder;
+    FOrderByTemplate = std::move(Item);
+    if (!FSelectList->FSortOrder.contains(this))
+        FSelectList->FSortOrder.append(this);
+}
+
+void TvqSelectItem::DropSortExpression()
+{
+    if (FOrderByTemplate)
+        FOrderByTemplate->Expression.reset();
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectItem::BuildExpression() const
+{
+    TSQLExpressionItem *E = ExpressionItem();
+    return E ? astClone(*E, FSelectList->Context()) : nullptr;
+}
+
+std::unique_ptr<TSQLSelectItem> TvqSelectItem::BuildSelectItemNode() const
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!FExpression)
+        return nullptr;
+    if (!ExpressionItem())
+        return astClone(*static_cast<TSQLSelectItem *>(FExpression.get()), Ctx);
+    auto Item = std::make_unique<TSQLSelectItemExpression>(Ctx);
+    Item->Expression.reset(BuildExpression());
+    if (FAlias)
+        Item->Alias.reset(astClone(*FAlias, Ctx));
+    return Item;
+}
+
+std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem() const
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    std::unique_ptr<TSQLOrderByItem> Item =
+        FOrderByTemplate ? astClone(*FOrderByTemplate, Ctx) : std::make_unique<TSQLOrderByItem>(Ctx);
+    if (!Item->Expression) {
+        TvqBaseSyntaxProvider *Provider = Ctx ? Ctx->SyntaxProvider() : nullptr;
+        if (FOutput && FAlias && FAlias->Name && Provider && Provider->AllowsOrderByAlias()) {
+            std::unique_ptr<TSQLExpressionItem> Column = Ctx->ParseExpression(GetAliasText());
+            Item->Expression.reset(Column ? std::move(Column) : BuildExpression());
+        } else {
+            Item->Expression.reset(BuildExpression());
+        }
+    }
+    Item->Descending = FSortType == 2;
+    Item->NullsOrder = FNullsOrdering;
+    return Item;
+}
+
+bool TvqSelectItem::SameExpression(TSQLExpressionItem *Node) const
+{
+    TSQLExpressionItem *E = ExpressionItem();
+    return E && Node && SameExpressionSQL(E, Node);
+}
+
+QString TvqSelectItem::ResultName() const
+{
+    if (FAlias)
+        return GetAliasText();
+    if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(ExpressionItem())))
+        return Column->GetSQL(FSelectList->Context()->UnquotedSQLBuilder()).section(u'.', -1);
+    return QString();
+}

@@ -1,0 +1,84 @@
+// TvqSelectItem: one row of the column grid: an expression of the query and what the query does with
+// it (output column and alias, sorting, grouping, condition type). Rows are owned by their select list.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TastNode;
+class TSQLExpressionItem;
+class TSQLAliasExpressionAlias;
+class TSQLOrderByItem;
+class TSQLSelectItem;
+class TvqSelectList;
+
+class TvqSelectItem
+{
+public:
+    explicit TvqSelectItem(TvqSelectList *List);
+    ~TvqSelectItem();
+
+    TvqSelectList *SelectList() const { return FSelectList; }
+    // An expression item, or the * / t.* select item; null for an empty row.
+    TastNode *Expression() const { return FExpression.get(); }
+    TSQLExpressionItem *ExpressionItem() const;
+    bool IsAllColumns() const;
+    bool Output() const { return FOutput; }
+    bool Grouping() const { return FGrouping; }
+    int SortType() const { return FSortType; }
+    int NullsOrdering() const { return FNullsOrdering; }
+    int ConditionType() const { return FConditionType; }
+
+    bool CanOutput() const;
+    bool CanSort() const;
+    bool CanHaveAlias() const { return CanSort(); }
+    bool CanGroup() const { return ExpressionItem() != nullptr; }
+
+    // The grid's cells. Setters change their own field and mark the list changed when something did.
+    QString GetExpressionText() const;
+    void SetExpressionText(const QString &Text);
+    QString GetAliasText() const;
+    void SetAliasText(const QString &Text);
+    void SetOutput(bool Value);
+    QString GetSortTypeText() const;
+    void SetSortTypeText(const QString &Text);
+    QString GetSortOrderText() const;
+    void SetSortOrderText(const QString &Text);
+    void SetSortType(int Value);
+    void SetGrouping(bool Value);
+    void SetConditionType(int Value);
+    // Frees expression, alias and sort; Output is kept.
+    void Clear();
+
+    // Takes a select item or expression over (its expression and alias leave the node); Bind binds the
+    // names of a freshly parsed node, a loaded one comes bound.
+    void SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind);
+    // The loaded ORDER BY item, expression included, written back as it stood until the row changes.
+    void SetOrderByTemplate(std::unique_ptr<TSQLOrderByItem> Item);
+
+    // Copies for the built tree (the caller owns them; null when the row has nothing to give).
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() const;
+    std::unique_ptr<TSQLSelectItem> BuildSelectItemNode() const;
+    std::unique_ptr<TSQLOrderByItem> BuildOrderByItem() const;
+    // Same SQL text as Node (virtual names expanded).
+    bool SameExpression(TSQLExpressionItem *Node) const;
+    // The alias name, or the column name of a plain column reference; '' otherwise.
+    QString ResultName() const;
+
+private:
+    friend class TvqSelectList;
+    void SetAliasInternal(const QString &Text);
+    void Changed();
+    void DropSortExpression();
+
+    TvqSelectList *FSelectList;
+    std::unique_ptr<TastNode> FExpression;
+    std::unique_ptr<TSQLAliasExpressionAlias> FAlias;
+    std::unique_ptr<TSQLOrderByItem> FOrderByTemplate;
+    bool FOutput = false;
+    bool FGrouping = false;
+    std::uint8_t FSortType = 0;
+    std::uint8_t FNullsOrdering = 0;
+    std::uint8_t FConditionType = 1;
+};

@@ -1,0 +1,98 @@
+// The column grid's cells without the widget: scripts of cell edits (row, column, text) on a loaded
+// statement give the expected SQL; loading select items, GROUP BY and ORDER BY into rows and building
+// them back gives the same text.
+#include "ModelFixture.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+
+namespace {
+
+class SelectList : public ModelFixture
+{
+protected:
+    TvqSelectList *List() const { return Builder->RootQuery()->GetFirstUnionSubQuery()->SelectList(); }
+    std::string Sql() const
+    {
+        FlushPosted();
+        return Builder->GetSQL().toStdString();
+    }
+    // "row | column | text": the row index, or "new" for the trailing empty row.
+    void Edit(const QString &Line)
+    {
+        const QStringList Parts = Line.split(u'|');
+        ASSERT_EQ(Parts.size(), 3) << Line.toStdString();
+        const QString RowText = Parts[0].trimmed();
+        const QString Column = Parts[1].trimmed();
+        const QString Text = Parts[2].startsWith(u' ') ? Parts[2].mid(1) : Parts[2];
+        TvqSelectItem *Row = RowText == QStringLiteral("new") ? List()->GetItem(List()->GetCount() - 1)
+                                                              : List()->GetItem(RowText.toInt());
+        ASSERT_TRUE(Row);
+        if (Column == QStringLiteral("expression")) {
+            const bool WasEmpty = !Row->Expression();
+            Row->SetExpressionText(Text);
+            if (WasEmpty && Row->CanOutput())
+                Row->SetOutput(true);
+        } else if (Column == QStringLiteral("alias")) {
+            Row->SetAliasText(Text);
+        } else if (Column == QStringLiteral("output")) {
+            Row->SetOutput(Text.trimmed() == QStringLiteral("1"));
+        } else if (Column == QStringLiteral("sort")) {
+            Row->SetSortTypeText(Text);
+        } else if (Column == QStringLiteral("order")) {
+            Row->SetSortOrderText(Text);
+        } else if (Column == QStringLiteral("group")) {
+            Row->SetGrouping(Text.trimmed() == QStringLiteral("1"));
+        } else {
+            FAIL() << "unknown column " << Column.toStdString();
+        }
+    }
+};
+
+TEST_F(SelectList, EditScripts)
+{
+    const std::vector<TableEntry> Entries = ReadTable(QStringLiteral("selectlist.txt"));
+    ASSERT_GE(Entries.size(), 20u);
+    for (const TableEntry &E : Entries) {
+        SCOPED_TRACE("selectlist.txt:" + std::to_string(E.Line));
+        Builder->SetSQL(E.Sql);
+        for (const auto &[Field, Value] : E.Fields)
+            if (Field == QStringLiteral("edit"))
+                Edit(Value);
+        EXPECT_EQ(Sql(), E.Expect.toStdString());
+        // The grid always ends with exactly one empty row.
+        ASSERT_GE(List()->GetCount(), 1);
+        EXPECT_FALSE(List()->GetItem(List()->GetCount() - 1)->Expression());
+        if (List()->GetCount() >= 2)
+            EXPECT_TRUE(List()->GetItem(List()->GetCount() - 2)->Expression());
+    }
+}
+
+TEST_F(SelectList, RowsOfALoadedStatement)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a, b AS c FROM t GROUP BY a, b, z ORDER BY c DESC, e"));
+    ASSERT_EQ(List()->GetCount(), 5);
+    TvqSelectItem *C = List()->GetItem(1);
+    EXPECT_EQ(C->GetAliasText().toStdString(), "c");
+    EXPECT_EQ(C->GetSortTypeText().toStdString(), "Descending");
+    EXPECT_EQ(C->GetSortOrderText().toStdString(), "1");
+    TvqSelectItem *D = List()->GetItem(2);
+    EXPECT_EQ(D->GetExpressionText().toStdString(), "z");
+    EXPECT_FALSE(D->Output());
+    EXPECT_TRUE(D->Grouping());
+    EXPECT_EQ(D->ConditionType(), 2);
+    // A sort on an expression of no row adds a hidden row for values, so later criteria reach WHERE.
+    TvqSelectItem *E = List()->GetItem(3);
+    EXPECT_EQ(E->GetExpressionText().toStdString(), "e");
+    EXPECT_EQ(E->ConditionType(), 1);
+    EXPECT_EQ(E->GetSortOrderText().toStdString(), "2");
+    EXPECT_FALSE(List()->GetItem(4)->Expression());
+
+    Builder->SetSQL(QStringLiteral("SELECT * FROM t"));
+    EXPECT_EQ(List()->GetCount(), 1);
+    Builder->SetSQL(QStringLiteral("SELECT *, a FROM t"));
+    EXPECT_EQ(List()->GetCount(), 3);
+}
+
+} // namespace
