@@ -64,8 +64,9 @@ TEST_F(SelectList, EditScripts)
         // The grid always ends with exactly one empty row.
         ASSERT_GE(List()->GetCount(), 1);
         EXPECT_FALSE(List()->GetItem(List()->GetCount() - 1)->Expression());
-        if (List()->GetCount() >= 2)
+        if (List()->GetCount() >= 2) {
             EXPECT_TRUE(List()->GetItem(List()->GetCount() - 2)->Expression());
+        }
     }
 }
 
