@@ -183,6 +183,12 @@ int32_t TvqGenericScanner::ScanToken()
         return FSpec.Eq;
     case gsAt:
         return ScanAtParameter();
+    case gsNationalPrefix:
+        return ScanPrefixedWord(false, FSpec.NationalString);
+    case gsUnicodePrefix:
+        return ScanPrefixedWord(true, FSpec.UnicodeString);
+    case gsHexPrefix:
+        return ScanPrefixedWord(false, FSpec.HexString);
     case gsLess:
         Take();
         if (FCh == '<' && FSpec.ShiftLeft >= 0) {
@@ -268,6 +274,23 @@ int32_t TvqGenericScanner::ScanAtParameter()
     while (FCh >= 0 && IsIdentChar(FCh))
         Take();
     return FSpec.AtParameter;
+}
+
+int32_t TvqGenericScanner::ScanPrefixedWord(bool Ampersand, int32_t Kind)
+{
+    Take();
+    if (Ampersand && FCh == '&') {
+        Take();
+        if (FCh != '\'')
+            return FSpec.NoSym;
+    }
+    if (FCh == '\'') {
+        const int32_t kind = ScanQuoted(u'\'', FSpec.String);
+        return kind == FSpec.String ? Kind : kind;
+    }
+    while (FCh >= 0 && IsIdentChar(FCh))
+        Take();
+    return FSpec.Identifier;
 }
 
 int32_t TvqGenericScanner::ScanQuoted(char16_t Close, int32_t Kind)

@@ -30,6 +30,10 @@ enum TvqGenericStartState : int16_t {
     gsDigit,
     gsEq,
     gsAt,
+    // n, u and x: a name, or a string with that prefix (n'...', u&'...', x'...').
+    gsNationalPrefix,
+    gsUnicodePrefix,
+    gsHexPrefix,
     gsOneCharState = 1000,
 };
 
@@ -54,6 +58,8 @@ struct TvqGenericScannerSpec
     // invalid token, "!<" and "!>" are read only where NotLess and NotGreater are set (not -1), "=" and
     // "@" start the gsEq and gsAt states only where the dialect puts them in AsciiStates.
     int32_t Bang = -1, Bar = -1, ShiftLeft = -1, ShiftRight = -1, Eq = -1, EqEq = -1, AtParameter = -1;
+    // Prefixed strings; read only where the dialect puts their prefix letter's state in AsciiStates.
+    int32_t NationalString = -1, UnicodeString = -1, HexString = -1;
 
     // Every ASCII character starts an identifier; codes 1 to 32 begin no token.
     TvqGenericScannerSpec();
@@ -127,6 +133,9 @@ private:
     int32_t ScanWord(bool StartsWithE);
     // "@" and the name characters after it; no keyword check.
     int32_t ScanAtParameter();
+    // A word that began with a string prefix letter (already taken): the string when a quote follows
+    // the prefix, else the rest of the name.
+    int32_t ScanPrefixedWord(bool Ampersand, int32_t Kind);
     // Takes the current character into the token and reads the next one.
     void Take()
     {
