@@ -11,6 +11,8 @@
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqContainerLoadTarget.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataFetcherFields.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -462,6 +464,114 @@ void TvqMSSQLSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context, d
         TvqBaseSyntaxProvider::GetDefaultSchemaNames(Context, Connection, Names);
     if (!Names.contains(QStringLiteral("dbo"), Qt::CaseInsensitive))
         Names.append(QStringLiteral("dbo"));
+}
+
+QString TvqMSSQLSyntaxProvider::FieldsQuery(bool CatalogViews, const QString &Prefix)
+{
+    const QString &p = Prefix;
+    if (CatalogViews)
+        return QStringLiteral("SELECT cast(clmns.name as varchar(255)) AS [Name], "
+                              "CAST(ISNULL(cik.index_column_id, 0) AS bit) "
+                              "AS [InPrimaryKey], CAST(ISNULL((select TOP 1 1 from ") +
+               p +
+               QStringLiteral(
+                   "sys.foreign_key_columns AS colfk where colfk.parent_column_id = clmns.column_id and "
+                   "colfk.parent_object_id = clmns.object_id), 0) AS bit) AS [IsForeignKey], "
+                   "cast(usrt.name as varchar(255)) AS [DataType], ISNULL(baset.name, N'') AS [SystemType], "
+                   "CAST(CASE WHEN baset.name IN (N'nchar', N'nvarchar') AND clmns.max_length <> -1 THEN "
+                   "clmns.max_length/2 ELSE clmns.max_length END AS int) AS [Length], "
+                   "CAST(clmns.precision AS int) AS [NumericPrecision], CAST(clmns.scale AS int) AS "
+                   "[NumericScale], clmns.is_nullable AS [Nullable], clmns.is_computed AS [Computed], "
+                   "CAST(xp.[value] as nvarchar(4000)) as [Description] FROM ") +
+               p + QStringLiteral("sys.objects AS tbl INNER JOIN ") + p +
+               QStringLiteral("sys.all_columns AS clmns ON clmns.object_id=tbl.object_id LEFT OUTER JOIN ") +
+               p +
+               QStringLiteral("sys.indexes AS ik ON ik.object_id = clmns.object_id and 1=ik.is_primary_key "
+                              "LEFT OUTER JOIN ") +
+               p +
+               QStringLiteral(
+                   "sys.index_columns AS cik ON cik.index_id = ik.index_id and cik.column_id = "
+                   "clmns.column_id and cik.object_id = clmns.object_id and 0 = cik.is_included_column "
+                   "LEFT OUTER JOIN ") +
+               p +
+               QStringLiteral(
+                   "sys.types AS usrt ON usrt.user_type_id = clmns.user_type_id LEFT OUTER JOIN ") +
+               p +
+               QStringLiteral("sys.types AS baset ON baset.user_type_id = clmns.system_type_id and "
+                              "baset.user_type_id = baset.system_type_id LEFT OUTER JOIN ") +
+               p +
+               QStringLiteral("sys.extended_properties AS xp ON tbl.object_id=xp.major_id and "
+                              "clmns.column_id=xp.minor_id and xp.name='MS_Description' WHERE "
+                              "(tbl.name=:ObjectName and SCHEMA_NAME(tbl.schema_id)=:ObjectSchema) "
+                              "ORDER BY clmns.column_id ASC");
+    return QStringLiteral(
+               "SELECT cast(clmns.name as varchar(255)) AS [Name], CAST(ISNULL(cik.colid, 0) AS bit) AS "
+               "[InPrimaryKey], CAST(ISNULL((select top 1 1 from dbo.sysforeignkeys AS colfk where "
+               "colfk.fkey = "
+               "clmns.colid and colfk.fkeyid = clmns.id), 0) AS bit) AS [IsForeignKey], cast(usrt.name as "
+               "varchar(255)) AS [DataType], ISNULL(baset.name, N'') AS [SystemType], CAST(CASE WHEN "
+               "baset.name "
+               "IN (N'char', N'varchar', N'binary', N'varbinary', N'nchar', N'nvarchar') THEN clmns.prec "
+               "ELSE "
+               "clmns.length END AS int) AS [Length], CAST(clmns.xprec AS int) AS [NumericPrecision], "
+               "CAST(clmns.xscale AS int) AS [NumericScale], CAST(clmns.isnullable AS bit) AS [Nullable], "
+               "CAST(clmns.iscomputed AS bit) AS [Computed], Null as [Description] FROM ") +
+           p + QStringLiteral("dbo.sysobjects AS tbl INNER JOIN ") + p +
+           QStringLiteral("dbo.sysusers AS stbl ON stbl.uid = tbl.uid INNER JOIN ") + p +
+           QStringLiteral("dbo.syscolumns AS clmns ON clmns.id=tbl.id LEFT OUTER JOIN ") + p +
+           QStringLiteral(
+               "dbo.sysindexes AS ik ON ik.id = clmns.id and 0 != ik.status & 0x0800 LEFT OUTER JOIN ") +
+           p +
+           QStringLiteral("dbo.sysindexkeys AS cik ON cik.indid = ik.indid and cik.colid = clmns.colid and "
+                          "cik.id = clmns.id LEFT OUTER JOIN ") +
+           p + QStringLiteral("dbo.systypes AS usrt ON usrt.xusertype = clmns.xusertype LEFT OUTER JOIN ") +
+           p +
+           QStringLiteral("dbo.systypes AS baset ON baset.xusertype = clmns.xtype and baset.xusertype = "
+                          "baset.xtype WHERE ((tbl.type='U' or tbl.type='S'))and(tbl.name=:ObjectName and "
+                          "stbl.name=:ObjectSchema) ORDER BY CAST(clmns.colid AS int) ASC");
+}
+
+void TvqMSSQLSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                               TvqMetadataObject *Object)
+{
+    if (!Object || !Object->Name())
+        return;
+    DetectVersion(Context, Connection);
+    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    const TSQLQualifiedName *database = Object->Database();
+    const QString prefix = database && database->GetCount() > 0 && !database->GetItem(0)->Text().isEmpty()
+                               ? env.QuoteIdentifier(database->GetItem(0)->Text()) + QLatin1Char('.')
+                               : QString();
+    const bool catalogViews = FServerVersion >= svMSSQL2005;
+    auto allExist = [&](std::initializer_list<const char *> Names) {
+        for (const char *name : Names)
+            if (!env.ObjectExists(prefix + QLatin1String(name)))
+                return false;
+        return true;
+    };
+    if (!(catalogViews && allExist({"sys.tables", "sys.indexes", "sys.index_columns", "sys.types"})) &&
+        !allExist({"dbo.sysobjects", "dbo.syscolumns", "dbo.sysindexes", "dbo.sysindexkeys", "dbo.systypes"}))
+        return;
+    TvqMetadataFieldsFetcherFromQuery fetcher(env);
+    fetcher.SQL = FieldsQuery(catalogViews, prefix);
+    fetcher.Params.emplace_back(QStringLiteral("ObjectSchema"),
+                                Object->Schema() ? Object->Schema()->Text() : FDefaultSchema);
+    fetcher.Params.emplace_back(QStringLiteral("ObjectName"), Object->Name()->Text());
+    fetcher.NameColumn = QStringLiteral("Name");
+    fetcher.TypeNameColumn = QStringLiteral("DataType");
+    fetcher.SizeColumn = QStringLiteral("Length");
+    fetcher.PrecisionColumn = QStringLiteral("NumericPrecision");
+    fetcher.ScaleColumn = QStringLiteral("NumericScale");
+    fetcher.NullableColumn = QStringLiteral("Nullable");
+    fetcher.PrimaryKeyColumn = QStringLiteral("InPrimaryKey");
+    fetcher.ReadOnlyColumn = QStringLiteral("Computed");
+    fetcher.LongDescriptionColumn = QStringLiteral("Description");
+    fetcher.NullableTrueValue = 1;
+    fetcher.PrimaryKeyTrueValue = 1;
+    fetcher.ReadOnlyTrueValue = 1;
+    std::vector<TvqLoadedField> loaded;
+    fetcher.FetchFields(loaded);
+    StoreLoadedFields(loaded, *Object->Fields());
 }
 
 QString TvqMSSQLSyntaxProvider::FormatDateLiteral(const QDate &Value) const

@@ -90,6 +90,14 @@ public:
     void GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                QStringList &Names) override;
 
+    // The fields of one table or view: the catalog-view query from SQL Server 2005 on, else the
+    // system-table one; the schema and object names are bound values, the database a bracketed prefix.
+    // Nothing is loaded while the catalog the query reads is missing.
+    void LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                           TvqMetadataObject *Object) override;
+    // The fields query: CatalogViews picks the form; Prefix ("[db]." or empty) names the database.
+    static QString FieldsQuery(bool CatalogViews, const QString &Prefix);
+
     QString FormatDateLiteral(const QDate &Value) const override;
     QString FormatTimeLiteral(const QTime &Value) const override;
     QString FormatDateTimeLiteral(const QDateTime &Value) const override;

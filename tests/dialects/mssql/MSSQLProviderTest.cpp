@@ -5,8 +5,13 @@
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqEventMetaProvider.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataDataset.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -210,4 +215,54 @@ TEST(MSSQLProvider, ProbeAndVersionByReplay)
     p.UpdateServerVersion(&metadata, nullptr);
     EXPECT_EQ(p.ServerVersion(), svMSSQL2005);
     EXPECT_EQ(sent.filter(QStringLiteral("@@microsoftversion")).size(), 2);
+}
+
+TEST(MSSQLProvider, FieldsQueryBindsTheNamesAndQuotesTheDatabase)
+{
+    QStringList sent;
+    TvqParams params;
+    TvqEventMetadataProvider metadata;
+    metadata.OnExecSQLDatasetUR = [&](TvqBaseMetadataProvider *, const QString &sql, const TvqParams &p) {
+        sent.append(sql);
+        if (sql.contains(QLatin1String("where 0<>0")))
+            return std::unique_ptr<TvqMetadataDataset>(
+                std::make_unique<TvqMemoryDataset>(QStringList{}, std::vector<QVariantList>{}));
+        if (sql.contains(QLatin1String("[InPrimaryKey]"))) {
+            params = p;
+            return std::unique_ptr<TvqMetadataDataset>(std::make_unique<TvqMemoryDataset>(
+                QStringList{"Name", "InPrimaryKey", "DataType", "Length", "NumericPrecision", "NumericScale",
+                            "Nullable", "Computed", "Description"},
+                std::vector<QVariantList>{{"id", 1, "int", 4, 10, 0, 0, 0, QVariant()},
+                                          {"total", 0, "money", 8, 19, 4, 1, 1, "Sum of lines"}}));
+        }
+        throw EvqQueryBuilderError(QStringLiteral("no such object"));
+    };
+    TvqMSSQLSyntaxProvider p;
+    p.SetServerVersion(svMSSQL2012);
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&p);
+    context.SetMetadataProvider(&metadata);
+    auto container = std::make_unique<TvqMetadataContainer>(nullptr, &context);
+    context.SetMetadataContainer(container.get());
+    auto table = std::make_unique<TvqMetadataTable>(container.get(), &context);
+    TvqMetadataTable *raw = table.get();
+    const QString odd = QStringLiteral("o'x]y");
+    raw->SetName(TastTokenIdentifier::CreateWithName(&context, odd, true).get());
+    raw->SetSchema(TastTokenIdentifier::CreateWithName(&context, QStringLiteral("s'1"), true).get());
+    auto database = std::make_unique<TSQLQualifiedName>(&context);
+    database->Insert(0, TastTokenIdentifier::CreateWithName(&context, QStringLiteral("sh]op"), true));
+    raw->SetDatabase(database.get());
+    container->AddObject(std::move(table));
+
+    p.LoadFieldsByQuery(&context, nullptr, raw);
+    ASSERT_EQ(raw->Fields()->Count(), 2);
+    const QString query = sent.filter(QStringLiteral("[InPrimaryKey]")).value(0);
+    EXPECT_TRUE(query.contains(QLatin1String("FROM [sh]]op].sys.objects AS tbl"))) << query.toStdString();
+    EXPECT_TRUE(
+        query.contains(QLatin1String("tbl.name=:ObjectName and SCHEMA_NAME(tbl.schema_id)=:ObjectSchema")));
+    EXPECT_FALSE(query.contains(odd));
+    EXPECT_EQ(params, (TvqParams{{"ObjectSchema", "s'1"}, {"ObjectName", odd}}));
+    EXPECT_TRUE(sent.contains(QStringLiteral("select * from [sh]]op].sys.tables where 0<>0")))
+        << sent.join('\n').toStdString();
+    context.SetMetadataContainer(nullptr);
 }
