@@ -1,40 +1,23 @@
-// The Firebird grammar against a real Firebird server: every statement of a corpus that the grammar
-// accepts also runs on the server, so the grammar's forms are the server's (FIRST/SKIP, ROWS, IIF,
-// DATEADD, CONTAINING, PLAN, derived tables, ...). Statements name the test tables T and U.
+// The Firebird and InterBase grammars against a real Firebird server: every statement of a corpus that
+// a grammar accepts also runs on the server, so the grammar's forms are the server's (FIRST/SKIP, ROWS,
+// IIF, DATEADD, CONTAINING, PLAN, derived tables, ...). The InterBase corpus holds the forms Firebird
+// shares with InterBase. Statements name the test tables T and U.
 #include "CorpusFile.h"
-#include "DialectTestSupport.h"
-#include "dialects/interbase/FBGrammar.h"
+#include "IBFamilyRecognizer.h"
 #include "dialects/interbase/FBScanner.h"
+#include "dialects/interbase/IBGrammar.h"
+#include "dialects/interbase/IBScanner.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
-#include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astTokens.h"
-#include "sqlcore/nodes/sqlExpressions.h"
-#include "sqlcore/nodes/sqlFrom.h"
-#include "sqlcore/nodes/sqlSelect.h"
-#include "sqlcore/parser/vqGrammarParser.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using lumora::test::TestServer;
 
 namespace {
-
-class Recognizer : public TvqGrammarParser, public FBParserSettings
-{
-public:
-    explicit Recognizer(TvqBaseScanner *Scanner) : TvqGrammarParser(FirebirdGrammar().G, Scanner, nullptr) {}
-    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
-    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
-    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
-    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
-    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
-    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
-    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
-    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
-};
 
 class FbGrammarServer : public ::testing::Test
 {
@@ -75,6 +58,28 @@ protected:
         q.execute();
     }
 
+    // Every statement of File is accepted by Recognize and runs on the server.
+    void RunCorpus(const QString &File, const std::function<RecognizeResult(const QString &)> &Recognize)
+    {
+        const auto entries = ReadCorpus(File);
+        ASSERT_FALSE(entries.empty());
+        for (const CorpusEntry &e : entries) {
+            QString sql = e.Value(QStringLiteral("select"));
+            sql.replace(QRegularExpression(QStringLiteral("\\bT\\b")), T);
+            sql.replace(QRegularExpression(QStringLiteral("\\bU\\b")), U);
+            const RecognizeResult r = Recognize(sql);
+            EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": rejected at " << r.ErrorAt.toStdString();
+            dac::Query q(*Connection);
+            q.setSql(sql);
+            EXPECT_NO_THROW({
+                q.open();
+                while (q.next()) {
+                }
+            }) << e.Where.toStdString()
+               << ": " << sql.toStdString();
+        }
+    }
+
     std::unique_ptr<dac::Connection> Connection;
     QString T, U;
 };
@@ -83,25 +88,14 @@ protected:
 
 TEST_F(FbGrammarServer, AcceptedStatementsRun)
 {
-    const auto entries = ReadCorpus(QStringLiteral("fb_server.txt"));
-    ASSERT_FALSE(entries.empty());
-    for (const CorpusEntry &e : entries) {
-        QString sql = e.Value(QStringLiteral("select"));
-        sql.replace(QRegularExpression(QStringLiteral("\\bT\\b")), T);
-        sql.replace(QRegularExpression(QStringLiteral("\\bU\\b")), U);
-        FBScanner scanner;
-        scanner.ScanText(sql);
-        Recognizer parser(&scanner);
-        parser.ServerVersionCode = 25;
-        const RecognizeResult r = RecognizeWith(parser, scanner, FirebirdGrammar().SelectStatement);
-        EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << ": rejected at " << r.ErrorAt.toStdString();
-        dac::Query q(*Connection);
-        q.setSql(sql);
-        EXPECT_NO_THROW({
-            q.open();
-            while (q.next()) {
-            }
-        }) << e.Where.toStdString()
-           << ": " << sql.toStdString();
-    }
+    RunCorpus(QStringLiteral("fb_server.txt"), [](const QString &Sql) {
+        return RecognizeIn<FBScanner>(FirebirdGrammar(), Sql, FirebirdGrammar().SelectStatement, true, 25);
+    });
+}
+
+TEST_F(FbGrammarServer, InterBaseStatementsRun)
+{
+    RunCorpus(QStringLiteral("ib_server.txt"), [](const QString &Sql) {
+        return RecognizeIn<IBScanner>(InterBaseGrammar(), Sql, InterBaseGrammar().SelectStatement, true);
+    });
 }

@@ -1,61 +1,28 @@
 // The InterBase and Firebird grammars: the accept/reject corpora (Firebird at server version 2.5), the
 // forms each Firebird server version gates, the reserved words, and deep nesting.
 #include "CorpusFile.h"
-#include "DialectTestSupport.h"
+#include "IBFamilyRecognizer.h"
 #include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBScanner.h"
 #include "dialects/interbase/FBTokens.h"
 #include "dialects/interbase/IBGrammar.h"
 #include "dialects/interbase/IBScanner.h"
 #include "dialects/interbase/IBTokens.h"
-#include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astTokens.h"
-#include "sqlcore/nodes/sqlExpressions.h"
-#include "sqlcore/nodes/sqlFrom.h"
-#include "sqlcore/nodes/sqlSelect.h"
-#include "sqlcore/parser/vqGrammarParser.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
 
-class Recognizer : public TvqGrammarParser, public FBParserSettings
-{
-public:
-    Recognizer(const TvqGrammar &Grammar, TvqBaseScanner *Scanner)
-        : TvqGrammarParser(Grammar, Scanner, nullptr)
-    {
-    }
-    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
-    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
-    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
-    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
-    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
-    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
-    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
-    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
-};
-
 RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, int Version = 25,
                           bool Filters = true)
 {
-    FBScanner scanner;
-    scanner.ScanText(Text);
-    Recognizer parser(FirebirdGrammar().G, &scanner);
-    parser.StrictConditions = Strict;
-    parser.ServerVersionCode = Version;
-    parser.UseLookaheadFilters = Filters;
-    return RecognizeWith(parser, scanner, Start);
+    return RecognizeIn<FBScanner>(FirebirdGrammar(), Text, Start, Strict, Version, Filters);
 }
 
 RecognizeResult RecognizeIB(const QString &Text, TvqRule Start, bool Strict)
 {
-    IBScanner scanner;
-    scanner.ScanText(Text);
-    Recognizer parser(InterBaseGrammar().G, &scanner);
-    parser.StrictConditions = Strict;
-    return RecognizeWith(parser, scanner, Start);
+    return RecognizeIn<IBScanner>(InterBaseGrammar(), Text, Start, Strict);
 }
 
 TvqRule StartIn(const IBFamilyGrammar &g, const QString &Field)
