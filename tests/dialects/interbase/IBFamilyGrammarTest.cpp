@@ -20,7 +20,7 @@ RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, int V
     return RecognizeIn<FBScanner>(FirebirdGrammar(), Text, Start, Strict, Version, Filters);
 }
 
-RecognizeResult RecognizeIB(const QString &Text, TvqRule Start, bool Strict)
+RecognizeResult RecognizeIB(const QString &Text, TvqRule Start, bool Strict = true)
 {
     return RecognizeIn<IBScanner>(InterBaseGrammar(), Text, Start, Strict);
 }
@@ -182,4 +182,45 @@ TEST(FbGrammar, DeepNestingStaysOnePath)
     for (int i = 0; i < 60; ++i)
         calls = QStringLiteral("f(-%1, 1)").arg(calls);
     EXPECT_TRUE(Recognize(calls, FirebirdGrammar().Expression, true).Accepted);
+}
+
+TEST(IbFamilyGrammar, RandomTextsEndCleanly)
+{
+    // Texts stitched from keywords, names, literals and symbols at random (a fixed seed): each is scanned
+    // and recognised from every entry by both grammars without an exception, and a rejected one names
+    // the token where it fails.
+    const QStringList pieces = {
+        "SELECT", "FROM",  "WHERE", "(",     ")",       ",",     "a",       "b.c",   "1",    "'s'",  "=",
+        "<>",     "AND",   "OR",    "NOT",   "IN",      "JOIN",  "ON",      "FIRST", "SKIP", "ROWS", "TO",
+        "BY",     "PLAN",  "SORT",  "MERGE", "NATURAL", "INDEX", "CASE",    "WHEN",  "THEN", "END",  "CAST",
+        "AS",     "UNION", "ALL",   "*",     ".*",      "-",     "||",      ":p",    "?",    "@v",   "IIF",
+        "TRIM",   "ORDER", "NULLS", "WITH",  "x'1F'",   "/* c",  "{d '1'}", "!<",    "|",    ";"};
+    quint32 seed = 12345;
+    const auto next = [&seed](int Bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<quint32>(Bound));
+    };
+    const FBGrammar &fbg = FirebirdGrammar();
+    const IBGrammar &ibg = InterBaseGrammar();
+    for (int n = 0; n < 300; ++n) {
+        QStringList words;
+        const int length = 1 + next(24);
+        for (int i = 0; i < length; ++i)
+            words << pieces[next(static_cast<int>(pieces.size()))];
+        const QString text = words.join(u' ');
+        for (bool strict : {true, false}) {
+            for (TvqRule start :
+                 {fbg.SelectStatement, fbg.SubSelectStatement, fbg.DatabaseObject, fbg.Expression,
+                  fbg.SelectItem, fbg.ExpressionOr, fbg.FromSource, fbg.Identifier}) {
+                const RecognizeResult r = Recognize(text, start, strict);
+                EXPECT_TRUE(r.Accepted || !r.ErrorAt.isNull()) << text.toStdString();
+            }
+            for (TvqRule start :
+                 {ibg.SelectStatement, ibg.SubSelectStatement, ibg.DatabaseObject, ibg.Expression,
+                  ibg.SelectItem, ibg.ExpressionOr, ibg.FromSource, ibg.Identifier}) {
+                const RecognizeResult r = RecognizeIB(text, start, strict);
+                EXPECT_TRUE(r.Accepted || !r.ErrorAt.isNull()) << text.toStdString();
+            }
+        }
+    }
 }
