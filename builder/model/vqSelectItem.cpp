@@ -51,6 +51,8 @@ void TvqSelectItem::Changed()
         SetSortType(0);
     if (!CanGroup())
         FGrouping = false;
+    if (!CanHaveCriteria())
+        FCriteria.clear();
     FSelectList->RowChanged();
 }
 
@@ -253,6 +255,7 @@ void TvqSelectItem::Clear()
 {
     FExpression.reset();
     FAlias.reset();
+    FCriteria.clear();
     FConditionType = 1;
     FGrouping = false;
     SetSortType(0);

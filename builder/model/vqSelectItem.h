@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TastNode;
 class TSQLExpressionItem;
@@ -51,6 +52,26 @@ public:
     // Frees expression, alias and sort; Output is kept.
     void Clear();
 
+    // Criteria cells: entry I is the cell of criteria column I (null for an empty cell); a cell's
+    // condition leaves out the row's expression (its subject).
+    int GetCriteriaCount() const { return static_cast<int>(FCriteria.size()); }
+    TSQLExpressionItem *GetCriterion(int Index) const;
+    QString GetCriterionText(int Index) const;
+    // The criteria parser: typed text becomes a condition on the row's expression.
+    void SetCriterionText(int Index, const QString &Text);
+    void SetCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node);
+    // A loaded condition joined with AND to the cell's condition.
+    void AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node);
+    bool HasNoCriteria() const { return FCriteria.empty(); }
+    bool CanHaveCriteria() const { return ExpressionItem() != nullptr; }
+
+    // "= value" for a cell text: a string compared with "=", or with Like when it holds "%".
+    std::unique_ptr<TSQLExpressionItem> MakeValueCriterion(const QString &Text) const;
+    std::unique_ptr<TSQLExpressionItem> MakeNumberCriterion(const QString &Text) const;
+    std::unique_ptr<TSQLExpressionItem> MakeLikeCriterion(const QString &Text) const;
+    std::unique_ptr<TSQLExpressionItem> MakeOperatorCriterion(const QString &Operator,
+                                                              const QString &Text) const;
+
     // Takes a select item or expression over (its expression and alias leave the node); Bind binds the
     // names of a freshly parsed node, a loaded one comes bound.
     void SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind);
@@ -71,11 +92,15 @@ private:
     void SetAliasInternal(const QString &Text);
     void Changed();
     void DropSortExpression();
+    void CompactCriteria();
+    std::unique_ptr<TSQLExpressionItem> MakeStringComparison(const QString &Operator,
+                                                             const QString &Value) const;
 
     TvqSelectList *FSelectList;
     std::unique_ptr<TastNode> FExpression;
     std::unique_ptr<TSQLAliasExpressionAlias> FAlias;
     std::unique_ptr<TSQLOrderByItem> FOrderByTemplate;
+    std::vector<std::unique_ptr<TSQLExpressionItem>> FCriteria;
     bool FOutput = false;
     bool FGrouping = false;
     std::uint8_t FSortType = 0;

@@ -5,6 +5,7 @@
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -26,8 +27,6 @@ void TvqSelectList::BeforeDestruction()
     FSortOrder.clear();
     FItems.clear();
     FOrderByTemplate.reset();
-    FHaving.reset();
-    FWhere.reset();
     FGroupByTemplate.reset();
     FSelectItemsTemplate.reset();
 }
@@ -187,14 +186,6 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
     });
 }
 
-void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType)
-{
-    std::unique_ptr<TSQLExpressionItem> &Slot = ConditionType == 2 ? FHaving : FWhere;
-    Slot = std::move(Condition);
-    LoadSubQueries(Slot.get());
-    Changed();
-}
-
 void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int InBlock)
 {
     Q_UNUSED(InBlock);
@@ -249,7 +240,8 @@ void TvqSelectList::NormalizeAggregates()
 {
     for (const auto &Row : FItems)
         if (Row->FConditionType == 0)
-            Row->FConditionType = Row->Grouping() ? 2 : 1;
+            Row->FConditionType =
+                Row->Grouping() || dynamic_cast<TSQLExpressionAggregate *>(Row->ExpressionItem()) ? 2 : 1;
 }
 
 std::unique_ptr<TSQLSelectItems> TvqSelectList::BuildSelectItems()
@@ -277,12 +269,6 @@ std::unique_ptr<TSQLGroupByList> TvqSelectList::BuildGroupBy()
     if (List->GetCount() == 0 && !List->AllColumns)
         return nullptr;
     return List;
-}
-
-std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Which)
-{
-    const std::unique_ptr<TSQLExpressionItem> &Slot = Which == 4 ? FHaving : FWhere;
-    return Slot ? astClone(*Slot, Context()) : nullptr;
 }
 
 std::unique_ptr<TSQLOrderByClause> TvqSelectList::BuildOrderBy()

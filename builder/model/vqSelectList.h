@@ -1,6 +1,6 @@
 // TvqSelectList: the column grid's model of one SELECT block: its rows (TvqSelectItem) make the select
-// list, GROUP BY and ORDER BY. The criteria for values (WHERE) and for groups (HAVING) are still kept
-// as the conditions they were loaded from.
+// list, GROUP BY and ORDER BY; their criteria cells the WHERE (rows for values) and HAVING (rows for
+// groups) conditions: cells of one column are joined with AND, the columns with OR.
 #pragma once
 
 #include "builder/model/vqQueryBuilderControlOwner.h"
@@ -55,6 +55,11 @@ public:
     std::unique_ptr<TSQLExpressionItem> BuildCriteria(int Which);
     std::unique_ptr<TSQLOrderByClause> BuildOrderBy();
 
+    // Condition-type sets: bit 0 type 0 (unassigned while loading), bit 1 Where, bit 2 Having.
+    int GetCriteriaColumnCountFor(int Types);
+    int GetCriteriaColumnCount() { return GetCriteriaColumnCountFor(7); }
+    QList<TvqSelectItem *> GetRowsWithCriterion(int Index, int Types) const;
+
     // Binds the names of a row's node in this block's scope.
     void BindNode(TastNodeBase *Node);
     // A row's edit: the trailing empty row is kept, and the change is delivered.
@@ -68,6 +73,8 @@ private:
     friend class TvqSelectItem;
     void KeepTrailingEmptyRow();
     TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType);
+    void LoadConjunction(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
+    void LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
 
     TvqUnionSubQuery *FUnionSubQuery;
     std::vector<std::unique_ptr<TvqSelectItem>> FItems;
@@ -75,6 +82,4 @@ private:
     std::unique_ptr<TSQLSelectItems> FSelectItemsTemplate;
     std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
     std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
-    std::unique_ptr<TSQLExpressionItem> FWhere;
-    std::unique_ptr<TSQLExpressionItem> FHaving;
 };

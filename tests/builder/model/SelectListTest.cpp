@@ -44,6 +44,10 @@ protected:
             Row->SetSortOrderText(Text);
         } else if (Column == QStringLiteral("group")) {
             Row->SetGrouping(Text.trimmed() == QStringLiteral("1"));
+        } else if (Column.startsWith(QStringLiteral("criteria"))) {
+            Row->SetCriterionText(Column.mid(8).toInt(), Text);
+        } else if (Column == QStringLiteral("type")) {
+            Row->SetConditionType(Text.trimmed().toInt());
         } else {
             FAIL() << "unknown column " << Column.toStdString();
         }
@@ -61,6 +65,12 @@ TEST_F(SelectList, EditScripts)
             if (Field == QStringLiteral("edit"))
                 Edit(Value);
         EXPECT_EQ(Sql(), E.Expect.toStdString());
+        const QString Cell = E.Value(QStringLiteral("cell"));
+        if (!Cell.isEmpty()) {
+            const QStringList Parts = Cell.split(u'|');
+            EXPECT_EQ(List()->GetItem(Parts[0].toInt())->GetCriterionText(Parts[1].toInt()).toStdString(),
+                      Parts[2].trimmed().toStdString());
+        }
         // The grid always ends with exactly one empty row.
         ASSERT_GE(List()->GetCount(), 1);
         EXPECT_FALSE(List()->GetItem(List()->GetCount() - 1)->Expression());

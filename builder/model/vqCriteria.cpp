@@ -1,0 +1,350 @@
+// Criteria cells of the column grid: the criteria parser, loading WHERE and HAVING into rows and
+// building them back.
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+namespace {
+
+// Number text as the grid takes it: a floating-point number with "." as decimal separator.
+bool IsDecimalNumber(const QString &Text)
+{
+    bool Ok = false;
+    Text.toDouble(&Ok);
+    return Ok;
+}
+
+// The text with "'" around it, or the quoted text read back when it already has them, so a quote
+// inside is always doubled exactly once.
+QString RequoteValue(const QString &Text)
+{
+    const bool Quoted = Text.size() > 1 && Text.startsWith(u'\'') && Text.endsWith(u'\'');
+    return SQLQuote(Quoted ? SQLUnquote(Text) : Text);
+}
+
+bool IsCollection(TSQLExpressionItem *E)
+{
+    return dynamic_cast<TSQLExpressionLogicalCollection *>(E) != nullptr;
+}
+
+std::unique_ptr<TSQLExpressionItem> InBracketsIfCollection(std::unique_ptr<TSQLExpressionItem> E)
+{
+    if (!IsCollection(E.get()))
+        return E;
+    TastContextBase *Ctx = E->Context();
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(Ctx, std::move(E));
+}
+
+// Takes the operand out of a chain of brackets (the brackets freed).
+std::unique_ptr<TSQLExpressionItem> WithoutBrackets(std::unique_ptr<TSQLExpressionItem> E)
+{
+    TSQLExpressionItem *Inner = DetachFromBrackets(E.get());
+    if (Inner == E.get())
+        return E;
+    return std::unique_ptr<TSQLExpressionItem>(Inner);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Cells
+
+TSQLExpressionItem *TvqSelectItem::GetCriterion(int Index) const
+{
+    if (Index < 0 || Index >= GetCriteriaCount())
+        return nullptr;
+    return FCriteria[static_cast<size_t>(Index)].get();
+}
+
+QString TvqSelectItem::GetCriterionText(int Index) const
+{
+    TSQLExpressionItem *C = GetCriterion(Index);
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    return C && Ctx ? C->GetSQL(Ctx->DefaultSQLBuilder()) : QString();
+}
+
+void TvqSelectItem::CompactCriteria()
+{
+    while (!FCriteria.empty() && !FCriteria.back())
+        FCriteria.pop_back();
+}
+
+void TvqSelectItem::SetCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node)
+{
+    if (Index < 0)
+        return;
+    if (!Node) {
+        if (Index < GetCriteriaCount())
+            FCriteria[static_cast<size_t>(Index)].reset();
+        CompactCriteria();
+        return;
+    }
+    if (Index >= GetCriteriaCount())
+        FCriteria.resize(static_cast<size_t>(Index) + 1);
+    FCriteria[static_cast<size_t>(Index)] = std::move(Node);
+}
+
+void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node)
+{
+    if (!Node || Index < 0)
+        return;
+    if (TSQLExpressionItem *E = ExpressionItem())
+        Node->RemoveSubject(E);
+    if (Index >= GetCriteriaCount())
+        FCriteria.resize(static_cast<size_t>(Index) + 1);
+    std::unique_ptr<TSQLExpressionItem> &Cell = FCriteria[static_cast<size_t>(Index)];
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Cell) {
+        FSelectList->LoadSubQueries(Node.get());
+        Cell = std::move(Node);
+    } else if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Cell.get())) {
+        if (auto *NodeAnd = dynamic_cast<TSQLExpressionAnd *>(Node.get())) {
+            while (NodeAnd->GetCount() > 0) {
+                std::unique_ptr<TSQLExpressionItem> Item = NodeAnd->ExtractExpressionAt(0);
+                FSelectList->LoadSubQueries(Item.get());
+                And->AddExpression(std::move(Item));
+            }
+        } else {
+            FSelectList->LoadSubQueries(Node.get());
+            And->AddExpression(InBracketsIfCollection(std::move(Node)));
+        }
+    } else {
+        FSelectList->LoadSubQueries(Node.get());
+        auto NewAnd = std::make_unique<TSQLExpressionAnd>(Ctx);
+        NewAnd->AddExpression(InBracketsIfCollection(std::move(Cell)));
+        NewAnd->AddExpression(InBracketsIfCollection(std::move(Node)));
+        Cell = std::move(NewAnd);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The criteria parser
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectItem::MakeStringComparison(const QString &Operator,
+                                                                        const QString &Value) const
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    std::unique_ptr<TSQLExpressionItem> C;
+    try {
+        C = Ctx->ParseSearchCondition(Operator + u' ' + Value, false, false);
+    } catch (const Exception &) {
+    }
+    if (C)
+        return WithoutBrackets(NormalizeCondition(std::move(C)));
+    auto Constant = std::make_unique<TSQLExpressionConstant>(Ctx);
+    Constant->AddString(Value);
+    return TSQLExpressionOperatorBinary::CreateWithOperands(Ctx, nullptr, Operator, std::move(Constant));
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectItem::MakeValueCriterion(const QString &Text) const
+{
+    // A quoted Like pattern is read back and quoted again, so a quote inside it stays doubled.
+    if (Text.contains(u'%'))
+        return MakeStringComparison(QStringLiteral("Like"), RequoteValue(Text));
+    return MakeStringComparison(QStringLiteral("="), RequoteValue(Text));
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectItem::MakeNumberCriterion(const QString &Text) const
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    auto Constant = std::make_unique<TSQLExpressionConstant>(Ctx);
+    Constant->AddNumber(Text);
+    return TSQLExpressionOperatorBinary::CreateWithOperands(Ctx, nullptr, QStringLiteral("="),
+                                                            std::move(Constant));
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectItem::MakeLikeCriterion(const QString &Text) const
+{
+    return MakeStringComparison(QStringLiteral("Like"), RequoteValue(Text.mid(4).trimmed()));
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectItem::MakeOperatorCriterion(const QString &Operator,
+                                                                         const QString &Text) const
+{
+    return MakeStringComparison(Operator, RequoteValue(Text.mid(Operator.size()).trimmed()));
+}
+
+void TvqSelectItem::SetCriterionText(int Index, const QString &Text)
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Ctx || !Ctx->SyntaxProvider())
+        throw Exception(QStringLiteral("Syntax provider is not specified"));
+    TvqBaseSyntaxProvider *Provider = Ctx->SyntaxProvider();
+    QString T = Text.trimmed();
+    std::unique_ptr<TSQLExpressionItem> C;
+    if (T.isEmpty()) {
+        SetCriterion(Index, nullptr);
+    } else if (IsDecimalNumber(T)) {
+        SetCriterion(Index, MakeNumberCriterion(T));
+    } else {
+        if (Ctx->IsValidIdentifier(T)) {
+            C = MakeValueCriterion(Text);
+        } else {
+            static const QStringList IsNull = {QStringLiteral("Null"), QStringLiteral("=Null"),
+                                               QStringLiteral("= Null")};
+            static const QStringList NotNull = {QStringLiteral("Not Null"), QStringLiteral("<>Null"),
+                                                QStringLiteral("<> Null"), QStringLiteral("!=Null"),
+                                                QStringLiteral("!= Null")};
+            if (IsNull.contains(T, Qt::CaseInsensitive))
+                T = QStringLiteral("Is Null");
+            else if (NotNull.contains(T, Qt::CaseInsensitive))
+                T = QStringLiteral("Is Not Null");
+            TSQLExpressionItem *Own = ExpressionItem();
+            try {
+                C = Ctx->ParseSearchCondition(T, false, Own && Own->IsCondition());
+            } catch (const Exception &) {
+            }
+            if (C) {
+                C = WithoutBrackets(NormalizeCondition(std::move(C)));
+            } else {
+                // A plain value ('a%', a + 1) is no condition of its own; it is compared below.
+                try {
+                    C = Ctx->ParseExpression(T);
+                } catch (const Exception &) {
+                }
+            }
+            if (C) {
+                auto *Binary = dynamic_cast<TSQLExpressionOperatorBinary *>(C.get());
+                const bool Whole = Binary && Binary->Operand;
+                if (!C->IsCondition() || Whole) {
+                    // A whole condition keeps its brackets, or "a = x > 5" would read back otherwise.
+                    if (C->IsCondition())
+                        C = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
+                            Ctx, std::move(C));
+                    C = TSQLExpressionOperatorBinary::CreateWithOperands(Ctx, nullptr, QStringLiteral("="),
+                                                                         std::move(C));
+                }
+            } else if (T.size() > 4 && T.at(4) == u' ' && WideStartsText(QStringLiteral("Like"), T)) {
+                C = MakeLikeCriterion(T);
+            } else {
+                QStringList Operators;
+                Provider->GetComparisonOperators(Operators);
+                for (qsizetype I = Operators.size() - 1; I >= 0 && !C; --I)
+                    if (!Operators[I].isEmpty() && WideStartsText(Operators[I], T))
+                        C = MakeOperatorCriterion(Operators[I], T);
+                if (!C)
+                    C = MakeValueCriterion(Text);
+            }
+        }
+        if (C) {
+            FSelectList->BindNode(C.get());
+            if (TSQLExpressionItem *E = ExpressionItem())
+                C->RemoveSubject(E);
+            FSelectList->LoadSubQueries(C.get());
+            SetCriterion(Index, std::move(C));
+        }
+    }
+    CompactCriteria();
+    Changed();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// WHERE and HAVING
+
+int TvqSelectList::GetCriteriaColumnCountFor(int Types)
+{
+    int Count = 0;
+    for (const auto &Row : FItems)
+        if (Types & (1 << Row->ConditionType())) {
+            Row->CompactCriteria();
+            Count = std::max(Count, Row->GetCriteriaCount());
+        }
+    return Count;
+}
+
+QList<TvqSelectItem *> TvqSelectList::GetRowsWithCriterion(int Index, int Types) const
+{
+    QList<TvqSelectItem *> List;
+    for (const auto &Row : FItems)
+        if ((Types & (1 << Row->ConditionType())) && Row->GetCriterion(Index))
+            List.append(Row.get());
+    return List;
+}
+
+void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType)
+{
+    if (!Condition)
+        return;
+    vqInUpdate(this, [&] {
+        std::unique_ptr<TSQLExpressionItem> C = UnwrapAndNormalizeCondition(std::move(Condition));
+        if (auto *Or = dynamic_cast<TSQLExpressionOr *>(C.get())) {
+            for (int I = 0; Or->GetCount() > 0; ++I)
+                LoadConjunction(I, Or->ExtractExpressionAt(0), ConditionType);
+        } else if (C) {
+            LoadConjunction(0, std::move(C), ConditionType);
+        }
+        KeepTrailingEmptyRow();
+        Changed();
+    });
+}
+
+void TvqSelectList::LoadConjunction(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type)
+{
+    Node = WithoutBrackets(std::move(Node));
+    if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Node.get())) {
+        while (And->GetCount() > 0)
+            LoadCriterionPart(Index, And->ExtractExpressionAt(0), Type);
+    } else {
+        LoadCriterionPart(Index, std::move(Node), Type);
+    }
+}
+
+void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type)
+{
+    Node = WithoutBrackets(std::move(Node));
+    TSQLExpressionItem *Subject = nullptr;
+    std::unique_ptr<TSQLExpressionItem> Criterion = Node->SplitCondition(std::move(Node), Subject);
+    if (!Criterion)
+        return;
+    const int Types = 1 | (1 << Type);
+    TvqSelectItem *Row = nullptr;
+    if (Subject)
+        for (const auto &R : FItems)
+            if ((Types & (1 << R->ConditionType())) && R->SameExpression(Subject)) {
+                Row = R.get();
+                break;
+            }
+    if (Row) {
+        if (Row->ConditionType() == 0)
+            Row->FConditionType = static_cast<std::uint8_t>(Type);
+    } else if (Subject) {
+        Row = PlaceExpression(astClone(*Subject, Context()), Type);
+    } else {
+        return;
+    }
+    Row->AddCriterion(Index, std::move(Criterion));
+}
+
+std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
+{
+    const int N = GetCriteriaColumnCountFor(Types);
+    if (N == 0)
+        return nullptr;
+    auto Or = std::make_unique<TSQLExpressionOr>(Context());
+    for (int I = 0; I < N; ++I) {
+        auto And = std::make_unique<TSQLExpressionAnd>(Context());
+        for (TvqSelectItem *Row : GetRowsWithCriterion(I, Types)) {
+            std::unique_ptr<TSQLExpressionItem> Copy = astClone(*Row->GetCriterion(I), Context());
+            if (dynamic_cast<TSQLExpressionOr *>(Copy.get()))
+                Copy = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
+                    Context(), std::move(Copy));
+            std::unique_ptr<TSQLExpressionItem> Subject = Row->BuildExpression();
+            Copy->RestoreSubject(Subject.get());
+            if (auto *CopyAnd = dynamic_cast<TSQLExpressionAnd *>(Copy.get())) {
+                while (CopyAnd->GetCount() > 0)
+                    And->AddExpression(CopyAnd->ExtractExpressionAt(0));
+            } else {
+                And->AddExpression(std::move(Copy));
+            }
+        }
+        if (And->GetCount() > 0)
+            Or->AddExpression(std::move(And));
+    }
+    return SimplifyBooleanComparisons(std::move(Or));
+}
