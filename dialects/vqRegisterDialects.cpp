@@ -4,6 +4,7 @@
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
+#include "dialects/postgresql/vqPGSQLSynProvider.h"
 #include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
 
 // One line per dialect, in probe order (see the header); a dialect added later goes in its place here.
@@ -11,6 +12,7 @@ void RegisterSyntaxProviders()
 {
     RegisterUniversalSyntaxProvider();
     RegisterSQLiteSyntaxProvider();
+    RegisterPgSQLSyntaxProvider();
     RegisterMySQLSyntaxProvider();
     RegisterMSSQLSyntaxProvider();
     RegisterSQL92SyntaxProvider();

@@ -36,5 +36,11 @@ std::unique_ptr<TvqBaseSyntaxProvider> CreateSyntaxProviderByName(const QString 
             c.Name.compare(Name, Qt::CaseInsensitive) == 0)
             return c.Create();
     }
+    // A dialect may also be named by its description ("postgresql" for the pgsql provider).
+    for (int i = 0; i < list.Count(); ++i) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = list.GetItem(i).Create();
+        if (provider->GetDescription().compare(Name, Qt::CaseInsensitive) == 0)
+            return provider;
+    }
     return nullptr;
 }

@@ -341,9 +341,38 @@ PGSQLGrammar::PGSQLGrammar()
     //   | (1) ExpressionNotNull, unless the next text is a comparison operator )
     //   { OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet ) } { OperatorSymbol }
     const TvqGrammarExpr operand = Alt({N(ExpressionNotNull), N(ExpressionCompWithSet)});
-    G.Define(OperatorExpression, Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
-                                      N(ExpressionNotNull).If(NotAComparisonOperator())}) +
-                                     Loop(N(OperatorSymbol) + operand) + Loop(N(OperatorSymbol)));
+    // An operator followed by what can begin an operand is binary: read as postfix, "a || b" would
+    // become "a ||" aliased b.
+    const TvqTokenKindSet operandStart{kIdentifier,   kQuotedIdentifier,
+                                       kInteger,      kFloat,
+                                       kString,       kUnicodeString,
+                                       kEscapeString, kBitString,
+                                       kHexString,    kLParen,
+                                       kDollar,       kQuestion,
+                                       kColon,        kOperator,
+                                       kMinus,        kPlus,
+                                       kwCASE,        kwCAST,
+                                       kwNULL,        kwTRUE,
+                                       kwFALSE,       kwEXISTS,
+                                       kwARRAY,       kwROW,
+                                       kwSUBSTRING,   kwEXTRACT,
+                                       kwDATE,        kwTIME,
+                                       kwTIMESTAMP,   kwINTERVAL,
+                                       kwNOT};
+    G.Define(
+        OperatorExpression,
+        Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
+             N(ExpressionNotNull).If(NotAComparisonOperator())}) +
+            Loop(N(OperatorSymbol) + operand) +
+            Loop(Alt(
+                {N(OperatorSymbol)
+                     .If(TvqGuard::NextIn({kOperator}))
+                     .If(TvqGuard::AheadNotIn(2, operandStart)),
+                 N(OperatorSymbol)
+                     .If(TvqGuard::NextIn({kwOPERATOR}))
+                     .If(TvqGuard::AheadNotIn(4, TvqTokenKindSet{kDot}))
+                     .If(TvqGuard::AheadNotIn(5, operandStart)),
+                 N(OperatorSymbol).If(AheadIsOneOf(4, {kDot})).If(TvqGuard::AheadNotIn(7, operandStart))})));
     // OperatorSymbol: (0) Operator; (1) OPERATOR '(' [Identifier '.'] operator ')'
     G.Define(OperatorSymbol, Alt({T(kOperator), T(kwOPERATOR) + T(kLParen) + Opt(N(Identifier) + T(kDot)) +
                                                     AnyOf({kOperator, kEq, kGreater, kLess, kStar, kPlus,

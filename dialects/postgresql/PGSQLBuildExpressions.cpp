@@ -1,0 +1,468 @@
+// Tree building for conditions, operators and the expression levels.
+#include "dialects/postgresql/PGSQLGrammar.h"
+#include "dialects/postgresql/PGSQLNodes.h"
+#include "dialects/postgresql/PGSQLTreeBuilder.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqToken.h"
+
+void PGSQLTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
+{
+    throw EvqSQLError::CreateFromToken(
+        GetQBLocalizer()->Translate(QStringLiteral("vqQBEmptyConditionSide"),
+                                    QStringLiteral("A condition is missing beside AND or OR.")),
+        Connective);
+}
+
+namespace {
+
+// A chain joined by one logical keyword becomes one collection node only with two members or more; a
+// member left empty by a criterion cell is refused at its connective.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
+                                                 void (*Raise)(const TvqToken *))
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        const TvqToken *connective = R.Token();
+        if (!chain) {
+            if (!first)
+                Raise(connective);
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        std::unique_ptr<TSQLExpressionItem> next = Next();
+        if (!next)
+            Raise(connective);
+        chain->Add(std::move(next));
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Left,
+                                           std::unique_ptr<TSQLOperator> Operator,
+                                           std::unique_ptr<TSQLExpressionItem> Right)
+{
+    return TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Left), std::move(Operator),
+                                                            std::move(Right));
+}
+
+} // namespace
+
+// --- Conditions ---
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
+{
+    R.Enter(G.ExpressionOr);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this] { return ExpressionAnd(); }, &RaiseEmptySide);
+    R.Leave(G.ExpressionOr);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionAnd()
+{
+    R.Enter(G.ExpressionAnd);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this] { return ExpressionNot(); }, &RaiseEmptySide);
+    R.Leave(G.ExpressionAnd);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNot()
+{
+    R.Enter(G.ExpressionNot);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        const TvqToken *keyword = R.Token();
+        std::unique_ptr<TSQLExpressionItem> operand = ExpressionNot();
+        if (!operand)
+            RaiseEmptySide(keyword);
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, std::move(operand));
+    } else {
+        e = EqualityComparison();
+    }
+    R.Leave(G.ExpressionNot);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
+{
+    R.Enter(G.EqualityComparison);
+    std::unique_ptr<TSQLExpressionItem> left;
+    bool compared = true;
+    if (R.Decision() == 1) {
+        left = RelationalComparison();
+        compared = R.Decision() == 1;
+    }
+    if (compared) {
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        if (R.Decision() == 0)
+            left = Binary(C, std::move(left), std::move(op), EqualityComparison());
+        else
+            left = CompWithSet(std::move(left), std::move(op));
+    }
+    R.Leave(G.EqualityComparison);
+    return left;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::RelationalComparison()
+{
+    R.Enter(G.RelationalComparison);
+    std::unique_ptr<TSQLExpressionItem> left;
+    bool compared = true;
+    if (R.Decision() == 1) {
+        left = Predicate();
+        compared = R.Decision() == 1;
+    }
+    if (compared) {
+        R.Decision();
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        if (R.Decision() == 0)
+            left = Binary(C, std::move(left), std::move(op), Predicate());
+        else
+            left = CompWithSet(std::move(left), std::move(op));
+    }
+    R.Leave(G.RelationalComparison);
+    return left;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
+                                                                  std::unique_ptr<TSQLOperator> Operator)
+{
+    R.Enter(G.ExpressionCompWithSet);
+    const int quantifier = R.Decision();
+    R.Skip(2);
+    std::unique_ptr<TSQLExpressionCompWithSet> node;
+    if (R.Decision() == 0) {
+        auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSetExpression>(
+            C, std::move(Left), std::move(Operator));
+        set->Expression.reset(ExpressionOr());
+        node = std::move(set);
+    } else {
+        auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
+            C, std::move(Left), std::move(Operator));
+        set->Statement.reset(SubSelectStatement());
+        node = std::move(set);
+    }
+    R.Skip();
+    node->Quantifier = static_cast<std::uint8_t>(quantifier);
+    R.Leave(G.ExpressionCompWithSet);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 1)
+        e = OperatorExpression();
+    auto negated = [this]() {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    switch (R.Decision()) {
+    case 0: {
+        auto like =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(e));
+        like->Negated = negated();
+        switch (R.Decision()) {
+        case 0:
+            like->Keyword = QStringLiteral("Like");
+            R.Skip();
+            break;
+        case 1:
+            like->Keyword = QStringLiteral("ILike");
+            R.Skip();
+            break;
+        default:
+            like->Keyword = QStringLiteral("Similar To");
+            R.Skip(2);
+            break;
+        }
+        like->Pattern.reset(OperatorExpression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            like->Escape.reset(OperatorExpression());
+        }
+        e = std::move(like);
+        break;
+    }
+    case 1:
+        UnsupportedAt(R.Token(), "OVERLAPS");
+    default:
+        while (R.Decision() == 1) {
+            const bool isNegated = negated();
+            R.Skip(2);
+            if (R.Decision() == 0) {
+                auto in = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
+                    C, std::move(e));
+                in->Statement.reset(SubSelectStatement());
+                in->Negated = isNegated;
+                e = std::move(in);
+            } else {
+                auto in =
+                    TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(e));
+                R.Enter(G.InList);
+                auto values = std::make_unique<TSQLExpressionsList>(C);
+                values->Add(ExpressionOr());
+                while (R.Decision() == 1) {
+                    R.Skip();
+                    values->Add(ExpressionOr());
+                }
+                R.Leave(G.InList);
+                in->Values.reset(std::move(values));
+                in->Negated = isNegated;
+                e = std::move(in);
+            }
+            R.Skip();
+        }
+        while (R.Decision() == 1) {
+            auto between =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(e));
+            between->Negated = negated();
+            R.Skip();
+            between->Low.reset(OperatorExpression());
+            R.Skip();
+            between->High.reset(OperatorExpression());
+            e = std::move(between);
+        }
+        break;
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLOperator> PGSQLTreeBuilder::OperatorSymbol()
+{
+    R.Enter(G.OperatorSymbol);
+    std::unique_ptr<TSQLOperator> op;
+    if (R.Decision() == 0) {
+        op = TSQLOperator::CreateWithText(C, R.TokenText());
+    } else {
+        R.Skip(2);
+        auto named = std::make_unique<TPGSQLOperator>(C);
+        if (R.Decision() == 1) {
+            named->Schema.reset(Identifier());
+            R.Skip();
+        }
+        R.Decision();
+        named->Text = R.TokenText();
+        R.Skip();
+        op = std::move(named);
+    }
+    R.Leave(G.OperatorSymbol);
+    return op;
+}
+
+template <class Next>
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandOrSet(std::unique_ptr<TSQLExpressionItem> Left,
+                                                                   std::unique_ptr<TSQLOperator> Operator,
+                                                                   Next ReadNext)
+{
+    if (R.Decision() == 0)
+        return Binary(C, std::move(Left), std::move(Operator), ReadNext());
+    return CompWithSet(std::move(Left), std::move(Operator));
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
+{
+    R.Enter(G.OperatorExpression);
+    auto operand = [this] { return ExpressionNotNull(); };
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0)
+        e = OperandOrSet(nullptr, OperatorSymbol(), operand);
+    else
+        e = ExpressionNotNull();
+    while (R.Decision() == 1) {
+        std::unique_ptr<TSQLOperator> op = OperatorSymbol();
+        e = OperandOrSet(std::move(e), std::move(op), operand);
+    }
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto postfix = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(
+            C, std::move(e), OperatorSymbol());
+        e = std::move(postfix);
+    }
+    R.Leave(G.OperatorExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
+{
+    R.Enter(G.ExpressionNotNull);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0)
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, nullptr), R.Skip();
+    else
+        e = ExpressionIsNullOp();
+    while (R.Decision() == 1) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(e));
+    }
+    R.Leave(G.ExpressionNotNull);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionIsNullOp()
+{
+    R.Enter(G.ExpressionIsNullOp);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0)
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, nullptr), R.Skip();
+    else
+        e = ExpressionIs();
+    while (R.Decision() == 1) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(e));
+    }
+    R.Leave(G.ExpressionIsNullOp);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionIs()
+{
+    R.Enter(G.ExpressionIs);
+    auto isTest = [this](std::unique_ptr<TSQLExpressionItem> Left) -> std::unique_ptr<TSQLExpressionItem> {
+        R.Skip();
+        bool negated = false;
+        if (R.Decision() == 1) {
+            R.Skip();
+            negated = true;
+        }
+        std::unique_ptr<TSQLExpressionIs> test;
+        switch (R.Decision()) {
+        case 0:
+            test = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsTrue>(C, std::move(Left));
+            break;
+        case 1:
+            test = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsFalse>(C, std::move(Left));
+            break;
+        case 2:
+            test = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+            break;
+        default:
+            test =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsUnknown>(C, std::move(Left));
+            break;
+        }
+        R.Skip();
+        test->Negated = negated;
+        return test;
+    };
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? isTest(nullptr) : AdditiveExpression();
+    while (R.Decision() == 1)
+        e = isTest(std::move(e));
+    R.Leave(G.ExpressionIs);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = MultiplicativeExpression();
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        e = OperandOrSet(std::move(e), std::move(op), [this] { return MultiplicativeExpression(); });
+    }
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = PowerExpression();
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        e = OperandOrSet(std::move(e), std::move(op), [this] { return PowerExpression(); });
+    }
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PowerExpression()
+{
+    R.Enter(G.PowerExpression);
+    std::unique_ptr<TSQLExpressionItem> e = SignedExpression();
+    while (R.Decision() == 1) {
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        e = OperandOrSet(std::move(e), std::move(op), [this] { return SignedExpression(); });
+    }
+    R.Leave(G.PowerExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
+{
+    R.Enter(G.SignedExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Decision();
+        auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+        prefix->Operand.reset(SignedExpression());
+        e = std::move(prefix);
+    } else {
+        e = ExpressionArraySelection();
+    }
+    R.Leave(G.SignedExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionArraySelection()
+{
+    R.Enter(G.ExpressionArraySelection);
+    std::unique_ptr<TSQLExpressionItem> e = ExpressionCastOperator();
+    while (R.Decision() == 1) {
+        R.Skip();
+        auto selection =
+            TSQLExpressionExpressionItem::CreateWithOperand<TPGSQLExpressionArraySelection>(C, std::move(e));
+        selection->Index.reset(ExpressionOr());
+        if (R.Decision() == 1) {
+            R.Skip();
+            selection->UpperBound.reset(ExpressionOr());
+        }
+        R.Skip();
+        e = std::move(selection);
+    }
+    R.Leave(G.ExpressionArraySelection);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionCastOperator()
+{
+    R.Enter(G.ExpressionCastOperator);
+    std::unique_ptr<TSQLExpressionItem> e = AtTimeZone();
+    while (R.Decision() == 1) {
+        R.Skip();
+        auto cast =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionCastOperator>(C, std::move(e));
+        cast->Type.reset(DataType());
+        e = std::move(cast);
+    }
+    R.Leave(G.ExpressionCastOperator);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AtTimeZone()
+{
+    R.Enter(G.AtTimeZone);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    if (R.Decision() == 1)
+        UnsupportedAt(R.Token(), "AT TIME ZONE");
+    R.Leave(G.AtTimeZone);
+    return e;
+}

@@ -1,0 +1,546 @@
+// Tree building for the statement structure, the SELECT block, names and the FROM sources.
+#include "dialects/postgresql/PGSQLGrammar.h"
+#include "dialects/postgresql/PGSQLNodes.h"
+#include "dialects/postgresql/PGSQLTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
+
+#include <functional>
+#include <limits>
+
+PGSQLTreeBuilder::PGSQLTreeBuilder(TvqReplay &Replay)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(PgSQLGrammar())
+{
+}
+
+void PGSQLTreeBuilder::UnsupportedAt(const TvqToken *Token, const char *Name)
+{
+    throw EvqSQLError::CreateFromToken(
+        GetQBLocalizer()
+            ->Translate(QStringLiteral("vqQBUnsupportedConstruct"),
+                        QStringLiteral("%1 cannot be read into the query builder yet."))
+            .arg(QString::fromLatin1(Name)),
+        Token);
+}
+
+void PGSQLTreeBuilder::Unsupported(const TvqRule &Rule, const char *Name)
+{
+    R.Enter(Rule);
+    UnsupportedAt(R.Token(), Name);
+}
+
+// --- Statement structure ---
+
+std::unique_ptr<TSQLSelectStatement> PGSQLTreeBuilder::SelectStatement()
+{
+    R.Enter(G.SelectStatement);
+    if (R.Decision() == 1)
+        Unsupported(G.WithClause, "WITH");
+    auto statement = std::make_unique<TSQLSelectStatement>(C);
+    UnionChain(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    LimitAndOffset(*statement);
+    if (R.Decision() == 1)
+        R.Skip();
+    R.Leave(G.SelectStatement);
+    return statement;
+}
+
+std::unique_ptr<TSQLSubSelectStatement> PGSQLTreeBuilder::SubSelectStatement()
+{
+    R.Enter(G.SubSelectStatement);
+    auto statement = std::make_unique<TSQLSubSelectStatement>(C);
+    UnionChain(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    LimitAndOffset(*statement);
+    R.Leave(G.SubSelectStatement);
+    return statement;
+}
+
+void PGSQLTreeBuilder::LimitAndOffset(TSQLSubSelectStatement &Statement)
+{
+    // Present when the context's provider is the PostgreSQL one; elsewhere there is no place for LIMIT
+    // and OFFSET, and they are refused rather than dropped.
+    auto *extender = dynamic_cast<TPgSQLSubSelectStatementExtender *>(Statement.Extender());
+    auto number = [this](std::uint64_t Largest, const char *Clause) {
+        TvqToken *token = R.Token();
+        bool ok = false;
+        const std::uint64_t value = token->Text.toULongLong(&ok);
+        if (!ok || value > Largest)
+            throw EvqSQLError::CreateFromToken(
+                GetQBLocalizer()
+                    ->Translate(QStringLiteral("vqQBBadLimitNumberOf"),
+                                QStringLiteral("The number is too large for %1."))
+                    .arg(QString::fromLatin1(Clause)),
+                token);
+        return value;
+    };
+    if (R.Decision() == 1) {
+        R.Enter(G.Limit);
+        const TvqToken *keyword = R.Token();
+        auto limit = std::make_unique<TSQLLimit>(C);
+        limit->Count = number(std::numeric_limits<std::uint64_t>::max(), "LIMIT");
+        if (!extender)
+            UnsupportedAt(keyword, "LIMIT");
+        extender->LimitPart.reset(std::move(limit));
+        R.Leave(G.Limit);
+    }
+    if (R.Decision() == 1) {
+        R.Enter(G.Offset);
+        const TvqToken *keyword = R.Token();
+        auto offset = std::make_unique<TSQLOffset>(C);
+        offset->Offset =
+            static_cast<std::int32_t>(number(std::numeric_limits<std::int32_t>::max(), "OFFSET"));
+        if (!extender)
+            UnsupportedAt(keyword, "OFFSET");
+        extender->OffsetPart.reset(std::move(offset));
+        R.Leave(G.Offset);
+    }
+}
+
+void PGSQLTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
+{
+    R.Enter(G.UnionChain);
+    Group.Add(UnionOperand());
+    while (R.Decision() == 1) {
+        R.Decision();
+        // The set-operator keyword keeps its text as written.
+        const QString op = R.TokenText();
+        bool all = false;
+        if (R.Decision() == 1) {
+            R.Skip();
+            all = true;
+        }
+        std::unique_ptr<TSQLSubQueryExpression> member = UnionOperand();
+        member->UnionOperator = op;
+        member->All = all;
+        Group.Add(std::move(member));
+    }
+    R.Leave(G.UnionChain);
+}
+
+std::unique_ptr<TSQLSubQueryExpression> PGSQLTreeBuilder::UnionOperand()
+{
+    R.Enter(G.UnionOperand);
+    std::unique_ptr<TSQLSubQueryExpression> member;
+    if (R.Decision() == 0) {
+        member = SubQuerySelectExpression();
+    } else {
+        R.Skip();
+        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
+        UnionChain(*group);
+        R.Skip();
+        member = std::move(group);
+    }
+    R.Leave(G.UnionOperand);
+    return member;
+}
+
+std::unique_ptr<TSQLSubQuerySelectExpression> PGSQLTreeBuilder::SubQuerySelectExpression()
+{
+    R.Enter(G.SubQuerySelectExpression);
+    auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
+    R.Enter(G.SelectClause);
+    R.Skip();
+    if (R.Decision() == 1) {
+        if (R.Decision() == 0)
+            block->SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(C));
+        else
+            block->SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeDistinct>(C));
+        R.Skip();
+    }
+    block->SelectItems.reset(SelectItems());
+    R.Leave(G.SelectClause);
+    if (R.Decision() == 1) {
+        std::unique_ptr<TastNode> into = SelectIntoClause();
+        auto *extender = dynamic_cast<TPgSQLSubQuerySelectExpressionExtender *>(block->Extender());
+        if (!extender)
+            UnsupportedAt(nullptr, "INTO");
+        extender->IntoClause.reset(
+            std::unique_ptr<TPgSQLSelectIntoClause>(static_cast<TPgSQLSelectIntoClause *>(into.release())));
+    }
+    if (R.Decision() == 1)
+        block->From.reset(FromClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Where.reset(ExpressionOr());
+    }
+    if (R.Decision() == 1)
+        block->GroupBy.reset(GroupByList());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Having.reset(ExpressionOr());
+    }
+    if (R.Decision() == 1)
+        UnsupportedAt(R.Token(), "WINDOW");
+    R.Leave(G.SubQuerySelectExpression);
+    return block;
+}
+
+std::unique_ptr<TSQLSelectItems> PGSQLTreeBuilder::SelectItems()
+{
+    R.Enter(G.SelectItems);
+    auto items = std::make_unique<TSQLSelectItems>(C);
+    if (R.Decision() == 1) {
+        items->Add(SelectItem());
+        while (R.Decision() == 1) {
+            R.Skip();
+            items->Add(SelectItem());
+        }
+    }
+    R.Leave(G.SelectItems);
+    return items;
+}
+
+std::unique_ptr<TastNode> PGSQLTreeBuilder::SelectItem()
+{
+    R.Enter(G.SelectItem);
+    std::unique_ptr<TastNode> result;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        result = std::make_unique<TSQLSelectItemAllColumns>(C);
+        break;
+    case 1: {
+        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        item->ObjectName.reset(DatabaseObject());
+        R.Skip();
+        result = std::move(item);
+        break;
+    }
+    default: {
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(ExpressionOr());
+        if (R.Decision() == 1) {
+            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+            if (R.Decision() == 1) {
+                R.Skip();
+                alias->AsWritten = true;
+            }
+            R.Enter(G.AliasExpression);
+            alias->Name.reset(Identifier());
+            R.Leave(G.AliasExpression);
+            item->Alias.reset(std::move(alias));
+        }
+        result = std::move(item);
+        break;
+    }
+    }
+    R.Leave(G.SelectItem);
+    return result;
+}
+
+std::unique_ptr<TastNode> PGSQLTreeBuilder::SelectIntoClause()
+{
+    R.Enter(G.SelectIntoClause);
+    auto into = std::make_unique<TPgSQLSelectIntoClause>(C);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Decision();
+        R.Skip();
+        into->Temporary = true;
+    }
+    if (R.Decision() == 1)
+        R.Skip();
+    into->TableName.reset(QualifiedName());
+    R.Leave(G.SelectIntoClause);
+    return into;
+}
+
+std::unique_ptr<TSQLGroupByList> PGSQLTreeBuilder::GroupByList()
+{
+    R.Enter(G.GroupByList);
+    auto list = std::make_unique<TSQLGroupByList>(C);
+    R.Skip(2);
+    list->Add(ExpressionOr());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(ExpressionOr());
+    }
+    R.Leave(G.GroupByList);
+    return list;
+}
+
+std::unique_ptr<TSQLOrderByClause> PGSQLTreeBuilder::OrderByClause()
+{
+    R.Enter(G.OrderByClause);
+    auto clause = std::make_unique<TSQLOrderByClause>(C);
+    R.Skip(2);
+    clause->Add(OrderByItem());
+    while (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(OrderByItem());
+    }
+    R.Leave(G.OrderByClause);
+    return clause;
+}
+
+std::unique_ptr<TSQLOrderByItem> PGSQLTreeBuilder::OrderByItem()
+{
+    R.Enter(G.OrderByItem);
+    auto item = std::make_unique<TSQLOrderByItem>(C);
+    item->Expression.reset(ExpressionOr());
+    if (R.Decision() == 1) {
+        item->Descending = R.Decision() == 1;
+        R.Skip();
+    }
+    if (R.Decision() == 1) {
+        R.Skip();
+        item->NullsOrder = static_cast<std::uint8_t>(R.Decision() + 1);
+        R.Skip();
+    }
+    R.Leave(G.OrderByItem);
+    return item;
+}
+
+// --- Names ---
+
+std::unique_ptr<TastTokenIdentifier> PGSQLTreeBuilder::Identifier()
+{
+    R.Enter(G.Identifier);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0: {
+        QString text = R.TokenText();
+        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
+        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+        break;
+    }
+    case 1:
+        name = TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+        break;
+    default:
+        // Keywords standing as names keep the query's case.
+        R.Enter(G.NonReservedKeyword);
+        R.Decision();
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        R.Leave(G.NonReservedKeyword);
+        break;
+    }
+    R.Leave(G.Identifier);
+    return name;
+}
+
+std::unique_ptr<TSQLQualifiedName> PGSQLTreeBuilder::QualifiedName()
+{
+    R.Enter(G.QualifiedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    while (R.Decision() == 1) {
+        name->Insert(0, Identifier());
+        R.Skip();
+    }
+    name->Insert(0, Identifier());
+    R.Leave(G.QualifiedName);
+    return name;
+}
+
+namespace {
+
+// The qualifiers of a dotted name, read in the nested options the grammar writes them in: each option
+// holds the qualifiers before it; a part left out stands as an empty name.
+void NestedParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int Depth,
+                 const std::function<std::unique_ptr<TastTokenIdentifier>()> &ReadName, bool LastRequired)
+{
+    if (Depth > 0 && R.Decision() == 1)
+        NestedParts(R, C, Name, Depth - 1, ReadName, false);
+    if (LastRequired || R.Decision() == 1)
+        Name.Insert(0, ReadName());
+    else
+        Name.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
+    R.Skip();
+}
+
+// The outer option of a qualified name: taken (either guarded alternative) or not.
+bool QualifiersTaken(TvqReplay &R)
+{
+    if (R.Decision() == 0)
+        return false;
+    R.Decision();
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<TSQLDatabaseObject> PGSQLTreeBuilder::DatabaseObject()
+{
+    R.Enter(G.DatabaseObject);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    if (QualifiersTaken(R))
+        NestedParts(
+            R, C, *name, 2, [this] { return Identifier(); }, false);
+    name->Insert(0, Identifier());
+    R.Leave(G.DatabaseObject);
+    return name;
+}
+
+std::unique_ptr<TSQLObjectColumn> PGSQLTreeBuilder::ObjectColumn()
+{
+    R.Enter(G.ObjectColumn);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    if (QualifiersTaken(R))
+        NestedParts(
+            R, C, *name, 3, [this] { return Identifier(); }, true);
+    name->Insert(0, Identifier());
+    R.Leave(G.ObjectColumn);
+    return name;
+}
+
+// --- FROM sources ---
+
+std::unique_ptr<TSQLFromClause> PGSQLTreeBuilder::FromClause()
+{
+    R.Enter(G.FromClause);
+    auto from = std::make_unique<TSQLFromClause>(C);
+    R.Skip();
+    if (R.Decision() == 1)
+        FromGroup(*from);
+    R.Leave(G.FromClause);
+    return from;
+}
+
+void PGSQLTreeBuilder::FromGroup(TSQLFromGroup &Group)
+{
+    R.Enter(G.FromGroup);
+    Group.Add(FromSource());
+    while (R.Decision() == 1)
+        Group.Add(JoinedSource());
+    R.Leave(G.FromGroup);
+}
+
+std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::FromSource()
+{
+    R.Enter(G.FromSource);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        if (R.Decision() == 0) {
+            // A parenthesised group takes no alias.
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            FromGroup(*group);
+            R.Skip();
+            R.Leave(G.FromSource);
+            return group;
+        } else {
+            auto query = std::make_unique<TSQLFromQuery>(C);
+            query->Statement.reset(SubSelectStatement());
+            R.Skip();
+            source = std::move(query);
+        }
+        break;
+    case 1: {
+        auto function = std::make_unique<TSQLFromFunction>(C);
+        function->Name.reset(DatabaseObject());
+        R.Skip();
+        function->Arguments.reset(ExpressionsList());
+        R.Skip();
+        source = std::move(function);
+        break;
+    }
+    default: {
+        auto object = std::make_unique<TSQLFromObject>(C);
+        object->ObjectName.reset(DatabaseObject());
+        source = std::move(object);
+        break;
+    }
+    }
+    if (R.Decision() == 1)
+        source->Alias.reset(ObjectAlias());
+    R.Leave(G.FromSource);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::JoinedSource()
+{
+    R.Enter(G.JoinedSource);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        source = FromSource();
+        break;
+    case 1:
+        R.Skip(2);
+        source = FromSource();
+        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
+        break;
+    default: {
+        std::unique_ptr<TSQLJoinKind> kind;
+        if (R.Decision() == 1) {
+            if (R.Decision() == 0) {
+                R.Skip();
+                kind = std::make_unique<TSQLJoinKindInner>(C);
+            } else {
+                std::unique_ptr<TSQLJoinKindOuter> outer;
+                switch (R.Decision()) {
+                case 0:
+                    outer = std::make_unique<TSQLJoinKindLeft>(C);
+                    break;
+                case 1:
+                    outer = std::make_unique<TSQLJoinKindRight>(C);
+                    break;
+                default:
+                    outer = std::make_unique<TSQLJoinKindFull>(C);
+                    break;
+                }
+                R.Skip();
+                if (R.Decision() == 1) {
+                    R.Skip();
+                    outer->OuterWritten = true;
+                }
+                kind = std::move(outer);
+            }
+        } else {
+            auto inner = std::make_unique<TSQLJoinKindInner>(C);
+            inner->InnerWritten = false;
+            kind = std::move(inner);
+        }
+        R.Skip();
+        source = FromSource();
+        if (R.Decision() == 1) {
+            // Joins nested before this join's own ON: the source and its joins form a group.
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            group->Add(std::move(source));
+            group->Add(JoinedSource());
+            while (R.Decision() == 1)
+                group->Add(JoinedSource());
+            source = std::move(group);
+        }
+        source->JoinKind.reset(std::move(kind));
+        R.Skip();
+        source->JoinCondition.reset(ExpressionOr());
+        break;
+    }
+    }
+    R.Leave(G.JoinedSource);
+    return source;
+}
+
+std::unique_ptr<TSQLAliasObjectAlias> PGSQLTreeBuilder::ObjectAlias()
+{
+    R.Enter(G.ObjectAlias);
+    auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+    if (R.Decision() == 1) {
+        R.Skip();
+        alias->AsWritten = true;
+    }
+    alias->Name.reset(Identifier());
+    R.Leave(G.ObjectAlias);
+    return alias;
+}

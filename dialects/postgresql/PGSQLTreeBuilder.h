@@ -1,0 +1,129 @@
+// PGSQLTreeBuilder: the tree-building half of PGSQLParser. One operation per production of PGSQLGrammar
+// reads the replayed decisions and tokens in the order the recogniser recorded them and builds the
+// syntax tree in the parser's context; INTO, LIMIT and OFFSET go into the extenders the PostgreSQL
+// provider attaches (PGSQLNodes.h).
+//
+// Constructs the shared tree has no place for yet (WITH, WINDOW, OVER, ARRAY and ROW constructors,
+// AT TIME ZONE, array subscripts of rows ...) are refused with an EvqSQLError at their first token
+// that names the construct, never read and dropped.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqToken;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastTokenIdentifier;
+class TastTokenString;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLType;
+class TSQLExpressionConstant;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLOperator;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQueryExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+struct PGSQLGrammar;
+struct TvqRule;
+
+class PGSQLTreeBuilder
+{
+public:
+    explicit PGSQLTreeBuilder(TvqReplay &Replay);
+
+    // Statement structure.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TSQLFromSource> FromSource();
+    // Names.
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+    std::unique_ptr<TSQLDatabaseObject> DatabaseObject();
+    // Conditions and expressions.
+    std::unique_ptr<TSQLExpressionItem> ExpressionOr();
+
+private:
+    // Statement parts.
+    void UnionChain(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLSubQueryExpression> UnionOperand();
+    void LimitAndOffset(TSQLSubSelectStatement &Statement);
+    std::unique_ptr<TSQLSubQuerySelectExpression> SubQuerySelectExpression();
+    std::unique_ptr<TSQLSelectItems> SelectItems();
+    std::unique_ptr<TastNode> SelectIntoClause();
+    std::unique_ptr<TSQLGroupByList> GroupByList();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    void FromGroup(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinedSource();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    std::unique_ptr<TSQLObjectColumn> ObjectColumn();
+    // Always a list, empty when nothing was written.
+    std::unique_ptr<TSQLExpressionsList> ExpressionsList();
+
+    // Condition and expression levels.
+    std::unique_ptr<TSQLExpressionItem> ExpressionAnd();
+    std::unique_ptr<TSQLExpressionItem> ExpressionNot();
+    std::unique_ptr<TSQLExpressionItem> EqualityComparison();
+    std::unique_ptr<TSQLExpressionItem> RelationalComparison();
+    std::unique_ptr<TSQLExpressionItem> CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
+                                                    std::unique_ptr<TSQLOperator> Operator);
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> OperatorExpression();
+    std::unique_ptr<TSQLOperator> OperatorSymbol();
+    // An operand of a binary operator: the next level, or ALL/SOME/ANY (...) against Left.
+    template <class Next>
+    std::unique_ptr<TSQLExpressionItem> OperandOrSet(std::unique_ptr<TSQLExpressionItem> Left,
+                                                     std::unique_ptr<TSQLOperator> Operator, Next ReadNext);
+    std::unique_ptr<TSQLExpressionItem> ExpressionNotNull();
+    std::unique_ptr<TSQLExpressionItem> ExpressionIsNullOp();
+    std::unique_ptr<TSQLExpressionItem> ExpressionIs();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> PowerExpression();
+    std::unique_ptr<TSQLExpressionItem> SignedExpression();
+    std::unique_ptr<TSQLExpressionItem> ExpressionArraySelection();
+    std::unique_ptr<TSQLExpressionItem> ExpressionCastOperator();
+    std::unique_ptr<TSQLExpressionItem> AtTimeZone();
+
+    // Primaries, special forms, literals and types.
+    std::unique_ptr<TSQLExpressionItem> Primary();
+    std::unique_ptr<TSQLExpressionItem> BracketTail();
+    std::unique_ptr<TSQLExpressionItem> WindowFunctionCall();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    std::unique_ptr<TSQLExpressionItem> CaseFunction();
+    std::unique_ptr<TSQLExpressionItem> CastFunction();
+    std::unique_ptr<TSQLExpressionItem> SubStringFunction();
+    std::unique_ptr<TSQLExpressionItem> ExtractOrLengthFunction();
+    std::unique_ptr<TSQLExpressionConstant> ExpressionConstant();
+    std::unique_ptr<TastTokenString> TokenString();
+    std::unique_ptr<TSQLType> DataType();
+
+    // Refuses the construct Name at the first token of Rule (which opens with a token), entered now.
+    [[noreturn]] void Unsupported(const TvqRule &Rule, const char *Name);
+    [[noreturn]] void UnsupportedAt(const TvqToken *Token, const char *Name);
+    // An AND or OR member left empty by a criterion cell is refused at its connective.
+    [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const PGSQLGrammar &G;
+};
