@@ -1,11 +1,24 @@
-// The SQL:2003 dialect without a server: scanner tokens and the keyword table.
+// The SQL:2003 dialect without a server: scanner tokens, the keyword table, accept/reject with the
+// error token.
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/generic/SQL2003Grammar.h"
 #include "dialects/generic/SQL2003Scanner.h"
 #include "dialects/generic/SQL2003Tokens.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
+
+namespace {
+
+RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict)
+{
+    SQL2003Scanner scanner;
+    scanner.ScanText(Text);
+    return RecognizeTokens(Sql2003Grammar().G, scanner, Start, Strict, true);
+}
+
+} // namespace
 
 TEST(Sql2003Scanner, TokensOfTheCorpus)
 {
@@ -43,3 +56,11 @@ TEST(Sql2003Scanner, KeywordTableKinds)
     const QString dotted = QStringLiteral("\u0130N");
     EXPECT_EQ(LookupKeyword(dotted.constData(), static_cast<int>(dotted.size())), kIdentifier);
 }
+
+TEST(Sql2003Grammar, AcceptsAndRejectsTheCorpus)
+{
+    ExpectGrammarCorpus(
+        QStringLiteral("sql2003_grammar.txt"), Sql2003Grammar(),
+        [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
+}
+
