@@ -2,6 +2,7 @@
 
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqLink.h"
+#include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/common/vqEvents.h"
@@ -485,4 +486,178 @@ TvqDatasourceGroup::AddWhereLinkConditions(std::unique_ptr<TSQLExpressionItem> C
     }
     Links->AddExpression(std::move(Criteria));
     return Links;
+}
+
+bool TvqDatasourceGroup::NeedsRearrange() const
+{
+    if (FItems.isEmpty())
+        return !FLinks.isEmpty();
+    for (TvqLink *Link : FLinks)
+        if (Link->IsNew())
+            return true;
+    QList<TvqQueryBuilderControlOwner *> Seen;
+    for (int I = 0; I < FItems.size(); ++I) {
+        TvqQueryBuilderControlOwner *Item = FItems[I];
+        TSQLFromSource *Source = ItemSource(Item);
+        TSQLJoinKind *Kind = Source ? Source->JoinKind.get() : nullptr;
+        QList<TvqLink *> Joined;
+        for (TvqLink *Link : FLinks)
+            if (Link->JoinedItem() == Item)
+                Joined.append(Link);
+        if (I == 0 && !Joined.isEmpty())
+            return true;
+        if (!Kind && !Joined.isEmpty())
+            return true;
+        if (Kind && !Kind->ClassType().InheritsFrom(TSQLJoinKindCross::StaticClass()) && Joined.isEmpty() &&
+            I > 0)
+            return true;
+        if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item); Nested && Nested->GetCount() == 0)
+            return true;
+        if (Kind)
+            for (TvqLink *Link : Joined) {
+                for (TvqQueryBuilderControlOwner *Involved : Link->InvolvedItems())
+                    if (Involved != Item && !Seen.contains(Involved))
+                        return true;
+                if (Link->Kind() == TvqLink::JoinLink && (Link->SelectAllFromLeft() != Kind->IsLeftOuter() ||
+                                                          Link->SelectAllFromRight() != Kind->IsRightOuter()))
+                    return true;
+            }
+        Seen.append(Item);
+    }
+    return false;
+}
+
+void TvqDatasourceGroup::Rearrange()
+{
+    if (!Builder() || !Builder()->CanReorderDatasources() || !NeedsRearrange()) {
+        for (TvqLink *Link : FLinks)
+            Link->ClearIsNew();
+        ChangedWithDependants();
+        return;
+    }
+    vqInUpdate(this, [&] {
+        QList<TvqLink *> JoinLinks;
+        for (TvqLink *Link : FLinks)
+            if (Link->Kind() == TvqLink::JoinLink)
+                JoinLinks.append(Link);
+        QList<TvqQueryBuilderControlOwner *> Pending = FItems;
+        struct TSet
+        {
+            QList<TvqQueryBuilderControlOwner *> Items;
+            QList<TvqLink *> Links;
+        };
+        QList<TSet> Sets;
+        std::function<void(TSet &, TvqQueryBuilderControlOwner *)> Collect;
+        Collect = [&](TSet &Set, TvqQueryBuilderControlOwner *Item) {
+            Pending.removeOne(Item);
+            if (!Set.Items.contains(Item))
+                Set.Items.append(Item);
+            for (qsizetype I = JoinLinks.size() - 1; I >= 0; --I) {
+                if (I >= JoinLinks.size()) {
+                    I = JoinLinks.size();
+                    continue;
+                }
+                TvqLink *Link = JoinLinks[I];
+                bool LeftInSet = false;
+                for (TvqQueryBuilderControlOwner *In : Set.Items)
+                    LeftInSet = LeftInSet || Contains(In, Link->LeftDatasource());
+                if (!Link->InvolvedItems().contains(Item) && !LeftInSet)
+                    continue;
+                JoinLinks.removeAt(I);
+                Set.Links.append(Link);
+                for (TvqQueryBuilderControlOwner *Involved : Link->InvolvedItems())
+                    if (!Set.Items.contains(Involved) && FItems.contains(Involved))
+                        Collect(Set, Involved);
+            }
+        };
+        while (!Pending.isEmpty()) {
+            TSet Set;
+            Collect(Set, Pending.first());
+            std::sort(Set.Items.begin(), Set.Items.end(),
+                      [&](auto *A, auto *B) { return FItems.indexOf(A) < FItems.indexOf(B); });
+            Sets.append(std::move(Set));
+        }
+        QList<TvqQueryBuilderControlOwner *> Ordered;
+        for (TSet &Set : Sets) {
+            // Link order inside a set follows the group's list, so the first link made decides.
+            std::sort(Set.Links.begin(), Set.Links.end(),
+                      [&](TvqLink *A, TvqLink *B) { return FLinks.indexOf(A) < FLinks.indexOf(B); });
+            Ordered.append(LayOutSet(Set.Items, Set.Links, Ordered.isEmpty()));
+        }
+        FItems = Ordered;
+        // Involved items follow the new order.
+        for (TvqLink *Link : FLinks) {
+            Link->SetJoinedItem(Link->JoinedItem());
+            Link->ClearIsNew();
+        }
+        ChangedWithDependants();
+    });
+}
+
+QList<TvqQueryBuilderControlOwner *> TvqDatasourceGroup::LayOutSet(QList<TvqQueryBuilderControlOwner *> Items,
+                                                                   QList<TvqLink *> Links, bool FirstOfTop)
+{
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    const bool Cross = !Provider || Provider->SupportsCrossJoin();
+    QList<TvqQueryBuilderControlOwner *> Placed;
+    auto Connects = [&](TvqLink *Link, TvqQueryBuilderControlOwner *Item) {
+        const bool Touches =
+            Link->Valid() ? Contains(Item, Link->LeftDatasource()) || Contains(Item, Link->RightDatasource())
+                          : Link->JoinedItem() == Item;
+        if (!Touches)
+            return false;
+        for (TvqQueryBuilderControlOwner *Involved : Link->InvolvedItems())
+            if (Involved != Item && !Placed.contains(Involved))
+                return false;
+        return true;
+    };
+    while (!Items.isEmpty()) {
+        TvqQueryBuilderControlOwner *Chosen = nullptr;
+        for (TvqQueryBuilderControlOwner *Item : Items) {
+            bool Any = false;
+            for (TvqLink *Link : Links)
+                Any = Any || Connects(Link, Item);
+            if (Placed.isEmpty() ? !Any : Any) {
+                Chosen = Item;
+                break;
+            }
+        }
+        const TastClass *Kind = Cross ? &TSQLJoinKindCross::StaticClass() : nullptr;
+        if (Chosen) {
+            QList<TvqLink *> Taken;
+            for (qsizetype I = Links.size() - 1; I >= 0; --I)
+                if (Connects(Links[I], Chosen))
+                    Taken.prepend(Links.takeAt(I));
+            for (TvqLink *Link : Taken)
+                if (Link->Valid() && Link->JoinedItem() != Chosen &&
+                    !Contains(Chosen, Link->RightDatasource()))
+                    Link->SwapEnds();
+            if (!Taken.isEmpty()) {
+                // Read once the ends face their final way: the left end is among the items placed.
+                const bool L = Taken.first()->SelectAllFromLeft();
+                const bool R = Taken.first()->SelectAllFromRight();
+                Kind = L && R ? &TSQLJoinKindFull::StaticClass()
+                       : L    ? &TSQLJoinKindLeft::StaticClass()
+                       : R    ? &TSQLJoinKindRight::StaticClass()
+                              : &TSQLJoinKindInner::StaticClass();
+                for (TvqLink *Link : Taken)
+                    Link->SetJoinedItem(Chosen);
+            }
+        } else {
+            Chosen = Items.first();
+        }
+        Items.removeOne(Chosen);
+        Placed.append(Chosen);
+        // The first item of any group has nothing before it to be joined to.
+        const bool First = FirstOfTop && Placed.size() == 1;
+        if (TSQLFromSource *Source = ItemSource(Chosen)) {
+            if (First || !Kind)
+                Source->JoinKind.reset();
+            else if (!Source->JoinKind || &Source->JoinKind->ClassType() != Kind)
+                Source->JoinKind.reset(std::unique_ptr<TSQLJoinKind>(
+                    static_cast<TSQLJoinKind *>(Kind->Create(Context()).release())));
+        }
+        Chosen->DropASTNode();
+    }
+    return Placed;
 }

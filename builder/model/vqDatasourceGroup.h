@@ -74,6 +74,10 @@ public:
     // Gives Item a join kind of class Kind (null removes it), keeping a node of that class as it is;
     // the JOIN links of Item take their outer-join flags from it.
     void SetItemJoinKind(TvqQueryBuilderControlOwner *Item, const TastClass *Kind);
+    // Orders the items from the links (when the builder may reorder and the order does not fit the
+    // links): linked items stand together, each joined by the kind its links ask for, unlinked ones
+    // follow with a CROSS join (a comma where the dialect has none). New links count as placed after.
+    void Rearrange();
     // Source's ON condition becomes the AND of the conditions of Item's JOIN links, in link order.
     void BuildJoinCondition(const TvqQueryBuilderControlOwner *Item, TSQLFromSource *Source);
 
@@ -83,6 +87,9 @@ protected:
 private:
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
     void ContextChanged(TObject *Sender);
+    bool NeedsRearrange() const;
+    QList<TvqQueryBuilderControlOwner *> LayOutSet(QList<TvqQueryBuilderControlOwner *> Items,
+                                                   QList<TvqLink *> Links, bool FirstOfTop);
     // A dialect without JOIN syntax: every JOIN link becomes a WHERE link keeping its outer join where
     // the dialect can write one, and the items lose their join kinds.
     void SyntaxProviderChanged();

@@ -194,7 +194,13 @@ void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
             }
         }
         // Only now that the ends face their final way can the join kind tell which side keeps its rows.
-        UpdateSelectAll();
+        // A link just drawn is an inner join whatever its item's join kind was.
+        if (FIsNew) {
+            FSelectAllFromLeft = false;
+            FSelectAllFromRight = false;
+        } else {
+            UpdateSelectAll();
+        }
         LoadSubQueries(FCondition.get());
         if (!FValid)
             ChooseEnds();
@@ -373,6 +379,13 @@ void TvqLink::SetSelectAllFromLeft(bool Value)
 void TvqLink::SetSelectAllFromRight(bool Value)
 {
     SetSelectAllFlags(FSelectAllFromLeft, Value);
+}
+
+void TvqLink::SetJoinedItem(TvqQueryBuilderControlOwner *Item)
+{
+    FJoinedItem = Item;
+    UpdateReferences();
+    Changed();
 }
 
 void TvqLink::SwapEnds()

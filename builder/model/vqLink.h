@@ -24,6 +24,8 @@ public:
     TvqDatasourceGroup *Group() const { return FGroup; }
     void SetGroup(TvqDatasourceGroup *Group);
     TvqQueryBuilderControlOwner *JoinedItem() const { return FJoinedItem; }
+    // The rearrangement placed the link's condition at another item of the group.
+    void SetJoinedItem(TvqQueryBuilderControlOwner *Item);
     TSQLExpressionItem *GetJoinCondition() const { return FCondition.get(); }
     // Loads Condition unless it is the current one; the link stays where it is.
     void SetJoinCondition(std::unique_ptr<TSQLExpressionItem> Condition);

@@ -130,6 +130,9 @@ public:
     void SetWorkOffline(bool Value);
     bool LoadJoinsFromWhereClause() const { return FLoadJoinsFromWhereClause; }
     void SetLoadJoinsFromWhereClause(bool Value) { FLoadJoinsFromWhereClause = Value; }
+    // Whether a new link may reorder the FROM items. Changing it keeps the query as it is.
+    bool CanReorderDatasources() const { return FCanReorderDatasources; }
+    void SetCanReorderDatasources(bool Value) { FCanReorderDatasources = Value; }
 
     // Update brackets over the whole model.
     void BeginUpdate();
@@ -253,6 +256,7 @@ private:
     bool FAllowSleepMode = true;
     bool FParsingErrorOnUnknownObjects = false;
     bool FLoadJoinsFromWhereClause = true;
+    bool FCanReorderDatasources = true;
     bool FSleeping = false;
     QString FSleepingSQL;
     bool FSettingSQL = false;

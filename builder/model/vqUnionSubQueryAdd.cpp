@@ -154,6 +154,11 @@ TvqLink *TvqUnionSubQuery::CreateLink(TvqDatasource *A, const QString &FieldA, T
         Link = FDatasourceGroup->AddLink(nullptr, std::move(Condition), Kind, true);
         if (!Link || Kind != TvqLink::JoinLink)
             return;
+        if (Builder() && Builder()->CanReorderDatasources()) {
+            Link->Group()->Rearrange();
+            return;
+        }
+        Link->ClearIsNew();
         TSQLFromSource *Joined = TvqDatasourceGroup::ItemSource(Link->JoinedItem());
         if (Joined && (!Joined->JoinKind ||
                        Joined->JoinKind->ClassType().InheritsFrom(TSQLJoinKindCross::StaticClass())))

@@ -23,6 +23,8 @@ public:
     bool JoinSyntax = true;
     bool PlusOuter = false;
     bool AsteriskOuter = false;
+    bool CrossJoin = true;
+    bool SupportsCrossJoin() const override { return CrossJoin; }
     bool SupportsJoinSyntax() const override { return JoinSyntax; }
     bool SupportsPlusOuterJoin() const override { return PlusOuter; }
     bool SupportsAsteriskOuterJoin() const override { return AsteriskOuter; }
@@ -172,7 +174,6 @@ TEST_F(Links, DrawnLinksUnderProfiles)
                                             QStringLiteral("a_num"));
         ASSERT_TRUE(Link);
         EXPECT_TRUE(Link->Valid());
-        EXPECT_TRUE(Link->IsNew());
         EXPECT_EQ(Sql(), Case.Expect);
         // The text reads back as the same link where links are read from WHERE too.
         Builder->SetLoadJoinsFromWhereClause(true);
@@ -266,6 +267,46 @@ TEST_F(Links, WhereLinkOuterFlagsFromMarks)
     EXPECT_TRUE(Link->Valid());
     EXPECT_FALSE(Link->SelectAllFromLeft());
     EXPECT_TRUE(Link->SelectAllFromRight());
+}
+
+TEST_F(Links, NewLinkRearrangesTheFromClause)
+{
+    Builder->SetSQL(QStringLiteral("SELECT 1 FROM a, b, c"));
+    Block()->CreateLink(Datasources()[2], QStringLiteral("x"), Datasources()[0], QStringLiteral("x"));
+    EXPECT_EQ(Sql(), "Select 1 From a Inner Join c On c.x = a.x Cross Join b");
+    EXPECT_FALSE(AllLinks()[0]->IsNew());
+    Builder->SetSQL(Builder->GetSQL());
+    EXPECT_EQ(Sql(), "Select 1 From a Inner Join c On c.x = a.x Cross Join b");
+
+    // Without CROSS JOIN the unlinked box follows with a comma.
+    UseProfile(true, false, false);
+    Profile->CrossJoin = false;
+    Builder->SetSQL(QStringLiteral("SELECT 1 FROM a, b, c"));
+    Block()->CreateLink(Datasources()[2], QStringLiteral("x"), Datasources()[0], QStringLiteral("x"));
+    EXPECT_EQ(Sql(), "Select 1 From a Inner Join c On c.x = a.x, b");
+}
+
+TEST_F(Links, ReorderingOffMovesNothingAndKeepsTheQuery)
+{
+    Builder->SetSQL(QStringLiteral("SELECT 1 FROM a, b, c"));
+    Builder->SetCanReorderDatasources(false);
+    EXPECT_EQ(Sql(), "Select 1 From a, b, c");
+    Block()->CreateLink(Datasources()[2], QStringLiteral("x"), Datasources()[0], QStringLiteral("x"));
+    EXPECT_EQ(Sql(), "Select 1 From a, b Inner Join c On c.x = a.x");
+    Builder->SetCanReorderDatasources(true);
+    EXPECT_EQ(Datasources().size(), 3);
+}
+
+TEST_F(Links, MovedOuterJoinKeepsTheSameRows)
+{
+    // a keeps all its rows against b; placed after b, the join must read RIGHT, not LEFT.
+    Builder->SetSQL(QStringLiteral("SELECT 1 FROM c, a LEFT JOIN b ON a.k = b.k"));
+    Block()->CreateLink(Datasources()[2], QStringLiteral("y"), Datasources()[0], QStringLiteral("y"));
+    EXPECT_EQ(Sql(), "Select 1 From c Inner Join b On b.y = c.y Right Outer Join a On a.k = b.k");
+    for (TvqLink *Link : AllLinks()) {
+        EXPECT_TRUE(Link->Valid());
+        EXPECT_EQ(Link->JoinedItem(), Link->RightDatasource());
+    }
 }
 
 } // namespace

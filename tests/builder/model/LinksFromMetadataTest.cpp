@@ -92,15 +92,18 @@ TEST_F(LinksFromMetadata, EqualFieldNames)
 
 TEST_F(LinksFromMetadata, RemovingABoxTakesItsLinksOnly)
 {
+    Builder->SetSQL(QStringLiteral("SELECT 1"));
     Block()->AddObject(QStringLiteral("customers"));
     TvqDatasource *Orders = Block()->AddObject(QStringLiteral("orders"));
     Block()->CreateLinksFromRelations(Orders);
+    const std::string Kept = Sql();
     TvqDatasource *Shops = Block()->AddObject(QStringLiteral("shops"));
     Block()->CreateLinksByFieldNames(Shops);
     const int Before = LinkCount();
     Shops->Delete();
     EXPECT_EQ(LinkCount(), 3);
-    EXPECT_GT(Before, 3);
+    EXPECT_EQ(Before, 6);
+    EXPECT_EQ(Sql(), Kept);
 }
 
 } // namespace
