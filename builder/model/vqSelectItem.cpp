@@ -1,6 +1,9 @@
 #include "builder/model/vqSelectItem.h"
 
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -328,4 +331,88 @@ QString TvqSelectItem::ResultName() const
     if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(ExpressionItem())))
         return Column->GetSQL(FSelectList->Context()->UnquotedSQLBuilder()).section(u'.', -1);
     return QString();
+}
+
+void TvqSelectItem::EditGrouping(bool Value)
+{
+    if (Value && !CanGroup())
+        return;
+    vqInUpdate(FSelectList, [&] {
+        const bool First = Value && !FSelectList->HasGrouping();
+        FGrouping = Value;
+        if (Value) {
+            FConditionType = 1;
+            if (First) {
+                TvqQueryBuilder *Builder = FSelectList->Builder();
+                const bool MSStyle = Builder && Builder->SelectListOptions() &&
+                                     Builder->SelectListOptions()->UseMSStyleGrouping();
+                for (int I = 0; I < FSelectList->GetCount(); ++I) {
+                    TvqSelectItem *Row = FSelectList->GetItem(I);
+                    if (Row != this && Row->CanGroup() && (Row->FOutput || Row->FSortType != 0)) {
+                        Row->FGrouping = true;
+                        Row->FConditionType = MSStyle ? 2 : 1;
+                    }
+                }
+            }
+        } else if (FSelectList->HasGrouping()) {
+            FConditionType = 1;
+            FOutput = false;
+            SetSortType(0);
+        } else {
+            FConditionType = 1;
+        }
+        Changed();
+    });
+}
+
+void TvqSelectItem::EditConditionType(int Value)
+{
+    FConditionType = static_cast<std::uint8_t>(Value);
+    if (Value == 2 && CanGroup())
+        FGrouping = true;
+    Changed();
+}
+
+void TvqSelectItem::EditOutput(bool Value)
+{
+    if (Value && !CanOutput())
+        throw Exception(QStringLiteral("This expression is not selectable"));
+    FOutput = Value;
+    if (FOutput && CanGroup() && FSelectList->HasGrouping())
+        FGrouping = true;
+    Changed();
+}
+
+QString TvqSelectItem::GetGroupingTypeText() const
+{
+    if (!FExpression)
+        return QString();
+    if (!FGrouping && FConditionType == 1)
+        return QStringLiteral("Where");
+    if (FGrouping && FConditionType == 2)
+        return QStringLiteral("Group By");
+    if (!FGrouping && FConditionType == 2)
+        return QStringLiteral("Having");
+    return QString();
+}
+
+void TvqSelectItem::SetGroupingTypeText(const QString &Text)
+{
+    const QString T = Text.trimmed();
+    if (T.compare(QStringLiteral("Where"), Qt::CaseInsensitive) == 0) {
+        vqInUpdate(FSelectList, [&] {
+            EditConditionType(1);
+            EditGrouping(false);
+        });
+    } else if (T.compare(QStringLiteral("Group By"), Qt::CaseInsensitive) == 0) {
+        vqInUpdate(FSelectList, [&] {
+            EditGrouping(true);
+            EditConditionType(2);
+        });
+    } else if (T.compare(QStringLiteral("Having"), Qt::CaseInsensitive) == 0) {
+        vqInUpdate(FSelectList, [&] {
+            EditGrouping(false);
+            SetConditionType(2);
+        });
+    }
 }

@@ -49,6 +49,14 @@ public:
     void SetSortType(int Value);
     void SetGrouping(bool Value);
     void SetConditionType(int Value);
+    // The grid's rules: the first grouped row groups every output or sorted row; a row taken out of
+    // the grouping is hidden and unsorted; a row for groups is grouped.
+    void EditGrouping(bool Value);
+    void EditConditionType(int Value);
+    void EditOutput(bool Value);
+    // The Group By cell: "Where", "Group By" or "Having" ('' for an empty row).
+    QString GetGroupingTypeText() const;
+    void SetGroupingTypeText(const QString &Text);
     // Frees expression, alias and sort; Output is kept.
     void Clear();
 

@@ -46,6 +46,12 @@ protected:
             Row->SetGrouping(Text.trimmed() == QStringLiteral("1"));
         } else if (Column.startsWith(QStringLiteral("criteria"))) {
             Row->SetCriterionText(Column.mid(8).toInt(), Text);
+        } else if (Column == QStringLiteral("grouping")) {
+            Row->EditGrouping(Text.trimmed() == QStringLiteral("1"));
+        } else if (Column == QStringLiteral("groupby")) {
+            Row->SetGroupingTypeText(Text);
+        } else if (Column == QStringLiteral("show")) {
+            Row->EditOutput(Text.trimmed() == QStringLiteral("1"));
         } else if (Column == QStringLiteral("type")) {
             Row->SetConditionType(Text.trimmed().toInt());
         } else {
@@ -60,6 +66,8 @@ TEST_F(SelectList, EditScripts)
     ASSERT_GE(Entries.size(), 20u);
     for (const TableEntry &E : Entries) {
         SCOPED_TRACE("selectlist.txt:" + std::to_string(E.Line));
+        // An equal text would be taken as no change and keep the last entry's edits.
+        Builder->ClearQuery();
         Builder->SetSQL(E.Sql);
         for (const auto &[Field, Value] : E.Fields)
             if (Field == QStringLiteral("edit"))
