@@ -278,16 +278,24 @@ int TvqSubQuery::GetCTEIndex() const
 
 bool TvqSubQuery::IsCTENameUnique(const TastTokenIdentifier &Name) const
 {
+    // The CTE's own name and its own readers never count against it, so a CTE can take another
+    // letter case of its name.
     if (TSQLWithClause *List = GetCTEList())
         for (int I = 0; I < List->GetCount(); ++I)
             if (TastTokenIdentifier *Other = List->GetItem(I)->Name.get())
-                if (Context()->CompareIdentifiers(*Other, Name) == 0)
+                if (List->GetItem(I) != FCTEItem && Context()->CompareIdentifiers(*Other, Name) == 0)
                     return false;
-    const QString Text = const_cast<TastTokenIdentifier &>(Name).GetSQL(Context()->DefaultSQLBuilder());
-    for (TvqDatasource *Reader : CTEReaders())
-        if (!Reader->FromSource()->AliasName() && Reader->UnionSubQuery() &&
-            !Reader->UnionSubQuery()->IsAliasUnique(Text))
-            return false;
+    const QList<TvqDatasource *> Readers = CTEReaders();
+    for (TvqDatasource *Reader : Readers) {
+        if (Reader->FromSource()->AliasName() || !Reader->UnionSubQuery())
+            continue;
+        QList<TvqDatasource *> Neighbours;
+        Reader->UnionSubQuery()->DatasourceGroup()->CollectDatasources(Neighbours);
+        for (TvqDatasource *Other : Neighbours)
+            if (!Readers.contains(Other) && TvqUnionSubQuery::GetSourceReferenceName(Other->FromSource())
+                                                    .compare(Name.Text(), Qt::CaseInsensitive) == 0)
+                return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // tables and expression subqueries, with their tabs and output fields.
 #include "ModelFixture.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
@@ -81,8 +82,12 @@ TEST_F(SubQueries, RenamingACTERewritesItsReferences)
     LoadWithCTE();
     TvqSubQuery *CTE = Builder->RootQuery()->ChildSubQueries().GetItem(0);
     TvqBaseSQLContext *Ctx = Builder->Context();
-    EXPECT_FALSE(CTE->IsCTENameUnique(*Ctx->MakeIdentifier(QStringLiteral("C"))));
+    // Its own name in another letter case is free; a table's name in the same block is not.
+    EXPECT_TRUE(CTE->IsCTENameUnique(*Ctx->MakeIdentifier(QStringLiteral("C"))));
     EXPECT_TRUE(CTE->IsCTENameUnique(*Ctx->MakeIdentifier(QStringLiteral("c2"))));
+    Builder->RootQuery()->ActiveUnionSubQuery()->AddObject(QStringLiteral("T9"));
+    EXPECT_FALSE(CTE->IsCTENameUnique(*Ctx->MakeIdentifier(QStringLiteral("t9"))));
+    Builder->RootQuery()->ActiveUnionSubQuery()->DatasourceGroup()->GetItem(1)->Delete();
     int Updates = 0;
     Builder->OnSQLUpdated = [&](TvqQueryBuilder *) { ++Updates; };
     CTE->RenameCTE(*Ctx->MakeIdentifier(QStringLiteral("c2")));
