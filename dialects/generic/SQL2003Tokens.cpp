@@ -1,8 +1,6 @@
 #include "dialects/generic/SQL2003Tokens.h"
 
-#include "sqlcore/parser/vqKeywordTable.h"
-
-#include <QString>
+#include "dialects/generic/GenericKeywords.h"
 
 namespace sql2003 {
 
@@ -320,13 +318,8 @@ constexpr int32_t kFurtherKinds[] = {kwASC, kwDESC, kwNULLS, kwFIRST,      kwLAS
 
 const TvqKeywordTable &Table()
 {
-    static const TvqKeywordTable table = [] {
-        TvqKeywordTable t;
-        for (int i = 0; i < kKeywordTotal; ++i)
-            t.Add(QString::fromLatin1(kKeywords[i]), KeywordKind(i));
-        t.Add(QStringLiteral("~"), kTilde);
-        return t;
-    }();
+    static const TvqKeywordTable table =
+        BuildGenericKeywordTable(kKeywords, kKeywordTotal, KeywordKind, kTilde);
     return table;
 }
 
@@ -352,9 +345,7 @@ int32_t KeywordKind(int Index)
 
 int32_t LookupKeyword(const QChar *Text, int Length)
 {
-    // The scanner remembers the kind of every short word it met, so this runs once per new word.
-    const int32_t kind = Table().Find(QString(Text, Length));
-    return kind < 0 ? kIdentifier : kind;
+    return FindGenericKeyword(Table(), Text, Length, kIdentifier);
 }
 
 } // namespace sql2003

@@ -1,8 +1,6 @@
 #include "dialects/generic/SQL92Tokens.h"
 
-#include "sqlcore/parser/vqKeywordTable.h"
-
-#include <QString>
+#include "dialects/generic/GenericKeywords.h"
 
 namespace sql92 {
 
@@ -243,13 +241,8 @@ static_assert(kKeywordTotal == 226, "the keyword table holds 226 words");
 
 const TvqKeywordTable &Table()
 {
-    static const TvqKeywordTable table = [] {
-        TvqKeywordTable t;
-        for (int i = 0; i < kKeywordTotal; ++i)
-            t.Add(QString::fromLatin1(kKeywords[i]), KeywordKind(i));
-        t.Add(QStringLiteral("~"), kTilde);
-        return t;
-    }();
+    static const TvqKeywordTable table =
+        BuildGenericKeywordTable(kKeywords, kKeywordTotal, KeywordKind, kTilde);
     return table;
 }
 
@@ -273,9 +266,7 @@ int32_t KeywordKind(int Index)
 
 int32_t LookupKeyword(const QChar *Text, int Length)
 {
-    // The scanner remembers the kind of every short word it met, so this runs once per new word.
-    const int32_t kind = Table().Find(QString(Text, Length));
-    return kind < 0 ? kIdentifier : kind;
+    return FindGenericKeyword(Table(), Text, Length, kIdentifier);
 }
 
 } // namespace sql92
