@@ -5,6 +5,7 @@
 #include "dialects/generic/SQL2003Grammar.h"
 #include "dialects/generic/SQL2003Scanner.h"
 #include "dialects/generic/SQL2003Tokens.h"
+#include "sqlcore/parser/vqSQLError.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -64,3 +65,47 @@ TEST(Sql2003Grammar, AcceptsAndRejectsTheCorpus)
         [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
 }
 
+TEST(Sql2003Grammar, RandomTextsEndCleanly)
+{
+    // Texts stitched from keywords, names, literals, broken tokens and symbols at random (a fixed seed):
+    // each is recognised from every entry, strict and in criterion mode, without an exception, and a
+    // rejected one names the token where it fails.
+    const QStringList pieces = {
+        "SELECT", "FROM", "WHERE", "(",    ")",   ",",        "a",   "b.c",      "1",       "'s'",  "=",
+        "<>",     "AND",  "OR",    "NOT",  "IN",  "JOIN",     "ON",  "WITH",     "AS",      "CASE", "WHEN",
+        "THEN",   "END",  "CAST",  "ROW",  "REF", "INTERVAL", "DAY", "TO",       "SECOND",  "BY",   "ORDER",
+        "NULLS",  "LAST", "UNION", "ALL",  "*",   ".*",       "-",   "||",       ":p",      "?",    "n'x'",
+        "u&'y'",  "u&",   "x'1F'", "/* c", "!",   "|",        ";",   "OVERLAPS", "EXTRACT", "K",    "CLOB"};
+    quint32 seed = 2003;
+    const auto next = [&seed](int Bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<quint32>(Bound));
+    };
+    const SQL2003Grammar &g = Sql2003Grammar();
+    for (int n = 0; n < 300; ++n) {
+        QStringList words;
+        const int length = 1 + next(24);
+        for (int i = 0; i < length; ++i)
+            words << pieces[next(static_cast<int>(pieces.size()))];
+        const QString text = words.join(u' ');
+        for (bool strict : {true, false})
+            for (TvqRule start : {g.SelectStatement, g.Subquery, g.ObjectName, g.Expression, g.SelectItem,
+                                  g.SearchCondition, g.TableReference, g.Name}) {
+                const RecognizeResult r = Recognize(text, start, strict);
+                EXPECT_TRUE(r.Accepted || !r.ErrorAt.isNull()) << text.toStdString();
+            }
+    }
+}
+
+TEST(Sql2003Grammar, NestedBracketsStayOnePath)
+{
+    // Every bracket level could be read as a whole condition or as the operand of a predicate; only one
+    // reading survives each closing bracket, so the work stays linear.
+    const QString text = QString(50, QChar('(')) + QStringLiteral("- ~ a + 1") + QString(50, QChar(')'));
+    const RecognizeResult r = Recognize(text, Sql2003Grammar().Expression, true);
+    EXPECT_TRUE(r.Accepted);
+    EXPECT_EQ(r.Paths, 1);
+    // Deeper than the engine allows: a syntax error, not a crash.
+    const QString deep = QString(1000, QChar('(')) + QStringLiteral("a") + QString(1000, QChar(')'));
+    EXPECT_THROW(Recognize(deep, Sql2003Grammar().Expression, true), EvqSQLError);
+}
