@@ -184,7 +184,16 @@ void TvqSelectItem::SetCriterionText(int Index, const QString &Text)
         SetCriterion(Index, MakeNumberCriterion(T));
     } else {
         if (Ctx->IsValidIdentifier(T)) {
-            C = MakeValueCriterion(Text);
+            // A field name of one of the block's sources compares with that column, any other name
+            // with the name as string.
+            std::unique_ptr<TSQLExpressionItem> Name = Ctx->ParseExpression(T);
+            FSelectList->BindNode(Name.get());
+            auto *Column = dynamic_cast<TSQLExpressionColumn *>(Name.get());
+            if (Column && Column->Column && Column->Column->Source())
+                C = TSQLExpressionOperatorBinary::CreateWithOperands(Ctx, nullptr, QStringLiteral("="),
+                                                                     std::move(Name));
+            else
+                C = MakeValueCriterion(Text);
         } else {
             static const QStringList IsNull = {QStringLiteral("Null"), QStringLiteral("=Null"),
                                                QStringLiteral("= Null")};

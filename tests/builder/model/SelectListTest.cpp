@@ -6,6 +6,11 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 namespace {
 
@@ -112,6 +117,34 @@ TEST_F(SelectList, RowsOfALoadedStatement)
     EXPECT_EQ(List()->GetCount(), 1);
     Builder->SetSQL(QStringLiteral("SELECT *, a FROM t"));
     EXPECT_EQ(List()->GetCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// Criteria typed as a bare name: a field of one of the block's tables is a column, any other name a string.
+class SelectListWithMetadata : public SelectList
+{
+protected:
+    SelectListWithMetadata()
+    {
+        TvqMetadataContainer *Container = Builder->MetadataContainer();
+        Container->SetWorkOffline(true);
+        auto Object = std::make_unique<TvqMetadataTable>(Container, Builder->Context());
+        Object->SetName(Builder->Context()->MakeIdentifier(QStringLiteral("t")).get());
+        Object->Fields()->AddFieldByNameStr(QStringLiteral("a"));
+        Object->Fields()->AddFieldByNameStr(QStringLiteral("abc"));
+        Container->AddObject(std::move(Object));
+    }
+};
+
+TEST_F(SelectListWithMetadata, ANameOfAFieldIsAColumn)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    List()->GetItem(0)->SetCriterionText(0, QStringLiteral("abc"));
+    List()->GetItem(0)->SetCriterionText(1, QStringLiteral("abd"));
+    EXPECT_EQ(Sql(), "Select t.a From t Where t.a = t.abc Or t.a = 'abd'");
 }
 
 } // namespace
