@@ -412,8 +412,18 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
         R.Decision();
-        auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
-        prefix->Operand.reset(SignedExpression());
+        QString sign = R.TokenText();
+        std::unique_ptr<TSQLExpressionItem> operand = SignedExpression();
+        // A sign written against an operand that opens with an operator character ("?1", "@ x") would
+        // read back as one longer operator.
+        const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
+                           dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (apart)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
+        prefix->Operand.reset(std::move(operand));
         e = std::move(prefix);
     } else {
         e = ExpressionArraySelection();
