@@ -148,3 +148,16 @@ TEST_F(SelectListWithMetadata, ANameOfAFieldIsAColumn)
 }
 
 } // namespace
+
+namespace {
+
+// A bare field name typed in the expression cell is a column of the table that has the field.
+TEST_F(SelectListWithMetadata, ATypedFieldNameIsABoundColumn)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    TvqSelectItem *Row = List()->AddExpression(QStringLiteral("abc"));
+    Row->SetOutput(true);
+    EXPECT_EQ(Sql(), "Select t.a, t.abc From t");
+}
+
+} // namespace
