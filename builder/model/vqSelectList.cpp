@@ -47,6 +47,32 @@ bool TvqSelectList::HasGrouping() const
     return false;
 }
 
+bool TvqSelectList::AliasExists(const QString &Identifier) const
+{
+    for (const auto &Row : FItems)
+        if (Row->GetAliasText().compare(Identifier, Qt::CaseInsensitive) == 0 && !Identifier.isEmpty())
+            return true;
+    return false;
+}
+
+bool TvqSelectList::IsColumnNameFree(const QString &Identifier, const TvqSelectItem *Except) const
+{
+    for (const auto &Row : FItems)
+        if (Row.get() != Except && Row->Output() &&
+            Row->ResultName().compare(Identifier, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+QString TvqSelectList::MakeUniqueAlias(const QString &Text, int Start) const
+{
+    for (int N = Start;; ++N) {
+        const QString Candidate = N <= 0 ? Text : Text + QString::number(N);
+        if (IsColumnNameFree(Candidate, nullptr) && !AliasExists(Candidate))
+            return Candidate;
+    }
+}
+
 TvqSelectItem *TvqSelectList::AddRow()
 {
     FItems.push_back(std::make_unique<TvqSelectItem>(this));

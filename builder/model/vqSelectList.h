@@ -55,6 +55,12 @@ public:
     std::unique_ptr<TSQLExpressionItem> BuildCriteria(int Which);
     std::unique_ptr<TSQLOrderByClause> BuildOrderBy();
 
+    // Names: an alias some row has; a result name no output row other than Except gives; Text, then
+    // Text1, Text2 ... from Start, whichever is first free and no alias.
+    bool AliasExists(const QString &Identifier) const;
+    bool IsColumnNameFree(const QString &Identifier, const TvqSelectItem *Except) const;
+    QString MakeUniqueAlias(const QString &Text, int Start) const;
+
     // Condition-type sets: bit 0 type 0 (unassigned while loading), bit 1 Where, bit 2 Having.
     int GetCriteriaColumnCountFor(int Types);
     int GetCriteriaColumnCount() { return GetCriteriaColumnCountFor(7); }

@@ -161,3 +161,18 @@ TEST_F(SelectListWithMetadata, ATypedFieldNameIsABoundColumn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SelectList, UniqueAliasesSkipResultNamesAndAliases)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a, b AS Column1, c AS x FROM t"));
+    EXPECT_FALSE(List()->IsColumnNameFree(QStringLiteral("A"), nullptr));
+    EXPECT_TRUE(List()->IsColumnNameFree(QStringLiteral("a"), List()->GetItem(0)));
+    EXPECT_TRUE(List()->AliasExists(QStringLiteral("X")));
+    EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("Column"), 1).toStdString(), "Column2");
+    EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("a"), 0).toStdString(), "a1");
+    EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("y"), 0).toStdString(), "y");
+}
+
+} // namespace
