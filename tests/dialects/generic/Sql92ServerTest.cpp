@@ -3,6 +3,7 @@
 // parsed and written back. Built once per server (LUMORA_GENERIC_SERVER names it).
 #include "CorpusFile.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
+#include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -86,28 +87,12 @@ public:
     }
 
 protected:
-    // Every row as one line of its values, in the order the server returns them.
-    QStringList Rows(const QString &Sql)
-    {
-        dac::Query q(*Connection);
-        q.setSql(Sql);
-        q.open();
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << values.join(u'|');
-        }
-        return rows;
-    }
-
     // The schema the server lists the test tables under in INFORMATION_SCHEMA.
     QString CurrentSchema()
     {
         const QString sql = kServer == TestServer::MariaDB ? QStringLiteral("SELECT DATABASE()")
                                                            : QStringLiteral("SELECT current_schema()");
-        return Rows(sql).value(0);
+        return lumora::test::resultRows(*Connection, sql).value(0);
     }
 
     TvqMetadataTable *TableObject(const QString &Schema, const QString &Name)
@@ -147,29 +132,8 @@ TEST_F(Sql92Server, RowsAreTheSameAfterTheRoundTrip)
             continue;
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
-        std::unique_ptr<TSQLSelectStatement> statement;
-        try {
-            statement = Context.ParseSelectStatement(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << error.what();
-            continue;
-        }
-        const QString out = statement->GetSQL(Context.DefaultSQLBuilder());
-        QStringList before;
-        try {
-            before = Rows(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString()
-                          << ": the server rejects the corpus text: " << error.what();
-            continue;
-        }
-        try {
-            EXPECT_EQ(before.join(u'\n').toStdString(), Rows(out).join(u'\n').toStdString())
-                << e.Where.toStdString() << ": " << out.toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << out.toStdString() << ": " << error.what();
-        }
-        ++run;
+        if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
     }
     EXPECT_GT(run, 20);
 }
@@ -262,8 +226,9 @@ TEST_F(Sql92Server, DefaultDatabaseFromTheInformationSchema)
     ASSERT_TRUE(name);
     ASSERT_EQ(name->GetCount(), 1);
     // MariaDB has one catalog for all its databases.
-    const QString expected = kServer == TestServer::MariaDB
-                                 ? QStringLiteral("def")
-                                 : Rows(QStringLiteral("SELECT current_database()")).value(0);
+    const QString expected =
+        kServer == TestServer::MariaDB
+            ? QStringLiteral("def")
+            : lumora::test::resultRows(*Connection, QStringLiteral("SELECT current_database()")).value(0);
     EXPECT_EQ(name->GetItem(0)->Text().toStdString(), expected.toStdString());
 }

@@ -3,6 +3,7 @@
 // written back.
 #include "CorpusFile.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
+#include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -77,22 +78,6 @@ public:
     }
 
 protected:
-    // Every row as one line of its values, in the order the server returns them.
-    QStringList Rows(const QString &Sql)
-    {
-        dac::Query q(*Connection);
-        q.setSql(Sql);
-        q.open();
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << values.join(u'|');
-        }
-        return rows;
-    }
-
     TvqMetadataTable *TableObject(const QString &Name)
     {
         auto table = std::make_unique<TvqMetadataTable>(Container.get(), &Context);
@@ -129,7 +114,8 @@ protected:
 TEST_F(MySQLServer, TheProbeRecognisesTheServerAndReadsItsVersion)
 {
     EXPECT_EQ(Provider.IsSupportConnectedServer(&Metadata, Connection.get()), 2);
-    const QString version = Rows(QStringLiteral("select version()")).value(0);
+    const QString version =
+        lumora::test::resultRows(*Connection, QStringLiteral("select version()")).value(0);
     Provider.UpdateServerVersion(&Metadata, Connection.get());
     EXPECT_FALSE(Provider.AutoCalcServerVersion());
     EXPECT_GE(Provider.ServerVersionNumber(), 101100) << version.toStdString();
@@ -138,7 +124,8 @@ TEST_F(MySQLServer, TheProbeRecognisesTheServerAndReadsItsVersion)
 
 TEST_F(MySQLServer, CatalogOfTheTestSchema)
 {
-    const QString database = Rows(QStringLiteral("select database()")).value(0);
+    const QString database =
+        lumora::test::resultRows(*Connection, QStringLiteral("select database()")).value(0);
     std::unique_ptr<TSQLQualifiedName> name = Provider.GetDefaultDatabaseName(&Context, Connection.get());
     ASSERT_TRUE(name);
     EXPECT_EQ(name->GetItem(0)->Text().toStdString(), database.toStdString());
@@ -201,29 +188,8 @@ TEST_F(MySQLServer, RowsAreTheSameAfterTheRoundTrip)
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("mysql_rows.txt"))) {
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
-        std::unique_ptr<TSQLSelectStatement> statement;
-        try {
-            statement = Context.ParseSelectStatement(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << error.what();
-            continue;
-        }
-        const QString out = statement->GetSQL(Context.DefaultSQLBuilder());
-        QStringList before;
-        try {
-            before = Rows(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString()
-                          << ": the server rejects the corpus text: " << error.what();
-            continue;
-        }
-        try {
-            EXPECT_EQ(before.join(u'\n').toStdString(), Rows(out).join(u'\n').toStdString())
-                << e.Where.toStdString() << ": " << out.toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << out.toStdString() << ": " << error.what();
-        }
-        ++run;
+        if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
     }
     EXPECT_GT(run, 20);
 }

@@ -2,6 +2,7 @@
 // dialect give the same rows before and after being parsed and written back.
 #include "CorpusFile.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
+#include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -55,21 +56,6 @@ protected:
         q.setSql(Sql);
         q.execute();
     }
-    // Every row as one line of its values, in the order the server returns them.
-    QStringList Rows(const QString &Sql)
-    {
-        dac::Query q(*Connection);
-        q.setSql(Sql);
-        q.open();
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << values.join(u'|');
-        }
-        return rows;
-    }
 
     std::unique_ptr<dac::Connection> Connection;
     TvqUniDACMetadataProvider Metadata;
@@ -92,28 +78,8 @@ TEST_F(PgRows, RowsAreTheSameAfterTheRoundTrip)
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), Schema + QStringLiteral(".t"))
             .replace(QStringLiteral("{u}"), Schema + QStringLiteral(".u"));
-        QString out;
-        try {
-            out = Context.ParseSelectStatement(sql)->GetSQL(Context.DefaultSQLBuilder());
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << error.what();
-            continue;
-        }
-        QStringList before;
-        try {
-            before = Rows(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString()
-                          << ": the server rejects the corpus text: " << error.what();
-            continue;
-        }
-        try {
-            EXPECT_EQ(before.join(u'\n').toStdString(), Rows(out).join(u'\n').toStdString())
-                << e.Where.toStdString() << ": " << out.toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << out.toStdString() << ": " << error.what();
-        }
-        ++run;
+        if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
     }
     EXPECT_GE(run, 20);
 }

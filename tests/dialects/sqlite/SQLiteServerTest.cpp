@@ -3,6 +3,7 @@
 // before and after being parsed and written back.
 #include "CorpusFile.h"
 #include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
+#include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -69,22 +70,6 @@ protected:
         dac::Query q(*Connection);
         q.setSql(Sql);
         q.execute();
-    }
-
-    // Every row as one line of its values, in the order the database returns them.
-    QStringList Rows(const QString &Sql)
-    {
-        dac::Query q(*Connection);
-        q.setSql(Sql);
-        q.open();
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << values.join(u'|');
-        }
-        return rows;
     }
 
     TvqMetadataTable *TableObject(const QString &Database, const QString &Name)
@@ -186,29 +171,8 @@ TEST_F(SQLiteServer, RowsAreTheSameAfterTheRoundTrip)
     int run = 0;
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sqlite_rows.txt"))) {
         const QString sql = e.Value(QStringLiteral("select"));
-        std::unique_ptr<TSQLSelectStatement> statement;
-        try {
-            statement = Context.ParseSelectStatement(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << error.what();
-            continue;
-        }
-        const QString out = statement->GetSQL(Context.DefaultSQLBuilder());
-        QStringList before;
-        try {
-            before = Rows(sql);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString()
-                          << ": the database rejects the corpus text: " << error.what();
-            continue;
-        }
-        try {
-            EXPECT_EQ(before.join(u'\n').toStdString(), Rows(out).join(u'\n').toStdString())
-                << e.Where.toStdString() << ": " << out.toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << e.Where.toStdString() << ": " << out.toStdString() << ": " << error.what();
-        }
-        ++run;
+        if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
     }
     EXPECT_GT(run, 30);
 }
