@@ -4,9 +4,11 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -41,7 +43,24 @@ bool TvqSelectItem::CanOutput() const
 
 bool TvqSelectItem::CanSort() const
 {
-    return ExpressionItem() && CanOutput();
+    return (ExpressionItem() && CanOutput()) || (IsAllColumns() && FAggregate);
+}
+
+bool TvqSelectItem::IsAggregated() const
+{
+    if (FAggregate)
+        return true;
+    TSQLExpressionItem *E = ExpressionItem();
+    if (!E)
+        return false;
+    if (dynamic_cast<TSQLExpressionAggregate *>(E))
+        return true;
+    TastNodeList Children;
+    E->GetAllChildren(Children);
+    for (TastNodeBase *Child : Children)
+        if (dynamic_cast<TSQLExpressionAggregate *>(Child))
+            return true;
+    return false;
 }
 
 void TvqSelectItem::Changed()
@@ -282,6 +301,13 @@ void TvqSelectItem::DropSortExpression()
 std::unique_ptr<TSQLExpressionItem> TvqSelectItem::BuildExpression() const
 {
     TSQLExpressionItem *E = ExpressionItem();
+    if (FAggregate && FExpression) {
+        std::unique_ptr<TSQLExpressionAggregate> Call = astClone(*FAggregate, FSelectList->Context());
+        // A * row has no argument: the call prints Count(*).
+        if (E)
+            Call->Argument.reset(astClone(*E, FSelectList->Context()));
+        return Call;
+    }
     return E ? astClone(*E, FSelectList->Context()) : nullptr;
 }
 
@@ -290,7 +316,7 @@ std::unique_ptr<TSQLSelectItem> TvqSelectItem::BuildSelectItemNode() const
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (!FExpression)
         return nullptr;
-    if (!ExpressionItem())
+    if (!ExpressionItem() && !FAggregate)
         return astClone(*static_cast<TSQLSelectItem *>(FExpression.get()), Ctx);
     auto Item = std::make_unique<TSQLSelectItemExpression>(Ctx);
     Item->Expression.reset(BuildExpression());
@@ -328,6 +354,8 @@ QString TvqSelectItem::ResultName() const
 {
     if (FAlias)
         return GetAliasText();
+    if (FAggregate)
+        return QString();
     if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(ExpressionItem())))
         return Column->GetSQL(FSelectList->Context()->UnquotedSQLBuilder()).section(u'.', -1);
     return QString();
@@ -341,6 +369,7 @@ void TvqSelectItem::EditGrouping(bool Value)
         const bool First = Value && !FSelectList->HasGrouping();
         FGrouping = Value;
         if (Value) {
+            FAggregate.reset();
             FConditionType = 1;
             if (First) {
                 TvqQueryBuilder *Builder = FSelectList->Builder();
@@ -354,6 +383,8 @@ void TvqSelectItem::EditGrouping(bool Value)
                     }
                 }
             }
+        } else if (IsAggregated()) {
+            FConditionType = 2;
         } else if (FSelectList->HasGrouping()) {
             FConditionType = 1;
             FOutput = false;
@@ -368,7 +399,9 @@ void TvqSelectItem::EditGrouping(bool Value)
 void TvqSelectItem::EditConditionType(int Value)
 {
     FConditionType = static_cast<std::uint8_t>(Value);
-    if (Value == 2 && CanGroup())
+    if (Value == 1)
+        FAggregate.reset();
+    if (Value == 2 && CanGroup() && !IsAggregated())
         FGrouping = true;
     Changed();
 }
@@ -387,32 +420,38 @@ QString TvqSelectItem::GetGroupingTypeText() const
 {
     if (!FExpression)
         return QString();
-    if (!FGrouping && FConditionType == 1)
+    if (!FAggregate && !FGrouping && FConditionType == 1)
         return QStringLiteral("Where");
-    if (FGrouping && FConditionType == 2)
+    if (!FAggregate && FGrouping && FConditionType == 2)
         return QStringLiteral("Group By");
     if (!FGrouping && FConditionType == 2)
-        return QStringLiteral("Having");
+        return FAggregate ? GetAggregateText() : QStringLiteral("Having");
     return QString();
 }
 
 void TvqSelectItem::SetGroupingTypeText(const QString &Text)
 {
     const QString T = Text.trimmed();
-    if (T.compare(QStringLiteral("Where"), Qt::CaseInsensitive) == 0) {
-        vqInUpdate(FSelectList, [&] {
+    if (T.isEmpty())
+        return;
+    vqInUpdate(FSelectList, [&] {
+        if (T.compare(QStringLiteral("Where"), Qt::CaseInsensitive) == 0) {
             EditConditionType(1);
+            FAggregate.reset();
             EditGrouping(false);
-        });
-    } else if (T.compare(QStringLiteral("Group By"), Qt::CaseInsensitive) == 0) {
-        vqInUpdate(FSelectList, [&] {
+        } else if (T.compare(QStringLiteral("Group By"), Qt::CaseInsensitive) == 0) {
             EditGrouping(true);
+            FAggregate.reset();
             EditConditionType(2);
-        });
-    } else if (T.compare(QStringLiteral("Having"), Qt::CaseInsensitive) == 0) {
-        vqInUpdate(FSelectList, [&] {
+        } else if (T.compare(QStringLiteral("Having"), Qt::CaseInsensitive) == 0) {
+            FAggregate.reset();
             EditGrouping(false);
             SetConditionType(2);
-        });
-    }
+        } else {
+            FGrouping = false;
+            FConditionType = 2;
+            SetAggregateByText(T);
+            Changed();
+        }
+    });
 }

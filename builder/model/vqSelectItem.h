@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class TastNode;
 class TSQLExpressionItem;
+class TSQLExpressionAggregate;
 class TSQLAliasExpressionAlias;
 class TSQLOrderByItem;
 class TSQLSelectItem;
@@ -34,6 +36,10 @@ public:
     bool CanOutput() const;
     bool CanSort() const;
     bool CanHaveAlias() const { return CanSort(); }
+    // The aggregate applied to the expression (its own argument left empty); null without one.
+    TSQLExpressionAggregate *Aggregate() const { return FAggregate.get(); }
+    // An aggregate is set, or one is called in the expression (sub-selects aside).
+    bool IsAggregated() const;
     bool CanGroup() const { return ExpressionItem() != nullptr; }
 
     // The grid's cells. Setters change their own field and mark the list changed when something did.
@@ -57,7 +63,20 @@ public:
     // The Group By cell: "Where", "Group By" or "Having" ('' for an empty row).
     QString GetGroupingTypeText() const;
     void SetGroupingTypeText(const QString &Text);
-    // Frees expression, alias and sort; Output is kept.
+    // The Aggregate cell: "Name", "Name Distinct" or "Name Unique"; '' without aggregate.
+    QString GetAggregateText() const;
+    // Sets the aggregate by name and groups the other output rows of an ungrouped list.
+    void SetAggregateText(const QString &Text);
+    // The name with an optional trailing Distinct / All / Unique; a name of no list is ignored.
+    void SetAggregateByText(const QString &Text);
+    void SetAggregate(std::unique_ptr<TSQLExpressionAggregate> Node);
+    // The pick list: '' first, then the names the row may take, Distinct forms after theirs.
+    QStringList GetAggregateNames() const;
+    // Splits a loaded aggregate call into aggregate and argument; settles an unassigned condition type.
+    void NormalizeAggregate();
+    // Gives the row a free alias made of its field or column name ("Column" else), after the aggregate.
+    void MakeAutoAlias();
+    // Frees expression, alias and sort; Output and the aggregate are kept.
     void Clear();
 
     // Criteria cells: entry I is the cell of criteria column I (null for an empty cell); a cell's
@@ -71,7 +90,7 @@ public:
     // A loaded condition joined with AND to the cell's condition.
     void AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node);
     bool HasNoCriteria() const { return FCriteria.empty(); }
-    bool CanHaveCriteria() const { return ExpressionItem() != nullptr; }
+    bool CanHaveCriteria() const { return ExpressionItem() != nullptr || (IsAllColumns() && FAggregate); }
 
     // "= value" for a cell text: a string compared with "=", or with Like when it holds "%".
     std::unique_ptr<TSQLExpressionItem> MakeValueCriterion(const QString &Text) const;
@@ -101,12 +120,15 @@ private:
     void Changed();
     void DropSortExpression();
     void CompactCriteria();
+    // The dialect's aggregate names: extra, DISTINCT-capable, asterisk (for a * / t.* row only the last).
+    void GetAggregateLists(QStringList &Extra, QStringList &Distinct, QStringList &Asterisk) const;
     std::unique_ptr<TSQLExpressionItem> MakeStringComparison(const QString &Operator,
                                                              const QString &Value) const;
 
     TvqSelectList *FSelectList;
     std::unique_ptr<TastNode> FExpression;
     std::unique_ptr<TSQLAliasExpressionAlias> FAlias;
+    std::unique_ptr<TSQLExpressionAggregate> FAggregate;
     std::unique_ptr<TSQLOrderByItem> FOrderByTemplate;
     std::vector<std::unique_ptr<TSQLExpressionItem>> FCriteria;
     bool FOutput = false;

@@ -265,9 +265,7 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
 void TvqSelectList::NormalizeAggregates()
 {
     for (const auto &Row : FItems)
-        if (Row->FConditionType == 0)
-            Row->FConditionType =
-                Row->Grouping() || dynamic_cast<TSQLExpressionAggregate *>(Row->ExpressionItem()) ? 2 : 1;
+        Row->NormalizeAggregate();
 }
 
 std::unique_ptr<TSQLSelectItems> TvqSelectList::BuildSelectItems()

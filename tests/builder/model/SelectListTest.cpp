@@ -57,6 +57,8 @@ protected:
             Row->SetGroupingTypeText(Text);
         } else if (Column == QStringLiteral("show")) {
             Row->EditOutput(Text.trimmed() == QStringLiteral("1"));
+        } else if (Column == QStringLiteral("aggregate")) {
+            Row->SetAggregateText(Text);
         } else if (Column == QStringLiteral("type")) {
             Row->SetConditionType(Text.trimmed().toInt());
         } else {
@@ -173,6 +175,30 @@ TEST_F(SelectList, UniqueAliasesSkipResultNamesAndAliases)
     EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("Column"), 1).toStdString(), "Column2");
     EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("a"), 0).toStdString(), "a1");
     EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("y"), 0).toStdString(), "y");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectList, AggregateCellOfLoadedRows)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a, Count(DISTINCT b), Count(*) FROM t"));
+    TvqSelectItem *B = List()->GetItem(1);
+    EXPECT_EQ(B->GetExpressionText().toStdString(), "b");
+    EXPECT_EQ(B->GetAggregateText().toStdString(), "Count Distinct");
+    EXPECT_EQ(B->GetGroupingTypeText().toStdString(), "Count Distinct");
+    EXPECT_EQ(B->ConditionType(), 2);
+    const QStringList Names = B->GetAggregateNames();
+    ASSERT_GE(Names.size(), 3);
+    EXPECT_TRUE(Names.first().isEmpty());
+    EXPECT_EQ(Names.indexOf(QStringLiteral("Count Distinct")), Names.indexOf(QStringLiteral("Count")) + 1);
+    TvqSelectItem *Star = List()->GetItem(2);
+    EXPECT_TRUE(Star->IsAllColumns());
+    EXPECT_EQ(Star->GetAggregateText().toStdString(), "Count");
+    // A * row picks only from the asterisk aggregates.
+    EXPECT_EQ(Star->GetAggregateNames(), (QStringList{QString(), QStringLiteral("Count")}));
+    EXPECT_EQ(Sql(), "Select a, Count(Distinct b), Count(*) From t");
 }
 
 } // namespace

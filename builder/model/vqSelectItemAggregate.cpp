@@ -1,0 +1,199 @@
+// The Aggregate cell of a grid row and the automatic aliases of unnamed output columns.
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <algorithm>
+
+namespace {
+
+QString AggregateName(TSQLExpressionAggregate *Aggregate, TvqBaseSQLContext *Ctx)
+{
+    if (!Aggregate || !Aggregate->Name || !Ctx)
+        return QString();
+    return Aggregate->Name->GetSQL(Ctx->UnquotedSQLBuilder());
+}
+
+// "COUNT DISTINCT" gives 1 and leaves "COUNT"; each word is cut only from a longer text.
+int StripAggregateQuantifier(QString &Text)
+{
+    static const struct
+    {
+        const char *Word;
+        int Quantifier;
+    } Words[] = {{" DISTINCT", 1}, {" ALL", 0}, {" UNIQUE", 2}};
+    for (const auto &W : Words) {
+        const QString Word = QLatin1String(W.Word);
+        if (Text.size() > Word.size() && Text.endsWith(Word)) {
+            Text.chop(Word.size());
+            Text = Text.trimmed();
+            return W.Quantifier;
+        }
+    }
+    return -1;
+}
+
+const QString *FindName(const QStringList &Names, const QString &Text)
+{
+    for (const QString &Name : Names)
+        if (Name.compare(Text, Qt::CaseInsensitive) == 0)
+            return &Name;
+    return nullptr;
+}
+
+} // namespace
+
+void TvqSelectItem::GetAggregateLists(QStringList &Extra, QStringList &Distinct, QStringList &Asterisk) const
+{
+    Extra.clear();
+    Distinct.clear();
+    Asterisk.clear();
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    TvqBaseSyntaxProvider *Provider = Ctx ? Ctx->SyntaxProvider() : nullptr;
+    if (!Provider || !FExpression)
+        return;
+    if (IsAllColumns()) {
+        Provider->GetAsteriskAggregateFunctions(Asterisk);
+        return;
+    }
+    if (!ExpressionItem() || (ExpressionItem()->IsCondition() && !Provider->AllowsConditionsAsValues()))
+        return;
+    Provider->GetExtraAggregateFunctions(Extra);
+    Provider->GetAggregateFunctions(Distinct);
+}
+
+QStringList TvqSelectItem::GetAggregateNames() const
+{
+    QStringList Extra, Distinct, Asterisk;
+    GetAggregateLists(Extra, Distinct, Asterisk);
+    QStringList All = Extra + Distinct + Asterisk;
+    All.sort(Qt::CaseInsensitive);
+    All.removeDuplicates();
+    QStringList Names{QString()};
+    for (const QString &Name : All) {
+        Names.append(Name);
+        if (FindName(Distinct, Name))
+            Names.append(Name + QStringLiteral(" Distinct"));
+    }
+    return Names;
+}
+
+QString TvqSelectItem::GetAggregateText() const
+{
+    QString Text = AggregateName(FAggregate.get(), FSelectList->Context());
+    if (Text.isEmpty())
+        return Text;
+    if (FAggregate->Quantifier == 1)
+        Text += QStringLiteral(" Distinct");
+    else if (FAggregate->Quantifier == 2)
+        Text += QStringLiteral(" Unique");
+    return Text;
+}
+
+void TvqSelectItem::SetAggregate(std::unique_ptr<TSQLExpressionAggregate> Node)
+{
+    FAggregate = std::move(Node);
+    if (FAggregate) {
+        FAggregate->Argument.reset();
+        FGrouping = false;
+        FConditionType = 2;
+    } else {
+        FConditionType = 1;
+    }
+    Changed();
+}
+
+void TvqSelectItem::SetAggregateByText(const QString &Text)
+{
+    QString T = Text.trimmed().toUpper();
+    if (T.isEmpty()) {
+        if (FAggregate)
+            SetAggregate(nullptr);
+        return;
+    }
+    const int Quantifier = StripAggregateQuantifier(T);
+    QStringList Extra, Distinct, Asterisk;
+    GetAggregateLists(Extra, Distinct, Asterisk);
+    const QString *Name = FindName(Distinct, T);
+    if (!Name && Quantifier <= 0) {
+        Name = FindName(Extra, T);
+        if (!Name)
+            Name = FindName(Asterisk, T);
+    }
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Name || !Ctx)
+        return;
+    auto Aggregate = std::make_unique<TSQLExpressionAggregate>(Ctx);
+    Aggregate->Name.reset(Ctx->MakeQualifiedName(*Name));
+    Aggregate->Quantifier = static_cast<std::uint8_t>(std::max(Quantifier, 0));
+    SetAggregate(std::move(Aggregate));
+}
+
+void TvqSelectItem::SetAggregateText(const QString &Text)
+{
+    vqInUpdate(FSelectList, [&] {
+        SetAggregateByText(Text);
+        if (IsAggregated() && !FSelectList->HasGrouping()) {
+            for (int I = 0; I < FSelectList->GetCount(); ++I) {
+                TvqSelectItem *Row = FSelectList->GetItem(I);
+                Row->FGrouping = Row->CanGroup() && Row->FOutput && !Row->IsAggregated();
+            }
+        } else if (!IsAggregated() && FSelectList->HasGrouping() && FOutput && CanGroup()) {
+            FGrouping = true;
+        }
+        TvqQueryBuilder *Builder = FSelectList->Builder();
+        if (FOutput && FExpression && CanHaveAlias() && ResultName().isEmpty() && Builder &&
+            Builder->SelectListOptions() &&
+            Builder->SelectListOptions()->CreateColumnAliasesForUnnamedColumns())
+            MakeAutoAlias();
+        Changed();
+    });
+}
+
+void TvqSelectItem::MakeAutoAlias()
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Ctx)
+        return;
+    QString Base;
+    if (TSQLExpressionItem *E = ExpressionItem()) {
+        TastNodeList References;
+        if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(E))
+            References.append(Column);
+        else
+            E->CollectColumnReferences(References);
+        if (References.size() == 1)
+            if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(References.first()))
+                Base = Column->GetSQL(Ctx->UnquotedSQLBuilder()).section(u'.', -1);
+    }
+    const int Start = Base.isEmpty() ? 1 : 0;
+    if (Base.isEmpty())
+        Base = QStringLiteral("Column");
+    if (FAggregate)
+        Base = AggregateName(FAggregate.get(), Ctx) + u'_' + Base;
+    SetAliasInternal(FSelectList->MakeUniqueAlias(Base, Start));
+}
+
+void TvqSelectItem::NormalizeAggregate()
+{
+    auto *Call = dynamic_cast<TSQLExpressionAggregate *>(ExpressionItem());
+    // An ordered aggregate (ListAgg(x Order By y)) stays one expression: the cell has no place for its order.
+    if (Call && !Call->Ordering && !FGrouping &&
+        ((FConditionType == 0 && FCriteria.empty()) || FConditionType == 2)) {
+        std::unique_ptr<TastNode> Argument(Call->Argument.release().release());
+        if (!Argument)
+            Argument = std::make_unique<TSQLSelectItemAllColumns>(FSelectList->Context());
+        FAggregate.reset(static_cast<TSQLExpressionAggregate *>(FExpression.release()));
+        FExpression = std::move(Argument);
+    }
+    if (FConditionType == 0)
+        FConditionType = IsAggregated() ? 2 : 1;
+}
