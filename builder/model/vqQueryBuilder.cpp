@@ -645,3 +645,13 @@ void TvqQueryBuilder::AppearanceChanged(TObject *Sender)
     if (!FDestroying && FRootQuery)
         FRootQuery->ApplyOptionsToControls();
 }
+
+void TvqQueryBuilder::DoUserMessage(int ID)
+{
+    static const char *const Keys[] = {"vqQBColumnNameAlreadyUsed", "vqQBDeletingAliasCauseConflict",
+                                       "vqQBSelectingExpressionCauseConflict"};
+    if (ID < 0 || ID > 2)
+        throw Exception(QStringLiteral("Unknown user message ID: ") + QString::number(ID));
+    if (OnUserMessage)
+        OnUserMessage(this, ID, vqLocalizedMessage(Keys[ID]));
+}

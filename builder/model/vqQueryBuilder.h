@@ -203,6 +203,10 @@ public:
     // caller that asks for a deletion means it.
     std::function<bool(TvqQueryBuilder *, const QString &Question)> OnConfirm;
     bool Confirm(const QString &Question) { return !OnConfirm || OnConfirm(this, Question); }
+    // Tells the user of a column name conflict: ID 0 a typed alias is taken, 1 a deleted alias left two
+    // columns of one name, 2 a new column did. The control shows a warning when no handler is set.
+    std::function<void(TvqQueryBuilder *, int ID, const QString &Text)> OnUserMessage;
+    void DoUserMessage(int ID);
     // Set by the control: makes node controls, and runs the dialect's properties dialog registered under
     // FormClass for a node (True: the user confirmed).
     std::function<TvqNodeControl *(TvqQueryBuilderControlOwner *, int Index)> CreateNodeControlHandler;

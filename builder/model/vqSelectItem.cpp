@@ -144,14 +144,6 @@ QString TvqSelectItem::GetAliasText() const
     return FAlias->Name->GetSQL(Ctx->UnquotedSQLBuilder());
 }
 
-void TvqSelectItem::SetAliasText(const QString &Text)
-{
-    if (Text.trimmed() == GetAliasText())
-        return;
-    SetAliasInternal(Text.trimmed());
-    Changed();
-}
-
 void TvqSelectItem::SetAliasInternal(const QString &Text)
 {
     TvqBaseSQLContext *Ctx = FSelectList->Context();
@@ -411,8 +403,9 @@ void TvqSelectItem::EditOutput(bool Value)
     if (Value && !CanOutput())
         throw Exception(QStringLiteral("This expression is not selectable"));
     FOutput = Value;
-    if (FOutput && CanGroup() && FSelectList->HasGrouping())
+    if (FOutput && CanGroup() && FSelectList->HasGrouping() && !IsAggregated())
         FGrouping = true;
+    ApplyAliasRules(2);
     Changed();
 }
 

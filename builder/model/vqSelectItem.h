@@ -45,6 +45,11 @@ public:
     // The grid's cells. Setters change their own field and mark the list changed when something did.
     QString GetExpressionText() const;
     void SetExpressionText(const QString &Text);
+    // The Expression cell as typed: a new row is shown, a grouped list groups it, a hidden condition row
+    // gets "=TRUE" in the criteria columns in use, and a clashing column name is resolved or reported.
+    void EditExpressionText(const QString &Text);
+    // Some other output row gives one of this output row's result names.
+    bool HasNamingConflict() const;
     QString GetAliasText() const;
     void SetAliasText(const QString &Text);
     void SetOutput(bool Value);
@@ -76,6 +81,8 @@ public:
     void NormalizeAggregate();
     // Gives the row a free alias made of its field or column name ("Column" else), after the aggregate.
     void MakeAutoAlias();
+    // After an expression or output edit: an automatic alias for a clashing or unnamed column.
+    void ApplyAliasRules(int MessageID);
     // Frees expression, alias and sort; Output and the aggregate are kept.
     void Clear();
 

@@ -165,14 +165,18 @@ void TvqSelectItem::MakeAutoAlias()
         return;
     QString Base;
     if (TSQLExpressionItem *E = ExpressionItem()) {
-        TastNodeList References;
-        if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(E))
-            References.append(Column);
-        else
-            E->CollectColumnReferences(References);
-        if (References.size() == 1)
-            if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(References.first()))
-                Base = Column->GetSQL(Ctx->UnquotedSQLBuilder()).section(u'.', -1);
+        TastNodeList Nodes;
+        E->GetAllChildren(Nodes);
+        Nodes.prepend(E);
+        TSQLExpressionColumn *Only = nullptr;
+        int Count = 0;
+        for (TastNodeBase *Node : Nodes)
+            if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(Node)) {
+                Only = Column;
+                ++Count;
+            }
+        if (Count == 1)
+            Base = Only->GetSQL(Ctx->UnquotedSQLBuilder()).section(u'.', -1);
     }
     const int Start = Base.isEmpty() ? 1 : 0;
     if (Base.isEmpty())

@@ -60,6 +60,8 @@ public:
     bool AliasExists(const QString &Identifier) const;
     bool IsColumnNameFree(const QString &Identifier, const TvqSelectItem *Except) const;
     QString MakeUniqueAlias(const QString &Text, int Start) const;
+    // Every output row whose alias clashes with another column gets an automatic alias.
+    void ResolveNamingConflicts();
 
     // Condition-type sets: bit 0 type 0 (unassigned while loading), bit 1 Where, bit 2 Having.
     int GetCriteriaColumnCountFor(int Types);

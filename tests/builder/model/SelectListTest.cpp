@@ -2,6 +2,8 @@
 // statement give the expected SQL; loading select items, GROUP BY and ORDER BY into rows and building
 // them back gives the same text.
 #include "ModelFixture.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
@@ -57,6 +59,8 @@ protected:
             Row->SetGroupingTypeText(Text);
         } else if (Column == QStringLiteral("show")) {
             Row->EditOutput(Text.trimmed() == QStringLiteral("1"));
+        } else if (Column == QStringLiteral("typed")) {
+            Row->EditExpressionText(Text);
         } else if (Column == QStringLiteral("aggregate")) {
             Row->SetAggregateText(Text);
         } else if (Column == QStringLiteral("type")) {
@@ -76,10 +80,19 @@ TEST_F(SelectList, EditScripts)
         // An equal text would be taken as no change and keep the last entry's edits.
         Builder->ClearQuery();
         Builder->SetSQL(E.Sql);
+        QStringList Messages;
+        Builder->OnUserMessage = [&](TvqQueryBuilder *, int ID, const QString &Text) {
+            EXPECT_FALSE(Text.isEmpty());
+            Messages.append(QString::number(ID));
+        };
+        Builder->SelectListOptions()->SetResolveColumnNamingConflictsAutomatically(
+            E.Value(QStringLiteral("resolve")) == QStringLiteral("1"));
         for (const auto &[Field, Value] : E.Fields)
             if (Field == QStringLiteral("edit"))
                 Edit(Value);
         EXPECT_EQ(Sql(), E.Expect.toStdString());
+        EXPECT_EQ(Messages.join(u' ').toStdString(), E.Value(QStringLiteral("messages")).toStdString());
+        Builder->OnUserMessage = nullptr;
         const QString Cell = E.Value(QStringLiteral("cell"));
         if (!Cell.isEmpty()) {
             const QStringList Parts = Cell.split(u'|');
@@ -175,6 +188,12 @@ TEST_F(SelectList, UniqueAliasesSkipResultNamesAndAliases)
     EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("Column"), 1).toStdString(), "Column2");
     EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("a"), 0).toStdString(), "a1");
     EXPECT_EQ(List()->MakeUniqueAlias(QStringLiteral("y"), 0).toStdString(), "y");
+
+    // Only an alias that clashes is replaced, by a free one made of its own column.
+    Builder->SetSQL(QStringLiteral("SELECT a, b AS a, c AS x FROM t"));
+    EXPECT_TRUE(List()->GetItem(1)->HasNamingConflict());
+    List()->ResolveNamingConflicts();
+    EXPECT_EQ(Sql(), "Select a, b As b1, c As x From t");
 }
 
 } // namespace
