@@ -118,6 +118,7 @@ void TvqSelectItem::SetExpressionText(const QString &Text)
     }
     DropSortExpression();
     SetFromASTNode(std::move(Node), true);
+    KeepAggregateAllowed();
 }
 
 void TvqSelectItem::SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind)

@@ -128,6 +128,9 @@ private:
     void DropSortExpression();
     void CompactCriteria();
     // The dialect's aggregate names: extra, DISTINCT-capable, asterisk (for a * / t.* row only the last).
+    // After a new expression: an aggregate it cannot take goes, one without DISTINCT form loses its
+    // quantifier.
+    void KeepAggregateAllowed();
     void GetAggregateLists(QStringList &Extra, QStringList &Distinct, QStringList &Asterisk) const;
     std::unique_ptr<TSQLExpressionItem> MakeStringComparison(const QString &Operator,
                                                              const QString &Value) const;

@@ -70,6 +70,22 @@ void TvqSelectItem::GetAggregateLists(QStringList &Extra, QStringList &Distinct,
     Provider->GetAggregateFunctions(Distinct);
 }
 
+void TvqSelectItem::KeepAggregateAllowed()
+{
+    const QString Name = AggregateName(FAggregate.get(), FSelectList->Context());
+    if (Name.isEmpty())
+        return;
+    QStringList Extra, Distinct, Asterisk;
+    GetAggregateLists(Extra, Distinct, Asterisk);
+    if (FindName(Distinct, Name))
+        return;
+    if (FindName(Extra, Name) || FindName(Asterisk, Name))
+        FAggregate->Quantifier = 0;
+    else
+        FAggregate.reset();
+    Changed();
+}
+
 QStringList TvqSelectItem::GetAggregateNames() const
 {
     QStringList Extra, Distinct, Asterisk;
