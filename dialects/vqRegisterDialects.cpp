@@ -1,5 +1,6 @@
 #include "dialects/vqRegisterDialects.h"
 
+#include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
@@ -15,5 +16,6 @@ void RegisterSyntaxProviders()
     RegisterPgSQLSyntaxProvider();
     RegisterMySQLSyntaxProvider();
     RegisterMSSQLSyntaxProvider();
+    RegisterSQL2003SyntaxProvider();
     RegisterSQL92SyntaxProvider();
 }

@@ -72,16 +72,31 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanPrimary()
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, SearchCondition());
         R.Skip();
     } else if (d == 2) {
-        R.Skip(2);
-        auto exists = std::make_unique<TSQLExpressionExists>(C);
-        exists->Statement.reset(Subquery());
-        R.Skip();
-        e = std::move(exists);
+        e = ExistsPredicate();
     } else {
+        e = Predicate();
+    }
+    R.Leave(G.BooleanPrimary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ExistsPredicate()
+{
+    R.Skip(2);
+    auto exists = std::make_unique<TSQLExpressionExists>(C);
+    exists->Statement.reset(Subquery());
+    R.Skip();
+    return exists;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Predicate()
+{
+    std::unique_ptr<TSQLExpressionItem> e;
+    {
         // The left operand is missing only in criterion mode.
         std::unique_ptr<TSQLExpressionItem> left;
         if (R.Decision() == 1)
-            left = Expression();
+            left = PredicateValue();
         switch (R.Decision()) {
         case 0: {
             R.Skip();
@@ -97,7 +112,7 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanPrimary()
             if (R.Decision() == 0) {
                 auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
                     C, std::move(left), std::move(op));
-                comparison->Right.reset(Expression());
+                comparison->Right.reset(PredicateValue());
                 e = std::move(comparison);
             } else {
                 e = QuantifiedSubquery(std::move(left), std::move(op));
@@ -125,10 +140,10 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanPrimary()
             }
             R.Skip();
             like->Keyword = QStringLiteral("Like");
-            like->Pattern.reset(Expression());
+            like->Pattern.reset(PredicateValue());
             if (R.Decision() == 1) {
                 R.Skip();
-                like->Escape.reset(Expression());
+                like->Escape.reset(PredicateValue());
             }
             e = std::move(like);
             break;
@@ -141,9 +156,9 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanPrimary()
                 between->Negated = true;
             }
             R.Skip();
-            between->Low.reset(Expression());
+            between->Low.reset(PredicateValue());
             R.Skip();
-            between->High.reset(Expression());
+            between->High.reset(PredicateValue());
             e = std::move(between);
             break;
         }
@@ -172,8 +187,12 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanPrimary()
         }
         }
     }
-    R.Leave(G.BooleanPrimary);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PredicateValue()
+{
+    return Expression();
 }
 
 std::unique_ptr<TSQLOperator> UNIVERSALTreeBuilder::ComparisonOperator()

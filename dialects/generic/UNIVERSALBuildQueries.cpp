@@ -35,6 +35,7 @@ std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
 {
     R.Enter(G.TableReference);
     std::unique_ptr<TSQLFromSource> source;
+    bool derived = false;
     switch (R.Decision()) {
     case 0:
         R.Skip();
@@ -50,6 +51,7 @@ std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
             query->Statement.reset(Subquery());
             R.Skip();
             source = std::move(query);
+            derived = true;
         }
         break;
     case 1: {
@@ -70,9 +72,13 @@ std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
     }
     if (R.Decision() == 1)
         source->Alias.reset(Correlation());
+    if (derived)
+        DerivedColumnAliases(*source);
     R.Leave(G.TableReference);
     return source;
 }
+
+void UNIVERSALTreeBuilder::DerivedColumnAliases(TSQLFromSource &) {}
 
 std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::JoinPart()
 {

@@ -55,17 +55,17 @@ public:
 
     // Names, literals and data types.
     virtual std::unique_ptr<TastTokenIdentifier> Name();
-    std::unique_ptr<TastTokenString> StringLiteral();
+    virtual std::unique_ptr<TastTokenString> StringLiteral();
     std::unique_ptr<TSQLDatabaseObject> ObjectName();
     std::unique_ptr<TSQLObjectColumn> ColumnReference();
     std::unique_ptr<TSQLQualifiedName> QualifiedName();
     std::unique_ptr<TSQLTypeUser> DomainName();
     virtual std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
     virtual std::unique_ptr<TSQLExpressionConstant> Literal();
-    std::unique_ptr<TSQLType> DataType();
+    virtual std::unique_ptr<TSQLType> DataType();
 
     // Value expressions and function calls.
-    std::unique_ptr<TSQLExpressionItem> Expression();
+    virtual std::unique_ptr<TSQLExpressionItem> Expression();
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
@@ -81,10 +81,10 @@ public:
     std::unique_ptr<TSQLExpressionItem> CastExpression();
 
     // Search conditions and predicates.
-    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    virtual std::unique_ptr<TSQLExpressionItem> SearchCondition();
     std::unique_ptr<TSQLExpressionItem> BooleanTerm();
     std::unique_ptr<TSQLExpressionItem> BooleanFactor();
-    std::unique_ptr<TSQLExpressionItem> BooleanPrimary();
+    virtual std::unique_ptr<TSQLExpressionItem> BooleanPrimary();
     std::unique_ptr<TSQLOperator> ComparisonOperator();
     std::unique_ptr<TSQLExpressionItem> QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Left,
                                                            std::unique_ptr<TSQLOperator> Operator);
@@ -92,12 +92,12 @@ public:
     // FROM clause and joins.
     std::unique_ptr<TSQLFromClause> FromClause();
     void TableReferenceList(TSQLFromGroup &Group);
-    std::unique_ptr<TSQLFromSource> TableReference();
+    virtual std::unique_ptr<TSQLFromSource> TableReference();
     std::unique_ptr<TSQLFromSource> JoinPart();
     std::unique_ptr<TSQLAliasObjectAlias> Correlation();
 
     // Query expressions and the select list.
-    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    virtual std::unique_ptr<TSQLSelectStatement> SelectStatement();
     std::unique_ptr<TSQLSubSelectStatement> Subquery();
     void QueryExpression(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSubQueryExpression> QueryPrimary();
@@ -108,7 +108,7 @@ public:
     void AliasName(TSQLAliasExpression &Alias);
     std::unique_ptr<TSQLGroupByList> GroupByClause();
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
-    std::unique_ptr<TSQLOrderByItem> SortSpecification();
+    virtual std::unique_ptr<TSQLOrderByItem> SortSpecification();
 
 protected:
     // Builders over grammar G, which declares the shared productions; BuiltinSpellings are the names
@@ -120,6 +120,15 @@ protected:
     virtual void AggregateNameRead(TSQLQualifiedName &Name);
     // The first argument of a non-empty argument-list.
     virtual std::unique_ptr<TSQLExpressionItem> FirstArgument();
+    // The alternatives of boolean-primary the dialects share, each read from after its decision:
+    // EXISTS "(" subquery ")", and predicate-operand predicate-tail.
+    std::unique_ptr<TSQLExpressionItem> ExistsPredicate();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    // An operand of a predicate (comparison, LIKE, BETWEEN): an expression, or a narrower production
+    // where expression takes in conditions.
+    virtual std::unique_ptr<TSQLExpressionItem> PredicateValue();
+    // What follows a derived table's correlation in dialects that have more there; nothing by default.
+    virtual void DerivedColumnAliases(TSQLFromSource &Source);
     // Primary forms the dialects share, each read from after its decision.
     std::unique_ptr<TSQLExpressionItem> BracketedExpression();
     std::unique_ptr<TSQLExpressionItem> ColumnExpression();

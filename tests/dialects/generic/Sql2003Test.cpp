@@ -5,6 +5,9 @@
 #include "dialects/generic/SQL2003Grammar.h"
 #include "dialects/generic/SQL2003Scanner.h"
 #include "dialects/generic/SQL2003Tokens.h"
+#include "dialects/generic/vqSQL2003SyntaxProvider.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <QSet>
@@ -108,4 +111,77 @@ TEST(Sql2003Grammar, NestedBracketsStayOnePath)
     // Deeper than the engine allows: a syntax error, not a crash.
     const QString deep = QString(1000, QChar('(')) + QStringLiteral("a") + QString(1000, QChar(')'));
     EXPECT_THROW(Recognize(deep, Sql2003Grammar().Expression, true), EvqSQLError);
+}
+
+namespace {
+
+struct TreeFixture
+{
+    TvqSQL2003SyntaxProvider Provider;
+    TvqBaseSQLContext Context;
+    TreeFixture() { Context.SetSyntaxProvider(&Provider); }
+};
+
+} // namespace
+
+TEST(Sql2003Trees, RegeneratedTextIsStable)
+{
+    TreeFixture f;
+    ExpectRegeneratedCorpus(QStringLiteral("sql2003_regen.txt"), f.Context);
+}
+
+TEST(Sql2003Trees, ConstructsWithoutATreeAreRefusedAtTheirToken)
+{
+    TreeFixture f;
+    struct Case
+    {
+        const char *Sql;
+        const char *Message;
+    } cases[] = {
+        {"WITH q AS (SELECT 1) SELECT * FROM q", "Unexpected token \"WITH\" at line 1, pos 1"},
+        {"SELECT a FROM t WHERE (a, b) OVERLAPS (c, d)", "Unexpected token \"(\" at line 1, pos 23"},
+        {"SELECT CAST(a AS ROW(x INT)) FROM t", "Unexpected token \"ROW\" at line 1, pos 18"},
+        {"SELECT CAST(a AS NCHAR(2)) FROM t", "Unexpected token \"NCHAR\" at line 1, pos 18"},
+        {"SELECT INTERVAL '1' DAY FROM t", "Unexpected token \"INTERVAL\" at line 1, pos 8"},
+        {"SELECT * FROM (SELECT 1) q (a)", "Unexpected token \"(\" at line 1, pos 28"},
+        {"SELECT a FROM t WHERE a = 1 /* open", "Unexpected token \"/*\" at line 1, pos 29"}};
+    for (const Case &c : cases) {
+        try {
+            f.Context.ParseSelectStatement(QString::fromUtf8(c.Sql));
+            ADD_FAILURE() << c.Sql << " parsed";
+        } catch (const EvqSQLError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.Message)))
+                << c.Sql << ": " << e.what();
+        }
+    }
+}
+
+TEST(Sql2003Provider, Answers)
+{
+    TvqSQL2003SyntaxProvider p;
+    EXPECT_EQ(p.GetDescription().toStdString(), "ANSI SQL2003");
+    EXPECT_FALSE(p.UseInformationSchema());
+    EXPECT_TRUE(p.AllowsConditionsAsValues());
+    EXPECT_TRUE(p.SupportsNullsOrdering());
+    QStringList names;
+    p.GetBuiltinFunctionNames(names);
+    ASSERT_EQ(names.size(), 31);
+    EXPECT_EQ(names.first().toStdString(), "Position");
+    EXPECT_EQ(names.last().toStdString(), "Set");
+    QStringList unions;
+    p.GetUnionOperators(unions);
+    EXPECT_EQ(unions.join(QLatin1Char(',')).toStdString(), "Union,Union All,Except,Intersect");
+    EXPECT_FALSE(p.IsSizelessType(QStringLiteral("National Character")));
+    EXPECT_TRUE(p.IsSizelessType(QStringLiteral("varchar2")));
+
+    TvqSQL2003SyntaxProvider source;
+    source.SetUseInformationSchema(true);
+    TvqSQL2003SyntaxProvider copy;
+    copy.Assign(&source);
+    EXPECT_TRUE(copy.UseInformationSchema());
+    TvqSQL92SyntaxProvider other;
+    other.SetUseInformationSchema(true);
+    TvqSQL2003SyntaxProvider fromOther;
+    fromOther.Assign(&other);
+    EXPECT_FALSE(fromOther.UseInformationSchema());
 }

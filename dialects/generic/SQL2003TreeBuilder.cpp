@@ -1,0 +1,510 @@
+#include "dialects/generic/SQL2003TreeBuilder.h"
+
+#include "dialects/generic/SQL2003Grammar.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+namespace {
+
+// Space kind of literal, type and EXTRACT tokens.
+constexpr int kSpace = 2;
+
+// builtin-function-name's alternatives, in order.
+const char *const kBuiltinSpellings[] = {"Position",
+                                         "Char_Length",
+                                         "Character_Length",
+                                         "Octet_Length",
+                                         "Extract",
+                                         "Cardinality",
+                                         "Abs",
+                                         "Mod",
+                                         "Ln",
+                                         "Exp",
+                                         "Power",
+                                         "SqRt",
+                                         "Floor",
+                                         "Ceil",
+                                         "Ceiling",
+                                         "Width_Bucket",
+                                         "SubString",
+                                         "Upper",
+                                         "Lower",
+                                         "Convert",
+                                         "Translate",
+                                         "Trim",
+                                         "Overlay",
+                                         "Normalize",
+                                         "Current_Time",
+                                         "LocalTime",
+                                         "Current_Timestamp",
+                                         "LocalTimestamp",
+                                         "NullIf",
+                                         "Coalesce",
+                                         "Set"};
+
+// literal (11) to (13), written as built-in names.
+const char *const kSessionBuiltins[] = {"Current_Default_Transform_Group", "Current_Path", "Current_Role"};
+// literal (15) to (23).
+const char *const kValueBuiltins[] = {"Current_User", "Session_User", "System_User",
+                                      "User",         "Value",        "Current_Timestamp",
+                                      "Current_Date", "Current_Time", "LocalTimestamp"};
+
+} // namespace
+
+SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
+    : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kBuiltinSpellings), G03(Sql2003Grammar())
+{
+    FKeepWrittenCalls = true;
+}
+
+void SQL2003TreeBuilder::Unsupported(const char *What)
+{
+    throw EvqSQLError::CreateFromToken(
+        QStringLiteral("%1 is not supported by the SQL:2003 parser").arg(QString::fromLatin1(What)),
+        R.Token());
+}
+
+std::unique_ptr<TastTokenIdentifier> SQL2003TreeBuilder::Name()
+{
+    R.Enter(G.Name);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0:
+        name = PlainIdentifier();
+        break;
+    case 1:
+        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
+        break;
+    default:
+        name = KeywordIdentifier();
+        break;
+    }
+    R.Leave(G.Name);
+    return name;
+}
+
+std::unique_ptr<TastTokenString> SQL2003TreeBuilder::StringLiteral()
+{
+    R.Enter(G.StringLiteral);
+    R.Decision();
+    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
+    R.Leave(G.StringLiteral);
+    return s;
+}
+
+std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
+{
+    static const char *const typed[] = {"Date", "Time", "Timestamp"};
+    static const char *const truth[] = {"True", "False", "Unknown"};
+    R.Enter(G.Literal);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    const int d = R.Decision();
+    if (d == 0 || d == 1) {
+        constant->AddNumber(R.TokenText());
+    } else if (d == 2) {
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Null"));
+    } else if (d == 3) {
+        constant->Add(StringLiteral());
+    } else if (d <= 6) {
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(typed[d - 4]));
+        constant->AddSpace(kSpace);
+        constant->Add(StringLiteral());
+    } else if (d == 7) {
+        R.Enter(G03.IntervalLiteral);
+        Unsupported("An interval literal");
+    } else if (d <= 10) {
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(truth[d - 8]));
+    } else if (d <= 13) {
+        R.Skip();
+        constant->AddBuiltin(QString::fromLatin1(kSessionBuiltins[d - 11]));
+    } else if (d == 14) {
+        Unsupported("CURRENT_TRANSFORM_GROUP_FOR_TYPE");
+    } else {
+        R.Skip();
+        constant->AddBuiltin(QString::fromLatin1(kValueBuiltins[d - 15]));
+    }
+    R.Leave(G.Literal);
+    return constant;
+}
+
+std::unique_ptr<TSQLType> SQL2003TreeBuilder::DataType()
+{
+    R.Enter(G.DataType);
+    if (R.Decision() == 0) {
+        std::unique_ptr<TSQLType> type = DomainName();
+        R.Leave(G.DataType);
+        return type;
+    }
+    switch (R.Decision()) {
+    case 1:
+        R.Enter(G03.RowType);
+        Unsupported("A ROW type");
+    case 2:
+        R.Enter(G03.ReferenceType);
+        Unsupported("A REF type");
+    default:
+        break;
+    }
+    auto type = std::make_unique<TSQLTypeStandard>(C);
+    PredefinedType(*type->Tokens.reset(std::make_unique<TastNodeWithList>(C)));
+    R.Leave(G.DataType);
+    return type;
+}
+
+void SQL2003TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
+{
+    switch (R.Decision()) {
+    case 0:
+        CharacterStringType(Tokens);
+        if (R.Decision() == 1)
+            Unsupported("CHARACTER SET");
+        if (R.Decision() == 1) {
+            R.Enter(G03.CollateClause);
+            Unsupported("COLLATE");
+        }
+        break;
+    case 1:
+        R.Enter(G03.NationalCharacterStringType);
+        R.Decision();
+        Unsupported("A national character type");
+    case 2:
+        R.Enter(G03.BinaryLargeObjectStringType);
+        R.Decision();
+        Unsupported("A binary large object type");
+    case 3:
+        NumericType(Tokens);
+        break;
+    case 4:
+        R.Enter(G03.BooleanType);
+        R.Skip();
+        Tokens.AddKeyword(QStringLiteral("Boolean"), false, kSpace);
+        R.Leave(G03.BooleanType);
+        break;
+    case 5:
+        DatetimeType(Tokens);
+        break;
+    default:
+        R.Enter(G03.IntervalType);
+        Unsupported("An interval type");
+    }
+}
+
+void SQL2003TreeBuilder::CharacterStringType(TastNodeWithList &Tokens)
+{
+    static const char *const words[] = {"Character", "Char"};
+    auto keyword = [&](const char *Text) { Tokens.AddKeyword(QString::fromLatin1(Text), false, kSpace); };
+    auto length = [&]() {
+        R.Skip();
+        Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
+        CharacterLength(Tokens);
+        R.Skip();
+        Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
+    };
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+    case 1:
+        R.Skip();
+        keyword(words[d]);
+        if (R.Decision() == 1)
+            length();
+        break;
+    case 2:
+    case 3:
+        R.Skip(2);
+        keyword(words[d - 2]);
+        Tokens.AddSpace(kSpace);
+        keyword("Varying");
+        length();
+        break;
+    case 4:
+        R.Skip();
+        keyword("VarChar");
+        length();
+        break;
+    default:
+        R.Enter(G03.CharacterLargeObjectType);
+        R.Decision();
+        Unsupported("A character large object type");
+    }
+}
+
+void SQL2003TreeBuilder::CharacterLength(TastNodeWithList &Tokens)
+{
+    R.Enter(G03.CharacterLength);
+    Tokens.AddNumber(R.TokenText(), false, kSpace);
+    if (R.Decision() == 1) {
+        R.Enter(G03.CharLengthUnits);
+        Tokens.AddSpace(kSpace);
+        Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "Characters" : "Octets"), false, kSpace);
+        R.Skip();
+        R.Leave(G03.CharLengthUnits);
+    }
+    R.Leave(G03.CharacterLength);
+}
+
+void SQL2003TreeBuilder::OptionalPrecisionAndScale(TastNodeWithList &Tokens)
+{
+    if (R.Decision() != 1)
+        return;
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
+    Tokens.AddNumber(R.TokenText(), false, kSpace);
+    if (R.Decision() == 1) {
+        R.Skip();
+        Tokens.AppendSymbol(QStringLiteral(","), false, kSpace);
+        Tokens.AddSpace(kSpace);
+        Tokens.AddNumber(R.TokenText(), false, kSpace);
+    }
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
+}
+
+void SQL2003TreeBuilder::NumericType(TastNodeWithList &Tokens)
+{
+    static const char *const exact[] = {"Numeric", "Decimal", "Dec", "SmallInt", "Integer", "Int", "BigInt"};
+    R.Enter(G03.NumericType);
+    if (R.Decision() == 0) {
+        R.Enter(G03.ExactNumericType);
+        const int d = R.Decision();
+        R.Skip();
+        Tokens.AddKeyword(QString::fromLatin1(exact[d]), false, kSpace);
+        if (d <= 2)
+            OptionalPrecisionAndScale(Tokens);
+        R.Leave(G03.ExactNumericType);
+    } else {
+        R.Enter(G03.ApproximateNumericType);
+        switch (R.Decision()) {
+        case 0:
+            R.Skip();
+            Tokens.AddKeyword(QStringLiteral("Float"), false, kSpace);
+            OptionalLength(Tokens);
+            break;
+        case 1:
+            R.Skip();
+            Tokens.AddKeyword(QStringLiteral("Real"), false, kSpace);
+            break;
+        default:
+            R.Skip(2);
+            Tokens.AddKeyword(QStringLiteral("Double"), false, kSpace);
+            Tokens.AddSpace(kSpace);
+            Tokens.AddKeyword(QStringLiteral("Precision"), false, kSpace);
+            break;
+        }
+        R.Leave(G03.ApproximateNumericType);
+    }
+    R.Leave(G03.NumericType);
+}
+
+void SQL2003TreeBuilder::DatetimeType(TastNodeWithList &Tokens)
+{
+    static const char *const words[] = {"Date", "Time", "Timestamp"};
+    R.Enter(G03.DatetimeType);
+    const int d = R.Decision();
+    R.Skip();
+    Tokens.AddKeyword(QString::fromLatin1(words[d]), false, kSpace);
+    if (d > 0) {
+        OptionalLength(Tokens);
+        if (R.Decision() == 1) {
+            R.Enter(G03.WithOrWithoutTimeZone);
+            Tokens.AddSpace(kSpace);
+            Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "With" : "Without"), false, kSpace);
+            R.Skip(3);
+            Tokens.AddSpace(kSpace);
+            Tokens.AddKeyword(QStringLiteral("Time"), false, kSpace);
+            Tokens.AddSpace(kSpace);
+            Tokens.AddKeyword(QStringLiteral("Zone"), false, kSpace);
+            R.Leave(G03.WithOrWithoutTimeZone);
+        }
+    }
+    R.Leave(G03.DatetimeType);
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> first = BooleanTerm();
+    std::unique_ptr<TSQLExpressionOr> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<TSQLExpressionOr>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(BooleanTerm());
+    }
+    R.Leave(G.Expression);
+    if (chain)
+        return chain;
+    return first;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::SearchCondition()
+{
+    R.Enter(G.SearchCondition);
+    std::unique_ptr<TSQLExpressionItem> e = Expression();
+    R.Leave(G.SearchCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
+{
+    R.Enter(G.BooleanPrimary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        e = AdditiveExpression();
+        break;
+    case 1:
+        e = Predicate();
+        break;
+    case 2:
+        e = ExistsPredicate();
+        break;
+    default:
+        R.Enter(G03.OverlapsPredicate);
+        Unsupported("OVERLAPS");
+    }
+    R.Leave(G.BooleanPrimary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::PredicateValue()
+{
+    return AdditiveExpression();
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::PrimaryForm(int Decision)
+{
+    switch (Decision) {
+    case 0:
+        return BracketedExpression();
+    case 1:
+        return Literal();
+    case 2:
+        return ColumnExpression();
+    case 3:
+        return FunctionCall();
+    case 4:
+        return SubqueryExpression();
+    case 5:
+        return CaseExpression();
+    case 6:
+        return CastExpression();
+    case 7: {
+        R.Enter(G03.ExtractExpression);
+        std::unique_ptr<TSQLExpressionItem> e = ExtractCall();
+        R.Leave(G03.ExtractExpression);
+        return e;
+    }
+    case 8:
+        return SubstringExpression();
+    case 9:
+        return NumberedParameter();
+    default:
+        return NamedParameter();
+    }
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::ExtractCall()
+{
+    R.Enter(G03.ExtractCall);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    TastNodeWithList &t = *list;
+    node->Node.reset(std::move(list));
+    R.Skip(2);
+    t.AddBuiltin(QStringLiteral("Extract"), false, kSpace);
+    t.AppendSymbol(QStringLiteral("("), false, kSpace);
+    R.Enter(G03.ExtractField);
+    if (R.Decision() == 0) {
+        R.Enter(G03.DatetimeField);
+        if (R.Decision() == 0) {
+            NonSecondField(t);
+        } else {
+            R.Skip();
+            t.AddKeyword(QStringLiteral("Second"), false, kSpace);
+        }
+        R.Leave(G03.DatetimeField);
+    } else {
+        R.Enter(G03.TimeZoneField);
+        t.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute"), false,
+                     kSpace);
+        R.Skip();
+        R.Leave(G03.TimeZoneField);
+    }
+    R.Leave(G03.ExtractField);
+    t.AddSpace(kSpace);
+    R.Skip();
+    t.AddKeyword(QStringLiteral("From"), false, kSpace);
+    t.AddSpace(kSpace);
+    t.AddNode(Expression(), false, kSpace);
+    R.Skip();
+    t.AppendSymbol(QStringLiteral(")"), false, kSpace);
+    R.Leave(G03.ExtractCall);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::FirstArgument()
+{
+    return Expression();
+}
+
+void SQL2003TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+{
+    if (FSQLContext)
+        FSQLContext->NormalizeAggregateName(Name);
+}
+
+void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &)
+{
+    if (R.Decision() == 1)
+        Unsupported("A column alias list of a derived table");
+}
+
+std::unique_ptr<TSQLSelectStatement> SQL2003TreeBuilder::SelectStatement()
+{
+    R.Enter(G.SelectStatement);
+    if (R.Decision() == 1) {
+        R.Enter(G03.WithClause);
+        Unsupported("WITH");
+    }
+    auto statement = std::make_unique<TSQLSelectStatement>(C);
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    if (R.Decision() == 1)
+        R.Skip();
+    R.Leave(G.SelectStatement);
+    return statement;
+}
+
+std::unique_ptr<TSQLOrderByItem> SQL2003TreeBuilder::SortSpecification()
+{
+    R.Enter(G.SortSpecification);
+    auto item = std::make_unique<TSQLOrderByItem>(C);
+    item->Expression.reset(Expression());
+    if (R.Decision() == 1) {
+        item->Descending = R.Decision() == 1;
+        R.Skip();
+    }
+    if (R.Decision() == 1) {
+        R.Skip();
+        item->NullsOrder = static_cast<std::uint8_t>(R.Decision() == 0 ? 1 : 2);
+        R.Skip();
+    }
+    R.Leave(G.SortSpecification);
+    return item;
+}

@@ -1,0 +1,74 @@
+#include "dialects/generic/vqSQL2003SyntaxProvider.h"
+
+#include "dialects/generic/SQL2003Parser.h"
+#include "dialects/generic/SQL2003Scanner.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+TvqSQL2003SyntaxProvider::TvqSQL2003SyntaxProvider(TObject *Owner) : TvqSQL92SyntaxProvider(Owner) {}
+
+void TvqSQL2003SyntaxProvider::Assign(const TPersistent *Source)
+{
+    const bool keep = UseInformationSchema();
+    TvqSQL92SyntaxProvider::Assign(Source);
+    if (const auto *src = dynamic_cast<const TvqSQL2003SyntaxProvider *>(Source))
+        SetUseInformationSchema(src->UseInformationSchema());
+    else
+        SetUseInformationSchema(keep);
+}
+
+std::unique_ptr<TvqBaseScanner> TvqSQL2003SyntaxProvider::NewScanner() const
+{
+    return std::make_unique<SQL2003Scanner>();
+}
+
+std::unique_ptr<TvqBaseParser> TvqSQL2003SyntaxProvider::NewParser(TvqBaseScanner *Scanner,
+                                                                   TvqBaseSQLContext *Context) const
+{
+    return std::make_unique<SQL2003Parser>(Scanner, Context);
+}
+
+void TvqSQL2003SyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
+{
+    Names.clear();
+    for (const char *name : {"Position",
+                             "Char_Length",
+                             "Character_Length",
+                             "Octet_Length",
+                             "Extract",
+                             "Cardinality",
+                             "Abs",
+                             "Mod",
+                             "Ln",
+                             "Exp",
+                             "Power",
+                             "SqRt",
+                             "Floor",
+                             "Ceil",
+                             "Ceiling",
+                             "Width_Bucket",
+                             "SubString",
+                             "Upper",
+                             "Lower",
+                             "Convert",
+                             "Translate",
+                             "Trim",
+                             "Overlay",
+                             "Normalize",
+                             "Current_Time",
+                             "LocalTime",
+                             "Current_Timestamp",
+                             "LocalTimestamp",
+                             "NullIf",
+                             "Coalesce",
+                             "Set"})
+        Names.append(QLatin1String(name));
+}
+
+void RegisterSQL2003SyntaxProvider()
+{
+    TvqSyntaxProvidersList &list = GetSyntaxProvidersList();
+    if (list.FindByName(QStringLiteral("TvqSQL2003SyntaxProvider")))
+        return;
+    list.Register({QStringLiteral("TvqSQL2003SyntaxProvider"),
+                   [] { return std::unique_ptr<TvqBaseSyntaxProvider>(new TvqSQL2003SyntaxProvider()); }});
+}
