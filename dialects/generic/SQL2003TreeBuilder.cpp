@@ -177,7 +177,10 @@ void SQL2003TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
         break;
     case 1:
         R.Enter(G03.NationalCharacterStringType);
-        R.Decision();
+        if (R.Decision() == 6) {
+            R.Enter(G03.NationalCharacterLargeObjectType);
+            R.Decision();
+        }
         Unsupported("A national character type");
     case 2:
         R.Enter(G03.BinaryLargeObjectStringType);
