@@ -18,39 +18,6 @@ namespace {
 // Space kind of literal, type and EXTRACT tokens.
 constexpr int kSpace = 2;
 
-// builtin-function-name's alternatives, in order.
-const char *const kBuiltinSpellings[] = {"Position",
-                                         "Char_Length",
-                                         "Character_Length",
-                                         "Octet_Length",
-                                         "Extract",
-                                         "Cardinality",
-                                         "Abs",
-                                         "Mod",
-                                         "Ln",
-                                         "Exp",
-                                         "Power",
-                                         "SqRt",
-                                         "Floor",
-                                         "Ceil",
-                                         "Ceiling",
-                                         "Width_Bucket",
-                                         "SubString",
-                                         "Upper",
-                                         "Lower",
-                                         "Convert",
-                                         "Translate",
-                                         "Trim",
-                                         "Overlay",
-                                         "Normalize",
-                                         "Current_Time",
-                                         "LocalTime",
-                                         "Current_Timestamp",
-                                         "LocalTimestamp",
-                                         "NullIf",
-                                         "Coalesce",
-                                         "Set"};
-
 // literal (11) to (13), written as built-in names.
 const char *const kSessionBuiltins[] = {"Current_Default_Transform_Group", "Current_Path", "Current_Role"};
 // literal (15) to (23).
@@ -60,8 +27,40 @@ const char *const kValueBuiltins[] = {"Current_User", "Session_User", "System_Us
 
 } // namespace
 
+const char *const kSQL2003BuiltinNames[kSQL2003BuiltinCount] = {"Position",
+                                                                "Char_Length",
+                                                                "Character_Length",
+                                                                "Octet_Length",
+                                                                "Extract",
+                                                                "Cardinality",
+                                                                "Abs",
+                                                                "Mod",
+                                                                "Ln",
+                                                                "Exp",
+                                                                "Power",
+                                                                "SqRt",
+                                                                "Floor",
+                                                                "Ceil",
+                                                                "Ceiling",
+                                                                "Width_Bucket",
+                                                                "SubString",
+                                                                "Upper",
+                                                                "Lower",
+                                                                "Convert",
+                                                                "Translate",
+                                                                "Trim",
+                                                                "Overlay",
+                                                                "Normalize",
+                                                                "Current_Time",
+                                                                "LocalTime",
+                                                                "Current_Timestamp",
+                                                                "LocalTimestamp",
+                                                                "NullIf",
+                                                                "Coalesce",
+                                                                "Set"};
+
 SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kBuiltinSpellings), G03(Sql2003Grammar())
+    : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames), G03(Sql2003Grammar())
 {
     FKeepWrittenCalls = true;
 }

@@ -10,6 +10,10 @@
 
 struct SQL2003Grammar;
 
+// builtin-function-name's alternatives in decision order: the names the tree writes and the provider lists.
+constexpr int kSQL2003BuiltinCount = 31;
+extern const char *const kSQL2003BuiltinNames[kSQL2003BuiltinCount];
+
 class SQL2003TreeBuilder : public UNIVERSALTreeBuilder
 {
 public:

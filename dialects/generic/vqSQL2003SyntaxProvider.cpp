@@ -2,6 +2,7 @@
 
 #include "dialects/generic/SQL2003Parser.h"
 #include "dialects/generic/SQL2003Scanner.h"
+#include "dialects/generic/SQL2003TreeBuilder.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
 TvqSQL2003SyntaxProvider::TvqSQL2003SyntaxProvider(TObject *Owner) : TvqSQL92SyntaxProvider(Owner) {}
@@ -30,37 +31,7 @@ std::unique_ptr<TvqBaseParser> TvqSQL2003SyntaxProvider::NewParser(TvqBaseScanne
 void TvqSQL2003SyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
 {
     Names.clear();
-    for (const char *name : {"Position",
-                             "Char_Length",
-                             "Character_Length",
-                             "Octet_Length",
-                             "Extract",
-                             "Cardinality",
-                             "Abs",
-                             "Mod",
-                             "Ln",
-                             "Exp",
-                             "Power",
-                             "SqRt",
-                             "Floor",
-                             "Ceil",
-                             "Ceiling",
-                             "Width_Bucket",
-                             "SubString",
-                             "Upper",
-                             "Lower",
-                             "Convert",
-                             "Translate",
-                             "Trim",
-                             "Overlay",
-                             "Normalize",
-                             "Current_Time",
-                             "LocalTime",
-                             "Current_Timestamp",
-                             "LocalTimestamp",
-                             "NullIf",
-                             "Coalesce",
-                             "Set"})
+    for (const char *name : kSQL2003BuiltinNames)
         Names.append(QLatin1String(name));
 }
 

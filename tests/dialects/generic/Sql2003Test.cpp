@@ -124,6 +124,12 @@ struct TreeFixture
 
 } // namespace
 
+TEST(Sql2003Trees, TreesOfTheCorpus)
+{
+    TreeFixture f;
+    ExpectTreeCorpus(QStringLiteral("sql2003_trees.txt"), f.Context);
+}
+
 TEST(Sql2003Trees, RegeneratedTextIsStable)
 {
     TreeFixture f;
