@@ -22,6 +22,9 @@ public:
     QString GetDescription() const override { return QStringLiteral("ANSI SQL2003"); }
 
 protected:
+    // Only the current database's views exist: they are read, filtered by the object's catalog,
+    // instead of a prefixed form that could only fail.
+    bool ReadsFieldsThroughCurrentViews() const override { return true; }
     std::unique_ptr<TvqBaseScanner> NewScanner() const override;
     std::unique_ptr<TvqBaseParser> NewParser(TvqBaseScanner *Scanner,
                                              TvqBaseSQLContext *Context) const override;

@@ -159,7 +159,12 @@ std::unique_ptr<TSQLQualifiedName> TvqSQL92SyntaxProvider::GetDefaultDatabaseNam
 
 QString TvqSQL92SyntaxProvider::FieldsQuery(const QString &DatabasePrefix)
 {
-    const QString &p = DatabasePrefix;
+    return FieldsQuery(DatabasePrefix, !DatabasePrefix.isEmpty());
+}
+
+QString TvqSQL92SyntaxProvider::FieldsQuery(const QString &ViewPrefix, bool ByCatalog)
+{
+    const QString &p = ViewPrefix;
     return QStringLiteral("select c.TABLE_CATALOG, c.TABLE_SCHEMA, c.TABLE_NAME, c.COLUMN_NAME, c.DATA_TYPE, "
                           "c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.IS_NULLABLE, c.COLUMN_DEFAULT, "
                           "ccu.COLUMN_NAME as PRIMARY_KEY from ") +
@@ -171,8 +176,7 @@ QString TvqSQL92SyntaxProvider::FieldsQuery(const QString &DatabasePrefix)
                "and \tccu.CONSTRAINT_CATALOG=tc.CONSTRAINT_CATALOG and tc.CONSTRAINT_TYPE='PRIMARY "
                "KEY') on c.TABLE_NAME=tc.TABLE_NAME and c.TABLE_SCHEMA=tc.TABLE_SCHEMA and "
                "c.TABLE_CATALOG=tc.TABLE_CATALOG and c.COLUMN_NAME=ccu.COLUMN_NAME ") +
-           (p.isEmpty() ? QString() : QStringLiteral("where c.TABLE_CATALOG=:CATALOG and ")) +
-           (p.isEmpty() ? QStringLiteral("where ") : QString()) +
+           (ByCatalog ? QStringLiteral("where c.TABLE_CATALOG=:CATALOG and ") : QStringLiteral("where ")) +
            QStringLiteral("c.TABLE_SCHEMA=:SCHEMA and c.TABLE_NAME=:TABLE order by c.ORDINAL_POSITION");
 }
 
@@ -184,12 +188,21 @@ void TvqSQL92SyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
     TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
     const QStringList database = NameParts(Object->Database());
     const QString prefix = database.isEmpty() ? QString() : env.QuoteName(database) + QLatin1Char('.');
-    for (const char *view : {"INFORMATION_SCHEMA.COLUMNS", "INFORMATION_SCHEMA.TABLE_CONSTRAINTS",
-                             "INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE"})
-        if (!env.ObjectExists(prefix + QLatin1String(view)))
+    auto viewsExist = [&env](const QString &Prefix) {
+        for (const char *view : {"INFORMATION_SCHEMA.COLUMNS", "INFORMATION_SCHEMA.TABLE_CONSTRAINTS",
+                                 "INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE"})
+            if (!env.ObjectExists(Prefix + QLatin1String(view)))
+                return false;
+        return true;
+    };
+    QString views = prefix;
+    if (!viewsExist(prefix)) {
+        if (prefix.isEmpty() || !ReadsFieldsThroughCurrentViews() || !viewsExist(QString()))
             return;
+        views.clear();
+    }
     TFieldsFetcher fetcher(env);
-    fetcher.SQL = FieldsQuery(prefix);
+    fetcher.SQL = FieldsQuery(views, !database.isEmpty());
     if (!database.isEmpty())
         fetcher.Params.emplace_back(QStringLiteral("CATALOG"), database.join(QLatin1Char('.')));
     fetcher.Params.emplace_back(QStringLiteral("SCHEMA"),

@@ -56,8 +56,13 @@ public:
     // are the bound values :SCHEMA, :TABLE and :CATALOG. DatabasePrefix is the database written as
     // quoted SQL followed by ".", or empty for the current one.
     static QString FieldsQuery(const QString &DatabasePrefix);
+    // The same over the views ViewPrefix names, with the :CATALOG condition when ByCatalog is set.
+    static QString FieldsQuery(const QString &ViewPrefix, bool ByCatalog);
 
 protected:
+    // Whether the fields of an object in another database are read from the current database's
+    // INFORMATION_SCHEMA views (filtered by catalog) when that database has no such views of its own.
+    virtual bool ReadsFieldsThroughCurrentViews() const { return false; }
     std::unique_ptr<TvqBaseScanner> NewScanner() const override;
     std::unique_ptr<TvqBaseParser> NewParser(TvqBaseScanner *Scanner,
                                              TvqBaseSQLContext *Context) const override;

@@ -194,3 +194,11 @@ TEST(Sql2003Provider, Answers)
     fromOther.Assign(&other);
     EXPECT_FALSE(fromOther.UseInformationSchema());
 }
+
+TEST(Sql2003Provider, FieldsQueryOverTheCurrentViewsKeepsTheCatalogCondition)
+{
+    const QString q = TvqSQL2003SyntaxProvider::FieldsQuery(QString(), true);
+    EXPECT_TRUE(q.contains(QStringLiteral("from INFORMATION_SCHEMA.COLUMNS c left join (")));
+    EXPECT_TRUE(q.contains(QStringLiteral("where c.TABLE_CATALOG=:CATALOG and c.TABLE_SCHEMA=:SCHEMA")));
+    EXPECT_FALSE(q.contains(QStringLiteral("'")) && q.contains(QStringLiteral("TABLE_NAME='")));
+}

@@ -2,6 +2,7 @@
 // query on a test schema, and a corpus of statements whose rows are the same before and after being
 // parsed and written back. Built once per server (LUMORA_GENERIC_SERVER names it).
 #include "CorpusFile.h"
+#include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
@@ -202,6 +203,29 @@ TEST_F(Sql92Server, FieldsComeFromTheInformationSchema)
     elsewhere->SetDatabase(database.get());
     Provider.LoadFieldsByQuery(&Context, Connection.get(), elsewhere);
     EXPECT_EQ(elsewhere->Fields()->Count(), 0);
+}
+
+TEST_F(Sql92Server, Sql2003ReadsAnotherCatalogThroughTheCurrentViews)
+{
+    if (kServer != TestServer::PostgreSQL)
+        GTEST_SKIP() << "needs INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE and catalogs";
+    // The database part has no views of its own: the current views are read, filtered by catalog,
+    // instead of a prefixed query that could only fail.
+    TvqSQL2003SyntaxProvider provider;
+    provider.SetUseInformationSchema(true);
+    Context.SetSyntaxProvider(&provider);
+    const QString schema = CurrentSchema();
+    const QString catalog =
+        lumora::test::resultRows(*Connection, QStringLiteral("SELECT current_database()")).value(0);
+    for (const QString &name : {catalog, QStringLiteral("no'such")}) {
+        TvqMetadataTable *table = TableObject(schema, T);
+        auto database = std::make_unique<TSQLQualifiedName>(&Context);
+        database->Insert(0, TastTokenIdentifier::CreateWithName(&Context, name, true));
+        table->SetDatabase(database.get());
+        provider.LoadFieldsByQuery(&Context, Connection.get(), table);
+        EXPECT_EQ(table->Fields()->Count(), name == catalog ? 5 : 0) << name.toStdString();
+    }
+    Context.SetSyntaxProvider(&Provider);
 }
 
 TEST_F(Sql92Server, ObjectsComeFromTheInformationSchemaOrTheMetadataProvider)
