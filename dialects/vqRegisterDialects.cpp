@@ -3,6 +3,7 @@
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "dialects/interbase/vqFbSynProvider.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
@@ -12,6 +13,7 @@
 void RegisterSyntaxProviders()
 {
     RegisterUniversalSyntaxProvider();
+    RegisterFirebirdSyntaxProvider();
     RegisterSQLiteSyntaxProvider();
     RegisterPgSQLSyntaxProvider();
     RegisterMySQLSyntaxProvider();

@@ -1,8 +1,6 @@
 // Firebird tree building: regenerated text and its stability, and the constructs refused at their token.
 #include "DialectTestSupport.h"
-#include "dialects/generic/vqUniversalSyntaxProvider.h"
-#include "dialects/interbase/FBParser.h"
-#include "dialects/interbase/FBScanner.h"
+#include "dialects/interbase/vqFbSynProvider.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -13,28 +11,15 @@
 
 namespace {
 
-// The universal provider's answers with the Firebird scanner and parser, so the trees are built the way
-// a Firebird context builds them.
-class FirebirdTreeProvider : public TvqUniversalSyntaxProvider
-{
-public:
-    QString GetQuoteBegin() const override { return QStringLiteral("\""); }
-    QString GetQuoteEnd() const override { return QStringLiteral("\""); }
-
-protected:
-    std::unique_ptr<TvqBaseScanner> NewScanner() const override { return std::make_unique<FBScanner>(); }
-    std::unique_ptr<TvqBaseParser> NewParser(TvqBaseScanner *Scanner,
-                                             TvqBaseSQLContext *Context) const override
-    {
-        return std::make_unique<FBParser>(Scanner, Context);
-    }
-};
-
 struct Fixture
 {
-    FirebirdTreeProvider Provider;
+    TvqFirebirdSyntaxProvider Provider;
     TvqBaseSQLContext Context;
-    Fixture() { Context.SetSyntaxProvider(&Provider); }
+    Fixture()
+    {
+        Provider.SetServerVersion(svFirebird2_5);
+        Context.SetSyntaxProvider(&Provider);
+    }
 };
 
 } // namespace
@@ -77,4 +62,54 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
             EXPECT_EQ(e.TokenColumn(), c.Column) << c.Sql;
         }
     }
+}
+
+TEST(FbProvider, VersionGatesListsAndAnswers)
+{
+    TvqFirebirdSyntaxProvider p;
+    EXPECT_EQ(p.ServerVersion(), svFirebird2);
+    const struct
+    {
+        TvqFirebirdVersion Version;
+        int Code;
+        int Aggregates;
+        bool Nulls;
+        bool Derived;
+    } cases[] = {{svFirebird1, 10, 5, false, false},
+                 {svFirebird1_5, 15, 5, true, false},
+                 {svFirebird2, 20, 6, true, true},
+                 {svFirebird2_5, 25, 6, true, true}};
+    for (const auto &c : cases) {
+        p.SetServerVersion(c.Version);
+        EXPECT_EQ(p.ServerVersionCode(), c.Code);
+        QStringList names;
+        p.GetAggregateFunctions(names);
+        EXPECT_EQ(names.size(), c.Aggregates) << c.Code;
+        EXPECT_EQ(p.SupportsNullsOrdering(), c.Nulls) << c.Code;
+        EXPECT_EQ(p.SupportsDerivedTables(), c.Derived) << c.Code;
+        EXPECT_EQ(p.SupportsDerivedTablesInSubQueries(), c.Derived) << c.Code;
+    }
+    QStringList builtins;
+    p.GetBuiltinFunctionNames(builtins);
+    ASSERT_EQ(builtins.size(), 92);
+    EXPECT_EQ(builtins.front(), QStringLiteral("Abs"));
+    EXPECT_EQ(builtins.back(), QStringLiteral("Yearday"));
+    EXPECT_EQ(builtins.count(QStringLiteral("Right")), 1);
+    EXPECT_EQ(p.GetDescription(), QStringLiteral("Firebird"));
+    EXPECT_FALSE(p.IsSizelessType(QStringLiteral("Character Varying")));
+    EXPECT_TRUE(p.IsSizelessType(QStringLiteral("integer")));
+
+    TvqFirebirdSyntaxProvider copy;
+    copy.Assign(&p);
+    EXPECT_EQ(copy.ServerVersion(), svFirebird2_5);
+}
+
+TEST(FbProvider, TheServerVersionGatesWhatTheParserReads)
+{
+    Fixture f;
+    f.Provider.SetServerVersion(svFirebird1);
+    EXPECT_THROW(f.Context.ParseSelectStatement(QStringLiteral("select a from t where a similar to 'x'")),
+                 EvqSQLError);
+    f.Provider.SetServerVersion(svFirebird2_5);
+    EXPECT_NO_THROW(f.Context.ParseSelectStatement(QStringLiteral("select a from t where a similar to 'x'")));
 }

@@ -1,0 +1,117 @@
+#include "dialects/interbase/vqFbSynProvider.h"
+
+#include "dialects/interbase/FBParser.h"
+#include "dialects/interbase/FBScanner.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+TvqFirebirdSyntaxProvider::TvqFirebirdSyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider(Owner)
+{
+    SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select first 1 {0} from {1} a"));
+}
+
+void TvqFirebirdSyntaxProvider::Assign(const TPersistent *Source)
+{
+    TvqBaseSyntaxProvider::Assign(Source);
+    if (const auto *other = dynamic_cast<const TvqFirebirdSyntaxProvider *>(Source))
+        SetServerVersion(other->FServerVersion);
+}
+
+void TvqFirebirdSyntaxProvider::SetServerVersion(TvqFirebirdVersion Value)
+{
+    if (Value == FServerVersion)
+        return;
+    FServerVersion = Value;
+    Changed();
+}
+
+int TvqFirebirdSyntaxProvider::ServerVersionCode() const
+{
+    switch (FServerVersion) {
+    case svFirebird1:
+        return 10;
+    case svFirebird1_5:
+        return 15;
+    case svFirebird2_5:
+        return 25;
+    default:
+        return 20;
+    }
+}
+
+std::unique_ptr<TvqBaseScanner> TvqFirebirdSyntaxProvider::NewScanner() const
+{
+    return std::make_unique<FBScanner>();
+}
+
+std::unique_ptr<TvqBaseParser> TvqFirebirdSyntaxProvider::NewParser(TvqBaseScanner *Scanner,
+                                                                    TvqBaseSQLContext *Context) const
+{
+    // A parser keeps the version it was made with; a change of version makes contexts ask again.
+    return std::make_unique<FBParser>(Scanner, Context, ServerVersionCode());
+}
+
+void TvqFirebirdSyntaxProvider::GetAsteriskAggregateFunctions(QStringList &Names) const
+{
+    Names = {QStringLiteral("Count")};
+}
+
+void TvqFirebirdSyntaxProvider::GetExtraAggregateFunctions(QStringList &Names) const
+{
+    Names.clear();
+}
+
+void TvqFirebirdSyntaxProvider::GetAggregateFunctions(QStringList &Names) const
+{
+    Names = {QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"), QStringLiteral("Min"),
+             QStringLiteral("Sum")};
+    if (FServerVersion >= svFirebird2)
+        Names.append(QStringLiteral("List"));
+}
+
+void TvqFirebirdSyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
+{
+    static const char *const names[] = {
+        "Abs",         "ACos",         "ASCII_Char", "ASCII_Val", "ASin",     "ATan",        "ATan2",
+        "Avg",         "As",           "Bin_And",    "Bin_Or",    "Bin_Shl",  "Bin_Shr",     "Bin_Xor",
+        "Bit_Length",  "Case",         "Cast",       "Coalesce",  "Count",    "Ceil",        "Ceiling",
+        "Char_Length", "Cos",          "CosH",       "Cot",       "Distinct", "Date",        "Day",
+        "Decimal",     "DateAdd",      "DateDiff",   "Decode",    "Exp",      "Extract",     "Floor",
+        "Gen_UUID",    "Hash",         "Hour",       "IF",        "IIF",      "IN",          "Like",
+        "Integer",     "Left",         "Ln",         "Log",       "Log10",    "Lower",       "LPad",
+        "Minute",      "Month",        "NullIF",     "MaxValue",  "MinValue", "Min",         "Max",
+        "Mod",         "Octet_Length", "Overlay",    "Pi",        "Position", "Power",       "Rand",
+        "Replace",     "Reverse",      "Right",      "Round",     "RPad",     "Sign",        "Sin",
+        "SinH",        "SqRt",         "SubString",  "Sum",       "Second",   "Millisecond", "Tan",
+        "TanH",        "Trim",         "Trunc",      "Time",      "Then",     "Timestamp",   "Upper",
+        "VarChar",     "Week",         "WeekDay",    "When",      "Where",    "While",       "Year",
+        "Yearday"};
+    for (const char *name : names)
+        Names.append(QString::fromLatin1(name));
+}
+
+void TvqFirebirdSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
+{
+    Strings = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+               QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("!<"),
+               QStringLiteral("!>"), QStringLiteral("<>"), QStringLiteral("!=")};
+}
+
+bool TvqFirebirdSyntaxProvider::IsSizelessType(const QString &TypeName) const
+{
+    static const char *const sized[] = {"char",          "character",          "nchar",
+                                        "national char", "national character", "varchar",
+                                        "char varying",  "character varying"};
+    for (const char *name : sized)
+        if (TypeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+void RegisterFirebirdSyntaxProvider()
+{
+    TvqSyntaxProvidersList &list = GetSyntaxProvidersList();
+    if (list.FindByName(QStringLiteral("TvqFirebirdSyntaxProvider")))
+        return;
+    list.Register({QStringLiteral("TvqFirebirdSyntaxProvider"),
+                   [] { return std::unique_ptr<TvqBaseSyntaxProvider>(new TvqFirebirdSyntaxProvider()); }});
+}
