@@ -168,8 +168,11 @@ std::unique_ptr<TastNode> FBTreeBuilder::SelectItem()
                 alias->AsWritten = true;
             }
             R.Enter(G.ExpressionAlias);
-            if (R.Decision() == 1)
+            if (R.Decision() == 1) {
+                R.Enter(G.StringLiteral);
+                R.Decision();
                 UnsupportedAt(R.Token(), "A string alias");
+            }
             alias->Name.reset(Identifier());
             R.Leave(G.ExpressionAlias);
             item->Alias.reset(std::move(alias));
