@@ -247,12 +247,7 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Expression()
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::ExpressionAdditive()
 {
     R.Enter(G.ExpressionAdditive);
-    std::unique_ptr<TSQLExpressionItem> e = ExpressionMultiplicative();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        e = Binary(C, std::move(e), std::move(op), ExpressionMultiplicative());
-    }
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionMultiplicative(); });
     R.Leave(G.ExpressionAdditive);
     return e;
 }
@@ -260,12 +255,7 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::ExpressionAdditive()
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::ExpressionMultiplicative()
 {
     R.Enter(G.ExpressionMultiplicative);
-    std::unique_ptr<TSQLExpressionItem> e = ExpressionUnary();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        e = Binary(C, std::move(e), std::move(op), ExpressionUnary());
-    }
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionUnary(); });
     R.Leave(G.ExpressionMultiplicative);
     return e;
 }
