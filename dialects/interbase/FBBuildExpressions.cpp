@@ -324,6 +324,9 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
         e = std::move(select);
         break;
     }
+    case 5:
+        e = CaseFunction();
+        break;
     case 15:
     case 16:
     case 17:
@@ -333,6 +336,32 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
     }
     R.Leave(G.Primary);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::CaseFunction()
+{
+    R.Enter(G.CaseFunction);
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    // The simple form compares an operand with each WHEN value; the searched form tests conditions.
+    const bool simple = R.Decision() == 0;
+    if (simple)
+        node->Operand.reset(Expression());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(simple ? Expression() : ExpressionOr());
+        R.Skip();
+        item->ThenValue.reset(Expression());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Expression());
+    }
+    R.Skip();
+    R.Leave(G.CaseFunction);
+    return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Constant()

@@ -3,7 +3,7 @@
 // the parser's context.
 //
 // Constructs the shared tree has no place for yet (WITH, FIRST/SKIP, ROWS, PLAN, FOR UPDATE, the special
-// functions, typed literals ...) are refused with an EvqSQLError at their first token that names the
+// functions but CASE, typed literals ...) are refused with an EvqSQLError at their first token that names the
 // construct, never read and dropped.
 #pragma once
 
@@ -75,6 +75,7 @@ private:
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    std::unique_ptr<TSQLExpressionItem> CaseFunction();
 
     // Refuses the construct Name at the first token of Rule (which opens with a token), entered now.
     [[noreturn]] void Unsupported(const TvqRule &Rule, const char *Name);
