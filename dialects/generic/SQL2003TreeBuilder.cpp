@@ -479,11 +479,9 @@ void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &)
 std::unique_ptr<TSQLSelectStatement> SQL2003TreeBuilder::SelectStatement()
 {
     R.Enter(G.SelectStatement);
-    if (R.Decision() == 1) {
-        R.Enter(G03.WithClause);
-        Unsupported("WITH");
-    }
     auto statement = std::make_unique<TSQLSelectStatement>(C);
+    if (R.Decision() == 1)
+        statement->With.reset(WithClause());
     QueryExpression(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
@@ -491,6 +489,43 @@ std::unique_ptr<TSQLSelectStatement> SQL2003TreeBuilder::SelectStatement()
         R.Skip();
     R.Leave(G.SelectStatement);
     return statement;
+}
+
+std::unique_ptr<TSQLWithClause> SQL2003TreeBuilder::WithClause()
+{
+    R.Enter(G03.WithClause);
+    auto with = std::make_unique<TSQLWithClause>(C);
+    do {
+        R.Skip();
+        with->Add(WithListElement());
+    } while (R.Decision() == 1);
+    R.Leave(G03.WithClause);
+    return with;
+}
+
+std::unique_ptr<TSQLWithClauseItem> SQL2003TreeBuilder::WithListElement()
+{
+    R.Enter(G03.WithListElement);
+    auto item = std::make_unique<TSQLWithClauseItem>(C);
+    item->Name.reset(Name());
+    if (R.Decision() == 1) {
+        R.Skip();
+        R.Enter(G03.AliasNameList);
+        auto list = std::make_unique<TastAliasExpressionsList>(C);
+        do {
+            auto alias = std::make_unique<TSQLAliasExpression>(C);
+            AliasName(*alias);
+            list->Add(std::move(alias));
+        } while (R.Decision() == 1 && (R.Skip(), true));
+        R.Leave(G03.AliasNameList);
+        item->ColumnList.reset(std::move(list));
+        R.Skip();
+    }
+    R.Skip(2);
+    item->Statement.reset(Subquery());
+    R.Skip();
+    R.Leave(G03.WithListElement);
+    return item;
 }
 
 std::unique_ptr<TSQLOrderByItem> SQL2003TreeBuilder::SortSpecification()

@@ -2,13 +2,15 @@
 // overrides the productions SQL:2003 numbers or nests its own way: names, literals, built-in names,
 // primaries, the expression levels (expression takes in conditions, predicates take additive
 // operands), data types, the WITH clause and NULLS ordering. Constructs it builds no tree for (ROW and
-// REF types, national and large-object types, interval types and literals, OVERLAPS, WITH, column
-// aliases of a derived table) raise EvqSQLError at their first token.
+// REF types, national and large-object types, interval types and literals, OVERLAPS, column aliases
+// of a derived table) raise EvqSQLError at their first token.
 #pragma once
 
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 
 struct SQL2003Grammar;
+class TSQLWithClause;
+class TSQLWithClauseItem;
 
 // builtin-function-name's alternatives in decision order: the names the tree writes and the provider lists.
 constexpr int kSQL2003BuiltinCount = 31;
@@ -47,6 +49,8 @@ private:
     // An optional "(" integer [ "," integer ] ")".
     void OptionalPrecisionAndScale(TastNodeWithList &Tokens);
     std::unique_ptr<TSQLExpressionItem> ExtractCall();
+    std::unique_ptr<TSQLWithClause> WithClause();
+    std::unique_ptr<TSQLWithClauseItem> WithListElement();
 
     const SQL2003Grammar &G03;
 };

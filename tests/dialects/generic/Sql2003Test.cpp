@@ -143,8 +143,7 @@ TEST(Sql2003Trees, ConstructsWithoutATreeAreRefusedAtTheirToken)
     {
         const char *Sql;
         const char *Message;
-    } cases[] = {{"WITH q AS (SELECT 1) SELECT * FROM q", "Unexpected token \"WITH\" at line 1, pos 1"},
-                 {"SELECT a FROM t WHERE (a, b) OVERLAPS (c, d)", "Unexpected token \"(\" at line 1, pos 23"},
+    } cases[] = {{"SELECT a FROM t WHERE (a, b) OVERLAPS (c, d)", "Unexpected token \"(\" at line 1, pos 23"},
                  {"SELECT CAST(a AS ROW(x INT)) FROM t", "Unexpected token \"ROW\" at line 1, pos 18"},
                  {"SELECT CAST(a AS NCHAR(2)) FROM t", "Unexpected token \"NCHAR\" at line 1, pos 18"},
                  {"SELECT CAST(a AS NCLOB(1M)) FROM t", "Unexpected token \"NCLOB\" at line 1, pos 18"},
