@@ -329,8 +329,16 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
         break;
     case 15:
     case 16:
-    case 17:
-        UnsupportedAt(R.Token(), "A parameter");
+    case 17: {
+        // The scanner reads the sign and the name as one token; the name is kept exactly as written.
+        const QString text = R.TokenText();
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, text.left(1)));
+        if (text.size() > 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, text.mid(1)));
+        e = std::move(parameter);
+        break;
+    }
     default:
         Unsupported(G.*specialRules[d - 5], special[d - 5]);
     }

@@ -54,7 +54,6 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
         {"select a from t where a is distinct from b", "is", 25},
         {"select a from t where singular (select b from u)", "singular", 23},
         {"select date '2020-01-01' from t", "date", 8},
-        {"select a from t where a = ?", "?", 27},
         {"select a + 1 as 'x'", "'x'", 17},
     };
     Fixture f;
