@@ -113,7 +113,7 @@ protected:
     // Spec must outlive the scanner (dialects keep theirs in a function-local static).
     explicit TvqGenericScanner(const TvqGenericScannerSpec &Spec) : FSpec(Spec) {}
 
-    // Ignore set: codes 1 to 32. Start table as the spec gives it.
+    // Ignore set: codes 1 to 32. Start table as the dialect's TvqGenericScannerSpec gives it.
     void InitStartTable() override;
     // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
     // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
