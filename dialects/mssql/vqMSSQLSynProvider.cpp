@@ -3,6 +3,7 @@
 #include "dialects/generic/GenericProviderSupport.h"
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/MSSQLParser.h"
+#include "dialects/mssql/MSSQLRowLimits.h"
 #include "dialects/mssql/MSSQLScanner.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -646,4 +647,17 @@ void RegisterMSSQLSyntaxProvider()
         return;
     list.Register({QStringLiteral("TvqMSSQLSyntaxProvider"),
                    [] { return std::unique_ptr<TvqBaseSyntaxProvider>(new TvqMSSQLSyntaxProvider()); }});
+}
+
+bool TvqMSSQLSyntaxProvider::GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset,
+                                            QString &Count) const
+{
+    return MSSQLGetQueryLimits(Statement, Offset, Count);
+}
+
+std::unique_ptr<TSQLSubSelectStatement>
+TvqMSSQLSyntaxProvider::TransformQueryLimits(const TSQLSubSelectStatement *Statement, const QString &Offset,
+                                             const QString &Count)
+{
+    return MSSQLTransformQueryLimits(*this, Statement, Offset, Count);
 }

@@ -9,6 +9,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 class TSQLSubQueryExpressions;
+class TSQLSubSelectStatement;
 
 enum TvqQBServerVersionMSSQL {
     svMSSQLAuto,
@@ -66,6 +67,15 @@ public:
     bool IsSizelessType(const QString &TypeName) const override;
     bool SupportsResultOffset() const override { return FServerVersion >= svMSSQL2005; }
     bool SupportsResultCount() const override { return true; }
+    using TvqBaseSyntaxProvider::GetQueryLimits;
+    using TvqBaseSyntaxProvider::TransformQueryLimits;
+    // The statement's OFFSET/FETCH, else its one block's, else the block's TOP count, as SQL texts.
+    bool GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset, QString &Count) const;
+    // A copy limited to the window: TOP without Offset; OFFSET/FETCH, or a ROW_NUMBER() filter at 2005
+    // and 2008. Offset and Count must be decimal integers (or empty); anything else, or an Offset that
+    // 7 and 2000 cannot skip, raises and changes nothing.
+    std::unique_ptr<TSQLSubSelectStatement> TransformQueryLimits(const TSQLSubSelectStatement *Statement,
+                                                                 const QString &Offset, const QString &Count);
 
     int IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,
                                  dac::Connection *Connection) override;

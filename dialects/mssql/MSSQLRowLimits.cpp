@@ -1,0 +1,192 @@
+#include "dialects/mssql/MSSQLRowLimits.h"
+
+#include "dialects/mssql/MSSQLNodes.h"
+#include "dialects/mssql/vqMSSQLSynProvider.h"
+#include "sqlcore/common/vqObject.h"
+#include "sqlcore/metadata/vqNameBinding.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <limits>
+
+namespace {
+
+// A decimal integer of digits only within the bigint range that TOP, OFFSET and FETCH take.
+std::int64_t Number(const QString &Text)
+{
+    bool ok = !Text.isEmpty();
+    for (QChar c : Text)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const qlonglong value = ok ? Text.toLongLong(&ok) : 0;
+    if (!ok || value < 0)
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return value;
+}
+
+QString TextOf(TastNode *Node, TSQLBuilder *Builder)
+{
+    return Node ? Node->GetSQL(Builder) : QString();
+}
+
+// The window parts of a statement or of a SELECT block: OFFSET and FETCH.
+bool ReadWindow(TastNode *OffsetPart, TSQLFetchFirstClause *Fetch, TSQLBuilder *Builder, QString &Offset,
+                QString &Count)
+{
+    if (!OffsetPart && !Fetch)
+        return false;
+    if (auto *offset = dynamic_cast<TSQLResultOffsetClause *>(OffsetPart))
+        Offset = TextOf(offset->Expression.get(), Builder);
+    if (Fetch)
+        Count = TextOf(Fetch->Count.get(), Builder);
+    return true;
+}
+
+TvqBaseSQLContext *SQLContext(TastNode *Node)
+{
+    auto *context = dynamic_cast<TvqBaseSQLContext *>(Node->Context());
+    if (!context)
+        throw Exception(QStringLiteral("The statement has no SQL context"));
+    return context;
+}
+
+void Rebind(TSQLSubSelectStatement *Statement)
+{
+    Statement->UnbindAll(true);
+    RegisterNameBinding();
+    Statement->Fixup(nullptr);
+    if (TSQLSubQuerySelectExpression *block = Statement->GetFirstSelectExpression())
+        TvqBaseSyntaxProvider::ExpandSelectList(block);
+}
+
+// Numbers the rows in the statement's order, wraps it and keeps the rows after Offset (and up to
+// Offset + Count); the numbering column is dropped from the outer list again.
+std::unique_ptr<TSQLSubSelectStatement> NumberRows(std::unique_ptr<TSQLSubSelectStatement> Statement,
+                                                   std::int64_t Offset, const QString &Count)
+{
+    TvqBaseSQLContext *context = SQLContext(Statement.get());
+    Rebind(Statement.get());
+    TSQLSubQuerySelectExpression *block = Statement->GetFirstSelectExpression();
+    TastNode *orderBy = Statement->OrderBy.get();
+    if (!orderBy && block)
+        orderBy = block->OrderBy.get();
+    // The clause writes its items only; the keywords are the statement's.
+    const QString order =
+        QStringLiteral("order by ") +
+        (orderBy ? orderBy->GetSQL(context->DefaultSQLBuilder()) : QStringLiteral("@@version"));
+    std::unique_ptr<TastNode> item =
+        context->ParseSelectItem(QStringLiteral("ROW_NUMBER() OVER (%1) as RNColumn").arg(order));
+    if (!block || !block->SelectItems || !item)
+        throw Exception(QStringLiteral("The statement's rows cannot be numbered"));
+    block->SelectItems->Add(std::move(item));
+    std::unique_ptr<TSQLSubSelectStatement> outer =
+        TvqBaseSyntaxProvider::WrapInSubQuery(std::move(Statement));
+    QString condition = QStringLiteral("(RNColumn > %1)").arg(Offset);
+    if (!Count.isEmpty())
+        condition += QStringLiteral(" and (RNColumn <= %1 + %2)").arg(Offset).arg(Count);
+    std::unique_ptr<TSQLExpressionItem> where = context->ParseSearchCondition(condition);
+    TSQLSubQuerySelectExpression *outerBlock = outer->GetFirstSelectExpression();
+    if (!where || !outerBlock)
+        throw Exception(QStringLiteral("The statement's rows cannot be numbered"));
+    outerBlock->Where.reset(std::move(where));
+    Rebind(outer.get());
+    if (outerBlock->SelectItems && outerBlock->SelectItems->GetCount() > 1)
+        outerBlock->SelectItems->Delete(outerBlock->SelectItems->GetCount() - 1);
+    return outer;
+}
+
+} // namespace
+
+bool MSSQLGetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset, QString &Count)
+{
+    Offset.clear();
+    Count.clear();
+    if (!Statement)
+        return false;
+    TSQLBuilder *Builder = Statement->Context()->DefaultSQLBuilder();
+    if (ReadWindow(Statement->ResultOffset.get(), Statement->FetchFirst.get(), Builder, Offset, Count))
+        return true;
+    if (Statement->GetCount() != 1)
+        return false;
+    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
+    if (!block)
+        return false;
+    if (ReadWindow(block->TrailingClause.get(), block->FetchFirst.get(), Builder, Offset, Count))
+        return true;
+    const auto *extender = dynamic_cast<const TMSSQLSubQuerySelectExpressionExtender *>(block->Extender());
+    if (!extender || !extender->Top)
+        return false;
+    Count = TextOf(extender->Top->Count.get(), Builder);
+    return true;
+}
+
+std::unique_ptr<TSQLSubSelectStatement> MSSQLTransformQueryLimits(const TvqMSSQLSyntaxProvider &Provider,
+                                                                  const TSQLSubSelectStatement *Statement,
+                                                                  const QString &Offset, const QString &Count)
+{
+    if (!Statement)
+        return nullptr;
+    const bool hasOffset = !Offset.isEmpty();
+    const bool hasCount = !Count.isEmpty();
+    const std::int64_t offset = hasOffset ? Number(Offset) : 0;
+    const std::int64_t count = hasCount ? Number(Count) : 0;
+    const TvqQBServerVersionMSSQL version = Provider.ServerVersion();
+    const bool numberRows = version == svMSSQL2005 || version == svMSSQL2008;
+    if (hasOffset && (version == svMSSQL7 || version == svMSSQL2000))
+        throw Exception(QStringLiteral("This server version cannot skip rows of a query"));
+    if (hasOffset && hasCount && numberRows && count > std::numeric_limits<std::int64_t>::max() - offset)
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Count));
+
+    std::unique_ptr<TSQLSubSelectStatement> copy = astClone(*Statement, Statement->Context());
+    copy->UnbindAll(true);
+    TvqBaseSQLContext *context = SQLContext(copy.get());
+    if (copy->GetCount() != 1 || !dynamic_cast<TSQLSubQuerySelectExpression *>(copy->GetItem(0))) {
+        RegisterNameBinding();
+        copy->Fixup(nullptr);
+        TvqBaseSyntaxProvider::ExpandSelectList(copy->GetFirstSelectExpression());
+        copy = TvqBaseSyntaxProvider::WrapInSubQuery(std::move(copy));
+    }
+    // The new window replaces every limit the statement had, so none of them is left to combine with it.
+    copy->ResultOffset.reset();
+    copy->FetchFirst.reset();
+    TSQLSubQuerySelectExpression *block = copy->GetFirstSelectExpression();
+    auto *extender =
+        block ? dynamic_cast<TMSSQLSubQuerySelectExpressionExtender *>(block->Extender()) : nullptr;
+    if (block) {
+        if (extender)
+            extender->Top.reset();
+        block->TrailingClause.reset();
+        block->FetchFirst.reset();
+    }
+
+    if (hasOffset && numberRows) {
+        copy = NumberRows(std::move(copy), offset, Count);
+    } else if (hasOffset) {
+        auto offsetPart = std::make_unique<TSQLResultOffsetClause>(context);
+        offsetPart->Expression.reset(context->ParseExpression(QString::number(offset)));
+        copy->ResultOffset.reset(std::move(offsetPart));
+        if (hasCount) {
+            auto fetch = std::make_unique<TSQLFetchFirstClause>(context);
+            fetch->Count.reset(context->ParseExpression(QString::number(count)));
+            copy->FetchFirst.reset(std::move(fetch));
+        }
+        if (!copy->OrderBy && !(block && block->OrderBy)) {
+            auto order = std::make_unique<TSQLOrderByClause>(context);
+            auto item = std::make_unique<TSQLOrderByItem>(context);
+            item->Expression.reset(context->ParseExpression(QStringLiteral("'a'")));
+            order->Add(std::move(item));
+            copy->OrderBy.reset(std::move(order));
+        }
+    } else if (hasCount) {
+        if (!extender)
+            throw Exception(QStringLiteral("The statement has no TOP of this dialect"));
+        auto top = std::make_unique<TSQLSubQueryTopRows>(context);
+        top->Count.reset(context->ParseExpression(QString::number(count)));
+        extender->Top.reset(std::move(top));
+    }
+    RegisterNameBinding();
+    copy->Fixup(nullptr);
+    return copy;
+}
