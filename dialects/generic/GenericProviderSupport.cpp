@@ -1,8 +1,11 @@
 #include "dialects/generic/GenericProviderSupport.h"
 
+#include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqObject.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqMetadataFetcherFields.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 namespace {
 TvqModelClassChain gModelClassChain = nullptr;
@@ -64,4 +67,13 @@ void StoreLoadedFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFie
     }
     Fields.SetLoaded(true);
     Fields.EndUpdate();
+}
+
+TvqBaseMetadataProvider &RequireContextMetadataProvider(TvqBaseSQLContext *Context)
+{
+    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
+    if (!provider)
+        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
+                                                    QStringLiteral("Metadata provider is not specified")));
+    return *provider;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 class TObject;
+class TvqBaseMetadataProvider;
+class TvqBaseSQLContext;
 class TvqMetadataFieldsList;
 struct TvqLoadedField;
 
@@ -24,3 +26,6 @@ bool IsGenericSizelessType(const QString &TypeName);
 
 // Adds or updates the field of each loaded row, by name, and marks the list loaded.
 void StoreLoadedFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFieldsList &Fields);
+
+// The context's metadata provider; an error naming what is missing when there is none.
+TvqBaseMetadataProvider &RequireContextMetadataProvider(TvqBaseSQLContext *Context);

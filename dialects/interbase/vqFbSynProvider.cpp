@@ -1,8 +1,27 @@
 #include "dialects/interbase/vqFbSynProvider.h"
 
+#include "dialects/generic/GenericProviderSupport.h"
 #include "dialects/interbase/FBParser.h"
 #include "dialects/interbase/FBScanner.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
+#include "sqlcore/metadata/vqContainerLoadTarget.h"
+#include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataFetcherFields.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqProviderLoadEnvironment.h"
+#include "sqlcore/metadata/vqServerDescriptor.h"
+#include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+namespace {
+
+const TvqServerDescriptor &FirebirdServer()
+{
+    return ServerDescriptorFor(ustFirebird);
+}
+
+} // namespace
 
 TvqFirebirdSyntaxProvider::TvqFirebirdSyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider(Owner)
 {
@@ -105,6 +124,58 @@ bool TvqFirebirdSyntaxProvider::IsSizelessType(const QString &TypeName) const
         if (TypeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return false;
     return true;
+}
+
+int TvqFirebirdSyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,
+                                                        dac::Connection *Connection)
+{
+    if (MetadataProvider) {
+        TvqProviderLoadEnvironment env(*MetadataProvider, Connection, FirebirdServer());
+        const int answer = FirebirdIsSupportConnectedServer(env);
+        if (answer != 3)
+            return answer;
+    }
+    return TvqBaseSyntaxProvider::IsSupportConnectedServer(MetadataProvider, Connection);
+}
+
+void TvqFirebirdSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                    TvqMetadataContainer *Container,
+                                                    TvqMetadataFilter *Filter,
+                                                    const TSQLQualifiedName *Database)
+{
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, FirebirdServer());
+    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
+    TvqLoadMetadataArgs args(&env, &target, Filter);
+    SetDatabaseName(args, Database);
+    if (FirebirdLoadMetadataObjects(args))
+        return;
+    TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
+}
+
+void TvqFirebirdSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                      TvqMetadataContainer *Container,
+                                                      TvqMetadataFilter *Filter,
+                                                      const TSQLQualifiedName *Database)
+{
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, FirebirdServer());
+    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
+    TvqLoadMetadataArgs args(&env, &target, Filter);
+    SetDatabaseName(args, Database);
+    if (FirebirdLoadMetadataRelations(args))
+        return;
+    TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
+}
+
+void TvqFirebirdSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                  TvqMetadataObject *Object)
+{
+    if (!Object || !Object->Name())
+        return;
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, FirebirdServer());
+    std::vector<TvqLoadedField> loaded;
+    if (!FirebirdLoadTableFields(env, Object->Name()->Text(), loaded))
+        return;
+    StoreLoadedFields(loaded, *Object->Fields());
 }
 
 void RegisterFirebirdSyntaxProvider()

@@ -1,6 +1,6 @@
 // TvqFirebirdSyntaxProvider: the Firebird dialect. It reads and writes Firebird SQL (FBScanner and
 // FBParser), passes the chosen server version to every parser it makes, and answers the dialect's name
-// lists and capabilities.
+// lists and capabilities, and loads the catalog from the system tables.
 #pragma once
 
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -40,6 +40,20 @@ public:
     bool InnerKeywordRequired() const override { return false; }
     QString GetDescription() const override { return QStringLiteral("Firebird"); }
     bool IsSizelessType(const QString &TypeName) const override;
+
+    // 2 on a Firebird server, 1 on another server that has the InterBase catalog, 0 when the probe fails;
+    // without a way to run SQL the metadata provider answers.
+    int IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,
+                                 dac::Connection *Connection) override;
+    void LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                             TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                             const TSQLQualifiedName *Database) override;
+    void LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                               TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                               const TSQLQualifiedName *Database) override;
+    // The columns of one table, view or procedure from the system tables, the name bound as a parameter.
+    void LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                           TvqMetadataObject *Object) override;
 
 protected:
     std::unique_ptr<TvqBaseScanner> NewScanner() const override;
