@@ -10,7 +10,9 @@
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqContainerLoadTarget.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataFetcherFields.h"
+#include "sqlcore/metadata/vqMetadataFetcherRelations.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqNameBinding.h"
@@ -65,6 +67,29 @@ public:
     using TvqMetadataFieldsFetcherFromQuery::TvqMetadataFieldsFetcherFromQuery;
     bool GetPrimaryKey() override { return GetPrimaryKeyValue().toInt() != 0; }
     bool GetNullable() override { return GetNullableValue().toInt() != 1; }
+};
+
+// A table's foreign keys: both ends lie in the table's own database, which the rows never name.
+class TForeignKeyListFetcher : public TvqMetadataRelationsFetcherFromQuery
+{
+public:
+    TForeignKeyListFetcher(TvqMetadataLoadEnvironment &Env, const QStringList &Database)
+        : TvqMetadataRelationsFetcherFromQuery(Env), FDatabase(Database)
+    {
+    }
+    void GetPKObjectName(TvqRelationEnd &End) override
+    {
+        TvqMetadataRelationsFetcherFromQuery::GetPKObjectName(End);
+        End.Database = FDatabase;
+    }
+    void GetFKObjectName(TvqRelationEnd &End) override
+    {
+        TvqMetadataRelationsFetcherFromQuery::GetFKObjectName(End);
+        End.Database = FDatabase;
+    }
+
+private:
+    QStringList FDatabase;
 };
 
 TSQLtSubSelectStatementExtender *StatementExtender(TastNode *Statement)
@@ -234,11 +259,53 @@ TvqSQLiteSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context, dac:
     return name;
 }
 
-QString TvqSQLiteSyntaxProvider::TableInfoQuery(const QString &Database, const QString &Name)
+namespace {
+
+QString PragmaQuery(const QString &Pragma, const QString &Database, const QString &Name)
 {
     const QString prefix = Database.isEmpty() ? QString() : Quoted(Database) + QLatin1Char('.');
-    return QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + Quoted(Name) +
+    return QStringLiteral("pragma ") + prefix + Pragma + QLatin1Char('(') + Quoted(Name) +
            QStringLiteral(");");
+}
+
+} // namespace
+
+QString TvqSQLiteSyntaxProvider::TableInfoQuery(const QString &Database, const QString &Name)
+{
+    return PragmaQuery(QStringLiteral("table_info"), Database, Name);
+}
+
+QString TvqSQLiteSyntaxProvider::ForeignKeyListQuery(const QString &Database, const QString &Name)
+{
+    return PragmaQuery(QStringLiteral("foreign_key_list"), Database, Name);
+}
+
+void TvqSQLiteSyntaxProvider::LoadTableFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                              TvqMetadataTable *Table)
+{
+    TvqBaseSyntaxProvider::LoadTableFields(Context, Connection, Table);
+    if (!Table || !Table->Name() || !Table->Container())
+        return;
+    TvqBaseMetadataProvider &metadata = RequireMetadataProvider(Context);
+    if (!metadata.CanExecSQL())
+        return;
+    const QStringList database = NameParts(Table->Database());
+    TvqProviderLoadEnvironment env(metadata, Connection, SQLiteServer());
+    TvqContainerLoadTarget target(Table->Container(), Context, IsIdentCaseSensitive());
+    target.SetLoadInvertedRelations(Table->Container()->LoadInvertedRelations);
+    TForeignKeyListFetcher fetcher(env, database);
+    fetcher.SQL = ForeignKeyListQuery(database.join(QLatin1Char('.')), Table->Name()->Text());
+    fetcher.PKTableColumn = QStringLiteral("table");
+    fetcher.PKFieldColumn = QStringLiteral("to");
+    fetcher.FKFieldColumn = QStringLiteral("from");
+    fetcher.RelationIdColumn = QStringLiteral("id");
+    fetcher.OrdinalColumn = QStringLiteral("seq");
+    fetcher.FKTableName = Table->Name()->Text();
+    // A table whose foreign keys cannot be read keeps its fields and gets no relations.
+    try {
+        fetcher.FetchRelations(target, nullptr, database);
+    } catch (const std::exception &) {
+    }
 }
 
 void TvqSQLiteSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,

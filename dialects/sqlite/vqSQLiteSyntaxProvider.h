@@ -60,8 +60,15 @@ public:
     void LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Connection *Connection,
                            TvqMetadataObject *Object) override;
 
+    // The base fields, then the table's foreign keys from "pragma [db.]foreign_key_list(name);", added to
+    // the table's container for the table's database. A failing foreign-key query leaves no relations.
+    void LoadTableFields(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                         TvqMetadataTable *Table) override;
+
     // The table-info query for Name in Database (empty: no prefix); both are written in double quotes.
     static QString TableInfoQuery(const QString &Database, const QString &Name);
+    // The foreign-key query for Name in Database, quoted the same way.
+    static QString ForeignKeyListQuery(const QString &Database, const QString &Name);
 
     // Offset and Count of the statement's LIMIT part as decimal text (empty where absent); false for
     // no statement.

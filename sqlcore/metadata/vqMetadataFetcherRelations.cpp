@@ -103,10 +103,11 @@ void TvqMetadataRelationsFetcherFromDataset::Open()
 {
     m_pkDatabase = BindDatasetColumn(Dataset, PKDatabaseColumn, false);
     m_pkSchema = BindDatasetColumn(Dataset, PKSchemaColumn, false);
-    m_pkTable = BindDatasetColumn(Dataset, PKTableColumn, true);
+    // A side whose table is fixed by name (a catalog listing one table's keys) has no table column.
+    m_pkTable = BindDatasetColumn(Dataset, PKTableColumn, PKTableName.isEmpty());
     m_fkDatabase = BindDatasetColumn(Dataset, FKDatabaseColumn, false);
     m_fkSchema = BindDatasetColumn(Dataset, FKSchemaColumn, false);
-    m_fkTable = BindDatasetColumn(Dataset, FKTableColumn, true);
+    m_fkTable = BindDatasetColumn(Dataset, FKTableColumn, FKTableName.isEmpty());
     m_pkField = BindDatasetColumn(Dataset, PKFieldColumn, true);
     m_fkField = BindDatasetColumn(Dataset, FKFieldColumn, true);
     m_ordinal = BindDatasetColumn(Dataset, OrdinalColumn, false);

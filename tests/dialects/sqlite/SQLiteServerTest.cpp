@@ -12,6 +12,7 @@
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -100,6 +101,28 @@ protected:
         return described.join(u", ");
     }
 
+    // Each relation kept by Object: "[fk ]db.child(child fields)->(key fields)".
+    static QString Relations(TvqMetadataObject *Object)
+    {
+        auto names = [](TvqMetadataQualifiedNamesList *List) {
+            QStringList texts;
+            for (int i = 0; i < List->Count(); ++i)
+                texts << List->GetItem(i)->GetItem(0)->Text();
+            return texts.join(u',');
+        };
+        QStringList described;
+        for (int i = 0; i < Object->Relations()->Count(); ++i) {
+            const TvqMetadataRelation *r = Object->Relations()->GetRelation(i);
+            const TSQLQualifiedName *db = r->ChildDatabase();
+            described << QStringLiteral("%1%2.%3(%4)->(%5)")
+                             .arg(r->IsForeignKey() ? QStringLiteral("fk ") : QString(),
+                                  db && db->GetCount() > 0 ? db->GetItem(0)->Text() : QString(),
+                                  r->ChildName()->Text(), names(r->ChildFields()), names(r->KeyFields()));
+        }
+        described.sort();
+        return described.join(u"; ");
+    }
+
     QTemporaryDir Other;
     std::unique_ptr<dac::Connection> Connection;
     TvqUniDACMetadataProvider Metadata;
@@ -164,6 +187,40 @@ TEST_F(SQLiteServer, FieldsFromTheTableInfoPragma)
     TvqMetadataTable *w = TableObject(QStringLiteral("aux"), QStringLiteral("w"));
     Provider.LoadFieldsByQuery(&Context, Connection.get(), w);
     EXPECT_EQ(Described(w).toStdString(), "x integer pk=1 null=1, y text pk=1 null=1");
+}
+
+TEST_F(SQLiteServer, ForeignKeysFromTheForeignKeyListPragma)
+{
+    // A composite key declared in another order than the parent's columns, a child name holding a quote,
+    // and a key between two tables of an attached database.
+    Exec(QStringLiteral("CREATE TABLE p (a INTEGER, b TEXT, PRIMARY KEY (a, b))"));
+    Exec(QStringLiteral("CREATE TABLE \"c\"\"q\" (pb TEXT, pa INTEGER, tid INTEGER REFERENCES t(id), "
+                        "FOREIGN KEY (pb, pa) REFERENCES p(b, a))"));
+    Exec(QStringLiteral("CREATE TABLE aux.r (wy TEXT, wx INTEGER, FOREIGN KEY (wx, wy) REFERENCES w(x, y))"));
+    TvqMetadataTable *t = TableObject(QStringLiteral("main"), QStringLiteral("t"));
+    TvqMetadataTable *p = TableObject(QStringLiteral("main"), QStringLiteral("p"));
+    TvqMetadataTable *child = TableObject(QStringLiteral("main"), QStringLiteral("c\"q"));
+    TvqMetadataTable *w = TableObject(QStringLiteral("aux"), QStringLiteral("w"));
+    TvqMetadataTable *r = TableObject(QStringLiteral("aux"), QStringLiteral("r"));
+
+    Provider.LoadTableFields(&Context, Connection.get(), child);
+    EXPECT_EQ(Described(child).toStdString(),
+              "pb text pk=0 null=1, pa integer pk=0 null=1, tid integer pk=0 null=1");
+    EXPECT_EQ(Relations(p).toStdString(), "main.c\"q(pb,pa)->(b,a)");
+    EXPECT_EQ(Relations(t).toStdString(), "main.c\"q(tid)->(id)");
+    Provider.LoadTableFields(&Context, Connection.get(), r);
+    EXPECT_EQ(Relations(w).toStdString(), "aux.r(wx,wy)->(x,y)");
+    EXPECT_EQ(Relations(p).toStdString(), "main.c\"q(pb,pa)->(b,a)");
+
+    // Inverted loading keeps the keys with the referencing table.
+    Container->LoadInvertedRelations = true;
+    Provider.LoadTableFields(&Context, Connection.get(), child);
+    EXPECT_EQ(Relations(child).toStdString(), "fk main.p(b,a)->(pb,pa); fk main.t(id)->(tid)");
+
+    // A table the pragma cannot read keeps its fields and gets no relations.
+    TvqMetadataTable *missing = TableObject(QStringLiteral("nosuchdb"), QStringLiteral("t"));
+    EXPECT_NO_THROW(Provider.LoadTableFields(&Context, Connection.get(), missing));
+    EXPECT_EQ(missing->Relations()->Count(), 0);
 }
 
 TEST_F(SQLiteServer, RowsAreTheSameAfterTheRoundTrip)
