@@ -77,3 +77,14 @@ TvqBaseMetadataProvider &RequireContextMetadataProvider(TvqBaseSQLContext *Conte
                                                     QStringLiteral("Metadata provider is not specified")));
     return *provider;
 }
+
+std::uint64_t RowLimitNumber(const QString &Text, std::uint64_t Max)
+{
+    bool ok = !Text.isEmpty();
+    for (QChar c : Text)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const std::uint64_t value = ok ? Text.toULongLong(&ok) : 0;
+    if (!ok || value > Max)
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return value;
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 class TObject;
@@ -29,3 +31,9 @@ void StoreLoadedFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFie
 
 // The context's metadata provider; an error naming what is missing when there is none.
 TvqBaseMetadataProvider &RequireContextMetadataProvider(TvqBaseSQLContext *Context);
+
+// A row-limit count or offset given as text: decimal digits only (no sign, blank or expression) and at most
+// Max, else "'Text' is not a valid integer value" is raised, so a limit rewrite never writes text into the
+// SQL.
+std::uint64_t RowLimitNumber(const QString &Text,
+                             std::uint64_t Max = std::numeric_limits<std::uint64_t>::max());

@@ -1,5 +1,6 @@
 #include "dialects/mssql/MSSQLRowLimits.h"
 
+#include "dialects/generic/GenericProviderSupport.h"
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "sqlcore/common/vqObject.h"
@@ -17,13 +18,7 @@ namespace {
 // A decimal integer of digits only within the bigint range that TOP, OFFSET and FETCH take.
 std::int64_t Number(const QString &Text)
 {
-    bool ok = !Text.isEmpty();
-    for (QChar c : Text)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const qlonglong value = ok ? Text.toLongLong(&ok) : 0;
-    if (!ok || value < 0)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
+    return static_cast<std::int64_t>(RowLimitNumber(Text, std::numeric_limits<std::int64_t>::max()));
 }
 
 QString TextOf(TastNode *Node, TSQLBuilder *Builder)

@@ -60,18 +60,6 @@ TSQLSubQuerySelectExpression *SingleBlock(const TSQLSubQueryExpressions *Query)
     return dynamic_cast<TSQLSubQuerySelectExpression *>(Query->GetItem(0));
 }
 
-// A count or offset of LIMIT: a decimal integer of the unsigned 64-bit range, nothing else.
-std::uint64_t LimitNumber(const QString &Text)
-{
-    bool ok = !Text.isEmpty();
-    for (QChar c : Text)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const std::uint64_t value = ok ? Text.toULongLong(&ok) : 0;
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
-}
-
 } // namespace
 
 TvqMYSQLSyntaxProvider::TvqMYSQLSyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider(Owner)
@@ -503,8 +491,8 @@ TvqMYSQLSyntaxProvider::TransformQueryLimits(const TSQLSubQueryExpressions *Quer
     // Read both numbers before anything changes.
     const bool hasCount = !Count.isEmpty();
     const bool hasOffset = !Offset.isEmpty();
-    const std::uint64_t count = hasCount ? LimitNumber(Count) : std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t offset = hasOffset ? LimitNumber(Offset) : 0;
+    const std::uint64_t count = hasCount ? RowLimitNumber(Count) : std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t offset = hasOffset ? RowLimitNumber(Offset) : 0;
     std::unique_ptr<TastNodeBase> copy = Query->Clone(Query->Context());
     std::unique_ptr<TSQLSubQueryExpressions> clone(static_cast<TSQLSubQueryExpressions *>(copy.release()));
     clone->UnbindAll(true);

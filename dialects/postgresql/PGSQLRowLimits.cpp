@@ -1,5 +1,6 @@
 #include "dialects/postgresql/PGSQLRowLimits.h"
 
+#include "dialects/generic/GenericProviderSupport.h"
 #include "dialects/postgresql/PGSQLNodes.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/metadata/vqNameBinding.h"
@@ -9,18 +10,6 @@
 #include <limits>
 
 namespace {
-
-// A decimal integer of digits only, at most Max.
-std::uint64_t Number(const QString &Text, std::uint64_t Max)
-{
-    bool ok = !Text.isEmpty();
-    for (QChar c : Text)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const std::uint64_t value = ok ? Text.toULongLong(&ok) : 0;
-    if (!ok || value > Max)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
-}
 
 } // namespace
 
@@ -50,9 +39,12 @@ std::unique_ptr<TSQLSubSelectStatement> PgSQLTransformQueryLimits(const TSQLSubS
         return nullptr;
     const bool hasCount = !Count.isEmpty();
     const bool hasOffset = !Offset.isEmpty();
-    const std::uint64_t count = hasCount ? Number(Count, std::numeric_limits<std::uint64_t>::max()) : 0;
+    const std::uint64_t count =
+        hasCount ? RowLimitNumber(Count, std::numeric_limits<std::uint64_t>::max()) : 0;
     const std::uint64_t offset =
-        hasOffset ? Number(Offset, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) : 0;
+        hasOffset
+            ? RowLimitNumber(Offset, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            : 0;
     // A statement made in another dialect's context has nowhere to hold them.
     if ((hasCount || hasOffset) &&
         !dynamic_cast<const TPgSQLSubSelectStatementExtender *>(Statement->Extender()))
