@@ -19,15 +19,6 @@
 
 namespace {
 
-TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
-{
-    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
-    if (!provider)
-        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
-                                                    QStringLiteral("Metadata provider is not specified")));
-    return *provider;
-}
-
 // The parts of a qualified name, leftmost first (the name stores them rightmost first).
 QStringList NameParts(const TSQLQualifiedName *Name)
 {
@@ -58,7 +49,7 @@ bool LoadFromInformationSchema(bool (*Loader)(const TvqLoadMetadataArgs &), TvqB
                                TvqMetadataFilter *Filter, const TSQLQualifiedName *Database,
                                bool CaseSensitive)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, AnsiServer());
     TvqContainerLoadTarget target(Container, Context, CaseSensitive);
     TvqLoadMetadataArgs args;
     args.Env = &env;
@@ -145,7 +136,7 @@ std::unique_ptr<TSQLQualifiedName> TvqSQL92SyntaxProvider::GetDefaultDatabaseNam
                                                                                   dac::Connection *Connection)
 {
     if (FUseInformationSchema) {
-        TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
+        TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, AnsiServer());
         const QStringList parts = InformationSchemaGetDefaultDatabaseName(env);
         if (!parts.isEmpty()) {
             auto name = std::make_unique<TSQLQualifiedName>(Context);
@@ -185,7 +176,7 @@ void TvqSQL92SyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
 {
     if (!FUseInformationSchema || !Object || !Object->Name())
         return;
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, AnsiServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, AnsiServer());
     const QStringList database = NameParts(Object->Database());
     const QString prefix = database.isEmpty() ? QString() : env.QuoteName(database) + QLatin1Char('.');
     auto viewsExist = [&env](const QString &Prefix) {

@@ -32,19 +32,6 @@ TvqIdentCaseSensitivity ToIdentCase(TvqServerIdentCase Value)
     }
 }
 
-QString Localized(const char *Key, const char *Default)
-{
-    return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
-}
-
-TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
-{
-    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
-    if (!provider)
-        throw Exception(Localized("vqQBNoMetadataProvider", "Metadata provider is not specified"));
-    return *provider;
-}
-
 } // namespace
 
 TvqUniversalSyntaxProvider::TvqUniversalSyntaxProvider(TObject *Owner)
@@ -239,7 +226,7 @@ void TvqUniversalSyntaxProvider::ChooseCurrent(TvqBaseSQLContext *Context, dac::
 void TvqUniversalSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                                   QStringList &List)
 {
-    TvqBaseMetadataProvider &provider = RequireMetadataProvider(Context);
+    TvqBaseMetadataProvider &provider = RequireContextMetadataProvider(Context);
     ChooseCurrent(Context, Connection);
     TvqProviderLoadEnvironment env(provider, Connection, *FCurrent);
     List.clear();
@@ -252,7 +239,7 @@ void TvqUniversalSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context,
                                                      TvqMetadataFilter *Filter,
                                                      const TSQLQualifiedName *Database)
 {
-    TvqBaseMetadataProvider &provider = RequireMetadataProvider(Context);
+    TvqBaseMetadataProvider &provider = RequireContextMetadataProvider(Context);
     ChooseCurrent(Context, Connection);
     TvqProviderLoadEnvironment env(provider, Connection, *FCurrent);
     TvqContainerLoadTarget target(Container, Context, env.IsIdentCaseSensitive());
@@ -271,7 +258,7 @@ void TvqUniversalSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Contex
                                                        TvqMetadataFilter *Filter,
                                                        const TSQLQualifiedName *Database)
 {
-    TvqBaseMetadataProvider &provider = RequireMetadataProvider(Context);
+    TvqBaseMetadataProvider &provider = RequireContextMetadataProvider(Context);
     TvqProviderLoadEnvironment env(provider, Connection, *FCurrent);
     TvqContainerLoadTarget target(Container, Context, env.IsIdentCaseSensitive());
     TvqLoadMetadataArgs args;
@@ -286,7 +273,7 @@ void TvqUniversalSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Contex
 std::unique_ptr<TSQLQualifiedName>
 TvqUniversalSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context, dac::Connection *Connection)
 {
-    TvqBaseMetadataProvider &provider = RequireMetadataProvider(Context);
+    TvqBaseMetadataProvider &provider = RequireContextMetadataProvider(Context);
     TvqProviderLoadEnvironment env(provider, Connection, *FCurrent);
     const QStringList parts = FCurrent->GetDefaultDatabaseName(env);
     if (parts.isEmpty())
@@ -300,7 +287,7 @@ TvqUniversalSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context, d
 void TvqUniversalSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context,
                                                        dac::Connection *Connection, QStringList &Names)
 {
-    TvqBaseMetadataProvider &provider = RequireMetadataProvider(Context);
+    TvqBaseMetadataProvider &provider = RequireContextMetadataProvider(Context);
     TvqProviderLoadEnvironment env(provider, Connection, *FCurrent);
     Names.clear();
     if (!FCurrent->GetDefaultSchemaNames(env, Names))

@@ -30,15 +30,6 @@
 
 namespace {
 
-TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
-{
-    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
-    if (!provider)
-        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
-                                                    QStringLiteral("Metadata provider is not specified")));
-    return *provider;
-}
-
 const TvqServerDescriptor &MSSQLServer()
 {
     return ServerDescriptorFor(ustMSSQL);
@@ -390,14 +381,14 @@ void TvqMSSQLSyntaxProvider::UpdateServerVersion(TvqBaseMetadataProvider *Metada
 void TvqMSSQLSyntaxProvider::DetectVersion(TvqBaseSQLContext *Context, dac::Connection *Connection)
 {
     if (GetDetectServerVersion())
-        UpdateServerVersion(&RequireMetadataProvider(Context), Connection);
+        UpdateServerVersion(&RequireContextMetadataProvider(Context), Connection);
 }
 
 void TvqMSSQLSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                               QStringList &Names)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     if (MSSQLGetDatabasesList(env, Names))
         return;
     TvqBaseSyntaxProvider::GetDatabasesList(Context, Connection, Names);
@@ -407,7 +398,7 @@ void TvqMSSQLSyntaxProvider::GetSchemasList(TvqBaseSQLContext *Context, dac::Con
                                             QStringList &Names, const QStringList &Database)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     if (MSSQLGetSchemasList(env, Names, Database))
         return;
     TvqBaseSyntaxProvider::GetSchemasList(Context, Connection, Names, Database);
@@ -418,7 +409,7 @@ void TvqMSSQLSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac
                                                  const TSQLQualifiedName *Database)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args(&env, &target, Filter);
     SetDatabaseName(args, Database);
@@ -432,7 +423,7 @@ void TvqMSSQLSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, d
                                                    const TSQLQualifiedName *Database)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args(&env, &target, Filter);
     SetDatabaseName(args, Database);
@@ -445,7 +436,7 @@ std::unique_ptr<TSQLQualifiedName> TvqMSSQLSyntaxProvider::GetDefaultDatabaseNam
                                                                                   dac::Connection *Connection)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     const QStringList parts = MSSQLGetDefaultDatabaseName(env);
     if (!parts.isEmpty()) {
         auto name = std::make_unique<TSQLQualifiedName>(Context);
@@ -460,7 +451,7 @@ void TvqMSSQLSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context, d
                                                    QStringList &Names)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     if (!MSSQLGetDefaultSchemaNames(env, Names))
         TvqBaseSyntaxProvider::GetDefaultSchemaNames(Context, Connection, Names);
     if (!Names.contains(QStringLiteral("dbo"), Qt::CaseInsensitive))
@@ -538,7 +529,7 @@ void TvqMSSQLSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
     if (!Object || !Object->Name())
         return;
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MSSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
     const TSQLQualifiedName *database = Object->Database();
     const QString prefix = database && database->GetCount() > 0 && !database->GetItem(0)->Text().isEmpty()
                                ? env.QuoteIdentifier(database->GetItem(0)->Text()) + QLatin1Char('.')

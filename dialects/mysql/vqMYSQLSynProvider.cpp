@@ -31,15 +31,6 @@
 
 namespace {
 
-TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
-{
-    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
-    if (!provider)
-        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
-                                                    QStringLiteral("Metadata provider is not specified")));
-    return *provider;
-}
-
 const TvqServerDescriptor &MySQLServer()
 {
     return ServerDescriptorFor(ustMySQL);
@@ -355,14 +346,14 @@ void TvqMYSQLSyntaxProvider::UpdateServerVersion(TvqBaseMetadataProvider *Metada
 void TvqMYSQLSyntaxProvider::DetectVersion(TvqBaseSQLContext *Context, dac::Connection *Connection)
 {
     if (GetDetectServerVersion())
-        UpdateServerVersion(&RequireMetadataProvider(Context), Connection);
+        UpdateServerVersion(&RequireContextMetadataProvider(Context), Connection);
 }
 
 void TvqMYSQLSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                               QStringList &Names)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MySQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MySQLServer());
     if (MySQLGetDatabasesList(env, Names))
         return;
     TvqBaseSyntaxProvider::GetDatabasesList(Context, Connection, Names);
@@ -373,7 +364,7 @@ void TvqMYSQLSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac
                                                  const TSQLQualifiedName *Database)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MySQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MySQLServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args(&env, &target, Filter);
     SetDatabaseName(args, Database);
@@ -387,7 +378,7 @@ void TvqMYSQLSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, d
                                                    const TSQLQualifiedName *Database)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MySQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MySQLServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args(&env, &target, Filter);
     SetDatabaseName(args, Database);
@@ -400,7 +391,7 @@ std::unique_ptr<TSQLQualifiedName> TvqMYSQLSyntaxProvider::GetDefaultDatabaseNam
                                                                                   dac::Connection *Connection)
 {
     DetectVersion(Context, Connection);
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MySQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MySQLServer());
     const QStringList parts = MySQLGetDefaultDatabaseName(env);
     if (!parts.isEmpty()) {
         auto name = std::make_unique<TSQLQualifiedName>(Context);
@@ -427,7 +418,7 @@ void TvqMYSQLSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
 {
     if (!Object || !Object->Name())
         return;
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, MySQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MySQLServer());
     const TSQLQualifiedName *databaseName = Object->Database();
     const QString database =
         databaseName && databaseName->GetCount() > 0 ? databaseName->GetItem(0)->Text() : QString();

@@ -24,15 +24,6 @@
 
 namespace {
 
-TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
-{
-    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
-    if (!provider)
-        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
-                                                    QStringLiteral("Metadata provider is not specified")));
-    return *provider;
-}
-
 const TvqServerDescriptor &PostgreSQLServer()
 {
     return ServerDescriptorFor(ustPostgreSQL);
@@ -136,7 +127,7 @@ int TvqPGSQLSyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *Me
 void TvqPGSQLSyntaxProvider::GetSchemasList(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                             QStringList &Names, const QStringList &Database)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, PostgreSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, PostgreSQLServer());
     if (PostgreSQLGetSchemasList(env, Names, Database))
         return;
     TvqBaseSyntaxProvider::GetSchemasList(Context, Connection, Names, Database);
@@ -146,7 +137,7 @@ void TvqPGSQLSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac
                                                  TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                                                  const TSQLQualifiedName *Database)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, PostgreSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, PostgreSQLServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args(&env, &target, Filter);
     SetDatabaseName(args, Database);
@@ -159,7 +150,7 @@ void TvqPGSQLSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, d
                                                    TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                                                    const TSQLQualifiedName *Database)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, PostgreSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, PostgreSQLServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args(&env, &target, Filter);
     SetDatabaseName(args, Database);
@@ -171,7 +162,7 @@ void TvqPGSQLSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, d
 std::unique_ptr<TSQLQualifiedName> TvqPGSQLSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context,
                                                                                   dac::Connection *Connection)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, PostgreSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, PostgreSQLServer());
     const QStringList parts = PostgreSQLGetDefaultDatabaseName(env);
     if (!parts.isEmpty()) {
         auto name = std::make_unique<TSQLQualifiedName>(Context);
@@ -185,7 +176,7 @@ std::unique_ptr<TSQLQualifiedName> TvqPGSQLSyntaxProvider::GetDefaultDatabaseNam
 void TvqPGSQLSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                                    QStringList &Names)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, PostgreSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, PostgreSQLServer());
     if (PostgreSQLGetDefaultSchemaNames(env, Names))
         return;
     TvqBaseSyntaxProvider::GetDefaultSchemaNames(Context, Connection, Names);
@@ -196,7 +187,7 @@ void TvqPGSQLSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::
 {
     if (!Object || !Object->Name())
         return;
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, PostgreSQLServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, PostgreSQLServer());
     const QString schema = Object->Schema() ? Object->Schema()->Text() : QString();
     std::vector<TvqLoadedField> loaded;
     PgSQLFetchFields(env, schema, Object->Name()->Text(), loaded);

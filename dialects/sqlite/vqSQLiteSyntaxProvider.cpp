@@ -28,15 +28,6 @@
 
 namespace {
 
-TvqBaseMetadataProvider &RequireMetadataProvider(TvqBaseSQLContext *Context)
-{
-    TvqBaseMetadataProvider *provider = Context ? Context->MetadataProvider() : nullptr;
-    if (!provider)
-        throw Exception(GetQBLocalizer()->Translate(QStringLiteral("vqQBNoMetadataProvider"),
-                                                    QStringLiteral("Metadata provider is not specified")));
-    return *provider;
-}
-
 const TvqServerDescriptor &SQLiteServer()
 {
     return ServerDescriptorFor(ustSQLite);
@@ -225,7 +216,7 @@ int TvqSQLiteSyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *M
 void TvqSQLiteSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                                QStringList &Names)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, SQLiteServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, SQLiteServer());
     QStringList list;
     if (SQLiteGetDatabasesList(env, list)) {
         Names = list;
@@ -238,7 +229,7 @@ void TvqSQLiteSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, da
                                                   TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                                                   const TSQLQualifiedName *Database)
 {
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, SQLiteServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, SQLiteServer());
     TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
     TvqLoadMetadataArgs args;
     args.Env = &env;
@@ -286,7 +277,7 @@ void TvqSQLiteSyntaxProvider::LoadTableFields(TvqBaseSQLContext *Context, dac::C
     TvqBaseSyntaxProvider::LoadTableFields(Context, Connection, Table);
     if (!Table || !Table->Name() || !Table->Container())
         return;
-    TvqBaseMetadataProvider &metadata = RequireMetadataProvider(Context);
+    TvqBaseMetadataProvider &metadata = RequireContextMetadataProvider(Context);
     if (!metadata.CanExecSQL())
         return;
     const QStringList database = NameParts(Table->Database());
@@ -313,7 +304,7 @@ void TvqSQLiteSyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac:
 {
     if (!Object || !Object->Name())
         return;
-    TvqProviderLoadEnvironment env(RequireMetadataProvider(Context), Connection, SQLiteServer());
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, SQLiteServer());
     TTableInfoFetcher fetcher(env);
     fetcher.SQL =
         TableInfoQuery(NameParts(Object->Database()).join(QLatin1Char('.')), Object->Name()->Text());
