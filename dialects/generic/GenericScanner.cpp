@@ -228,7 +228,7 @@ int32_t TvqGenericScanner::ScanToken()
     case gsDot:
         Take();
         if (IsDigit(FCh))
-            return ScanFraction();
+            return ScanDecimalFraction(FSpec.Real, FSpec.NoSym);
         if (FCh == '*') {
             Take();
             return FSpec.DotStar;
@@ -352,36 +352,7 @@ int32_t TvqGenericScanner::ScanNumber(bool StartsWithZero)
             Take();
         return FSpec.HexInteger;
     }
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == '.') {
-        Take();
-        return ScanFraction();
-    }
-    if (FCh == 'e')
-        return ScanExponent();
-    return FSpec.Integer;
-}
-
-int32_t TvqGenericScanner::ScanFraction()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == 'e')
-        return ScanExponent();
-    return FSpec.Real;
-}
-
-int32_t TvqGenericScanner::ScanExponent()
-{
-    Take();
-    if (FCh == '+' || FCh == '-')
-        Take();
-    if (!IsDigit(FCh))
-        return FSpec.NoSym;
-    while (IsDigit(FCh))
-        Take();
-    return FSpec.Real;
+    return ScanDecimalNumber(FSpec.Integer, FSpec.Real, FSpec.NoSym);
 }
 
 void TvqGenericScanner::CheckLiteral(TvqToken &Token)

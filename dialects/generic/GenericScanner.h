@@ -127,8 +127,6 @@ private:
     int32_t ScanToken();
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
-    int32_t ScanFraction();
-    int32_t ScanExponent();
     int32_t ScanOdbcLiteral();
     int32_t ScanWord(bool StartsWithE);
     // "@" and the name characters after it; no keyword check.
@@ -137,11 +135,6 @@ private:
     // the prefix, else the rest of the name.
     int32_t ScanPrefixedWord(bool Ampersand, int32_t Kind);
     // Takes the current character into the token and reads the next one.
-    void Take()
-    {
-        FTokenEnd = FPos + 1;
-        NextCh();
-    }
     bool IsIdentChar(int C) const
     {
         return C >= 126 || (C >= 0 && (FSpec.IdentChars[C >> 6] >> (C & 63)) & 1);
@@ -155,7 +148,6 @@ private:
 
     const TvqGenericScannerSpec &FSpec;
     // One past the last character of the token being read.
-    int FTokenEnd = 0;
     // Room for the words of a few long statements; the hash covers every character, so that similar
     // names (t1, t2, ...) do not push each other out.
     static constexpr int kTextCacheSize = 1024;

@@ -158,10 +158,10 @@ int32_t TvqIBFamilyScanner::ScanToken()
                 Take();
             return FSpec.HexNumber;
         }
-        return ScanNumber();
+        return ScanDecimalNumber(FSpec.Integer, FSpec.Float, FSpec.NoSym);
     case sDigit:
         Take();
-        return ScanNumber();
+        return ScanDecimalNumber(FSpec.Integer, FSpec.Float, FSpec.NoSym);
     case sQuotedIdent: {
         const int start = FPos;
         const int32_t kind = ScanQuoted('"', FSpec.QuotedIdentifier);
@@ -178,7 +178,7 @@ int32_t TvqIBFamilyScanner::ScanToken()
             return FSpec.DotStar;
         }
         if (IsDigit(FCh))
-            return ScanFraction();
+            return ScanDecimalFraction(FSpec.Float, FSpec.NoSym);
         return FSpec.Dot;
     case sBang:
         Take();
@@ -253,40 +253,6 @@ int32_t TvqIBFamilyScanner::ScanQuoted(int Close, int32_t Kind)
         }
         Take();
     }
-}
-
-int32_t TvqIBFamilyScanner::ScanNumber()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == '.') {
-        Take();
-        return ScanFraction();
-    }
-    if (FCh == 'e')
-        return ScanExponent();
-    return FSpec.Integer;
-}
-
-int32_t TvqIBFamilyScanner::ScanFraction()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == 'e')
-        return ScanExponent();
-    return FSpec.Float;
-}
-
-int32_t TvqIBFamilyScanner::ScanExponent()
-{
-    Take();
-    if (FCh == '+' || FCh == '-')
-        Take();
-    if (!IsDigit(FCh))
-        return FSpec.NoSym;
-    while (IsDigit(FCh))
-        Take();
-    return FSpec.Float;
 }
 
 // { [blank] d|t|ts [blank] [n] '...' [blank] }

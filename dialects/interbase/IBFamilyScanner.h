@@ -97,19 +97,10 @@ protected:
 private:
     int32_t ScanToken();
     int32_t ScanQuoted(int Close, int32_t Kind);
-    int32_t ScanNumber();
-    int32_t ScanFraction();
-    int32_t ScanExponent();
     int32_t ScanDateTime();
     int32_t ScanParameter(int32_t Kind);
     int32_t ScanIdentifierRest();
-    void Take()
-    {
-        FTokenEnd = FPos + 1;
-        NextCh();
-    }
     bool IsBlank() const { return FCh == 9 || FCh == 13 || FCh == 32; }
 
     const TIBFamilyScannerSpec &FSpec;
-    int FTokenEnd = 0;
 };

@@ -222,7 +222,7 @@ int32_t MSSQLScanner::ScanToken()
         return ScanParameterName(kColonParameter);
     case stDot:
         if (IsDigit(FCh))
-            return ScanFraction();
+            return ScanDecimalFraction(kReal, kNoSym);
         if (FCh == '*') {
             Take();
             return kDotStar;
@@ -237,9 +237,9 @@ int32_t MSSQLScanner::ScanToken()
                 Take();
             return kHexNumber;
         }
-        return ScanNumber();
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
     case stDigit:
-        return ScanNumber();
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
     case stLess:
         if (FCh == '>') {
             Take();
@@ -296,40 +296,6 @@ int32_t MSSQLScanner::ScanParameterName(int32_t Kind)
         return ScanQuoted(u'"', Kind);
     }
     return Kind;
-}
-
-int32_t MSSQLScanner::ScanNumber()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == '.') {
-        Take();
-        return ScanFraction();
-    }
-    if (FCh == 'e')
-        return ScanExponent();
-    return kInteger;
-}
-
-int32_t MSSQLScanner::ScanFraction()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == 'e')
-        return ScanExponent();
-    return kReal;
-}
-
-int32_t MSSQLScanner::ScanExponent()
-{
-    Take();
-    if (FCh == '+' || FCh == '-')
-        Take();
-    if (!IsDigit(FCh))
-        return kNoSym;
-    while (IsDigit(FCh))
-        Take();
-    return kReal;
 }
 
 int32_t MSSQLScanner::ScanDateTimeEscape()

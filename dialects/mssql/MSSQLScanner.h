@@ -25,19 +25,9 @@ private:
     int32_t ScanToken();
     // A body after its opening Quote up to the closing one, two in a row standing for one.
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
-    int32_t ScanNumber();
-    int32_t ScanFraction();
-    int32_t ScanExponent();
     int32_t ScanDateTimeEscape();
     // The name after "?", ":" or "@"; nothing when none follows.
     int32_t ScanParameterName(int32_t Kind);
     void ScanWord();
-    void Take()
-    {
-        FTokenEnd = FPos + 1;
-        NextCh();
-    }
     bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
-
-    int FTokenEnd = 0;
 };

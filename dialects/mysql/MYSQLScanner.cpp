@@ -235,7 +235,7 @@ int32_t MYSQLBaseScanner::ScanToken()
         return ScanParameterName(kColonParameter);
     case stDot:
         if (IsDigit(FCh))
-            return ScanFraction();
+            return ScanDecimalFraction(kReal, kNoSym);
         if (FCh == '*') {
             Take();
             return kDotStar;
@@ -250,9 +250,9 @@ int32_t MYSQLBaseScanner::ScanToken()
                 Take();
             return kHexNumber;
         }
-        return ScanNumber();
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
     case stDigit:
-        return ScanNumber();
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
     case stLess:
         if (FCh == '<') {
             Take();
@@ -343,40 +343,6 @@ int32_t MYSQLBaseScanner::ScanParameterName(int32_t Kind)
         return ScanQuotedName(quote, Kind);
     }
     return Kind;
-}
-
-int32_t MYSQLBaseScanner::ScanNumber()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == '.') {
-        Take();
-        return ScanFraction();
-    }
-    if (FCh == 'e')
-        return ScanExponent();
-    return kInteger;
-}
-
-int32_t MYSQLBaseScanner::ScanFraction()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == 'e')
-        return ScanExponent();
-    return kReal;
-}
-
-int32_t MYSQLBaseScanner::ScanExponent()
-{
-    Take();
-    if (FCh == '+' || FCh == '-')
-        Take();
-    if (!IsDigit(FCh))
-        return kNoSym;
-    while (IsDigit(FCh))
-        Take();
-    return kReal;
 }
 
 int32_t MYSQLBaseScanner::ScanDateTimeEscape()

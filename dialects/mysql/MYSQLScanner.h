@@ -31,23 +31,14 @@ private:
     int32_t ScanString(char16_t Quote);
     // A name between Quote characters, two in a row standing for one; no escapes.
     int32_t ScanQuotedName(char16_t Quote, int32_t Kind);
-    int32_t ScanNumber();
-    int32_t ScanFraction();
-    int32_t ScanExponent();
     int32_t ScanDateTimeEscape();
     // The name after "?", ":", "@" or "&"; nothing when none follows.
     int32_t ScanParameterName(int32_t Kind);
     // "--" opens a comment only when a blank, a control character or the end of the text follows.
     bool AtDashComment() const;
-    void Take()
-    {
-        FTokenEnd = FPos + 1;
-        NextCh();
-    }
     bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 
     bool FAnsiQuotes;
-    int FTokenEnd = 0;
 };
 
 class MYSQLScanner : public MYSQLBaseScanner

@@ -295,10 +295,10 @@ int32_t PGSQLScanner::ScanToken()
             Take();
             return kHexString;
         }
-        return ScanNumber();
+        return ScanDecimalNumber(kInteger, kFloat, kNoSym);
     case sDigit:
         Take();
-        return ScanNumber();
+        return ScanDecimalNumber(kInteger, kFloat, kNoSym);
     case sPoint:
         Take();
         if (FCh == '*') {
@@ -306,7 +306,7 @@ int32_t PGSQLScanner::ScanToken()
             return kDotStar;
         }
         if (IsDigit(FCh))
-            return ScanFraction();
+            return ScanDecimalFraction(kFloat, kNoSym);
         return kDot;
     case sColon:
         Take();
@@ -387,38 +387,4 @@ int32_t PGSQLScanner::ScanEscapedBody(int32_t Kind)
         }
         Take();
     }
-}
-
-int32_t PGSQLScanner::ScanNumber()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == '.') {
-        Take();
-        return ScanFraction();
-    }
-    if (FCh == 'e')
-        return ScanExponent();
-    return kInteger;
-}
-
-int32_t PGSQLScanner::ScanFraction()
-{
-    while (IsDigit(FCh))
-        Take();
-    if (FCh == 'e')
-        return ScanExponent();
-    return kFloat;
-}
-
-int32_t PGSQLScanner::ScanExponent()
-{
-    Take();
-    if (FCh == '+' || FCh == '-')
-        Take();
-    if (!IsDigit(FCh))
-        return kNoSym;
-    while (IsDigit(FCh))
-        Take();
-    return kFloat;
 }

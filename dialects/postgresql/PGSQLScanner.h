@@ -33,19 +33,9 @@ private:
     void ReadSingleQuoted(TvqToken &Token);
     // The automaton from the current character; returns the kind, the text is [start, FTokenEnd).
     int32_t ScanToken();
-    int32_t ScanNumber();
-    int32_t ScanFraction();
-    int32_t ScanExponent();
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
     int32_t ScanIdentifierRest();
-    void Take()
-    {
-        FTokenEnd = FPos + 1;
-        NextCh();
-    }
     // Reads on until the current character's index is Index.
     void AdvanceTo(int Index);
-
-    int FTokenEnd = 0;
 };

@@ -191,3 +191,37 @@ std::unique_ptr<TvqToken> TvqBaseScanner::MakeUnclosedCommentToken(int32_t NoSym
     return std::make_unique<TvqToken>(NoSymKind, FUnclosedPos, FUnclosedColumn, FUnclosedLine,
                                       QStringLiteral("/*"));
 }
+
+int32_t TvqBaseScanner::ScanDecimalNumber(int32_t Integer, int32_t Real, int32_t NoSym)
+{
+    while (FCh >= '0' && FCh <= '9')
+        Take();
+    if (FCh == '.') {
+        Take();
+        return ScanDecimalFraction(Real, NoSym);
+    }
+    if (FCh == 'e')
+        return ScanDecimalExponent(Real, NoSym);
+    return Integer;
+}
+
+int32_t TvqBaseScanner::ScanDecimalFraction(int32_t Real, int32_t NoSym)
+{
+    while (FCh >= '0' && FCh <= '9')
+        Take();
+    if (FCh == 'e')
+        return ScanDecimalExponent(Real, NoSym);
+    return Real;
+}
+
+int32_t TvqBaseScanner::ScanDecimalExponent(int32_t Real, int32_t NoSym)
+{
+    Take();
+    if (FCh == '+' || FCh == '-')
+        Take();
+    if (!(FCh >= '0' && FCh <= '9'))
+        return NoSym;
+    while (FCh >= '0' && FCh <= '9')
+        Take();
+    return Real;
+}

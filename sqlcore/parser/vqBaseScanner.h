@@ -90,6 +90,20 @@ protected:
             NextCh();
     }
 
+    // Takes the current character into the token being read, which then ends after it.
+    void Take()
+    {
+        FTokenEnd = FPos + 1;
+        NextCh();
+    }
+    // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
+    // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
+    // just after the ".", ScanDecimalExponent from the "e". The answer is Integer, Real, or NoSym for an
+    // exponent without digits.
+    int32_t ScanDecimalNumber(int32_t Integer, int32_t Real, int32_t NoSym);
+    int32_t ScanDecimalFraction(int32_t Real, int32_t NoSym);
+    int32_t ScanDecimalExponent(int32_t Real, int32_t NoSym);
+
     // Comment probes for the two usual comment forms. Called with the current character "-" or "/";
     // when the next character does not continue a comment, every reading state is put back.
     // A "--" comment runs to the end of its line (or of the text). Second is the character that must
@@ -123,6 +137,8 @@ protected:
     int FLine = 1;
     int FLineStart = 0;
     int FPendingLineBreaks = 0;
+    // One past the last character taken into the token being read.
+    int FTokenEnd = 0;
     std::unique_ptr<TvqCharSet> FIgnoreSet;
     bool FSkipComments = true;
     bool FSkipIgnoreChars = true;
