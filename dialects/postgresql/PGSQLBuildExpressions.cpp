@@ -56,6 +56,21 @@ std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<T
                                                             std::move(Right));
 }
 
+// Whether the written text of E ends in an operator character: a parameter ("?", "?1"), a postfix operator,
+// or a prefix operator over either.
+bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
+{
+    while (const auto *prefix = dynamic_cast<const TSQLExpressionOperator *>(E)) {
+        if (dynamic_cast<const TSQLExpressionOperatorPostfix *>(E))
+            return true;
+        if (!dynamic_cast<const TSQLExpressionOperatorPrefix *>(E) &&
+            !dynamic_cast<const TSQLExpressionOperatorPrefixWithSpace *>(E))
+            return false;
+        E = prefix->Operand.get();
+    }
+    return dynamic_cast<const TSQLExpressionParameter *>(E) != nullptr;
+}
+
 } // namespace
 
 // --- Conditions ---
@@ -291,9 +306,14 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
     }
     while (R.Decision() == 1) {
         R.Decision();
-        auto postfix = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(
-            C, std::move(e), OperatorSymbol());
-        e = std::move(postfix);
+        // A postfix operator written against an operand that ends in an operator character ("?", "x !")
+        // would read back as one longer operator.
+        if (EndsWithOperatorCharacter(e.get()))
+            e = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfixWithSpace>(
+                C, std::move(e), OperatorSymbol());
+        else
+            e = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(C, std::move(e),
+                                                                                          OperatorSymbol());
     }
     R.Leave(G.OperatorExpression);
     return e;

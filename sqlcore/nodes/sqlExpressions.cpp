@@ -26,6 +26,7 @@ AST_DEFINE_CLASS(TSQLExpressionOperator, AST_FIELD(Operator))
 AST_DEFINE_CLASS(TSQLExpressionOperatorPrefix)
 AST_DEFINE_CLASS(TSQLExpressionOperatorPrefixWithSpace)
 AST_DEFINE_CLASS(TSQLExpressionOperatorPostfix)
+AST_DEFINE_CLASS(TSQLExpressionOperatorPostfixWithSpace)
 AST_DEFINE_CLASS(TSQLExpressionOperatorBinary, AST_FIELD(Right))
 
 namespace {
@@ -657,6 +658,13 @@ void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilder
 void TSQLExpressionOperatorPostfix::BuildAfterOperandSQL(TSQLBuilder *Builder,
                                                          TSQLBuilderSelectFormat *Format)
 {
+    BuildChildSQL(Operator, Builder, Format, false);
+}
+
+void TSQLExpressionOperatorPostfixWithSpace::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildOperandSQL(Builder, Format);
+    Builder->Space(3);
     BuildChildSQL(Operator, Builder, Format, false);
 }
 

@@ -298,6 +298,16 @@ protected:
     void BuildAfterOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
+// Operator after the operand with a space between, where writing them together would read back as one
+// token ("? !" is not "?!" in a dialect whose operators are runs of symbol characters).
+class TSQLExpressionOperatorPostfixWithSpace : public TSQLExpressionOperatorPostfix
+{
+    AST_CLASS(TSQLExpressionOperatorPostfixWithSpace, TSQLExpressionOperatorPostfix)
+public:
+    using TSQLExpressionOperatorPostfix::TSQLExpressionOperatorPostfix;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
 // "left op right". Right is also spelled RightOperand by some dialect grammars.
 class TSQLExpressionOperatorBinary : public TSQLExpressionOperator
 {
