@@ -180,9 +180,15 @@ int32_t TvqGenericScanner::ScanToken()
             Take();
             return FSpec.EqEq;
         }
+        if (FCh == '>' && FSpec.EqGreater >= 0) {
+            Take();
+            return FSpec.EqGreater;
+        }
         return FSpec.Eq;
     case gsAt:
         return ScanAtParameter();
+    case gsNamedParameter:
+        return ScanNamedParameter();
     case gsNationalPrefix:
         return ScanPrefixedWord(false, FSpec.NationalString);
     case gsUnicodePrefix:
@@ -274,6 +280,19 @@ int32_t TvqGenericScanner::ScanAtParameter()
     while (FCh >= 0 && IsIdentChar(FCh))
         Take();
     return FSpec.AtParameter;
+}
+
+int32_t TvqGenericScanner::ScanNamedParameter()
+{
+    const int32_t kind = FCh == '?'   ? FSpec.QuestionParameter
+                         : FCh == ':' ? FSpec.ColonParameter
+                                      : FSpec.AmpParameter;
+    Take();
+    if (FCh == '"')
+        return ScanQuoted(u'"', kind);
+    while (FCh >= 0 && IsIdentChar(FCh))
+        Take();
+    return kind;
 }
 
 int32_t TvqGenericScanner::ScanPrefixedWord(bool Ampersand, int32_t Kind)

@@ -34,6 +34,8 @@ enum TvqGenericStartState : int16_t {
     gsNationalPrefix,
     gsUnicodePrefix,
     gsHexPrefix,
+    // "?", ":" or "&" with the name written after it (a word, or a name in double quotes).
+    gsNamedParameter,
     gsOneCharState = 1000,
 };
 
@@ -60,6 +62,10 @@ struct TvqGenericScannerSpec
     int32_t Bang = -1, Bar = -1, ShiftLeft = -1, ShiftRight = -1, Eq = -1, EqEq = -1, AtParameter = -1;
     // Prefixed strings; read only where the dialect puts their prefix letter's state in AsciiStates.
     int32_t NationalString = -1, UnicodeString = -1, HexString = -1;
+    // "=>" where the dialect has it (gsEq must start "=").
+    int32_t EqGreater = -1;
+    // Parameters that carry their name, by prefix; read only where the prefix's state is gsNamedParameter.
+    int32_t QuestionParameter = -1, ColonParameter = -1, AmpParameter = -1;
 
     // Every ASCII character starts an identifier; codes 1 to 32 begin no token.
     TvqGenericScannerSpec();
@@ -131,6 +137,8 @@ private:
     int32_t ScanWord(bool StartsWithE);
     // "@" and the name characters after it; no keyword check.
     int32_t ScanAtParameter();
+    // The prefix, then the name characters after it or a name in double quotes (none: the prefix alone).
+    int32_t ScanNamedParameter();
     // A word that began with a string prefix letter (already taken): the string when a quote follows
     // the prefix, else the rest of the name.
     int32_t ScanPrefixedWord(bool Ampersand, int32_t Kind);
