@@ -1,0 +1,343 @@
+#include "dialects/db2/DB2Scanner.h"
+
+#include "dialects/db2/DB2Tokens.h"
+
+using namespace db2;
+
+namespace {
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+// Letters, digits, "_", "#", "$", "@", NUL and everything from "~" on continue a name.
+inline bool IsNameChar(int C)
+{
+    return C >= '~' || C == 0 || C == '#' || C == '$' || C == '@' || C == '_' || IsDigit(C) ||
+           (C >= 'a' && C <= 'z');
+}
+
+enum TStart : int16_t {
+    stNone,
+    stIdent,
+    stE,
+    stPrefix,
+    stBang,
+    stDoubleQuote,
+    stOneChar,
+    stSingleQuote,
+    stDot,
+    stDigit,
+    stLess,
+    stGreater,
+    stBar,
+    stBrace,
+};
+
+struct TStartEntry
+{
+    char Char;
+    TStart State;
+};
+
+const TStartEntry kStarts[] = {
+    {'&', stNone},    {'[', stNone},         {'\\', stNone},   {']', stNone},        {'^', stNone},
+    {'`', stNone},    {'}', stNone},         {'!', stBang},    {'"', stDoubleQuote}, {'%', stOneChar},
+    {'(', stOneChar}, {')', stOneChar},      {'*', stOneChar}, {'+', stOneChar},     {',', stOneChar},
+    {'-', stOneChar}, {'/', stOneChar},      {':', stOneChar}, {';', stOneChar},     {'=', stOneChar},
+    {'?', stOneChar}, {'\'', stSingleQuote}, {'.', stDot},     {'<', stLess},        {'>', stGreater},
+    {'|', stBar},     {'{', stBrace},        {'e', stE},       {'g', stPrefix},      {'n', stPrefix},
+    {'u', stPrefix},  {'x', stPrefix},
+};
+
+struct TAsciiStates
+{
+    int16_t States[128];
+    TAsciiStates()
+    {
+        for (int16_t &s : States)
+            s = stIdent;
+        for (int c = 1; c <= 32; ++c)
+            States[c] = stNone;
+        for (int c = '0'; c <= '9'; ++c)
+            States[c] = stDigit;
+        for (const TStartEntry &e : kStarts)
+            States[int(e.Char)] = e.State;
+    }
+};
+
+const TAsciiStates kAsciiStates;
+
+int32_t OneCharKind(int C)
+{
+    switch (C) {
+    case '%':
+        return kPercent;
+    case '(':
+        return kLParen;
+    case ')':
+        return kRParen;
+    case '*':
+        return kStar;
+    case '+':
+        return kPlus;
+    case ',':
+        return kComma;
+    case '-':
+        return kMinus;
+    case '/':
+        return kSlash;
+    case ':':
+        return kColon;
+    case ';':
+        return kSemicolon;
+    case '=':
+        return kEq;
+    default:
+        return kQuestion;
+    }
+}
+
+} // namespace
+
+void DB2Scanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = stIdent;
+    for (int c = 1; c <= 32; ++c)
+        t.Add(static_cast<char16_t>(c), stNone);
+    for (char c = '0'; c <= '9'; ++c)
+        t.Add(static_cast<char16_t>(c), stDigit);
+    for (const TStartEntry &e : kStarts)
+        t.Add(static_cast<char16_t>(e.Char), e.State);
+}
+
+std::unique_ptr<TvqToken> DB2Scanner::NextToken()
+{
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            break;
+        if (FCh == '-') {
+            if (SkipLineComment() == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(false);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(kNoSym);
+        }
+        break;
+    }
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = kEnd;
+        return t;
+    }
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == kIdentifier)
+        CheckLiteral(*t);
+    return t;
+}
+
+void DB2Scanner::CheckLiteral(TvqToken &Token)
+{
+    Token.Kind = LookupKeyword(Token.Text);
+}
+
+int32_t DB2Scanner::ScanToken()
+{
+    const int first = FCh;
+    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    Take();
+    switch (state) {
+    case stIdent:
+        return ScanName(false);
+    case stE:
+        return ScanName(true);
+    case stPrefix:
+        return ScanPrefixed(first);
+    case stOneChar:
+        return OneCharKind(first);
+    case stBang:
+        switch (FCh) {
+        case '=':
+            Take();
+            return kBangEqual;
+        case '>':
+            Take();
+            return kNotGreater;
+        case '<':
+            Take();
+            return kNotLess;
+        default:
+            return kNoSym;
+        }
+    case stDoubleQuote: {
+        const int start = FTokenEnd - 1;
+        if (ScanQuoted(u'"', true, kQuotedIdentifier) == kNoSym ||
+            QuotedNameKind(FTokenEnd - start, kQuotedIdentifier, kNoSym) == kNoSym)
+            return kNoSym;
+        return ScanSystemNamePart(true, kQuotedIdentifier);
+    }
+    case stSingleQuote:
+        return ScanQuoted(u'\'', true, kString);
+    case stDot:
+        if (IsDigit(FCh))
+            return ScanDecimalFraction(kReal, kNoSym);
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        return kDot;
+    case stDigit:
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
+    case stLess:
+        if (FCh == '>') {
+            Take();
+            return kNotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            return kLessEqual;
+        }
+        return kLess;
+    case stGreater:
+        if (FCh == '=') {
+            Take();
+            return kGreaterEqual;
+        }
+        return kGreater;
+    case stBar:
+        if (FCh == '|') {
+            Take();
+            return kConcat;
+        }
+        return kNoSym;
+    case stBrace:
+        return ScanDateTimeEscape();
+    default:
+        return kNoSym;
+    }
+}
+
+int32_t DB2Scanner::ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind)
+{
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FSourceCh == Quote) {
+            Take();
+            if (!Doubled || FSourceCh != Quote || FCh < 0)
+                return Kind;
+        }
+        Take();
+    }
+}
+
+int32_t DB2Scanner::ScanName(bool StartsWithE)
+{
+    const int start = FTokenEnd - 1;
+    while (FCh >= 0 && IsNameChar(FCh))
+        Take();
+    if (StartsWithE && FCh == '-' && FTokenEnd - start == 3 &&
+        FInput->Text().mid(start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
+        // END-EXEC, or an invalid token of what was read after "end-".
+        Take();
+        for (char c : {'e', 'x', 'e', 'c'}) {
+            if (FCh != c)
+                return kNoSym;
+            Take();
+        }
+        return kwEND_EXEC;
+    }
+    return ScanSystemNamePart(false, kIdentifier);
+}
+
+int32_t DB2Scanner::ScanSystemNamePart(bool QuotedLeft, int32_t Kind)
+{
+    if (!FSystemNaming || FCh != '/')
+        return Kind;
+    // Only "/" followed by a name or a quoted name joins the two; otherwise "/" is left to be a
+    // division or to open a comment.
+    const int next = FInput->Peek();
+    const int lower = (next >= 'A' && next <= 'Z') ? next + 32 : next;
+    if (next == '"') {
+        Take();
+        const int start = FTokenEnd;
+        Take();
+        if (ScanQuoted(u'"', true, Kind) == kNoSym ||
+            QuotedNameKind(FTokenEnd - start, Kind, kNoSym) == kNoSym)
+            return kNoSym;
+        return QuotedLeft ? kSystemNameQuotedBoth : kSystemNameQuotedRight;
+    }
+    if (next >= 0 && next != 13 && next != 10 && IsNameChar(lower) && !IsDigit(lower)) {
+        Take();
+        while (FCh >= 0 && IsNameChar(FCh))
+            Take();
+        return QuotedLeft ? kSystemNameQuotedLeft : kSystemName;
+    }
+    return Kind;
+}
+
+int32_t DB2Scanner::ScanPrefixed(int First)
+{
+    // x'..' takes no doubled quote; ux'..', n'..', g'..' and gx'..' do. "u'" is a name and a string.
+    if (FCh == '\'' && First != 'u') {
+        Take();
+        if (First == 'x')
+            return ScanQuoted(u'\'', false, kHexString);
+        return ScanQuoted(u'\'', true, kGraphicString);
+    }
+    if ((First == 'u' || First == 'g') && FCh == 'x' && FInput->Peek() == '\'') {
+        Take();
+        Take();
+        return ScanQuoted(u'\'', true, First == 'u' ? kUnicodeHexString : kGraphicString);
+    }
+    return ScanName(false);
+}
+
+int32_t DB2Scanner::ScanDateTimeEscape()
+{
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return kNoSym;
+    }
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return kNoSym;
+    Take();
+    if (ScanQuoted(u'\'', true, kString) == kNoSym)
+        return kNoSym;
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh != '}')
+        return kNoSym;
+    Take();
+    return kDateTimeEscape;
+}
+
+QStringList DB2Scanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < KeywordCount(); ++i)
+        words << QString::fromLatin1(KeywordText(i));
+    words << QStringLiteral("end-exec");
+    return words;
+}

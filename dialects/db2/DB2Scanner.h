@@ -1,0 +1,43 @@
+// DB2Scanner: the scanner of the DB2 dialect: plain and double-quoted names; under system naming also
+// qualifier/name pairs as one token (either part quoted); strings and the prefixed strings x'..',
+// ux'..', n'..', g'..' and gx'..'; numbers; ODBC date-time escapes; END-EXEC; "--" and "/* */"
+// comments. Token kinds are those of DB2Tokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class DB2Scanner : public TvqBaseScanner
+{
+public:
+    // SystemNaming: whether a name directly followed by "/" and another name is one qualifier/name
+    // token. Without it "a/b" is a division and "a/*c*/" a name and a comment.
+    explicit DB2Scanner(bool SystemNaming = false) : FSystemNaming(SystemNaming) {}
+    QStringList KeywordTexts() const override;
+    bool SystemNaming() const { return FSystemNaming; }
+
+protected:
+    // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
+    void InitStartTable() override;
+    // Tokens keep the exact characters of the query, line breaks included. An unclosed "/*" comment is
+    // an invalid token where it begins.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // An identifier whose lower-cased text is a keyword takes the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    int32_t ScanToken();
+    // A body after its opening Quote up to the closing one; with Doubled two quotes in a row stand for
+    // one. NoSym when the text ends first.
+    int32_t ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind);
+    int32_t ScanDateTimeEscape();
+    // The rest of a name whose first character is taken, then a system-name part after "/".
+    int32_t ScanName(bool StartsWithE);
+    // After a plain name (Quoted false) or a quoted one: "/" and a second part, under system naming.
+    int32_t ScanSystemNamePart(bool QuotedLeft, int32_t Kind);
+    // A word whose first letter is a string prefix (x, n, g, u): the prefixed string when its quote
+    // follows, else a name.
+    int32_t ScanPrefixed(int First);
+    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+
+    bool FSystemNaming = false;
+};
