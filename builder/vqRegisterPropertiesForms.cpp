@@ -1,0 +1,12 @@
+#include "builder/vqPropertiesForms.h"
+#include "builder/vqQueryPropsForm.h"
+
+// One line per dialog, under the key a syntax provider's GetPropertiesFormClass answers.
+void RegisterBuiltinPropertiesForms()
+{
+    static bool Done = false;
+    if (Done)
+        return;
+    Done = true;
+    RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
+}
