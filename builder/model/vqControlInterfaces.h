@@ -46,6 +46,9 @@ public:
     virtual void SetFields() = 0;
     virtual void SetCheckedFields() = 0;
     virtual void AdjustHeight() = 0;
+    // A box collapsed to its caption; the layout document stores it with height 0.
+    virtual bool IsCollapsed() const { return false; }
+    virtual void Collapse() {}
 };
 
 class IvqLinkControl : public virtual IvqControl

@@ -108,6 +108,12 @@ public:
     bool HasQueryStatement() const { return FQueryStatement != nullptr; }
     void RebuildQueryStatement();
     void InvalidateQueryStatement();
+    // The query with the place of every box, as an XML text; empty when saving fails.
+    QString SaveLayoutToXML();
+    // Sets the SQL of a saved layout and puts the boxes back; a failure stops the load where it is.
+    void LoadLayoutFromXML(const QString &Text);
+    // Why the last SaveLayoutToXML or LoadLayoutFromXML failed (also logged); empty after a success.
+    const QString &LayoutXMLError() const { return FLayoutXMLError; }
     TvqParametersList *Parameters() const { return FParameters.get(); }
     TvqQueryStatistics *GetQueryStatistics();
     void QueryChanged();
@@ -263,6 +269,7 @@ private:
     bool FCanReorderDatasources = true;
     bool FSleeping = false;
     QString FSleepingSQL;
+    QString FLayoutXMLError;
     bool FSettingSQL = false;
     bool FUnionSubQueryChangingAnnounced = false;
     bool FUnionSubQueryChangedPending = false;
