@@ -1,3 +1,4 @@
+#include "builder/vqLinkPropsForm.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsForm.h"
 
@@ -8,5 +9,6 @@ void RegisterBuiltinPropertiesForms()
     if (Done)
         return;
     Done = true;
+    RegisterPropertiesForm<TvqLinkPropsForm>(QStringLiteral("TvqLinkPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
 }

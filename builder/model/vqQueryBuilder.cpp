@@ -4,6 +4,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
+#include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqParameters.h"
 #include "builder/model/vqQueryLayout.h"
@@ -83,6 +84,7 @@ QStringList vqModelClassChain(TObject *Object)
         if (Is)
             Chain << QLatin1String(Name);
     };
+    Add(dynamic_cast<TvqLink *>(Object), "TvqLink");
     Add(dynamic_cast<TvqDatasourceObject *>(Object), "TvqDatasourceObject");
     Add(dynamic_cast<TvqDatasourceQuery *>(Object), "TvqDatasourceQuery");
     Add(dynamic_cast<TvqDatasource *>(Object), "TvqDatasource");
