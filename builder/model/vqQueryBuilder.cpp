@@ -1,5 +1,6 @@
 #include "builder/model/vqQueryBuilder.h"
 
+#include "builder/model/vqBuilderRoutines.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
@@ -7,6 +8,7 @@
 #include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqParameters.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryLayout.h"
 #include "builder/model/vqQueryStatistics.h"
 #include "builder/model/vqSelectList.h"
@@ -42,24 +44,6 @@ QString TrimText(const QString &Text)
     while (End > Begin && Text[End - 1].unicode() <= u' ')
         --End;
     return Text.mid(Begin, End - Begin);
-}
-
-// The empty query: nothing, or one SELECT of "*" (or of nothing) without FROM items and without CTEs.
-bool IsEmptySelectStatement(const TSQLSelectStatement *Statement)
-{
-    if (!Statement)
-        return true;
-    if (Statement->GetCount() != 1 || (Statement->With && Statement->With->GetCount() > 0))
-        return false;
-    auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
-    if (!Block || (Block->From && Block->From->GetCount() > 0))
-        return false;
-    if (Block->Where || Block->GroupBy || Block->Having || Block->OrderBy || Statement->OrderBy)
-        return false;
-    const TSQLSelectItems *Items = Block->SelectItems.get();
-    if (!Items || Items->GetCount() == 0)
-        return true;
-    return Items->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(Items->GetItem(0));
 }
 
 QString ExceptionText(std::exception_ptr Error)
@@ -122,7 +106,12 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
       FDesignPaneOptions(std::make_unique<TvqDesignPaneOptions>()),
       FDatasourceOptions(std::make_unique<TvqDatasourceOptions>()),
       FSQLUpdatedEvent(std::make_unique<TvqNotificationEvent>()),
-      FBuilderFreeNotification(std::make_unique<TvqNotificationEvent>())
+      FBuilderFreeNotification(std::make_unique<TvqNotificationEvent>()),
+      FActiveSubQueryChangingEvent(std::make_unique<TvqNotificationEvent>()),
+      FActiveSubQueryChangedEvent(std::make_unique<TvqNotificationEvent>()),
+      FActiveUnionSubQueryChangingEvent(std::make_unique<TvqNotificationEvent>()),
+      FActiveUnionSubQueryChangedEvent(std::make_unique<TvqNotificationEvent>()),
+      FPopupMenu(std::make_unique<TvqPopupMenu>())
 {
     // The generic dialects tell model classes apart through this chain when they pick a dialog.
     static const bool ChainInstalled = [] {
@@ -486,11 +475,12 @@ void TvqQueryBuilder::EndUpdate()
         TLower Lower{this};
         FRootQuery->EndUpdate();
     }
-    if (FUpdateCount == 0 && !FDestroying && FUnionSubQueryChangedPending) {
-        FUnionSubQueryChangedPending = false;
-        if (OnActiveUnionSubQueryChanged)
-            OnActiveUnionSubQueryChanged(this);
-    }
+    if (FUpdateCount > 0 || FDestroying)
+        return;
+    if (FSubQueryChangedPending)
+        DoActiveSubQueryChanged();
+    else if (FUnionSubQueryChangedPending)
+        DoActiveUnionSubQueryChanged();
 }
 
 void TvqQueryBuilder::UnregisterSubQuery(TvqSubQuery *Query)
@@ -498,33 +488,6 @@ void TvqQueryBuilder::UnregisterSubQuery(TvqSubQuery *Query)
     FSubQueries.Remove(Query);
     if (FActiveSubQuery == Query)
         FActiveSubQuery = FDestroying || Query == FRootQuery.get() ? nullptr : FRootQuery.get();
-}
-
-void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
-{
-    if (!Query)
-        Query = FRootQuery.get();
-    if (Query == FActiveSubQuery)
-        return;
-    FActiveSubQuery = Query;
-    if (OnActiveSubQueryChanged)
-        OnActiveSubQueryChanged(this);
-}
-
-void TvqQueryBuilder::ActiveUnionSubQueryChanging()
-{
-    FUnionSubQueryChangingAnnounced = true;
-}
-
-void TvqQueryBuilder::ActiveUnionSubQueryChanged()
-{
-    FUnionSubQueryChangingAnnounced = false;
-    if (IsUpdating()) {
-        FUnionSubQueryChangedPending = true;
-        return;
-    }
-    if (OnActiveUnionSubQueryChanged)
-        OnActiveUnionSubQueryChanged(this);
 }
 
 void TvqQueryBuilder::DoGetTabHeaderText(TvqSubQuery *Query, QString &Caption)
@@ -555,13 +518,6 @@ void TvqQueryBuilder::RequestFreeQueuedControls()
         return;
     FFreeRequested = true;
     QCoreApplication::postEvent(this, new QEvent(FreeQueuedControlsEvent));
-}
-
-void TvqQueryBuilder::FreeQueuedControls()
-{
-    FFreeRequested = false;
-    std::vector<std::unique_ptr<TvqNodeControl>> Trash;
-    Trash.swap(FTrashList);
 }
 
 void TvqQueryBuilder::PostThreadException(std::exception_ptr Error)
@@ -654,6 +610,10 @@ void TvqQueryBuilder::DoUserMessage(int ID)
                                        "vqQBSelectingExpressionCauseConflict"};
     if (ID < 0 || ID > 2)
         throw Exception(QStringLiteral("Unknown user message ID: ") + QString::number(ID));
+    const QString Text = vqLocalizedMessage(Keys[ID]);
+    // Without a sink (a headless builder) the message still reaches the log.
     if (OnUserMessage)
-        OnUserMessage(this, ID, vqLocalizedMessage(Keys[ID]));
+        OnUserMessage(this, ID, Text);
+    else
+        qWarning().noquote() << "query builder:" << Text;
 }

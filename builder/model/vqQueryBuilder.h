@@ -38,6 +38,8 @@ class TvqMetadataTreeOptions;
 class TvqOptionsView;
 class TvqSelectListOptions;
 class TvqTreeOptions;
+class TvqMenuItem;
+class TvqPopupMenu;
 
 // "SELECT " -> "SEL ", " FROM " -> " FRM ", cut to 25 characters followed by " ...".
 QString AbbreviateQueryText(const QString &Text);
@@ -151,7 +153,13 @@ public:
     void UnregisterSubQuery(TvqSubQuery *Query);
     const TvqSubQueriesList &SubQueries() const { return FSubQueries; }
     TvqSubQuery *ActiveSubQuery() const { return FActiveSubQuery; }
+    // Null makes the root query active.
     void SetActiveSubQuery(TvqSubQuery *Query);
+    // Around a change of the active part: each changing notification reaches the application once, the
+    // changed one at once or, inside an update bracket, when the bracket closes. A change of the active
+    // subquery announces a change of the active union subquery too.
+    void ActiveSubQueryChanging();
+    void ActiveSubQueryChanged();
     void ActiveUnionSubQueryChanging();
     void ActiveUnionSubQueryChanged();
     void DoGetTabHeaderText(TvqSubQuery *Query, QString &Caption);
@@ -164,6 +172,20 @@ public:
     void FreeControlLater(TvqNodeControl *Control);
     void RequestFreeQueuedControls();
     int QueuedControlCount() const { return static_cast<int>(FTrashList.size()); }
+    // A protected control stays queued until a pass after it is unprotected (a panel during its own
+    // mouse handling).
+    void ProtectControl(TvqNodeControl *Control);
+    void UnprotectControl(TvqNodeControl *Control);
+
+    // The one popup menu every node fills: emptied, filled, offered to OnValidatePopupMenu, then shown
+    // through PopupHandler (the widget side; nothing is shown without one).
+    TvqPopupMenu *PopupMenu() const { return FPopupMenu.get(); }
+    TvqMenuItem *AddPopupMenuItem(TvqMenuItem *ParentItem, const QString &Caption,
+                                  std::function<void(TvqMenuItem *)> OnClick, bool Default = false,
+                                  bool Checked = false, bool Enabled = true, void *Data = nullptr);
+    void ClearPopupMenu();
+    void PopupAt(QPoint Point);
+    void DoValidatePopupMenu(TvqQueryBuilderControlOwner *Node, TvqNodeControl *Control);
 
     // Errors of the metadata-loading thread: queued from any thread, handed to OnThreadException on the
     // UI thread, one call per error in arrival order.
@@ -185,6 +207,16 @@ public:
 
     TvqNotificationEvent *SQLUpdatedEvent() const { return FSQLUpdatedEvent.get(); }
     TvqNotificationEvent *BuilderFreeNotification() const { return FBuilderFreeNotification.get(); }
+    TvqNotificationEvent *ActiveSubQueryChangingEvent() const { return FActiveSubQueryChangingEvent.get(); }
+    TvqNotificationEvent *ActiveSubQueryChangedEvent() const { return FActiveSubQueryChangedEvent.get(); }
+    TvqNotificationEvent *ActiveUnionSubQueryChangingEvent() const
+    {
+        return FActiveUnionSubQueryChangingEvent.get();
+    }
+    TvqNotificationEvent *ActiveUnionSubQueryChangedEvent() const
+    {
+        return FActiveUnionSubQueryChangedEvent.get();
+    }
 
     // Events.
     std::function<void(TvqQueryBuilder *, const QString &SQL, const QString &Error, const QString &Token,
@@ -194,8 +226,13 @@ public:
     std::function<void(TvqQueryBuilder *)> OnWake;
     std::function<void(TvqQueryBuilder *, bool &Allow)> OnWakeQuery;
     std::function<void(TvqQueryBuilder *)> OnSQLUpdated;
+    std::function<void(TvqQueryBuilder *)> OnActiveSubQueryChanging;
     std::function<void(TvqQueryBuilder *)> OnActiveSubQueryChanged;
+    std::function<void(TvqQueryBuilder *)> OnActiveUnionSubQueryChanging;
     std::function<void(TvqQueryBuilder *)> OnActiveUnionSubQueryChanged;
+    std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *, TvqNodeControl *, TvqPopupMenu *)>
+        OnValidatePopupMenu;
+    std::function<void(TvqPopupMenu *, QPoint)> PopupHandler;
     std::function<void(TvqQueryBuilder *, TvqSubQuery *, QString &Caption)> OnGetTabHeaderText;
     std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *, TvqNodeControl *)>
         OnAfterCreateControl;
@@ -232,6 +269,10 @@ private:
     void AppearanceChanged(TObject *Sender);
     void ClearAfterRefusedWake();
     void FreeQueuedControls();
+    void DoActiveSubQueryChanging();
+    void DoActiveSubQueryChanged();
+    void DoActiveUnionSubQueryChanging();
+    void DoActiveUnionSubQueryChanged();
     void ReraiseThreadExceptions();
     bool IsQueryNameFree(const QString &Name) const;
     // Runs Set on the presets that Which selects (bit i: preset i, default first) in one context bracket.
@@ -256,7 +297,13 @@ private:
     std::unique_ptr<TvqDatasourceOptions> FDatasourceOptions;
     std::unique_ptr<TvqNotificationEvent> FSQLUpdatedEvent;
     std::unique_ptr<TvqNotificationEvent> FBuilderFreeNotification;
+    std::unique_ptr<TvqNotificationEvent> FActiveSubQueryChangingEvent;
+    std::unique_ptr<TvqNotificationEvent> FActiveSubQueryChangedEvent;
+    std::unique_ptr<TvqNotificationEvent> FActiveUnionSubQueryChangingEvent;
+    std::unique_ptr<TvqNotificationEvent> FActiveUnionSubQueryChangedEvent;
+    std::unique_ptr<TvqPopupMenu> FPopupMenu;
     std::vector<std::unique_ptr<TvqNodeControl>> FTrashList;
+    QList<TvqNodeControl *> FProtectedControls;
     bool FFreeRequested = false;
     std::mutex FThreadErrorsLock;
     std::deque<std::exception_ptr> FThreadErrors;
@@ -271,6 +318,8 @@ private:
     QString FSleepingSQL;
     QString FLayoutXMLError;
     bool FSettingSQL = false;
+    bool FSubQueryChangingAnnounced = false;
+    bool FSubQueryChangedPending = false;
     bool FUnionSubQueryChangingAnnounced = false;
     bool FUnionSubQueryChangedPending = false;
     int FQueryNameCounter = 1;
