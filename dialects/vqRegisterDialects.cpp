@@ -1,6 +1,7 @@
 #include "dialects/vqRegisterDialects.h"
 
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
+#include "dialects/generic/vqSQL89SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/interbase/vqFbSynProvider.h"
@@ -18,6 +19,7 @@ void RegisterSyntaxProviders()
     RegisterPgSQLSyntaxProvider();
     RegisterMySQLSyntaxProvider();
     RegisterMSSQLSyntaxProvider();
+    RegisterSQL89SyntaxProvider();
     RegisterSQL2003SyntaxProvider();
     RegisterSQL92SyntaxProvider();
 }

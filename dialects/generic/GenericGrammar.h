@@ -75,6 +75,22 @@ struct GenericGrammarRules
     // dialect defines name, keyword-name, literal, primary-expression, builtin-function-name and
     // argument-list itself.
     void DefineSharedProductions(const GenericTokenKinds &K);
+    // The parts of DefineSharedProductions, for a dialect that writes some productions its own way:
+    // string-literal and the dotted names (object, column, qualified, domain); data-type with its
+    // constructs and the interval fields; the operator levels (expression to unary-expression);
+    // function-call; expression-list, CASE and CAST; SUBSTRING; the search conditions and predicates;
+    // from-clause, table-reference and correlation; table-reference-list with its join parts; the
+    // queries and the select list.
+    void DefineDottedNames(const GenericTokenKinds &K);
+    void DefineDataTypes(const GenericTokenKinds &K);
+    void DefineOperatorLevels(const GenericTokenKinds &K);
+    void DefineFunctionCall(const GenericTokenKinds &K);
+    void DefineValueForms(const GenericTokenKinds &K);
+    void DefineSubstring(const GenericTokenKinds &K);
+    void DefineConditions(const GenericTokenKinds &K);
+    void DefineTableReference(const GenericTokenKinds &K);
+    void DefineJoins(const GenericTokenKinds &K);
+    void DefineQueries(const GenericTokenKinds &K);
     // Marks the start symbols of the eight parser entries and finishes G.
     void FinishStarts();
 };

@@ -1,36 +1,68 @@
 // The productions the generic dialects share, written once over the dialect's token kinds.
 #include "dialects/generic/GenericGrammar.h"
 
+namespace {
+
+// Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
+TvqGuard SecondNextIs(const GenericTokenKinds &K, std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(2, Kinds, K.MaxKind);
+}
+
+TvqGrammarExpr Dotted(const GenericTokenKinds &K, const TvqGrammarExpr &Body, int Ahead)
+{
+    return DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
+}
+
+// "(" integer ")"
+TvqGrammarExpr Length(const GenericTokenKinds &K)
+{
+    return T(K.LParen) + T(K.Integer) + T(K.RParen);
+}
+
+} // namespace
+
 void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
 {
-    // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
-    auto SecondNextIs = [&K](std::initializer_list<int32_t> Kinds) { return AheadIs(2, Kinds, K.MaxKind); };
-    auto DottedLevel = [&K](const TvqGrammarExpr &Body, int Ahead) {
-        return ::DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
-    };
-    // "(" integer ")"
-    auto Length = [&K]() { return T(K.LParen) + T(K.Integer) + T(K.RParen); };
+    DefineDottedNames(K);
+    DefineDataTypes(K);
+    DefineOperatorLevels(K);
+    DefineFunctionCall(K);
+    DefineValueForms(K);
+    DefineSubstring(K);
+    DefineConditions(K);
+    DefineTableReference(K);
+    DefineJoins(K);
+    DefineQueries(K);
+}
 
-    // --- Names, literals and data types ---
-
+void GenericGrammarRules::DefineDottedNames(const GenericTokenKinds &K)
+{
     G.Define(StringLiteral, T(K.String));
     // object-name: [ [ [ name "." ] name "." ] name "." ] name
     // Each level is taken or skipped by the dot furthest ahead, so a name does not try every depth.
-    G.Define(ObjectName, DottedLevel(DottedLevel(DottedLevel(N(Name) + T(K.Dot), 6) + N(Name) + T(K.Dot), 4) +
-                                         N(Name) + T(K.Dot),
-                                     2) +
-                             N(Name));
+    G.Define(ObjectName,
+             Dotted(K,
+                    Dotted(K, Dotted(K, N(Name) + T(K.Dot), 6) + N(Name) + T(K.Dot), 4) + N(Name) + T(K.Dot),
+                    2) +
+                 N(Name));
     // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
     G.Define(ColumnReference,
-             DottedLevel(DottedLevel(DottedLevel(DottedLevel(N(Name) + T(K.Dot), 8) + N(Name) + T(K.Dot), 6) +
-                                         N(Name) + T(K.Dot),
-                                     4) +
-                             N(Name) + T(K.Dot),
-                         2) +
+             Dotted(K,
+                    Dotted(K,
+                           Dotted(K, Dotted(K, N(Name) + T(K.Dot), 8) + N(Name) + T(K.Dot), 6) + N(Name) +
+                               T(K.Dot),
+                           4) +
+                        N(Name) + T(K.Dot),
+                    2) +
                  N(Name));
     // qualified-name: { name "." } name
-    G.Define(QualifiedName, Loop((N(Name) + T(K.Dot)).If(SecondNextIs({K.Dot}))) + N(Name));
+    G.Define(QualifiedName, Loop((N(Name) + T(K.Dot)).If(SecondNextIs(K, {K.Dot}))) + N(Name));
     G.Define(DomainName, N(QualifiedName));
+}
+
+void GenericGrammarRules::DefineDataTypes(const GenericTokenKinds &K)
+{
     // data-type: (0) domain-name; (1) predefined-type
     G.Define(DataType, Alt({N(DomainName), N(PredefinedType)}));
     // predefined-type:
@@ -43,10 +75,10 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
         PredefinedType,
         Alt({Alt({T(K.kwINT), T(K.kwINTEGER), T(K.kwSMALLINT), T(K.kwREAL), T(K.kwDOUBLE) + T(K.kwPRECISION),
                   T(K.kwDATE)}),
-             N(CharacterType) + Opt(Length()),
+             N(CharacterType) + Opt(Length(K)),
              AnyOf({K.kwDECIMAL, K.kwDEC, K.kwNUMERIC}) +
                  Opt(T(K.LParen) + T(K.Integer) + Opt(T(K.Comma) + T(K.Integer)) + T(K.RParen)),
-             AnyOf({K.kwTIME, K.kwTIMESTAMP}) + Opt(Length()) + Opt(T(K.kwWITH) + T(K.kwTIME) + T(K.kwZONE)),
+             AnyOf({K.kwTIME, K.kwTIMESTAMP}) + Opt(Length(K)) + Opt(T(K.kwWITH) + T(K.kwTIME) + T(K.kwZONE)),
              T(K.kwINTERVAL) + N(IntervalQualifier)}));
     // character-type: (0) [ NATIONAL ] ( (0) CHAR | (1) CHARACTER ) [ VARYING ]; (1) VARCHAR;
     // (2) NCHAR [ VARYING ]; (3) BIT [ VARYING ]; (4) FLOAT
@@ -59,17 +91,18 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
              Alt({N(IntervalStartField) + T(K.kwTO) + N(IntervalEndField), N(IntervalSingleField)}));
     // non-second-field: (0) YEAR; (1) MONTH; (2) DAY; (3) HOUR; (4) MINUTE
     G.Define(NonSecondField, AnyOf({K.kwYEAR, K.kwMONTH, K.kwDAY, K.kwHOUR, K.kwMINUTE}));
-    G.Define(IntervalStartField, N(NonSecondField) + Opt(Length()));
+    G.Define(IntervalStartField, N(NonSecondField) + Opt(Length(K)));
     // interval-end-field: (0) non-second-field; (1) SECOND [ "(" integer ")" ]
-    G.Define(IntervalEndField, Alt({N(NonSecondField), T(K.kwSECOND) + Opt(Length())}));
+    G.Define(IntervalEndField, Alt({N(NonSecondField), T(K.kwSECOND) + Opt(Length(K))}));
     // interval-single-field: (0) non-second-field [ "(" integer ")" ];
     // (1) SECOND [ "(" integer [ "," integer ] ")" ]
-    G.Define(IntervalSingleField, Alt({N(NonSecondField) + Opt(Length()),
+    G.Define(IntervalSingleField, Alt({N(NonSecondField) + Opt(Length(K)),
                                        T(K.kwSECOND) + Opt(T(K.LParen) + T(K.Integer) +
                                                            Opt(T(K.Comma) + T(K.Integer)) + T(K.RParen))}));
+}
 
-    // --- Value expressions and functions ---
-
+void GenericGrammarRules::DefineOperatorLevels(const GenericTokenKinds &K)
+{
     G.Define(Expression, N(AdditiveExpression));
     // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "||" )
     // multiplicative-expression }
@@ -81,12 +114,20 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
     // unary-expression: (0) ( (0) "-" | (1) "+" | (2) "~" ) unary-expression; (1) primary-expression
     G.Define(UnaryExpression,
              Alt({AnyOf({K.Minus, K.Plus, K.Tilde}) + N(UnaryExpression), N(PrimaryExpression)}));
+}
+
+void GenericGrammarRules::DefineFunctionCall(const GenericTokenKinds &K)
+{
     // function-call: ( (0) builtin-function-name | (1) qualified-name ) "("
     //                ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
     G.Define(FunctionCall,
-             Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs({K.LParen, K.Dot}))}) +
+             Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs(K, {K.LParen, K.Dot}))}) +
                  T(K.LParen) + Alt({T(K.Star), Opt(AnyOf({K.kwALL, K.kwDISTINCT})) + N(ArgumentList)}) +
                  T(K.RParen));
+}
+
+void GenericGrammarRules::DefineValueForms(const GenericTokenKinds &K)
+{
     G.Define(ExpressionList, N(Expression) + Loop(T(K.Comma) + N(Expression)));
     // case-expression: CASE ( (0) expression WHEN expression THEN expression { WHEN expression THEN
     // expression } | (1) WHEN search-condition THEN expression { WHEN search-condition THEN expression } )
@@ -100,12 +141,17 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
                  Opt(T(K.kwELSE) + N(Expression)) + T(K.kwEND));
     G.Define(CastExpression,
              T(K.kwCAST) + T(K.LParen) + N(Expression) + T(K.kwAS) + N(DataType) + T(K.RParen));
+}
+
+void GenericGrammarRules::DefineSubstring(const GenericTokenKinds &K)
+{
     // substring-expression: SUBSTRING "(" expression FROM expression [ FOR expression ] ")"
     G.Define(SubstringExpression, T(K.kwSUBSTRING) + T(K.LParen) + N(Expression) + T(K.kwFROM) +
                                       N(Expression) + Opt(T(K.kwFOR) + N(Expression)) + T(K.RParen));
+}
 
-    // --- Search conditions and predicates ---
-
+void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
+{
     G.Define(SearchCondition, N(BooleanTerm) + Loop(T(K.kwOR) + N(BooleanTerm)));
     G.Define(BooleanTerm, N(BooleanFactor) + Loop(T(K.kwAND) + N(BooleanFactor)));
     // boolean-factor: (0) NOT boolean-factor, unless LIKE, BETWEEN or IN follows the NOT;
@@ -140,19 +186,25 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
     // quantified-subquery: ( (0) ALL | (1) SOME | (2) ANY ) "(" subquery ")"
     G.Define(QuantifiedSubquery,
              AnyOf({K.kwALL, K.kwSOME, K.kwANY}) + T(K.LParen) + N(Subquery) + T(K.RParen));
+}
 
-    // --- FROM clause and joins ---
-
+void GenericGrammarRules::DefineTableReference(const GenericTokenKinds &K)
+{
     G.Define(FromClause, T(K.kwFROM) + Opt(N(TableReferenceList)));
-    G.Define(TableReferenceList, N(TableReference) + Loop(N(JoinPart)));
     // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ] );
     // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ]
     G.Define(TableReference,
              Alt({T(K.LParen) + Alt({N(TableReferenceList) + T(K.RParen),
                                      N(Subquery) + T(K.RParen) + Opt(N(Correlation))}),
                   (N(ObjectName) + T(K.LParen) + N(ArgumentList) + T(K.RParen) + Opt(N(Correlation)))
-                      .If(SecondNextIs({K.LParen, K.Dot})),
+                      .If(SecondNextIs(K, {K.LParen, K.Dot})),
                   N(ObjectName) + Opt(N(Correlation))}));
+    G.Define(Correlation, Opt(T(K.kwAS)) + N(Name));
+}
+
+void GenericGrammarRules::DefineJoins(const GenericTokenKinds &K)
+{
+    G.Define(TableReferenceList, N(TableReference) + Loop(N(JoinPart)));
     // join-part: (0) "," table-reference; (1) CROSS JOIN table-reference;
     // (2) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
     G.Define(JoinPart, Alt({T(K.Comma) + N(TableReference), T(K.kwCROSS) + T(K.kwJOIN) + N(TableReference),
@@ -161,10 +213,10 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ); (1) nothing
     G.Define(JoinType, Alt({Alt({T(K.kwINNER), AnyOf({K.kwLEFT, K.kwRIGHT, K.kwFULL}) + Opt(T(K.kwOUTER))}),
                             Nothing()}));
-    G.Define(Correlation, Opt(T(K.kwAS)) + N(Name));
+}
 
-    // --- Select statement, query expressions and select list ---
-
+void GenericGrammarRules::DefineQueries(const GenericTokenKinds &K)
+{
     G.Define(SelectStatement, N(QueryExpression) + Opt(N(OrderByClause)) + Opt(T(K.Semicolon)));
     G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
     // query-expression: query-primary { ( (0) UNION | (1) EXCEPT | (2) INTERSECT ) [ ALL ] query-primary }
@@ -179,8 +231,8 @@ void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(K.Comma) + N(SelectItem))));
     // select-item: (0) "*"; (1) alias-name "=" expression; (2) object-name ".*";
     // (3) expression [ [ AS ] alias-name ]
-    G.Define(SelectItem, Alt({T(K.Star), (N(AliasName) + T(K.Eq) + N(Expression)).If(SecondNextIs({K.Eq})),
-                              (N(ObjectName) + T(K.DotStar)).If(SecondNextIs({K.Dot, K.DotStar})),
+    G.Define(SelectItem, Alt({T(K.Star), (N(AliasName) + T(K.Eq) + N(Expression)).If(SecondNextIs(K, {K.Eq})),
+                              (N(ObjectName) + T(K.DotStar)).If(SecondNextIs(K, {K.Dot, K.DotStar})),
                               N(Expression) + Opt(Opt(T(K.kwAS)) + N(AliasName))}));
     // alias-name: (0) name; (1) string-literal
     G.Define(AliasName, Alt({N(Name), N(StringLiteral)}));

@@ -2,6 +2,8 @@
 
 #include "sqlcore/common/vqInternedText.h"
 
+#include <vector>
+
 namespace {
 
 inline bool IsDigit(int C)
@@ -252,6 +254,7 @@ int32_t TvqGenericScanner::ScanToken()
 
 int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
 {
+    const int start = FPos;
     Take();
     if (StartsWithE && FCh == 'n') {
         Take();
@@ -271,7 +274,47 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
     }
     while (FCh >= 0 && IsIdentChar(FCh))
         Take();
+    if (FCh == '-' && FSpec.HyphenatedWordCount > 0 && FInput->Peek() != '-')
+        return ScanHyphenatedWord(start);
     return FSpec.Identifier;
+}
+
+int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
+{
+    auto lower = [](int C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; };
+    const QString &text = FInput->Text();
+    const int nameLength = FTokenEnd - Start;
+    // The words whose part before their first hyphen is the name read.
+    std::vector<const char *> candidates;
+    for (int i = 0; i < FSpec.HyphenatedWordCount; ++i) {
+        const char *word = FSpec.HyphenatedWords[i];
+        int n = 0;
+        while (n < nameLength && word[n] != '\0' && word[n] != '-' &&
+               lower(text.at(Start + n).unicode()) == lower(word[n]))
+            ++n;
+        if (n == nameLength && word[n] == '-')
+            candidates.push_back(word);
+    }
+    if (candidates.empty())
+        return FSpec.Identifier;
+    // Every candidate has the current character at place typed; take it and keep those that go on.
+    int typed = nameLength;
+    for (;;) {
+        Take();
+        ++typed;
+        std::vector<const char *> next;
+        for (const char *word : candidates)
+            if (word[typed] != '\0' && FCh >= 0 && lower(word[typed]) == FCh)
+                next.push_back(word);
+        if (next.empty())
+            break;
+        candidates.swap(next);
+    }
+    for (int i = 0; i < FSpec.HyphenatedWordCount; ++i)
+        for (const char *word : candidates)
+            if (word == FSpec.HyphenatedWords[i] && word[typed] == '\0')
+                return FSpec.FirstHyphenatedKind + i;
+    return FSpec.NoSym;
 }
 
 int32_t TvqGenericScanner::ScanAtParameter()

@@ -66,6 +66,13 @@ struct TvqGenericScannerSpec
     int32_t EqGreater = -1;
     // Parameters that carry their name, by prefix; read only where the prefix's state is gsNamedParameter.
     int32_t QuestionParameter = -1, ColonParameter = -1, AmpParameter = -1;
+    // Words of the dialect (any case), word i of kind FirstHyphenatedKind + i; those spelt with a hyphen
+    // are read as one token: a name that is the part before such a word's first hyphen goes on into the
+    // word at that hyphen (unless "--" begins a comment there), and a text that then fits no word is an
+    // invalid token up to the first character that does not fit.
+    const char *const *HyphenatedWords = nullptr;
+    int HyphenatedWordCount = 0;
+    int32_t FirstHyphenatedKind = 0;
 
     // Every ASCII character starts an identifier; codes 1 to 32 begin no token.
     TvqGenericScannerSpec();
@@ -135,6 +142,9 @@ private:
     int32_t ScanNumber(bool StartsWithZero);
     int32_t ScanOdbcLiteral();
     int32_t ScanWord(bool StartsWithE);
+    // At the "-" after a name that began at Start: the hyphenated word it begins, an invalid token, or
+    // the name alone when no hyphenated word begins with it.
+    int32_t ScanHyphenatedWord(int Start);
     // "@" and the name characters after it; no keyword check.
     int32_t ScanAtParameter();
     // The prefix, then the name characters after it or a name in double quotes (none: the prefix alone).

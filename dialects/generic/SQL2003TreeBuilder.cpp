@@ -74,21 +74,7 @@ void SQL2003TreeBuilder::Unsupported(const char *What)
 
 std::unique_ptr<TastTokenIdentifier> SQL2003TreeBuilder::Name()
 {
-    R.Enter(G.Name);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
-        name = PlainIdentifier();
-        break;
-    case 1:
-        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
-        break;
-    default:
-        name = KeywordIdentifier();
-        break;
-    }
-    R.Leave(G.Name);
-    return name;
+    return AnsiName();
 }
 
 std::unique_ptr<TastTokenString> SQL2003TreeBuilder::StringLiteral()
@@ -466,8 +452,7 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::FirstArgument()
 
 void SQL2003TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
 {
-    if (FSQLContext)
-        FSQLContext->NormalizeAggregateName(Name);
+    NormalizeAggregateName(Name);
 }
 
 void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &)

@@ -34,21 +34,7 @@ SQL92TreeBuilder::SQL92TreeBuilder(TvqReplay &Replay)
 
 std::unique_ptr<TastTokenIdentifier> SQL92TreeBuilder::Name()
 {
-    R.Enter(G.Name);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
-        name = PlainIdentifier();
-        break;
-    case 1:
-        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
-        break;
-    default:
-        name = KeywordIdentifier();
-        break;
-    }
-    R.Leave(G.Name);
-    return name;
+    return AnsiName();
 }
 
 std::unique_ptr<TSQLExpressionConstant> SQL92TreeBuilder::Literal()
@@ -126,8 +112,7 @@ std::unique_ptr<TSQLExpressionItem> SQL92TreeBuilder::FirstArgument()
 
 void SQL92TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
 {
-    if (FSQLContext)
-        FSQLContext->NormalizeAggregateName(Name);
+    NormalizeAggregateName(Name);
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL92TreeBuilder::ExtractExpression()

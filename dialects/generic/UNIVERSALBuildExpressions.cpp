@@ -145,7 +145,7 @@ bool UNIVERSALTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
 {
     R.Enter(G.FunctionCall);
-    std::unique_ptr<TSQLQualifiedName> name = R.Decision() == 0 ? BuiltinFunctionName() : QualifiedName();
+    std::unique_ptr<TSQLQualifiedName> name = FunctionName();
     R.Skip();
     std::unique_ptr<TSQLExpressionItem> result;
     if (R.Decision() == 0) {
@@ -190,6 +190,17 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
     R.Skip();
     R.Leave(G.FunctionCall);
     return result;
+}
+
+std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::FunctionName()
+{
+    return R.Decision() == 0 ? BuiltinFunctionName() : QualifiedName();
+}
+
+void UNIVERSALTreeBuilder::NormalizeAggregateName(TSQLQualifiedName &Name)
+{
+    if (FSQLContext)
+        FSQLContext->NormalizeAggregateName(Name);
 }
 
 std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()

@@ -75,6 +75,25 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::KeywordIdentifier()
     return TastTokenIdentifier::CreateWithName(C, std::move(name), false);
 }
 
+std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::AnsiName()
+{
+    R.Enter(G.Name);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0:
+        name = PlainIdentifier();
+        break;
+    case 1:
+        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
+        break;
+    default:
+        name = KeywordIdentifier();
+        break;
+    }
+    R.Leave(G.Name);
+    return name;
+}
+
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
 {
     R.Enter(G.Name);
@@ -212,6 +231,25 @@ void UNIVERSALTreeBuilder::OptionalLength(TastNodeWithList &Tokens)
     R.Skip();
 }
 
+void UNIVERSALTreeBuilder::ExactNumericType(TastNodeWithList &Tokens)
+{
+    static const char *const words[] = {"Decimal", "Dec", "Numeric"};
+    Tokens.AddKeyword(QString::fromLatin1(words[R.Decision()]), false, kTypeSpace);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        Tokens.AppendSymbol(QStringLiteral("("), false, kTypeSpace);
+        Tokens.AddNumber(R.TokenText(), false, kTypeSpace);
+        if (R.Decision() == 1) {
+            R.Skip();
+            Tokens.AppendSymbol(QStringLiteral(","), false, kTypeSpace);
+            Tokens.AddNumber(R.TokenText(), false, kTypeSpace);
+        }
+        Tokens.AppendSymbol(QStringLiteral(")"), false, kTypeSpace);
+        R.Skip();
+    }
+}
+
 std::unique_ptr<TSQLType> UNIVERSALTreeBuilder::DataType()
 {
     R.Enter(G.DataType);
@@ -277,24 +315,9 @@ std::unique_ptr<TSQLType> UNIVERSALTreeBuilder::DataType()
         }
         OptionalLength(t);
         break;
-    case 2: {
-        static const char *const words[] = {"Decimal", "Dec", "Numeric"};
-        keyword(words[R.Decision()]);
-        R.Skip();
-        if (R.Decision() == 1) {
-            R.Skip();
-            t.AppendSymbol(QStringLiteral("("), false, kTypeSpace);
-            t.AddNumber(R.TokenText(), false, kTypeSpace);
-            if (R.Decision() == 1) {
-                R.Skip();
-                t.AppendSymbol(QStringLiteral(","), false, kTypeSpace);
-                t.AddNumber(R.TokenText(), false, kTypeSpace);
-            }
-            t.AppendSymbol(QStringLiteral(")"), false, kTypeSpace);
-            R.Skip();
-        }
+    case 2:
+        ExactNumericType(t);
         break;
-    }
     case 3:
         keyword(R.Decision() == 0 ? "Time" : "TimeStamp");
         R.Skip();

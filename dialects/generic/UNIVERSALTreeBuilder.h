@@ -73,6 +73,8 @@ public:
     // The form of primary-expression alternative Decision.
     virtual std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    // The name of function-call: ( (0) builtin-function-name | (1) qualified-name ).
+    virtual std::unique_ptr<TSQLQualifiedName> FunctionName();
     // Always a list, empty when nothing was written.
     std::unique_ptr<TSQLExpressionsList> ArgumentList();
     std::unique_ptr<TSQLExpressionsList> ExpressionList();
@@ -91,7 +93,7 @@ public:
 
     // FROM clause and joins.
     std::unique_ptr<TSQLFromClause> FromClause();
-    void TableReferenceList(TSQLFromGroup &Group);
+    virtual void TableReferenceList(TSQLFromGroup &Group);
     virtual std::unique_ptr<TSQLFromSource> TableReference();
     std::unique_ptr<TSQLFromSource> JoinPart();
     std::unique_ptr<TSQLAliasObjectAlias> Correlation();
@@ -142,6 +144,12 @@ protected:
     std::unique_ptr<TastTokenIdentifier> PlainIdentifier();
     std::unique_ptr<TastTokenIdentifier> QuotedIdentifier(const QString &Open, const QString &Close);
     std::unique_ptr<TastTokenIdentifier> KeywordIdentifier();
+    // name: (0) identifier; (1) double-quoted identifier; (2) keyword-name - the ANSI dialects' names.
+    std::unique_ptr<TastTokenIdentifier> AnsiName();
+    // Gives an aggregate's name the spelling of the provider's lists (count(x) is written Count(x)).
+    void NormalizeAggregateName(TSQLQualifiedName &Name);
+    // ( (0) DECIMAL | (1) DEC | (2) NUMERIC ) [ "(" integer [ "," integer ] ")" ], added to Tokens.
+    void ExactNumericType(TastNodeWithList &Tokens);
 
     // Calls come back as written: a DISTINCT on a function that is no aggregate is kept (as an
     // aggregate-form node), and an aggregate written with empty parentheses stays a call without
