@@ -172,6 +172,8 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectItem::MakeOperatorCriterion(const Q
 
 void TvqSelectItem::SetCriterionText(int Index, const QString &Text)
 {
+    if (FSelectList->GridRefreshing())
+        return;
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (!Ctx || !Ctx->SyntaxProvider())
         throw Exception(QStringLiteral("Syntax provider is not specified"));

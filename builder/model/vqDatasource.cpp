@@ -2,19 +2,30 @@
 
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqFieldsListOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 TvqDatasource::TvqDatasource(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFromSource> Source)
     : TvqQueryBuilderControlOwner(Group, Group, Group->Builder()), FGroup(Group), FSource(std::move(Source))
 {
     if (FSource)
         FSource->Tag = this;
+    UpdateObjectKind();
 }
 
 TvqDatasource::~TvqDatasource() = default;
@@ -23,11 +34,19 @@ void TvqDatasource::BeforeDestruction()
 {
     if (IsDestroying())
         return;
-    // The links and other references that cannot live without this box go while it is whole.
-    if (TvqUnionSubQuery *Block = UnionSubQuery(); Block && !Block->IsDestroying())
-        Block->DatasourceGroup()->RemoveDatasourceReferences(this);
-    if (FGroup)
+    // The links, rows and criteria that cannot live without this box go while it is whole.
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    if (Block && !Block->IsDestroying()) {
+        vqInUpdate(Block, [&] {
+            Block->RemoveDatasourceReferences(this);
+            FGroup->RemoveItem(this);
+            // What is left is ordered and joined anew from the links that stay.
+            if (!FGroup->IsDestroying())
+                FGroup->Rearrange();
+        });
+    } else if (FGroup) {
         FGroup->RemoveItem(this);
+    }
     TvqQueryBuilderControlOwner::BeforeDestruction();
     FSource.reset();
 }
@@ -52,6 +71,209 @@ QString TvqDatasource::GetNameInQuery()
     if (auto *Object = dynamic_cast<TSQLFromObject *>(FSource.get()); Object && Object->ObjectName)
         return Object->ObjectName->GetSQL(Builder);
     return FSource->GetSourceSQL(Builder);
+}
+
+TvqMetadataFieldsList *TvqDatasource::GetFields() const
+{
+    return FSource ? FSource->Fields() : nullptr;
+}
+
+QString TvqDatasource::GetAlias() const
+{
+    TastTokenIdentifier *Alias = FSource ? FSource->AliasName() : nullptr;
+    return Alias ? Alias->Text() : QString();
+}
+
+void TvqDatasource::SetAlias(const QString &Text)
+{
+    if (!FSource || !Context() || Text == GetAlias())
+        return;
+    if (Text.isEmpty())
+        FSource->Alias.reset();
+    else {
+        if (!FSource->Alias)
+            FSource->Alias.reset(std::make_unique<TSQLAliasObjectAlias>(Context()));
+        FSource->Alias->Name.reset(Context()->MakeIdentifier(Text));
+    }
+    DropASTNode();
+    if (TvqUnionSubQuery *Block = UnionSubQuery())
+        Block->ChangedWithDependants();
+    else
+        Changed();
+}
+
+QString TvqDatasource::GetObjectName()
+{
+    TvqMetadataObject *Object = GetMetadataObject();
+    if (!Object || !Context())
+        return QString();
+    TSQLBuilder *Default = Context()->DefaultSQLBuilder();
+    if (Default->UseAltNames() && !Object->GetAltName().isEmpty())
+        return Object->GetAltName();
+    return Object->GetQualifiedNameSQL(true, true, true, Default);
+}
+
+QString TvqDatasource::GetCaption()
+{
+    if (!GetAlias().isEmpty())
+        return GetAlias();
+    return Context() ? GetSQL(Context()->DefaultSQLBuilder()) : QString();
+}
+
+void TvqDatasource::UpdateCaption()
+{
+    QString Text = GetCaption();
+    TvqQueryBuilder *B = Builder();
+    if (B && B->TableChecksCountInCaption() && !FCheckedFields.isEmpty()) {
+        const qsizetype Count = FCheckedFields.size();
+        if (!FCheckedFields.contains(nullptr))
+            Text.prepend(QStringLiteral("(%1)").arg(Count));
+        else if (Count == 1)
+            Text.prepend(QStringLiteral("(*)"));
+        else
+            Text.prepend(QStringLiteral("(*%1)").arg(Count - 1));
+    }
+    if (B && B->OnCustomizeDatasourceCaption)
+        B->OnCustomizeDatasourceCaption(B, UnionSubQuery(), this, Text);
+    FCaption = Text;
+    if (auto *Box = dynamic_cast<IvqDatasourceControl *>(GetControl(0)))
+        Box->SetCaption(FCaption);
+}
+
+void TvqDatasource::AfterChanged()
+{
+    TvqQueryBuilderControlOwner::AfterChanged();
+    if (!IsDestroying())
+        UpdateCaption();
+}
+
+void TvqDatasource::UpdateObjectKind()
+{
+    TvqQueryBuilder *B = Builder();
+    try {
+        if (auto *Object = dynamic_cast<TSQLFromObject *>(FSource.get())) {
+            const TSQLQualifiedName *Name = Object->ObjectName.get();
+            FObjectKind = !B || !Name                 ? okOther
+                          : B->IsKnownTable(Name)     ? okTable
+                          : B->IsKnownView(Name)      ? okView
+                          : B->IsKnownProcedure(Name) ? okProcedure
+                                                      : okOther;
+        } else if (dynamic_cast<TSQLFromQuery *>(FSource.get())) {
+            FObjectKind = okDerivedTable;
+        } else if (auto *Function = dynamic_cast<TSQLFromFunction *>(FSource.get())) {
+            FObjectKind =
+                B && Function->Name && B->IsKnownProcedure(Function->Name.get()) ? okProcedureCall : okOther;
+        } else {
+            FObjectKind = okOther;
+        }
+    } catch (const std::exception &) {
+        FObjectKind = okTable;
+    }
+}
+
+void TvqDatasource::UpdateCheckedFields()
+{
+    FCheckedFields.clear();
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    TvqBaseSQLContext *Ctx = Context();
+    if (!Block || !FSource || !Ctx || !Ctx->SyntaxProvider())
+        return;
+    TvqSelectList *List = Block->SelectList();
+    auto FirstRow = [&](const TastToken *Name) -> TvqSelectItem * {
+        for (int I = 0; I < List->GetCount(); ++I) {
+            TvqSelectItem *Row = List->GetItem(I);
+            if (Row->Source() != FSource.get())
+                continue;
+            TSQLObjectColumn *Column = Row->Column();
+            if (!Name && !Column)
+                return Row;
+            if (Name && Column && Column->GetCount() > 0 &&
+                Ctx->CompareNameParts(*Column->GetItem(0), *Name) == 0)
+                return Row;
+        }
+        return nullptr;
+    };
+    TvqFieldsListOptions *Options = Builder() ? Builder()->FieldsListOptions() : nullptr;
+    if (Ctx->SyntaxProvider()->SupportsObjectAsterisk() && !(Options && Options->HideAsteriskItem()))
+        if (TvqSelectItem *Row = FirstRow(nullptr); Row && Row->Output())
+            FCheckedFields.append(nullptr);
+    TvqMetadataFieldsList *Fields = GetFields();
+    for (int I = 0; Fields && I < Fields->GetCount(); ++I) {
+        TvqMetadataField *Field = Fields->GetField(I);
+        if (!Field->Name() || Field->Name()->GetCount() == 0)
+            continue;
+        if (TvqSelectItem *Row = FirstRow(Field->Name()->GetItem(0)); Row && Row->Output())
+            FCheckedFields.append(Field);
+    }
+    if (auto *Box = dynamic_cast<IvqDatasourceControl *>(GetControl(0)))
+        Box->SetCheckedFields();
+    UpdateCaption();
+}
+
+void TvqDatasource::CheckAllFields()
+{
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    TvqMetadataFieldsList *Fields = GetFields();
+    if (!Block || !Fields)
+        return;
+    TvqSelectList *List = Block->SelectList();
+    vqInUpdate(List, [&] {
+        for (int I = 0; I < Fields->GetCount(); ++I) {
+            const QString Name = Fields->GetField(I)->Name() && Fields->GetField(I)->Name()->GetCount() > 0
+                                     ? Fields->GetField(I)->Name()->GetItem(0)->Text()
+                                     : QString();
+            if (Name.isEmpty())
+                continue;
+            TvqSelectItem *Row = List->FindField(this, Name);
+            if (!Row)
+                Row = List->AddField(this, Name);
+            if (Row->CanOutput())
+                Row->SetOutput(true);
+        }
+    });
+}
+
+void TvqDatasource::UncheckAllFields()
+{
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    TvqMetadataFieldsList *Fields = GetFields();
+    if (!Block || !Fields)
+        return;
+    TvqSelectList *List = Block->SelectList();
+    vqInUpdate(List, [&] {
+        for (int I = 0; I < Fields->GetCount(); ++I)
+            if (Fields->GetField(I)->Name() && Fields->GetField(I)->Name()->GetCount() > 0)
+                List->RemoveField(this, Fields->GetField(I)->Name()->GetItem(0)->Text());
+    });
+}
+
+bool TvqDatasource::AllowDelete()
+{
+    if (FDeleteConfirmed || (Parent() && Parent()->IsDestroying()))
+        return true;
+    TvqQueryBuilder *B = Builder();
+    bool Allow = true;
+    if (B && B->OnBeforeDeleteDatasource)
+        B->OnBeforeDeleteDatasource(B, UnionSubQuery(), this, Allow);
+    FDeleteConfirmed = Allow;
+    return Allow;
+}
+
+bool TvqDatasource::ConfirmDelete(const QList<TvqDatasource *> &Datasources)
+{
+    QList<TvqDatasource *> Asked;
+    for (TvqDatasource *Datasource : Datasources) {
+        if (Datasource->FDeleteConfirmed)
+            continue;
+        if (!Datasource->AllowDelete()) {
+            // Nothing goes: the ones already allowed are asked again next time.
+            for (TvqDatasource *Allowed : Asked)
+                Allowed->FDeleteConfirmed = false;
+            return false;
+        }
+        Asked.append(Datasource);
+    }
+    return true;
 }
 
 void TvqDatasource::ApplyGeometryToControl()
@@ -115,4 +337,52 @@ void TvqDatasourceQuery::OutputFieldsChanged()
         return;
     FromSource()->SetFields(Query->OutputFields());
     Changed();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TvqSubQuery *TvqDatasourceObject::CTESubQuery() const
+{
+    auto *Object = dynamic_cast<TSQLFromObject *>(FromSource());
+    if (!Object || !Object->CTE || !Builder())
+        return nullptr;
+    const TvqSubQueriesList &All = Builder()->SubQueries();
+    for (int I = 0; I < All.GetCount(); ++I)
+        if (All.GetItem(I)->CTEItem() == Object->CTE)
+            return All.GetItem(I);
+    return nullptr;
+}
+
+QString TvqDatasourceObject::GetObjectName()
+{
+    auto *Object = dynamic_cast<TSQLFromObject *>(FromSource());
+    if (Object && Object->CTE && Object->CTE->Name && Context())
+        return Object->CTE->Name->GetSQL(Context()->DefaultSQLBuilder());
+    return TvqDatasource::GetObjectName();
+}
+
+QString TvqDatasourceObject::GetCaption()
+{
+    auto *Object = dynamic_cast<TSQLFromObject *>(FromSource());
+    TvqBaseSQLContext *Ctx = Context();
+    if (!Object || !Object->ObjectName || !Ctx)
+        return TvqDatasource::GetCaption();
+    TSQLBuilder *Default = Ctx->DefaultSQLBuilder();
+    if (TastTokenIdentifier *Alias = Object->AliasName())
+        return Alias->Text() + QStringLiteral(" (") + Object->GetSourceSQL(Default) + u')';
+    if (TvqMetadataObject *Meta = GetMetadataObject()) {
+        if (Builder() && Builder()->UseAltNames() && !Meta->GetAltName().isEmpty())
+            return Object->GetSourceSQL(Default);
+        const QString Qualifier = Meta->GetQualifiedNameSQL(true, true, false, Default);
+        return Qualifier.isEmpty() ? Meta->GetShortName()
+                                   : Meta->GetShortName() + QStringLiteral(" (") + Qualifier + u')';
+    }
+    TSQLQualifiedName *Name = Object->ObjectName.get();
+    if (Name->GetCount() <= 1)
+        return Name->GetSQL(Default);
+    // Parts are held rightmost first: the object's own name, then its qualifier.
+    QStringList Rest;
+    for (int I = Name->GetCount() - 1; I >= 1; --I)
+        Rest << Name->GetItem(I)->GetSQL(Default);
+    return Name->GetItem(0)->Text() + QStringLiteral(" (") + Rest.join(u'.') + u')';
 }

@@ -6,6 +6,8 @@
 
 class TSQLFromSource;
 class TvqDatasourceGroup;
+class TvqMetadataField;
+class TvqMetadataFieldsList;
 class TvqMetadataObject;
 class TvqSubQuery;
 class TvqUnionSubQuery;
@@ -22,8 +24,48 @@ public:
     TvqUnionSubQuery *UnionSubQuery() const;
     TSQLFromSource *FromSource() const { return FSource.get(); }
     TvqMetadataObject *GetMetadataObject() const;
+    // The fields the box lists: the FROM source's, filled by binding; null without source.
+    TvqMetadataFieldsList *GetFields() const;
     // The alias as SQL text, else the object (or source) text.
     QString GetNameInQuery();
+    // The alias's name; empty without one.
+    QString GetAlias() const;
+    // A new alias (empty: none); every name that refers to the box is written anew.
+    void SetAlias(const QString &Text);
+    // The bound object's name as the default preset writes it (its alternate name where that preset
+    // uses them); empty for a box of no known object.
+    virtual QString GetObjectName();
+    virtual QString GetCaption();
+    // The caption the box shows: GetCaption, after the count of checked fields when the builder asks
+    // for it, as OnCustomizeDatasourceCaption leaves it.
+    const QString &Caption() const { return FCaption; }
+    void UpdateCaption();
+    // A table, view, procedure, procedure call, derived table or anything else.
+    enum : int {
+        okTable = 0,
+        okView = 1,
+        okProcedure = 2,
+        okProcedureCall = 3,
+        okDerivedTable = 4,
+        okOther = 5
+    };
+    int ObjectKind() const { return FObjectKind; }
+    void UpdateObjectKind();
+    // The fields whose grid rows are output (null stands for the object's *), in field order.
+    const QList<TvqMetadataField *> &CheckedFields() const { return FCheckedFields; }
+    void UpdateCheckedFields();
+    // Every field shown in the grid and output / taken out of the output.
+    void CheckAllFields();
+    void UncheckAllFields();
+    virtual bool RefersToSubQuery() const { return false; }
+    // OnBeforeDeleteDatasource has allowed the removal: it is not asked again.
+    bool DeleteConfirmed() const { return FDeleteConfirmed; }
+    void SetDeleteConfirmed(bool Value) { FDeleteConfirmed = Value; }
+    // Asks OnBeforeDeleteDatasource (once): the user's removal and the removals it brings ask first.
+    bool AllowDelete() override;
+    // A removal that takes several boxes asks for all of them before any goes: True when every one
+    // may go (each then counts as confirmed), False with none confirmed.
+    static bool ConfirmDelete(const QList<TvqDatasource *> &Datasources);
 
     // Geometry in content coordinates; applied to the box when it exists.
     int Left() const { return FLeft; }
@@ -38,9 +80,15 @@ public:
 protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
     int GetControlCount() const override { return 1; }
+    void AfterChanged() override;
 
 private:
     void ApplyGeometryToControl();
+
+    QString FCaption;
+    QList<TvqMetadataField *> FCheckedFields;
+    int FObjectKind = okOther;
+    bool FDeleteConfirmed = false;
 
     TvqDatasourceGroup *FGroup;
     std::unique_ptr<TSQLFromSource> FSource;
@@ -55,6 +103,11 @@ class TvqDatasourceObject : public TvqDatasource
 {
 public:
     using TvqDatasource::TvqDatasource;
+    // The model subquery of the CTE the object names, or null.
+    TvqSubQuery *CTESubQuery() const;
+    QString GetObjectName() override;
+    QString GetCaption() override;
+    bool RefersToSubQuery() const override { return CTESubQuery() != nullptr; }
 };
 
 // A derived table: its statement is a model subquery whose output fields become the source's fields.
@@ -63,6 +116,7 @@ class TvqDatasourceQuery : public TvqDatasource
 public:
     TvqDatasourceQuery(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFromSource> Source);
     TvqSubQuery *SubQuery() const;
+    bool RefersToSubQuery() const override { return true; }
     // The subquery's output fields changed: the FROM source takes a copy.
     void OutputFieldsChanged();
 };

@@ -29,6 +29,13 @@ class TvqParametersList;
 class TvqQueryStatistics;
 class TvqToken;
 class TastTokenIdentifier;
+class TSQLFromSource;
+class TvqDatasource;
+class TvqLink;
+class TvqMetadataField;
+class TvqMetadataObject;
+class TvqMetadataRelation;
+class TvqUnionSubQuery;
 class TvqAddObjectFormOptions;
 class TvqDatasourceOptions;
 class TvqDesignPaneOptions;
@@ -141,6 +148,9 @@ public:
     // Whether a new link may reorder the FROM items. Changing it keeps the query as it is.
     bool CanReorderDatasources() const { return FCanReorderDatasources; }
     void SetCanReorderDatasources(bool Value) { FCanReorderDatasources = Value; }
+    // A box's caption starts with the count of its output fields: (2), (*), (*2).
+    bool TableChecksCountInCaption() const { return FTableChecksCountInCaption; }
+    void SetTableChecksCountInCaption(bool Value) { FTableChecksCountInCaption = Value; }
 
     // Update brackets over the whole model.
     void BeginUpdate();
@@ -242,6 +252,26 @@ public:
         OnBeforePropertiesDialog;
     std::function<void(TvqQueryBuilder *, TvqQueryBuilderControlOwner *)> OnAfterPropertiesDialog;
     std::function<void(TvqQueryBuilder *, std::exception_ptr)> OnThreadException;
+    // Boxes and links of the design area. A handler may refuse (Allow false), move a new box (Point) or
+    // change a new FROM source before it is bound again; a refused removal leaves everything as it was.
+    std::function<void(TvqQueryBuilder *, TvqUnionSubQuery *, TSQLFromSource *, bool &Allow, QPoint &Point)>
+        OnBeforeAddDatasource;
+    std::function<void(TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *)> OnAfterAddDatasource;
+    std::function<void(TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *, bool &Allow)>
+        OnBeforeDeleteDatasource;
+    std::function<void(TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *,
+                       TvqDatasource *, TvqMetadataField *, TvqMetadataRelation *, bool &Allow)>
+        OnLinkCreating;
+    std::function<void(TvqQueryBuilder *, TvqLink *)> OnLinkCreated;
+    std::function<void(TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *, QString &Caption)>
+        OnCustomizeDatasourceCaption;
+    // The call text of a procedure added as a datasource ("name(arguments)"); Abort refuses the box.
+    // Left empty, the control's parameters dialog asks (ProcedureParametersRunner).
+    std::function<void(TvqQueryBuilder *, const QString &ProcedureName, TvqMetadataObject *Procedure,
+                       QString &ResultExpression, bool &Abort)>
+        OnQueryProcedureParameters;
+    std::function<bool(const QString &ProcedureName, TvqMetadataObject *Procedure, QString &CallText)>
+        ProcedureParametersRunner;
     // Asks the user a Yes/Cancel question; True for Yes. Without a handler the answer is Yes: a headless
     // caller that asks for a deletion means it.
     std::function<bool(TvqQueryBuilder *, const QString &Question)> OnConfirm;
@@ -314,6 +344,7 @@ private:
     bool FParsingErrorOnUnknownObjects = false;
     bool FLoadJoinsFromWhereClause = true;
     bool FCanReorderDatasources = true;
+    bool FTableChecksCountInCaption = false;
     bool FSleeping = false;
     QString FSleepingSQL;
     QString FLayoutXMLError;

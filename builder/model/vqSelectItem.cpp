@@ -3,6 +3,8 @@
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/common/vqStringUtils.h"
@@ -88,6 +90,8 @@ QString TvqSelectItem::GetExpressionText() const
 
 void TvqSelectItem::SetExpressionText(const QString &Text)
 {
+    if (FSelectList->GridRefreshing())
+        return;
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (!Ctx || !Ctx->SyntaxProvider())
         throw Exception(QStringLiteral("Syntax provider is not specified"));
@@ -183,6 +187,8 @@ QString TvqSelectItem::GetSortTypeText() const
 
 void TvqSelectItem::SetSortTypeText(const QString &Text)
 {
+    if (FSelectList->GridRefreshing())
+        return;
     const QString T = Text.trimmed().toUpper();
     if (T.isEmpty()) {
         FNullsOrdering = 0;
@@ -215,6 +221,8 @@ QString TvqSelectItem::GetSortOrderText() const
 
 void TvqSelectItem::SetSortOrderText(const QString &Text)
 {
+    if (FSelectList->GridRefreshing())
+        return;
     const QString T = Text.trimmed();
     if (T.isEmpty()) {
         SetSortType(0);
@@ -406,6 +414,10 @@ void TvqSelectItem::EditOutput(bool Value)
     FOutput = Value;
     if (FOutput && CanGroup() && FSelectList->HasGrouping() && !IsAggregated())
         FGrouping = true;
+    // A calculated field exists only in the metadata: a subquery must name it for the outer query.
+    if (FOutput && FSelectList->UnionSubQuery() && FSelectList->UnionSubQuery()->SubQuery() &&
+        FSelectList->UnionSubQuery()->SubQuery()->IsSubQuery())
+        AddFieldNameAsAlias();
     ApplyAliasRules(2);
     Changed();
 }

@@ -14,6 +14,10 @@ class TSQLExpressionAggregate;
 class TSQLAliasExpressionAlias;
 class TSQLOrderByItem;
 class TSQLSelectItem;
+class TSQLFromSource;
+class TSQLObjectColumn;
+class TvqDatasource;
+class TvqMetadataField;
 class TvqSelectList;
 
 class TvqSelectItem
@@ -41,6 +45,21 @@ public:
     // An aggregate is set, or one is called in the expression (sub-selects aside).
     bool IsAggregated() const;
     bool CanGroup() const { return ExpressionItem() != nullptr; }
+
+    // The FROM source of the row's plain column reference (or of its t.*) and that reference, read from
+    // the expression as it is now; null with an aggregate or for any other expression.
+    TSQLFromSource *Source() const;
+    TSQLObjectColumn *Column() const;
+    TvqDatasource *GetDatasource() const;
+    // The field of the box's field list that Column names, or null.
+    TvqMetadataField *GetMetadataField() const;
+    // The row shows a field of Datasource (an empty Name: its t.*), bound to it; a grouped list groups it.
+    void SetField(TvqDatasource *Datasource, const QString &Name);
+    // The names the row gives the result: its alias, its field's (or column's) name, or for a * or t.*
+    // row every field name of the boxes it covers.
+    QStringList GetResultColumnNames() const;
+    // A virtual calculated field is shown under its own name in a subquery.
+    void AddFieldNameAsAlias();
 
     // The grid's cells. Setters change their own field and mark the list changed when something did.
     QString GetExpressionText() const;

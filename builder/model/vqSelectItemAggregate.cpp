@@ -5,6 +5,10 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
@@ -68,6 +72,12 @@ void TvqSelectItem::GetAggregateLists(QStringList &Extra, QStringList &Distinct,
         return;
     Provider->GetExtraAggregateFunctions(Extra);
     Provider->GetAggregateFunctions(Distinct);
+    // The server's own aggregates, as the metadata names them, take DISTINCT like the standard ones.
+    TvqQueryBuilder *Builder = FSelectList->Builder();
+    TvqMetadataContainer *Container = Builder ? Builder->MetadataContainer() : nullptr;
+    TvqMetadataQualifiedNamesList *Custom = Container ? Container->CustomAggregateFunctions() : nullptr;
+    for (int I = 0; Custom && I < Custom->GetCount(); ++I)
+        Distinct << Custom->GetItem(I)->GetSQL(Ctx->UnquotedSQLBuilder());
 }
 
 void TvqSelectItem::KeepAggregateAllowed()
@@ -180,7 +190,9 @@ void TvqSelectItem::MakeAutoAlias()
     if (!Ctx)
         return;
     QString Base;
-    if (TSQLExpressionItem *E = ExpressionItem()) {
+    if (TvqMetadataField *Field = GetMetadataField(); Field && Field->Name() && Field->Name()->GetCount() > 0)
+        Base = Field->Name()->GetItem(0)->Text();
+    else if (TSQLExpressionItem *E = ExpressionItem()) {
         TastNodeList Nodes;
         E->GetAllChildren(Nodes);
         Nodes.prepend(E);

@@ -28,12 +28,16 @@ bool TvqSelectItem::HasNamingConflict() const
 {
     if (!FOutput)
         return false;
-    const QString Name = ResultName();
-    return !Name.isEmpty() && !FSelectList->IsColumnNameFree(Name, this);
+    for (const QString &Name : GetResultColumnNames())
+        if (!FSelectList->IsColumnNameFree(Name, this))
+            return true;
+    return false;
 }
 
 void TvqSelectItem::SetAliasText(const QString &Text)
 {
+    if (FSelectList->GridRefreshing())
+        return;
     const QString T = Text.trimmed();
     if (T == GetAliasText())
         return;

@@ -59,7 +59,7 @@ bool TvqSelectList::IsColumnNameFree(const QString &Identifier, const TvqSelectI
 {
     for (const auto &Row : FItems)
         if (Row.get() != Except && Row->Output() &&
-            Row->ResultName().compare(Identifier, Qt::CaseInsensitive) == 0)
+            Row->GetResultColumnNames().contains(Identifier, Qt::CaseInsensitive))
             return false;
     return true;
 }

@@ -13,6 +13,7 @@ class TSQLSelectItems;
 class TSQLGroupByList;
 class TSQLExpressionItem;
 class TSQLOrderByClause;
+class TvqDatasource;
 class TvqSelectItem;
 class TvqUnionSubQuery;
 
@@ -37,6 +38,18 @@ public:
     void DeleteRow(int Index);
     // The last row when it is empty, else a new one, given the expression text.
     TvqSelectItem *AddExpression(const QString &Text);
+
+    // Rows of box fields (an empty Name stands for the box's t.*): added last, inserted at Index, found by
+    // name, or taken out of the output (rows without criteria are emptied and gather at the end).
+    TvqSelectItem *AddField(TvqDatasource *Datasource, const QString &Name);
+    TvqSelectItem *InsertField(int Index, TvqDatasource *Datasource, const QString &Name);
+    TvqSelectItem *FindField(TvqDatasource *Datasource, const QString &Name) const;
+    void RemoveField(TvqDatasource *Datasource, const QString &Name);
+    // The grid re-reads the rows; the cell setters it would call back meanwhile do nothing.
+    void RefreshControl();
+    bool GridRefreshing() const { return FGridRefreshing; }
+    bool DatasourceRemoved(TvqDatasource *Datasource) override;
+    void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;
 
     // Each Load takes the clause over (null allowed).
     void LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items);
@@ -76,6 +89,8 @@ public:
 protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
     int GetControlCount() const override { return 1; }
+    // The grid re-reads the rows and the boxes their checked fields.
+    void AfterChanged() override;
 
 private:
     friend class TvqSelectItem;
@@ -90,4 +105,5 @@ private:
     std::unique_ptr<TSQLSelectItems> FSelectItemsTemplate;
     std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
     std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
+    bool FGridRefreshing = false;
 };

@@ -345,17 +345,20 @@ bool TvqSubQuery::DeleteCTE()
         return false;
     TSQLWithClauseItem *Item = FCTEItem;
     auto *Owner = static_cast<TvqSubQuery *>(Parent());
+    // Readers of the CTE go while its item still exists, so that no FROM object outlives what it names;
+    // those inside the CTE itself go with it.
+    QList<TvqDatasource *> Readers;
+    for (TvqDatasource *Reader : CTEReaders()) {
+        bool Inside = false;
+        for (TvqQueryBuilderControlOwner *N = Reader; N && !Inside; N = N->Parent())
+            Inside = N == this;
+        if (!Inside)
+            Readers.append(Reader);
+    }
+    // Every box that goes is asked for before any goes, so a refusal leaves the whole query as it was.
+    if (!TvqDatasource::ConfirmDelete(Readers))
+        return false;
     vqInUpdate(B, [&] {
-        // Readers of the CTE go while its item still exists, so that no FROM object outlives what it names;
-        // those inside the CTE itself go with it.
-        QList<TvqDatasource *> Readers;
-        for (TvqDatasource *Reader : CTEReaders()) {
-            bool Inside = false;
-            for (TvqQueryBuilderControlOwner *N = Reader; N && !Inside; N = N->Parent())
-                Inside = N == this;
-            if (!Inside)
-                Readers.append(Reader);
-        }
         for (TvqDatasource *Datasource : Readers)
             FreeNode(Datasource);
         List->Remove(Item);

@@ -10,6 +10,7 @@ class TSQLFromSource;
 class TastTokenIdentifier;
 class TvqDatasourceGroup;
 class TvqLink;
+class TvqMetadataRelation;
 class TvqSelectList;
 
 class TvqUnionSubQuery : public TvqQueryBase
@@ -51,6 +52,10 @@ public:
     // objects. Each answers how many links it made.
     int CreateLinksFromRelations(TvqDatasource *Datasource);
     int CreateLinksByFieldNames(TvqDatasource *Datasource);
+    // CreateLink unless OnLinkCreating refuses; OnLinkCreated follows. Relation: the foreign key the
+    // link comes from, null for equal field names.
+    TvqLink *CreateLinkIfAllowed(TvqDatasource *A, const QString &FieldA, TvqDatasource *B,
+                                 const QString &FieldB, TvqMetadataRelation *Relation);
     // The valid link from FieldA of A to FieldB of B (one orientation only), or null.
     TvqLink *FindLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B, const QString &FieldB) const;
     // The top-left point of the first free cell of the design pane where Datasource's box fits.

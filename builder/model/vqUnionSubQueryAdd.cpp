@@ -90,9 +90,20 @@ TvqDatasource *TvqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> S
         Source->Alias->Name.reset(std::move(Alias));
         Bind();
     }
+    TvqQueryBuilder *B = Builder();
+    if (B && B->OnBeforeAddDatasource) {
+        bool Allow = true;
+        B->OnBeforeAddDatasource(B, this, Source.get(), Allow, Point);
+        if (!Allow)
+            return nullptr;
+        // The handler may have changed the source.
+        Bind();
+    }
     TvqDatasource *Result = FDatasourceGroup->AddNewDatasource(std::move(Source));
     Result->SetLeft(Point.x());
     Result->SetTop(Point.y());
+    if (B && B->OnAfterAddDatasource)
+        B->OnAfterAddDatasource(B, this, Result);
     return Result;
 }
 
@@ -196,6 +207,27 @@ TvqMetadataObject *ResolveTarget(TvqMetadataObject *Object)
 
 } // namespace
 
+TvqLink *TvqUnionSubQuery::CreateLinkIfAllowed(TvqDatasource *A, const QString &FieldA, TvqDatasource *B,
+                                               const QString &FieldB, TvqMetadataRelation *Relation)
+{
+    TvqQueryBuilder *QB = Builder();
+    if (QB && QB->OnLinkCreating) {
+        auto Field = [&](TvqDatasource *D, const QString &Name) -> TvqMetadataField * {
+            TvqMetadataFieldsList *Fields = D->GetFields();
+            const int Index = Fields ? Fields->IndexOfNameStr(Name) : -1;
+            return Index >= 0 ? Fields->GetField(Index) : nullptr;
+        };
+        bool Allow = true;
+        QB->OnLinkCreating(QB, this, A, Field(A, FieldA), B, Field(B, FieldB), Relation, Allow);
+        if (!Allow)
+            return nullptr;
+    }
+    TvqLink *Link = CreateLink(A, FieldA, B, FieldB);
+    if (Link && QB && QB->OnLinkCreated)
+        QB->OnLinkCreated(QB, Link);
+    return Link;
+}
+
 TvqLink *TvqUnionSubQuery::FindLink(TvqDatasource *A, const QString &FieldA, TvqDatasource *B,
                                     const QString &FieldB) const
 {
@@ -238,7 +270,7 @@ int TvqUnionSubQuery::CreateLinksFromRelations(TvqDatasource *Datasource)
                     if (Object->Fields()->GetField(F)->PrimaryKey())
                         Keys << OwnName(Object->Fields()->GetField(F)->Name());
             for (int K = 0; K < Keys.size() && K < R->ChildFields()->GetCount(); ++K)
-                if (CreateLink(A, Keys[K], B, OwnName(R->ChildFields()->GetItem(K))))
+                if (CreateLinkIfAllowed(A, Keys[K], B, OwnName(R->ChildFields()->GetItem(K)), R))
                     ++Count;
         }
     };
@@ -282,7 +314,7 @@ int TvqUnionSubQuery::CreateLinksByFieldNames(TvqDatasource *Datasource)
                 const QString GName = OwnName(NewFields->GetField(G)->Name());
                 if (FindLink(D, F, Datasource, GName) || FindLink(Datasource, GName, D, F))
                     continue;
-                if (CreateLink(D, F, Datasource, GName))
+                if (CreateLinkIfAllowed(D, F, Datasource, GName, nullptr))
                     ++Count;
             }
         }

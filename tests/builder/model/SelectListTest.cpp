@@ -2,16 +2,20 @@
 // statement give the expected SQL; loading select items, GROUP BY and ORDER BY into rows and building
 // them back gives the same text.
 #include "ModelFixture.h"
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
 namespace {
@@ -218,6 +222,109 @@ TEST_F(SelectList, AggregateCellOfLoadedRows)
     // A * row picks only from the asterisk aggregates.
     EXPECT_EQ(Star->GetAggregateNames(), (QStringList{QString(), QStringLiteral("Count")}));
     EXPECT_EQ(Sql(), "Select a, Count(Distinct b), Count(*) From t");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectListWithMetadata, CustomAggregatesJoinThePickList)
+{
+    Builder->MetadataContainer()->CustomAggregateFunctions()->Add(
+        Builder->Context()->MakeQualifiedName(QStringLiteral("Median")).get());
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    TvqSelectItem *Row = List()->GetItem(0);
+    const QStringList Names = Row->GetAggregateNames();
+    ASSERT_TRUE(Names.contains(QStringLiteral("Median")));
+    EXPECT_EQ(Names.indexOf(QStringLiteral("Median Distinct")), Names.indexOf(QStringLiteral("Median")) + 1);
+    Row->SetAggregateText(QStringLiteral("median distinct"));
+    EXPECT_EQ(Sql(), "Select Median(Distinct t.a) As Median_a From t");
+}
+
+TEST_F(SelectListWithMetadata, StarCoversTheFieldNames)
+{
+    // The * row gives the table's field names, so a column a beside it clashes and is aliased.
+    Builder->SetSQL(QStringLiteral("SELECT *, a FROM t"));
+    EXPECT_EQ(List()->GetItem(0)->GetResultColumnNames(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("abc")}));
+    EXPECT_TRUE(List()->GetItem(1)->HasNamingConflict());
+    List()->GetItem(1)->ApplyAliasRules(2);
+    EXPECT_EQ(Sql(), "Select *, t.a As a1 From t");
+    // A field row's result name is its field's name, whatever the expression's spelling.
+    Builder->SetSQL(QStringLiteral("SELECT T.ABC FROM t"));
+    EXPECT_EQ(List()->GetItem(0)->GetResultColumnNames(), QStringList{QStringLiteral("abc")});
+}
+
+TEST_F(SelectListWithMetadata, FieldsOfTheBoxInTheGrid)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t GROUP BY a"));
+    TvqDatasource *T = Datasources()[0];
+    ASSERT_EQ(List()->FindField(T, QStringLiteral("A")), List()->GetItem(0));
+    // A field added to a grouped list is grouped.
+    TvqSelectItem *Row = List()->InsertField(0, T, QStringLiteral("abc"));
+    Row->SetOutput(true);
+    EXPECT_TRUE(Row->Grouping());
+    EXPECT_EQ(Row->GetDatasource(), T);
+    EXPECT_EQ(Sql(), "Select t.abc, t.a From t Group By t.abc, t.a");
+    List()->RemoveField(T, QStringLiteral("abc"));
+    EXPECT_EQ(Sql(), "Select t.a From t Group By t.a");
+    EXPECT_EQ(List()->FindField(T, QStringLiteral("abc")), nullptr);
+}
+
+// A grid that reads the rows back: the setters it would call meanwhile do nothing.
+class EchoGrid : public TvqNodeControl, public IvqSelectListControl
+{
+public:
+    explicit EchoGrid(TvqSelectList *List) : FList(List) {}
+    void SetVisible(bool) override {}
+    void ApplyOptions(TvqQueryBuilderControlOwner *) override {}
+    int GetRowIndex() const override { return 0; }
+    void SetRowIndex(int) override {}
+    int GetColIndex() const override { return 0; }
+    void SetColIndex(int) override {}
+    void RefreshRows() override
+    {
+        ++Refreshes;
+        TvqSelectItem *Row = FList->GetItem(0);
+        Row->SetExpressionText(QStringLiteral("zzz"));
+        Row->SetAliasText(QStringLiteral("zzz"));
+        Row->SetCriterionText(0, QStringLiteral("zzz"));
+        Row->SetSortTypeText(QStringLiteral("Descending"));
+        Row->SetSortOrderText(QStringLiteral("1"));
+    }
+    int Refreshes = 0;
+
+private:
+    TvqSelectList *FList;
+};
+
+TEST_F(SelectList, RowSettersWaitWhileTheGridRefreshes)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    EchoGrid *Grid = nullptr;
+    Builder->CreateNodeControlHandler = [&](TvqQueryBuilderControlOwner *Node, int) -> TvqNodeControl * {
+        if (auto *Own = dynamic_cast<TvqSelectList *>(Node))
+            return Grid = new EchoGrid(Own);
+        return nullptr;
+    };
+    List()->CreateControls();
+    ASSERT_TRUE(Grid);
+    List()->GetItem(0)->SetAliasText(QStringLiteral("b"));
+    EXPECT_GE(Grid->Refreshes, 1);
+    EXPECT_FALSE(List()->GridRefreshing());
+    EXPECT_EQ(Sql(), "Select a As b From t");
+    List()->DestroyControls();
+    Builder->CreateNodeControlHandler = nullptr;
+}
+
+TEST_F(SelectList, DroppedTextIsAStringWithItsQuotesDoubled)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    List()->AddExpression(QStringLiteral("O'Neil's (list"))->SetOutput(true);
+    EXPECT_EQ(Sql(), "Select a, 'O''Neil''s (list' From t");
+    // It reads back as the same one string.
+    Builder->SetSQL(Builder->GetSQL());
+    EXPECT_EQ(List()->GetItem(1)->GetExpressionText().toStdString(), "'O''Neil''s (list'");
 }
 
 } // namespace

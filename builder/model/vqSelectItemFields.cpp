@@ -1,0 +1,336 @@
+// Rows that show a field of a box: the column a row stands for, the rows the boxes check and uncheck,
+// the names a row gives the result, and what becomes of rows when a box goes away or is replaced.
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <algorithm>
+
+namespace {
+
+bool RefersTo(TastNodeBase *Node, TSQLFromSource *Source)
+{
+    if (!Node || !Source)
+        return false;
+    TastSourceList Sources;
+    Node->CollectSourceReferences(Sources);
+    return Sources.contains(Source);
+}
+
+// The one identifier of a field name; empty for a name of several parts.
+QString SinglePart(const TSQLQualifiedName *Name)
+{
+    return Name && Name->GetCount() == 1 ? Name->GetItem(0)->Text() : QString();
+}
+
+void AppendFieldNames(TvqDatasource *Datasource, QStringList &Names)
+{
+    TvqMetadataFieldsList *Fields = Datasource ? Datasource->GetFields() : nullptr;
+    for (int I = 0; Fields && I < Fields->GetCount(); ++I)
+        if (const QString Name = SinglePart(Fields->GetField(I)->Name()); !Name.isEmpty())
+            Names << Name;
+}
+
+} // namespace
+
+TSQLFromSource *TvqSelectItem::Source() const
+{
+    if (FAggregate)
+        return nullptr;
+    if (auto *Table = dynamic_cast<TSQLSelectItemAllTableColumns *>(FExpression.get()))
+        return Table->ObjectName ? Table->ObjectName->Source() : nullptr;
+    TSQLObjectColumn *Name = Column();
+    return Name ? Name->Source() : nullptr;
+}
+
+TSQLObjectColumn *TvqSelectItem::Column() const
+{
+    if (FAggregate)
+        return nullptr;
+    auto *Expression = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(ExpressionItem()));
+    return Expression ? Expression->Column.get() : nullptr;
+}
+
+TvqDatasource *TvqSelectItem::GetDatasource() const
+{
+    TSQLFromSource *From = Source();
+    TvqUnionSubQuery *Block = FSelectList->UnionSubQuery();
+    return From && Block ? Block->DatasourceGroup()->FindDatasource(From) : nullptr;
+}
+
+TvqMetadataField *TvqSelectItem::GetMetadataField() const
+{
+    TSQLObjectColumn *Name = Column();
+    TvqDatasource *Datasource = GetDatasource();
+    TvqMetadataFieldsList *Fields = Datasource ? Datasource->GetFields() : nullptr;
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Name || Name->GetCount() == 0 || !Fields || !Ctx || !Ctx->SyntaxProvider())
+        return nullptr;
+    TSQLQualifiedName Own(Ctx);
+    Own.AppendPart(astClone(*Name->GetItem(0), Ctx));
+    const int Index = Ctx->SyntaxProvider()->FindFieldIndex(Ctx, &Own, Fields);
+    return Index >= 0 ? Fields->GetField(Index) : nullptr;
+}
+
+void TvqSelectItem::SetField(TvqDatasource *Datasource, const QString &Name)
+{
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!Datasource || !Datasource->FromSource() || !Ctx)
+        return;
+    vqInUpdate(FSelectList, [&] {
+        std::unique_ptr<TastNode> Node;
+        QString AliasAfterNode;
+        if (Name.isEmpty()) {
+            auto Table = std::make_unique<TSQLSelectItemAllTableColumns>(Ctx);
+            Table->ObjectName.reset(std::make_unique<TSQLDatabaseObject>(Ctx));
+            Table->ObjectName->SetSource(Datasource->FromSource());
+            Node = std::move(Table);
+        } else {
+            auto Column = std::make_unique<TSQLObjectColumn>(Ctx);
+            Column->AppendPart(Ctx->MakeIdentifier(Name));
+            Column->SetSource(Datasource->FromSource());
+            TvqMetadataFieldsList *Fields = Datasource->GetFields();
+            const int Index = Fields && Ctx->SyntaxProvider()
+                                  ? Ctx->SyntaxProvider()->FindFieldIndex(Ctx, Column.get(), Fields)
+                                  : -1;
+            QString AltName;
+            if (Index >= 0) {
+                TvqMetadataField *Field = Fields->GetField(Index);
+                if (const QString Own = SinglePart(Field->Name()); !Own.isEmpty()) {
+                    Column->Clear();
+                    Column->AppendPart(astClone(*Field->Name()->GetItem(0), Ctx));
+                }
+                Column->SetMetadataField(Field);
+                AltName = Field->AltName();
+            }
+            auto Expression = std::make_unique<TSQLExpressionColumn>(Ctx);
+            Expression->Column.reset(std::move(Column));
+            Node = std::move(Expression);
+            TvqQueryBuilder *B = FSelectList->Builder();
+            if (!AltName.isEmpty() && B && B->SelectListOptions() &&
+                B->SelectListOptions()->CreateColumnAliasesFromAltNames())
+                AliasAfterNode = FSelectList->MakeUniqueAlias(AltName, 0);
+        }
+        DropSortExpression();
+        SetFromASTNode(std::move(Node), false);
+        if (!AliasAfterNode.isEmpty())
+            SetAliasInternal(AliasAfterNode);
+        bool Grouped = false;
+        for (int I = 0; I < FSelectList->GetCount(); ++I) {
+            TvqSelectItem *Row = FSelectList->GetItem(I);
+            Grouped = Grouped || (Row != this && (Row->FGrouping || Row->FConditionType == 2));
+        }
+        if (Grouped && CanGroup()) {
+            FGrouping = true;
+            FConditionType = 1;
+        }
+        Changed();
+    });
+}
+
+QStringList TvqSelectItem::GetResultColumnNames() const
+{
+    QStringList Names;
+    if (FAlias) {
+        Names << GetAliasText();
+        return Names;
+    }
+    if (FAggregate)
+        return Names;
+    if (TvqMetadataField *Field = GetMetadataField()) {
+        if (const QString Name = SinglePart(Field->Name()); !Name.isEmpty())
+            Names << Name;
+        return Names;
+    }
+    if (const QString Name = ResultName(); !Name.isEmpty()) {
+        Names << Name;
+        return Names;
+    }
+    if (dynamic_cast<TSQLSelectItemAllTableColumns *>(FExpression.get())) {
+        AppendFieldNames(GetDatasource(), Names);
+    } else if (dynamic_cast<TSQLSelectItemAllColumns *>(FExpression.get())) {
+        QList<TvqDatasource *> All;
+        if (TvqUnionSubQuery *Block = FSelectList->UnionSubQuery())
+            Block->DatasourceGroup()->CollectDatasources(All);
+        for (TvqDatasource *Datasource : All)
+            AppendFieldNames(Datasource, Names);
+    }
+    return Names;
+}
+
+void TvqSelectItem::AddFieldNameAsAlias()
+{
+    TvqMetadataField *Field = GetMetadataField();
+    if (FAlias || !Field || !Field->IsVirtualCalculatedField())
+        return;
+    const QString Name = SinglePart(Field->Name());
+    if (!Name.isEmpty())
+        SetAliasInternal(FSelectList->MakeUniqueAlias(Name, 0));
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TvqSelectItem *TvqSelectList::AddField(TvqDatasource *Datasource, const QString &Name)
+{
+    TvqSelectItem *Row = nullptr;
+    vqInUpdate(this, [&] {
+        Row = GetItem(GetCount() - 1);
+        if (!Row->GetExpressionText().isEmpty())
+            Row = AddRow();
+        Row->SetField(Datasource, Name);
+    });
+    return Row;
+}
+
+TvqSelectItem *TvqSelectList::InsertField(int Index, TvqDatasource *Datasource, const QString &Name)
+{
+    TvqSelectItem *Row = nullptr;
+    vqInUpdate(this, [&] {
+        Row = InsertEmptyRow(Index);
+        Row->SetField(Datasource, Name);
+    });
+    return Row;
+}
+
+TvqSelectItem *TvqSelectList::FindField(TvqDatasource *Datasource, const QString &Name) const
+{
+    TSQLFromSource *From = Datasource ? Datasource->FromSource() : nullptr;
+    if (!From || !Context())
+        return nullptr;
+    std::unique_ptr<TastTokenIdentifier> Wanted = Name.isEmpty() ? nullptr : Context()->MakeIdentifier(Name);
+    for (const auto &Row : FItems) {
+        if (Row->Source() != From)
+            continue;
+        TSQLObjectColumn *Column = Row->Column();
+        if (!Wanted && !Column)
+            return Row.get();
+        if (Wanted && Column && Column->GetCount() > 0 &&
+            Context()->CompareNameParts(*Column->GetItem(0), *Wanted) == 0)
+            return Row.get();
+    }
+    return nullptr;
+}
+
+void TvqSelectList::RemoveField(TvqDatasource *Datasource, const QString &Name)
+{
+    TSQLFromSource *From = Datasource ? Datasource->FromSource() : nullptr;
+    if (!From || !Context())
+        return;
+    std::unique_ptr<TastTokenIdentifier> Wanted = Name.isEmpty() ? nullptr : Context()->MakeIdentifier(Name);
+    vqInUpdate(this, [&] {
+        QList<TvqSelectItem *> Cleared;
+        for (const auto &Row : FItems) {
+            if (Row->Source() != From)
+                continue;
+            TSQLObjectColumn *Column = Row->Column();
+            const bool Match = Wanted ? Column && Column->GetCount() > 0 &&
+                                            Context()->CompareNameParts(*Column->GetItem(0), *Wanted) == 0
+                                      : !Column;
+            if (!Match)
+                continue;
+            Row->FOutput = false;
+            // A row that still filters keeps its expression, hidden.
+            if (Row->HasNoCriteria())
+                Cleared.append(Row.get());
+            Row->Changed();
+        }
+        for (TvqSelectItem *Row : Cleared)
+            Row->Clear();
+        // The emptied rows gather behind the others, where the trailing empty row absorbs them.
+        std::stable_partition(FItems.begin(), FItems.end(),
+                              [](const auto &Row) { return Row->Expression(); });
+        RowChanged();
+    });
+}
+
+void TvqSelectList::RefreshControl()
+{
+    auto *Grid = dynamic_cast<IvqSelectListControl *>(GetControl(0));
+    if (!Grid)
+        return;
+    FGridRefreshing = true;
+    try {
+        Grid->RefreshRows();
+    } catch (...) {
+        FGridRefreshing = false;
+        throw;
+    }
+    FGridRefreshing = false;
+}
+
+void TvqSelectList::AfterChanged()
+{
+    if (IsDestroying())
+        return;
+    RefreshControl();
+    QList<TvqDatasource *> Datasources;
+    if (FUnionSubQuery && FUnionSubQuery->DatasourceGroup())
+        FUnionSubQuery->DatasourceGroup()->CollectDatasources(Datasources);
+    for (TvqDatasource *Datasource : Datasources)
+        Datasource->UpdateCheckedFields();
+    TvqQueryBuilderControlOwner::AfterChanged();
+}
+
+bool TvqSelectList::DatasourceRemoved(TvqDatasource *Datasource)
+{
+    TSQLFromSource *From = Datasource->FromSource();
+    if (!From)
+        return false;
+    vqInUpdate(this, [&] {
+        for (int I = GetCount() - 1; I >= 0; --I) {
+            TvqSelectItem *Row = GetItem(I);
+            if (Row->Source() == From || RefersTo(Row->Expression(), From)) {
+                DeleteRow(I);
+                continue;
+            }
+            bool Dropped = false;
+            for (int C = 0; C < Row->GetCriteriaCount(); ++C)
+                if (RefersTo(Row->GetCriterion(C), From)) {
+                    Row->FCriteria[static_cast<size_t>(C)].reset();
+                    Dropped = true;
+                }
+            if (Dropped) {
+                Row->CompactCriteria();
+                Row->Changed();
+            }
+        }
+    });
+    return false;
+}
+
+void TvqSelectList::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
+{
+    TSQLFromSource *From = Old ? Old->FromSource() : nullptr;
+    TSQLFromSource *To = New ? New->FromSource() : nullptr;
+    if (!From || !To)
+        return;
+    vqInUpdate(this, [&] {
+        for (const auto &Row : FItems) {
+            if (!Row->Expression())
+                continue;
+            bool Any = Row->Expression()->ReplaceSourceReferenceDeep(From, To);
+            for (auto &Cell : Row->FCriteria)
+                if (Cell)
+                    Any = Cell->ReplaceSourceReferenceDeep(From, To) || Any;
+            if (Any)
+                Row->Changed();
+        }
+    });
+}

@@ -1,0 +1,257 @@
+// Boxes: captions, aliases, object kinds, checked fields and the grid rows of fields; the add and
+// delete events, a refused removal that leaves everything as it was, and what goes with a removed box.
+#include "ModelFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqFieldsListOptions.h"
+#include "builder/model/vqLink.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "tests/sqlcore/metadata/metadata_fixture.h"
+
+namespace {
+
+class Datasource : public ModelFixture
+{
+protected:
+    Datasource()
+    {
+        TvqMetadataContainer *C = Builder->MetadataContainer();
+        auto *Orders = AddObject<TvqMetadataTable>(C, QStringLiteral("dbo.orders"));
+        for (const char *Name : {"num", "total", "customer"})
+            AddField(Orders, Name);
+        auto *Late = AddObject<TvqMetadataView>(C, QStringLiteral("dbo.late"));
+        AddField(Late, "num");
+    }
+    void AddField(TvqMetadataObject *Object, const char *Name)
+    {
+        Object->Fields()->AddFieldByName(MakeName(Builder->Context(), QString::fromUtf8(Name)).get(),
+                                         ftInteger, 0, true, false, QString(), QString(), QString());
+    }
+    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
+    TvqSelectList *List() const { return Block()->SelectList(); }
+    std::string Sql() const
+    {
+        FlushPosted();
+        return Builder->GetSQL().toStdString();
+    }
+    static std::string Caption(TvqDatasource *D) { return D->Caption().toStdString(); }
+};
+
+TEST_F(Datasource, Captions)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders o, dbo.orders, x.y.z, w, (SELECT 1 a) q"));
+    const QList<TvqDatasource *> D = Datasources();
+    ASSERT_EQ(D.size(), 5);
+    EXPECT_EQ(Caption(D[0]), "o (dbo.orders)");
+    EXPECT_EQ(Caption(D[1]), "orders (dbo)");
+    // An object the metadata does not know: its own name, then what qualifies it.
+    EXPECT_EQ(Caption(D[2]), "z (x.y)");
+    EXPECT_EQ(Caption(D[3]), "w");
+    EXPECT_EQ(Caption(D[4]), "q");
+
+    Builder->OnCustomizeDatasourceCaption = [](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *,
+                                               QString &Text) { Text += QStringLiteral("!"); };
+    D[3]->UpdateCaption();
+    EXPECT_EQ(Caption(D[3]), "w!");
+}
+
+TEST_F(Datasource, CheckedFieldsCountInCaption)
+{
+    Builder->SetTableChecksCountInCaption(true);
+    Builder->SetSQL(QStringLiteral("SELECT num, total FROM dbo.orders"));
+    TvqDatasource *Orders = Datasources()[0];
+    ASSERT_EQ(Orders->CheckedFields().size(), 2);
+    EXPECT_EQ(Caption(Orders), "(2)orders (dbo)");
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
+    // A lone * loads no row: nothing is checked.
+    EXPECT_EQ(Caption(Datasources()[0]), "orders (dbo)");
+    Builder->SetSQL(QStringLiteral("SELECT o.*, num FROM dbo.orders o"));
+    EXPECT_EQ(Caption(Datasources()[0]), "(*1)o (dbo.orders)");
+    Builder->SetSQL(QStringLiteral("SELECT o.* FROM dbo.orders o"));
+    EXPECT_EQ(Caption(Datasources()[0]), "(*)o (dbo.orders)");
+    // The * entry is not offered where the field list hides it.
+    Builder->FieldsListOptions()->SetHideAsteriskItem(true);
+    Datasources()[0]->UpdateCheckedFields();
+    EXPECT_EQ(Caption(Datasources()[0]), "o (dbo.orders)");
+}
+
+TEST_F(Datasource, SetAliasRewritesEveryReference)
+{
+    Builder->SetSQL(QStringLiteral("SELECT o.num FROM dbo.orders o WHERE o.total > 5"));
+    TvqDatasource *Orders = Datasources()[0];
+    Orders->SetAlias(QStringLiteral("x"));
+    EXPECT_EQ(Sql(), "Select x.num From dbo.orders x Where x.total > 5");
+    Orders->SetAlias(QString());
+    EXPECT_EQ(Sql(), "Select dbo.orders.num From dbo.orders Where dbo.orders.total > 5");
+    EXPECT_EQ(Orders->GetAlias().toStdString(), "");
+}
+
+TEST_F(Datasource, ObjectKinds)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders, dbo.late, (SELECT 1 a) q, misc"));
+    const QList<TvqDatasource *> D = Datasources();
+    ASSERT_EQ(D.size(), 4);
+    EXPECT_EQ(D[0]->ObjectKind(), TvqDatasource::okTable);
+    EXPECT_EQ(D[1]->ObjectKind(), TvqDatasource::okView);
+    EXPECT_EQ(D[2]->ObjectKind(), TvqDatasource::okDerivedTable);
+    EXPECT_EQ(D[3]->ObjectKind(), TvqDatasource::okOther);
+}
+
+TEST_F(Datasource, FieldRowsFromTheBox)
+{
+    Builder->SetSQL(QStringLiteral("SELECT total FROM dbo.orders"));
+    TvqDatasource *Orders = Datasources()[0];
+    Orders->CheckAllFields();
+    EXPECT_EQ(Sql(), "Select dbo.orders.total, dbo.orders.num, dbo.orders.customer From dbo.orders");
+    EXPECT_EQ(Orders->CheckedFields().size(), 3);
+    ASSERT_TRUE(List()->FindField(Orders, QStringLiteral("NUM")));
+    EXPECT_EQ(List()->FindField(Orders, QStringLiteral("NUM"))->GetMetadataField()->NameStr().toStdString(),
+              "num");
+    // A row that still filters stays, hidden; the others go.
+    List()->FindField(Orders, QStringLiteral("total"))->SetCriterionText(0, QStringLiteral("> 5"));
+    Orders->UncheckAllFields();
+    EXPECT_EQ(Sql(), "Select * From dbo.orders Where dbo.orders.total > 5");
+    EXPECT_EQ(List()->GetCount(), 2);
+    EXPECT_TRUE(Orders->CheckedFields().isEmpty());
+    // The t.* row.
+    List()->AddField(Orders, QString())->SetOutput(true);
+    EXPECT_EQ(Sql(), "Select dbo.orders.* From dbo.orders Where dbo.orders.total > 5");
+    EXPECT_EQ(Orders->CheckedFields().value(0), nullptr);
+}
+
+TEST_F(Datasource, AddEvents)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
+    int After = 0;
+    Builder->OnBeforeAddDatasource = [](TvqQueryBuilder *B, TvqUnionSubQuery *, TSQLFromSource *Source,
+                                        bool &Allow, QPoint &Point) {
+        Allow = Source->GetSQL(B->Context()->PlainSQLBuilder()) != QStringLiteral("refused");
+        Point = QPoint(40, 50);
+    };
+    Builder->OnAfterAddDatasource = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *) { ++After; };
+    EXPECT_EQ(Block()->AddObject(QStringLiteral("refused")), nullptr);
+    EXPECT_EQ(After, 0);
+    TvqDatasource *Added = Block()->AddObject(QStringLiteral("items"));
+    ASSERT_TRUE(Added);
+    EXPECT_EQ(After, 1);
+    EXPECT_EQ(Added->Left(), 40);
+    EXPECT_EQ(Added->Top(), 50);
+    EXPECT_EQ(Sql(), "Select * From dbo.orders, items");
+}
+
+TEST_F(Datasource, RefusedRemovalKeepsEverything)
+{
+    const QString Text =
+        QStringLiteral("SELECT o.num, i.qty, i.qty * 2 AS twice FROM dbo.orders o INNER JOIN items i ON "
+                       "o.num = i.num WHERE o.total > 5 AND i.qty = 2");
+    Builder->SetSQL(Text);
+    const std::string Before = Sql();
+    int Asked = 0;
+    bool Allow = false;
+    Builder->OnBeforeDeleteDatasource = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *, bool &A) {
+        ++Asked;
+        A = Allow;
+    };
+    EXPECT_FALSE(Datasources()[1]->RequestDelete());
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Sql(), Before);
+    EXPECT_EQ(Datasources().size(), 2);
+
+    // Allowed: exactly its link, its rows and its criteria go.
+    Allow = true;
+    EXPECT_TRUE(Datasources()[1]->RequestDelete());
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(Sql(), "Select o.num From dbo.orders o Where o.total > 5");
+    QList<TvqLink *> Links;
+    Block()->DatasourceGroup()->CollectLinks(Links);
+    EXPECT_TRUE(Links.isEmpty());
+}
+
+TEST_F(Datasource, RemovingTheFirstBoxLeavesAValidFrom)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON c.y = b.y"));
+    Datasources()[0]->Delete();
+    EXPECT_EQ(Sql(), "Select * From b Inner Join c On c.y = b.y");
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON c.y = a.y"));
+    Datasources()[0]->Delete();
+    EXPECT_EQ(Sql(), "Select * From b Cross Join c");
+}
+
+TEST_F(Datasource, DeletingACteAsksForEveryReaderFirst)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> WithCTEs = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
+    ASSERT_TRUE(WithCTEs);
+    Builder->SetSyntaxProvider(WithCTEs.get());
+    Provider = std::move(WithCTEs);
+    Builder->SetSQL(QStringLiteral("WITH c AS (SELECT 1 AS a) SELECT c.a, d.a FROM c, c AS d, dbo.orders"));
+    const std::string Before = Sql();
+    QList<TvqDatasource *> Asked;
+    Builder->OnBeforeDeleteDatasource = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *D,
+                                            bool &A) {
+        Asked.append(D);
+        // The second reader refuses: nothing may have gone by then.
+        A = Asked.size() != 2;
+    };
+    TvqSubQuery *Cte = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    ASSERT_TRUE(Cte);
+    EXPECT_FALSE(Cte->DeleteCTE());
+    EXPECT_EQ(Asked.size(), 2);
+    EXPECT_EQ(Sql(), Before);
+    EXPECT_EQ(Datasources().size(), 3);
+
+    // Asked again (the earlier yes does not count), allowed: the readers go with the CTE, once asked.
+    Asked.clear();
+    Builder->OnBeforeDeleteDatasource = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *D,
+                                            bool &A) {
+        Asked.append(D);
+        A = true;
+    };
+    EXPECT_TRUE(Builder->RootQuery()->ChildSubQueries().GetItem(0)->DeleteCTE());
+    EXPECT_EQ(Asked.size(), 2);
+    EXPECT_EQ(Sql(), "Select * From dbo.orders");
+}
+
+TEST_F(Datasource, LinkEventsForRelations)
+{
+    TvqMetadataContainer *C = Builder->MetadataContainer();
+    auto *Items = AddObject<TvqMetadataTable>(C, QStringLiteral("dbo.items"));
+    AddField(Items, "order_num");
+    AddField(Items, "customer");
+    TvqMetadataRelation *R = Items->Relations()->AddRelation();
+    R->SetIsForeignKey(true);
+    R->KeyFields()->Add(MakeName(Builder->Context(), QStringLiteral("order_num")).get());
+    R->SetChildSchema(MakeIdent(Builder->Context(), QStringLiteral("dbo")).get());
+    R->SetChildName(MakeIdent(Builder->Context(), QStringLiteral("orders")).get());
+    R->ChildFields()->Add(MakeName(Builder->Context(), QStringLiteral("num")).get());
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
+    TvqDatasource *Added = Block()->AddObject(QStringLiteral("dbo.items"));
+    QStringList Seen;
+    int Created = 0;
+    Builder->OnLinkCreating = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *,
+                                  TvqMetadataField *FA, TvqDatasource *, TvqMetadataField *FB,
+                                  TvqMetadataRelation *Rel, bool &Allow) {
+        Seen << (FA ? FA->NameStr() : QStringLiteral("?")) + u'=' +
+                    (FB ? FB->NameStr() : QStringLiteral("?")) + (Rel ? QStringLiteral(" fk") : QString());
+        // Links by equal names are refused.
+        Allow = Rel != nullptr;
+    };
+    Builder->OnLinkCreated = [&](TvqQueryBuilder *, TvqLink *) { ++Created; };
+    Block()->CreateLinksFromRelations(Added);
+    Block()->CreateLinksByFieldNames(Added);
+    EXPECT_EQ(Seen.join(u',').toStdString(), "order_num=num fk,customer=customer");
+    EXPECT_EQ(Created, 1);
+    EXPECT_EQ(Sql(), "Select * From dbo.orders Inner Join dbo.items On dbo.items.order_num = dbo.orders.num");
+}
+
+} // namespace
