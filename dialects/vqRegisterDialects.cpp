@@ -1,5 +1,6 @@
 #include "dialects/vqRegisterDialects.h"
 
+#include "dialects/db2/vqDB2SyntaxProvider.h"
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqSQL89SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
@@ -14,6 +15,7 @@
 void RegisterSyntaxProviders()
 {
     RegisterUniversalSyntaxProvider();
+    RegisterDB2SyntaxProvider();
     RegisterFirebirdSyntaxProvider();
     RegisterSQLiteSyntaxProvider();
     RegisterPgSQLSyntaxProvider();

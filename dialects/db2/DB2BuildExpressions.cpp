@@ -1,0 +1,1033 @@
+// Tree building for conditions, expressions, the special-syntax functions, names and types.
+#include "dialects/db2/DB2Grammar.h"
+#include "dialects/db2/DB2TreeBuilder.h"
+#include "dialects/generic/GenericTreeSupport.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <functional>
+
+namespace {
+
+// Space kind of the words the builders put into token lists.
+constexpr int kListSpace = 2;
+
+std::unique_ptr<TastTokenKeyword> Keyword(TastContextBase *C, const QString &Text)
+{
+    return TastToken::CreateWithText<TastTokenKeyword>(C, Text);
+}
+
+// A chain of terms joined by one logical operator becomes one collection node only with two or more.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(Next());
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+std::unique_ptr<TSQLExpressionNodesList> NodesList(TastContextBase *C, std::unique_ptr<TastNodeWithList> List)
+{
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    node->Node.reset(std::move(List));
+    return node;
+}
+
+} // namespace
+
+// --- Conditions ---
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::SearchCondition()
+{
+    R.Enter(G.SearchCondition);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionOr>(R, C, [this] { return AndCondition(); });
+    R.Leave(G.SearchCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AndCondition()
+{
+    R.Enter(G.AndCondition);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
+    R.Leave(G.AndCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::NotCondition()
+{
+    R.Enter(G.NotCondition);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotCondition());
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.NotCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, SearchCondition());
+        R.Skip();
+        break;
+    case 1: {
+        // The left operand is missing only in criterion mode.
+        std::unique_ptr<TSQLExpressionItem> left;
+        if (R.Decision() == 1)
+            left = Expression();
+        e = PredicateTail(std::move(left));
+        break;
+    }
+    default: {
+        R.Skip(2);
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        exists->Statement.reset(SubSelect());
+        R.Skip();
+        e = std::move(exists);
+        break;
+    }
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    // Reads a [ NOT ], setting Negated when written.
+    auto negation = [this](bool &Negated) {
+        if (R.Decision() == 1) {
+            R.Skip();
+            Negated = true;
+        }
+    };
+    switch (R.Decision()) {
+    case 0: {
+        R.Skip();
+        auto truth = std::make_unique<TSQLExpressionConstant>(C);
+        truth->AddKeyword(R.Decision() == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        R.Skip();
+        return TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Left), QStringLiteral("="),
+                                                                std::move(truth));
+    }
+    case 1: {
+        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        if (R.Decision() == 0) {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(Left), std::move(op));
+            comparison->Right.reset(Expression());
+            return comparison;
+        }
+        return QuantifiedComparison(std::move(Left), std::move(op));
+    }
+    case 2: {
+        R.Skip();
+        auto isNull =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+        negation(isNull->Negated);
+        R.Skip();
+        return isNull;
+    }
+    case 3: {
+        auto like =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(Left));
+        negation(like->Negated);
+        R.Skip();
+        like->Keyword = QStringLiteral("Like");
+        like->Pattern.reset(Expression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            like->Escape.reset(Expression());
+        }
+        return like;
+    }
+    case 4: {
+        auto between =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Left));
+        negation(between->Negated);
+        R.Skip();
+        between->Low.reset(Expression());
+        R.Skip();
+        between->High.reset(Expression());
+        return between;
+    }
+    default: {
+        bool negated = false;
+        negation(negated);
+        R.Skip(2);
+        std::unique_ptr<TSQLExpressionItem> e;
+        if (R.Decision() == 0) {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(C, std::move(Left));
+            in->Statement.reset(SubSelect());
+            in->Negated = negated;
+            e = std::move(in);
+        } else {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Left));
+            in->Values.reset(ExpressionList());
+            in->Negated = negated;
+            e = std::move(in);
+        }
+        R.Skip();
+        return e;
+    }
+    }
+}
+
+std::unique_ptr<TSQLOperator> DB2TreeBuilder::ComparisonOperator()
+{
+    R.Enter(G.ComparisonOperator);
+    R.Decision();
+    auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+    R.Leave(G.ComparisonOperator);
+    return op;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+DB2TreeBuilder::QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Left,
+                                     std::unique_ptr<TSQLOperator> Operator)
+{
+    R.Enter(G.QuantifiedComparison);
+    const int quantifier = R.Decision();
+    R.Skip(2);
+    auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
+        C, std::move(Left), std::move(Operator));
+    node->Statement.reset(SubSelect());
+    R.Skip();
+    node->Quantifier = static_cast<std::uint8_t>(quantifier);
+    R.Leave(G.QuantifiedComparison);
+    return node;
+}
+
+// --- Expressions ---
+
+std::unique_ptr<TSQLObjectColumn> DB2TreeBuilder::ColumnReference()
+{
+    R.Enter(G.ColumnReference);
+    auto column = std::make_unique<TSQLObjectColumn>(C);
+    if (R.Decision() == 0) {
+        std::unique_ptr<TastTokenIdentifier> qualifier, name;
+        SystemNamePair(qualifier, name);
+        column->Add(std::move(name));
+        column->Add(std::move(qualifier));
+        R.Skip();
+        column->Insert(0, AnyIdentifier());
+    } else {
+        std::function<void(int)> level = [&](int Depth) {
+            if (Depth > 0 && R.Decision() == 1) {
+                level(Depth - 1);
+                column->Insert(0, AnyIdentifier());
+                R.Skip();
+            }
+        };
+        level(4);
+        column->Insert(0, AnyIdentifier());
+    }
+    R.Leave(G.ColumnReference);
+    return column;
+}
+
+std::unique_ptr<TastNodeWithList> DB2TreeBuilder::ValuesClause()
+{
+    R.Enter(G.ValuesClause);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip();
+    list->AddKeyword(QStringLiteral("Values"));
+    list->AddSpace(kListSpace);
+    list->Add(RowValue());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->AddSymbol(QStringLiteral(","));
+        list->AddSpace(kListSpace);
+        list->Add(RowValue());
+    }
+    R.Leave(G.ValuesClause);
+    return list;
+}
+
+std::unique_ptr<TastNodeWithList> DB2TreeBuilder::RowValue()
+{
+    R.Enter(G.RowValue);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    list->Add(Expression());
+    R.Leave(G.RowValue);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> left = MultiplicativeExpression();
+    while (R.Decision() == 1) {
+        QString text;
+        if (R.Decision() == 0) {
+            R.Decision();
+            text = R.TokenText();
+        } else {
+            R.Skip();
+            text = QStringLiteral("Concat");
+        }
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, text));
+        node->Right.reset(MultiplicativeExpression());
+        left = std::move(node);
+    }
+    R.Leave(G.AdditiveExpression);
+    return left;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::UnaryExpression()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        // "~" is a name character too: written against its operand it would read back as one name.
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (R.Decision() == 2)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
+                C, R.TokenText());
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+        prefix->Operand.reset(UnaryExpression());
+        e = std::move(prefix);
+    } else {
+        e = DurationExpression();
+    }
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationExpression()
+{
+    R.Enter(G.DurationExpression);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    if (R.Decision() == 1) {
+        const char *word = DB2DurationKeywords()[R.Decision()].Text;
+        R.Skip();
+        auto list = std::make_unique<TastNodeWithList>(C);
+        list->Add(std::move(e));
+        list->AddSpace(kListSpace);
+        list->AddKeyword(QString::fromLatin1(word));
+        e = NodesList(C, std::move(list));
+    }
+    R.Leave(G.DurationExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Primary()
+{
+    R.Enter(G.Primary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0: {
+        R.Skip();
+        std::unique_ptr<TSQLExpressionItem> first = Expression();
+        if (R.Decision() == 0) {
+            R.Skip();
+            e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, std::move(first));
+        } else {
+            auto list = std::make_unique<TastNodeWithList>(C);
+            list->AddSymbol(QStringLiteral("("));
+            list->Add(std::move(first));
+            do {
+                R.Skip();
+                list->AddSymbol(QStringLiteral(","));
+                list->AddSpace(kListSpace);
+                list->Add(Expression());
+            } while (R.Decision() == 1);
+            R.Skip();
+            list->AddSymbol(QStringLiteral(")"));
+            e = NodesList(C, std::move(list));
+        }
+        break;
+    }
+    case 1:
+        e = Constant();
+        break;
+    case 2: {
+        auto column = std::make_unique<TSQLExpressionColumn>(C);
+        column->Column.reset(ColumnReference());
+        e = std::move(column);
+        break;
+    }
+    case 3:
+        e = FunctionCall();
+        break;
+    case 4: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(SubSelect());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 5:
+        e = WindowFunctionCall();
+        break;
+    case 6:
+        e = CaseExpression();
+        break;
+    case 7:
+        e = CastExpression();
+        break;
+    case 8:
+        e = ExtractExpression();
+        break;
+    case 9:
+        e = SubstringExpression();
+        break;
+    case 10:
+        e = PositionExpression();
+        break;
+    case 11:
+        e = TrimExpression();
+        break;
+    case 12: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    default: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 0)
+            parameter->Name.reset(AnyIdentifier());
+        else
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    }
+    R.Leave(G.Primary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Constant()
+{
+    // The built-in names of alternatives 9 to 23: the CLIENT registers, then the one-word registers.
+    static const char *const clients[] = {"Acctng", "ApplName", "UserId", "WrkStnName"};
+    static const char *const words[] = {
+        "Current_Date",      "Current_Path",     "Current_Schema", "Current_Server", "Current_Time",
+        "Current_TimeStamp", "Current_TimeZone", "Current_User",   "Session_User",   "User",
+        "System_User"};
+    static const char *const typed[] = {"Date", "Time", "Timestamp"};
+    R.Enter(G.Constant);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+    case 1:
+        constant->AddNumber(R.TokenText());
+        break;
+    case 2:
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Null"));
+        break;
+    case 3:
+        constant->AddToken(StringToken());
+        break;
+    case 4:
+    case 5:
+    case 6:
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(typed[d - 4]));
+        constant->AddSpace(kListSpace);
+        constant->AddToken(StringToken());
+        break;
+    case 7:
+        constant->AddString(R.TokenText());
+        break;
+    case 8: {
+        R.Skip();
+        constant->AddBuiltin(QStringLiteral("Current"));
+        const DB2Register &reg = DB2CurrentRegisters()[R.Decision()];
+        const QStringList spellings = QString::fromLatin1(reg.Spelling).split(u' ');
+        for (const QString &word : spellings) {
+            R.Skip();
+            constant->AddSpace(kListSpace);
+            constant->AddBuiltin(word);
+        }
+        break;
+    }
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        R.Skip(2);
+        constant->AddBuiltin(QStringLiteral("Client"));
+        constant->AddSpace(kListSpace);
+        constant->AddBuiltin(QString::fromLatin1(clients[d - 9]));
+        break;
+    default:
+        R.Skip();
+        constant->AddBuiltin(QString::fromLatin1(words[d - 13]));
+        break;
+    }
+    R.Leave(G.Constant);
+    return constant;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::FunctionCall()
+{
+    R.Enter(G.FunctionCall);
+    std::unique_ptr<TSQLQualifiedName> name = R.Decision() == 0 ? FunctionNameKeyword() : QualifiedName();
+    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> result;
+    if (R.Decision() == 0) {
+        // name(*): an aggregate without argument, whatever the name.
+        R.Skip();
+        auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+        aggregate->Name.reset(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        bool distinct = false;
+        if (R.Decision() == 1) {
+            distinct = R.Decision() == 1;
+            R.Skip();
+        }
+        std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
+        if (!arguments)
+            arguments = std::make_unique<TSQLExpressionsList>(C);
+        result = MakeCallNode(FSQLContext, C, std::move(name), distinct, std::move(arguments));
+    }
+    R.Skip();
+    R.Leave(G.FunctionCall);
+    return result;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::WindowFunctionCall()
+{
+    R.Enter(G.WindowFunctionCall);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    list->Add(FunctionCall());
+    R.Skip(2);
+    list->AddSpace(kListSpace);
+    list->AddKeyword(QStringLiteral("Over"));
+    list->AddSpace(kListSpace);
+    list->AddSymbol(QStringLiteral("("));
+    const bool partition = R.Decision() == 1;
+    if (partition) {
+        R.Skip(2);
+        list->AddKeyword(QStringLiteral("Partition"));
+        list->AddSpace(kListSpace);
+        list->AddKeyword(QStringLiteral("By"));
+        list->AddSpace(kListSpace);
+        list->Add(Expression());
+        while (R.Decision() == 1) {
+            R.Skip();
+            list->AddSymbol(QStringLiteral(","));
+            list->AddSpace(kListSpace);
+            list->Add(Expression());
+        }
+    }
+    if (R.Decision() == 1) {
+        if (partition)
+            list->AddSpace(kListSpace);
+        list->AddKeyword(QStringLiteral("Order"));
+        list->AddSpace(kListSpace);
+        list->AddKeyword(QStringLiteral("By"));
+        list->AddSpace(kListSpace);
+        list->Add(OrderByClause());
+    }
+    R.Skip();
+    list->AddSymbol(QStringLiteral(")"));
+    R.Leave(G.WindowFunctionCall);
+    return NodesList(C, std::move(list));
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::CaseExpression()
+{
+    R.Enter(G.CaseExpression);
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    const bool searched = R.Decision() == 1;
+    if (!searched)
+        node->Operand.reset(Expression());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(searched ? SearchCondition() : Expression());
+        R.Skip();
+        item->ThenValue.reset(Expression());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Expression());
+    }
+    R.Skip();
+    R.Leave(G.CaseExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::CastExpression()
+{
+    R.Enter(G.CastExpression);
+    auto cast = std::make_unique<TSQLExpressionCast>(C);
+    R.Skip(2);
+    cast->Operand.reset(Expression());
+    R.Skip();
+    cast->Type.reset(DataType());
+    R.Skip();
+    R.Leave(G.CastExpression);
+    return cast;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::ExtractExpression()
+{
+    R.Enter(G.ExtractExpression);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip(2);
+    list->AddBuiltin(QStringLiteral("Extract"));
+    list->AddSymbol(QStringLiteral("("));
+    list->Add(ExtractField());
+    R.Skip();
+    list->AddSpace(kListSpace);
+    list->AddKeyword(QStringLiteral("From"));
+    list->AddSpace(kListSpace);
+    list->Add(Expression());
+    R.Skip();
+    list->AddSymbol(QStringLiteral(")"));
+    R.Leave(G.ExtractExpression);
+    return NodesList(C, std::move(list));
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::SubstringExpression()
+{
+    R.Enter(G.SubstringExpression);
+    R.Skip(2);
+    auto function = std::make_unique<TSQLExpressionFunctionSubString>(C);
+    TSQLExpressionsList &arguments = *function->Arguments.reset(std::make_unique<TSQLExpressionsList>(C));
+    arguments.Add(Expression());
+    R.Skip();
+    arguments.Add(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        arguments.Add(Expression());
+    }
+    R.Skip();
+    R.Leave(G.SubstringExpression);
+    return function;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PositionExpression()
+{
+    R.Enter(G.PositionExpression);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip(2);
+    list->AddBuiltin(QStringLiteral("Position"));
+    list->AddSymbol(QStringLiteral("("));
+    list->Add(Expression());
+    if (R.Decision() == 0) {
+        R.Skip();
+        list->AddSpace(kListSpace);
+        list->AddKeyword(QStringLiteral("In"));
+        list->AddSpace(kListSpace);
+        list->Add(Expression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            list->AddSpace(kListSpace);
+            list->AddKeyword(QStringLiteral("Using"));
+            list->AddSpace(kListSpace);
+            list->Add(StringUnit());
+        }
+    } else {
+        R.Skip();
+        list->AddSymbol(QStringLiteral(","));
+        list->AddSpace(kListSpace);
+        list->Add(Expression());
+        R.Skip();
+        list->AddSymbol(QStringLiteral(","));
+        list->AddSpace(kListSpace);
+        list->Add(StringUnit());
+    }
+    R.Skip();
+    list->AddSymbol(QStringLiteral(")"));
+    R.Leave(G.PositionExpression);
+    return NodesList(C, std::move(list));
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::TrimExpression()
+{
+    static const char *const kinds[] = {"Both", "B", "Leading", "L", "Trailing", "T"};
+    R.Enter(G.TrimExpression);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip(2);
+    list->AddBuiltin(QStringLiteral("Trim"));
+    list->AddSymbol(QStringLiteral("("));
+    const int kind = R.Decision();
+    if (kind >= 2) {
+        R.Skip();
+        list->AddKeyword(QString::fromLatin1(kinds[kind - 2]));
+        list->AddSpace(kListSpace);
+    }
+    if (R.Decision() == 1) {
+        list->Add(Expression());
+        list->AddSpace(kListSpace);
+    }
+    R.Skip();
+    list->AddKeyword(QStringLiteral("From"));
+    list->AddSpace(kListSpace);
+    list->Add(Expression());
+    R.Skip();
+    list->AddSymbol(QStringLiteral(")"));
+    R.Leave(G.TrimExpression);
+    return NodesList(C, std::move(list));
+}
+
+// --- Names, strings and types ---
+
+std::unique_ptr<TastTokenIdentifier> DB2TreeBuilder::AnyIdentifier()
+{
+    R.Enter(G.AnyIdentifier);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0: {
+        // A plain identifier token alone scans as that one token, so it needs no quotes whenever the
+        // provider accepts it.
+        QString text = R.TokenText();
+        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
+        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+        break;
+    }
+    case 1:
+        name = TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+        break;
+    default:
+        R.Decision();
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        break;
+    }
+    R.Leave(G.AnyIdentifier);
+    return name;
+}
+
+std::unique_ptr<TastTokenString> DB2TreeBuilder::StringToken()
+{
+    R.Enter(G.StringToken);
+    R.Decision();
+    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
+    R.Leave(G.StringToken);
+    return s;
+}
+
+std::unique_ptr<TastTokenKeyword> DB2TreeBuilder::StringUnit()
+{
+    static const char *const units[] = {"CodeUnits16", "CodeUnits32", "Octets"};
+    R.Enter(G.StringUnit);
+    auto unit = Keyword(C, QString::fromLatin1(units[R.Decision()]));
+    R.Skip();
+    R.Leave(G.StringUnit);
+    return unit;
+}
+
+std::unique_ptr<TastTokenKeyword> DB2TreeBuilder::ExtractField()
+{
+    R.Enter(G.ExtractField);
+    std::unique_ptr<TastTokenKeyword> field;
+    if (R.Decision() == 0) {
+        R.Enter(G.PrimaryDateTimeField);
+        if (R.Decision() == 0) {
+            field = NonSecondDateTimeField();
+        } else {
+            R.Skip();
+            field = Keyword(C, QStringLiteral("Second"));
+        }
+        R.Leave(G.PrimaryDateTimeField);
+    } else {
+        R.Enter(G.TimeZoneField);
+        field = Keyword(C, R.Decision() == 0 ? QStringLiteral("TimeZone_Hour")
+                                             : QStringLiteral("TimeZone_Minute"));
+        R.Skip();
+        R.Leave(G.TimeZoneField);
+    }
+    R.Leave(G.ExtractField);
+    return field;
+}
+
+std::unique_ptr<TastTokenKeyword> DB2TreeBuilder::NonSecondDateTimeField()
+{
+    static const char *const fields[] = {"Year", "Month", "Day", "Hour", "Minute"};
+    R.Enter(G.NonSecondDateTimeField);
+    auto field = Keyword(C, QString::fromLatin1(fields[R.Decision()]));
+    R.Skip();
+    R.Leave(G.NonSecondDateTimeField);
+    return field;
+}
+
+std::unique_ptr<TSQLQualifiedName> DB2TreeBuilder::QualifiedName()
+{
+    R.Enter(G.QualifiedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    if (R.Decision() == 0) {
+        std::unique_ptr<TastTokenIdentifier> qualifier, own;
+        SystemNamePair(qualifier, own);
+        name->Add(std::move(own));
+        name->Add(std::move(qualifier));
+        while (R.Decision() == 1) {
+            R.Skip();
+            name->Insert(0, AnyIdentifier());
+        }
+    } else {
+        while (R.Decision() == 1) {
+            name->Insert(0, AnyIdentifier());
+            R.Skip();
+        }
+        name->Insert(0, AnyIdentifier());
+    }
+    R.Leave(G.QualifiedName);
+    return name;
+}
+
+std::unique_ptr<TSQLType> DB2TreeBuilder::DataType()
+{
+    R.Enter(G.DataType);
+    std::unique_ptr<TSQLType> type;
+    if (R.Decision() == 0) {
+        R.Enter(G.UserDefinedType);
+        auto user = std::make_unique<TSQLTypeUser>(C);
+        user->TypeName.reset(QualifiedName());
+        R.Leave(G.UserDefinedType);
+        type = std::move(user);
+    } else {
+        auto standard = std::make_unique<TSQLTypeStandard>(C);
+        auto tokens = std::make_unique<TastNodeWithList>(C);
+        PredefinedType(*tokens);
+        standard->Tokens.reset(std::move(tokens));
+        type = std::move(standard);
+    }
+    R.Leave(G.DataType);
+    return type;
+}
+
+void DB2TreeBuilder::OptionalLength(TastNodeWithList &Tokens)
+{
+    if (R.Decision() == 1) {
+        R.Skip();
+        Tokens.AddSymbol(QStringLiteral("("));
+        Tokens.AddNumber(R.TokenText());
+        R.Skip();
+        Tokens.AddSymbol(QStringLiteral(")"));
+    }
+}
+
+void DB2TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
+{
+    // Reads "(" p [ "," s ] ")" when written.
+    auto precision = [this, &Tokens]() {
+        if (R.Decision() == 1) {
+            R.Skip();
+            Tokens.AddSymbol(QStringLiteral("("));
+            Tokens.AddNumber(R.TokenText());
+            if (R.Decision() == 1) {
+                R.Skip();
+                Tokens.AddSymbol(QStringLiteral(","));
+                Tokens.AddNumber(R.TokenText());
+            }
+            R.Skip();
+            Tokens.AddSymbol(QStringLiteral(")"));
+        }
+    };
+    auto word = [this, &Tokens](const char *Text) {
+        R.Skip();
+        Tokens.AddKeyword(QString::fromLatin1(Text));
+    };
+    auto spaced = [this, &Tokens](const char *Text) {
+        R.Skip();
+        Tokens.AddSpace(kListSpace);
+        Tokens.AddKeyword(QString::fromLatin1(Text));
+    };
+    switch (R.Decision()) {
+    case 0:
+        word("Double");
+        spaced("Precision");
+        break;
+    case 1: {
+        static const char *const strings[] = {"varchar", "clob", "graphic", "vargraphic", "dbclob"};
+        const int d = R.Decision();
+        if (d == 0) {
+            word(R.Decision() == 0 ? "Character" : "Char");
+            if (R.Decision() == 1) {
+                if (R.Decision() == 0) {
+                    spaced("Varying");
+                } else {
+                    spaced("Large");
+                    spaced("Object");
+                }
+            }
+        } else {
+            word(strings[d - 1]);
+        }
+        OptionalLength(Tokens);
+        if (R.Decision() == 1) {
+            static const char *const sets[] = {nullptr, "ASCII", "EBCDIC", "Unicode"};
+            spaced("CCSID");
+            Tokens.AddSpace(kListSpace);
+            const int s = R.Decision();
+            if (s == 0)
+                Tokens.AddNumber(R.TokenText());
+            else
+                word(sets[s]);
+        }
+        if (R.Decision() == 1) {
+            static const char *const data[] = {"SBCS", "Mixed", "Bit"};
+            spaced("For");
+            Tokens.AddSpace(kListSpace);
+            word(data[R.Decision()]);
+            spaced("Data");
+        }
+        break;
+    }
+    case 2:
+        if (R.Decision() == 0) {
+            word("Bit");
+            if (R.Decision() == 1)
+                spaced("Varying");
+        } else {
+            word("Float");
+        }
+        OptionalLength(Tokens);
+        break;
+    case 3: {
+        static const char *const numbers[] = {"Decimal", "Dec", "Numeric", "Numeric"};
+        word(numbers[R.Decision()]);
+        precision();
+        break;
+    }
+    case 4:
+        word(R.Decision() == 0 ? "Time" : "TimeStamp");
+        OptionalLength(Tokens);
+        if (R.Decision() == 1) {
+            spaced("With");
+            spaced("Time");
+            spaced("Zone");
+        }
+        break;
+    default:
+        word("Interval");
+        Tokens.AddSpace(kListSpace);
+        if (R.Decision() == 0) {
+            R.Enter(G.IntervalStartField);
+            Tokens.Add(NonSecondDateTimeField());
+            OptionalLength(Tokens);
+            R.Leave(G.IntervalStartField);
+            Tokens.AddSpace(kListSpace);
+            spaced("To");
+            Tokens.AddSpace(kListSpace);
+            R.Enter(G.IntervalEndField);
+            if (R.Decision() == 0) {
+                Tokens.Add(NonSecondDateTimeField());
+            } else {
+                word("Second");
+                OptionalLength(Tokens);
+            }
+            R.Leave(G.IntervalEndField);
+        } else {
+            R.Enter(G.IntervalSingleField);
+            if (R.Decision() == 0) {
+                Tokens.Add(NonSecondDateTimeField());
+                OptionalLength(Tokens);
+            } else {
+                word("Second");
+                precision();
+            }
+            R.Leave(G.IntervalSingleField);
+        }
+        break;
+    }
+}
+
+std::unique_ptr<TSQLQualifiedName> DB2TreeBuilder::FunctionNameKeyword()
+{
+    R.Enter(G.FunctionNameKeyword);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    name->AddBuiltin(QString::fromLatin1(DB2FunctionNameKeywords()[R.Decision()].Text));
+    R.Skip();
+    R.Leave(G.FunctionNameKeyword);
+    return name;
+}
+
+void DB2TreeBuilder::SystemNamePair(std::unique_ptr<TastTokenIdentifier> &Qualifier,
+                                    std::unique_ptr<TastTokenIdentifier> &Name)
+{
+    R.Enter(G.SystemNamePair);
+    const int kind = R.Decision();
+    const QString text = R.TokenText();
+    // A quoted qualifier may hold "/" itself: the split is after its closing quote.
+    int slash = text.indexOf(u'/');
+    const bool quotedLeft = kind == 2 || kind == 3;
+    const bool quotedRight = kind == 1 || kind == 3;
+    if (quotedLeft) {
+        int i = 1;
+        while (i < text.size()) {
+            if (text[i] == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        slash = i + 1;
+    }
+    const QString left = text.left(slash);
+    const QString right = text.mid(slash + 1);
+    const QString quote = QStringLiteral("\"");
+    Qualifier = quotedLeft
+                    ? TastTokenIdentifier::CreateWithName(C, UnquoteIdentifier(left, quote, quote), true)
+                    : TastTokenIdentifier::CreateWithName(C, left, false);
+    Name = quotedRight ? TastTokenIdentifier::CreateWithName(C, UnquoteIdentifier(right, quote, quote), true)
+                       : TastTokenIdentifier::CreateWithName(C, right, false);
+    R.Leave(G.SystemNamePair);
+}

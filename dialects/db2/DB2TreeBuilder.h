@@ -1,0 +1,138 @@
+// DB2TreeBuilder: the tree-building half of DB2Parser. One operation per production of DB2Grammar reads
+// the replayed decisions and tokens in the order the recogniser recorded them and builds the syntax
+// tree in the parser's context. The statement's and the FROM sources' DB2 clauses go into the
+// extenders the DB2 provider attaches; under a context without them they are read and dropped.
+//
+// Texts kept from the query: identifiers, numbers, strings, date-time escapes, operator symbols and the
+// UNION / EXCEPT / INTERSECT keywords. Keywords, built-in names and type words the builders add get
+// fixed spellings ("Current", "TimeStamp", "varchar").
+#pragma once
+
+#include <memory>
+
+class TvqReplay;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenString;
+class TastTokenKeyword;
+class TastAliasExpressionsList;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLType;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLOperator;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLAliasExpression;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQueryExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TSQLFetchFirstClause;
+class TSQLWithClause;
+struct DB2Grammar;
+
+class DB2TreeBuilder
+{
+public:
+    explicit DB2TreeBuilder(TvqReplay &Replay);
+
+    // Statements and query expressions.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> SubSelect();
+    std::unique_ptr<TastNode> SelectItem();
+    // FROM clause.
+    std::unique_ptr<TSQLDatabaseObject> ObjectName();
+    std::unique_ptr<TSQLFromSource> TableReference();
+    // Conditions and expressions.
+    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+    std::unique_ptr<TastTokenIdentifier> AnyIdentifier();
+
+private:
+    std::unique_ptr<TSQLWithClause> WithClause();
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TastNode> ForUpdateClause();
+    std::unique_ptr<TastNode> ForReadOnlyClause();
+    std::unique_ptr<TastNode> OptimizeForClause();
+    std::unique_ptr<TastNode> IsolationClause();
+    std::unique_ptr<TastAliasExpressionsList> ColumnNameList();
+    void AliasName(TSQLAliasExpression &Alias);
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLSubQueryExpression> QueryPrimary();
+    std::unique_ptr<TSQLSubQuerySelectExpression> SelectExpression();
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLFetchFirstClause> FetchFirstClause();
+    std::unique_ptr<TSQLSelectItems> SelectList();
+
+    std::unique_ptr<TSQLFromClause> FromClause();
+    std::unique_ptr<TSQLGroupByList> GroupByClause();
+    void TableReferenceList(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinedTable();
+    std::unique_ptr<TastNodeWithList> ReturnDataUntilClause();
+    std::unique_ptr<TSQLAliasObjectAlias> CorrelationClause();
+    // Null for empty parentheses.
+    std::unique_ptr<TSQLExpressionsList> ArgumentList();
+    std::unique_ptr<TastNodeWithList> TablesampleClause();
+    std::unique_ptr<TastNodeWithList> SpecificConditionValue();
+    std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    // The derived table's "(" names ")", when written.
+    void ColumnAliases(TSQLFromSource &Source);
+
+    std::unique_ptr<TSQLExpressionItem> AndCondition();
+    std::unique_ptr<TSQLExpressionItem> NotCondition();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    std::unique_ptr<TSQLExpressionItem> QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Left,
+                                                             std::unique_ptr<TSQLOperator> Operator);
+
+    std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    std::unique_ptr<TastNodeWithList> ValuesClause();
+    std::unique_ptr<TastNodeWithList> RowValue();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    std::unique_ptr<TSQLExpressionItem> DurationExpression();
+    std::unique_ptr<TSQLExpressionItem> Primary();
+    std::unique_ptr<TSQLExpressionItem> Constant();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    std::unique_ptr<TSQLExpressionItem> WindowFunctionCall();
+    std::unique_ptr<TSQLExpressionItem> CaseExpression();
+    std::unique_ptr<TSQLExpressionItem> CastExpression();
+    std::unique_ptr<TSQLExpressionItem> ExtractExpression();
+    std::unique_ptr<TSQLExpressionItem> SubstringExpression();
+    std::unique_ptr<TSQLExpressionItem> PositionExpression();
+    std::unique_ptr<TSQLExpressionItem> TrimExpression();
+
+    std::unique_ptr<TastTokenString> StringToken();
+    std::unique_ptr<TastTokenKeyword> StringUnit();
+    std::unique_ptr<TastTokenKeyword> ExtractField();
+    std::unique_ptr<TastTokenKeyword> NonSecondDateTimeField();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    std::unique_ptr<TSQLType> DataType();
+    void PredefinedType(TastNodeWithList &Tokens);
+    void OptionalLength(TastNodeWithList &Tokens);
+    std::unique_ptr<TSQLQualifiedName> FunctionNameKeyword();
+    // The qualifier and the name of a qualifier/name token.
+    void SystemNamePair(std::unique_ptr<TastTokenIdentifier> &Qualifier,
+                        std::unique_ptr<TastTokenIdentifier> &Name);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const DB2Grammar &G;
+};

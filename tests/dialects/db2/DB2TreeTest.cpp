@@ -1,0 +1,148 @@
+#include "CorpusFile.h"
+#include "DialectTestSupport.h"
+#include "dialects/db2/DB2Nodes.h"
+#include "dialects/db2/vqDB2SyntaxProvider.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture
+{
+    TvqDB2SyntaxProvider Provider;
+    TvqBaseSQLContext Context;
+    Fixture() { Context.SetSyntaxProvider(&Provider); }
+};
+
+TSQLSubQuerySelectExpression *FirstBlock(TastNode *Statement)
+{
+    auto *statement = dynamic_cast<TSQLSubSelectStatement *>(Statement);
+    return statement ? dynamic_cast<TSQLSubQuerySelectExpression *>(statement->GetItem(0)) : nullptr;
+}
+
+} // namespace
+
+TEST(DB2Trees, RegeneratedTextOfTheCorpus)
+{
+    Fixture f;
+    ExpectRegeneratedCorpus(QStringLiteral("db2_regen.txt"), f.Context);
+}
+
+TEST(DB2Trees, RegeneratedTextUnderSystemNaming)
+{
+    Fixture f;
+    f.Provider.SetNamingConvention(db2ncSystem);
+    ExpectRegeneratedCorpus(QStringLiteral("db2_regen_system.txt"), f.Context);
+}
+
+TEST(DB2Trees, StatementClausesGoIntoTheExtender)
+{
+    Fixture f;
+    std::unique_ptr<TastNode> node = ParseFrom(
+        f.Context, QStringLiteral("select"),
+        QStringLiteral("SELECT a FROM t FOR UPDATE OF a, b OPTIMIZE FOR 10 ROWS WITH RS USE AND KEEP "
+                       "EXCLUSIVE LOCKS;"));
+    ASSERT_TRUE(node);
+    auto *extender = dynamic_cast<TDB2SQLSelectStatementExtender *>(node->Extender());
+    ASSERT_TRUE(extender);
+    auto *update = dynamic_cast<TDB2SQLForUpdateClause *>(extender->AccessClause.get());
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->GetCount(), 2);
+    ASSERT_TRUE(extender->OptimizeFor && extender->OptimizeFor->RowCount);
+    EXPECT_EQ(extender->OptimizeFor->RowCount->Text(), QStringLiteral("10"));
+    ASSERT_TRUE(extender->Isolation && extender->Isolation->LockKind);
+    EXPECT_EQ(extender->Isolation->IsolationLevel->Text(), QStringLiteral("RS"));
+    EXPECT_EQ(extender->Isolation->LockKind->Text(), QStringLiteral("Exclusive"));
+}
+
+TEST(DB2Trees, SelectAllReadsAllAsTheSelectMode)
+{
+    Fixture f;
+    std::unique_ptr<TastNode> node =
+        ParseFrom(f.Context, QStringLiteral("select"), QStringLiteral("SELECT ALL a FROM t"));
+    TSQLSubQuerySelectExpression *block = FirstBlock(node.get());
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(dynamic_cast<TSQLSubQuerySelectModeAll *>(block->SelectMode.get()));
+    EXPECT_EQ(block->SelectItems->GetCount(), 1);
+    // Where ALL cannot be the mode it stays a column.
+    node = ParseFrom(f.Context, QStringLiteral("select"), QStringLiteral("SELECT ALL FROM t"));
+    block = FirstBlock(node.get());
+    ASSERT_TRUE(block);
+    EXPECT_FALSE(block->SelectMode);
+    EXPECT_EQ(block->SelectItems->GetCount(), 1);
+}
+
+TEST(DB2Trees, AnUnknownStatementIsAnErrorAtItsToken)
+{
+    Fixture f;
+    try {
+        ParseFrom(f.Context, QStringLiteral("select"),
+                  QStringLiteral("SELECT a FROM t WITH UR FOR READ ONLY"));
+        FAIL() << "no error";
+    } catch (const EvqSQLError &e) {
+        EXPECT_EQ(e.TokenPosition(), 24);
+    }
+}
+
+TEST(DB2Provider, Answers)
+{
+    TvqDB2SyntaxProvider p;
+    QStringList list;
+    p.GetAggregateFunctions(list);
+    EXPECT_EQ(list.size(), 13);
+    p.GetAsteriskAggregateFunctions(list);
+    EXPECT_EQ(list, (QStringList{"Count", "Count_Big"}));
+    p.GetUnionOperators(list);
+    EXPECT_EQ(list,
+              (QStringList{"Union", "Union All", "Except", "Except All", "Intersect", "Intersect All"}));
+    EXPECT_EQ(p.GetDescription(), QStringLiteral("IBM DB2"));
+    EXPECT_EQ(p.GetDummySubQuery(), QStringLiteral("(SELECT NULL FROM SYSIBM.SYSDUMMY1)"));
+    EXPECT_EQ(p.WrapTableFunctionCall(QStringLiteral("f(1)")), QStringLiteral("TABLE(f(1))"));
+    EXPECT_TRUE(p.FromClauseRequired());
+    EXPECT_TRUE(p.SupportsNullsOrdering());
+    EXPECT_EQ(p.GetNameSeparator(), QStringLiteral("."));
+    EXPECT_FALSE(p.IsSystemNaming());
+    p.SetNamingConvention(db2ncSystem);
+    EXPECT_EQ(p.GetNameSeparator(), QStringLiteral("/"));
+    EXPECT_TRUE(p.IsSystemNaming());
+    for (const char *t : {"VARCHAR", "Graphic", "char", "CHARACTER", "vargraphic"})
+        EXPECT_FALSE(p.IsSizelessType(QString::fromLatin1(t))) << t;
+    for (const char *t : {"integer", "clob"})
+        EXPECT_TRUE(p.IsSizelessType(QString::fromLatin1(t))) << t;
+    // The object's names are bound, never pasted into the text.
+    EXPECT_FALSE(TvqDB2SyntaxProvider::FieldsQuery().contains(QStringLiteral("tbname='")));
+    EXPECT_EQ(TvqDB2SyntaxProvider::FieldsQuery().count(QStringLiteral(":name")), 2);
+}
+
+TEST(DB2Provider, QueryLimitsReadTheFetchFirstCount)
+{
+    Fixture f;
+    struct Case
+    {
+        const char *Sql;
+        bool Found;
+        const char *Count;
+    } cases[] = {{"SELECT * FROM t FETCH FIRST 5 ROWS ONLY", true, "5"},
+                 {"SELECT * FROM t FETCH FIRST ROW ONLY", false, ""},
+                 {"SELECT * FROM t", false, ""},
+                 {"SELECT a FROM t UNION SELECT b FROM u FETCH FIRST 3 ROWS ONLY", false, ""}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TastNode> node =
+            ParseFrom(f.Context, QStringLiteral("select"), QString::fromLatin1(c.Sql));
+        QString offset, count;
+        EXPECT_EQ(
+            f.Provider.GetQueryLimits(dynamic_cast<TSQLSubSelectStatement *>(node.get()), offset, count),
+            c.Found)
+            << c.Sql;
+        EXPECT_EQ(count, QString::fromLatin1(c.Count)) << c.Sql;
+        EXPECT_TRUE(offset.isEmpty());
+    }
+}
