@@ -1,0 +1,358 @@
+// Tree building for conditions and the operator levels: OR/AND/NOT, the predicates (comparisons with and
+// without ALL/SOME/ANY, the IS family, LIKE, BETWEEN, IN, EXISTS, REGEXP_LIKE), argument lists with named
+// arguments, and the additive, multiplicative and sign levels.
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/oracle/ORACLEGrammar.h"
+#include "dialects/oracle/ORACLETreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+
+namespace {
+
+constexpr int kListSpace = 2;
+
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionTerm()
+{
+    R.Enter(G.ConditionTerm);
+    std::unique_ptr<TSQLExpressionItem> first = ConditionFactor();
+    std::unique_ptr<TSQLExpressionAnd> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<TSQLExpressionAnd>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(ConditionFactor());
+    }
+    R.Leave(G.ConditionTerm);
+    if (chain)
+        return chain;
+    return first;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionFactor()
+{
+    R.Enter(G.ConditionFactor);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, ConditionFactor());
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.ConditionFactor);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Condition());
+        R.Skip();
+        break;
+    case 1: {
+        R.Enter(G.PredicateSubject);
+        std::unique_ptr<TSQLExpressionItem> subject = R.Decision() == 1 ? Expression() : nullptr;
+        R.Leave(G.PredicateSubject);
+        e = PredicateTail(std::move(subject));
+        break;
+    }
+    case 2: {
+        R.Skip(2);
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        exists->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(exists);
+        break;
+    }
+    default: {
+        R.Skip(2);
+        auto function = std::make_unique<TSQLExpressionLogicalFunction>(C);
+        auto name = std::make_unique<TSQLQualifiedName>(C);
+        name->AppendPart(TastToken::CreateWithText<TastTokenBuiltin>(C, QStringLiteral("RegExp_Like")));
+        function->Name.reset(std::move(name));
+        function->Arguments.reset(ArgumentList());
+        R.Skip();
+        e = std::move(function);
+        break;
+    }
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
+{
+    R.Enter(G.PredicateTail);
+    std::unique_ptr<TSQLExpressionItem> e;
+    // An optional NOT before the predicate word.
+    auto negated = [this] {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    const int d = R.Decision();
+    switch (d) {
+    case 0: {
+        R.Skip();
+        auto constant = std::make_unique<TSQLExpressionConstant>(C);
+        constant->AddKeyword(R.Decision() == 0 ? QStringLiteral("True") : QStringLiteral("False"), false,
+                             kListSpace);
+        R.Skip();
+        e = TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Subject), QStringLiteral("="),
+                                                             std::move(constant));
+        break;
+    }
+    case 1: {
+        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        R.Enter(G.ComparisonOperand);
+        if (R.Decision() == 0) {
+            auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(Subject), std::move(op));
+            node->Right.reset(Expression());
+            e = std::move(node);
+        } else {
+            e = QuantifiedComparison(std::move(Subject), std::move(op));
+        }
+        R.Leave(G.ComparisonOperand);
+        break;
+    }
+    case 2:
+    case 3:
+    case 4: {
+        R.Skip();
+        std::unique_ptr<TSQLExpressionIs> node;
+        if (d == 2)
+            node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Subject));
+        else if (d == 3)
+            node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNaN>(C, std::move(Subject));
+        else
+            node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsEmpty>(C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        e = std::move(node);
+        break;
+    }
+    case 5: {
+        R.Skip();
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsOfType>(C, std::move(Subject));
+        node->Types.reset(std::make_unique<TastNodeWithList>(C));
+        node->Negated = negated();
+        R.Skip();
+        if (R.Decision() == 1) {
+            R.Skip();
+            node->TypeKeyword = true;
+        }
+        R.Skip();
+        node->Types->Add(TypeListItem());
+        while (R.Decision() == 1) {
+            R.Skip();
+            node->Types->Add(TypeListItem());
+        }
+        R.Skip();
+        e = std::move(node);
+        break;
+    }
+    case 6: {
+        auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(
+            C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        node->Keyword = QStringLiteral("Like");
+        node->Pattern.reset(Expression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            node->Escape.reset(Expression());
+        }
+        e = std::move(node);
+        break;
+    }
+    case 7: {
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        node->Low.reset(Expression());
+        R.Skip();
+        node->High.reset(Expression());
+        e = std::move(node);
+        break;
+    }
+    default: {
+        const bool isNot = negated();
+        R.Skip();
+        std::unique_ptr<TSQLExpressionItem> set = Expression();
+        if (auto *select = dynamic_cast<TSQLExpressionSelect *>(set.get())) {
+            auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
+                C, std::move(Subject));
+            node->Statement.reset(select->Statement.release());
+            node->Negated = isNot;
+            e = std::move(node);
+            break;
+        }
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Subject));
+        node->Negated = isNot;
+        if (auto *row = dynamic_cast<TSQLExpressionExpressionsList *>(set.get())) {
+            node->Values.reset(row->Expressions.release());
+        } else {
+            auto values = std::make_unique<TSQLExpressionsList>(C);
+            if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(set.get()))
+                values->Add(brackets->Operand.release());
+            else
+                values->Add(std::move(set));
+            node->Values.reset(std::move(values));
+        }
+        e = std::move(node);
+        break;
+    }
+    }
+    R.Leave(G.PredicateTail);
+    return e;
+}
+
+std::unique_ptr<TSQLOperator> ORACLETreeBuilder::ComparisonOperator()
+{
+    R.Enter(G.ComparisonOperator);
+    R.Decision();
+    std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
+    R.Leave(G.ComparisonOperator);
+    return op;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Subject,
+                                        std::unique_ptr<TSQLOperator> Operator)
+{
+    R.Enter(G.QuantifiedComparison);
+    const int quantifier = R.Decision();
+    R.Skip(2);
+    std::unique_ptr<TSQLExpressionCompWithSet> node;
+    if (R.Decision() == 0) {
+        auto sub = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
+            C, std::move(Subject), std::move(Operator));
+        sub->Statement.reset(Subquery());
+        node = std::move(sub);
+    } else {
+        auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSetSetOfExpressions>(
+            C, std::move(Subject), std::move(Operator));
+        set->Expressions.reset(ExpressionList());
+        node = std::move(set);
+    }
+    R.Skip();
+    node->Quantifier = static_cast<std::uint8_t>(quantifier);
+    R.Leave(G.QuantifiedComparison);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ExpressionList()
+{
+    R.Enter(G.ExpressionList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.ExpressionList);
+    return list;
+}
+
+std::unique_ptr<TastNode> ORACLETreeBuilder::TypeListItem()
+{
+    R.Enter(G.TypeListItem);
+    auto item = std::make_unique<TastNodeWithList>(C);
+    if (R.Decision() == 1) {
+        R.Skip();
+        item->AddKeyword(QStringLiteral("Only"));
+        item->AddSpace(kListSpace);
+    }
+    item->Add(DataType());
+    R.Leave(G.TypeListItem);
+    return item;
+}
+
+std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
+{
+    R.Enter(G.ArgumentList);
+    std::unique_ptr<TSQLExpressionsList> list;
+    if (R.Decision() == 1) {
+        list = std::make_unique<TSQLExpressionsList>(C);
+        do {
+            R.Enter(G.Argument);
+            if (R.Decision() == 1) {
+                auto nodes = std::make_unique<TastNodeWithList>(C);
+                nodes->Add(Identifier());
+                R.Skip();
+                nodes->WithSpace(kListSpace)->WithSymbol(QStringLiteral("=>"))->WithSpace(kListSpace);
+                nodes->Add(Expression());
+                auto named = std::make_unique<TSQLExpressionNodesList>(C);
+                named->Node.reset(std::move(nodes));
+                list->Add(std::move(named));
+            } else {
+                list->Add(Expression());
+            }
+            R.Leave(G.Argument);
+        } while (R.Decision() == 1 && (R.Skip(), true));
+    }
+    R.Leave(G.ArgumentList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::UnaryExpression()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        const bool minus = R.Decision() == 0;
+        QString text = R.TokenText();
+        std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
+        // "-" written against another "-" would open a comment: the two are written apart.
+        const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (minus && inner && inner->OperatorText().startsWith(u'-'))
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
+        prefix->Operand.reset(std::move(operand));
+        e = std::move(prefix);
+    } else {
+        e = MemberExpression();
+    }
+    R.Leave(G.UnaryExpression);
+    return e;
+}

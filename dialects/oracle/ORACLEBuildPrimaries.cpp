@@ -1,0 +1,869 @@
+// Tree building for the operands: method calls, primaries, calls with aggregate detection, literals,
+// analytic functions, data types, string and interval literals, and the special forms (KEEP, CASE, CAST,
+// SUBSTRING, TRANSLATE, EXTRACT, CURSOR, XMLAGG, LISTAGG, datetime differences, window bounds).
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/oracle/ORACLEGrammar.h"
+#include "dialects/oracle/ORACLETreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// Space kind of the token lists the grammar builds.
+constexpr int kListSpace = 2;
+
+// A node list expression over a new list.
+std::unique_ptr<TSQLExpressionNodesList> NodesList(TastContextBase *C, TastNodeWithList *&List)
+{
+    auto nodes = std::make_unique<TSQLExpressionNodesList>(C);
+    List = static_cast<TastNodeWithList *>(nodes->Node.reset(std::make_unique<TastNodeWithList>(C)));
+    return nodes;
+}
+
+} // namespace
+
+bool ORACLETreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
+{
+    return IsAggregateName(FSQLContext, Name);
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberExpression()
+{
+    R.Enter(G.MemberExpression);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    while (R.Decision() == 1) {
+        R.Skip();
+        std::unique_ptr<TSQLExpressionItem> call = FunctionCall();
+        auto *column = dynamic_cast<TSQLExpressionColumn *>(e.get());
+        auto *function = dynamic_cast<TSQLExpressionFunction *>(call.get());
+        if (column && column->Column && function && function->Name) {
+            // pkg.f(x): the column's parts qualify the function's name.
+            TSQLQualifiedName &name = *function->Name;
+            if (name.GetCount() > 0 && !dynamic_cast<TastTokenIdentifier *>(name.GetItem(0))) {
+                const QString text = name.GetItem(0)->Text();
+                name.DeleteLastPart();
+                name.AppendPart(TastTokenIdentifier::CreateFromText(C, text));
+            }
+            name.PrependQualifiedName(*column->Column);
+            e = std::move(call);
+        } else {
+            auto method =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionMethodCall>(C, std::move(e));
+            method->MethodCall.reset(std::move(call));
+            e = std::move(method);
+        }
+    }
+    R.Leave(G.MemberExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
+{
+    R.Enter(G.Primary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+        R.Skip();
+        break;
+    case 1:
+        e = ExpressionRow();
+        break;
+    case 2:
+        e = Literal();
+        break;
+    case 3: {
+        auto column = std::make_unique<TSQLExpressionColumn>(C);
+        column->Column.reset(ColumnReference());
+        e = std::move(column);
+        break;
+    }
+    case 4:
+        e = FunctionCall();
+        break;
+    case 5: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 6:
+        e = AnalyticFunction();
+        break;
+    case 7:
+        e = KeepAggregate();
+        break;
+    case 8:
+        e = CaseExpression();
+        break;
+    case 9:
+        e = CastExpression();
+        break;
+    case 10:
+        e = SubstringFunction();
+        break;
+    case 11:
+        e = TranslateFunction();
+        break;
+    case 12:
+    case 13:
+    case 14: {
+        const QString text = R.TokenText();
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, text.left(1)));
+        if (text.size() > 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastToken>(C, text.mid(1)));
+        e = std::move(parameter);
+        break;
+    }
+    case 15:
+    case 16: {
+        R.Skip();
+        TastNodeWithList *list = nullptr;
+        auto nodes = NodesList(C, list);
+        list->AddBuiltin(d == 15 ? QStringLiteral("Prior") : QStringLiteral("Connect_By_Root"), false,
+                         kListSpace);
+        list->AddSpace(kListSpace);
+        list->Add(Expression());
+        e = std::move(nodes);
+        break;
+    }
+    case 17:
+        e = ExtractFunction();
+        break;
+    case 18:
+        e = CursorExpression();
+        break;
+    case 19:
+        e = XmlaggFunction();
+        break;
+    case 20:
+        e = ListaggFunction();
+        break;
+    default:
+        e = DatetimeDifferenceInterval();
+        break;
+    }
+    R.Leave(G.Primary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionRow()
+{
+    R.Enter(G.ExpressionRow);
+    auto row = std::make_unique<TSQLExpressionExpressionsList>(C);
+    auto *list = row->Expressions.reset(std::make_unique<TSQLExpressionsList>(C));
+    R.Skip();
+    list->Add(Expression());
+    do {
+        R.Skip();
+        list->Add(Expression());
+    } while (R.Decision() == 1);
+    R.Skip();
+    R.Leave(G.ExpressionRow);
+    return row;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
+{
+    R.Enter(G.FunctionCall);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    if (R.Decision() == 0) {
+        static const char *const spellings[] = {"All", "Distinct", "Set", "Unique", "Extract", "Date"};
+        const int d = R.Decision();
+        R.Skip();
+        name->AppendPart(TastToken::CreateWithText<TastTokenBuiltin>(C, QString::fromLatin1(spellings[d])));
+    } else {
+        name->Insert(0, Identifier());
+    }
+    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> result;
+    if (R.Decision() == 0) {
+        // name(*): an aggregate without argument, whatever the name.
+        R.Skip();
+        auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+        aggregate->Name.reset(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        bool distinct = false;
+        if (R.Decision() == 1) {
+            distinct = R.Decision() == 1;
+            R.Skip();
+        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), distinct, ArgumentList());
+    }
+    R.Skip();
+    R.Leave(G.FunctionCall);
+    return result;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Literal()
+{
+    R.Enter(G.Literal);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+    case 1:
+    case 4:
+        constant->AddNumber(R.TokenText(), false, kListSpace);
+        break;
+    case 2:
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Null"), false, kListSpace);
+        break;
+    case 3:
+        constant->Add(StringLiteral());
+        break;
+    case 5:
+        // Written back exactly as read, braces included.
+        constant->AddString(R.TokenText(), false, kListSpace);
+        break;
+    case 6:
+    case 7:
+    case 8: {
+        static const char *const words[] = {"Date", "Time", "Timestamp"};
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(words[d - 6]), false, kListSpace);
+        constant->AddSpace(kListSpace);
+        constant->Add(StringLiteral());
+        break;
+    }
+    case 9:
+        IntervalLiteral(*constant);
+        break;
+    case 14:
+        R.Skip();
+        constant->AddBuiltin(QStringLiteral("Level"), false, kListSpace);
+        break;
+    default: {
+        static const char *const words[] = {"SysDate", "UId", "User", "RowId"};
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(words[d - 10]), false, kListSpace);
+        break;
+    }
+    }
+    R.Leave(G.Literal);
+    return constant;
+}
+
+void ORACLETreeBuilder::AddOrderBy(TastNodeWithList &List, std::unique_ptr<TSQLOrderByClause> Clause)
+{
+    List.WithKeyword(QStringLiteral("Order"))->WithSpace(kListSpace);
+    if (Clause->Siblings)
+        List.WithKeyword(QStringLiteral("Siblings"))->WithSpace(kListSpace);
+    List.WithKeyword(QStringLiteral("By"))->WithSpace(kListSpace);
+    List.Add(std::move(Clause));
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AnalyticFunction()
+{
+    R.Enter(G.AnalyticFunction);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    list->Add(FunctionCall());
+    R.Skip(2);
+    list->WithSpace(kListSpace)
+        ->WithKeyword(QStringLiteral("Over"))
+        ->WithSpace(kListSpace)
+        ->WithSymbol(QStringLiteral("("));
+    const bool partition = R.Decision() == 1;
+    if (partition)
+        PartitionByClause(*list);
+    if (R.Decision() == 1) {
+        if (partition)
+            list->AddSpace(kListSpace);
+        AddOrderBy(*list, OrderByClause());
+        if (R.Decision() == 1) {
+            list->AddSpace(kListSpace);
+            WindowingClause(*list);
+        }
+    }
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.AnalyticFunction);
+    return nodes;
+}
+
+void ORACLETreeBuilder::WindowingClause(TastNodeWithList &List)
+{
+    R.Enter(G.WindowingClause);
+    List.AddKeyword(R.Decision() == 0 ? QStringLiteral("Rows") : QStringLiteral("Range"));
+    R.Skip();
+    List.AddSpace(kListSpace);
+    if (R.Decision() == 0) {
+        R.Skip();
+        List.WithKeyword(QStringLiteral("Between"))->WithSpace(kListSpace);
+        List.Add(WindowFrameBound());
+        R.Skip();
+        List.WithSpace(kListSpace)->WithKeyword(QStringLiteral("And"))->WithSpace(kListSpace);
+        List.Add(WindowFrameBound());
+    } else {
+        List.Add(WindowFrameBound());
+    }
+    R.Leave(G.WindowingClause);
+}
+
+std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::WindowFrameBound()
+{
+    R.Enter(G.WindowFrameBound);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    if (R.Decision() == 0) {
+        R.Skip(2);
+        list->WithKeyword(QStringLiteral("Current"))
+            ->WithSpace(kListSpace)
+            ->WithKeyword(QStringLiteral("Row"));
+    } else {
+        if (R.Decision() == 0) {
+            R.Skip();
+            list->AddKeyword(QStringLiteral("Unbounded"));
+        } else {
+            list->Add(Expression());
+        }
+        list->AddSpace(kListSpace);
+        list->AddKeyword(R.Decision() == 0 ? QStringLiteral("Preceding") : QStringLiteral("Following"));
+        R.Skip();
+    }
+    R.Leave(G.WindowFrameBound);
+    return list;
+}
+
+std::unique_ptr<TSQLType> ORACLETreeBuilder::DataType()
+{
+    R.Enter(G.DataType);
+    std::unique_ptr<TSQLType> type;
+    if (R.Decision() == 0) {
+        R.Enter(G.UserTypeName);
+        auto user = std::make_unique<TSQLTypeUser>(C);
+        user->TypeName.reset(QualifiedName());
+        R.Leave(G.UserTypeName);
+        type = std::move(user);
+    } else {
+        type = BuiltinDataType();
+    }
+    R.Leave(G.DataType);
+    return type;
+}
+
+std::unique_ptr<TSQLType> ORACLETreeBuilder::BuiltinDataType()
+{
+    R.Enter(G.BuiltinDataType);
+    auto type = std::make_unique<TSQLTypeStandard>(C);
+    TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
+    auto keyword = [&](const char *Text) { t.AddKeyword(QString::fromLatin1(Text), false, kListSpace); };
+    auto spacedKeyword = [&](const char *Text) {
+        t.AddSpace(kListSpace);
+        keyword(Text);
+    };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kListSpace); };
+    auto number = [&]() { t.AddNumber(R.TokenText(), false, kListSpace); };
+    // "(" n ")" after its decision was read as taken.
+    auto precision = [&]() {
+        R.Skip();
+        symbol("(");
+        number();
+        symbol(")");
+        R.Skip();
+    };
+    auto optionalPrecision = [&]() {
+        if (R.Decision() == 1)
+            precision();
+    };
+    auto precisionAndScale = [&]() {
+        if (R.Decision() != 1)
+            return;
+        R.Skip();
+        symbol("(");
+        number();
+        if (R.Decision() == 1) {
+            R.Skip();
+            symbol(",");
+            number();
+        }
+        symbol(")");
+        R.Skip();
+    };
+    // "(" n [ BYTE | CHAR ] ")"
+    auto lengthUnit = [&]() {
+        R.Skip();
+        symbol("(");
+        number();
+        if (R.Decision() == 1) {
+            const bool isChar = R.Decision() == 1;
+            R.Skip();
+            spacedKeyword(isChar ? "Char" : "Byte");
+        }
+        symbol(")");
+        R.Skip();
+    };
+    static const char *const simple[] = {nullptr,         nullptr,         nullptr,          "Long",
+                                         "Binary_Float",  "Binary_Double", "Simple_Integer", "Simple_Float",
+                                         "Simple_Double", nullptr,         "Long_Raw",       "RowId",
+                                         nullptr,         nullptr,         nullptr,          "CLOB",
+                                         "NCLOB",         "BLOB",          "BFile"};
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+        R.Skip();
+        keyword("VarChar2");
+        lengthUnit();
+        break;
+    case 1:
+        R.Skip();
+        keyword("NVarChar2");
+        precision();
+        break;
+    case 2:
+        R.Skip();
+        keyword("Number");
+        precisionAndScale();
+        break;
+    case 9:
+        R.Skip();
+        keyword("Raw");
+        precision();
+        break;
+    case 12:
+        R.Skip();
+        keyword("URowId");
+        optionalPrecision();
+        break;
+    case 13:
+        R.Skip();
+        keyword("Char");
+        if (R.Decision() == 1)
+            lengthUnit();
+        break;
+    case 14:
+        R.Skip();
+        keyword("NChar");
+        optionalPrecision();
+        break;
+    case 19: {
+        static const char *const words[] = {"Int", "Integer", "SmallInt", "Real", "Double", "Date"};
+        const int w = R.Decision();
+        R.Skip();
+        keyword(words[w]);
+        if (w == 4) {
+            R.Skip();
+            spacedKeyword("Precision");
+        }
+        break;
+    }
+    case 20:
+        switch (R.Decision()) {
+        case 0:
+            if (R.Decision() == 1) {
+                R.Skip();
+                keyword("National");
+                spacedKeyword("Character");
+            } else {
+                keyword("Character");
+            }
+            R.Skip();
+            if (R.Decision() == 1) {
+                R.Skip();
+                spacedKeyword("Varying");
+            }
+            break;
+        case 1:
+            R.Skip();
+            keyword("VarChar");
+            break;
+        case 2:
+            R.Skip();
+            keyword("Bit");
+            if (R.Decision() == 1) {
+                R.Skip();
+                spacedKeyword("Varying");
+            }
+            break;
+        default:
+            R.Skip();
+            keyword("Float");
+            break;
+        }
+        optionalPrecision();
+        break;
+    case 21: {
+        static const char *const words[] = {"Decimal", "Dec", "Numeric"};
+        keyword(words[R.Decision()]);
+        R.Skip();
+        precisionAndScale();
+        break;
+    }
+    case 22:
+        keyword(R.Decision() == 0 ? "Time" : "TimeStamp");
+        R.Skip();
+        optionalPrecision();
+        if (R.Decision() == 1) {
+            R.Skip();
+            spacedKeyword("With");
+            if (R.Decision() == 1) {
+                R.Skip();
+                spacedKeyword("Local");
+            }
+            R.Skip(2);
+            spacedKeyword("Time");
+            spacedKeyword("Zone");
+        }
+        break;
+    case 23:
+        R.Skip();
+        keyword("Interval");
+        t.AddSpace(kListSpace);
+        IntervalQualifier(t);
+        break;
+    default:
+        R.Skip();
+        keyword(simple[d]);
+        break;
+    }
+    R.Leave(G.BuiltinDataType);
+    return type;
+}
+
+std::unique_ptr<TastTokenString> ORACLETreeBuilder::StringLiteral()
+{
+    R.Enter(G.StringLiteral);
+    R.Decision();
+    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
+    R.Leave(G.StringLiteral);
+    return s;
+}
+
+void ORACLETreeBuilder::IntervalLiteral(TSQLExpressionConstant &Constant)
+{
+    R.Enter(G.IntervalLiteral);
+    R.Skip();
+    Constant.AddKeyword(QStringLiteral("Interval"), false, kListSpace);
+    Constant.AddSpace(kListSpace);
+    if (R.Decision() == 1) {
+        R.Decision();
+        Constant.AddSymbol(R.TokenText(), false, kListSpace);
+    }
+    Constant.Add(StringLiteral());
+    Constant.AddSpace(kListSpace);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    IntervalQualifier(*list);
+    Constant.Add(std::move(list));
+    R.Leave(G.IntervalLiteral);
+}
+
+void ORACLETreeBuilder::IntervalQualifier(TastNodeWithList &List)
+{
+    R.Enter(G.IntervalQualifier);
+    if (R.Decision() == 0) {
+        IntervalLeadingField(List);
+        R.Skip();
+        List.WithSpace(kListSpace)->WithKeyword(QStringLiteral("To"))->WithSpace(kListSpace);
+        IntervalTrailingField(List);
+    } else {
+        SingleIntervalField(List);
+    }
+    R.Leave(G.IntervalQualifier);
+}
+
+namespace {
+
+// "(" n [ "," n ] ")" of an interval field, its decisions read by Decision and its tokens by Token.
+void FieldPrecision(TvqReplay &R, TastNodeWithList &List, bool WithScale)
+{
+    if (R.Decision() != 1)
+        return;
+    R.Skip();
+    List.AppendSymbol(QStringLiteral("("), false, kListSpace);
+    List.AddNumber(R.TokenText(), false, kListSpace);
+    if (WithScale && R.Decision() == 1) {
+        R.Skip();
+        List.AppendSymbol(QStringLiteral(","), false, kListSpace);
+        List.AddNumber(R.TokenText(), false, kListSpace);
+    }
+    List.AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Skip();
+}
+
+} // namespace
+
+void ORACLETreeBuilder::IntervalLeadingField(TastNodeWithList &List)
+{
+    R.Enter(G.IntervalLeadingField);
+    DatetimeField(List);
+    FieldPrecision(R, List, false);
+    R.Leave(G.IntervalLeadingField);
+}
+
+void ORACLETreeBuilder::IntervalTrailingField(TastNodeWithList &List)
+{
+    R.Enter(G.IntervalTrailingField);
+    if (R.Decision() == 0) {
+        DatetimeField(List);
+    } else {
+        R.Skip();
+        List.AddKeyword(QStringLiteral("Second"));
+        FieldPrecision(R, List, false);
+    }
+    R.Leave(G.IntervalTrailingField);
+}
+
+void ORACLETreeBuilder::SingleIntervalField(TastNodeWithList &List)
+{
+    R.Enter(G.SingleIntervalField);
+    if (R.Decision() == 0) {
+        DatetimeField(List);
+        FieldPrecision(R, List, false);
+    } else {
+        R.Skip();
+        List.AddKeyword(QStringLiteral("Second"));
+        FieldPrecision(R, List, true);
+    }
+    R.Leave(G.SingleIntervalField);
+}
+
+void ORACLETreeBuilder::DatetimeField(TastNodeWithList &List)
+{
+    R.Enter(G.DatetimeField);
+    static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
+    List.AddKeyword(QString::fromLatin1(words[R.Decision()]));
+    R.Skip();
+    R.Leave(G.DatetimeField);
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::KeepAggregate()
+{
+    R.Enter(G.KeepAggregate);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    list->Add(FunctionCall());
+    R.Skip(3);
+    list->WithSpace(kListSpace)
+        ->WithKeyword(QStringLiteral("Keep"))
+        ->WithSpace(kListSpace)
+        ->WithSymbol(QStringLiteral("("))
+        ->WithKeyword(QStringLiteral("Dense_Rank"))
+        ->WithSpace(kListSpace);
+    if (R.Decision() == 1) {
+        list->WithKeyword(R.Decision() == 0 ? QStringLiteral("First") : QStringLiteral("Last"))
+            ->WithSpace(kListSpace);
+        R.Skip();
+    }
+    AddOrderBy(*list, OrderByClause());
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    if (R.Decision() == 1) {
+        R.Skip(2);
+        list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Over"))->WithSymbol(QStringLiteral("("));
+        PartitionByClause(*list);
+        R.Skip();
+        list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    }
+    R.Leave(G.KeepAggregate);
+    return nodes;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CaseExpression()
+{
+    R.Enter(G.CaseExpression);
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    const bool searched = R.Decision() == 1;
+    if (!searched)
+        node->Operand.reset(Expression());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(searched ? Condition() : Expression());
+        R.Skip();
+        item->ThenValue.reset(Expression());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Expression());
+    }
+    R.Skip();
+    R.Leave(G.CaseExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CastExpression()
+{
+    R.Enter(G.CastExpression);
+    auto cast = std::make_unique<TSQLExpressionCast>(C);
+    R.Skip(2);
+    if (R.Decision() == 0) {
+        cast->Operand.reset(Expression());
+    } else {
+        R.Skip(2);
+        TastNodeWithList *list = nullptr;
+        auto nodes = NodesList(C, list);
+        list->AddKeyword(QStringLiteral("Multiset"));
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        select->Statement.reset(Subquery());
+        R.Skip();
+        list->Add(std::move(select));
+        cast->Operand.reset(std::move(nodes));
+    }
+    R.Skip();
+    cast->Type.reset(DataType());
+    R.Skip();
+    R.Leave(G.CastExpression);
+    return cast;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::SubstringFunction()
+{
+    R.Enter(G.SubstringFunction);
+    R.Skip(2);
+    auto function = std::make_unique<TSQLExpressionFunctionSubString>(C);
+    auto *arguments = function->Arguments.reset(std::make_unique<TSQLExpressionsList>(C));
+    arguments->Add(Expression());
+    R.Skip();
+    arguments->Add(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        arguments->Add(Expression());
+    }
+    R.Skip();
+    R.Leave(G.SubstringFunction);
+    return function;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::TranslateFunction()
+{
+    R.Enter(G.TranslateFunction);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    R.Skip(2);
+    list->WithBuiltin(QStringLiteral("Translate"))->WithSymbol(QStringLiteral("("));
+    list->Add(Expression());
+    if (R.Decision() == 0)
+        list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Using"))->WithSpace(kListSpace);
+    else
+        list->WithSymbol(QStringLiteral(","))->WithSpace(kListSpace);
+    R.Skip();
+    list->Add(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        list->WithSymbol(QStringLiteral(","))->WithSpace(kListSpace);
+        list->Add(Expression());
+    }
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.TranslateFunction);
+    return nodes;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExtractFunction()
+{
+    R.Enter(G.ExtractFunction);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    R.Skip(2);
+    list->WithBuiltin(QStringLiteral("Extract"))->WithSymbol(QStringLiteral("("));
+    R.Enter(G.ExtractField);
+    static const char *const fields[] = {"Year",   "Month",  "Day",           "Hour",
+                                         "Minute", "Second", "TimeZone_Hour", "TimeZone_Minute"};
+    list->AddKeyword(QString::fromLatin1(fields[R.Decision()]));
+    R.Skip();
+    R.Leave(G.ExtractField);
+    R.Skip();
+    list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("From"))->WithSpace(kListSpace);
+    list->Add(Expression());
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.ExtractFunction);
+    return nodes;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CursorExpression()
+{
+    R.Enter(G.CursorExpression);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    R.Skip(2);
+    list->WithKeyword(QStringLiteral("Cursor"))->WithSymbol(QStringLiteral("("));
+    list->Add(Subquery());
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.CursorExpression);
+    return nodes;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::XmlaggFunction()
+{
+    R.Enter(G.XmlaggFunction);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    R.Skip(2);
+    list->WithBuiltin(QStringLiteral("XmlAgg"))->WithSymbol(QStringLiteral("("));
+    list->Add(Expression());
+    if (R.Decision() == 1) {
+        list->AddSpace(kListSpace);
+        AddOrderBy(*list, OrderByClause());
+    }
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.XmlaggFunction);
+    return nodes;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ListaggFunction()
+{
+    R.Enter(G.ListaggFunction);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    R.Skip(2);
+    list->WithBuiltin(QStringLiteral("ListAgg"))->WithSymbol(QStringLiteral("("));
+    list->Add(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        list->WithSymbol(QStringLiteral(","))->WithSpace(kListSpace);
+        list->Add(Expression());
+    }
+    R.Skip(4);
+    list->WithSymbol(QStringLiteral(")"))
+        ->WithSpace(kListSpace)
+        ->WithKeyword(QStringLiteral("Within"))
+        ->WithSpace(kListSpace)
+        ->WithKeyword(QStringLiteral("Group"))
+        ->WithSpace(kListSpace)
+        ->WithSymbol(QStringLiteral("("));
+    AddOrderBy(*list, OrderByClause());
+    R.Skip();
+    list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.ListaggFunction);
+    return nodes;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::DatetimeDifferenceInterval()
+{
+    R.Enter(G.DatetimeDifferenceInterval);
+    TastNodeWithList *list = nullptr;
+    auto nodes = NodesList(C, list);
+    R.Skip();
+    list->WithSymbol(QStringLiteral("("));
+    list->Add(Expression());
+    R.Skip();
+    list->WithSpace(kListSpace)->WithSymbol(QStringLiteral("-"))->WithSpace(kListSpace);
+    list->Add(Expression());
+    R.Skip();
+    list->WithSymbol(QStringLiteral(")"))->WithSpace(kListSpace);
+    IntervalLeadingField(*list);
+    R.Skip();
+    list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("To"))->WithSpace(kListSpace);
+    IntervalTrailingField(*list);
+    R.Leave(G.DatetimeDifferenceInterval);
+    return nodes;
+}

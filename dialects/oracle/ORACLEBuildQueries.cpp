@@ -1,0 +1,818 @@
+// Tree building for the query structure: statements, WITH with SEARCH and CYCLE, set operators, the query
+// block, ORDER BY, FOR UPDATE, the restriction, column references, the hierarchical clause, FROM with its
+// joins and Oracle source clauses, select items and names.
+#include "dialects/oracle/ORACLEGrammar.h"
+#include "dialects/oracle/ORACLENodes.h"
+#include "dialects/oracle/ORACLETreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
+
+#include <limits>
+
+namespace {
+
+// Space kind of the token lists the grammar builds.
+constexpr int kListSpace = 2;
+
+} // namespace
+
+ORACLETreeBuilder::ORACLETreeBuilder(TvqReplay &Replay)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(OracleGrammar())
+{
+}
+
+template <class Extender> Extender &ORACLETreeBuilder::ExtenderOf(TastNode &Node, const char *Clause)
+{
+    auto *extender = dynamic_cast<Extender *>(Node.Extender());
+    if (!extender)
+        throw EvqSQLError::CreateFromText(
+            QStringLiteral("%1 needs the Oracle syntax provider").arg(QLatin1String(Clause)),
+            QLatin1String(Clause));
+    return *extender;
+}
+
+std::unique_ptr<TSQLSelectStatement> ORACLETreeBuilder::SelectStatement()
+{
+    R.Enter(G.SelectStatement);
+    auto statement = std::make_unique<TSQLSelectStatement>(C);
+    if (R.Decision() == 1)
+        statement->With.reset(WithClause());
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    if (R.Decision() == 1) {
+        std::unique_ptr<ToraSQLForUpdateClause> clause = ForUpdateClause();
+        ExtenderOf<ToraSQLSelectStatementExtender>(*statement, "FOR")
+            .ForUpdateClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1) {
+        std::unique_ptr<ToraSQLSubQueryRestrictionClause> clause = SubqueryRestriction();
+        ExtenderOf<ToraSQLSelectStatementExtender>(*statement, "WITH")
+            .RestrictionClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1) {
+        R.Decision();
+        R.Skip();
+    }
+    R.Leave(G.SelectStatement);
+    return statement;
+}
+
+std::unique_ptr<TSQLSubSelectStatement> ORACLETreeBuilder::Subquery()
+{
+    R.Enter(G.Subquery);
+    auto statement = std::make_unique<TSQLSubSelectStatement>(C);
+    if (R.Decision() == 1)
+        statement->With.reset(WithClause());
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    R.Leave(G.Subquery);
+    return statement;
+}
+
+void ORACLETreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
+{
+    R.Enter(G.QueryExpression);
+    Group.Add(QueryTerm());
+    while (R.Decision() == 1) {
+        static const char *const operators[] = {"Union", "Intersect", "Minus"};
+        const int d = R.Decision();
+        R.Skip();
+        bool all = false;
+        if (d == 0 && R.Decision() == 1) {
+            R.Skip();
+            all = true;
+        }
+        std::unique_ptr<TSQLSubQueryExpression> term = QueryTerm();
+        term->UnionOperator = QString::fromLatin1(operators[d]);
+        term->All = all;
+        Group.Add(std::move(term));
+    }
+    R.Leave(G.QueryExpression);
+}
+
+std::unique_ptr<TSQLSubQueryExpression> ORACLETreeBuilder::QueryTerm()
+{
+    R.Enter(G.QueryTerm);
+    std::unique_ptr<TSQLSubQueryExpression> term;
+    if (R.Decision() == 0) {
+        term = QueryBlock();
+    } else {
+        // A bracketed term is a nested group, even with one member.
+        R.Skip();
+        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
+        QueryExpression(*group);
+        R.Skip();
+        term = std::move(group);
+    }
+    R.Leave(G.QueryTerm);
+    return term;
+}
+
+std::unique_ptr<TSQLSubQuerySelectExpression> ORACLETreeBuilder::QueryBlock()
+{
+    R.Enter(G.QueryBlock);
+    auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
+    SelectClause(*block);
+    if (R.Decision() == 1)
+        block->From.reset(FromClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Where.reset(Condition());
+    }
+    if (R.Decision() == 1) {
+        std::unique_ptr<ToraSQLHierarchicalQueryClause> clause = HierarchicalQueryClause();
+        ExtenderOf<ToraSQLSubQueryExtender>(*block, "CONNECT").HierarchicalClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1)
+        block->GroupBy.reset(GroupByClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Having.reset(Condition());
+    }
+    if (R.Decision() == 1) {
+        std::unique_ptr<ToraSQLModelClause> clause = ModelClause();
+        ExtenderOf<ToraSQLSubQueryExtender>(*block, "MODEL").ModelClause.reset(std::move(clause));
+    }
+    R.Leave(G.QueryBlock);
+    return block;
+}
+
+void ORACLETreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
+{
+    R.Enter(G.SelectClause);
+    R.Skip();
+    switch (R.Decision()) {
+    case 1:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(C));
+        break;
+    case 2:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeDistinct>(C));
+        break;
+    case 3:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeUnique>(C));
+        break;
+    default:
+        break;
+    }
+    Block.SelectItems.reset(SelectList());
+    R.Leave(G.SelectClause);
+}
+
+std::unique_ptr<TSQLSelectItems> ORACLETreeBuilder::SelectList()
+{
+    R.Enter(G.SelectList);
+    auto items = std::make_unique<TSQLSelectItems>(C);
+    if (R.Decision() == 1) {
+        items->Add(SelectItem());
+        while (R.Decision() == 1) {
+            R.Skip();
+            items->Add(SelectItem());
+        }
+    }
+    R.Leave(G.SelectList);
+    return items;
+}
+
+std::unique_ptr<TSQLFromClause> ORACLETreeBuilder::FromClause()
+{
+    R.Enter(G.FromClause);
+    auto from = std::make_unique<TSQLFromClause>(C);
+    R.Skip();
+    if (R.Decision() == 1)
+        FromJoinList(*from);
+    R.Leave(G.FromClause);
+    return from;
+}
+
+std::unique_ptr<TSQLGroupByList> ORACLETreeBuilder::GroupByClause()
+{
+    R.Enter(G.GroupByClause);
+    auto list = std::make_unique<TSQLGroupByList>(C);
+    R.Skip(2);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.GroupByClause);
+    return list;
+}
+
+std::unique_ptr<TSQLWithClause> ORACLETreeBuilder::WithClause()
+{
+    R.Enter(G.WithClause);
+    auto with = std::make_unique<TSQLWithClause>(C);
+    R.Skip();
+    with->Add(WithClauseItem());
+    while (R.Decision() == 1) {
+        R.Skip();
+        with->Add(WithClauseItem());
+    }
+    R.Leave(G.WithClause);
+    return with;
+}
+
+std::unique_ptr<TSQLWithClauseItem> ORACLETreeBuilder::WithClauseItem()
+{
+    R.Enter(G.WithClauseItem);
+    auto item = std::make_unique<TSQLWithClauseItem>(C);
+    item->Name.reset(Identifier());
+    if (R.Decision() == 1) {
+        R.Skip();
+        item->ColumnList.reset(ColumnAliasList());
+        R.Skip();
+    }
+    R.Skip(2);
+    item->Statement.reset(Subquery());
+    R.Skip();
+    if (R.Decision() == 1) {
+        std::unique_ptr<TastNodeWithList> clause = SearchClause();
+        ExtenderOf<ToraWithClauseItemExtender>(*item, "SEARCH").SearchClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1) {
+        std::unique_ptr<TastNodeWithList> clause = CycleClause();
+        ExtenderOf<ToraWithClauseItemExtender>(*item, "CYCLE").CycleClause.reset(std::move(clause));
+    }
+    R.Leave(G.WithClauseItem);
+    return item;
+}
+
+std::unique_ptr<TastAliasExpressionsList> ORACLETreeBuilder::ColumnAliasList()
+{
+    R.Enter(G.ColumnAliasList);
+    auto list = std::make_unique<TastAliasExpressionsList>(C);
+    do {
+        auto alias = std::make_unique<TSQLAliasExpression>(C);
+        alias->Name.reset(Identifier());
+        list->Add(std::move(alias));
+    } while (R.Decision() == 1 && (R.Skip(), true));
+    R.Leave(G.ColumnAliasList);
+    return list;
+}
+
+std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::SearchClause()
+{
+    R.Enter(G.SearchClause);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip();
+    list->AddKeyword(QStringLiteral("Search"));
+    list->AddSpace(kListSpace);
+    list->AddKeyword(R.Decision() == 0 ? QStringLiteral("Depth") : QStringLiteral("Breadth"));
+    R.Skip(3);
+    list->WithSpace(kListSpace)
+        ->WithKeyword(QStringLiteral("First"))
+        ->WithSpace(kListSpace)
+        ->WithKeyword(QStringLiteral("By"))
+        ->WithSpace(kListSpace);
+    SearchItem(*list);
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->WithSymbol(QStringLiteral(","))->WithSpace(kListSpace);
+        SearchItem(*list);
+    }
+    R.Skip();
+    list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Set"))->WithSpace(kListSpace);
+    list->Add(Identifier());
+    R.Leave(G.SearchClause);
+    return list;
+}
+
+void ORACLETreeBuilder::SearchItem(TastNodeWithList &List)
+{
+    R.Enter(G.SearchItem);
+    List.Add(Identifier());
+    if (R.Decision() == 1) {
+        const bool desc = R.Decision() == 1;
+        R.Skip();
+        List.AddSpace(kListSpace);
+        List.AddKeyword(desc ? QStringLiteral("Desc") : QStringLiteral("Asc"));
+    }
+    if (R.Decision() == 1) {
+        const bool last = R.Decision() == 1;
+        R.Skip(2);
+        List.WithSpace(kListSpace)
+            ->WithKeyword(QStringLiteral("Nulls"))
+            ->WithSpace(kListSpace)
+            ->WithKeyword(last ? QStringLiteral("Last") : QStringLiteral("First"));
+    }
+    R.Leave(G.SearchItem);
+}
+
+std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::CycleClause()
+{
+    R.Enter(G.CycleClause);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip();
+    list->WithKeyword(QStringLiteral("Cycle"))->WithSpace(kListSpace);
+    list->Add(Identifier());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->WithSymbol(QStringLiteral(","))->WithSpace(kListSpace);
+        list->Add(Identifier());
+    }
+    R.Skip();
+    list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Set"))->WithSpace(kListSpace);
+    list->Add(Identifier());
+    R.Skip();
+    list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("To"))->WithSpace(kListSpace);
+    list->Add(Expression());
+    R.Skip();
+    list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Default"))->WithSpace(kListSpace);
+    list->Add(Expression());
+    R.Leave(G.CycleClause);
+    return list;
+}
+
+std::unique_ptr<TSQLOrderByClause> ORACLETreeBuilder::OrderByClause()
+{
+    R.Enter(G.OrderByClause);
+    auto clause = std::make_unique<TSQLOrderByClause>(C);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        clause->Siblings = true;
+    }
+    R.Skip();
+    clause->Add(OrderByItem());
+    while (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(OrderByItem());
+    }
+    R.Leave(G.OrderByClause);
+    return clause;
+}
+
+std::unique_ptr<TSQLOrderByItem> ORACLETreeBuilder::OrderByItem()
+{
+    R.Enter(G.OrderByItem);
+    auto item = std::make_unique<TSQLOrderByItem>(C);
+    item->Expression.reset(Expression());
+    if (R.Decision() == 1) {
+        item->Descending = R.Decision() == 1;
+        R.Skip();
+    }
+    if (R.Decision() == 1) {
+        R.Skip();
+        item->NullsOrder = R.Decision() == 0 ? 1 : 2;
+        R.Skip();
+    }
+    R.Leave(G.OrderByItem);
+    return item;
+}
+
+std::unique_ptr<ToraSQLForUpdateClause> ORACLETreeBuilder::ForUpdateClause()
+{
+    R.Enter(G.ForUpdateClause);
+    auto clause = std::make_unique<ToraSQLForUpdateClause>(C);
+    R.Skip(2);
+    if (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(ColumnReference());
+        while (R.Decision() == 1) {
+            R.Skip();
+            clause->Add(ColumnReference());
+        }
+    }
+    if (R.Decision() == 1) {
+        if (R.Decision() == 0) {
+            R.Skip();
+            clause->WaitMode = 1;
+        } else {
+            R.Skip();
+            const TvqToken *token = R.Token();
+            bool ok = false;
+            const qlonglong seconds = token->Text.toLongLong(&ok);
+            // The wait time holds 32 bits: a longer number is refused where it stands.
+            if (!ok || seconds > std::numeric_limits<int32_t>::max())
+                throw EvqSQLError::CreateFromToken(
+                    QStringLiteral("'%1' is not a valid integer value").arg(token->Text), token);
+            clause->WaitMode = 2;
+            clause->WaitTime = static_cast<int32_t>(seconds);
+        }
+    }
+    R.Leave(G.ForUpdateClause);
+    return clause;
+}
+
+std::unique_ptr<ToraSQLSubQueryRestrictionClause> ORACLETreeBuilder::SubqueryRestriction()
+{
+    R.Enter(G.SubqueryRestriction);
+    auto clause = std::make_unique<ToraSQLSubQueryRestrictionClause>(C);
+    R.Skip();
+    if (R.Decision() == 0) {
+        R.Skip(2);
+        clause->Kind = 0;
+    } else {
+        R.Skip(2);
+        clause->Kind = 1;
+        if (R.Decision() == 1) {
+            R.Skip();
+            clause->Constraint.reset(Condition());
+        }
+    }
+    R.Leave(G.SubqueryRestriction);
+    return clause;
+}
+
+std::unique_ptr<TSQLObjectColumn> ORACLETreeBuilder::ColumnReference()
+{
+    R.Enter(G.ColumnReference);
+    auto column = std::make_unique<TSQLObjectColumn>(C);
+    // Each part is inserted at the front as it is read, so the parts end up rightmost first.
+    while (R.Decision() == 1) {
+        column->Insert(0, Identifier());
+        R.Skip();
+    }
+    if (R.Decision() == 0) {
+        column->Insert(0, Identifier());
+    } else {
+        R.Skip();
+        column->InsertKeyword(0, QStringLiteral("RowNum"));
+    }
+    if (R.Decision() == 1) {
+        R.Skip();
+        column->DBLink.reset(QualifiedName());
+    }
+    if (R.Decision() == 1) {
+        R.Skip(3);
+        column->OuterJoinMark = true;
+    }
+    R.Leave(G.ColumnReference);
+    return column;
+}
+
+std::unique_ptr<ToraSQLHierarchicalQueryClause> ORACLETreeBuilder::HierarchicalQueryClause()
+{
+    R.Enter(G.HierarchicalQueryClause);
+    std::unique_ptr<ToraSQLHierarchicalQueryClause> clause;
+    auto connectBy = [this](ToraSQLHierarchicalQueryClause &Clause) {
+        R.Skip(2);
+        if (R.Decision() == 1) {
+            R.Skip();
+            Clause.NoCycle = true;
+        }
+        Clause.ConnectCondition.reset(Condition());
+    };
+    if (R.Decision() == 0) {
+        clause = std::make_unique<ToraSQLHierarchicalQueryClause>(C);
+        if (R.Decision() == 1) {
+            R.Skip(2);
+            clause->StartCondition.reset(Condition());
+        }
+        connectBy(*clause);
+    } else {
+        clause = std::make_unique<ToraSQLHierarchicalQueryClause2>(C);
+        connectBy(*clause);
+        R.Skip(2);
+        clause->StartCondition.reset(Condition());
+    }
+    R.Leave(G.HierarchicalQueryClause);
+    return clause;
+}
+
+void ORACLETreeBuilder::FromJoinList(TSQLFromGroup &Group)
+{
+    R.Enter(G.FromJoinList);
+    Group.Add(FromPrimary());
+    while (R.Decision() == 1)
+        Group.Add(JoinContinuation());
+    R.Leave(G.FromJoinList);
+}
+
+std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
+{
+    R.Enter(G.FromPrimary);
+    std::unique_ptr<TSQLFromSource> source;
+    if (R.Decision() == 0) {
+        R.Skip();
+        auto group = std::make_unique<TSQLFromGroup>(C);
+        FromJoinList(*group);
+        R.Skip();
+        source = std::move(group);
+    } else {
+        source = FromSource();
+        if (R.Decision() == 1)
+            source->Alias.reset(ObjectAlias());
+        if (R.Decision() == 1) {
+            auto list = std::make_unique<TastNodeWithList>(C);
+            PartitionByClause(*list);
+            ExtenderOf<ToraSQLFromSourceExtender>(*source, "PARTITION")
+                .OuterJoinPartition.reset(std::move(list));
+        }
+    }
+    R.Leave(G.FromPrimary);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::JoinContinuation()
+{
+    R.Enter(G.JoinContinuation);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        source = FromPrimary();
+        break;
+    case 1:
+        R.Skip(2);
+        source = FromPrimary();
+        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
+        break;
+    default: {
+        // INNER JOIN and a bare JOIN alike are inner joins.
+        std::unique_ptr<TSQLJoinKind> kind;
+        switch (R.Decision()) {
+        case 0:
+            R.Skip();
+            kind = std::make_unique<TSQLJoinKindInner>(C);
+            break;
+        case 1: {
+            std::unique_ptr<TSQLJoinKindOuter> outer;
+            switch (R.Decision()) {
+            case 0:
+                outer = std::make_unique<TSQLJoinKindLeft>(C);
+                break;
+            case 1:
+                outer = std::make_unique<TSQLJoinKindRight>(C);
+                break;
+            default:
+                outer = std::make_unique<TSQLJoinKindFull>(C);
+                break;
+            }
+            R.Skip();
+            if (R.Decision() == 1) {
+                R.Skip();
+                outer->OuterWritten = true;
+            }
+            kind = std::move(outer);
+            break;
+        }
+        default:
+            kind = std::make_unique<TSQLJoinKindInner>(C);
+            break;
+        }
+        R.Skip();
+        source = FromPrimary();
+        if (R.Decision() == 1) {
+            // Joins before this ON belong to the joined source: a group takes its place.
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            group->Add(std::move(source));
+            group->Add(JoinContinuation());
+            while (R.Decision() == 1)
+                group->Add(JoinContinuation());
+            source = std::move(group);
+        }
+        source->JoinKind.reset(std::move(kind));
+        R.Skip();
+        source->JoinCondition.reset(Condition());
+        break;
+    }
+    }
+    R.Leave(G.JoinContinuation);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromSource()
+{
+    R.Enter(G.FromSource);
+    std::unique_ptr<TSQLFromSource> source;
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+    case 1: {
+        std::unique_ptr<TSQLFromObject> object;
+        if (d == 0) {
+            R.Skip(2);
+            object = std::make_unique<ToraSQLFromObjectOnly>(C);
+        } else {
+            object = std::make_unique<TSQLFromObject>(C);
+        }
+        object->ObjectName.reset(DatabaseObjectName());
+        if (d == 0)
+            R.Skip();
+        if (R.Decision() == 1) {
+            std::unique_ptr<ToraSQLPartitionClause> clause = PartitionExtension();
+            ExtenderOf<ToraSQLFromSourceExtender>(*object, "PARTITION")
+                .PartitionClause.reset(std::move(clause));
+        }
+        if (R.Decision() == 1) {
+            std::unique_ptr<ToraSQLSampleClause> clause = SampleClause();
+            ExtenderOf<ToraSQLFromSourceExtender>(*object, "SAMPLE").SampleClause.reset(std::move(clause));
+        }
+        source = std::move(object);
+        break;
+    }
+    case 2: {
+        R.Skip(2);
+        auto function = std::make_unique<TSQLFromFunction>(C);
+        function->Name.reset(DatabaseObjectName());
+        if (R.Decision() == 1) {
+            R.Skip();
+            function->Arguments.reset(ArgumentList());
+            R.Skip();
+        }
+        R.Skip();
+        source = std::move(function);
+        break;
+    }
+    default: {
+        R.Skip();
+        auto query = std::make_unique<TSQLFromQuery>(C);
+        query->Statement.reset(Subquery());
+        if (R.Decision() == 1) {
+            std::unique_ptr<ToraSQLSubQueryRestrictionClause> clause = SubqueryRestriction();
+            ExtenderOf<ToraSQLFromQueryExtender>(*query, "WITH").RestrictionClause.reset(std::move(clause));
+        }
+        R.Skip();
+        source = std::move(query);
+        break;
+    }
+    }
+    R.Leave(G.FromSource);
+    return source;
+}
+
+std::unique_ptr<TSQLAliasObjectAlias> ORACLETreeBuilder::ObjectAlias()
+{
+    R.Enter(G.ObjectAlias);
+    auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+    if (R.Decision() == 1) {
+        R.Skip();
+        alias->AsWritten = true;
+    }
+    alias->Name.reset(Identifier());
+    R.Leave(G.ObjectAlias);
+    return alias;
+}
+
+std::unique_ptr<ToraSQLPartitionClause> ORACLETreeBuilder::PartitionExtension()
+{
+    R.Enter(G.PartitionExtension);
+    auto clause = std::make_unique<ToraSQLPartitionClause>(C);
+    clause->Kind = static_cast<std::uint8_t>(R.Decision());
+    R.Skip(2);
+    clause->Name.reset(Identifier());
+    R.Skip();
+    R.Leave(G.PartitionExtension);
+    return clause;
+}
+
+std::unique_ptr<ToraSQLSampleClause> ORACLETreeBuilder::SampleClause()
+{
+    R.Enter(G.SampleClause);
+    auto clause = std::make_unique<ToraSQLSampleClause>(C);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        clause->Block = true;
+    }
+    R.Skip();
+    R.Decision();
+    clause->Percentage = R.TokenText();
+    R.Skip();
+    if (R.Decision() == 0) {
+        R.Skip(2);
+        R.Decision();
+        clause->Seed = R.TokenText();
+        R.Skip();
+    }
+    R.Leave(G.SampleClause);
+    return clause;
+}
+
+std::unique_ptr<TastNode> ORACLETreeBuilder::SelectItem()
+{
+    R.Enter(G.SelectItem);
+    std::unique_ptr<TastNode> result;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        result = std::make_unique<TSQLSelectItemAllColumns>(C);
+        break;
+    case 1: {
+        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        item->ObjectName.reset(DatabaseObjectName());
+        R.Skip();
+        result = std::move(item);
+        break;
+    }
+    default: {
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(Expression());
+        if (R.Decision() == 1) {
+            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+            if (R.Decision() == 1) {
+                R.Skip();
+                alias->AsWritten = true;
+            }
+            alias->Name.reset(Identifier());
+            item->Alias.reset(std::move(alias));
+        }
+        result = std::move(item);
+        break;
+    }
+    }
+    R.Leave(G.SelectItem);
+    return result;
+}
+
+void ORACLETreeBuilder::DottedName(TSQLQualifiedName &Name)
+{
+    while (R.Decision() == 1) {
+        Name.Insert(0, Identifier());
+        R.Skip();
+    }
+    Name.Insert(0, Identifier());
+    if (R.Decision() == 1) {
+        R.Skip();
+        Name.DBLink.reset(QualifiedName());
+    }
+}
+
+std::unique_ptr<TSQLQualifiedName> ORACLETreeBuilder::QualifiedName()
+{
+    R.Enter(G.QualifiedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    DottedName(*name);
+    R.Leave(G.QualifiedName);
+    return name;
+}
+
+std::unique_ptr<TSQLDatabaseObject> ORACLETreeBuilder::DatabaseObjectName()
+{
+    R.Enter(G.DatabaseObjectName);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    DottedName(*name);
+    R.Leave(G.DatabaseObjectName);
+    return name;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Condition()
+{
+    R.Enter(G.Condition);
+    std::unique_ptr<TSQLExpressionItem> first = ConditionTerm();
+    std::unique_ptr<TSQLExpressionOr> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<TSQLExpressionOr>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(ConditionTerm());
+    }
+    R.Leave(G.Condition);
+    if (chain)
+        return chain;
+    return first;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TastTokenIdentifier> ORACLETreeBuilder::Identifier()
+{
+    R.Enter(G.Identifier);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0: {
+        // A plain identifier token scans as that one token, so it needs quotes only where the provider
+        // says so.
+        QString text = R.TokenText();
+        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
+        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+        break;
+    }
+    case 1:
+        name = TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+        break;
+    default:
+        // A keyword standing as a name keeps the query's case.
+        R.Decision();
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        break;
+    }
+    R.Leave(G.Identifier);
+    return name;
+}

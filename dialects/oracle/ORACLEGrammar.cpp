@@ -1,0 +1,574 @@
+#include "dialects/oracle/ORACLEGrammar.h"
+
+#include "dialects/generic/GenericGrammar.h"
+#include "dialects/oracle/ORACLETokens.h"
+
+using namespace oracle;
+
+const int32_t kOracleKeywordIdentifiers[kOracleKeywordIdentifierCount] = {
+    kwAUTO,      kwBASE64,   kwBINARY,       kwCAST,         kwCONCAT,         kwCUBE,      kwELEMENTS,
+    kwEXPAND,    kwEXPLICIT, kwFAST,         kwFASTFIRSTROW, kwFORCE,          kwHASH,      kwKEEP,
+    kwKEEPFIXED, kwLOOP,     kwMAXDOP,       kwMERGE,        kwMODEL,          kwNOLOCK,    kwPAGLOCK,
+    kwRAW,       kwRANGE,    kwREADCOMMITED, kwREADPAST,     kwREADUNCOMMITED, kwREMOTE,    kwREPEATABLEREAD,
+    kwROBUST,    kwROLLUP,   kwROWLOCK,      kwSEED,         kwSERIALIZABLE,   kwTABLOCK,   kwTABLOCKX,
+    kwTIES,      kwTYPE,     kwUPDLOCK,      kwVIEWS,        kwXLOCK,          kwXML,       kwXMLDATA,
+    kwMONTH,     kwDAY,      kwHOUR,         kwMINUTE,       kwYEAR,           kwTIMESTAMP, kwZONE,
+    kwUNTIL,     kwUPDATED,  kwAVG,          kwSUM,          kwCOUNT,          kwMAX,       kwMIN,
+    kwSTDEV,     kwSTDEVP,   kwVAR,          kwVARP,         kwDENSE_RANK,     kwTRUE,      kwFALSE,
+    kwROWID};
+
+int OracleServerVersionCode(const TvqBaseParser &Parser)
+{
+    const auto *settings = dynamic_cast<const ORACLEParserSettings *>(&Parser);
+    return settings ? settings->ServerVersionCode : 10;
+}
+
+namespace {
+
+// Only for servers of version code Code and later.
+TvqGuard Since(int Code)
+{
+    return TvqGuard::Only([Code](const TvqBaseParser &P) { return OracleServerVersionCode(P) >= Code; });
+}
+
+// Only paths whose token Places on is one of Kinds. It prunes a branch that could not go on anyway.
+TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(Places, Kinds, kMaxKind);
+}
+
+TvqGrammarExpr Precision()
+{
+    return T(kLParen) + T(kInteger) + T(kRParen);
+}
+
+} // namespace
+
+ORACLEGrammar::ORACLEGrammar()
+{
+    SelectStatement = G.Rule("select_statement");
+    Subquery = G.Rule("subquery");
+    QueryExpression = G.Rule("query_expression");
+    QueryTerm = G.Rule("query_term");
+    QueryBlock = G.Rule("query_block");
+    SelectClause = G.Rule("select_clause");
+    SelectList = G.Rule("select_list");
+    FromClause = G.Rule("from_clause");
+    GroupByClause = G.Rule("group_by_clause");
+    Condition = G.Rule("condition");
+    Expression = G.Rule("expression");
+    Identifier = G.Rule("identifier");
+    WithClause = G.Rule("with_clause");
+    WithClauseItem = G.Rule("with_clause_item");
+    ColumnAliasList = G.Rule("column_alias_list");
+    SearchClause = G.Rule("search_clause");
+    SearchItem = G.Rule("search_item");
+    CycleClause = G.Rule("cycle_clause");
+    OrderByClause = G.Rule("order_by_clause");
+    OrderByItem = G.Rule("order_by_item");
+    ForUpdateClause = G.Rule("for_update_clause");
+    SubqueryRestriction = G.Rule("subquery_restriction");
+    ColumnReference = G.Rule("column_reference");
+    HierarchicalQueryClause = G.Rule("hierarchical_query_clause");
+    ModelClause = G.Rule("model_clause");
+    CellReferenceOptions = G.Rule("cell_reference_options");
+    ReturnRowsClause = G.Rule("return_rows_clause");
+    ReferenceModel = G.Rule("reference_model");
+    MainModel = G.Rule("main_model");
+    ModelColumnClauses = G.Rule("model_column_clauses");
+    PartitionByClause = G.Rule("partition_by_clause");
+    ModelColumnList = G.Rule("model_column_list");
+    ModelColumn = G.Rule("model_column");
+    ModelRulesClause = G.Rule("model_rules_clause");
+    ModelRule = G.Rule("model_rule");
+    CellAssignment = G.Rule("cell_assignment");
+    CellDimension = G.Rule("cell_dimension");
+    ConditionTerm = G.Rule("condition_term");
+    ConditionFactor = G.Rule("condition_factor");
+    Predicate = G.Rule("predicate");
+    PredicateSubject = G.Rule("predicate_subject");
+    PredicateTail = G.Rule("predicate_tail");
+    ComparisonOperator = G.Rule("comparison_operator");
+    ComparisonOperand = G.Rule("comparison_operand");
+    QuantifiedComparison = G.Rule("quantified_comparison");
+    ExpressionList = G.Rule("expression_list");
+    TypeListItem = G.Rule("type_list_item");
+    ArgumentList = G.Rule("argument_list");
+    Argument = G.Rule("argument");
+    AdditiveExpression = G.Rule("additive_expression");
+    MultiplicativeExpression = G.Rule("multiplicative_expression");
+    UnaryExpression = G.Rule("unary_expression");
+    MemberExpression = G.Rule("member_expression");
+    Primary = G.Rule("primary");
+    ExpressionRow = G.Rule("expression_row");
+    FunctionCall = G.Rule("function_call");
+    Literal = G.Rule("literal");
+    AnalyticFunction = G.Rule("analytic_function");
+    WindowingClause = G.Rule("windowing_clause");
+    DataType = G.Rule("data_type");
+    BuiltinDataType = G.Rule("builtin_data_type");
+    FromJoinList = G.Rule("from_join_list");
+    FromPrimary = G.Rule("from_primary");
+    JoinContinuation = G.Rule("join_continuation");
+    FromSource = G.Rule("from_source");
+    ObjectAlias = G.Rule("object_alias");
+    PartitionExtension = G.Rule("partition_extension");
+    SampleClause = G.Rule("sample_clause");
+    SelectItem = G.Rule("select_item");
+    QualifiedName = G.Rule("qualified_name");
+    DatabaseObjectName = G.Rule("database_object_name");
+    UserTypeName = G.Rule("user_type_name");
+    KeywordIdentifier = G.Rule("keyword_identifier", true);
+    StringLiteral = G.Rule("string_literal");
+    IntervalLiteral = G.Rule("interval_literal");
+    IntervalQualifier = G.Rule("interval_qualifier");
+    IntervalLeadingField = G.Rule("interval_leading_field");
+    IntervalTrailingField = G.Rule("interval_trailing_field");
+    SingleIntervalField = G.Rule("single_interval_field");
+    DatetimeField = G.Rule("datetime_field");
+    KeepAggregate = G.Rule("keep_aggregate");
+    CaseExpression = G.Rule("case_expression");
+    CastExpression = G.Rule("cast_expression");
+    SubstringFunction = G.Rule("substring_function");
+    TranslateFunction = G.Rule("translate_function");
+    ExtractFunction = G.Rule("extract_function");
+    ExtractField = G.Rule("extract_field");
+    CursorExpression = G.Rule("cursor_expression");
+    XmlaggFunction = G.Rule("xmlagg_function");
+    ListaggFunction = G.Rule("listagg_function");
+    DatetimeDifferenceInterval = G.Rule("datetime_difference_interval");
+    WindowFrameBound = G.Rule("window_frame_bound");
+
+    DefineQueries();
+    DefineClauses();
+    DefineModel();
+    DefineConditions();
+    DefinePrimaries();
+    DefineTypesAndNames();
+    DefineFrom();
+    DefineSpecialForms();
+    for (TvqRule r : {SelectStatement, Subquery, DatabaseObjectName, Expression, SelectItem, Condition,
+                      FromPrimary, Identifier})
+        G.Start(r);
+    G.Finish();
+}
+
+void ORACLEGrammar::DefineQueries()
+{
+    // select_statement = [ with_clause ] query_expression [ order_by_clause ] [ for_update_clause ]
+    //                    [ subquery_restriction ] [ (0) ";" | (1) "/" ]
+    G.Define(SelectStatement, Opt(N(WithClause).If(Since(9))) + N(QueryExpression) + Opt(N(OrderByClause)) +
+                                  Opt(N(ForUpdateClause)) + Opt(N(SubqueryRestriction)) +
+                                  Opt(AnyOf({kSemicolon, kSlash})));
+    // subquery = [ with_clause ] query_expression [ order_by_clause ]
+    G.Define(Subquery, Opt(N(WithClause).If(Since(9))) + N(QueryExpression) + Opt(N(OrderByClause)));
+    // query_expression = query_term { ( (0) UNION [ ALL ] | (1) INTERSECT | (2) MINUS ) query_term }
+    G.Define(QueryExpression,
+             N(QueryTerm) +
+                 Loop(Alt({T(kwUNION) + Opt(T(kwALL)), T(kwINTERSECT), T(kwMINUS)}) + N(QueryTerm)));
+    // query_term = (0) query_block | (1) "(" query_expression ")"
+    G.Define(QueryTerm, Alt({N(QueryBlock), T(kLParen) + N(QueryExpression) + T(kRParen)}));
+    // query_block = select_clause [ from_clause ] [ WHERE condition ] [ hierarchical_query_clause ]
+    //               [ group_by_clause ] [ HAVING condition ] [ model_clause ]
+    G.Define(QueryBlock, N(SelectClause) + Opt(N(FromClause)) + Opt(T(kwWHERE) + N(Condition)) +
+                             Opt(N(HierarchicalQueryClause).If(Since(9))) + Opt(N(GroupByClause)) +
+                             Opt(T(kwHAVING) + N(Condition)) + Opt(N(ModelClause)));
+    // select_clause = SELECT ( (0) nothing | (1) ALL | (2) DISTINCT | (3) UNIQUE ) select_list
+    G.Define(SelectClause,
+             T(kwSELECT) + Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) + N(SelectList));
+    // select_list = [ select_item { "," select_item } ]
+    G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
+    // from_clause = FROM [ from_join_list ]
+    G.Define(FromClause, T(kwFROM) + Opt(N(FromJoinList)));
+    // group_by_clause = GROUP BY expression { "," expression }
+    G.Define(GroupByClause, T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression)));
+    // condition = condition_term { OR condition_term }
+    G.Define(Condition, N(ConditionTerm) + Loop(T(kwOR) + N(ConditionTerm)));
+    G.Define(Expression, N(AdditiveExpression));
+    // identifier = (0) identifier | (1) quoted identifier | (2) keyword_identifier
+    G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)}));
+    std::vector<TvqGrammarExpr> words;
+    for (int32_t kind : kOracleKeywordIdentifiers)
+        words.push_back(T(kind));
+    G.Define(KeywordIdentifier, Alt(words));
+}
+
+void ORACLEGrammar::DefineClauses()
+{
+    // with_clause = WITH with_clause_item { "," with_clause_item }
+    G.Define(WithClause, T(kwWITH) + N(WithClauseItem) + Loop(T(kComma) + N(WithClauseItem)));
+    // with_clause_item = identifier [ "(" column_alias_list ")" ] AS "(" subquery ")" [ search_clause ]
+    //                    [ cycle_clause ]
+    G.Define(WithClauseItem, N(Identifier) + Opt(T(kLParen) + N(ColumnAliasList) + T(kRParen)) + T(kwAS) +
+                                 T(kLParen) + N(Subquery) + T(kRParen) + Opt(N(SearchClause)) +
+                                 Opt(N(CycleClause)));
+    G.Define(ColumnAliasList, N(Identifier) + Loop(T(kComma) + N(Identifier)));
+    // search_clause = SEARCH ( (0) DEPTH | (1) BREADTH ) FIRST BY search_item { "," search_item } SET
+    // identifier
+    G.Define(SearchClause, T(kwSEARCH) + AnyOf({kwDEPTH, kwBREADTH}) + T(kwFIRST) + T(kwBY) + N(SearchItem) +
+                               Loop(T(kComma) + N(SearchItem)) + T(kwSET) + N(Identifier));
+    // search_item = identifier [ (0) ASC | (1) DESC ] [ (0) NULLS FIRST | (1) NULLS LAST ]
+    G.Define(SearchItem,
+             N(Identifier) + Opt(AnyOf({kwASC, kwDESC})) +
+                 Opt(Alt({(T(kwNULLS) + T(kwFIRST)).If(Ahead(2, {kwFIRST})), T(kwNULLS) + T(kwLAST)})));
+    // cycle_clause = CYCLE identifier { "," identifier } SET identifier TO expression DEFAULT expression
+    G.Define(CycleClause, T(kwCYCLE) + N(Identifier) + Loop(T(kComma) + N(Identifier)) + T(kwSET) +
+                              N(Identifier) + T(kwTO) + N(Expression) + T(kwDEFAULT) + N(Expression));
+    // order_by_clause = ORDER [ SIBLINGS ] BY order_by_item { "," order_by_item }
+    G.Define(OrderByClause,
+             T(kwORDER) + Opt(T(kwSIBLINGS)) + T(kwBY) + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
+    // order_by_item = expression [ (0) ASC | (1) DESC ] [ NULLS ( (0) FIRST | (1) LAST ) ]
+    G.Define(OrderByItem,
+             N(Expression) + Opt(AnyOf({kwASC, kwDESC})) + Opt(T(kwNULLS) + AnyOf({kwFIRST, kwLAST})));
+    // for_update_clause = FOR UPDATE [ OF column_reference { "," column_reference } ]
+    //                     [ (0) NOWAIT | (1) WAIT integer ]
+    G.Define(ForUpdateClause, T(kwFOR) + T(kwUPDATE) +
+                                  Opt(T(kwOF) + N(ColumnReference) + Loop(T(kComma) + N(ColumnReference))) +
+                                  Opt(Alt({T(kwNOWAIT), (T(kwWAIT) + T(kInteger)).If(Since(9))})));
+    // subquery_restriction = WITH ( (0) READ ONLY | (1) CHECK OPTION [ CONSTRAINT condition ] )
+    G.Define(SubqueryRestriction,
+             T(kwWITH) + Alt({T(kwREAD) + T(kwONLY),
+                              T(kwCHECK) + T(kwOPTION) + Opt(T(kwCONSTRAINT) + N(Condition))}));
+    // column_reference = { identifier "." } ( (0) identifier | (1) ROWNUM ) [ "@" qualified_name ]
+    //                    [ "(" "+" ")" ]
+    G.Define(ColumnReference, Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) +
+                                  Alt({N(Identifier), T(kwROWNUM)}) + Opt(T(kAt) + N(QualifiedName)) +
+                                  Opt((T(kLParen) + T(kPlus) + T(kRParen)).If(Ahead(2, {kPlus}))));
+    // hierarchical_query_clause = (0) [ START WITH condition ] CONNECT BY [ NOCYCLE ] condition
+    //                           | (1) CONNECT BY [ NOCYCLE ] condition START WITH condition
+    const TvqGrammarExpr connectBy = T(kwCONNECT) + T(kwBY) + Opt(T(kwNOCYCLE).If(Since(10))) + N(Condition);
+    const TvqGrammarExpr startWith = T(kwSTART) + T(kwWITH) + N(Condition);
+    G.Define(HierarchicalQueryClause, Alt({Opt(startWith) + connectBy, connectBy + startWith}));
+}
+
+void ORACLEGrammar::DefineModel()
+{
+    // model_clause = MODEL [ cell_reference_options ] [ return_rows_clause ] { reference_model } main_model
+    G.Define(ModelClause, T(kwMODEL) + Opt(N(CellReferenceOptions)) + Opt(N(ReturnRowsClause)) +
+                              Loop(N(ReferenceModel)) + N(MainModel));
+    // cell_reference_options = [ (0) IGNORE NAV | (1) KEEP NAV | (2) nothing ]
+    //                          [ (0) UNIQUE DIMENSION | (1) UNIQUE SINGLE REFERENCE | (2) nothing ]
+    G.Define(CellReferenceOptions, Alt({T(kwIGNORE) + T(kwNAV), T(kwKEEP) + T(kwNAV), Nothing()}) +
+                                       Alt({(T(kwUNIQUE) + T(kwDIMENSION)).If(Ahead(2, {kwDIMENSION})),
+                                            T(kwUNIQUE) + T(kwSINGLE) + T(kwREFERENCE), Nothing()}));
+    // return_rows_clause = RETURN ( (0) ALL | (1) UPDATED ) ROWS
+    G.Define(ReturnRowsClause, T(kwRETURN) + AnyOf({kwALL, kwUPDATED}) + T(kwROWS));
+    // reference_model = REFERENCE identifier ON "(" subquery ")" model_column_clauses [
+    // cell_reference_options ]
+    G.Define(ReferenceModel, T(kwREFERENCE) + N(Identifier) + T(kwON) + T(kLParen) + N(Subquery) +
+                                 T(kRParen) + N(ModelColumnClauses) + Opt(N(CellReferenceOptions)));
+    // main_model = [ MAIN identifier ] model_column_clauses [ cell_reference_options ] model_rules_clause
+    G.Define(MainModel, Opt(T(kwMAIN) + N(Identifier)) + N(ModelColumnClauses) +
+                            Opt(N(CellReferenceOptions)) + N(ModelRulesClause));
+    // model_column_clauses = [ partition_by_clause [ identifier ] ] DIMENSION BY "(" model_column_list ")"
+    //                        MEASURES "(" model_column_list ")"
+    G.Define(ModelColumnClauses, Opt(N(PartitionByClause) + Opt(N(Identifier))) + T(kwDIMENSION) + T(kwBY) +
+                                     T(kLParen) + N(ModelColumnList) + T(kRParen) + T(kwMEASURES) +
+                                     T(kLParen) + N(ModelColumnList) + T(kRParen));
+    // partition_by_clause = PARTITION BY ( (0) "(" expression { "," expression } ")"
+    //                                     | (1) expression { "," expression } )
+    G.Define(PartitionByClause,
+             T(kwPARTITION) + T(kwBY) +
+                 Alt({T(kLParen) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen),
+                      N(Expression) + Loop(T(kComma) + N(Expression))}));
+    G.Define(ModelColumnList, N(ModelColumn) + Loop(T(kComma) + N(ModelColumn)));
+    // model_column = expression [ [ AS ] identifier ]
+    G.Define(ModelColumn, N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier)));
+    // model_rules_clause = RULES ( (0) nothing | (1) UPDATE | (2) UPSERT [ ALL ] )
+    //   ( (0) nothing | (1) ( (0) AUTOMATIC | (1) SEQUENTIAL ) ORDER )
+    //   [ ITERATE "(" integer ")" [ UNTIL "(" condition ")" ] ] "(" model_rule { "," model_rule } ")"
+    const TvqGrammarExpr ruleMode = Alt({Nothing(), T(kwUPDATE), T(kwUPSERT) + Opt(T(kwALL))});
+    G.Define(ModelRulesClause,
+             T(kwRULES) + ruleMode + Alt({Nothing(), AnyOf({kwAUTOMATIC, kwSEQUENTIAL}) + T(kwORDER)}) +
+                 Opt(T(kwITERATE) + Precision() + Opt(T(kwUNTIL) + T(kLParen) + N(Condition) + T(kRParen))) +
+                 T(kLParen) + N(ModelRule) + Loop(T(kComma) + N(ModelRule)) + T(kRParen));
+    // model_rule = rule mode, cell_assignment [ order_by_clause ] "=" expression
+    G.Define(ModelRule, ruleMode + N(CellAssignment) + Opt(N(OrderByClause)) + T(kEq) + N(Expression));
+    // cell_assignment = column_reference "[" cell_dimension { "," cell_dimension } "]"
+    G.Define(CellAssignment, N(ColumnReference) + T(kLBracket) + N(CellDimension) +
+                                 Loop(T(kComma) + N(CellDimension)) + T(kRBracket));
+    // cell_dimension = (0) condition | (1) expression
+    G.Define(CellDimension, Alt({N(Condition), N(Expression)}));
+}
+
+void ORACLEGrammar::DefineConditions()
+{
+    G.Define(ConditionTerm, N(ConditionFactor) + Loop(T(kwAND) + N(ConditionFactor)));
+    // condition_factor = (0) NOT condition_factor, unless LIKE, BETWEEN or IN follows the NOT | (1) predicate
+    G.Define(ConditionFactor,
+             Alt({(T(kwNOT) + N(ConditionFactor)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
+                  N(Predicate)}));
+    // predicate = (0) "(" condition ")" | (1) predicate_subject predicate_tail | (2) EXISTS "(" subquery ")"
+    //           | (3) REGEXP_LIKE "(" argument_list ")"
+    G.Define(Predicate, Alt({T(kLParen) + N(Condition) + T(kRParen), N(PredicateSubject) + N(PredicateTail),
+                             T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen),
+                             T(kwREGEXP_LIKE) + T(kLParen) + N(ArgumentList) + T(kRParen)}));
+    // predicate_subject = (0) nothing, only in criterion mode | (1) expression
+    G.Define(PredicateSubject, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(Expression)}));
+    // predicate_tail = (0) "=" ( (0) TRUE | (1) FALSE ), only in criterion mode
+    //   | (1) comparison_operator comparison_operand | (2) IS [ NOT ] NULL | (3) IS [ NOT ] NAN
+    //   | (4) IS [ NOT ] EMPTY | (5) IS [ NOT ] OF [ TYPE ] "(" type_list_item { "," type_list_item } ")"
+    //   | (6) [ NOT ] LIKE expression [ ESCAPE expression ] | (7) [ NOT ] BETWEEN expression AND expression
+    //   | (8) [ NOT ] IN expression
+    const TvqGrammarExpr isNot = T(kwIS) + Opt(T(kwNOT));
+    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+                                 N(ComparisonOperator) + N(ComparisonOperand), isNot + T(kwNULL),
+                                 isNot + T(kwNAN), isNot + T(kwEMPTY),
+                                 isNot + T(kwOF) + Opt(T(kwTYPE)) + T(kLParen) + N(TypeListItem) +
+                                     Loop(T(kComma) + N(TypeListItem)) + T(kRParen),
+                                 Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+                                 Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+                                 Opt(T(kwNOT)) + T(kwIN) + N(Expression)}));
+    // comparison_operator = (0) "=" | (1) "<>" | (2) "!=" | (3) "<=" | (4) "!>" | (5) "<" | (6) ">=" | (7)
+    // "!<"
+    //                     | (8) ">"
+    G.Define(ComparisonOperator, AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
+                                        kGreaterEqual, kNotLess, kGreater}));
+    // comparison_operand = (0) expression | (1) quantified_comparison
+    G.Define(ComparisonOperand, Alt({N(Expression), N(QuantifiedComparison)}));
+    // quantified_comparison = ( (0) ALL | (1) SOME | (2) ANY ) "(" ( (0) subquery | (1) expression_list ) ")"
+    G.Define(QuantifiedComparison,
+             AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + Alt({N(Subquery), N(ExpressionList)}) + T(kRParen));
+    G.Define(ExpressionList, N(Expression) + Loop(T(kComma) + N(Expression)));
+    // type_list_item = [ ONLY ] data_type
+    G.Define(TypeListItem, Opt(T(kwONLY)) + N(DataType));
+    // argument_list = [ argument { "," argument } ]
+    G.Define(ArgumentList, Opt(N(Argument) + Loop(T(kComma) + N(Argument))));
+    // argument = [ identifier "=>" ] expression
+    G.Define(Argument, Opt((N(Identifier) + T(kArrow)).If(Ahead(2, {kArrow}))) + N(Expression));
+    // additive_expression = multiplicative_expression { ( (0) "+" | (1) "-" | (2) "||" )
+    // multiplicative_expression }
+    G.Define(AdditiveExpression, N(MultiplicativeExpression) +
+                                     Loop(AnyOf({kPlus, kMinus, kConcat}) + N(MultiplicativeExpression)));
+    // multiplicative_expression = unary_expression { ( (0) "*" | (1) "/" ) unary_expression }
+    G.Define(MultiplicativeExpression,
+             N(UnaryExpression) + Loop(AnyOf({kStar, kSlash}) + N(UnaryExpression)));
+    // unary_expression = (0) ( (0) "-" | (1) "+" ) unary_expression | (1) member_expression
+    G.Define(UnaryExpression, Alt({AnyOf({kMinus, kPlus}) + N(UnaryExpression), N(MemberExpression)}));
+}
+
+void ORACLEGrammar::DefinePrimaries()
+{
+    // member_expression = primary { "." function_call }
+    G.Define(MemberExpression, N(Primary) + Loop((T(kDot) + N(FunctionCall)).If(Ahead(3, {kLParen}))));
+    // primary = (0) "(" expression ")" | (1) expression_row | (2) literal | (3) column_reference
+    //   | (4) function_call | (5) "(" subquery ")" | (6) analytic_function | (7) keep_aggregate
+    //   | (8) case_expression | (9) cast_expression | (10) substring_function | (11) translate_function
+    //   | (12) "?" parameter | (13) ":" parameter | (14) "&" variable | (15) PRIOR expression
+    //   | (16) CONNECT_BY_ROOT expression | (17) extract_function | (18) cursor_expression
+    //   | (19) xmlagg_function | (20) listagg_function | (21) datetime_difference_interval
+    // A call's name is one token followed by "("; a bracketed sub-query opens with SELECT, WITH or "(".
+    G.Define(Primary, Alt({T(kLParen) + N(Expression) + T(kRParen),
+                           N(ExpressionRow),
+                           N(Literal),
+                           N(ColumnReference),
+                           N(FunctionCall).If(Ahead(2, {kLParen})),
+                           (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
+                           N(AnalyticFunction).If(Ahead(2, {kLParen})),
+                           N(KeepAggregate).If(Ahead(2, {kLParen})),
+                           N(CaseExpression),
+                           N(CastExpression),
+                           N(SubstringFunction),
+                           N(TranslateFunction),
+                           T(kQuestionParameter),
+                           T(kColonParameter),
+                           T(kAmpParameter),
+                           T(kwPRIOR) + N(Expression),
+                           T(kwCONNECT_BY_ROOT) + N(Expression),
+                           N(ExtractFunction),
+                           N(CursorExpression),
+                           N(XmlaggFunction),
+                           N(ListaggFunction),
+                           N(DatetimeDifferenceInterval)}));
+    // expression_row = "(" expression "," expression { "," expression } ")"
+    G.Define(ExpressionRow, T(kLParen) + N(Expression) + T(kComma) + N(Expression) +
+                                Loop(T(kComma) + N(Expression)) + T(kRParen));
+    // function_call = ( (0) ( (0) ALL | (1) DISTINCT | (2) SET | (3) UNIQUE | (4) EXTRACT | (5) DATE )
+    //                 | (1) identifier ) "(" ( (0) "*" | (1) [ (0) ALL | (1) DISTINCT ] argument_list ) ")"
+    G.Define(FunctionCall,
+             Alt({AnyOf({kwALL, kwDISTINCT, kwSET, kwUNIQUE, kwEXTRACT, kwDATE}), N(Identifier)}) +
+                 T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
+                 T(kRParen));
+    // literal = (0) integer | (1) real | (2) NULL | (3) string_literal | (4) hexadecimal | (5) escape literal
+    //   | (6) DATE string_literal | (7) TIME string_literal | (8) TIMESTAMP string_literal
+    //   | (9) interval_literal | (10) SYSDATE | (11) UID | (12) USER | (13) ROWID | (14) LEVEL
+    G.Define(Literal, Alt({T(kInteger), T(kReal), T(kwNULL), N(StringLiteral), T(kHexInteger),
+                           T(kOdbcLiteral), T(kwDATE) + N(StringLiteral), T(kwTIME) + N(StringLiteral),
+                           T(kwTIMESTAMP) + N(StringLiteral), N(IntervalLiteral), T(kwSYSDATE), T(kwUID),
+                           T(kwUSER), T(kwROWID), T(kwLEVEL)}));
+    // analytic_function = function_call OVER "(" [ partition_by_clause ] [ order_by_clause [ windowing_clause
+    // ] ] ")"
+    G.Define(AnalyticFunction, N(FunctionCall) + T(kwOVER) + T(kLParen) + Opt(N(PartitionByClause)) +
+                                   Opt(N(OrderByClause) + Opt(N(WindowingClause))) + T(kRParen));
+    // windowing_clause = ( (0) ROWS | (1) RANGE ) ( (0) BETWEEN window_frame_bound AND window_frame_bound
+    //                                             | (1) window_frame_bound )
+    G.Define(WindowingClause, AnyOf({kwROWS, kwRANGE}) +
+                                  Alt({T(kwBETWEEN) + N(WindowFrameBound) + T(kwAND) + N(WindowFrameBound),
+                                       N(WindowFrameBound)}));
+}
+
+void ORACLEGrammar::DefineTypesAndNames()
+{
+    // data_type = (0) user_type_name | (1) builtin_data_type
+    G.Define(DataType, Alt({N(UserTypeName), N(BuiltinDataType)}));
+    const TvqGrammarExpr optPrecision = Opt(Precision());
+    const TvqGrammarExpr lengthUnit = T(kLParen) + T(kInteger) + Opt(AnyOf({kwBYTE, kwCHAR})) + T(kRParen);
+    const TvqGrammarExpr precisionScale =
+        Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen));
+    G.Define(
+        BuiltinDataType,
+        Alt({T(kwVARCHAR2) + lengthUnit,
+             T(kwNVARCHAR2) + Precision(),
+             T(kwNUMBER) + precisionScale,
+             T(kwLONG),
+             T(kwBINARY_FLOAT),
+             T(kwBINARY_DOUBLE),
+             T(kwSIMPLE_INTEGER),
+             T(kwSIMPLE_FLOAT),
+             T(kwSIMPLE_DOUBLE),
+             T(kwRAW) + Precision(),
+             T(kwLONG_RAW),
+             T(kwROWID),
+             T(kwUROWID) + optPrecision,
+             T(kwCHAR) + Opt(lengthUnit),
+             T(kwNCHAR) + optPrecision,
+             T(kwCLOB),
+             T(kwNCLOB),
+             T(kwBLOB),
+             T(kwBFILE),
+             Alt({T(kwINT), T(kwINTEGER), T(kwSMALLINT), T(kwREAL), T(kwDOUBLE) + T(kwPRECISION), T(kwDATE)}),
+             Alt({Opt(T(kwNATIONAL)) + T(kwCHARACTER) + Opt(T(kwVARYING)), T(kwVARCHAR),
+                  T(kwBIT) + Opt(T(kwVARYING)), T(kwFLOAT)}) +
+                 optPrecision,
+             AnyOf({kwDECIMAL, kwDEC, kwNUMERIC}) + precisionScale,
+             AnyOf({kwTIME, kwTIMESTAMP}) + optPrecision +
+                 Opt(T(kwWITH) + Opt(T(kwLOCAL)) + T(kwTIME) + T(kwZONE)),
+             T(kwINTERVAL) + N(IntervalQualifier)}));
+    // qualified_name = { identifier "." } identifier [ "@" qualified_name ]
+    const TvqGrammarExpr dotted =
+        Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) + N(Identifier) + Opt(T(kAt) + N(QualifiedName));
+    G.Define(QualifiedName, dotted);
+    G.Define(DatabaseObjectName, dotted);
+    G.Define(UserTypeName, N(QualifiedName));
+    // string_literal = (0) national string | (1) string
+    G.Define(StringLiteral, AnyOf({kNationalString, kString}));
+    // interval_literal = INTERVAL [ (0) "+" | (1) "-" ] string_literal interval_qualifier
+    G.Define(IntervalLiteral,
+             T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + N(StringLiteral) + N(IntervalQualifier));
+    // interval_qualifier = (0) interval_leading_field TO interval_trailing_field | (1) single_interval_field
+    G.Define(IntervalQualifier,
+             Alt({N(IntervalLeadingField) + T(kwTO) + N(IntervalTrailingField), N(SingleIntervalField)}));
+    G.Define(IntervalLeadingField, N(DatetimeField) + optPrecision);
+    // interval_trailing_field = (0) datetime_field | (1) SECOND [ "(" integer ")" ]
+    G.Define(IntervalTrailingField, Alt({N(DatetimeField), T(kwSECOND) + optPrecision}));
+    // single_interval_field = (0) datetime_field [ "(" integer ")" ]
+    //                       | (1) SECOND [ "(" integer [ "," integer ] ")" ]
+    G.Define(SingleIntervalField, Alt({N(DatetimeField) + optPrecision, T(kwSECOND) + precisionScale}));
+    // datetime_field = (0) YEAR | (1) MONTH | (2) DAY | (3) HOUR | (4) MINUTE
+    G.Define(DatetimeField, AnyOf({kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE}));
+}
+
+void ORACLEGrammar::DefineFrom()
+{
+    // from_join_list = from_primary { join_continuation }
+    G.Define(FromJoinList, N(FromPrimary) + Loop(N(JoinContinuation)));
+    // from_primary = (0) "(" from_join_list ")" | (1) from_source [ object_alias ] [ partition_by_clause ]
+    G.Define(
+        FromPrimary,
+        Alt({(T(kLParen) + N(FromJoinList) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT, kwWITH})),
+             N(FromSource) + Opt(N(ObjectAlias)) + Opt(N(PartitionByClause))}));
+    // join_continuation = (0) "," from_primary | (1) CROSS JOIN from_primary
+    //   | (2) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] | (2) nothing ) JOIN
+    //   from_primary
+    //     [ join_continuation { join_continuation } ] ON condition
+    G.Define(
+        JoinContinuation,
+        Alt({T(kComma) + N(FromPrimary), (T(kwCROSS) + T(kwJOIN) + N(FromPrimary)).If(Since(9)),
+             (Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER)), Nothing()}) + T(kwJOIN) +
+              N(FromPrimary) + Opt(N(JoinContinuation) + Loop(N(JoinContinuation))) + T(kwON) + N(Condition))
+                 .If(Since(9))}));
+    // from_source = (0) ONLY "(" database_object_name ")" [ partition_extension ] [ sample_clause ]
+    //   | (1) database_object_name [ partition_extension ] [ sample_clause ]
+    //   | (2) TABLE "(" database_object_name [ "(" argument_list ")" ] ")"
+    //   | (3) "(" subquery [ subquery_restriction ] ")"
+    const TvqGrammarExpr extensions = Opt(N(PartitionExtension)) + Opt(N(SampleClause));
+    G.Define(FromSource, Alt({T(kwONLY) + T(kLParen) + N(DatabaseObjectName) + T(kRParen) + extensions,
+                              N(DatabaseObjectName) + extensions,
+                              T(kwTABLE) + T(kLParen) + N(DatabaseObjectName) +
+                                  Opt(T(kLParen) + N(ArgumentList) + T(kRParen)) + T(kRParen),
+                              (T(kLParen) + N(Subquery) + Opt(N(SubqueryRestriction)) + T(kRParen))
+                                  .If(Ahead(2, {kwSELECT, kwWITH, kLParen}))}));
+    // object_alias = [ AS ] identifier
+    G.Define(ObjectAlias, Opt(T(kwAS)) + N(Identifier));
+    // partition_extension = ( (0) PARTITION | (1) SUBPARTITION ) "(" identifier ")"
+    G.Define(PartitionExtension,
+             AnyOf({kwPARTITION, kwSUBPARTITION}) + T(kLParen) + N(Identifier) + T(kRParen));
+    // sample_clause = SAMPLE [ BLOCK ] "(" number ")" ( (0) SEED "(" number ")" | (1) nothing ), with
+    // number = (0) real | (1) integer
+    const TvqGrammarExpr number = T(kLParen) + AnyOf({kReal, kInteger}) + T(kRParen);
+    G.Define(SampleClause,
+             T(kwSAMPLE) + Opt(T(kwBLOCK)) + number + Alt({(T(kwSEED) + number).If(Since(10)), Nothing()}));
+    // select_item = (0) "*" | (1) database_object_name ".*" | (2) expression [ [ AS ] identifier ]
+    G.Define(SelectItem,
+             Alt({T(kStar), (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar, kAt})),
+                  N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier))}));
+}
+
+void ORACLEGrammar::DefineSpecialForms()
+{
+    // keep_aggregate = function_call KEEP "(" DENSE_RANK [ (0) FIRST | (1) LAST ] order_by_clause ")"
+    //                  [ OVER "(" partition_by_clause ")" ]
+    G.Define(KeepAggregate, N(FunctionCall) + T(kwKEEP) + T(kLParen) + T(kwDENSE_RANK) +
+                                Opt(AnyOf({kwFIRST, kwLAST})) + N(OrderByClause) + T(kRParen) +
+                                Opt(T(kwOVER) + T(kLParen) + N(PartitionByClause) + T(kRParen)));
+    // case_expression = CASE ( (0) expression WHEN expression THEN expression { WHEN expression THEN
+    // expression }
+    //   | (1) WHEN condition THEN expression { WHEN condition THEN expression } ) [ ELSE expression ] END
+    G.Define(CaseExpression, T(kwCASE) +
+                                 Alt({N(Expression) + T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression) +
+                                          Loop(T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression)),
+                                      T(kwWHEN) + N(Condition) + T(kwTHEN) + N(Expression) +
+                                          Loop(T(kwWHEN) + N(Condition) + T(kwTHEN) + N(Expression))}) +
+                                 Opt(T(kwELSE) + N(Expression)) + T(kwEND));
+    // cast_expression = CAST "(" ( (0) expression | (1) MULTISET "(" subquery ")" ) AS data_type ")"
+    G.Define(CastExpression, T(kwCAST) + T(kLParen) +
+                                 Alt({N(Expression), T(kwMULTISET) + T(kLParen) + N(Subquery) + T(kRParen)}) +
+                                 T(kwAS) + N(DataType) + T(kRParen));
+    // substring_function = SUBSTRING "(" expression FROM expression [ FOR expression ] ")"
+    G.Define(SubstringFunction, T(kwSUBSTRING) + T(kLParen) + N(Expression) + T(kwFROM) + N(Expression) +
+                                    Opt(T(kwFOR) + N(Expression)) + T(kRParen));
+    // translate_function = TRANSLATE "(" expression ( (0) USING | (1) "," ) expression [ "," expression ] ")"
+    // Two operands need their separator: without one the text would be written with the operands run
+    // together.
+    G.Define(TranslateFunction, T(kwTRANSLATE) + T(kLParen) + N(Expression) + AnyOf({kwUSING, kComma}) +
+                                    N(Expression) + Opt(T(kComma) + N(Expression)) + T(kRParen));
+    // extract_function = EXTRACT "(" extract_field FROM expression ")"
+    G.Define(ExtractFunction,
+             T(kwEXTRACT) + T(kLParen) + N(ExtractField) + T(kwFROM) + N(Expression) + T(kRParen));
+    // extract_field = (0) YEAR | (1) MONTH | (2) DAY | (3) HOUR | (4) MINUTE | (5) SECOND | (6) TIMEZONE_HOUR
+    //               | (7) TIMEZONE_MINUTE
+    G.Define(ExtractField,
+             AnyOf({kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE, kwSECOND, kwTIMEZONE_HOUR, kwTIMEZONE_MINUTE}));
+    // cursor_expression = CURSOR "(" subquery ")"
+    G.Define(CursorExpression, T(kwCURSOR) + T(kLParen) + N(Subquery) + T(kRParen));
+    // xmlagg_function = XMLAGG "(" expression [ order_by_clause ] ")"
+    G.Define(XmlaggFunction, T(kwXMLAGG) + T(kLParen) + N(Expression) + Opt(N(OrderByClause)) + T(kRParen));
+    // listagg_function = LISTAGG "(" expression [ "," expression ] ")" WITHIN GROUP "(" order_by_clause ")"
+    G.Define(ListaggFunction, T(kwLISTAGG) + T(kLParen) + N(Expression) + Opt(T(kComma) + N(Expression)) +
+                                  T(kRParen) + T(kwWITHIN) + T(kwGROUP) + T(kLParen) + N(OrderByClause) +
+                                  T(kRParen));
+    // datetime_difference_interval = "(" expression "-" expression ")" interval_leading_field TO
+    //                                interval_trailing_field
+    G.Define(DatetimeDifferenceInterval, T(kLParen) + N(Expression) + T(kMinus) + N(Expression) + T(kRParen) +
+                                             N(IntervalLeadingField) + T(kwTO) + N(IntervalTrailingField));
+    // window_frame_bound = (0) CURRENT ROW | (1) ( (0) UNBOUNDED | (1) expression ) ( (0) PRECEDING
+    //                    | (1) FOLLOWING )
+    G.Define(WindowFrameBound, Alt({T(kwCURRENT) + T(kwROW), Alt({T(kwUNBOUNDED), N(Expression)}) +
+                                                                 AnyOf({kwPRECEDING, kwFOLLOWING})}));
+}
+
+const ORACLEGrammar &OracleGrammar()
+{
+    static const ORACLEGrammar grammar;
+    return grammar;
+}

@@ -1,0 +1,538 @@
+#include "dialects/oracle/ORACLENodes.h"
+
+#include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+
+AST_DEFINE_CLASS(ToraSQLForUpdateClause)
+AST_DEFINE_CLASS(ToraSQLHierarchicalQueryClause, AST_FIELD(StartCondition), AST_FIELD(ConnectCondition))
+AST_DEFINE_CLASS(ToraSQLHierarchicalQueryClause2)
+AST_DEFINE_CLASS(ToraSQLFromObjectOnly)
+AST_DEFINE_CLASS(ToraSQLPartitionClause, AST_FIELD(Name))
+AST_DEFINE_CLASS(ToraSQLSampleClause)
+AST_DEFINE_CLASS(ToraSQLSubQueryRestrictionClause, AST_FIELD(Constraint))
+AST_DEFINE_CLASS(ToraSQLModelCellReferenceOptions)
+AST_DEFINE_CLASS(ToraSQLModelReturnRowsClause)
+AST_DEFINE_CLASS(ToraSQLModelColumnClauses, AST_FIELD(PartitionList), AST_FIELD(PartitionAlias),
+                 AST_FIELD(DimensionList), AST_FIELD(MeasuresList))
+AST_DEFINE_CLASS(ToraSQLModelReference, AST_FIELD(Name), AST_FIELD(Query), AST_FIELD(ColumnClauses),
+                 AST_FIELD(CellReferenceOptions))
+AST_DEFINE_CLASS(ToraSQLModelMain, AST_FIELD(Name), AST_FIELD(ColumnClauses), AST_FIELD(CellReferenceOptions),
+                 AST_FIELD(RulesClause))
+AST_DEFINE_CLASS(ToraSQLModelClause, AST_FIELD(CellReferenceOptions), AST_FIELD(ReturnRowsClause),
+                 AST_FIELD(MainModel))
+AST_DEFINE_CLASS(ToraSQLModelColumnsList)
+AST_DEFINE_CLASS(ToraSQLModelColumn, AST_FIELD(Expression), AST_FIELD(Alias))
+AST_DEFINE_CLASS(ToraSQLModelRulesClause, AST_FIELD(IterationCount), AST_FIELD(UntilCondition))
+AST_DEFINE_CLASS(ToraSQLModelRuleItem, AST_FIELD(CellAssignment), AST_FIELD(OrderBy), AST_FIELD(Expression))
+AST_DEFINE_CLASS(ToraSQLModelCellAssignment, AST_FIELD(Measure))
+AST_DEFINE_CLASS(ToraSQLSelectStatementExtender, AST_FIELD(ForUpdateClause), AST_FIELD(RestrictionClause))
+AST_DEFINE_CLASS(ToraSQLSubQueryExtender, AST_FIELD(HierarchicalClause), AST_FIELD(ModelClause))
+AST_DEFINE_CLASS(ToraSQLFromSourceExtender, AST_FIELD(PartitionClause), AST_FIELD(SampleClause),
+                 AST_FIELD(OuterJoinPartition))
+AST_DEFINE_CLASS(ToraSQLFromQueryExtender, AST_FIELD(RestrictionClause))
+AST_DEFINE_CLASS(ToraWithClauseItemExtender, AST_FIELD(SearchClause), AST_FIELD(CycleClause))
+
+namespace {
+
+void Kw(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteKeyword(StaticText(Text));
+}
+
+void Sym(TSQLBuilder *Builder, const char *Text)
+{
+    Builder->WriteSymbol(StaticText(Text));
+}
+
+// Keywords separated by spaces of kind 3.
+void Kws(TSQLBuilder *Builder, std::initializer_list<const char *> Words)
+{
+    bool first = true;
+    for (const char *w : Words) {
+        if (!first)
+            Builder->Space(3);
+        Kw(Builder, w);
+        first = false;
+    }
+}
+
+// The items of List separated by "," and a space.
+void CommaList(TastNodeWithList &List, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    for (int i = 0; i < List.GetCount(); ++i) {
+        if (i > 0) {
+            Sym(Builder, ",");
+            Builder->Space(3);
+        }
+        List.GetItem(i)->BuildSQL(Builder, Format);
+    }
+}
+
+// The rule mode words of a MODEL rules clause or rule, each followed by a space.
+void RuleModeSQL(std::uint8_t Mode, TSQLBuilder *Builder)
+{
+    if (Mode == 0)
+        return;
+    Kw(Builder, Mode == 1 ? "Update" : "Upsert");
+    Builder->Space(3);
+    if (Mode == 3) {
+        Kw(Builder, "All");
+        Builder->Space(3);
+    }
+}
+
+// A part break: a new line where the format sets main parts on lines of their own.
+void PartBreak(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+}
+
+} // namespace
+
+void ToraSQLForUpdateClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLForUpdateClause *>(Source)) {
+        WaitMode = src->WaitMode;
+        WaitTime = src->WaitTime;
+    }
+}
+
+void ToraSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kws(Builder, {"For", "Update"});
+    if (GetCount() > 0) {
+        Builder->Space(3);
+        Kw(Builder, "Of");
+        for (int i = 0; i < GetCount(); ++i) {
+            Builder->Space(3);
+            GetItem(i)->BuildSQL(Builder, Format);
+            if (i + 1 < GetCount())
+                Sym(Builder, ",");
+        }
+    }
+    if (WaitMode == 1) {
+        Builder->Space(3);
+        Kw(Builder, "NoWait");
+    } else if (WaitMode == 2) {
+        Builder->Space(3);
+        Kw(Builder, "Wait");
+        Builder->Space(3);
+        Builder->WriteNumber(QString::number(WaitTime));
+    }
+}
+
+void ToraSQLHierarchicalQueryClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLHierarchicalQueryClause *>(Source))
+        NoCycle = src->NoCycle;
+}
+
+void ToraSQLHierarchicalQueryClause::BuildStartWithSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!StartCondition)
+        return;
+    Kws(Builder, {"Start", "With"});
+    Builder->Indent(Format->IndentInPart());
+    Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
+    StartCondition->BuildConditionSQL(Builder, Format, Format->WhereFormat(), 0, false);
+    Builder->Unindent();
+}
+
+void ToraSQLHierarchicalQueryClause::BuildConnectBySQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kws(Builder, {"Connect", "By"});
+    if (NoCycle) {
+        Builder->Space(3);
+        Kw(Builder, "NoCycle");
+    }
+    if (!ConnectCondition)
+        return;
+    Builder->Indent(Format->IndentInPart());
+    Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
+    ConnectCondition->BuildConditionSQL(Builder, Format, Format->WhereFormat(), 0, false);
+    Builder->Unindent();
+}
+
+void ToraSQLHierarchicalQueryClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildStartWithSQL(Builder, Format);
+    if (StartCondition)
+        PartBreak(Builder, Format);
+    BuildConnectBySQL(Builder, Format);
+}
+
+void ToraSQLHierarchicalQueryClause2::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildConnectBySQL(Builder, Format);
+    if (ConnectCondition && StartCondition)
+        PartBreak(Builder, Format);
+    BuildStartWithSQL(Builder, Format);
+}
+
+void ToraSQLFromObjectOnly::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Only");
+    Sym(Builder, "(");
+    inherited::BuildSourceSQL(Builder, Format);
+    Sym(Builder, ")");
+}
+
+void ToraSQLPartitionClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLPartitionClause *>(Source))
+        Kind = src->Kind;
+}
+
+void ToraSQLPartitionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, Kind == 0 ? "Partition" : "SubPartition");
+    Sym(Builder, "(");
+    BuildChildSQL(Name, Builder, Format, false);
+    Sym(Builder, ")");
+}
+
+void ToraSQLSampleClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLSampleClause *>(Source)) {
+        Block = src->Block;
+        Percentage = src->Percentage;
+        Seed = src->Seed;
+    }
+}
+
+void ToraSQLSampleClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Kw(Builder, "Sample");
+    if (Block) {
+        Builder->Space(3);
+        Kw(Builder, "Block");
+    }
+    Builder->Space(3);
+    Sym(Builder, "(");
+    Builder->WriteNumber(Percentage);
+    Sym(Builder, ")");
+    if (!Seed.isEmpty()) {
+        Builder->Space(3);
+        Kw(Builder, "Seed");
+        Builder->Space(3);
+        Sym(Builder, "(");
+        Builder->WriteNumber(Seed);
+        Sym(Builder, ")");
+    }
+}
+
+void ToraSQLSubQueryRestrictionClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLSubQueryRestrictionClause *>(Source))
+        Kind = src->Kind;
+}
+
+void ToraSQLSubQueryRestrictionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "With");
+    Builder->Space(3);
+    if (Kind == 0) {
+        Kws(Builder, {"Read", "Only"});
+        return;
+    }
+    Kws(Builder, {"Check", "Option"});
+    if (Constraint) {
+        Builder->Space(3);
+        Kw(Builder, "Constraint");
+        Builder->Space(3);
+        Constraint->BuildSQL(Builder, Format);
+    }
+}
+
+void ToraSQLModelCellReferenceOptions::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLModelCellReferenceOptions *>(Source)) {
+        Navigation = src->Navigation;
+        Uniqueness = src->Uniqueness;
+    }
+}
+
+void ToraSQLModelCellReferenceOptions::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    if (Navigation != 0)
+        Kws(Builder, {Navigation == 1 ? "Ignore" : "Keep", "Nav"});
+    if (Uniqueness == 0)
+        return;
+    if (Navigation != 0)
+        Builder->Space(3);
+    if (Uniqueness == 1)
+        Kws(Builder, {"Unique", "Dimension"});
+    else
+        Kws(Builder, {"Unique", "Single", "Reference"});
+}
+
+// Whether the options write anything.
+static bool HasOptions(const ToraSQLModelCellReferenceOptions *Options)
+{
+    return Options && (Options->Navigation != 0 || Options->Uniqueness != 0);
+}
+
+void ToraSQLModelReturnRowsClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLModelReturnRowsClause *>(Source))
+        Rows = src->Rows;
+}
+
+void ToraSQLModelReturnRowsClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Q_UNUSED(Format);
+    Kws(Builder, {"Return", Rows == 0 ? "All" : "Updated", "Rows"});
+}
+
+void ToraSQLModelColumnClauses::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(PartitionList, Builder, Format, true);
+    BuildChildSQL(PartitionAlias, Builder, Format, true);
+    Kws(Builder, {"Dimension", "By"});
+    Builder->Space(3);
+    Sym(Builder, "(");
+    BuildChildSQL(DimensionList, Builder, Format, false);
+    Sym(Builder, ")");
+    Builder->Space(3);
+    Kw(Builder, "Measures");
+    Builder->Space(3);
+    Sym(Builder, "(");
+    BuildChildSQL(MeasuresList, Builder, Format, false);
+    Sym(Builder, ")");
+}
+
+void ToraSQLModelReference::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Reference");
+    Builder->Space(3);
+    BuildChildSQL(Name, Builder, Format, true);
+    Kw(Builder, "On");
+    Builder->Space(3);
+    Sym(Builder, "(");
+    BuildChildSQL(Query, Builder, Builder->FromSubQueryFormat(), false);
+    Sym(Builder, ")");
+    Builder->Space(3);
+    BuildChildSQL(ColumnClauses, Builder, Format, false);
+    if (HasOptions(CellReferenceOptions.get())) {
+        Builder->Space(3);
+        CellReferenceOptions->BuildSQL(Builder, Format);
+    }
+}
+
+void ToraSQLModelMain::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Name) {
+        Builder->WriteKeyword(StaticText("MAIN"));
+        Builder->Space(3);
+        Name->BuildSQL(Builder, Format);
+        Builder->Space(3);
+    }
+    BuildChildSQL(ColumnClauses, Builder, Format, true);
+    if (HasOptions(CellReferenceOptions.get()))
+        BuildChildSQL(CellReferenceOptions, Builder, Format, true);
+    BuildChildSQL(RulesClause, Builder, Format, false);
+}
+
+void ToraSQLModelClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Model");
+    Builder->Space(3);
+    if (HasOptions(CellReferenceOptions.get()))
+        BuildChildSQL(CellReferenceOptions, Builder, Format, true);
+    BuildChildSQL(ReturnRowsClause, Builder, Format, true);
+    for (int i = 0; i < GetCount(); ++i)
+        BuildChildSQL(GetItem(i), Builder, Format, true);
+    BuildChildSQL(MainModel, Builder, Format, false);
+}
+
+void ToraSQLModelColumnsList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    CommaList(*this, Builder, Format);
+}
+
+void ToraSQLModelColumn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Expression, Builder, Format, false);
+    if (Alias) {
+        Builder->Space(3);
+        Alias->BuildSQL(Builder, Format);
+    }
+}
+
+void ToraSQLModelRulesClause::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLModelRulesClause *>(Source)) {
+        RuleMode = src->RuleMode;
+        EvaluationOrder = src->EvaluationOrder;
+    }
+}
+
+void ToraSQLModelRulesClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Rules");
+    Builder->Space(3);
+    RuleModeSQL(RuleMode, Builder);
+    if (EvaluationOrder != 0) {
+        Kws(Builder, {EvaluationOrder == 1 ? "Automatic" : "Sequential", "Order"});
+        Builder->Space(3);
+    }
+    if (IterationCount) {
+        Kw(Builder, "Iterate");
+        Sym(Builder, "(");
+        IterationCount->BuildSQL(Builder, Format);
+        Sym(Builder, ")");
+        Builder->Space(3);
+        if (UntilCondition) {
+            Kw(Builder, "Until");
+            Sym(Builder, "(");
+            UntilCondition->BuildConditionSQL(Builder, Format, Format->HavingFormat(), 0, true);
+            Sym(Builder, ")");
+            Builder->Space(3);
+        }
+    }
+    Sym(Builder, "(");
+    CommaList(*this, Builder, Format);
+    Sym(Builder, ")");
+}
+
+void ToraSQLModelRuleItem::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const ToraSQLModelRuleItem *>(Source))
+        RuleMode = src->RuleMode;
+}
+
+void ToraSQLModelRuleItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    RuleModeSQL(RuleMode, Builder);
+    BuildChildSQL(CellAssignment, Builder, Format, false);
+    if (OrderBy) {
+        // The clause node writes its items only; its keywords come from here.
+        Builder->Space(3);
+        OrderBy->BuildOrderByKeywordSQL(Builder);
+        Builder->Space(3);
+        OrderBy->BuildSQL(Builder, Format);
+    }
+    Builder->Space(3);
+    Sym(Builder, "=");
+    Builder->Space(2);
+    BuildChildSQL(Expression, Builder, Format, false);
+}
+
+void ToraSQLModelCellAssignment::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildChildSQL(Measure, Builder, Format, false);
+    Sym(Builder, "[");
+    CommaList(*this, Builder, Format);
+    Sym(Builder, "]");
+}
+
+void ToraSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                  TSQLBuilderSelectFormat *Format)
+{
+    inherited::BuildNodeSQL(Node, Builder, Format);
+    if (ForUpdateClause) {
+        PartBreak(Builder, Format);
+        ForUpdateClause->BuildSQL(Builder, Format);
+    }
+    if (RestrictionClause) {
+        PartBreak(Builder, Format);
+        RestrictionClause->BuildSQL(Builder, Format);
+    }
+}
+
+void ToraSQLSubQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                           TSQLBuilderSelectFormat *Format)
+{
+    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    if (!block) {
+        inherited::BuildNodeSQL(Node, Builder, Format);
+        return;
+    }
+    block->BuildSelectSQL(Builder, Format);
+    block->BuildFromSQL(Builder, Format);
+    block->BuildWhereSQL(Builder, Format);
+    if (HierarchicalClause) {
+        PartBreak(Builder, Format);
+        HierarchicalClause->BuildSQL(Builder, Format);
+    }
+    block->BuildGroupBySQL(Builder, Format);
+    block->BuildHavingSQL(Builder, Format);
+    if (ModelClause) {
+        PartBreak(Builder, Format);
+        ModelClause->BuildSQL(Builder, Format);
+    }
+    block->BuildOrderBySQL(Builder, Format);
+}
+
+void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                             TSQLBuilderSelectFormat *Format)
+{
+    auto *source = dynamic_cast<TSQLFromSource *>(Node);
+    if (!source) {
+        inherited::BuildNodeSQL(Node, Builder, Format);
+        return;
+    }
+    source->BuildSourceSQL(Builder, Format);
+    if (PartitionClause) {
+        Builder->Space(3);
+        PartitionClause->BuildSQL(Builder, Format);
+    }
+    if (SampleClause) {
+        Builder->Space(3);
+        SampleClause->BuildSQL(Builder, Format);
+    }
+    source->BuildAliasSQL(Builder, Format);
+    if (OuterJoinPartition) {
+        Builder->Space(3);
+        OuterJoinPartition->BuildSQL(Builder, Format);
+    }
+}
+
+void ToraSQLFromQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                            TSQLBuilderSelectFormat *Format)
+{
+    auto *query = dynamic_cast<TSQLFromQuery *>(Node);
+    if (!query) {
+        inherited::BuildNodeSQL(Node, Builder, Format);
+        return;
+    }
+    Sym(Builder, "(");
+    TastNode::BuildChildSQL(query->Statement, Builder, Builder->FromSubQueryFormat(), false);
+    if (RestrictionClause) {
+        Builder->Space(3);
+        RestrictionClause->BuildSQL(Builder, Format);
+    }
+    Sym(Builder, ")");
+    query->BuildAliasSQL(Builder, Format);
+}
+
+void ToraWithClauseItemExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                              TSQLBuilderSelectFormat *Format)
+{
+    inherited::BuildNodeSQL(Node, Builder, Format);
+    if (SearchClause) {
+        PartBreak(Builder, Format);
+        SearchClause->BuildSQL(Builder, Format);
+    }
+    if (CycleClause) {
+        PartBreak(Builder, Format);
+        CycleClause->BuildSQL(Builder, Format);
+    }
+}

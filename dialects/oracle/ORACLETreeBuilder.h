@@ -1,0 +1,178 @@
+// ORACLETreeBuilder: the tree-building half of ORACLEParser. One operation per production of ORACLEGrammar
+// reads the replayed decisions and tokens in the order the recogniser recorded them and builds the syntax
+// tree in the parser's context: the shared nodes, and the Oracle clauses held by the Oracle extenders.
+// Without those extenders (a context of another dialect) an Oracle clause has nowhere to go: it is refused
+// with an EvqSQLError at its first token rather than dropped.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqToken;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenString;
+class TastTokenKeyword;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLType;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLExpressionConstant;
+class TSQLOperator;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQueryExpression;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TSQLWithClause;
+class TSQLWithClauseItem;
+class TSQLFromClause;
+class TastAliasExpressionsList;
+class ToraSQLForUpdateClause;
+class ToraSQLSubQueryRestrictionClause;
+class ToraSQLHierarchicalQueryClause;
+class ToraSQLModelClause;
+class ToraSQLModelCellReferenceOptions;
+class ToraSQLModelReturnRowsClause;
+class ToraSQLModelReference;
+class ToraSQLModelMain;
+class ToraSQLModelColumnClauses;
+class ToraSQLModelColumnsList;
+class ToraSQLModelRulesClause;
+class ToraSQLPartitionClause;
+class ToraSQLSampleClause;
+struct ORACLEGrammar;
+struct TvqRule;
+
+class ORACLETreeBuilder
+{
+public:
+    explicit ORACLETreeBuilder(TvqReplay &Replay);
+
+    // The eight entries.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> Subquery();
+    std::unique_ptr<TSQLDatabaseObject> DatabaseObjectName();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TSQLExpressionItem> Condition();
+    std::unique_ptr<TSQLFromSource> FromPrimary();
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+
+private:
+    // Queries (ORACLEBuildQueries.cpp).
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLSubQuerySelectExpression> QueryBlock();
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLSelectItems> SelectList();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    std::unique_ptr<TSQLGroupByList> GroupByClause();
+    std::unique_ptr<TSQLWithClause> WithClause();
+    std::unique_ptr<TSQLWithClauseItem> WithClauseItem();
+    std::unique_ptr<TastAliasExpressionsList> ColumnAliasList();
+    std::unique_ptr<TastNodeWithList> SearchClause();
+    void SearchItem(TastNodeWithList &List);
+    std::unique_ptr<TastNodeWithList> CycleClause();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<ToraSQLForUpdateClause> ForUpdateClause();
+    std::unique_ptr<ToraSQLSubQueryRestrictionClause> SubqueryRestriction();
+    std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    std::unique_ptr<ToraSQLHierarchicalQueryClause> HierarchicalQueryClause();
+    void FromJoinList(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinContinuation();
+    std::unique_ptr<TSQLFromSource> FromSource();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    std::unique_ptr<ToraSQLPartitionClause> PartitionExtension();
+    std::unique_ptr<ToraSQLSampleClause> SampleClause();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    // The parts and DB link of a dotted name into Name.
+    void DottedName(TSQLQualifiedName &Name);
+
+    // MODEL (ORACLEBuildModel.cpp).
+    std::unique_ptr<ToraSQLModelClause> ModelClause();
+    std::unique_ptr<ToraSQLModelCellReferenceOptions> CellReferenceOptions();
+    std::unique_ptr<ToraSQLModelReturnRowsClause> ReturnRowsClause();
+    std::unique_ptr<ToraSQLModelReference> ReferenceModel();
+    std::unique_ptr<ToraSQLModelMain> MainModel();
+    std::unique_ptr<ToraSQLModelColumnClauses> ModelColumnClauses();
+    void PartitionByClause(TastNodeWithList &List);
+    std::unique_ptr<ToraSQLModelColumnsList> ModelColumnList();
+    std::unique_ptr<TastNode> ModelColumn();
+    std::unique_ptr<ToraSQLModelRulesClause> ModelRulesClause();
+    // The rule mode of a rules clause or rule: 0 none, 1 UPDATE, 2 UPSERT, 3 UPSERT ALL.
+    int RuleMode();
+    std::unique_ptr<TastNode> ModelRule();
+    std::unique_ptr<TastNode> CellAssignment();
+
+    // Conditions and operator levels (ORACLEBuildExpressions.cpp).
+    std::unique_ptr<TSQLExpressionItem> ConditionTerm();
+    std::unique_ptr<TSQLExpressionItem> ConditionFactor();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
+    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    std::unique_ptr<TSQLExpressionItem> QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Subject,
+                                                             std::unique_ptr<TSQLOperator> Operator);
+    std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    std::unique_ptr<TastNode> TypeListItem();
+    // Null for an empty list.
+    std::unique_ptr<TSQLExpressionsList> ArgumentList();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+
+    // Primaries, literals, types and special forms (ORACLEBuildPrimaries.cpp).
+    std::unique_ptr<TSQLExpressionItem> MemberExpression();
+    std::unique_ptr<TSQLExpressionItem> Primary();
+    std::unique_ptr<TSQLExpressionItem> ExpressionRow();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    std::unique_ptr<TSQLExpressionItem> Literal();
+    std::unique_ptr<TSQLExpressionItem> AnalyticFunction();
+    void WindowingClause(TastNodeWithList &List);
+    std::unique_ptr<TastNodeWithList> WindowFrameBound();
+    std::unique_ptr<TSQLType> DataType();
+    std::unique_ptr<TSQLType> BuiltinDataType();
+    std::unique_ptr<TastTokenString> StringLiteral();
+    void IntervalLiteral(TSQLExpressionConstant &Constant);
+    void IntervalQualifier(TastNodeWithList &List);
+    void IntervalLeadingField(TastNodeWithList &List);
+    void IntervalTrailingField(TastNodeWithList &List);
+    void SingleIntervalField(TastNodeWithList &List);
+    void DatetimeField(TastNodeWithList &List);
+    std::unique_ptr<TSQLExpressionItem> KeepAggregate();
+    std::unique_ptr<TSQLExpressionItem> CaseExpression();
+    std::unique_ptr<TSQLExpressionItem> CastExpression();
+    std::unique_ptr<TSQLExpressionItem> SubstringFunction();
+    std::unique_ptr<TSQLExpressionItem> TranslateFunction();
+    std::unique_ptr<TSQLExpressionItem> ExtractFunction();
+    std::unique_ptr<TSQLExpressionItem> CursorExpression();
+    std::unique_ptr<TSQLExpressionItem> XmlaggFunction();
+    std::unique_ptr<TSQLExpressionItem> ListaggFunction();
+    std::unique_ptr<TSQLExpressionItem> DatetimeDifferenceInterval();
+    // Appends "Order [Siblings] By" and the clause to List.
+    void AddOrderBy(TastNodeWithList &List, std::unique_ptr<TSQLOrderByClause> Clause);
+    bool IsAggregate(const TSQLQualifiedName &Name) const;
+
+    // The extender of Node of class Extender; when Node has none (the context's provider is not Oracle's),
+    // an EvqSQLError at the clause's first word, since the clause could not be written back.
+    template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Clause);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const ORACLEGrammar &G;
+};
