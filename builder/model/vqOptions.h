@@ -4,6 +4,7 @@
 #pragma once
 
 #include "builder/model/vqOptionTypes.h"
+#include "sqlcore/ast/astMetadataOrder.h"
 #include "sqlcore/common/vqUpdatablePersistent.h"
 
 class TvqTreeOptions : public TvqUpdatablePersistent
@@ -47,7 +48,6 @@ enum TvqQBObjectsGroupingType {
     ogtDatabaseTypeSchema,
     ogtTypeDatabaseSchema
 };
-enum TvqQBObjectsSortingType { ostName, ostTypeName, ostSchemaTypeName, ostNone };
 
 class TvqMetadataTreeOptions : public TvqUpdatablePersistent
 {

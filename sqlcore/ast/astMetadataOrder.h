@@ -3,7 +3,8 @@
 
 class TvqMetadataObject;
 
-enum TvqQBObjectsSortingType { ostNone, ostName, ostTypeName, ostSchemaTypeName };
+// In the order of the metadata tree's SortingType option, whose values are stored.
+enum TvqQBObjectsSortingType { ostName, ostTypeName, ostSchemaTypeName, ostNone };
 
 // Table 0, view 1, procedure 2, synonym 3, any other kind 2147483647.
 int MetadataObjectKindRank(const TvqMetadataObject *Object);
