@@ -1,8 +1,10 @@
 // The SQL-92 provider on a real connection: the server probe, the INFORMATION_SCHEMA loaders and fields
 // query on a test schema, and a corpus of statements whose rows are the same before and after being
-// parsed and written back. Built once per server (LUMORA_GENERIC_SERVER names it).
+// parsed and written back; the same probe, catalog and rows for the SQL-89 provider, which loads its
+// catalog through the metadata provider. Built once per server (LUMORA_GENERIC_SERVER names it).
 #include "CorpusFile.h"
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
+#include "dialects/generic/vqSQL89SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
@@ -88,6 +90,22 @@ public:
     }
 
 protected:
+    // Runs the statements of a rows corpus ({t} and {u} the test tables, "skip:" the servers that lack a
+    // construct) before and after their round trip through the context; the number run.
+    int SameRowsOfCorpus(const QString &File)
+    {
+        int run = 0;
+        for (const CorpusEntry &e : ReadCorpus(File)) {
+            if (e.Value(QStringLiteral("skip")).split(u' ').contains(ServerLabel()))
+                continue;
+            QString sql = e.Value(QStringLiteral("select"));
+            sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
+            if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+                ++run;
+        }
+        return run;
+    }
+
     // The schema the server lists the test tables under in INFORMATION_SCHEMA.
     QString CurrentSchema()
     {
@@ -127,16 +145,7 @@ TEST_F(Sql92Server, TheProbeCannotTell)
 
 TEST_F(Sql92Server, RowsAreTheSameAfterTheRoundTrip)
 {
-    int run = 0;
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("sql92_rows.txt"))) {
-        if (e.Value(QStringLiteral("skip")).split(u' ').contains(ServerLabel()))
-            continue;
-        QString sql = e.Value(QStringLiteral("select"));
-        sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
-        if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
-            ++run;
-    }
-    EXPECT_GT(run, 20);
+    EXPECT_GT(SameRowsOfCorpus(QStringLiteral("sql92_rows.txt")), 20);
 }
 
 TEST_F(Sql92Server, FieldsComeFromTheInformationSchema)
@@ -255,4 +264,46 @@ TEST_F(Sql92Server, DefaultDatabaseFromTheInformationSchema)
             ? QStringLiteral("def")
             : lumora::test::resultRows(*Connection, QStringLiteral("SELECT current_database()")).value(0);
     EXPECT_EQ(name->GetItem(0)->Text().toStdString(), expected.toStdString());
+}
+
+namespace {
+
+// The same tables read and written through the SQL-89 provider.
+class Sql89Server : public Sql92Server
+{
+protected:
+    void SetUp() override
+    {
+        Sql92Server::SetUp();
+        Context.SetSyntaxProvider(&Sql89);
+    }
+    TvqSQL89SyntaxProvider Sql89;
+};
+
+} // namespace
+
+TEST_F(Sql89Server, TheProbeCannotTell)
+{
+    EXPECT_EQ(Sql89.IsSupportConnectedServer(&Metadata, Connection.get()), 3);
+}
+
+TEST_F(Sql89Server, RowsAreTheSameAfterTheRoundTrip)
+{
+    EXPECT_GT(SameRowsOfCorpus(QStringLiteral("sql89_rows.txt")), 15);
+}
+
+TEST_F(Sql89Server, CatalogComesFromTheMetadataProvider)
+{
+    Sql89.LoadMetadataObjects(&Context, Connection.get(), Container.get(), nullptr, nullptr);
+    TvqMetadataObject *found = nullptr;
+    for (int i = 0; i < Container->Count(); ++i)
+        if (Container->GetItem(i)->Name() &&
+            Container->GetItem(i)->Name()->Text().compare(T, Qt::CaseInsensitive) == 0)
+            found = Container->GetItem(i);
+    ASSERT_TRUE(found) << T.toStdString();
+    Sql89.LoadTableFields(&Context, Connection.get(), dynamic_cast<TvqMetadataTable *>(found));
+    QStringList names;
+    for (int i = 0; i < found->Fields()->Count(); ++i)
+        names << found->Fields()->GetField(i)->Name()->GetNameStrNotQuoted().toLower();
+    EXPECT_EQ(names.join(u',').toStdString(), "id,name,qty,price,d");
 }
