@@ -2,6 +2,7 @@
 
 #include "dialects/db2/DB2Nodes.h"
 #include "dialects/db2/DB2Parser.h"
+#include "dialects/db2/DB2RowLimits.h"
 #include "dialects/db2/DB2Scanner.h"
 #include "dialects/generic/GenericProviderSupport.h"
 #include "sqlcore/ast/astContextBase.h"
@@ -250,16 +251,14 @@ void TvqDB2SyntaxProvider::LoadFieldsByQuery(TvqBaseSQLContext *Context, dac::Co
 bool TvqDB2SyntaxProvider::GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset,
                                           QString &Count) const
 {
-    Offset.clear();
-    Count.clear();
-    if (!Statement || Statement->GetCount() != 1)
-        return false;
-    const auto *block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
-    if (!block || !block->FetchFirst || !block->FetchFirst->Count)
-        return false;
-    TastContextBase *context = Statement->Context();
-    Count = context ? block->FetchFirst->Count->GetSQL(context->DefaultSQLBuilder()) : QString();
-    return !Count.isEmpty();
+    return DB2GetQueryLimits(Statement, Offset, Count);
+}
+
+std::unique_ptr<TSQLSubSelectStatement>
+TvqDB2SyntaxProvider::TransformQueryLimits(const TSQLSubSelectStatement *Statement, const QString &Offset,
+                                           const QString &Count) const
+{
+    return DB2TransformQueryLimits(Statement, Offset, Count);
 }
 
 void RegisterDB2SyntaxProvider()

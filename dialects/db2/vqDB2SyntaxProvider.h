@@ -1,7 +1,8 @@
 // TvqDB2SyntaxProvider: the IBM DB2 dialect. It reads and writes DB2 SQL (DB2Scanner, DB2Parser), names
 // qualified with "." under SQL naming and "/" under system naming, loads the catalog from SYSIBM (or
 // QSYS2 through the iSeries routine where SYSIBM.SYSTABLES is missing) with the metadata provider as
-// fall-back, reads one object's columns with bound names, and reads a SELECT block's FETCH FIRST count.
+// fall-back, reads one object's columns with bound names, and reads and rewrites the row window (FETCH FIRST,
+// ROW_NUMBER()).
 #pragma once
 
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -76,6 +77,11 @@ public:
     // empty. False when there is no such count.
     using TvqBaseSyntaxProvider::GetQueryLimits;
     bool GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset, QString &Count) const;
+    // A copy limited to the rows after Offset, Count of them (see DB2TransformQueryLimits); integers only.
+    using TvqBaseSyntaxProvider::TransformQueryLimits;
+    std::unique_ptr<TSQLSubSelectStatement> TransformQueryLimits(const TSQLSubSelectStatement *Statement,
+                                                                 const QString &Offset,
+                                                                 const QString &Count) const;
 
 protected:
     std::unique_ptr<TvqBaseScanner> NewScanner() const override;

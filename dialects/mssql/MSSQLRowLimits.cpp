@@ -1,6 +1,7 @@
 #include "dialects/mssql/MSSQLRowLimits.h"
 
 #include "dialects/generic/GenericProviderSupport.h"
+#include "dialects/generic/GenericRowNumbering.h"
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "sqlcore/common/vqObject.h"
@@ -37,59 +38,6 @@ bool ReadWindow(TastNode *OffsetPart, TSQLFetchFirstClause *Fetch, TSQLBuilder *
     if (Fetch)
         Count = TextOf(Fetch->Count.get(), Builder);
     return true;
-}
-
-TvqBaseSQLContext *SQLContext(TastNode *Node)
-{
-    auto *context = dynamic_cast<TvqBaseSQLContext *>(Node->Context());
-    if (!context)
-        throw Exception(QStringLiteral("The statement has no SQL context"));
-    return context;
-}
-
-void Rebind(TSQLSubSelectStatement *Statement)
-{
-    Statement->UnbindAll(true);
-    RegisterNameBinding();
-    Statement->Fixup(nullptr);
-    if (TSQLSubQuerySelectExpression *block = Statement->GetFirstSelectExpression())
-        TvqBaseSyntaxProvider::ExpandSelectList(block);
-}
-
-// Numbers the rows in the statement's order, wraps it and keeps the rows after Offset (and up to
-// Offset + Count); the numbering column is dropped from the outer list again.
-std::unique_ptr<TSQLSubSelectStatement> NumberRows(std::unique_ptr<TSQLSubSelectStatement> Statement,
-                                                   std::int64_t Offset, const QString &Count)
-{
-    TvqBaseSQLContext *context = SQLContext(Statement.get());
-    Rebind(Statement.get());
-    TSQLSubQuerySelectExpression *block = Statement->GetFirstSelectExpression();
-    TastNode *orderBy = Statement->OrderBy.get();
-    if (!orderBy && block)
-        orderBy = block->OrderBy.get();
-    // The clause writes its items only; the keywords are the statement's.
-    const QString order =
-        QStringLiteral("order by ") +
-        (orderBy ? orderBy->GetSQL(context->DefaultSQLBuilder()) : QStringLiteral("@@version"));
-    std::unique_ptr<TastNode> item =
-        context->ParseSelectItem(QStringLiteral("ROW_NUMBER() OVER (%1) as RNColumn").arg(order));
-    if (!block || !block->SelectItems || !item)
-        throw Exception(QStringLiteral("The statement's rows cannot be numbered"));
-    block->SelectItems->Add(std::move(item));
-    std::unique_ptr<TSQLSubSelectStatement> outer =
-        TvqBaseSyntaxProvider::WrapInSubQuery(std::move(Statement));
-    QString condition = QStringLiteral("(RNColumn > %1)").arg(Offset);
-    if (!Count.isEmpty())
-        condition += QStringLiteral(" and (RNColumn <= %1 + %2)").arg(Offset).arg(Count);
-    std::unique_ptr<TSQLExpressionItem> where = context->ParseSearchCondition(condition);
-    TSQLSubQuerySelectExpression *outerBlock = outer->GetFirstSelectExpression();
-    if (!where || !outerBlock)
-        throw Exception(QStringLiteral("The statement's rows cannot be numbered"));
-    outerBlock->Where.reset(std::move(where));
-    Rebind(outer.get());
-    if (outerBlock->SelectItems && outerBlock->SelectItems->GetCount() > 1)
-        outerBlock->SelectItems->Delete(outerBlock->SelectItems->GetCount() - 1);
-    return outer;
 }
 
 } // namespace
@@ -136,7 +84,7 @@ std::unique_ptr<TSQLSubSelectStatement> MSSQLTransformQueryLimits(const TvqMSSQL
 
     std::unique_ptr<TSQLSubSelectStatement> copy = astClone(*Statement, Statement->Context());
     copy->UnbindAll(true);
-    TvqBaseSQLContext *context = SQLContext(copy.get());
+    TvqBaseSQLContext *context = RequireSQLContext(copy.get());
     if (copy->GetCount() != 1 || !dynamic_cast<TSQLSubQuerySelectExpression *>(copy->GetItem(0))) {
         RegisterNameBinding();
         copy->Fixup(nullptr);
@@ -157,7 +105,7 @@ std::unique_ptr<TSQLSubSelectStatement> MSSQLTransformQueryLimits(const TvqMSSQL
     }
 
     if (hasOffset && numberRows) {
-        copy = NumberRows(std::move(copy), offset, Count);
+        copy = NumberRowsWindow(std::move(copy), offset, Count, QStringLiteral("order by @@version"));
     } else if (hasOffset) {
         auto offsetPart = std::make_unique<TSQLResultOffsetClause>(context);
         offsetPart->Expression.reset(context->ParseExpression(QString::number(offset)));

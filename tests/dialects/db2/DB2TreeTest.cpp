@@ -4,6 +4,7 @@
 #include "dialects/db2/vqDB2SyntaxProvider.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -144,5 +145,70 @@ TEST(DB2Provider, QueryLimitsReadTheFetchFirstCount)
             << c.Sql;
         EXPECT_EQ(count, QString::fromLatin1(c.Count)) << c.Sql;
         EXPECT_TRUE(offset.isEmpty());
+    }
+}
+
+TEST(DB2Provider, TransformQueryLimitsWritesTheWindow)
+{
+    Fixture f;
+    struct Case
+    {
+        const char *Sql, *Offset, *Count, *Out;
+    } cases[] = {
+        // The statement's order goes before the FETCH FIRST, so that the first rows in that order are kept.
+        {"SELECT a, b FROM t ORDER BY a", "", "10", "Select a, b From t Order By a Fetch First 10 Rows Only"},
+        {"SELECT a FROM t FETCH FIRST 3 ROWS ONLY", "", "10", "Select a From t Fetch First 10 Rows Only"},
+        {"SELECT a FROM t FETCH FIRST 3 ROWS ONLY", "", "", "Select a From t"},
+        {"SELECT a FROM t ORDER BY a FETCH FIRST 3 ROWS ONLY", "", "", "Select a From t Order By a"},
+        {"SELECT a, b FROM t ORDER BY a", "5", "10",
+         "Select q.a a, q.b b From (Select a a, b b, ROW_NUMBER() Over (Order By a) As RNColumn From t) q "
+         "Where "
+         "(q.RNColumn > 5) And (q.RNColumn <= 5 + 10) Order By q.a"},
+        {"SELECT a, b FROM t", "5", "",
+         "Select q.a a, q.b b From (Select a a, b b, ROW_NUMBER() Over () As RNColumn From t) q Where "
+         "(q.RNColumn "
+         "> 5)"},
+        {"SELECT a FROM t UNION SELECT b FROM u", "", "10",
+         "Select * From (Select a a From t UNION Select b From u) q Fetch First 10 Rows Only"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TastNode> node =
+            ParseFrom(f.Context, QStringLiteral("select"), QString::fromLatin1(c.Sql));
+        auto *statement = dynamic_cast<TSQLSubSelectStatement *>(node.get());
+        ASSERT_TRUE(statement) << c.Sql;
+        const QString before = Regenerate(f.Context, statement);
+        std::unique_ptr<TSQLSubSelectStatement> limited = f.Provider.TransformQueryLimits(
+            statement, QString::fromLatin1(c.Offset), QString::fromLatin1(c.Count));
+        ASSERT_TRUE(limited) << c.Sql;
+        EXPECT_EQ(Regenerate(f.Context, limited.get()).toStdString(), c.Out) << c.Sql;
+        // The given statement is not changed.
+        EXPECT_EQ(Regenerate(f.Context, statement), before) << c.Sql;
+    }
+}
+
+TEST(DB2Provider, TransformQueryLimitsTakesIntegersOnly)
+{
+    Fixture f;
+    std::unique_ptr<TastNode> node =
+        ParseFrom(f.Context, QStringLiteral("select"), QStringLiteral("SELECT a FROM t"));
+    auto *statement = dynamic_cast<TSQLSubSelectStatement *>(node.get());
+    const struct
+    {
+        const char *Offset, *Count, *Bad;
+    } cases[] = {{"", "abc", "abc"},
+                 {"", "-1", "-1"},
+                 {"1) or (1=1", "", "1) or (1=1"},
+                 {"5", "1+1", "1+1"},
+                 {"", "99999999999999999999", "99999999999999999999"}};
+    for (const auto &c : cases) {
+        try {
+            f.Provider.TransformQueryLimits(statement, QString::fromLatin1(c.Offset),
+                                            QString::fromLatin1(c.Count));
+            ADD_FAILURE() << "no error for " << c.Bad;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message().toStdString(), QStringLiteral("'%1' is not a valid integer value")
+                                                     .arg(QString::fromLatin1(c.Bad))
+                                                     .toStdString());
+        }
     }
 }
