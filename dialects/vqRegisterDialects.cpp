@@ -8,6 +8,7 @@
 #include "dialects/interbase/vqFbSynProvider.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
+#include "dialects/oracle/vqOracleSynProvider.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
 #include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
 
@@ -17,6 +18,7 @@ void RegisterSyntaxProviders()
     RegisterUniversalSyntaxProvider();
     RegisterDB2SyntaxProvider();
     RegisterFirebirdSyntaxProvider();
+    RegisterOracleSyntaxProvider();
     RegisterSQLiteSyntaxProvider();
     RegisterPgSQLSyntaxProvider();
     RegisterMySQLSyntaxProvider();

@@ -489,7 +489,16 @@ void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builde
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;
     }
-    source->BuildSourceSQL(Builder, Format);
+    auto *function = dynamic_cast<TSQLFromFunction *>(source);
+    if (function && !function->Arguments && function->Name) {
+        // TABLE(collection): brackets after the name would make it a call of a function of that name.
+        Kw(Builder, "Table");
+        Sym(Builder, "(");
+        function->Name->BuildSQL(Builder, Format);
+        Sym(Builder, ")");
+    } else {
+        source->BuildSourceSQL(Builder, Format);
+    }
     if (PartitionClause) {
         Builder->Space(3);
         PartitionClause->BuildSQL(Builder, Format);
