@@ -1,5 +1,6 @@
 #include "builder/vqLinkPropsForm.h"
 #include "builder/vqPropertiesForms.h"
+#include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsForm.h"
 
 // One line per dialog, under the key a syntax provider's GetPropertiesFormClass answers.
@@ -11,4 +12,5 @@ void RegisterBuiltinPropertiesForms()
     Done = true;
     RegisterPropertiesForm<TvqLinkPropsForm>(QStringLiteral("TvqLinkPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
+    RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));
 }

@@ -99,7 +99,10 @@ QString TvqDB2SyntaxProvider::GetNameSeparator() const
 
 QString TvqDB2SyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
-    const QString form = GenericPropertiesFormClass(ModelObject);
+    QString form = GenericPropertiesFormClass(ModelObject);
+    // A SELECT block's dialog also edits the FETCH FIRST limit.
+    if (form == u"TvqQueryPropsForm")
+        form = QStringLiteral("TvqQueryPropsDb2Form");
     return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
 }
 
