@@ -97,8 +97,8 @@ void TvqLinkPropsForm::LoadFromObject()
     FRight = FLink->RightDatasource();
     FAllFromLeft->setChecked(FLink->SelectAllFromLeft());
     FAllFromRight->setChecked(FLink->SelectAllFromRight());
-    FLeftObj->setText(FLeft ? FLeft->GetNameInQuery() : QString());
-    FRightObj->setText(FRight ? FRight->GetNameInQuery() : QString());
+    FLeftObj->setText(FLeft ? FLeft->GetCaption() : QString());
+    FRightObj->setText(FRight ? FRight->GetCaption() : QString());
     bool CanOuter = true;
     if (FLink->Kind() == TvqLink::WhereLink) {
         TvqBaseSyntaxProvider *Provider = SQLContext()->SyntaxProvider();

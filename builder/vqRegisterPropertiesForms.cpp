@@ -1,3 +1,4 @@
+#include "builder/vqDatasourcePropsForm.h"
 #include "builder/vqLinkPropsForm.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
@@ -10,6 +11,7 @@ void RegisterBuiltinPropertiesForms()
     if (Done)
         return;
     Done = true;
+    RegisterPropertiesForm<TvqDatasourcePropsForm>(QStringLiteral("TvqDatasourcePropsForm"));
     RegisterPropertiesForm<TvqLinkPropsForm>(QStringLiteral("TvqLinkPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));

@@ -29,12 +29,14 @@ public:
     void LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> S);
 
     // Whether no datasource of this block is referred to by the name Alias (case-insensitive).
-    bool IsAliasUnique(const QString &Alias) const;
+    // Except, when given, is left out (a box may take its own name in another letter case).
+    bool IsAliasUnique(const QString &Alias, const TvqDatasource *Except = nullptr) const;
     // Text, else Text followed by 1, 2, 3 ... : the first name no datasource is referred to by.
     QString MakeUniqueAlias(const QString &Text) const;
     // How the block's other clauses refer to Source: its alias, else its object's own name (the last
     // part), else the CTE it reads; empty for a source without any name.
-    static QString GetSourceReferenceName(const TSQLFromSource *Source);
+    // WithAlias False: the name the source would go by without its alias.
+    static QString GetSourceReferenceName(const TSQLFromSource *Source, bool WithAlias = true);
 
     // Adding boxes. AddDatasource takes Source over, binds it in this block's name scope, gives it a
     // unique alias where its name is taken or missing, and puts it last in the top group at Point; a

@@ -24,11 +24,11 @@
 #include <algorithm>
 #include <climits>
 
-QString TvqUnionSubQuery::GetSourceReferenceName(const TSQLFromSource *Source)
+QString TvqUnionSubQuery::GetSourceReferenceName(const TSQLFromSource *Source, bool WithAlias)
 {
     if (!Source)
         return QString();
-    if (TastTokenIdentifier *Alias = Source->AliasName())
+    if (TastTokenIdentifier *Alias = WithAlias ? Source->AliasName() : nullptr)
         return Alias->Text();
     if (TvqMetadataObject *Object = Source->GetMetadataObject())
         return Object->GetShortName();
@@ -41,12 +41,13 @@ QString TvqUnionSubQuery::GetSourceReferenceName(const TSQLFromSource *Source)
     return QString();
 }
 
-bool TvqUnionSubQuery::IsAliasUnique(const QString &Alias) const
+bool TvqUnionSubQuery::IsAliasUnique(const QString &Alias, const TvqDatasource *Except) const
 {
     QList<TvqDatasource *> Datasources;
     FDatasourceGroup->CollectDatasources(Datasources);
     for (TvqDatasource *Datasource : Datasources)
-        if (GetSourceReferenceName(Datasource->FromSource()).compare(Alias, Qt::CaseInsensitive) == 0)
+        if (Datasource != Except &&
+            GetSourceReferenceName(Datasource->FromSource()).compare(Alias, Qt::CaseInsensitive) == 0)
             return false;
     return true;
 }
