@@ -208,3 +208,34 @@ void ExpectRegeneratedCorpus(const QString &File, TvqBaseSQLContext &Context)
             << e.Where.toStdString() << ": not stable";
     }
 }
+
+QString LongExpressionStatement()
+{
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- ~ + (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c) - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") % -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    return text;
+}
+
+int PeakLivePaths(TvqGrammarParser &Parser, TvqRule Start, bool &OnePathLeft)
+{
+    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+    list->Add(NewWayPoint(nullptr, 0));
+    Parser.Recognize(Start, *list);
+    Parser.Expect(*list, 0);
+    OnePathLeft = list->Count() == 1;
+    TvqQBWayPointListsCache::Release(list);
+    return Parser.PeakListSize();
+}

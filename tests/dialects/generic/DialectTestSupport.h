@@ -43,6 +43,13 @@ RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scann
 // reads the tokens of Scanner.
 RecognizeResult RecognizeWith(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, TvqRule Start);
 
+// A SELECT of thousands of tokens that every generic dialect reads: prefix operators and nested brackets
+// in the select list, NOT over nested OR and AND in WHERE.
+QString LongExpressionStatement();
+// The most live paths while Parser (reading its scanner's tokens) recognises them from Start up to the
+// end token, and whether exactly one path is left.
+int PeakLivePaths(TvqGrammarParser &Parser, TvqRule Start, bool &OnePathLeft);
+
 // Parses Text from the start symbol Start names (as StartRuleOf); null when it does not parse.
 std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text);
 // The node's text from the context's default builder; "<null>" for none.

@@ -126,33 +126,15 @@ TEST(Sql89Grammar, FiltersChangeNothing)
 TEST(Sql89Grammar, LongExpressionsKeepFewPaths)
 {
     // Thousands of tokens of prefix operators and nested brackets: the live paths stay few.
-    QString text = QStringLiteral("SELECT ");
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("- ~ + (");
-        for (int j = 0; j < 15; ++j)
-            text += QStringLiteral("-a%1 * (b || c) - ").arg(j);
-    }
-    text += QStringLiteral("1");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral(") % -x");
-    text += QStringLiteral(" FROM t WHERE ");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
-    text += QStringLiteral("y = 2");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral(")");
     SQL89Scanner scanner;
-    scanner.ScanText(text);
+    scanner.ScanText(LongExpressionStatement());
     ASSERT_GT(scanner.TokenCount(), 4000);
     SQL89Parser parser(&scanner, nullptr);
-    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
-    list->Add(NewWayPoint(nullptr, 0));
-    parser.Recognize(Sql89Grammar().SelectStatement, *list);
-    parser.Expect(*list, sql89::kEnd);
-    EXPECT_EQ(list->Count(), 1);
-    TvqQBWayPointListsCache::Release(list);
-    EXPECT_LE(parser.PeakListSize(), 8);
-    RecordProperty("PeakLivePaths", parser.PeakListSize());
+    bool onePath = false;
+    const int peak = PeakLivePaths(parser, Sql89Grammar().SelectStatement, onePath);
+    EXPECT_TRUE(onePath);
+    EXPECT_LE(peak, 8);
+    RecordProperty("PeakLivePaths", peak);
 }
 
 TEST(Sql89Trees, TreesOfTheCorpus)
