@@ -11,7 +11,8 @@ bash scripts/build.sh build-test RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO
 # UBSan: memory faults show up there long before they crash a user's session. The window's test runs without
 # leak checking, which would report the toolkit's own start-up allocations.
 core_tests=(sqlcore_common_tests ast_tests nodes_tests sqlcore_parser_engine_tests sqlcore_parser_tests
-  metadata_model_tests dialects_generic_universal_tests fuzz_findings_tests builder_model_tests)
+  metadata_model_tests dialects_generic_universal_tests fuzz_findings_tests builder_model_tests
+  builder_services_tests)
 window_tests=(app_query_sqlite_test)
 bash scripts/build.sh build-asan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_TESTS=ON \
   -DLUMORA_BUILD_BENCH=OFF --target "${core_tests[@]}" "${window_tests[@]}"

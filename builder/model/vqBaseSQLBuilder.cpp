@@ -1,24 +1,12 @@
 #include "builder/model/vqBaseSQLBuilder.h"
 
 #include "builder/model/vqBuilderRoutines.h"
+#include "builder/model/vqEventHook.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "sqlcore/common/vqEvents.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
-
-namespace {
-
-template <auto Method, class T> void Hook(TvqNotificationEvent *Event, T *Object, bool On)
-{
-    if (On)
-        Event->AddMethod<Method>(Object);
-    else
-        Event->RemoveMethod<Method>(Object);
-}
-
-} // namespace
 
 TvqBaseSQLBuilder::TvqBaseSQLBuilder() : FFreeNotification(std::make_unique<TvqNotificationEvent>()) {}
 
@@ -114,12 +102,12 @@ QString TvqBaseSQLBuilder::GetSQL()
 void TvqBaseSQLBuilder::Subscribe(bool On)
 {
     TvqQueryBuilder *B = FQueryBuilder;
-    Hook<&TvqBaseSQLBuilder::BuilderFreed>(B->BuilderFreeNotification(), this, On);
-    Hook<&TvqBaseSQLBuilder::UnionSubQueryChanging>(B->ActiveUnionSubQueryChangingEvent(), this, On);
-    Hook<&TvqBaseSQLBuilder::SubQueryChanging>(B->ActiveSubQueryChangingEvent(), this, On);
-    Hook<&TvqBaseSQLBuilder::BuilderSQLUpdated>(B->SQLUpdatedEvent(), this, On);
-    Hook<&TvqBaseSQLBuilder::SubQueryChanged>(B->ActiveSubQueryChangedEvent(), this, On);
-    Hook<&TvqBaseSQLBuilder::UnionSubQueryChanged>(B->ActiveUnionSubQueryChangedEvent(), this, On);
+    vqHookEvent<&TvqBaseSQLBuilder::BuilderFreed>(B->BuilderFreeNotification(), this, On);
+    vqHookEvent<&TvqBaseSQLBuilder::UnionSubQueryChanging>(B->ActiveUnionSubQueryChangingEvent(), this, On);
+    vqHookEvent<&TvqBaseSQLBuilder::SubQueryChanging>(B->ActiveSubQueryChangingEvent(), this, On);
+    vqHookEvent<&TvqBaseSQLBuilder::BuilderSQLUpdated>(B->SQLUpdatedEvent(), this, On);
+    vqHookEvent<&TvqBaseSQLBuilder::SubQueryChanged>(B->ActiveSubQueryChangedEvent(), this, On);
+    vqHookEvent<&TvqBaseSQLBuilder::UnionSubQueryChanged>(B->ActiveUnionSubQueryChangedEvent(), this, On);
 }
 
 void TvqBaseSQLBuilder::SetQueryBuilder(TvqQueryBuilder *Builder)

@@ -1,26 +1,14 @@
 #include "builder/model/vqQueryTransformations.h"
 
 #include "builder/model/vqBaseSQLBuilder.h"
+#include "builder/model/vqEventHook.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqQueryStatistics.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astTokens.h"
-#include "sqlcore/common/vqEvents.h"
 #include "sqlcore/parser/vqSQLContext.h"
-
-namespace {
-
-template <auto Method, class T> void Hook(TvqNotificationEvent *Event, T *Object, bool On)
-{
-    if (On)
-        Event->AddMethod<Method>(Object);
-    else
-        Event->RemoveMethod<Method>(Object);
-}
-
-} // namespace
 
 TvqOutputColumn::TvqOutputColumn(TvqUpdatablePersistent *Parent, TvqQueryBuilder *Builder,
                                  const TvqStatisticsOutputColumn *Column)
@@ -316,17 +304,17 @@ void TvqQueryTransformer::SetQueryBuilder(TvqQueryBuilder *Builder)
         return;
     vqInUpdate(this, [&] {
         if (TvqQueryBuilder *Old = FQueryBuilder) {
-            Hook<&TvqQueryTransformer::BuilderFreed>(Old->BuilderFreeNotification(), this, false);
-            Hook<&TvqQueryTransformer::ContextChanged>(Old->Context()->ChangeEvent(), this, false);
-            Hook<&TvqQueryTransformer::BuilderSQLUpdated>(Old->SQLUpdatedEvent(), this, false);
+            vqHookEvent<&TvqQueryTransformer::BuilderFreed>(Old->BuilderFreeNotification(), this, false);
+            vqHookEvent<&TvqQueryTransformer::ContextChanged>(Old->Context()->ChangeEvent(), this, false);
+            vqHookEvent<&TvqQueryTransformer::BuilderSQLUpdated>(Old->SQLUpdatedEvent(), this, false);
             UpdateStatement(nullptr);
         }
         FQueryBuilder = Builder;
         Changed();
         if (Builder) {
-            Hook<&TvqQueryTransformer::BuilderFreed>(Builder->BuilderFreeNotification(), this, true);
-            Hook<&TvqQueryTransformer::ContextChanged>(Builder->Context()->ChangeEvent(), this, true);
-            Hook<&TvqQueryTransformer::BuilderSQLUpdated>(Builder->SQLUpdatedEvent(), this, true);
+            vqHookEvent<&TvqQueryTransformer::BuilderFreed>(Builder->BuilderFreeNotification(), this, true);
+            vqHookEvent<&TvqQueryTransformer::ContextChanged>(Builder->Context()->ChangeEvent(), this, true);
+            vqHookEvent<&TvqQueryTransformer::BuilderSQLUpdated>(Builder->SQLUpdatedEvent(), this, true);
             UpdateStatement(Builder->Sleeping() ? nullptr : Builder->GetQueryStatement());
         }
     });
@@ -339,15 +327,15 @@ void TvqQueryTransformer::SetSqlBuilder(TvqBaseSQLBuilder *Builder)
     vqInUpdate(this, [&] {
         if (FSqlBuilder) {
             TSQLBuilder *Inner = FSqlBuilder->SQLBuilder();
-            Hook<&TvqQueryTransformer::SqlBuilderChanged>(Inner->ChangeEvent(), this, false);
-            Hook<&TvqQueryTransformer::SqlBuilderFreed>(Inner->GetFreeNotification(), this, false);
+            vqHookEvent<&TvqQueryTransformer::SqlBuilderChanged>(Inner->ChangeEvent(), this, false);
+            vqHookEvent<&TvqQueryTransformer::SqlBuilderFreed>(Inner->GetFreeNotification(), this, false);
         }
         FSqlBuilder = Builder;
         Changed();
         if (Builder) {
             TSQLBuilder *Inner = Builder->SQLBuilder();
-            Hook<&TvqQueryTransformer::SqlBuilderChanged>(Inner->ChangeEvent(), this, true);
-            Hook<&TvqQueryTransformer::SqlBuilderFreed>(Inner->GetFreeNotification(), this, true);
+            vqHookEvent<&TvqQueryTransformer::SqlBuilderChanged>(Inner->ChangeEvent(), this, true);
+            vqHookEvent<&TvqQueryTransformer::SqlBuilderFreed>(Inner->GetFreeNotification(), this, true);
         }
     });
 }
