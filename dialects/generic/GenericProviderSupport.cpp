@@ -62,8 +62,12 @@ void StoreLoadedFields(const std::vector<TvqLoadedField> &Loaded, TvqMetadataFie
         field->SetFieldTypeName(f.TypeName);
         field->SetSize(f.Size);
         field->SetPrecision(f.Precision);
+        field->SetScale(f.Scale);
         field->SetNullable(f.Nullable);
         field->SetPrimaryKey(f.PrimaryKey);
+        field->SetReadOnly(f.ReadOnly);
+        field->SetShortDescription(f.ShortDescription);
+        field->SetLongDescription(f.LongDescription);
     }
     Fields.SetLoaded(true);
     Fields.EndUpdate();
