@@ -203,6 +203,7 @@ TEST(Sql89Provider, AnswersOfANewProvider)
     EXPECT_EQ(p.IsSupportConnectedServer(nullptr, nullptr), 3);
     EXPECT_EQ(p.GetQuoteBegin().toStdString(), "\"");
     EXPECT_EQ(p.GetDummySubQuery().toStdString(), "(SELECT NULL)");
+    EXPECT_EQ(p.QueryToLoadFieldsTemplate().toStdString(), "select %0:s from %1:s a where 0<>0");
     QStringList list;
     p.GetComparisonOperators(list);
     EXPECT_EQ(list.join(u',').toStdString(), "=,>,>=,<,<=,<>,!=,!<,!>");

@@ -6,6 +6,7 @@
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqSQL89SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
+#include "dialects/vqRegisterDialects.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -18,6 +19,7 @@
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -285,6 +287,11 @@ protected:
 TEST_F(Sql89Server, TheProbeCannotTell)
 {
     EXPECT_EQ(Sql89.IsSupportConnectedServer(&Metadata, Connection.get()), 3);
+    // Registered with every other dialect, it is never the automatic choice.
+    RegisterSyntaxProviders();
+    const TvqSyntaxProviderClass *chosen = DetectSyntaxProviderClass(&Metadata, Connection.get());
+    if (chosen)
+        EXPECT_NE(chosen->Name.toStdString(), "TvqSQL89SyntaxProvider");
 }
 
 TEST_F(Sql89Server, RowsAreTheSameAfterTheRoundTrip)
