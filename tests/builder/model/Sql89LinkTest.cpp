@@ -88,6 +88,16 @@ TEST_F(Sql89Links, DrawnLinksAreWhereConditions)
     EXPECT_EQ(Sql(), "Select * From a, b Where a.num = b.a_num");
 }
 
+TEST_F(Sql89Links, DialogsOfLinksAndDatasourcesButNotOfUnionMembers)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a, b WHERE a.x = b.x UNION SELECT 1"));
+    ASSERT_EQ(AllLinks().size(), 1);
+    EXPECT_EQ(Sql89.GetPropertiesFormClass(AllLinks()[0]).toStdString(), "TvqLinkPropsForm");
+    EXPECT_EQ(Sql89.GetPropertiesFormClass(Datasources()[0]).toStdString(), "TvqDatasourcePropsForm");
+    for (TvqUnionSubQuery *Member : Builder->RootQuery()->UnionSubQueries())
+        EXPECT_TRUE(Sql89.GetPropertiesFormClass(Member).isEmpty());
+}
+
 TEST_F(Sql89Links, TextWithJoinsIsRefusedAndTheQueryKept)
 {
     Builder->SetSQL(QStringLiteral("SELECT * FROM a, b WHERE a.x = b.x"));
