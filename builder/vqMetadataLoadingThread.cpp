@@ -1,0 +1,247 @@
+#include "builder/vqMetadataLoadingThread.h"
+
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "builder/vqQueryBuilderWidget.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/ConnectionSettings.h"
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataFilter.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <chrono>
+
+namespace {
+
+const QEvent::Type SynchronizeEvent = QEvent::Type(QEvent::User + 40);
+
+// A new provider of Source's own class through the registries (the class factories); the copy gets
+// the source's dialect settings. Raises for a class no registry knows: loading with a provider of
+// another kind would load the wrong catalog.
+std::unique_ptr<TvqBaseSyntaxProvider> CloneSyntaxProvider(const TvqBaseSyntaxProvider *Source)
+{
+    const TvqSyntaxProviderClass *Class = GetSyntaxProvidersList().FindByName(Source->ClassName());
+    if (!Class)
+        throw Exception(
+            QStringLiteral("Syntax provider class \"%1\" is not registered").arg(Source->ClassName()));
+    std::unique_ptr<TvqBaseSyntaxProvider> Copy = Class->Create();
+    Copy->Assign(Source);
+    return Copy;
+}
+
+std::unique_ptr<TvqBaseMetadataProvider> CloneMetadataProvider(const TvqBaseMetadataProvider *Source)
+{
+    if (typeid(*Source) == typeid(TvqUniDACMetadataProvider))
+        return std::make_unique<TvqUniDACMetadataProvider>();
+    TvqMetadataProvidersList &List = GetMetadataProvidersList();
+    const QString Name = Source->ClassName();
+    for (int I = 0; I < List.Count(); ++I)
+        if (List.ClassName(I) == Name)
+            return List.Create(I);
+    throw Exception(QStringLiteral("Metadata provider class \"%1\" is not registered").arg(Name));
+}
+
+} // namespace
+
+TvqMetadataLoadingThread::TvqMetadataLoadingThread(TvqQueryBuilderWidget *Builder,
+                                                   const TSQLQualifiedName *DatabaseName,
+                                                   const TvqMetadataFilter *Filter)
+    : FBuilder(Builder), FFilter(std::make_unique<TvqMetadataFilter>())
+{
+    TvqQueryBuilder *Model = Builder->Builder();
+    if (Filter)
+        FFilter->Assign(*Filter);
+    FSyntaxProviderCopy = CloneSyntaxProvider(Model->SyntaxProvider());
+    FMetadataProviderCopy = CloneMetadataProvider(Model->MetadataProvider());
+    FConnectionSettings = Model->MetadataProvider()->CreateConnectionCopy();
+    if (!FConnectionSettings)
+        Model->MetadataProvider()->CheckConnection();
+    FContext = std::make_unique<TvqBaseSQLContext>();
+    FContext->SetSyntaxProvider(FSyntaxProviderCopy.get());
+    FContext->SetMetadataProvider(FMetadataProviderCopy.get());
+    FContainer = std::make_unique<TvqMetadataContainer>(nullptr, FContext.get());
+    FContext->SetMetadataContainer(FContainer.get());
+    if (DatabaseName && DatabaseName->GetCount() > 0)
+        FDatabaseName = astClone(*DatabaseName, FContext.get());
+}
+
+TvqMetadataLoadingThread::~TvqMetadataLoadingThread()
+{
+    if (FThread.joinable()) {
+        Abort();
+        WaitFor();
+    }
+    FContext->SetMetadataContainer(nullptr);
+    FDatabaseName.reset();
+    FContainer.reset();
+    FContext->SetMetadataProvider(nullptr);
+    FContext->SetSyntaxProvider(nullptr);
+    FContext.reset();
+    FSyntaxProviderCopy.reset();
+    FMetadataProviderCopy.reset();
+}
+
+void TvqMetadataLoadingThread::Start()
+{
+    FThread = std::thread([this] { Execute(); });
+}
+
+void TvqMetadataLoadingThread::Abort()
+{
+    FAbortRequested = true;
+    FContainer->AbortLoading();
+}
+
+void TvqMetadataLoadingThread::WaitFor()
+{
+    using namespace std::chrono_literals;
+    if (!FThread.joinable())
+        return;
+    std::unique_lock<std::mutex> Guard(FLock);
+    while (!FFinished) {
+        if (FPendingStep) {
+            Guard.unlock();
+            RunPendingStep();
+            Guard.lock();
+            continue;
+        }
+        // A load that starts after the abort resets the container's flag: set it again while waiting.
+        if (FAbortRequested)
+            FContainer->AbortLoading();
+        FWake.wait_for(Guard, 5ms);
+    }
+    Guard.unlock();
+    FThread.join();
+}
+
+void TvqMetadataLoadingThread::RunPendingStep()
+{
+    std::unique_lock<std::mutex> Guard(FLock);
+    const std::function<void()> *Step = FPendingStep;
+    if (!Step)
+        return;
+    FPendingStep = nullptr;
+    Guard.unlock();
+    std::exception_ptr Error;
+    try {
+        (*Step)();
+    } catch (...) {
+        Error = std::current_exception();
+    }
+    Guard.lock();
+    FStepException = Error;
+    FStepDone = true;
+    FWake.notify_all();
+}
+
+bool TvqMetadataLoadingThread::event(QEvent *Event)
+{
+    if (Event->type() != SynchronizeEvent)
+        return QObject::event(Event);
+    RunPendingStep();
+    return true;
+}
+
+void TvqMetadataLoadingThread::Synchronize(const std::function<void()> &Step)
+{
+    std::unique_lock<std::mutex> Guard(FLock);
+    FPendingStep = &Step;
+    FStepDone = false;
+    FStepException = nullptr;
+    QCoreApplication::postEvent(this, new QEvent(SynchronizeEvent));
+    FWake.notify_all();
+    FWake.wait(Guard, [this] { return FStepDone; });
+    if (std::exception_ptr Error = std::exchange(FStepException, nullptr))
+        std::rethrow_exception(Error);
+}
+
+void TvqMetadataLoadingThread::Execute()
+{
+    std::unique_ptr<dac::Connection> Connection;
+    try {
+        Synchronize([this] { ShowLoading(); });
+        try {
+            if (!FAbortRequested) {
+                if (FConnectionSettings) {
+                    Connection = std::make_unique<dac::Connection>(*FConnectionSettings);
+                    FMetadataProviderCopy->SetConnection(Connection.get());
+                }
+                FMetadataProviderCopy->OpenConnection(Connection.get());
+                FContainer->LoadMetadata(FFilter.get(), FDatabaseName.get());
+            }
+        } catch (...) {
+            Synchronize([this] { HideLoading(); });
+            throw;
+        }
+        Synchronize([this] { HideLoading(); });
+        Synchronize([this] { MergeMetadata(); });
+    } catch (...) {
+        FLoadException = std::current_exception();
+        try {
+            Synchronize([this] { HandOverException(); });
+        } catch (...) {
+        }
+    }
+    // The connection belongs to this thread: it is closed and freed here.
+    FMetadataProviderCopy->SetConnection(nullptr);
+    try {
+        Connection.reset();
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> Guard(FLock);
+    FFinished = true;
+    FWake.notify_all();
+}
+
+void TvqMetadataLoadingThread::ShowLoading()
+{
+    if (IvqMetadataLoadingView *View = FBuilder->MetadataLoadingView())
+        View->ShowLoadingNode();
+}
+
+void TvqMetadataLoadingThread::HideLoading()
+{
+    if (IvqMetadataLoadingView *View = FBuilder->MetadataLoadingView())
+        View->HideLoadingNode();
+}
+
+void TvqMetadataLoadingThread::MergeMetadata()
+{
+    TvqQueryBuilder *Model = FBuilder->Builder();
+    TvqMetadataContainer *Target = Model->MetadataContainer();
+    vqInUpdate(Target, [&] {
+        Target->SetCapacity(Target->GetCount() + FContainer->GetCount());
+        if (!IsEmptyQualifiedName(FContainer->DefaultDatabaseName()))
+            Target->SetDefaultDatabaseName(FContainer->DefaultDatabaseName());
+        TSQLIdentifiersCollection *Schemas = FContainer->DefaultSchemas();
+        for (int I = 0; I < Schemas->GetCount(); ++I)
+            if (!Target->DefaultSchemas()->Contains(Schemas->GetItem(I)))
+                Target->DefaultSchemas()->AddText(
+                    Schemas->GetItem(I)->GetSQL(FContext->ExpandedSQLBuilder()));
+        // The builder's object filter decides here as it does for objects fetched in the foreground;
+        // a namesake of an object already held replaces it, so a refresh does not duplicate.
+        for (int I = 0; I < FContainer->GetCount(); ++I) {
+            std::unique_ptr<TvqMetadataObject> Copy =
+                CloneFor(FContainer->GetItem(I), Target, Model->Context());
+            if (Target->IsMetadataObjectVisible(Copy.get()))
+                Target->AddObject(std::move(Copy));
+        }
+        Target->SetLoaded(true);
+    });
+    FBuilder->DoMetadataLoaded();
+    FBuilder->RefreshDatasourcesMetadata(Model->RootQuery());
+}
+
+void TvqMetadataLoadingThread::HandOverException()
+{
+    FBuilder->Builder()->PostThreadException(FLoadException);
+}

@@ -1,0 +1,663 @@
+#include "builder/vqQueryBuilderSelectListControl.h"
+
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqFieldsListOptions.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "builder/vqQueryBuilderSelectListInplaceEdit.h"
+#include "builder/vqQueryBuilderWidget.h"
+#include "builder/vqSelectListGridModel.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScopedValueRollback>
+
+namespace {
+
+const char *const TitleKeys[] = {"vqQBGCSelect",       "vqQBGCExpression", "vqQBGCAggregate", "vqQBGCAlias",
+                                 "vqQBGCSortType",     "vqQBGCSortOrder",  "vqQBGCGrouping",  "vqQBGCGroupBy",
+                                 "vqQBGCCriteriaType", "vqQBGCCriteria"};
+
+bool PlainKey(const QKeyEvent *Event, Qt::KeyboardModifiers Modifiers)
+{
+    return (Event->modifiers() & ~Qt::KeypadModifier) == Modifiers;
+}
+
+} // namespace
+
+TvqQueryBuilderSelectListControl::TvqQueryBuilderSelectListControl(TvqSelectList *SelectList,
+                                                                   TvqQueryBuilderWidget *Builder)
+    : FSelectList(SelectList), FBuilder(Builder), FModel(new TvqSelectListGridModel(this))
+{
+    setObjectName(QStringLiteral("SelectListGrid"));
+    FColumnIndexes.fill(-1);
+    setModel(FModel);
+    setItemDelegate(new TvqSelectListGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AllEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(4);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(16);
+    verticalHeader()->setFixedWidth(8);
+    horizontalHeader()->setFixedHeight(18);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Section) {
+        if (ColumnKind(Section + 1) == slcGrouping)
+            ToggleGroupingTitle();
+    });
+    FSelectList->ChangeNotification()->AddMethod<&TvqQueryBuilderSelectListControl::SelectListChanged>(this);
+    RefreshRows();
+}
+
+TvqQueryBuilderSelectListControl::~TvqQueryBuilderSelectListControl()
+{
+    if (!FDestroying)
+        FSelectList->ChangeNotification()->RemoveMethod<&TvqQueryBuilderSelectListControl::SelectListChanged>(
+            this);
+}
+
+void TvqQueryBuilderSelectListControl::MarkDestroying()
+{
+    if (FDestroying)
+        return;
+    FSelectList->ChangeNotification()->RemoveMethod<&TvqQueryBuilderSelectListControl::SelectListChanged>(
+        this);
+    FDestroying = true;
+}
+
+void TvqQueryBuilderSelectListControl::SelectListChanged(TObject *)
+{
+    RefreshRows();
+}
+
+int TvqQueryBuilderSelectListControl::RowCount() const
+{
+    return FModel->rowCount() + 1;
+}
+
+int TvqQueryBuilderSelectListControl::GridColumnWidth(int Col) const
+{
+    return Col == 0 ? verticalHeader()->width() : columnWidth(Col - 1);
+}
+
+void TvqQueryBuilderSelectListControl::SetGridColumnWidth(int Col, int Width)
+{
+    if (Col > 0)
+        setColumnWidth(Col - 1, Width);
+}
+
+int TvqQueryBuilderSelectListControl::ColumnKind(int Col) const
+{
+    if (Col < FFixedCols || Col >= FColCount)
+        return -1;
+    for (int Kind = 0; Kind < vqSelectListColumnKindCount; ++Kind)
+        if (FColumnIndexes[Kind] == Col)
+            return Kind;
+    if (FColumnIndexes[slcConditions] >= 0 && Col > FColumnIndexes[slcConditions] &&
+        Col <= FLastCriteriaColumn)
+        return slcConditions;
+    return -1;
+}
+
+void TvqQueryBuilderSelectListControl::RefreshRows()
+{
+    if (FDestroying || FRefreshing)
+        return;
+    QScopedValueRollback<bool> Guard(FRefreshing, true);
+    TvqSelectListOptions *Options = FSelectList->Builder()->SelectListOptions();
+    const int OldCol = Col();
+    const int OldRow = Row();
+    const int OldFixed = FFixedCols;
+    const bool HadEditor = Editor() != nullptr;
+
+    // Widths: the options', except for kinds shown now, which keep what the user made of them.
+    std::array<int, slcConditions> Widths = {
+        Options->SelectColumnWidth(),        Options->ExpressionColumnWidth(),
+        Options->AggregateColumnWidth(),     Options->AliasColumnWidth(),
+        Options->SortTypeColumnWidth(),      Options->SortOrderColumnWidth(),
+        Options->GroupingColumnWidth(),      Options->GroupingTypeColumnWidth(),
+        Options->ConditionsTypeColumnWidth()};
+    for (int Kind = 0; Kind < slcConditions; ++Kind)
+        if (FColumnIndexes[Kind] >= 0)
+            Widths[Kind] = GridColumnWidth(FColumnIndexes[Kind]);
+    QList<int> KeptCriteria;
+    if (FColumnIndexes[slcConditions] >= 0)
+        for (int C = FColumnIndexes[slcConditions]; C <= FLastCriteriaColumn; ++C)
+            KeptCriteria << GridColumnWidth(C);
+
+    const int Count = FSelectList->GetCount();
+    FCriteriaColumnCount = MinCriteriaColumns();
+    for (int I = 0; I < Count; ++I) {
+        const int Criteria = FSelectList->GetItem(I)->GetCriteriaCount();
+        if (Criteria >= FCriteriaColumnCount)
+            FCriteriaColumnCount = Criteria + 1;
+    }
+
+    QList<TvqQueryBuilderSelectListControlColumn> Hidden;
+    if (Options->UseMSStyleGrouping())
+        Hidden = {slcAggregate, slcGrouping, slcConditionsType};
+    else if (FSelectList->HasGrouping())
+        Hidden = {slcGroupingType};
+    else
+        Hidden = {slcGroupingType, slcConditionsType};
+    FVisibleColumns.clear();
+    for (int Kind = 0; Kind < vqSelectListColumnKindCount; ++Kind)
+        if (!Hidden.contains(TvqQueryBuilderSelectListControlColumn(Kind)))
+            FVisibleColumns << TvqQueryBuilderSelectListControlColumn(Kind);
+
+    FFixedCols = Options->ShowToolbarColumn() ? 2 : 1;
+    FColumnIndexes.fill(-1);
+    int Next = FFixedCols;
+    for (TvqQueryBuilderSelectListControlColumn Kind : FVisibleColumns) {
+        FColumnIndexes[Kind] = Next;
+        Next += Kind == slcConditions ? FCriteriaColumnCount : 1;
+    }
+    FLastCriteriaColumn =
+        FColumnIndexes[slcConditions] >= 0 ? FColumnIndexes[slcConditions] + FCriteriaColumnCount - 1 : -1;
+    FColCount = Next;
+
+    FModel->Reshape(Count, FColCount - 1);
+    for (int Kind = 0; Kind < slcConditions; ++Kind)
+        if (FColumnIndexes[Kind] >= 0)
+            SetGridColumnWidth(FColumnIndexes[Kind], Widths[Kind]);
+    for (int I = 0; I < FCriteriaColumnCount && FColumnIndexes[slcConditions] >= 0; ++I)
+        SetGridColumnWidth(FColumnIndexes[slcConditions] + I,
+                           I < KeptCriteria.size() ? KeptCriteria[I] : Options->ConditionsColumnWidth());
+    if (FFixedCols == 2)
+        SetGridColumnWidth(1, 4 * (verticalHeader()->defaultSectionSize() - 4) + 2);
+
+    // The current cell stays where it was (shifted with the fixed columns) when it still exists.
+    const int NewCol = OldCol >= OldFixed ? OldCol + FFixedCols - OldFixed : FFixedCols;
+    if (OldRow > 0 && OldRow < RowCount() && NewCol < FColCount)
+        SetCurrentCell(NewCol, OldRow);
+    viewport()->update();
+    if (TvqQueryBuilderSelectListInplaceEdit *Edit = Editor())
+        Edit->UpdateContents();
+    else if (HadEditor)
+        ShowEditor();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cells
+
+TvqSelectItem *TvqQueryBuilderSelectListControl::GetRowItem(int Row) const
+{
+    if (FDestroying || Row < 1 || Row > FSelectList->GetCount())
+        return nullptr;
+    return FSelectList->GetItem(Row - 1);
+}
+
+QString TvqQueryBuilderSelectListControl::GetCellText(int Col, int Row) const
+{
+    const int Kind = ColumnKind(Col);
+    if (Kind < 0)
+        return QString();
+    if (Row == 0) {
+        if (Kind == slcConditions && Col > FColumnIndexes[slcConditions])
+            return vqLocalizedMessage("vqQBGCOr");
+        return vqLocalizedMessage(TitleKeys[Kind]);
+    }
+    TvqSelectItem *Item = GetRowItem(Row);
+    if (!Item)
+        return QString();
+    switch (Kind) {
+    case slcExpression:
+        return Item->GetExpressionText();
+    case slcAggregate:
+        return Item->GetAggregateText();
+    case slcAlias:
+        return Item->GetAliasText();
+    case slcSortType:
+        return Item->GetSortTypeText();
+    case slcSortOrder:
+        return Item->GetSortOrderText();
+    case slcGroupingType:
+        return Item->GetGroupingTypeText();
+    case slcConditionsType:
+        if (!Item->CanHaveCriteria())
+            return QString();
+        if (Item->ConditionType() == 1)
+            return vqLocalizedMessage("vqQBConditionsTypeWhere");
+        if (Item->ConditionType() == 2)
+            return vqLocalizedMessage("vqQBConditionsTypeHaving");
+        return QString();
+    case slcConditions:
+        return Item->GetCriterionText(Col - FColumnIndexes[slcConditions]);
+    default:
+        return QString();
+    }
+}
+
+bool TvqQueryBuilderSelectListControl::CanEditCell(int Col, int Row) const
+{
+    TvqSelectItem *Item = GetRowItem(Row);
+    if (!Item)
+        return false;
+    const bool HasExpression = Item->Expression() != nullptr;
+    switch (ColumnKind(Col)) {
+    case slcExpression:
+        return true;
+    case slcAlias:
+        return Item->CanHaveAlias();
+    case slcSortType:
+    case slcSortOrder:
+        return Item->CanSort();
+    case slcGroupingType:
+        return HasExpression;
+    case slcAggregate:
+        return HasExpression && (Item->Aggregate() || !Item->IsAggregated());
+    case slcConditionsType:
+    case slcConditions:
+        return HasExpression && Item->CanHaveCriteria();
+    default:
+        return false;
+    }
+}
+
+TvqCellEditStyle TvqQueryBuilderSelectListControl::GetCellEditStyle(int Col, int Row) const
+{
+    TvqSelectItem *Item = GetRowItem(Row);
+    const bool Custom = FBuilder && FBuilder->UseCustomExpressionBuilder();
+    switch (ColumnKind(Col)) {
+    case slcExpression:
+        if (Custom || (Item && FSelectList->CountSubQueryProxies(Item->Expression()) > 0))
+            return TvqCellEditStyle::Ellipsis;
+        return TvqCellEditStyle::PickList;
+    case slcAggregate:
+    case slcSortType:
+    case slcSortOrder:
+    case slcGroupingType:
+    case slcConditionsType:
+        return TvqCellEditStyle::PickList;
+    case slcConditions: {
+        if (Item && Item->ExpressionItem() && Item->ExpressionItem()->IsCondition())
+            return TvqCellEditStyle::PickList;
+        TSQLExpressionItem *Criterion =
+            Item ? Item->GetCriterion(Col - FColumnIndexes[slcConditions]) : nullptr;
+        if (Custom || (Criterion && FSelectList->CountSubQueryProxies(Criterion) > 0))
+            return TvqCellEditStyle::Ellipsis;
+        return TvqCellEditStyle::Simple;
+    }
+    default:
+        return TvqCellEditStyle::Simple;
+    }
+}
+
+QList<TvqSubQuery *> TvqQueryBuilderSelectListControl::CellSubQueries(int Col, int Row) const
+{
+    QList<TvqSubQuery *> Result;
+    TvqSelectItem *Item = GetRowItem(Row);
+    if (!Item)
+        return Result;
+    const TastNodeBase *Node = nullptr;
+    if (ColumnKind(Col) == slcExpression)
+        Node = Item->Expression();
+    else if (ColumnKind(Col) == slcConditions)
+        Node = Item->GetCriterion(Col - FColumnIndexes[slcConditions]);
+    if (!Node)
+        return Result;
+    QList<TvqSubSelectStatementProxy *> Proxies;
+    FSelectList->GetSubQueryProxies(Node, Proxies);
+    for (TvqSubSelectStatementProxy *Proxy : Proxies)
+        Result << Proxy->SubQuery();
+    return Result;
+}
+
+void TvqQueryBuilderSelectListControl::SetCellText(int Col, int Row, const QString &Text)
+{
+    TvqSelectItem *Item = GetRowItem(Row);
+    const int Kind = ColumnKind(Col);
+    if (!Item || Kind < 0)
+        return;
+    const QString Old = GetCellText(Col, Row);
+    QString New = Text;
+    bool Allow = true;
+    TvqUnionSubQuery *Union = FSelectList->UnionSubQuery();
+    vqInUpdate(FSelectList, [&] {
+        if (FBuilder && FBuilder->OnGridCellChanging)
+            FBuilder->OnGridCellChanging(FBuilder, Union, FSelectList, Item, this, Col, Row, Old, New, Allow);
+        if (!Allow)
+            return;
+        if (New != Old) {
+            switch (Kind) {
+            case slcExpression:
+                Item->EditExpressionText(New);
+                break;
+            case slcAggregate:
+                Item->SetAggregateText(New);
+                break;
+            case slcAlias:
+                Item->SetAliasText(New);
+                break;
+            case slcSortType:
+                Item->SetSortTypeText(New);
+                break;
+            case slcSortOrder:
+                Item->SetSortOrderText(New);
+                break;
+            case slcGroupingType:
+                Item->SetGroupingTypeText(New);
+                break;
+            case slcConditionsType: {
+                const QString Value = New.trimmed().toUpper();
+                if (!Value.isEmpty())
+                    Item->EditConditionType(
+                        Value == QLatin1String("HAVING") ||
+                                Value.compare(vqLocalizedMessage("vqQBConditionsTypeHaving"),
+                                              Qt::CaseInsensitive) == 0
+                            ? 2
+                            : 1);
+                break;
+            }
+            case slcConditions:
+                Item->SetCriterionText(Col - FColumnIndexes[slcConditions], New);
+                break;
+            default:
+                break;
+            }
+        }
+        if (FBuilder && FBuilder->OnGridCellChanged)
+            FBuilder->OnGridCellChanged(FBuilder, Union, FSelectList, Item, this, Col, Row, Old, New);
+    });
+}
+
+void TvqQueryBuilderSelectListControl::ToggleCheckBox(int Col, int Row)
+{
+    TvqSelectItem *Item = GetRowItem(Row);
+    const int Kind = ColumnKind(Col);
+    if (!Item || (Kind != slcSelect && Kind != slcGrouping))
+        return;
+    if ((Kind == slcSelect && !Item->CanOutput()) || (Kind == slcGrouping && !Item->CanGroup()))
+        return;
+    const bool Checked = Kind == slcSelect ? Item->Output() : Item->Grouping();
+    const QString Old = Checked ? QStringLiteral("1") : QStringLiteral("0");
+    QString New = Checked ? QStringLiteral("0") : QStringLiteral("1");
+    bool Allow = true;
+    TvqUnionSubQuery *Union = FSelectList->UnionSubQuery();
+    vqInUpdate(FSelectList, [&] {
+        if (FBuilder && FBuilder->OnGridCellChanging)
+            FBuilder->OnGridCellChanging(FBuilder, Union, FSelectList, Item, this, Col, Row, Old, New, Allow);
+        if (!Allow)
+            return;
+        if (Kind == slcSelect)
+            Item->EditOutput(!Checked);
+        else
+            Item->EditGrouping(!Checked);
+        if (FBuilder && FBuilder->OnGridCellChanged)
+            FBuilder->OnGridCellChanged(FBuilder, Union, FSelectList, Item, this, Col, Row, Old, New);
+    });
+}
+
+void TvqQueryBuilderSelectListControl::ToggleGroupingTitle()
+{
+    const int Count = FSelectList->GetCount();
+    if (Count <= 1)
+        return;
+    vqInUpdate(FSelectList, [&] {
+        const bool Grouped = FSelectList->HasGrouping();
+        for (int I = 0; I < Count; ++I) {
+            TvqSelectItem *Item = FSelectList->GetItem(I);
+            if (Grouped) {
+                Item->SetGrouping(false);
+                Item->SetConditionType(1);
+            } else if (Item->CanGroup() && (Item->Output() || Item->SortType() != 0) &&
+                       !Item->IsAggregated()) {
+                Item->SetGrouping(true);
+            }
+        }
+    });
+}
+
+QStringList TvqQueryBuilderSelectListControl::GetPickList(int Col, int Row) const
+{
+    QStringList Items;
+    TvqSelectItem *Item = GetRowItem(Row);
+    TvqBaseSQLContext *Context = FSelectList->Context();
+    TvqBaseSyntaxProvider *Provider = Context ? Context->SyntaxProvider() : nullptr;
+    switch (ColumnKind(Col)) {
+    case slcExpression: {
+        TvqUnionSubQuery *Union = FSelectList->UnionSubQuery();
+        QList<TvqDatasource *> Datasources;
+        if (Union && Union->DatasourceGroup())
+            Union->DatasourceGroup()->CollectDatasources(Datasources);
+        const bool Asterisk = !FSelectList->Builder()->FieldsListOptions()->HideAsteriskItem() &&
+                              (!Provider || Provider->SupportsObjectAsterisk());
+        const bool AltNames = FSelectList->Builder()->UseAltNames();
+        for (TvqDatasource *Datasource : Datasources) {
+            const QString Name = Datasource->GetNameInQuery();
+            if (Asterisk)
+                Items << Name + QStringLiteral(".*");
+            TSQLFromSource *Source = Datasource->FromSource();
+            TvqMetadataFieldsList *Fields = Source ? Source->Fields() : nullptr;
+            for (int I = 0; Fields && I < Fields->GetCount(); ++I) {
+                TvqMetadataField *Field = Fields->GetField(I);
+                const QString FieldName =
+                    AltNames && !Field->AltName().isEmpty() ? Field->AltName() : Field->NameStr();
+                Items << Name + QLatin1Char('.') + FieldName;
+            }
+        }
+        break;
+    }
+    case slcSortType: {
+        const QString Asc = vqLocalizedMessage("vqQBSortTypeAscending");
+        const QString Desc = vqLocalizedMessage("vqQBSortTypeDescending");
+        Items << QString() << Asc << Desc;
+        if (Provider && Provider->SupportsNullsOrdering() &&
+            FSelectList->Builder()->SelectListOptions()->ShowNullOrderingInSortTypeColumn())
+            Items << Asc + QStringLiteral(" Nulls First") << Asc + QStringLiteral(" Nulls Last")
+                  << Desc + QStringLiteral(" Nulls First") << Desc + QStringLiteral(" Nulls Last");
+        break;
+    }
+    case slcSortOrder: {
+        int Sorted = int(FSelectList->SortOrder().size());
+        if (Item && Item->SortType() == 0)
+            ++Sorted;
+        for (int I = 1; I <= Sorted; ++I)
+            Items << QString::number(I);
+        break;
+    }
+    case slcAggregate:
+        if (Item)
+            Items = Item->GetAggregateNames();
+        break;
+    case slcGroupingType:
+        if (Item)
+            Items << QStringLiteral("Group By") << QStringLiteral("Where") << QStringLiteral("Having");
+        break;
+    case slcConditionsType:
+        Items << vqLocalizedMessage("vqQBConditionsTypeWhere")
+              << vqLocalizedMessage("vqQBConditionsTypeHaving");
+        break;
+    case slcConditions:
+        if (GetCellEditStyle(Col, Row) == TvqCellEditStyle::PickList)
+            Items << QStringLiteral("= True") << QStringLiteral("= False");
+        break;
+    default:
+        break;
+    }
+    return Items;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Current cell, editor, options
+
+int TvqQueryBuilderSelectListControl::Col() const
+{
+    const QModelIndex Index = currentIndex();
+    return Index.isValid() ? Index.column() + 1 : FFixedCols;
+}
+
+int TvqQueryBuilderSelectListControl::Row() const
+{
+    const QModelIndex Index = currentIndex();
+    return Index.isValid() ? Index.row() + 1 : 0;
+}
+
+void TvqQueryBuilderSelectListControl::SetCurrentCell(int Col, int Row)
+{
+    const QModelIndex Index = FModel->index(Row - 1, Col - 1);
+    if (Index.isValid() && Index != currentIndex())
+        setCurrentIndex(Index);
+}
+
+TvqQueryBuilderSelectListInplaceEdit *TvqQueryBuilderSelectListControl::Editor() const
+{
+    const QModelIndex Index = currentIndex();
+    return Index.isValid() ? qobject_cast<TvqQueryBuilderSelectListInplaceEdit *>(indexWidget(Index))
+                           : nullptr;
+}
+
+void TvqQueryBuilderSelectListControl::ShowEditor()
+{
+    const QModelIndex Index = currentIndex();
+    if (!Index.isValid() || Editor())
+        return;
+    if (CanEditCell(Col(), Row()))
+        edit(Index);
+}
+
+int TvqQueryBuilderSelectListControl::GetRowIndex() const
+{
+    return Row() - 1;
+}
+
+void TvqQueryBuilderSelectListControl::SetRowIndex(int Index)
+{
+    SetCurrentCell(Col(), Index + 1);
+}
+
+int TvqQueryBuilderSelectListControl::GetColIndex() const
+{
+    return Col() - FFixedCols;
+}
+
+void TvqQueryBuilderSelectListControl::SetColIndex(int Index)
+{
+    SetCurrentCell(Index + FFixedCols, qMax(Row(), 1));
+}
+
+void TvqQueryBuilderSelectListControl::SetAlternateRowColor(const QColor &Value)
+{
+    if (FAlternateRowColor == Value)
+        return;
+    FAlternateRowColor = Value;
+    viewport()->update();
+    if (TvqQueryBuilderSelectListInplaceEdit *Edit = Editor())
+        Edit->update();
+}
+
+void TvqQueryBuilderSelectListControl::ApplyOptions(TvqQueryBuilderControlOwner *)
+{
+    if (FDestroying || (FBuilder && !FBuilder->ColumnsPaneVisible()))
+        return;
+    RefreshRows();
+    if (!FBuilder)
+        return;
+    setFont(FBuilder->GridFont());
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(FBuilder->GridFont()).height() + 5);
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Base, FBuilder->GridColor().isValid()
+                                         ? FBuilder->GridColor()
+                                         : QWidget().palette().color(QPalette::Base));
+    setPalette(Palette);
+    SetAlternateRowColor(FBuilder->GridAlternateRowColor());
+    setTabKeyNavigation(FSelectList->Builder()->SelectListOptions()->AcceptTabs());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keys and drops
+
+void TvqQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *Event)
+{
+    TvqSelectItem *Item = GetRowItem(Row());
+    const int Index = Row() - 1;
+    const int Last = FSelectList->GetCount() - 1;
+    if (Item && PlainKey(Event, Qt::ControlModifier)) {
+        switch (Event->key()) {
+        case Qt::Key_Up:
+            if (Index > 0 && Index < Last)
+                FSelectList->Move(Index, Index - 1);
+            return;
+        case Qt::Key_Down:
+            if (Index < Last - 1)
+                FSelectList->Move(Index, Index + 1);
+            return;
+        case Qt::Key_Insert:
+            FSelectList->InsertEmptyRow(Index);
+            return;
+        case Qt::Key_Delete:
+            if (Index < Last)
+                FSelectList->DeleteRow(Index);
+            return;
+        default:
+            break;
+        }
+    }
+    if (Item && PlainKey(Event, Qt::NoModifier) && Event->key() == Qt::Key_Space) {
+        const int Kind = ColumnKind(Col());
+        if (Kind == slcSelect || Kind == slcGrouping) {
+            ToggleCheckBox(Col(), Row());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(Event);
+}
+
+void TvqQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *Event)
+{
+    if (FSelectList->Builder() && FBuilder)
+        FBuilder->setFocus(Qt::MouseFocusReason);
+    setFocus(Qt::MouseFocusReason);
+    QTableView::mousePressEvent(Event);
+}
+
+bool TvqQueryBuilderSelectListControl::AcceptsTextDrop(const QMimeData *Data) const
+{
+    return Data && Data->hasText() && FSelectList->Builder()->SelectListOptions()->OLEDragAndDrop();
+}
+
+void TvqQueryBuilderSelectListControl::dragEnterEvent(QDragEnterEvent *Event)
+{
+    if (AcceptsTextDrop(Event->mimeData()))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TvqQueryBuilderSelectListControl::dragMoveEvent(QDragMoveEvent *Event)
+{
+    if (AcceptsTextDrop(Event->mimeData()))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TvqQueryBuilderSelectListControl::dropEvent(QDropEvent *Event)
+{
+    if (!AcceptsTextDrop(Event->mimeData())) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    FSelectList->AddExpression(Event->mimeData()->text());
+}

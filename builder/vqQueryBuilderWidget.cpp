@@ -1,0 +1,343 @@
+#include "builder/vqQueryBuilderWidget.h"
+
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
+#include "builder/vqMetadataLoadingThread.h"
+#include "builder/vqQueryBuilderSelectListControl.h"
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqBaseMetadataProvider.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataFilter.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/nodes/sqlFrom.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QStackedWidget>
+
+TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
+    : QWidget(Parent), FMetadataFilter(std::make_unique<TvqMetadataFilter>())
+{
+    FBuilder = std::make_unique<TvqQueryBuilder>(this);
+    FBuilder->MetadataContainer()->GetMetadataObjectVisible =
+        [this](TvqMetadataContainer *, TvqMetadataObject *Object, bool &Visible) {
+            Visible = FilterMetadataObject(Object);
+        };
+    FBuilder->CreateNodeControlHandler = [this](TvqQueryBuilderControlOwner *Node, int Index) {
+        return CreateNodeControl(Node, Index);
+    };
+    FBuilder->SQLUpdatedEvent()->AddMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+
+    // Left to right: structure tree, the design area over the column grid, metadata tree.
+    auto *Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    FHorizontal = new QSplitter(Qt::Horizontal, this);
+    FHorizontal->setObjectName(QStringLiteral("HorizontalSplitter"));
+    FHorizontal->setChildrenCollapsible(false);
+    Layout->addWidget(FHorizontal);
+    FVertical = new QSplitter(Qt::Vertical, FHorizontal);
+    FVertical->setObjectName(QStringLiteral("VerticalSplitter"));
+    FDesignPane = new QWidget(FVertical);
+    FDesignPane->setObjectName(QStringLiteral("DesignPaneSlot"));
+    FColumnsPane = new QStackedWidget(FVertical);
+    FColumnsPane->setObjectName(QStringLiteral("ColumnsPane"));
+    FHorizontal->addWidget(FVertical);
+    FHorizontal->setStretchFactor(0, 1);
+    resize(300, 280);
+}
+
+TvqQueryBuilderWidget::~TvqQueryBuilderWidget()
+{
+    StopMetadataLoading();
+    FBuilder->SQLUpdatedEvent()->RemoveMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    DestroyBuilderControls();
+    FBuilder->MetadataContainer()->GetMetadataObjectVisible = nullptr;
+    // The model goes before the panes that may still hold node widgets.
+    FBuilder.reset();
+}
+
+TvqQueryBuilderWidget *TvqQueryBuilderWidget::FromBuilder(const TvqQueryBuilder *Builder)
+{
+    return Builder ? qobject_cast<TvqQueryBuilderWidget *>(Builder->parent()) : nullptr;
+}
+
+QString TvqQueryBuilderWidget::SQL() const
+{
+    return FBuilder->GetSQL();
+}
+
+void TvqQueryBuilderWidget::SetSQL(const QString &Text)
+{
+    FBuilder->SetSQL(Text);
+}
+
+TvqBaseSyntaxProvider *TvqQueryBuilderWidget::SyntaxProvider() const
+{
+    return FBuilder->SyntaxProvider();
+}
+
+void TvqQueryBuilderWidget::SetSyntaxProvider(TvqBaseSyntaxProvider *Provider)
+{
+    FBuilder->SetSyntaxProvider(Provider);
+}
+
+TvqBaseMetadataProvider *TvqQueryBuilderWidget::MetadataProvider() const
+{
+    return FBuilder->MetadataProvider();
+}
+
+void TvqQueryBuilderWidget::SetMetadataProvider(TvqBaseMetadataProvider *Provider)
+{
+    FBuilder->SetMetadataProvider(Provider);
+}
+
+TvqMetadataContainer *TvqQueryBuilderWidget::MetadataContainer() const
+{
+    return FBuilder->MetadataContainer();
+}
+
+void TvqQueryBuilderWidget::SetMetadataFilter(const TvqMetadataFilter &Filter)
+{
+    FMetadataFilter->Assign(Filter);
+}
+
+QString TvqQueryBuilderWidget::Metadata() const
+{
+    return MetadataContainer()->Loaded() ? MetadataContainer()->SaveToXML() : QString();
+}
+
+void TvqQueryBuilderWidget::SetMetadata(const QString &XML)
+{
+    MetadataContainer()->LoadFromXML(XML);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Metadata loading
+
+void TvqQueryBuilderWidget::RefreshMetadata(const TSQLQualifiedName *DatabaseName)
+{
+    if (!SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    if (!MetadataProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoMetadataProvider"));
+    MetadataProvider()->CheckConnection();
+    MetadataProvider()->Connect();
+    StopMetadataLoading();
+    FLoadingThread = std::make_unique<TvqMetadataLoadingThread>(this, DatabaseName, FMetadataFilter.get());
+    FLoadingThread->Start();
+}
+
+void TvqQueryBuilderWidget::StopMetadataLoading()
+{
+    if (!FLoadingThread)
+        return;
+    FLoadingThread->Abort();
+    FLoadingThread->WaitFor();
+    FLoadingThread.reset();
+}
+
+void TvqQueryBuilderWidget::DoMetadataLoaded()
+{
+    if (OnMetadataLoaded)
+        OnMetadataLoaded(this);
+}
+
+namespace {
+
+void CollectDatasourcesOf(TvqQueryBuilderControlOwner *Node, QList<TvqDatasource *> &List)
+{
+    for (int I = 0; I < Node->GetChildCount(); ++I) {
+        TvqQueryBuilderControlOwner *Child = Node->GetChild(I);
+        if (dynamic_cast<TvqSubQuery *>(Child))
+            continue;
+        if (auto *Datasource = dynamic_cast<TvqDatasource *>(Child))
+            List.append(Datasource);
+        CollectDatasourcesOf(Child, List);
+    }
+}
+
+} // namespace
+
+void TvqQueryBuilderWidget::RefreshDatasourcesMetadata(TvqSubQuery *SubQuery)
+{
+    if (!SubQuery)
+        return;
+    vqInUpdate(FBuilder.get(), [&] {
+        QList<TvqDatasource *> Datasources;
+        CollectDatasourcesOf(SubQuery, Datasources);
+        for (TvqDatasource *Datasource : Datasources) {
+            TSQLFromSource *Source = Datasource->FromSource();
+            if (!Source || !Datasource->UnionSubQuery())
+                continue;
+            TastCTEList CTEs;
+            TastSourceList Sources;
+            Datasource->UnionSubQuery()->CollectNameScope(CTEs, Sources, true);
+            Source->UnbindAll(true);
+            Source->PrepareAndFixup(CTEs, Sources, nullptr);
+            Datasource->Changed();
+            if (auto *Box = dynamic_cast<IvqDatasourceControl *>(Datasource->GetControl(0)))
+                Box->SetFields();
+        }
+        for (int I = 0; I < SubQuery->GetChildCount(); ++I)
+            if (auto *Child = dynamic_cast<TvqSubQuery *>(SubQuery->GetChild(I)))
+                RefreshDatasourcesMetadata(Child);
+    });
+}
+
+bool TvqQueryBuilderWidget::FilterMetadataObject(TvqMetadataObject *Object)
+{
+    bool Visible = true;
+    const TvqFilterEvent *Event = nullptr;
+    if (dynamic_cast<TvqMetadataTable *>(Object))
+        Event = &OnFilterTable;
+    else if (dynamic_cast<TvqMetadataView *>(Object))
+        Event = &OnFilterView;
+    else if (dynamic_cast<TvqMetadataProcedure *>(Object))
+        Event = &OnFilterProcedure;
+    else if (dynamic_cast<TvqMetadataSynonym *>(Object))
+        Event = &OnFilterSynonym;
+    if (Event && *Event)
+        (*Event)(this, Object->GetNameStr(), Visible);
+    return Visible;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Panes and node controls
+
+void TvqQueryBuilderWidget::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    CreateBuilderControls();
+}
+
+bool TvqQueryBuilderWidget::ControlsCreated() const
+{
+    return FBuilder->ControlsCreated();
+}
+
+void TvqQueryBuilderWidget::CreateBuilderControls()
+{
+    if (FBuilder->ControlsCreated())
+        return;
+    if (OnBeforeCreateControls)
+        OnBeforeCreateControls(this);
+    FBuilder->SetControlsCreated(true);
+    FBuilder->RootQuery()->CreateControls();
+    if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(FBuilder->ActiveSubQuery()->GetControl(0)))
+        Tab->Activate();
+    ApplyOptions();
+    ShowActiveGrid();
+    if (OnAfterCreateControls)
+        OnAfterCreateControls(this);
+}
+
+void TvqQueryBuilderWidget::DestroyBuilderControls()
+{
+    if (!FBuilder->ControlsCreated())
+        return;
+    FBuilder->SetControlsCreated(false);
+    if (OnBeforeDestroyControls)
+        OnBeforeDestroyControls(this);
+    FBuilder->RootQuery()->DestroyControls();
+    FBuilder->RequestFreeQueuedControls();
+    if (OnAfterDestroyControls)
+        OnAfterDestroyControls(this);
+}
+
+TvqNodeControl *TvqQueryBuilderWidget::CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index)
+{
+    if (auto *List = dynamic_cast<TvqSelectList *>(Node); List && Index == 0) {
+        auto *Grid = new TvqQueryBuilderSelectListControl(List, this);
+        FColumnsPane->addWidget(Grid);
+        return Grid;
+    }
+    return NodeControlFactory ? NodeControlFactory(Node, Index) : nullptr;
+}
+
+TvqQueryBuilderSelectListControl *TvqQueryBuilderWidget::ActiveGrid() const
+{
+    TvqSubQuery *Query = FBuilder->ActiveSubQuery();
+    TvqUnionSubQuery *Union = Query ? Query->ActiveUnionSubQuery() : nullptr;
+    if (!Union || !Union->SelectList())
+        return nullptr;
+    return dynamic_cast<TvqQueryBuilderSelectListControl *>(Union->SelectList()->GetControl(0));
+}
+
+void TvqQueryBuilderWidget::ShowActiveGrid()
+{
+    if (TvqQueryBuilderSelectListControl *Grid = ActiveGrid())
+        FColumnsPane->setCurrentWidget(Grid);
+    FColumnsPane->setVisible(FColumnsPaneVisible);
+}
+
+void TvqQueryBuilderWidget::SQLUpdated(TObject *)
+{
+    ShowActiveGrid();
+}
+
+namespace {
+
+void PlaceInSplitter(QSplitter *Splitter, QWidget *&Slot, QWidget *Pane, int Index)
+{
+    if (Slot == Pane)
+        return;
+    if (Slot && Slot->objectName() == QLatin1String("DesignPaneSlot"))
+        delete Slot;
+    else if (Slot)
+        Slot->setParent(nullptr);
+    Slot = Pane;
+    if (Pane)
+        Splitter->insertWidget(Index, Pane);
+}
+
+} // namespace
+
+void TvqQueryBuilderWidget::SetDesignPane(QWidget *Pane)
+{
+    PlaceInSplitter(FVertical, FDesignPane, Pane, 0);
+}
+
+void TvqQueryBuilderWidget::SetStructureTreePane(QWidget *Pane)
+{
+    PlaceInSplitter(FHorizontal, FStructurePane, Pane, 0);
+}
+
+void TvqQueryBuilderWidget::SetMetadataTreePane(QWidget *Pane)
+{
+    PlaceInSplitter(FHorizontal, FMetadataPane, Pane, FHorizontal->count());
+}
+
+void TvqQueryBuilderWidget::ApplyOptions()
+{
+    FHorizontal->setHandleWidth(qMax(FTreeSplitterWidth, FBorderWidth));
+    FVertical->setHandleWidth(FSplitterHeight);
+    FColumnsPane->setVisible(FColumnsPaneVisible);
+    if (FDefColumnsPaneHeight > 0 && FVertical->count() == 2)
+        FVertical->setSizes({qMax(0, height() - FDefColumnsPaneHeight), FDefColumnsPaneHeight});
+    if (FBuilder->RootQuery()->ControlsCreated())
+        FBuilder->RootQuery()->ApplyOptionsToControls();
+}
+
+bool TvqQueryBuilderWidget::DoDatasourceFieldAdding(TvqDatasource *Datasource, TvqMetadataField *Field)
+{
+    bool Allow = true;
+    if (OnDatasourceFieldAdding)
+        OnDatasourceFieldAdding(this, Datasource ? Datasource->UnionSubQuery() : nullptr, Datasource, Field,
+                                Allow);
+    return Allow;
+}
+
+void TvqQueryBuilderWidget::DoDatasourceFieldAdded(TvqDatasource *Datasource, TvqMetadataField *Field,
+                                                   TvqSelectItem *Row)
+{
+    if (OnDatasourceFieldAdded)
+        OnDatasourceFieldAdded(this, Datasource ? Datasource->UnionSubQuery() : nullptr, Datasource, Field,
+                               Row);
+}

@@ -1,0 +1,108 @@
+// The control's own face: property clamps, building and tearing down its panes, the design-area slot.
+#include "ControlFixture.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/vqQueryBuilderSelectListControl.h"
+
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStringList>
+
+namespace {
+
+using ControlTest = ControlFixture;
+
+TEST_F(ControlTest, PropertiesClampTheirValues)
+{
+    Widget->resize(300, 400);
+    struct Case
+    {
+        const char *Property;
+        int Value;
+        int Stored;
+    };
+    const Case Cases[] = {
+        {"GridSize", 150, 100},
+        {"GridSize", -5, 0},
+        {"GridSize", 7, 7},
+        {"MaxTableHeight", -3, 0},
+        {"MaxTableHeight", 90, 90},
+        {"DefColumnsPaneHeight", 50, 0},
+        {"DefColumnsPaneHeight", 350, 300},
+        {"DefColumnsPaneHeight", 200, 200},
+    };
+    for (const Case &C : Cases) {
+        const QString Name = QLatin1String(C.Property);
+        int Stored = -1;
+        if (Name == QLatin1String("GridSize")) {
+            Widget->SetGridSize(C.Value);
+            Stored = Widget->GridSize();
+        } else if (Name == QLatin1String("MaxTableHeight")) {
+            Widget->SetMaxTableHeight(C.Value);
+            Stored = Widget->MaxTableHeight();
+        } else {
+            Widget->SetDefColumnsPaneHeight(C.Value);
+            Stored = Widget->DefColumnsPaneHeight();
+        }
+        EXPECT_EQ(Stored, C.Stored) << C.Property << " = " << C.Value;
+    }
+}
+
+TEST_F(ControlTest, ChangingCanReorderDatasourcesEmptiesTheQuery)
+{
+    Widget->SetSQL(QStringLiteral("Select t.a From t"));
+    ASSERT_FALSE(Widget->SQL().isEmpty());
+    Widget->SetCanReorderDatasources(true);
+    EXPECT_FALSE(Widget->SQL().isEmpty());
+    Widget->SetCanReorderDatasources(false);
+    EXPECT_TRUE(Widget->SQL().isEmpty());
+}
+
+TEST_F(ControlTest, PanesAreBuiltWhenShownAndTornDownInOrder)
+{
+    QStringList Log;
+    Widget->OnBeforeCreateControls = [&](TvqQueryBuilderWidget *W) {
+        Log << QStringLiteral("before create %1").arg(W->ControlsCreated());
+    };
+    Widget->OnAfterCreateControls = [&](TvqQueryBuilderWidget *W) {
+        Log << QStringLiteral("after create %1").arg(W->ActiveGrid() != nullptr);
+    };
+    Widget->OnBeforeDestroyControls = [&](TvqQueryBuilderWidget *) {
+        Log << QStringLiteral("before destroy");
+    };
+    Widget->OnAfterDestroyControls = [&](TvqQueryBuilderWidget *) { Log << QStringLiteral("after destroy"); };
+    Widget->SetSQL(QStringLiteral("Select t.a From t"));
+    EXPECT_EQ(Widget->ActiveGrid(), nullptr);
+    Widget->show();
+    ASSERT_NE(Widget->ActiveGrid(), nullptr);
+    EXPECT_EQ(Widget->ColumnsPane()->currentWidget(), Widget->ActiveGrid());
+    // A new model (another text) makes a new grid, which the columns pane shows.
+    Widget->SetSQL(QStringLiteral("Select u.b, u.c From u"));
+    Flush();
+    ASSERT_NE(Widget->ActiveGrid(), nullptr);
+    EXPECT_EQ(Widget->ColumnsPane()->currentWidget(), Widget->ActiveGrid());
+    EXPECT_EQ(Widget->ActiveGrid()->RowCount(), 4);
+    Widget.reset();
+    EXPECT_EQ(Log, (QStringList{"before create 0", "after create 1", "before destroy", "after destroy"}));
+}
+
+TEST_F(ControlTest, TheDesignAreaTakesTheSlotAboveTheGrid)
+{
+    auto *Design = new QWidget;
+    Widget->SetDesignPane(Design);
+    EXPECT_EQ(Widget->DesignPane(), Design);
+    auto *Splitter = qobject_cast<QSplitter *>(Design->parentWidget());
+    ASSERT_NE(Splitter, nullptr);
+    EXPECT_EQ(Splitter->indexOf(Design), 0);
+    EXPECT_EQ(Splitter->indexOf(Widget->ColumnsPane()), 1);
+    EXPECT_EQ(Widget->findChild<QWidget *>(QStringLiteral("DesignPaneSlot")), nullptr);
+}
+
+TEST_F(ControlTest, HidingTheColumnsPaneHidesTheGrid)
+{
+    Widget->show();
+    EXPECT_TRUE(Widget->ColumnsPane()->isVisible());
+    Widget->SetColumnsPaneVisible(false);
+    EXPECT_FALSE(Widget->ColumnsPane()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// The column grid and its in-place editor on an offscreen control: the columns each option profile
+// shows, typing into cells through the editor, completion, Enter and Escape, refused edits.
+#include "ControlFixture.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQueryBuilderSelectListControl.h"
+#include "builder/vqQueryBuilderSelectListInplaceEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+class GridTest : public ControlFixture
+{
+protected:
+    TvqQueryBuilderSelectListControl *Show(const QString &SQL)
+    {
+        Widget->SetSQL(SQL);
+        Widget->resize(800, 500);
+        Widget->show();
+        Flush();
+        return Widget->ActiveGrid();
+    }
+    // Makes Col, Row current and returns the editor open on it (null when the cell is not editable).
+    TvqQueryBuilderSelectListInplaceEdit *EditCell(TvqQueryBuilderSelectListControl *Grid, int Kind, int Row,
+                                                   int CriteriaIndex = 0)
+    {
+        Grid->setFocus();
+        Grid->SetCurrentCell(Grid->ColumnIndex(TvqQueryBuilderSelectListControlColumn(Kind)) + CriteriaIndex,
+                             Row);
+        Grid->ShowEditor();
+        Flush();
+        return Grid->Editor();
+    }
+    void Type(TvqQueryBuilderSelectListInplaceEdit *Editor, const QString &Text, bool Enter = true)
+    {
+        ASSERT_NE(Editor, nullptr);
+        QTest::keyClicks(Editor, Text);
+        if (Enter)
+            QTest::keyClick(Editor, Qt::Key_Return);
+        Flush();
+    }
+    static QString Titles(TvqQueryBuilderSelectListControl *Grid)
+    {
+        QStringList Texts;
+        for (int C = Grid->FixedCols(); C < Grid->ColCount(); ++C)
+            Texts << QStringLiteral("%1:%2").arg(Grid->GetCellText(C, 0)).arg(Grid->GridColumnWidth(C));
+        return Texts.join(QLatin1Char(' '));
+    }
+};
+
+TEST_F(GridTest, VisibleColumnsAndWidthsFollowTheOptionProfile)
+{
+    struct Profile
+    {
+        const char *Name;
+        const char *SQL;
+        bool MSStyle;
+        bool Toolbar;
+        int FixedCols;
+        const char *Titles;
+    };
+    const Profile Profiles[] = {
+        {"standard", "Select t.a, t.b From t", false, false, 1,
+         "Output:40 Expression:100 Aggregate:80 Alias:60 Sort Type:60 Sort Order:55 Grouping:70 "
+         "Criteria:80 Or...:80 Or...:80 Or...:80"},
+        {"grouped", "Select t.a, Count(t.b) From t Group By t.a", false, false, 1,
+         "Output:40 Expression:100 Aggregate:80 Alias:60 Sort Type:60 Sort Order:55 Grouping:70 "
+         "Criteria for:80 Criteria:80 Or...:80 Or...:80 Or...:80"},
+        {"MS style with toolbar", "Select t.a From t", true, true, 2,
+         "Output:40 Expression:100 Alias:60 Sort Type:60 Sort Order:55 Group By:80 "
+         "Criteria:80 Or...:80 Or...:80 Or...:80"},
+    };
+    for (const Profile &P : Profiles) {
+        TvqSelectListOptions *Options = Widget->Builder()->SelectListOptions();
+        Options->SetUseMSStyleGrouping(P.MSStyle);
+        Options->SetShowToolbarColumn(P.Toolbar);
+        TvqQueryBuilderSelectListControl *Grid = Show(QString::fromLatin1(P.SQL));
+        ASSERT_NE(Grid, nullptr) << P.Name;
+        EXPECT_EQ(Grid->FixedCols(), P.FixedCols) << P.Name;
+        EXPECT_EQ(Titles(Grid), QString::fromLatin1(P.Titles)) << P.Name;
+    }
+}
+
+TEST_F(GridTest, ARowWithFourCriteriaAddsACriteriaColumn)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(Grid->CriteriaColumnCount(), 4);
+    TvqSelectItem *Row = Widget->Builder()->RootQuery()->UnionSubQueries().first()->SelectList()->GetItem(0);
+    for (int I = 0; I < 4; ++I)
+        Row->SetCriterionText(I, QStringLiteral("= %1").arg(I));
+    Flush();
+    EXPECT_EQ(Grid->CriteriaColumnCount(), 5);
+    EXPECT_EQ(Grid->LastCriteriaColumn(), Grid->ColumnIndex(slcConditions) + 4);
+}
+
+TEST_F(GridTest, AWidthTheUserSetSurvivesARefreshWhileShown)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    Grid->SetGridColumnWidth(Grid->ColumnIndex(slcAlias), 123);
+    Grid->RefreshRows();
+    EXPECT_EQ(Grid->GridColumnWidth(Grid->ColumnIndex(slcAlias)), 123);
+}
+
+TEST_F(GridTest, TypingIntoCellsGivesTheSQL)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    struct Step
+    {
+        int Kind;
+        int Row;
+        int Criteria;
+        const char *Text;
+        const char *SQL;
+    };
+    const Step Steps[] = {
+        {slcExpression, 2, 0, "t.b", "Select t.a, t.b From t"},
+        {slcAlias, 2, 0, "bb", "Select t.a, t.b As bb From t"},
+        {slcConditions, 1, 0, "> 5", "Select t.a, t.b As bb From t Where t.a > 5"},
+        {slcConditions, 1, 1, "< 0", "Select t.a, t.b As bb From t Where t.a > 5 Or t.a < 0"},
+    };
+    for (const Step &S : Steps) {
+        TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, S.Kind, S.Row, S.Criteria);
+        ASSERT_NE(Editor, nullptr) << S.Text;
+        Type(Editor, QString::fromLatin1(S.Text));
+        EXPECT_EQ(Widget->SQL().simplified(), QString::fromLatin1(S.SQL)) << S.Text;
+    }
+}
+
+TEST_F(GridTest, EnterCommitsAndKeepsTheEditorOnTheCellWithItsTextSelected)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    Type(EditCell(Grid, slcAlias, 1), QStringLiteral("x"));
+    TvqQueryBuilderSelectListInplaceEdit *Editor = Grid->Editor();
+    ASSERT_NE(Editor, nullptr);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_EQ(Grid->Col(), Grid->ColumnIndex(slcAlias));
+    EXPECT_EQ(Editor->text(), QStringLiteral("x"));
+    EXPECT_EQ(Editor->selectedText(), QStringLiteral("x"));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a As x From t"));
+}
+
+TEST_F(GridTest, EscapeRestoresTheCellText)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a As x From t"));
+    ASSERT_NE(Grid, nullptr);
+    TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcAlias, 1);
+    ASSERT_NE(Editor, nullptr);
+    Editor->selectAll();
+    Type(Editor, QStringLiteral("yyy"), false);
+    QTest::keyClick(Editor, Qt::Key_Escape);
+    ASSERT_EQ(Grid->Editor(), Editor);
+    EXPECT_EQ(Editor->text(), QStringLiteral("x"));
+    EXPECT_EQ(Editor->selectedText(), QStringLiteral("x"));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a As x From t"));
+}
+
+TEST_F(GridTest, TypedLettersCompleteFromThePickList)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcSortType, 1);
+    ASSERT_NE(Editor, nullptr);
+    ASSERT_TRUE(Editor->HasPickListItems());
+    QTest::keyClick(Editor, Qt::Key_D);
+    EXPECT_EQ(Editor->text(), QStringLiteral("Descending"));
+    EXPECT_EQ(Editor->selectedText(), QStringLiteral("escending"));
+    // Backspace takes the completion away first.
+    QTest::keyClick(Editor, Qt::Key_Backspace);
+    EXPECT_EQ(Editor->text(), QStringLiteral("D"));
+    // A letter that begins no item is typed as it is.
+    QTest::keyClick(Editor, Qt::Key_Z);
+    EXPECT_EQ(Editor->text(), QStringLiteral("Dz"));
+    Editor->clear();
+    QTest::keyClick(Editor, Qt::Key_A);
+    QTest::keyClick(Editor, Qt::Key_Return);
+    Flush();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t Order By t.a"));
+}
+
+TEST_F(GridTest, ARefusedChangeLeavesTheRowAndFiresNoChangedEvent)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    QStringList Log;
+    Widget->OnGridCellChanging = [&](TvqQueryBuilderWidget *, TvqUnionSubQuery *, TvqSelectList *,
+                                     TvqSelectItem *, TvqQueryBuilderSelectListControl *, int Col, int Row,
+                                     const QString &Old, QString &New, bool &Allow) {
+        Log << QStringLiteral("changing %1,%2 '%3' -> '%4'").arg(Col).arg(Row).arg(Old, New);
+        Allow = New != QLatin1String("refused");
+        if (New == QLatin1String("typed"))
+            New = QStringLiteral("kept");
+    };
+    Widget->OnGridCellChanged = [&](TvqQueryBuilderWidget *, TvqUnionSubQuery *, TvqSelectList *,
+                                    TvqSelectItem *, TvqQueryBuilderSelectListControl *, int, int,
+                                    const QString &Old, const QString &New) {
+        Log << QStringLiteral("changed '%1' -> '%2'").arg(Old, New);
+    };
+    Widget->Builder()->OnSQLUpdated = [&](TvqQueryBuilder *) { Log << QStringLiteral("sql updated"); };
+    const int AliasCol = Grid->ColumnIndex(slcAlias);
+    Grid->SetCellText(AliasCol, 1, QStringLiteral("refused"));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t"));
+    Grid->SetCellText(AliasCol, 1, QStringLiteral("typed"));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a As kept From t"));
+    const QString Col = QString::number(AliasCol);
+    EXPECT_EQ(Log,
+              (QStringList{"changing " + Col + ",1 '' -> 'refused'", "changing " + Col + ",1 '' -> 'typed'",
+                           "changed '' -> 'kept'", "sql updated"}));
+}
+
+TEST_F(GridTest, TypingHavingInCriteriaForMakesARowForGroups)
+{
+    TvqQueryBuilderSelectListControl *Grid =
+        Show(QStringLiteral("Select t.a, Count(t.b) From t Group By t.a"));
+    ASSERT_NE(Grid, nullptr);
+    ASSERT_GE(Grid->ColumnIndex(slcConditionsType), 0);
+    Grid->SetCellText(Grid->ColumnIndex(slcConditionsType), 2, QStringLiteral("having"));
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcConditionsType), 2), QStringLiteral("For groups"));
+    Grid->SetCellText(Grid->ColumnIndex(slcConditions), 2, QStringLiteral("> 1"));
+    EXPECT_EQ(Widget->SQL().simplified(),
+              QStringLiteral("Select t.a, Count(t.b) From t Group By t.a Having Count(t.b) > 1"));
+}
+
+TEST_F(GridTest, CheckBoxesToggleOutputAndTheRefusalHolds)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a, t.b From t"));
+    ASSERT_NE(Grid, nullptr);
+    const int Output = Grid->ColumnIndex(slcSelect);
+    Grid->ToggleCheckBox(Output, 2);
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t"));
+    bool Allow = false;
+    Widget->OnGridCellChanging = [&](TvqQueryBuilderWidget *, TvqUnionSubQuery *, TvqSelectList *,
+                                     TvqSelectItem *, TvqQueryBuilderSelectListControl *, int, int,
+                                     const QString &Old, QString &New, bool &A) {
+        EXPECT_EQ(Old, QStringLiteral("0"));
+        EXPECT_EQ(New, QStringLiteral("1"));
+        A = Allow;
+    };
+    Grid->ToggleCheckBox(Output, 2);
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t"));
+}
+
+TEST_F(GridTest, InsertSubQueryChoosesTheTemplateByPlace)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcExpression, 2);
+    ASSERT_NE(Editor, nullptr);
+    Editor->InsertSubQuery();
+    EXPECT_EQ(Editor->text(), QStringLiteral("(Select From)"));
+    Editor->setText(QStringLiteral("()"));
+    Editor->setCursorPosition(1);
+    Editor->InsertSubQuery();
+    EXPECT_EQ(Editor->text(), QStringLiteral("(Select From)"));
+    EXPECT_EQ(Editor->selectedText(), QStringLiteral("Select From"));
+    Editor = EditCell(Grid, slcConditions, 1);
+    ASSERT_NE(Editor, nullptr);
+    Editor->InsertSubQuery();
+    EXPECT_EQ(Editor->text(), QStringLiteral("In (Select From)"));
+}
+
+TEST_F(GridTest, PasteIsOfferedOnlyWithTextOnTheClipboard)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcAlias, 1);
+    ASSERT_NE(Editor, nullptr);
+    auto PasteEnabled = [&] {
+        std::unique_ptr<QMenu> Menu(Editor->BuildPopupMenu());
+        for (QAction *Action : Menu->actions())
+            if (Action->text() == QLatin1String("Paste"))
+                return Action->isEnabled();
+        return false;
+    };
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    EXPECT_FALSE(PasteEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(PasteEnabled());
+}
+
+} // namespace
