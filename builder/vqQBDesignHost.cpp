@@ -1,0 +1,331 @@
+#include "builder/vqQBDesignHost.h"
+
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBDataSourceControl.h"
+#include "builder/vqQBDragController.h"
+#include "builder/vqQBLinkControl.h"
+#include "builder/vqQBLinkPainters.h"
+#include "builder/vqQBTabs.h"
+#include "builder/vqQBTrees.h"
+#include "builder/vqQBUnionNavBar.h"
+#include "builder/vqQBWorkArea.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+#include <QMenu>
+#include <QMessageBox>
+
+TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
+    : QObject(Parent), FBuilder(Builder), FDragController(std::make_unique<TvqDragController>())
+{
+    FLinkPainter = TvqQueryBuilderLinkPainters::Instance().CreatePainter(
+        QStringLiteral("TvqQueryBuilderLinkPainterAccess"), this);
+    ExecPopupMenu = [](QMenu *Menu, QPoint At) { Menu->popup(At); };
+    ShowMessage = [](const QString &Text) { QMessageBox::warning(nullptr, QString(), Text); };
+    if (!FBuilder->OnUserMessage) {
+        FBuilder->OnUserMessage = [this](TvqQueryBuilder *, int, const QString &Text) { ShowMessage(Text); };
+        FOwnUserMessage = true;
+    }
+    FBuilderFreedSlot = FBuilder->BuilderFreeNotification()->AddMethod<&TvqDesignHost::BuilderFreed>(this);
+}
+
+TvqDesignHost::~TvqDesignHost()
+{
+    if (!FBuilderGone) {
+        FBuilder->BuilderFreeNotification()->RemoveMethod<&TvqDesignHost::BuilderFreed>(this,
+                                                                                        FBuilderFreedSlot);
+        if (FSQLUpdatedSlot >= 0)
+            FBuilder->SQLUpdatedEvent()->RemoveMethod<&TvqDesignHost::SQLUpdated>(this, FSQLUpdatedSlot);
+        FBuilder->CreateNodeControlHandler = nullptr;
+        if (FOwnUserMessage)
+            FBuilder->OnUserMessage = nullptr;
+        if (FSQLUpdatedSlot >= 0)
+            FBuilder->OnActiveSubQueryChanged = FPreviousActiveSubQueryChanged;
+    }
+    delete FPopupMenu.data();
+}
+
+void TvqDesignHost::BuilderFreed(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    FBuilderGone = true;
+}
+
+void TvqDesignHost::SetLinkPainterClassName(const QString &ClassName)
+{
+    FLinkPainter = TvqQueryBuilderLinkPainters::Instance().CreatePainter(ClassName, this);
+    RepaintLinks();
+}
+
+TvqQueryBuilderPageControl *TvqDesignHost::PageControl(QWidget *Parent)
+{
+    if (!FPageControl)
+        FPageControl = new TvqQueryBuilderPageControl(this, Parent);
+    return FPageControl;
+}
+
+TvqTreeViewQueryStructure *TvqDesignHost::StructureTree() const
+{
+    return FStructureTree;
+}
+
+void TvqDesignHost::SetStructureTree(TvqTreeViewQueryStructure *Tree)
+{
+    FStructureTree = Tree;
+}
+
+TvqTreeViewMetadata *TvqDesignHost::MetadataTree() const
+{
+    return FMetadataTree;
+}
+
+void TvqDesignHost::SetMetadataTree(TvqTreeViewMetadata *Tree)
+{
+    FMetadataTree = Tree;
+}
+
+void TvqDesignHost::CreateControls()
+{
+    FBuilder->CreateNodeControlHandler = [this](TvqQueryBuilderControlOwner *Node, int Index) {
+        return CreateNodeControl(Node, Index);
+    };
+    // The tab of a newly active subquery comes to the front.
+    if (FSQLUpdatedSlot < 0) {
+        FPreviousActiveSubQueryChanged = FBuilder->OnActiveSubQueryChanged;
+        FBuilder->OnActiveSubQueryChanged = [this](TvqQueryBuilder *B) {
+            if (TvqSubQuery *Query = B->ActiveSubQuery())
+                if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(Query->GetTabSheet()))
+                    Tab->Activate();
+            if (FPreviousActiveSubQueryChanged)
+                FPreviousActiveSubQueryChanged(B);
+        };
+    }
+    if (FSQLUpdatedSlot < 0)
+        FSQLUpdatedSlot = FBuilder->SQLUpdatedEvent()->AddMethod<&TvqDesignHost::SQLUpdated>(this);
+    FBuilder->SetControlsCreated(true);
+    if (!FBuilder->ActiveSubQuery())
+        FBuilder->SetActiveSubQuery(FBuilder->RootQuery());
+    Sync();
+}
+
+TvqNodeControl *TvqDesignHost::CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index)
+{
+    auto PanelOf = [](TvqUnionSubQuery *Block) {
+        return Block ? dynamic_cast<TvqUnionSubQueryTabSheet *>(Block->GetTabSheet()) : nullptr;
+    };
+    if (auto *Block = dynamic_cast<TvqUnionSubQuery *>(Node)) {
+        auto *Tab =
+            Block->SubQuery() ? dynamic_cast<TvqQueryTabSheet *>(Block->SubQuery()->GetTabSheet()) : nullptr;
+        if (!Tab)
+            return nullptr;
+        switch (Index) {
+        case 0:
+            return new TvqUnionSubQueryTabSheet(Block, this, Tab);
+        case 1:
+            return new TvqUnionButton(Block, this, Tab->GetUnionNavBar());
+        case 2:
+            return new TvqUnionOperator(Block, this, Tab->GetUnionNavBar());
+        default:
+            return nullptr;
+        }
+    }
+    if (auto *Query = dynamic_cast<TvqSubQuery *>(Node))
+        return Index == 0 ? new TvqQueryTabSheet(Query, this, PageControl()) : nullptr;
+    if (auto *D = dynamic_cast<TvqDatasource *>(Node)) {
+        TvqUnionSubQueryTabSheet *Panel = PanelOf(D->UnionSubQuery());
+        return Panel ? new TvqQueryBuilderDataSourceControl(D, this, Panel->GetDesignArea()) : nullptr;
+    }
+    if (auto *Link = dynamic_cast<TvqLink *>(Node)) {
+        TvqUnionSubQueryTabSheet *Panel = PanelOf(Link->Group() ? Link->Group()->UnionSubQuery() : nullptr);
+        return Panel ? new TvqQueryBuilderLinkControl(Link, this, Panel->GetDesignArea()) : nullptr;
+    }
+    if (auto *List = dynamic_cast<TvqSelectList *>(Node)) {
+        TvqUnionSubQueryTabSheet *Panel = PanelOf(List->UnionSubQuery());
+        return Panel && CreateColumnGrid ? CreateColumnGrid(List, Panel->GetColumnsPane()) : nullptr;
+    }
+    return nullptr;
+}
+
+void TvqDesignHost::SQLUpdated(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    Sync();
+}
+
+void TvqDesignHost::CreateMissingControls(TvqQueryBuilderControlOwner *Node)
+{
+    if (!Node || Node->IsDestroying())
+        return;
+    if (!Node->ControlsCreated()) {
+        if (Node->NeedsControls())
+            Node->CreateControls();
+        return;
+    }
+    for (int I = 0; I < Node->GetChildCount(); ++I)
+        CreateMissingControls(Node->GetChild(I));
+}
+
+namespace {
+
+QString DatasourceCaption(TvqDatasource *D)
+{
+    TSQLFromSource *S = D->FromSource();
+    if (!S || !D->Context())
+        return QString();
+    TSQLBuilder *Builder = D->Context()->DefaultSQLBuilder();
+    TastTokenIdentifier *Alias = S->AliasName();
+    if (!dynamic_cast<TSQLFromObject *>(S))
+        return Alias ? Alias->GetSQL(Builder) : S->GetSourceSQL(Builder);
+    const QString Source = S->GetSourceSQL(Builder);
+    return Alias ? Alias->GetSQL(Builder) + QStringLiteral(" (") + Source + QLatin1Char(')') : Source;
+}
+
+} // namespace
+
+void TvqDesignHost::SyncNode(TvqQueryBuilderControlOwner *Node)
+{
+    if (!Node || Node->IsDestroying() || !Node->ControlsCreated())
+        return;
+    if (auto *D = dynamic_cast<TvqDatasource *>(Node)) {
+        D->UpdateCheckedFields();
+        if (auto *Box = dynamic_cast<TvqQueryBuilderDataSourceControl *>(D->GetControl(0))) {
+            Box->SetCaption(DatasourceCaption(D));
+            Box->SetVisible(true);
+        }
+    } else if (auto *Query = dynamic_cast<TvqSubQuery *>(Node)) {
+        if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(Query->GetTabSheet()))
+            Tab->SetCaption(Query->GetTabCaption());
+    }
+    for (int I = 0; I < Node->GetChildCount(); ++I)
+        SyncNode(Node->GetChild(I));
+}
+
+void TvqDesignHost::Sync()
+{
+    if (FBuilderGone || !FBuilder->ControlsCreated() || FBuilder->IsDestroying())
+        return;
+    if (FSyncing) {
+        FSyncAgain = true;
+        return;
+    }
+    FSyncing = true;
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        FSyncAgain = false;
+        CreateMissingControls(FBuilder->RootQuery());
+        SyncNode(FBuilder->RootQuery());
+        if (!FSyncAgain)
+            break;
+    }
+    // Tabs in registration order, the active subquery's in front; lines and bars follow the boxes.
+    if (FPageControl) {
+        const QSignalBlocker Block(FPageControl.data());
+        int Next = 0;
+        for (int I = 0; I < FBuilder->SubQueries().GetCount(); ++I) {
+            auto *Tab = dynamic_cast<TvqQueryTabSheet *>(FBuilder->SubQueries().GetItem(I)->GetTabSheet());
+            const int At = Tab ? FPageControl->indexOf(Tab) : -1;
+            if (At < 0)
+                continue;
+            if (At != Next)
+                FPageControl->tabBar()->moveTab(At, Next);
+            ++Next;
+        }
+        if (TvqSubQuery *Active = FBuilder->ActiveSubQuery())
+            if (auto *Tab = dynamic_cast<TvqQueryTabSheet *>(Active->GetTabSheet()))
+                FPageControl->setCurrentWidget(Tab);
+        for (int I = 0; I < FPageControl->count(); ++I)
+            if (auto *Tab = qobject_cast<TvqQueryTabSheet *>(FPageControl->widget(I))) {
+                for (QObject *Child : Tab->children())
+                    if (auto *Panel = qobject_cast<TvqUnionSubQueryTabSheet *>(Child))
+                        for (TvqQueryBuilderLinkControl *Line : Panel->GetDesignArea()->Lines()) {
+                            Line->SetVisible(true);
+                            Line->UpdatePosition();
+                        }
+                Tab->RealignUnionNavBar();
+            }
+    }
+    if (FStructureTree && FStructureTree->isVisible())
+        FStructureTree->Rebuild();
+    FSyncing = false;
+}
+
+void TvqDesignHost::ApplyOptions()
+{
+    FBuilder->RootQuery()->ApplyOptionsToControls();
+    RepaintLinks();
+}
+
+void TvqDesignHost::RepaintLinks()
+{
+    if (!FPageControl)
+        return;
+    for (auto *Area : FPageControl->findChildren<TvqQueryBuilderWorkArea *>())
+        Area->viewport()->update();
+}
+
+QMenu *TvqDesignHost::PopupMenu()
+{
+    if (!FPopupMenu)
+        FPopupMenu = new QMenu();
+    return FPopupMenu;
+}
+
+void TvqDesignHost::ClearPopupMenu()
+{
+    PopupMenu()->clear();
+}
+
+QAction *TvqDesignHost::AddPopupMenuItem(QAction *ParentItem, const QString &Caption,
+                                         std::function<void()> OnClick, bool Default, bool Checked,
+                                         bool Enabled)
+{
+    QMenu *Menu = PopupMenu();
+    if (ParentItem) {
+        if (!ParentItem->menu())
+            ParentItem->setMenu(new QMenu(Menu));
+        Menu = ParentItem->menu();
+    }
+    QAction *Item = Menu->addAction(Caption);
+    if (Checked) {
+        Item->setCheckable(true);
+        Item->setChecked(true);
+    }
+    Item->setEnabled(Enabled);
+    if (Default)
+        Menu->setDefaultAction(Item);
+    if (OnClick)
+        QObject::connect(Item, &QAction::triggered, Item, [OnClick] { OnClick(); });
+    return Item;
+}
+
+void TvqDesignHost::AddPopupSeparator()
+{
+    PopupMenu()->addSeparator();
+}
+
+void TvqDesignHost::DoValidatePopupMenu(TvqQueryBuilderControlOwner *Node, QObject *Control)
+{
+    if (OnValidatePopupMenu)
+        OnValidatePopupMenu(this, Node, Control, PopupMenu());
+}
+
+void TvqDesignHost::PopupAt(QPoint ScreenPoint)
+{
+    if (ExecPopupMenu)
+        ExecPopupMenu(PopupMenu(), ScreenPoint);
+}
+
+void TvqDesignHost::SelectInStructureTree(TvqQueryBuilderControlOwner *Node)
+{
+    if (FStructureTree && FBuilder->TreeOptions()->TreeVisible())
+        FStructureTree->SelectNode(Node);
+}

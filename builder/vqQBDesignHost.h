@@ -1,0 +1,162 @@
+// TvqDesignHost: what the design widgets of one builder share: the model builder, the appearance
+// settings the builder control sets, the link painter, the page control and trees, the one popup menu,
+// the drag controller, the builder control's events and the hooks through which the widgets ask the
+// user (message boxes, menus) so that tests can answer instead. It makes the controls of the model
+// nodes (CreateNodeControl) and brings them in line with the model after every change (Sync).
+#pragma once
+
+#include "builder/model/vqOptionTypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QAction;
+class QWidget;
+class TvqDatasource;
+class TvqDragController;
+class TvqLink;
+class TvqMetadataField;
+class TvqMetadataRelation;
+class TvqNodeControl;
+class TvqQueryBuilder;
+class TvqQueryBuilderControlOwner;
+class TvqQueryBuilderLinkPainter;
+class TvqQueryBuilderPageControl;
+class TvqSelectItem;
+class TvqSelectList;
+class TvqTreeViewMetadata;
+class TvqTreeViewQueryStructure;
+class TvqUnionSubQuery;
+
+enum TvqUnionNavBarPos { unbTopRight, unbTopLeft, unbBottomRight, unbBottomLeft };
+enum TvqBkImagePos { bkipTopLeft, bkipTile };
+
+// The builder control's appearance settings read by the design widgets.
+struct TvqDesignSettings
+{
+    TColor TableColor = clWindow;
+    QFont TableFont;
+    int DefaultTableWidth = 160;
+    int MaxTableHeight = 0;
+    bool SnapToGrid = true;
+    int GridSize = 2;
+    TColor BkColor = 0xFF00000C; // clAppWorkSpace
+    QPixmap BkImage;
+    TvqBkImagePos BkImagePos = bkipTopLeft;
+    bool UseAltNames = false;
+    bool OLEDragDrop = false;
+    TvqUnionNavBarPos UnionNavBarPos = unbTopRight;
+    int DefColumnsPaneHeight = 0;
+    bool ColumnsPaneVisible = true;
+    int SplitterHeight = 4;
+};
+
+// The builder goes first, then the host and the widgets: the model frees its node controls (boxes,
+// tabs, panels) itself, taking them out of their parents.
+class TvqDesignHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent = nullptr);
+    ~TvqDesignHost() override;
+
+    TvqQueryBuilder *Builder() const { return FBuilder; }
+    TvqDesignSettings &Settings() { return FSettings; }
+    // Re-applies the settings to every control.
+    void ApplyOptions();
+
+    TvqQueryBuilderLinkPainter *LinkPainter() const { return FLinkPainter.get(); }
+    // The painter registered under ClassName (an Access-style one when none).
+    void SetLinkPainterClassName(const QString &ClassName);
+    void RepaintLinks();
+
+    // The page control that holds the subquery tabs; made on first use, parented to Parent.
+    TvqQueryBuilderPageControl *PageControl(QWidget *Parent = nullptr);
+    TvqTreeViewQueryStructure *StructureTree() const;
+    void SetStructureTree(TvqTreeViewQueryStructure *Tree);
+    TvqTreeViewMetadata *MetadataTree() const;
+    void SetMetadataTree(TvqTreeViewMetadata *Tree);
+    TvqDragController *DragController() const { return FDragController.get(); }
+
+    // Creates the controls of the whole model and keeps them in step from now on.
+    void CreateControls();
+    // The control of Node with index Index (the builder's CreateNodeControlHandler).
+    TvqNodeControl *CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index);
+    // Nodes without controls get them; boxes, lines, tabs and the union bar follow the model.
+    void Sync();
+
+    // The shared popup menu (one per builder).
+    QMenu *PopupMenu();
+    void ClearPopupMenu();
+    QAction *AddPopupMenuItem(QAction *ParentItem, const QString &Caption, std::function<void()> OnClick,
+                              bool Default = false, bool Checked = false, bool Enabled = true);
+    void AddPopupSeparator();
+    void DoValidatePopupMenu(TvqQueryBuilderControlOwner *Node, QObject *Control);
+    // Shows the shared menu at a screen point through ExecPopupMenu.
+    void PopupAt(QPoint ScreenPoint);
+    // The node is selected in the query-structure tree when there is one.
+    void SelectInStructureTree(TvqQueryBuilderControlOwner *Node);
+
+    // Hooks: how the widgets show a menu and tell the user something. Tests replace them.
+    std::function<void(QMenu *, QPoint)> ExecPopupMenu;
+    std::function<void(const QString &)> ShowMessage;
+    // The column grid of a select list inside its columns pane (the builder control supplies it).
+    std::function<TvqNodeControl *(TvqSelectList *, QWidget *ColumnsPane)> CreateColumnGrid;
+
+    // The builder control's events that the design widgets raise.
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *, bool &)>
+        OnDatasourceFieldAdding;
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *,
+                       TvqSelectItem *)>
+        OnDatasourceFieldAdded;
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *, bool &)>
+        OnDatasourceFieldRemoving;
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *)>
+        OnDatasourceFieldRemoved;
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *, bool &)>
+        OnBeforeDatasourceFieldDrag;
+    using TLinkQuery =
+        std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *,
+                           TvqDatasource *, TvqMetadataField *, TvqMetadataRelation *, bool &)>;
+    TLinkQuery OnLinkDragOver;
+    TLinkQuery OnLinkCreating;
+    std::function<void(TvqDesignHost *, TvqLink *)> OnLinkCreated;
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqLink *, bool &)> OnLinkDeleting;
+    std::function<void(TvqDesignHost *, TvqDatasource *, bool &)> OnBeforeDeleteDatasource;
+    std::function<void(TvqDesignHost *, TvqQueryBuilderControlOwner *, QObject *, QMenu *)>
+        OnValidatePopupMenu;
+    std::function<void(TvqDesignHost *)> OnLayoutChanged;
+    // Drags from other widgets over a design pane, and their drops (point in content coordinates).
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, QObject *Source, QPoint, bool &Accept)>
+        OnDragOver;
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, QObject *Source, QPoint)> OnDragDrop;
+
+private:
+    void SQLUpdated(class TObject *Sender);
+    void BuilderFreed(class TObject *Sender);
+    void CreateMissingControls(TvqQueryBuilderControlOwner *Node);
+    void SyncNode(TvqQueryBuilderControlOwner *Node);
+
+    TvqQueryBuilder *FBuilder;
+    TvqDesignSettings FSettings;
+    std::unique_ptr<TvqQueryBuilderLinkPainter> FLinkPainter;
+    QPointer<TvqQueryBuilderPageControl> FPageControl;
+    QPointer<TvqTreeViewQueryStructure> FStructureTree;
+    QPointer<TvqTreeViewMetadata> FMetadataTree;
+    std::unique_ptr<TvqDragController> FDragController;
+    QPointer<QMenu> FPopupMenu;
+    int FSQLUpdatedSlot = -1;
+    int FBuilderFreedSlot = -1;
+    bool FBuilderGone = false;
+    bool FOwnUserMessage = false;
+    std::function<void(TvqQueryBuilder *)> FPreviousActiveSubQueryChanged;
+    bool FSyncing = false;
+    bool FSyncAgain = false;
+};

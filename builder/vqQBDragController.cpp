@@ -1,0 +1,72 @@
+#include "builder/vqQBDragController.h"
+
+#include <QApplication>
+
+void TvqDragController::BeginDrag(QWidget *Source)
+{
+    FSource = Source;
+    FAccepted = nullptr;
+}
+
+IvqDropTarget *TvqDragController::TargetAt(QWidget *&Widget, QPoint &Pos)
+{
+    while (Widget) {
+        if (auto *Target = dynamic_cast<IvqDropTarget *>(Widget))
+            return Target;
+        Pos = Widget->mapToParent(Pos);
+        Widget = Widget->parentWidget();
+    }
+    return nullptr;
+}
+
+bool TvqDragController::DragOver(QWidget *Target, QPoint Pos)
+{
+    FAccepted = nullptr;
+    if (!FSource)
+        return false;
+    IvqDropTarget *DropTarget = TargetAt(Target, Pos);
+    if (!DropTarget || !DropTarget->DragOverFrom(FSource, Pos))
+        return false;
+    FAccepted = Target;
+    FAcceptedPos = Pos;
+    return true;
+}
+
+bool TvqDragController::Drop(QWidget *Target, QPoint Pos)
+{
+    QWidget *Source = FSource;
+    const bool Accepted = DragOver(Target, Pos);
+    QWidget *Accepting = FAccepted;
+    const QPoint At = FAcceptedPos;
+    Cancel();
+    if (!Accepted || !Source || !Accepting)
+        return false;
+    if (auto *DropTarget = dynamic_cast<IvqDropTarget *>(Accepting))
+        DropTarget->DropFrom(Source, At);
+    return true;
+}
+
+void TvqDragController::Cancel()
+{
+    FSource = nullptr;
+    FAccepted = nullptr;
+}
+
+void TvqDragController::MouseMove(QPoint ScreenPos)
+{
+    QWidget *Under = QApplication::widgetAt(ScreenPos);
+    const bool Accept = Under && DragOver(Under, Under->mapFromGlobal(ScreenPos));
+    if (FSource)
+        FSource->setCursor(Accept ? Qt::DragLinkCursor : Qt::ForbiddenCursor);
+}
+
+void TvqDragController::MouseRelease(QPoint ScreenPos)
+{
+    if (FSource)
+        FSource->unsetCursor();
+    QWidget *Under = QApplication::widgetAt(ScreenPos);
+    if (Under)
+        Drop(Under, Under->mapFromGlobal(ScreenPos));
+    else
+        Cancel();
+}

@@ -1,0 +1,264 @@
+#include "builder/vqQBTabs.h"
+
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBDataSourceControl.h"
+#include "builder/vqQBDesignHost.h"
+#include "builder/vqQBUnionNavBar.h"
+#include "builder/vqQBWorkArea.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+
+// ---------------------------------------------------------------------------------------------------
+// Page control
+
+TvqQueryBuilderPageControl::TvqQueryBuilderPageControl(TvqDesignHost *Host, QWidget *Parent)
+    : TvqPageControlBase(Parent), FHost(Host)
+{
+    setObjectName(QStringLiteral("PageControl"));
+    setDocumentMode(true);
+    connect(this, &QTabWidget::currentChanged, this, &TvqQueryBuilderPageControl::PageChanged);
+}
+
+TvqQueryBuilderPageControl::~TvqQueryBuilderPageControl()
+{
+    FDestroying = true;
+}
+
+TvqSubQuery *TvqQueryBuilderPageControl::PageSubQuery(int Index) const
+{
+    auto *Tab = qobject_cast<TvqQueryTabSheet *>(widget(Index));
+    return Tab ? Tab->SubQuery() : nullptr;
+}
+
+void TvqQueryBuilderPageControl::PageChanged(int Index)
+{
+    if (FDestroying)
+        return;
+    auto *Tab = qobject_cast<TvqQueryTabSheet *>(widget(Index));
+    if (!Tab || Tab->Destroying() || !FHost->Builder())
+        return;
+    FHost->Builder()->SetActiveSubQuery(Tab->SubQuery());
+}
+
+void TvqQueryBuilderPageControl::mousePressEvent(QMouseEvent *Event)
+{
+    // A right click selects the tab under it first.
+    if (Event->button() == Qt::RightButton) {
+        const int Index = TabAtPos(int(Event->position().x()), int(Event->position().y()));
+        if (Index >= 0)
+            setCurrentIndex(Index);
+    }
+    TvqPageControlBase::mousePressEvent(Event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Subquery tab
+
+TvqQueryTabSheet::TvqQueryTabSheet(TvqSubQuery *SubQuery, TvqDesignHost *Host,
+                                   TvqQueryBuilderPageControl *PageControl)
+    : QWidget(nullptr), FSubQuery(SubQuery), FHost(Host), FPageControl(PageControl)
+{
+    FNavBar = new TvqUnionNavBar(this, Host);
+    FNavBar->setObjectName(QStringLiteral("UnionNavBar"));
+    if (FPageControl) {
+        const QSignalBlocker Block(FPageControl);
+        FPageControl->addTab(this, SubQuery->GetTabCaption());
+    }
+}
+
+TvqQueryTabSheet::~TvqQueryTabSheet()
+{
+    DetachFromParent();
+}
+
+void TvqQueryTabSheet::DetachFromParent()
+{
+    if (!FPageControl || FPageControl->Destroying())
+        return;
+    const int Index = FPageControl->indexOf(this);
+    if (Index >= 0) {
+        // The page that was active stays active unless it was this one.
+        QWidget *Current = FPageControl->currentWidget();
+        const QSignalBlocker Block(FPageControl);
+        FPageControl->removeTab(Index);
+        if (Current && Current != this)
+            FPageControl->setCurrentWidget(Current);
+    }
+    FPageControl = nullptr;
+    setParent(nullptr);
+}
+
+void TvqQueryTabSheet::ApplyOptions(TvqQueryBuilderControlOwner *Owner)
+{
+    Q_UNUSED(Owner);
+    SetCaption(FSubQuery->GetTabCaption());
+    RealignUnionNavBar();
+}
+
+void TvqQueryTabSheet::Activate()
+{
+    if (FPageControl && FPageControl->currentWidget() != this) {
+        const QSignalBlocker Block(FPageControl);
+        FPageControl->setCurrentWidget(this);
+    }
+}
+
+void TvqQueryTabSheet::SetCaption(const QString &Text)
+{
+    if (FPageControl) {
+        const int Index = FPageControl->indexOf(this);
+        if (Index >= 0 && FPageControl->tabText(Index) != Text)
+            FPageControl->setTabText(Index, Text);
+    }
+}
+
+void TvqQueryTabSheet::RealignUnionNavBar()
+{
+    if (!FDestroying)
+        FNavBar->Realign();
+}
+
+void TvqQueryTabSheet::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    for (QObject *Child : children())
+        if (auto *Panel = qobject_cast<TvqUnionSubQueryTabSheet *>(Child))
+            Panel->setGeometry(rect());
+    RealignUnionNavBar();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// SELECT panel
+
+TvqUnionSubQueryTabSheet::TvqUnionSubQueryTabSheet(TvqUnionSubQuery *UnionSubQuery, TvqDesignHost *Host,
+                                                   QWidget *Tab)
+    : TvqPanel(Tab), FUnionSubQuery(UnionSubQuery), FHost(Host)
+{
+    setObjectName(QStringLiteral("UnionSubQueryPanel"));
+    hide();
+    FUpperPanel = new TvqPanel(this);
+    FDesignArea = new TvqQueryBuilderWorkArea(UnionSubQuery, Host, FUpperPanel);
+    FDesignArea->setObjectName(QStringLiteral("DesignArea"));
+    FColumnsPane = new TvqPanel(this);
+    FColumnsPane->setObjectName(QStringLiteral("ColumnsPane"));
+    FSplitter = new TvqSplitter(this);
+    FSplitter->AttachAbove(FColumnsPane);
+    const int Default = Host->Settings().DefColumnsPaneHeight;
+    const int BuilderHeight = Host->PageControl() ? Host->PageControl()->height() : 0;
+    FColumnsPane->resize(100, Default ? Default : BuilderHeight * 3 / 8);
+    connect(FSplitter, &TvqSplitterBase::PaneResized, this, &TvqUnionSubQueryTabSheet::LayoutPanes);
+    if (Tab)
+        setGeometry(Tab->rect());
+}
+
+void TvqUnionSubQueryTabSheet::SetVisible(bool Visible)
+{
+    setVisible(Visible);
+    if (!Visible)
+        return;
+    raise();
+    if (auto *Tab = qobject_cast<TvqQueryTabSheet *>(parentWidget())) {
+        setGeometry(Tab->rect());
+        Tab->RealignUnionNavBar();
+        Tab->GetUnionNavBar()->raise();
+    }
+}
+
+void TvqUnionSubQueryTabSheet::DetachFromParent()
+{
+    hide();
+    setParent(nullptr);
+}
+
+void TvqUnionSubQueryTabSheet::ApplyOptions(TvqQueryBuilderControlOwner *Owner)
+{
+    Q_UNUSED(Owner);
+    const TvqDesignSettings &S = FHost->Settings();
+    FColumnsPane->setVisible(S.ColumnsPaneVisible);
+    FSplitter->setVisible(S.ColumnsPaneVisible);
+    SetLeftBorder(!FHost->Builder()->TreeOptions()->TreeVisible());
+    SetRightBorder(!FHost->Builder()->TreeOptionsMetadata()->TreeVisible());
+    FSplitter->SetThickness(qMax(BorderWidth(), S.SplitterHeight));
+    FSplitter->SetResizeUpdate(FHost->Builder()->OptionsView()->SplitterResizeUpdate());
+    if (FUnionSubQuery->SubQuery() && FUnionSubQuery->SubQuery()->ActiveUnionSubQuery() == FUnionSubQuery)
+        SetVisible(true);
+    LayoutPanes();
+    FDesignArea->viewport()->update();
+}
+
+void TvqUnionSubQueryTabSheet::resizeEvent(QResizeEvent *Event)
+{
+    TvqPanel::resizeEvent(Event);
+    LayoutPanes();
+}
+
+void TvqUnionSubQueryTabSheet::LayoutPanes()
+{
+    const QRect Client = ClientRect();
+    int Bottom = Client.bottom() + 1;
+    if (FColumnsPane->isVisibleTo(this)) {
+        const int H = qMin(FColumnsPane->height(), Client.height());
+        FColumnsPane->setGeometry(Client.left(), Bottom - H, Client.width(), H);
+        Bottom -= H;
+        const int T = qMax(1, FSplitter->height());
+        FSplitter->setGeometry(Client.left(), Bottom - T, Client.width(), T);
+        Bottom -= T;
+    }
+    FUpperPanel->setGeometry(Client.left(), Client.top(), Client.width(), qMax(0, Bottom - Client.top()));
+    FDesignArea->setGeometry(FUpperPanel->ClientRect());
+    if (auto *Tab = qobject_cast<TvqQueryTabSheet *>(parentWidget()))
+        Tab->RealignUnionNavBar();
+}
+
+QRect TvqUnionSubQueryTabSheet::GetDesignAreaRect() const
+{
+    QRect R = FDesignArea->viewport()->geometry();
+    R.moveTopLeft(FDesignArea->viewport()->mapTo(this, QPoint(0, 0)));
+    const int ScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Room is kept for a scroll bar that may appear, unless it is already there.
+    if (!FDesignArea->verticalScrollBar()->isVisible())
+        R.setRight(R.right() - ScrollWidth);
+    if (!FDesignArea->horizontalScrollBar()->isVisible())
+        R.setBottom(R.bottom() - ScrollWidth);
+    return R;
+}
+
+int TvqUnionSubQueryTabSheet::DesignPaneWidth() const
+{
+    return FDesignArea->viewport()->width();
+}
+
+void TvqUnionSubQueryTabSheet::ScrollInView(TvqNodeControl *Control)
+{
+    auto *Box = dynamic_cast<TvqQueryBuilderDataSourceControl *>(Control);
+    if (!Box)
+        return;
+    const TvqDesignPaneOptions *Options = FHost->Builder()->DesignPaneOptions();
+    QRect R = Box->geometry();
+    const int ClientWidth = FDesignArea->viewport()->width();
+    const int ClientHeight = FDesignArea->viewport()->height();
+    QScrollBar *H = FDesignArea->horizontalScrollBar();
+    QScrollBar *V = FDesignArea->verticalScrollBar();
+    FDesignArea->UpdateScrollRange();
+    if (R.left() < 0)
+        H->setValue(H->value() + R.left() - Options->LayoutHorzMargin());
+    else if (R.right() + 1 > ClientWidth) {
+        if (R.width() > ClientWidth)
+            R.setWidth(ClientWidth);
+        H->setValue(H->value() + R.right() + 1 - ClientWidth + Options->LayoutHorzMargin());
+    }
+    if (R.top() < 0)
+        V->setValue(V->value() + R.top() - Options->LayoutVertMargin());
+    else if (R.bottom() + 1 > ClientHeight) {
+        if (R.height() > ClientHeight)
+            R.setHeight(ClientHeight);
+        V->setValue(V->value() + R.bottom() + 1 - ClientHeight + Options->LayoutVertMargin());
+    }
+}

@@ -1,0 +1,250 @@
+#include "builder/vqQBWorkArea.h"
+
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBDataSourceControl.h"
+#include "builder/vqQBDesignHost.h"
+#include "builder/vqQBFieldsList.h"
+#include "builder/vqQBLinkControl.h"
+#include "builder/vqQBTrees.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+
+TvqQueryBuilderWorkArea::TvqQueryBuilderWorkArea(TvqUnionSubQuery *UnionSubQuery, TvqDesignHost *Host,
+                                                 QWidget *Parent)
+    : TvqDesignAreaBase(Parent), FUnionSubQuery(UnionSubQuery), FHost(Host)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+    viewport()->setAutoFillBackground(false);
+    horizontalScrollBar()->setSingleStep(10);
+    verticalScrollBar()->setSingleStep(10);
+}
+
+TvqQueryBuilderWorkArea::~TvqQueryBuilderWorkArea()
+{
+    // Lines outlive the pane in the builder's queue; they must not reach back.
+    const QList<TvqQueryBuilderLinkControl *> Lines = FLines;
+    for (TvqQueryBuilderLinkControl *Line : Lines)
+        Line->DetachFromParent();
+}
+
+QPoint TvqQueryBuilderWorkArea::ScrollPos() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TvqQueryBuilderWorkArea::InvalidateContent(const QRect &Rect)
+{
+    if (Rect.isValid())
+        viewport()->update(Rect.translated(-ScrollPos()).adjusted(-2, -2, 2, 2));
+}
+
+void TvqQueryBuilderWorkArea::AddBox(TvqQueryBuilderDataSourceControl *Box)
+{
+    if (!FBoxes.contains(Box))
+        FBoxes.append(Box);
+}
+
+void TvqQueryBuilderWorkArea::RemoveBox(TvqQueryBuilderDataSourceControl *Box)
+{
+    FBoxes.removeOne(Box);
+}
+
+void TvqQueryBuilderWorkArea::AddLine(TvqQueryBuilderLinkControl *Line)
+{
+    if (!FLines.contains(Line))
+        FLines.append(Line);
+}
+
+void TvqQueryBuilderWorkArea::RemoveLine(TvqQueryBuilderLinkControl *Line)
+{
+    FLines.removeOne(Line);
+    if (FFocusedLine == Line)
+        FFocusedLine = nullptr;
+}
+
+TvqQueryBuilderLinkControl *TvqQueryBuilderWorkArea::LineAt(QPoint ContentPoint) const
+{
+    for (int I = int(FLines.size()) - 1; I >= 0; --I)
+        if (FLines[I]->HitTest(ContentPoint))
+            return FLines[I];
+    return nullptr;
+}
+
+void TvqQueryBuilderWorkArea::SetFocusedLine(TvqQueryBuilderLinkControl *Line)
+{
+    if (FFocusedLine == Line)
+        return;
+    if (FFocusedLine)
+        InvalidateContent(FFocusedLine->Bounds());
+    FFocusedLine = Line;
+    if (Line)
+        InvalidateContent(Line->Bounds());
+}
+
+void TvqQueryBuilderWorkArea::UpdateScrollRange()
+{
+    int Right = 0;
+    int Bottom = 0;
+    for (TvqQueryBuilderDataSourceControl *Box : FBoxes) {
+        if (!Box->isVisible() && !Box->isVisibleTo(viewport()))
+            continue;
+        const QRect R = Box->ContentGeometry();
+        Right = qMax(Right, R.left() + R.width());
+        Bottom = qMax(Bottom, R.top() + R.height());
+    }
+    const TvqDesignPaneOptions *Options = FHost->Builder()->DesignPaneOptions();
+    const int Width = Right + Options->LayoutHorzMargin();
+    const int Height = Bottom + Options->LayoutVertMargin();
+    horizontalScrollBar()->setRange(0, qMax(0, Width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, qMax(0, Height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+void TvqQueryBuilderWorkArea::PaintBackground(QPainter *Painter)
+{
+    const TvqDesignSettings &S = FHost->Settings();
+    Painter->fillRect(viewport()->rect(), vqColorToQColor(S.BkColor));
+    if (S.BkImage.isNull())
+        return;
+    const QPoint Origin = -ScrollPos();
+    if (S.BkImagePos == bkipTopLeft) {
+        Painter->drawPixmap(Origin, S.BkImage);
+        return;
+    }
+    for (int Y = Origin.y(); Y < viewport()->height(); Y += S.BkImage.height())
+        for (int X = Origin.x(); X < viewport()->width(); X += S.BkImage.width())
+            Painter->drawPixmap(X, Y, S.BkImage);
+}
+
+void TvqQueryBuilderWorkArea::paintEvent(QPaintEvent *Event)
+{
+    Q_UNUSED(Event);
+    QPainter P(viewport());
+    PaintBackground(&P);
+    const QPoint Origin = ScrollPos();
+    for (TvqQueryBuilderLinkControl *Line : FLines)
+        Line->Paint(&P, Origin, Line == FFocusedLine && hasFocus());
+}
+
+void TvqQueryBuilderWorkArea::resizeEvent(QResizeEvent *Event)
+{
+    TvqDesignAreaBase::resizeEvent(Event);
+    UpdateScrollRange();
+}
+
+void TvqQueryBuilderWorkArea::scrollContentsBy(int DX, int DY)
+{
+    viewport()->scroll(DX, DY);
+}
+
+void TvqQueryBuilderWorkArea::mousePressEvent(QMouseEvent *Event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint Content = ViewportToContent(Event->position().toPoint());
+    TvqQueryBuilderLinkControl *Line = LineAt(Content);
+    SetFocusedLine(Line);
+    if (Line && Event->button() == Qt::RightButton)
+        Line->ShowPopup(Event->globalPosition().toPoint());
+}
+
+void TvqQueryBuilderWorkArea::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    if (Event->button() != Qt::LeftButton)
+        return;
+    const QPoint Content = ViewportToContent(Event->position().toPoint());
+    if (TvqQueryBuilderLinkControl *Line = LineAt(Content)) {
+        Line->DoubleClick();
+        return;
+    }
+    FUnionSubQuery->ShowProperties();
+}
+
+void TvqQueryBuilderWorkArea::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier && FFocusedLine) {
+        FFocusedLine->KeyDelete();
+        return;
+    }
+    TvqDesignAreaBase::keyPressEvent(Event);
+}
+
+void TvqQueryBuilderWorkArea::wheelEvent(QWheelEvent *Event)
+{
+    const int Delta = Event->angleDelta().y();
+    QScrollBar *Bar = nullptr;
+    if (Event->modifiers() == Qt::NoModifier)
+        Bar = verticalScrollBar();
+    else if (Event->modifiers() == Qt::ShiftModifier)
+        Bar = horizontalScrollBar();
+    if (!Bar || Bar->maximum() <= Bar->minimum()) {
+        Event->ignore();
+        return;
+    }
+    Bar->setValue(Bar->value() - Delta);
+    Event->accept();
+}
+
+bool TvqQueryBuilderWorkArea::DragOverFrom(QWidget *Source, QPoint Pos)
+{
+    if (qobject_cast<TvqQueryBuilderDatasourceFieldsList *>(Source))
+        return false;
+    if (auto *Tree = qobject_cast<TvqTreeViewMetadata *>(Source))
+        return Tree->SelectedObject() != nullptr;
+    bool Accept = false;
+    if (FHost->OnDragOver)
+        FHost->OnDragOver(FHost, FUnionSubQuery, Source, ViewportToContent(viewport()->mapFrom(this, Pos)),
+                          Accept);
+    return Accept;
+}
+
+void TvqQueryBuilderWorkArea::DropFrom(QWidget *Source, QPoint Pos)
+{
+    const QPoint Content = ViewportToContent(viewport()->mapFrom(this, Pos));
+    if (auto *Tree = qobject_cast<TvqTreeViewMetadata *>(Source)) {
+        Tree->AddObjectFromNode(Tree->currentItem(), Content);
+        return;
+    }
+    if (FHost->OnDragDrop)
+        FHost->OnDragDrop(FHost, FUnionSubQuery, Source, Content);
+}
+
+void TvqQueryBuilderWorkArea::DropText(const QString &Text, QPoint ContentPoint)
+{
+    FUnionSubQuery->AddObject(Text.trimmed(), QString(), ContentPoint);
+}
+
+void TvqQueryBuilderWorkArea::dragEnterEvent(QDragEnterEvent *Event)
+{
+    FDropAccepted = Event->mimeData()->hasText();
+    if (FHost->Settings().OLEDragDrop && FDropAccepted)
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TvqQueryBuilderWorkArea::dragMoveEvent(QDragMoveEvent *Event)
+{
+    if (FHost->Settings().OLEDragDrop && FDropAccepted)
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TvqQueryBuilderWorkArea::dropEvent(QDropEvent *Event)
+{
+    if (!FHost->Settings().OLEDragDrop || !FDropAccepted) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    DropText(Event->mimeData()->text(),
+             ViewportToContent(viewport()->mapFrom(this, Event->position().toPoint())));
+}

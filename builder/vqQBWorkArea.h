@@ -1,0 +1,76 @@
+// TvqQueryBuilderWorkArea: the design pane of one SELECT: a scrolling area holding the datasource boxes,
+// painting the link lines beneath them and hit-testing those lines. It accepts metadata objects dragged
+// from the metadata tree and, when OLEDragDrop is set, text dropped from other programs.
+#pragma once
+
+#include "builder/vqQBControls.h"
+#include "builder/vqQBDragController.h"
+
+#include <QList>
+#include <QPointer>
+
+class TvqDesignHost;
+class TvqQueryBuilderDataSourceControl;
+class TvqQueryBuilderLinkControl;
+class TvqUnionSubQuery;
+
+class TvqQueryBuilderWorkArea : public TvqDesignAreaBase, public IvqDropTarget
+{
+    Q_OBJECT
+public:
+    TvqQueryBuilderWorkArea(TvqUnionSubQuery *UnionSubQuery, TvqDesignHost *Host, QWidget *Parent);
+    ~TvqQueryBuilderWorkArea() override;
+
+    TvqUnionSubQuery *UnionSubQuery() const { return FUnionSubQuery; }
+    TvqDesignHost *Host() const { return FHost; }
+    // The data dragged over the pane from another program offers text.
+    bool DropAccepted() const { return FDropAccepted; }
+
+    // The horizontal and vertical scroll positions.
+    QPoint ScrollPos() const;
+    QPoint ViewportToContent(QPoint P) const { return P + ScrollPos(); }
+    QPoint ContentToViewport(QPoint P) const { return P - ScrollPos(); }
+    void InvalidateContent(const QRect &Rect);
+
+    // Boxes and lines register themselves while they live.
+    void AddBox(TvqQueryBuilderDataSourceControl *Box);
+    void RemoveBox(TvqQueryBuilderDataSourceControl *Box);
+    const QList<TvqQueryBuilderDataSourceControl *> &Boxes() const { return FBoxes; }
+    void AddLine(TvqQueryBuilderLinkControl *Line);
+    void RemoveLine(TvqQueryBuilderLinkControl *Line);
+    const QList<TvqQueryBuilderLinkControl *> &Lines() const { return FLines; }
+    // The topmost line within 6 pixels of a content point, or null.
+    TvqQueryBuilderLinkControl *LineAt(QPoint ContentPoint) const;
+    TvqQueryBuilderLinkControl *FocusedLine() const { return FFocusedLine; }
+    void SetFocusedLine(TvqQueryBuilderLinkControl *Line);
+
+    // The scroll range from the visible boxes plus the layout margins.
+    void UpdateScrollRange();
+    void PaintBackground(QPainter *Painter) override;
+
+    // Builder drags (a metadata object, another widget through OnDragOver/OnDragDrop).
+    bool DragOverFrom(QWidget *Source, QPoint Pos) override;
+    void DropFrom(QWidget *Source, QPoint Pos) override;
+    // Text dropped from another program becomes a FROM object at a content point.
+    void DropText(const QString &Text, QPoint ContentPoint);
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    void scrollContentsBy(int DX, int DY) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void wheelEvent(QWheelEvent *Event) override;
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dragMoveEvent(QDragMoveEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
+
+private:
+    TvqUnionSubQuery *FUnionSubQuery;
+    TvqDesignHost *FHost;
+    QList<TvqQueryBuilderDataSourceControl *> FBoxes;
+    QList<TvqQueryBuilderLinkControl *> FLines;
+    TvqQueryBuilderLinkControl *FFocusedLine = nullptr;
+    bool FDropAccepted = false;
+};

@@ -1,0 +1,151 @@
+// Boxes and lines on the design pane: placement, line geometry following the boxes, hit testing,
+// snapping, height and collapse.
+#include "DesignFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqLink.h"
+#include "builder/vqQBDataSourceControl.h"
+#include "builder/vqQBFieldsList.h"
+#include "builder/vqQBLinkControl.h"
+#include "builder/vqQBWorkArea.h"
+#include "sqlcore/nodes/sqlValues.h"
+
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+using DesignArea = DesignFixture;
+
+TEST_F(DesignArea, ForeignKeyJoinShowsTwoBoxesAndOneLine)
+{
+    SetSQL(QStringLiteral("SELECT c.cname, o.placed FROM customers c INNER JOIN orders o ON o.cid = c.cid"));
+    ASSERT_EQ(Datasources().size(), 2);
+    TvqQueryBuilderDataSourceControl *C = Box(0);
+    TvqQueryBuilderDataSourceControl *O = Box(1);
+    ASSERT_TRUE(C && O);
+    EXPECT_TRUE(C->isVisible());
+    EXPECT_EQ(C->GetCaption(), QStringLiteral("c (customers)"));
+    // Free places: the first box at the layout margins, the second one interval to its right.
+    EXPECT_EQ(C->ContentGeometry().topLeft(), QPoint(20, 10));
+    EXPECT_EQ(O->ContentGeometry().topLeft(), QPoint(20 + C->width() + 60, 10));
+    EXPECT_EQ(Datasources()[1]->Left(), O->ContentGeometry().left());
+    // The star row plus three fields, rows of the font height plus 5.
+    EXPECT_EQ(C->FieldsList()->Count(), 4);
+    EXPECT_EQ(C->ClientHeight(), 4 * C->FieldsList()->ItemHeight() + C->CollapseButton()->height());
+
+    ASSERT_EQ(Area()->Lines().size(), 1);
+    TvqQueryBuilderLinkControl *L = Line(0);
+    // customers.cid (left end) to orders.cid: the line leaves the left box right and enters the right
+    // box from the left, at the middle of each field's row.
+    EXPECT_EQ(L->Link()->LeftDatasource(), Datasources()[0]);
+    EXPECT_TRUE(L->LeftExitsRight());
+    EXPECT_FALSE(L->RightExitsRight());
+    const QRect Bounds = L->Bounds();
+    EXPECT_EQ(Bounds.left() + L->Points()[0].x(), C->ContentGeometry().right() + 1);
+    EXPECT_EQ(Bounds.left() + L->Points()[3].x(), O->ContentGeometry().left());
+    EXPECT_EQ(L->Points()[1].x() - L->Points()[0].x(), 16);
+    auto RowMiddle = [](TvqQueryBuilderDataSourceControl *Box, int Row) {
+        const QRect R = Box->FieldsList()->ItemRect(Row);
+        return Box->ContentGeometry().top() + Box->FieldsList()->y() + R.top() + R.height() / 2;
+    };
+    EXPECT_EQ(Bounds.top() + L->Points()[0].y(), RowMiddle(C, 1));
+    EXPECT_EQ(Bounds.top() + L->Points()[3].y(), RowMiddle(O, 2));
+
+    // Moving the right box moves the line's end with it.
+    const QPoint Before = Bounds.topLeft() + L->Points()[3];
+    O->SetContentGeometry(O->ContentGeometry().translated(100, 40));
+    const QPoint After = L->Bounds().topLeft() + L->Points()[3];
+    EXPECT_EQ(After - Before, QPoint(100, 40));
+    EXPECT_EQ(Datasources()[1]->Top(), 50);
+}
+
+TEST_F(DesignArea, HitTestingTheLine)
+{
+    SetSQL(QStringLiteral("SELECT c.cname FROM customers c INNER JOIN orders o ON o.cid = c.cid"));
+    TvqQueryBuilderLinkControl *L = Line(0);
+    ASSERT_TRUE(L);
+    // Beside the left stub: 6 pixels away still hit, 7 fall through to what lies beneath.
+    const QPoint Stub = L->Bounds().topLeft() + L->Points()[0] + QPoint(8, 0);
+    EXPECT_EQ(Area()->LineAt(Stub), L);
+    EXPECT_EQ(Area()->LineAt(Stub + QPoint(0, 6)), L);
+    EXPECT_EQ(Area()->LineAt(Stub + QPoint(0, -7)), nullptr);
+    // Segments one at a time: vertical, horizontal, slanted.
+    const QVector<QPoint> Points{{0, 0}, {0, 20}, {30, 20}, {60, 50}};
+    const struct
+    {
+        QPoint P;
+        int Segment;
+    } Cases[] = {{{6, 10}, 0},  {{7, 10}, -1}, {{0, 21}, 1},   {{15, 26}, 1}, {{15, 27}, -1},
+                 {{45, 35}, 2}, {{48, 35}, 2}, {{52, 35}, -1}, {{60, 56}, 2}, {{60, 57}, -1}};
+    for (const auto &C : Cases)
+        EXPECT_EQ(TvqQueryBuilderLinkControl::HitSegment(Points, C.P, 6), C.Segment)
+            << C.P.x() << "," << C.P.y();
+}
+
+TEST_F(DesignArea, BoxesSnapToTheGridAndStayInside)
+{
+    SetSQL(QStringLiteral("SELECT 1 FROM customers c, orders o"));
+    TvqQueryBuilderDataSourceControl *C = Box(0);
+    // A far box makes room to scroll.
+    Box(1)->SetContentGeometry(QRect(3000, 10, Box(1)->width(), Box(1)->height()));
+    Area()->horizontalScrollBar()->setValue(3);
+    ASSERT_EQ(Area()->ScrollPos().x(), 3);
+    // Dragged to x = 10 in the pane: content 13, snapped to 12, shown at 9.
+    C->SetContentGeometry(QRect(Area()->ViewportToContent(QPoint(10, 30)), C->size()));
+    EXPECT_EQ(C->pos().x(), 9);
+    EXPECT_EQ(C->ContentGeometry().topLeft(), QPoint(12, 30));
+    // A resize from the left keeps the right edge where it is dragged.
+    EXPECT_EQ(C->SnapBounds(QRect(13, 31, C->width() + 7, C->height())),
+              QRect(12, 30, C->width() + 8, C->height()));
+    Host->Settings().SnapToGrid = false;
+    EXPECT_EQ(C->SnapBounds(QRect(13, 31, C->width(), C->height())).topLeft(), QPoint(13, 31));
+    EXPECT_EQ(C->SnapBounds(QRect(-20, -5, C->width(), C->height())).topLeft(), QPoint(0, 0));
+}
+
+TEST_F(DesignArea, HeightFollowsThePaneAndMaxTableHeight)
+{
+    SetSQL(QStringLiteral("SELECT 1 FROM customers"));
+    TvqQueryBuilderDataSourceControl *C = Box(0);
+    const int Rows = C->FieldsList()->GetItemsHeight() + C->CollapseButton()->height();
+    const int Chrome = C->height() - C->ClientHeight();
+    const struct
+    {
+        int PaneHeight;
+        int MaxTable;
+        int Expected;
+    } Cases[] = {{300, 0, qMin(280, Chrome + Rows)}, {70, 0, 60}, {300, 50, 50}};
+    for (const auto &Case : Cases) {
+        Area()->resize(Area()->width(), Case.PaneHeight);
+        Host->Settings().MaxTableHeight = Case.MaxTable;
+        C->AdjustHeight();
+        EXPECT_EQ(C->height(), Case.Expected) << Case.PaneHeight << " " << Case.MaxTable;
+    }
+}
+
+TEST_F(DesignArea, CollapsedBoxHasItsMinimumHeight)
+{
+    SetSQL(QStringLiteral("SELECT 1 FROM customers"));
+    TvqQueryBuilderDataSourceControl *C = Box(0);
+    const int Expanded = C->height();
+    C->CollapseButton()->click();
+    EXPECT_TRUE(C->Collapsed());
+    EXPECT_EQ(C->height(), C->MinHeight());
+    EXPECT_EQ(C->MinHeight(), C->height() - C->ClientHeight() + C->CollapseButton()->height());
+    EXPECT_FALSE(C->FieldsList()->isVisible());
+    C->CollapseButton()->click();
+    EXPECT_EQ(C->height(), Expanded);
+}
+
+TEST_F(DesignArea, FieldNotListedAttachesToTheCaption)
+{
+    SetSQL(QStringLiteral("SELECT 1 FROM customers c INNER JOIN orders o ON o.gone = c.cid"));
+    ASSERT_TRUE(Line(0));
+    TvqQueryBuilderDataSourceControl *O = Box(1);
+    TvqLink *Link = Line(0)->Link();
+    const QRect R =
+        O->GetFieldRect(Link->LeftDatasource() == O->Datasource() ? Link->LeftField() : Link->RightField());
+    EXPECT_EQ(R, QRect(0, -TvqQueryBuilderDataSourceControl::CaptionHeight, O->width() - 4,
+                       TvqQueryBuilderDataSourceControl::CaptionHeight));
+}
+
+} // namespace
