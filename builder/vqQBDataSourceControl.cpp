@@ -3,6 +3,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqLink.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -364,30 +365,28 @@ void TvqQueryBuilderDataSourceControl::DeleteDatasource()
     TvqDatasource *D = FDatasource;
     if (FDestroying || D->IsDestroying())
         return;
-    bool Allow = true;
-    if (FHost->OnBeforeDeleteDatasource)
-        FHost->OnBeforeDeleteDatasource(FHost, D, Allow);
-    if (!Allow)
-        return;
+    // OnBeforeDeleteDatasource may refuse; the box then stays as it is.
     TvqQueryBuilder *B = FHost->Builder();
-    vqInUpdate(B->RootQuery(), [&] { D->Delete(); });
+    vqInUpdate(B->RootQuery(), [&] { D->RequestDelete(); });
     B->RequestFreeQueuedControls();
 }
 
 void TvqQueryBuilderDataSourceControl::ShowPopup(QPoint ScreenPoint)
 {
-    TvqDesignHost *Host = FHost;
+    TvqQueryBuilder *B = FHost->Builder();
     TvqDatasource *D = FDatasource;
-    Host->ClearPopupMenu();
-    Host->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBRemove"), [this] { Release(); });
-    Host->AddPopupSeparator();
-    Host->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBCheckAll"), [D] { D->CheckAllFields(); });
-    Host->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBUncheckAll"), [D] { D->UncheckAllFields(); });
-    Host->AddPopupSeparator();
-    Host->AddPopupMenuItem(
-        nullptr, vqLocalizedMessage("vqQBEdit"), [D] { D->ShowProperties(); }, true);
-    Host->DoValidatePopupMenu(D, this);
-    Host->PopupAt(ScreenPoint);
+    B->ClearPopupMenu();
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBRemove"), [this](TvqMenuItem *) { Release(); });
+    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBCheckAll"),
+                        [D](TvqMenuItem *) { D->CheckAllFields(); });
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBUncheckAll"),
+                        [D](TvqMenuItem *) { D->UncheckAllFields(); });
+    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
+    B->AddPopupMenuItem(
+        nullptr, vqLocalizedMessage("vqQBEdit"), [D](TvqMenuItem *) { D->ShowProperties(); }, true);
+    B->DoValidatePopupMenu(D, this);
+    B->PopupAt(ScreenPoint);
 }
 
 QRect TvqQueryBuilderDataSourceControl::CloseButtonRect() const

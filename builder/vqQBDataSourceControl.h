@@ -47,6 +47,8 @@ public:
     void SetFields() override;
     void SetCheckedFields() override;
     void AdjustHeight() override;
+    bool IsCollapsed() const override { return FCollapsed; }
+    void Collapse() override { SetCollapsed(true); }
     // IvqControlState
     void SaveState(TvqQueryBuilderControlOwner *Owner) override;
     void LoadState(TvqQueryBuilderControlOwner *Owner) override;

@@ -5,6 +5,7 @@
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
@@ -30,11 +31,14 @@ TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
 {
     FLinkPainter = TvqQueryBuilderLinkPainters::Instance().CreatePainter(
         QStringLiteral("TvqQueryBuilderLinkPainterAccess"), this);
-    ExecPopupMenu = [](QMenu *Menu, QPoint At) { Menu->popup(At); };
     ShowMessage = [](const QString &Text) { QMessageBox::warning(nullptr, QString(), Text); };
     if (!FBuilder->OnUserMessage) {
         FBuilder->OnUserMessage = [this](TvqQueryBuilder *, int, const QString &Text) { ShowMessage(Text); };
         FOwnUserMessage = true;
+    }
+    if (!FBuilder->PopupHandler) {
+        FBuilder->PopupHandler = [this](TvqPopupMenu *Menu, QPoint At) { ShowPopupMenu(Menu, At); };
+        FOwnPopupHandler = true;
     }
     FBuilderFreedSlot = FBuilder->BuilderFreeNotification()->AddMethod<&TvqDesignHost::BuilderFreed>(this);
 }
@@ -49,10 +53,11 @@ TvqDesignHost::~TvqDesignHost()
         FBuilder->CreateNodeControlHandler = nullptr;
         if (FOwnUserMessage)
             FBuilder->OnUserMessage = nullptr;
+        if (FOwnPopupHandler)
+            FBuilder->PopupHandler = nullptr;
         if (FSQLUpdatedSlot >= 0)
             FBuilder->OnActiveSubQueryChanged = FPreviousActiveSubQueryChanged;
     }
-    delete FPopupMenu.data();
 }
 
 void TvqDesignHost::BuilderFreed(TObject *Sender)
@@ -175,33 +180,14 @@ void TvqDesignHost::CreateMissingControls(TvqQueryBuilderControlOwner *Node)
         CreateMissingControls(Node->GetChild(I));
 }
 
-namespace {
-
-QString DatasourceCaption(TvqDatasource *D)
-{
-    TSQLFromSource *S = D->FromSource();
-    if (!S || !D->Context())
-        return QString();
-    TSQLBuilder *Builder = D->Context()->DefaultSQLBuilder();
-    TastTokenIdentifier *Alias = S->AliasName();
-    if (!dynamic_cast<TSQLFromObject *>(S))
-        return Alias ? Alias->GetSQL(Builder) : S->GetSourceSQL(Builder);
-    const QString Source = S->GetSourceSQL(Builder);
-    return Alias ? Alias->GetSQL(Builder) + QStringLiteral(" (") + Source + QLatin1Char(')') : Source;
-}
-
-} // namespace
-
 void TvqDesignHost::SyncNode(TvqQueryBuilderControlOwner *Node)
 {
     if (!Node || Node->IsDestroying() || !Node->ControlsCreated())
         return;
     if (auto *D = dynamic_cast<TvqDatasource *>(Node)) {
         D->UpdateCheckedFields();
-        if (auto *Box = dynamic_cast<TvqQueryBuilderDataSourceControl *>(D->GetControl(0))) {
-            Box->SetCaption(DatasourceCaption(D));
+        if (auto *Box = dynamic_cast<TvqQueryBuilderDataSourceControl *>(D->GetControl(0)))
             Box->SetVisible(true);
-        }
     } else if (auto *Query = dynamic_cast<TvqSubQuery *>(Node)) {
         if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(Query->GetTabSheet()))
             Tab->SetCaption(Query->GetTabCaption());
@@ -272,56 +258,37 @@ void TvqDesignHost::RepaintLinks()
         Area->viewport()->update();
 }
 
-QMenu *TvqDesignHost::PopupMenu()
-{
-    if (!FPopupMenu)
-        FPopupMenu = new QMenu();
-    return FPopupMenu;
-}
+namespace {
 
-void TvqDesignHost::ClearPopupMenu()
+void FillMenu(QMenu *Menu, TvqMenuItem *Parent)
 {
-    PopupMenu()->clear();
-}
-
-QAction *TvqDesignHost::AddPopupMenuItem(QAction *ParentItem, const QString &Caption,
-                                         std::function<void()> OnClick, bool Default, bool Checked,
-                                         bool Enabled)
-{
-    QMenu *Menu = PopupMenu();
-    if (ParentItem) {
-        if (!ParentItem->menu())
-            ParentItem->setMenu(new QMenu(Menu));
-        Menu = ParentItem->menu();
+    for (int I = 0; I < Parent->Count(); ++I) {
+        TvqMenuItem *Item = Parent->Item(I);
+        if (Item->IsSeparator()) {
+            Menu->addSeparator();
+            continue;
+        }
+        if (Item->Count() > 0) {
+            FillMenu(Menu->addMenu(Item->Caption), Item);
+            continue;
+        }
+        QAction *Action = Menu->addAction(Item->Caption);
+        Action->setCheckable(Item->Checked);
+        Action->setChecked(Item->Checked);
+        Action->setEnabled(Item->Enabled);
+        if (Item->Default)
+            Menu->setDefaultAction(Action);
+        QObject::connect(Action, &QAction::triggered, Action, [Item] { Item->Click(); });
     }
-    QAction *Item = Menu->addAction(Caption);
-    if (Checked) {
-        Item->setCheckable(true);
-        Item->setChecked(true);
-    }
-    Item->setEnabled(Enabled);
-    if (Default)
-        Menu->setDefaultAction(Item);
-    if (OnClick)
-        QObject::connect(Item, &QAction::triggered, Item, [OnClick] { OnClick(); });
-    return Item;
 }
 
-void TvqDesignHost::AddPopupSeparator()
-{
-    PopupMenu()->addSeparator();
-}
+} // namespace
 
-void TvqDesignHost::DoValidatePopupMenu(TvqQueryBuilderControlOwner *Node, QObject *Control)
+void TvqDesignHost::ShowPopupMenu(TvqPopupMenu *Menu, QPoint ScreenPoint)
 {
-    if (OnValidatePopupMenu)
-        OnValidatePopupMenu(this, Node, Control, PopupMenu());
-}
-
-void TvqDesignHost::PopupAt(QPoint ScreenPoint)
-{
-    if (ExecPopupMenu)
-        ExecPopupMenu(PopupMenu(), ScreenPoint);
+    QMenu Shown;
+    FillMenu(&Shown, Menu->Items());
+    Shown.exec(ScreenPoint);
 }
 
 void TvqDesignHost::SelectInStructureTree(TvqQueryBuilderControlOwner *Node)

@@ -92,25 +92,16 @@ public:
     // Nodes without controls get them; boxes, lines, tabs and the union bar follow the model.
     void Sync();
 
-    // The shared popup menu (one per builder).
-    QMenu *PopupMenu();
-    void ClearPopupMenu();
-    QAction *AddPopupMenuItem(QAction *ParentItem, const QString &Caption, std::function<void()> OnClick,
-                              bool Default = false, bool Checked = false, bool Enabled = true);
-    void AddPopupSeparator();
-    void DoValidatePopupMenu(TvqQueryBuilderControlOwner *Node, QObject *Control);
-    // Shows the shared menu at a screen point through ExecPopupMenu.
-    void PopupAt(QPoint ScreenPoint);
-    // The node is selected in the query-structure tree when there is one.
+    // Shows the builder's popup menu as a QMenu (the builder's PopupHandler unless one is set).
+    void ShowPopupMenu(class TvqPopupMenu *Menu, QPoint ScreenPoint);
     void SelectInStructureTree(TvqQueryBuilderControlOwner *Node);
 
-    // Hooks: how the widgets show a menu and tell the user something. Tests replace them.
-    std::function<void(QMenu *, QPoint)> ExecPopupMenu;
+    // How the widgets tell the user something; tests replace it.
     std::function<void(const QString &)> ShowMessage;
     // The column grid of a select list inside its columns pane (the builder control supplies it).
     std::function<TvqNodeControl *(TvqSelectList *, QWidget *ColumnsPane)> CreateColumnGrid;
 
-    // The builder control's events that the design widgets raise.
+    // The builder control's events that the design widgets raise (the model raises the others).
     std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *, bool &)>
         OnDatasourceFieldAdding;
     std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *,
@@ -151,7 +142,7 @@ private:
     QPointer<TvqTreeViewQueryStructure> FStructureTree;
     QPointer<TvqTreeViewMetadata> FMetadataTree;
     std::unique_ptr<TvqDragController> FDragController;
-    QPointer<QMenu> FPopupMenu;
+    bool FOwnPopupHandler = false;
     int FSQLUpdatedSlot = -1;
     int FBuilderFreedSlot = -1;
     bool FBuilderGone = false;

@@ -15,6 +15,7 @@
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQBWorkArea.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqFieldTypes.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -25,6 +26,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+
+QString TvqQueryBuilderDatasourceFieldsList::FieldName(const TvqMetadataField *Field)
+{
+    return Field && Field->Name() && Field->Name()->GetCount() > 0 ? Field->Name()->GetItem(0)->Text()
+                                                                   : QString();
+}
 
 TvqQueryBuilderDatasourceFieldsList::TvqQueryBuilderDatasourceFieldsList(
     TvqQueryBuilderDataSourceControl *Box)
@@ -150,7 +157,7 @@ void TvqQueryBuilderDatasourceFieldsList::ClickCheck(int Index)
         return;
     Host->SelectInStructureTree(D);
     TvqMetadataField *F = Field(Index);
-    const TSQLQualifiedName *Name = F ? F->Name() : nullptr;
+    const QString Name = FieldName(F);
     const bool Check = Checked(Index);
     TvqSelectList *List = Block->SelectList();
     bool Allow = true;
@@ -203,7 +210,7 @@ void TvqQueryBuilderDatasourceFieldsList::AddRowForField(int Index)
     TvqSelectList *List = Block->SelectList();
     TvqSelectItem *Row = nullptr;
     vqInUpdate(List, [&] {
-        Row = List->AddField(D, F ? F->Name() : nullptr);
+        Row = List->AddField(D, FieldName(F));
         if (Row)
             Row->EditOutput(true);
     });
@@ -340,8 +347,8 @@ bool TvqQueryBuilderDatasourceFieldsList::CanLink(TvqQueryBuilderDatasourceField
     TvqUnionSubQuery *Block = TD->UnionSubQuery();
     if (Index < 0 || SD == TD || !S || !T || !Block)
         return false;
-    bool Accept = !Block->FindLink(SD, S->NameStr(), TD, T->NameStr()) &&
-                  !Block->FindLink(TD, T->NameStr(), SD, S->NameStr());
+    bool Accept = !Block->FindLink(SD, FieldName(S), TD, FieldName(T)) &&
+                  !Block->FindLink(TD, FieldName(T), SD, FieldName(S));
     const TvqLinkOptions *Options = FBox->Host()->Builder()->LinkOptions();
     TvqMetadataRelation *Relation = FindRelation(Source, Index);
     if (Options->LinkManipulations() == lmDeny)
@@ -382,13 +389,5 @@ void TvqQueryBuilderDatasourceFieldsList::DropFrom(QWidget *Source, QPoint Pos)
     TvqUnionSubQuery *Block = TD->UnionSubQuery();
     if (!S || !T || !Block)
         return;
-    TvqDesignHost *Host = FBox->Host();
-    bool Allow = true;
-    if (Host->OnLinkCreating)
-        Host->OnLinkCreating(Host, Block, SD, S, TD, T, FindRelation(List, Index), Allow);
-    if (!Allow)
-        return;
-    TvqLink *Link = Block->CreateLink(SD, S->NameStr(), TD, T->NameStr());
-    if (Link && Host->OnLinkCreated)
-        Host->OnLinkCreated(Host, Link);
+    Block->CreateLinkIfAllowed(SD, FieldName(S), TD, FieldName(T), FindRelation(List, Index));
 }

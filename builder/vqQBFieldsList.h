@@ -17,6 +17,8 @@ public:
     explicit TvqQueryBuilderDatasourceFieldsList(TvqQueryBuilderDataSourceControl *Box);
     TvqQueryBuilderDataSourceControl *Box() const { return FBox; }
     TvqMetadataField *Field(int Index) const;
+    // A field's own name as the select list and the links take it; empty for none (the "*" row).
+    static QString FieldName(const TvqMetadataField *Field);
     // Whether the list starts with the "*" row.
     bool HasStarRow() const { return Count() > 0 && !Item(0).Object; }
 

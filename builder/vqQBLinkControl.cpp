@@ -4,6 +4,7 @@
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -271,33 +272,30 @@ void TvqQueryBuilderLinkControl::ShowPopup(QPoint ScreenPoint)
         return;
     TvqLink *Link = FLink;
     TvqDesignHost *Host = FHost;
-    Host->ClearPopupMenu();
+    TvqQueryBuilder *B = Host->Builder();
+    B->ClearPopupMenu();
     // "Remove" asks OnLinkDeleting as the Delete key does.
-    Host->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBRemove"),
-                           [Host, Link] { DeleteLink(Host, Link); });
-    Host->AddPopupSeparator();
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBRemove"),
+                        [Host, Link](TvqMenuItem *) { DeleteLink(Host, Link); });
+    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
     TvqBaseSyntaxProvider *Provider = Link->Context() ? Link->Context()->SyntaxProvider() : nullptr;
     if (Link->Kind() == TvqLink::JoinLink ||
         (Provider && (Provider->SupportsPlusOuterJoin() || Provider->SupportsAsteriskOuterJoin()))) {
         auto Caption = [](TvqDatasource *D) {
-            QString Text;
-            if (auto *Box = D ? dynamic_cast<IvqDatasourceControl *>(D->GetControl(0)) : nullptr)
-                Text = Box->GetCaption();
-            return vqLocalizedFormat("vqQBSelectAllRowsFrom",
-                                     {Text.isEmpty() && D ? D->GetNameInQuery() : Text});
+            return vqLocalizedFormat("vqQBSelectAllRowsFrom", {D ? D->Caption() : QString()});
         };
-        Host->AddPopupMenuItem(
-            nullptr, Caption(Link->LeftDatasource()), [this] { SwitchSelectAll(true); }, false,
+        B->AddPopupMenuItem(
+            nullptr, Caption(Link->LeftDatasource()), [this](TvqMenuItem *) { SwitchSelectAll(true); }, false,
             Link->SelectAllFromLeft());
-        Host->AddPopupMenuItem(
-            nullptr, Caption(Link->RightDatasource()), [this] { SwitchSelectAll(false); }, false,
-            Link->SelectAllFromRight());
-        Host->AddPopupSeparator();
+        B->AddPopupMenuItem(
+            nullptr, Caption(Link->RightDatasource()), [this](TvqMenuItem *) { SwitchSelectAll(false); },
+            false, Link->SelectAllFromRight());
+        B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
     }
-    Host->AddPopupMenuItem(
-        nullptr, vqLocalizedMessage("vqQBEdit"), [Link] { Link->ShowProperties(); }, true);
-    Host->DoValidatePopupMenu(Link, nullptr);
-    Host->PopupAt(ScreenPoint);
+    B->AddPopupMenuItem(
+        nullptr, vqLocalizedMessage("vqQBEdit"), [Link](TvqMenuItem *) { Link->ShowProperties(); }, true);
+    B->DoValidatePopupMenu(Link, this);
+    B->PopupAt(ScreenPoint);
 }
 
 void TvqQueryBuilderLinkControl::SwitchSelectAll(bool Left)

@@ -1,14 +1,17 @@
 #include "builder/vqQBTrees.h"
 
+#include "builder/model/vqAddedObjectLinks.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQBDragController.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -517,7 +520,22 @@ TvqDatasource *TvqTreeViewMetadata::AddObject(TvqMetadataObject *Object, QPoint 
     TvqUnionSubQuery *Block = Query ? Query->ActiveUnionSubQuery() : nullptr;
     if (!Block || !Object)
         return nullptr;
-    return Block->AddObjectWithLinks(Object, Point);
+    TvqDatasource *Result = nullptr;
+    vqInUpdate(Block, [&] {
+        // A procedure comes in as text (the model asks for its arguments); anything else bound to its
+        // object.
+        if (dynamic_cast<TvqMetadataProcedure *>(Object))
+            Result = Block->AddObject(Object->GetNameStr(), Object->GetShortName() + QStringLiteral("_"));
+        else
+            Result = Block->AddDatasource(
+                TSQLFromObject::CreateFromObjectForMetadata(Block->Context(), Object, nullptr), Point);
+        if (!Result)
+            return;
+        vqLinkAddedObject(Block, Result);
+        if (B->FieldsListOptions()->SelectAllFieldsByDefault())
+            Result->CheckAllFields();
+    });
+    return Result;
 }
 
 TvqDatasource *TvqTreeViewMetadata::AddObjectFromNode(QTreeWidgetItem *Node, QPoint Point)

@@ -555,11 +555,12 @@ void TvqUnionOperator::ShowMenu(QPoint ScreenPoint)
     Provider->GetUnionOperators(Operators);
     TvqQueryBase *Operand = FOperand;
     const QString Current = Operand->GetUnionOperatorText();
-    FHost->ClearPopupMenu();
+    TvqQueryBuilder *B = FHost->Builder();
+    B->ClearPopupMenu();
     for (const QString &Text : Operators)
-        FHost->AddPopupMenuItem(
-            nullptr, Text, [Operand, Text] { Operand->SetUnionOperatorText(Text); }, false,
+        B->AddPopupMenuItem(
+            nullptr, Text, [Operand, Text](TvqMenuItem *) { Operand->SetUnionOperatorText(Text); }, false,
             Text.compare(Current, Qt::CaseInsensitive) == 0);
-    FHost->DoValidatePopupMenu(Operand, this);
-    FHost->PopupAt(ScreenPoint);
+    B->DoValidatePopupMenu(Operand, this);
+    B->PopupAt(ScreenPoint);
 }

@@ -8,6 +8,10 @@
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBLinkControl.h"
 #include "builder/vqQBTrees.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -218,7 +222,13 @@ void TvqQueryBuilderWorkArea::DropFrom(QWidget *Source, QPoint Pos)
 
 void TvqQueryBuilderWorkArea::DropText(const QString &Text, QPoint ContentPoint)
 {
-    FUnionSubQuery->AddObject(Text.trimmed(), QString(), ContentPoint);
+    TvqBaseSQLContext *Context = FUnionSubQuery->Context();
+    if (!Context || !Context->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    std::unique_ptr<TSQLQualifiedName> Name = Context->ParseQualifiedName(Text.trimmed());
+    if (!Name)
+        throw Exception(vqLocalizedMessage("vqQBBadObjectName"));
+    FUnionSubQuery->AddDatasource(Context->NewFromObject(Name.get(), nullptr), ContentPoint);
 }
 
 void TvqQueryBuilderWorkArea::dragEnterEvent(QDragEnterEvent *Event)

@@ -72,6 +72,10 @@ public:
     bool DatasourceRemoved(TvqDatasource *Datasource) override;
     void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;
 
+protected:
+    // The link line on the design pane.
+    int GetControlCount() const override { return 1; }
+
 private:
     void UpdateReferences();
     void SetPlusMarks(TvqDatasource *Datasource, bool Value);

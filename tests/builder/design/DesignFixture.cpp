@@ -2,6 +2,7 @@
 
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQBDataSourceControl.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,7 +74,7 @@ DesignFixture::DesignFixture()
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Host->PageControl(Window.get()));
     Host->Settings().DefColumnsPaneHeight = 120;
-    Host->ExecPopupMenu = [this](QMenu *Menu, QPoint) { LastMenu = Menu; };
+    Builder->PopupHandler = [this](TvqPopupMenu *Menu, QPoint) { LastMenu = Menu; };
     Host->ShowMessage = [this](const QString &Text) { Messages << Text; };
     Window->show();
     Host->CreateControls();
@@ -141,8 +141,8 @@ QStringList DesignFixture::MenuTexts() const
 {
     QStringList Texts;
     if (LastMenu)
-        for (QAction *A : LastMenu->actions())
-            Texts << (A->isSeparator() ? QStringLiteral("-") : A->text());
+        for (int I = 0; I < LastMenu->Items()->Count(); ++I)
+            Texts << LastMenu->Items()->Item(I)->Caption;
     return Texts;
 }
 
@@ -152,9 +152,9 @@ void DesignFixture::TriggerMenuItem(const QString &Text)
         ADD_FAILURE() << "no menu was shown";
         return;
     }
-    for (QAction *A : LastMenu->actions())
-        if (A->text() == Text) {
-            A->trigger();
+    for (int I = 0; I < LastMenu->Items()->Count(); ++I)
+        if (LastMenu->Items()->Item(I)->Caption == Text) {
+            LastMenu->Items()->Item(I)->Click();
             Flush();
             return;
         }

@@ -33,7 +33,7 @@ protected:
     QList<TvqDatasource *> Datasources() const;
     TvqQueryBuilderDataSourceControl *Box(int Index) const;
     TvqQueryBuilderLinkControl *Line(int Index) const;
-    // Every menu shown goes here instead of on screen; its items' texts ("-" for separators).
+    // The builder's popup menu is captured instead of shown; its top-level captions ("-" separators).
     QStringList MenuTexts() const;
     void TriggerMenuItem(const QString &Text);
 
@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<TvqQueryBuilder> Builder;
     std::unique_ptr<QWidget> Window;
     std::unique_ptr<TvqDesignHost> Host;
-    class QMenu *LastMenu = nullptr;
+    class TvqPopupMenu *LastMenu = nullptr;
     QStringList Messages;
 };
 
