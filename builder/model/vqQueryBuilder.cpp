@@ -508,6 +508,11 @@ void TvqQueryBuilder::FreeControlLater(TvqNodeControl *Control)
 {
     if (!Control)
         return;
+    // A control queued twice (by its own handler and by its node) is still freed once.
+    for (const std::unique_ptr<TvqNodeControl> &Queued : FTrashList)
+        if (Queued.get() == Control)
+            return;
+    Control->MarkDestroying();
     FTrashList.emplace_back(Control);
     RequestFreeQueuedControls();
 }

@@ -87,6 +87,7 @@ public:
     explicit TSelfRemovingControl(TvqQueryBuilder *B) : Builder(B) { ++GLive; }
     ~TSelfRemovingControl() override { --GLive; }
     void SetVisible(bool) override {}
+    void MarkDestroying() override { Destroying = true; }
     void Click()
     {
         Builder->FreeControlLater(this);
@@ -94,17 +95,21 @@ public:
     }
     TvqQueryBuilder *Builder;
     int Clicks = 0;
+    bool Destroying = false;
 };
 
-TEST_F(ActiveParts, ControlsQueuedFromTheirOwnHandlersGoAfterwardsUnlessProtected)
+// A control queued twice (clicked twice before the queue ran) is freed once.
+TEST_F(ActiveParts, ControlsQueuedFromTheirOwnHandlersGoOnceAfterwardsUnlessProtected)
 {
     GLive = 0;
     auto *First = new TSelfRemovingControl(Builder.get());
     auto *Second = new TSelfRemovingControl(Builder.get());
     Builder->ProtectControl(Second);
     First->Click();
+    First->Click();
     Second->Click();
-    EXPECT_EQ(First->Clicks, 1);
+    EXPECT_EQ(First->Clicks, 2);
+    EXPECT_TRUE(First->Destroying);
     EXPECT_EQ(GLive, 2);
     FlushPosted();
     EXPECT_EQ(GLive, 1);

@@ -95,6 +95,18 @@ TEST_F(LayoutXML, FixtureQueriesMatchTheirGoldenFilesAndComeBackInPlace)
     }
 }
 
+// A sleeping builder saves its empty design: loading that document clears the query.
+TEST_F(LayoutXML, ALayoutSavedAsleepClearsTheQuery)
+{
+    Builder->SetSQL(QStringLiteral("UPDATE t SET a = 1"));
+    const QString Saved = Builder->SaveLayoutToXML();
+    std::unique_ptr<TvqQueryBuilder> Other = FreshBuilder();
+    Other->SetSQL(QStringLiteral("SELECT a FROM t"));
+    Other->LoadLayoutFromXML(Saved);
+    EXPECT_TRUE(Other->LayoutXMLError().isEmpty()) << Other->LayoutXMLError().toStdString();
+    EXPECT_TRUE(Other->GetSQL().isEmpty()) << Other->GetSQL().toStdString();
+}
+
 TEST_F(LayoutXML, EqualDatasourcesKeepSeparatePlaces)
 {
     Builder->SetSQL(QStringLiteral("SELECT 1 FROM t, t, u, t"));

@@ -3,10 +3,10 @@
 #include "ModelFixture.h"
 #include "builder/model/vqQueryTransformations.h"
 #include "builder/model/vqSQLBuilderPlainText.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
-#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
 
+#include <functional>
+
 namespace {
 
 class SQLBuilderComponent : public ModelFixture
@@ -120,13 +122,67 @@ TEST_F(SQLBuilderComponent, AnOptionChangeIsReportedAndStaysWithTheComponent)
     EXPECT_EQ(Builder->GetSQL().toStdString(), "Select a From t");
     Component.SetKeywordFormat(akfUpperCase);
     EXPECT_EQ(Log, "U");
+}
 
-    TvqSQLBuilderPlainText Copy;
-    Copy.SetTargetQueryPart(vqqpSubQuery);
+// Assign copies the target part and every formatting option, in one change, and never the builder.
+TEST_F(SQLBuilderComponent, AssignCopiesEveryOption)
+{
+    using TComponent = TvqSQLBuilderPlainText;
+    struct TOption
+    {
+        const char *Name;
+        std::function<void(TComponent &)> Set;
+        std::function<bool(const TComponent &, const TComponent &)> Same;
+    };
+#define VQ_OPTION(Name, Value)                                                                               \
+    TOption                                                                                                  \
+    {                                                                                                        \
+#Name, [](TComponent &                                                                               \
+                  C) { C.Set##Name(Value); }, [](const TComponent &A,                                        \
+                                                 const TComponent &B) { return A.Name() == B.Name(); }       \
+    }
+    const TOption Options[] = {
+        VQ_OPTION(TargetQueryPart, vqqpUnionSubQuery),
+        VQ_OPTION(RightMargin, 40),
+        VQ_OPTION(KeywordFormat, akfLowerCase),
+        VQ_OPTION(QuoteAllIdentifiers, true),
+        VQ_OPTION(ObjectPrefixSkipping, opsSkipNone),
+        VQ_OPTION(UseAltNames, false),
+        VQ_OPTION(ExpandVirtualFields, true),
+        VQ_OPTION(ExpandVirtualObjects, true),
+        VQ_OPTION(OuterKeywordInLinks, skPrintAlways),
+        VQ_OPTION(InnerKeywordInLinks, skSkipIfPossible),
+        VQ_OPTION(AsKeywordInExpressionAlias, skPrintAlways),
+        VQ_OPTION(AsKeywordInObjectAlias, skSkipIfPossible),
+        VQ_OPTION(ParenthesizeANDGroups, false),
+        VQ_OPTION(ParenthesizeSingleCriterion, true),
+    };
+#undef VQ_OPTION
+    Component.SetQueryBuilder(Builder.get());
+    for (const TOption &Option : Options)
+        Option.Set(Component);
+    TComponent Copy;
+    int Updates = 0;
+    Copy.OnSQLUpdated = [&](TvqBaseSQLBuilder *) { ++Updates; };
+    for (const TOption &Option : Options)
+        EXPECT_FALSE(Option.Same(Copy, Component)) << Option.Name << " has no value of its own to copy";
     Copy.Assign(&Component);
-    EXPECT_EQ(Copy.TargetQueryPart(), vqqpQuery);
-    EXPECT_EQ(Copy.KeywordFormat(), akfUpperCase);
+    for (const TOption &Option : Options)
+        EXPECT_TRUE(Option.Same(Copy, Component)) << Option.Name;
+    EXPECT_EQ(Updates, 1);
     EXPECT_EQ(Copy.QueryBuilder(), nullptr);
+}
+
+TEST_F(SQLBuilderComponent, NodeEventsNameTheComponent)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    Component.SetQueryBuilder(Builder.get());
+    int Begun = 0, Ended = 0;
+    Component.OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *) { Begun += Sender == &Component; };
+    Component.OnEndBuildSQLForNode = [&](TObject *Sender, TastNode *) { Ended += Sender == &Component; };
+    Component.SQL();
+    EXPECT_GT(Begun, 0);
+    EXPECT_EQ(Begun, Ended);
 }
 
 } // namespace
