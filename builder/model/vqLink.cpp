@@ -3,6 +3,11 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -202,6 +207,7 @@ void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
             UpdateSelectAll();
         }
         LoadSubQueries(FCondition.get());
+        UpdateCardinality();
         if (!FValid)
             ChooseEnds();
         Changed();
@@ -395,6 +401,7 @@ void TvqLink::SwapEnds()
     std::swap(FLeftDatasource, FRightDatasource);
     std::swap(FLeftField, FRightField);
     std::swap(FSelectAllFromLeft, FSelectAllFromRight);
+    std::swap(FLeftCardinality, FRightCardinality);
     FJoinedItem = FJoinedItem == OldRight ? static_cast<TvqQueryBuilderControlOwner *>(OldLeft) : OldRight;
     Changed();
 }
@@ -456,4 +463,68 @@ void TvqLink::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
         FRightDatasource = New;
     if (FJoinedItem == Old)
         FJoinedItem = New;
+}
+
+namespace {
+
+// Whether the link's column FX names the metadata field Field: by name, or by its alternate name.
+bool ColumnMatchesField(TastContextBase *Context, const TSQLObjectColumn *FX, const TvqMetadataField *Field)
+{
+    if (!FX || FX->GetCount() == 0 || !Field || !Field->Name())
+        return false;
+    // The column's own name: the qualifier is the link's end, not part of the field's name.
+    TSQLQualifiedName Own(Context);
+    Own.AppendPart(astClone(*FX->GetItem(0), Context));
+    if (Context->SameNames(&Own, Field->Name()))
+        return true;
+    return Field->AltNameId() && Context->CompareNameParts(*FX->GetItem(0), *Field->AltNameId()) == 0;
+}
+
+// The first relation held by X whose child is Y, of one key and one child column, matching FX and FY.
+TvqMetadataRelation *MatchRelation(TastContextBase *Context, TvqMetadataObject *X, TvqMetadataObject *Y,
+                                   const TSQLObjectColumn *FX, const TSQLObjectColumn *FY)
+{
+    TvqMetadataRelationsList *Relations = X->Relations();
+    for (int I = 0; Relations && I < Relations->GetCount(); ++I) {
+        TvqMetadataRelation *R = Relations->GetRelation(I);
+        if (R->GetChildObject() != Y || R->KeyFields()->GetCount() != 1 || R->ChildFields()->GetCount() != 1)
+            continue;
+        const int Key = X->Fields() ? X->Fields()->IndexOfName(R->KeyFields()->GetItem(0)) : -1;
+        const int Child = Y->Fields() ? Y->Fields()->IndexOfName(R->ChildFields()->GetItem(0)) : -1;
+        if (Key < 0 || Child < 0)
+            continue;
+        if (ColumnMatchesField(Context, FX, X->Fields()->GetField(Key)) &&
+            ColumnMatchesField(Context, FY, Y->Fields()->GetField(Child)))
+            return R;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TvqMetadataRelation *TvqLink::FindRelation() const
+{
+    if (!FLeftDatasource || !FRightDatasource || !FLeftField || !FRightField || !Context())
+        return nullptr;
+    TvqMetadataObject *Left = FLeftDatasource->GetMetadataObject();
+    TvqMetadataObject *Right = FRightDatasource->GetMetadataObject();
+    if (!Left || !Right)
+        return nullptr;
+    if (TvqMetadataRelation *R = MatchRelation(Context(), Left, Right, FLeftField.get(), FRightField.get()))
+        return R;
+    return MatchRelation(Context(), Right, Left, FRightField.get(), FLeftField.get());
+}
+
+void TvqLink::UpdateCardinality()
+{
+    FLeftCardinality = 0;
+    FRightCardinality = 0;
+    TvqMetadataRelation *R = FValid ? FindRelation() : nullptr;
+    if (!R)
+        return;
+    const int Holder = R->IsForeignKey() ? R->ChildCardinality() : R->KeyCardinality();
+    const int Other = R->IsForeignKey() ? R->KeyCardinality() : R->ChildCardinality();
+    const bool LeftHolds = FLeftDatasource->GetMetadataObject() == R->GetKeyObject();
+    FLeftCardinality = LeftHolds ? Holder : Other;
+    FRightCardinality = LeftHolds ? Other : Holder;
 }

@@ -10,6 +10,7 @@ class TSQLExpressionItem;
 class TastClass;
 class TSQLObjectColumn;
 class TvqDatasourceGroup;
+class TvqMetadataRelation;
 
 class TvqLink : public TvqQueryBuilderControlOwner
 {
@@ -43,6 +44,13 @@ public:
     TSQLObjectColumn *RightField() const { return FRightField.get(); }
     const QList<TvqDatasource *> &ReferencedDatasources() const { return FReferencedDatasources; }
     const QList<TvqQueryBuilderControlOwner *> &InvolvedItems() const { return FInvolvedItems; }
+
+    // The marks of the foreign-key relation the link matches at each end: 0 none, 1 one, 2 many.
+    int LeftCardinality() const { return FLeftCardinality; }
+    int RightCardinality() const { return FRightCardinality; }
+    // The relation of the two end objects, of one column each, that the link's two columns match.
+    TvqMetadataRelation *FindRelation() const;
+    void UpdateCardinality();
 
     bool SelectAllFromLeft() const { return FSelectAllFromLeft; }
     bool SelectAllFromRight() const { return FSelectAllFromRight; }
@@ -93,6 +101,8 @@ private:
     std::unique_ptr<TSQLObjectColumn> FRightField;
     bool FSelectAllFromLeft = false;
     bool FSelectAllFromRight = false;
+    int FLeftCardinality = 0;
+    int FRightCardinality = 0;
     int FKind = JoinLink;
     bool FValid = false;
     bool FIsNew = false;

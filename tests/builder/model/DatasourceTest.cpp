@@ -252,6 +252,30 @@ TEST_F(Datasource, LinkEventsForRelations)
     EXPECT_EQ(Seen.join(u',').toStdString(), "order_num=num fk,customer=customer");
     EXPECT_EQ(Created, 1);
     EXPECT_EQ(Sql(), "Select * From dbo.orders Inner Join dbo.items On dbo.items.order_num = dbo.orders.num");
+
+    // The relation is held by the referencing object (fk): its end is the many side.
+    QList<TvqLink *> Links;
+    Block()->DatasourceGroup()->CollectLinks(Links);
+    ASSERT_EQ(Links.size(), 1);
+    EXPECT_EQ(Links[0]->FindRelation(), R);
+    EXPECT_EQ(Links[0]->LeftDatasource(), Datasources()[0]);
+    EXPECT_EQ(Links[0]->LeftCardinality(), 1);
+    EXPECT_EQ(Links[0]->RightCardinality(), 2);
+    Links[0]->SwapEnds();
+    EXPECT_EQ(Links[0]->LeftCardinality(), 2);
+    // A link on other columns matches no relation.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders o JOIN dbo.items i ON i.customer = o.customer"));
+    Links.clear();
+    Block()->DatasourceGroup()->CollectLinks(Links);
+    ASSERT_EQ(Links.size(), 1);
+    EXPECT_EQ(Links[0]->FindRelation(), nullptr);
+    EXPECT_EQ(Links[0]->LeftCardinality(), 0);
+    // Read from SQL with aliases, the same columns find the relation again.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders o JOIN dbo.items i ON o.num = i.order_num"));
+    Links.clear();
+    Block()->DatasourceGroup()->CollectLinks(Links);
+    EXPECT_EQ(Links[0]->FindRelation(), R);
+    EXPECT_EQ(Links[0]->RightCardinality(), 2);
 }
 
 } // namespace
