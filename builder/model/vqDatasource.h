@@ -83,6 +83,7 @@ protected:
     void AfterChanged() override;
 
 private:
+    friend class TvqDatasourceGroup;
     void ApplyGeometryToControl();
 
     QString FCaption;

@@ -13,6 +13,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <algorithm>
 #include <functional>
 
 TvqDatasourceGroup::TvqDatasourceGroup(TvqQueryBuilderControlOwner *Parent, TvqUnionSubQuery *UnionSubQuery)
@@ -32,6 +33,9 @@ void TvqDatasourceGroup::BeforeDestruction()
         Context()->ChangeEvent()->RemoveMethod<&TvqDatasourceGroup::ContextChanged>(this);
     if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
         Outer->RemoveItem(this);
+    // The links belong to the top group and may outlive this one (a group made by nesting after them).
+    for (TvqLink *Link : QList<TvqLink *>(FLinks))
+        Link->SetGroup(nullptr);
     TvqQueryBuilderControlOwner::BeforeDestruction();
     FItems.clear();
     FLinks.clear();
@@ -577,6 +581,36 @@ void TvqDatasourceGroup::Rearrange()
                       [&](auto *A, auto *B) { return FItems.indexOf(A) < FItems.indexOf(B); });
             Sets.append(std::move(Set));
         }
+        // A bracketed group joined to nothing here needs no brackets: its items and links come up.
+        for (qsizetype S = Sets.size() - 1; S >= 0; --S) {
+            auto *Nested =
+                Sets[S].Items.size() == 1 ? dynamic_cast<TvqDatasourceGroup *>(Sets[S].Items[0]) : nullptr;
+            if (!Nested)
+                continue;
+            const QList<TvqQueryBuilderControlOwner *> Inner = Nested->FItems;
+            const QList<TvqLink *> InnerLinks = Nested->FLinks;
+            const qsizetype At = FItems.indexOf(Nested);
+            for (qsizetype I = 0; I < Inner.size(); ++I)
+                AdoptItem(Inner[I], static_cast<int>(At + 1 + I));
+            for (TvqLink *Link : InnerLinks)
+                Link->SetGroup(this);
+            FItems.removeOne(Nested);
+            FreeNode(Nested);
+            Sets[S].Items = Inner;
+            Sets[S].Links.append(InnerLinks);
+        }
+        // A group left without items goes with its set.
+        for (qsizetype S = Sets.size() - 1; S >= 0; --S) {
+            auto *Empty =
+                Sets[S].Items.size() == 1 ? dynamic_cast<TvqDatasourceGroup *>(Sets[S].Items[0]) : nullptr;
+            if (Sets[S].Items.isEmpty() || (Empty && Empty->GetCount() == 0)) {
+                if (Empty) {
+                    FItems.removeOne(Empty);
+                    FreeNode(Empty);
+                }
+                Sets.removeAt(S);
+            }
+        }
         QList<TvqQueryBuilderControlOwner *> Ordered;
         for (TSet &Set : Sets) {
             // Link order inside a set follows the group's list, so the first link made decides.
@@ -659,5 +693,49 @@ QList<TvqQueryBuilderControlOwner *> TvqDatasourceGroup::LayOutSet(QList<TvqQuer
         }
         Chosen->DropASTNode();
     }
+    // A dialect that takes only two items per bracket: ((A B) C) D.
+    TvqBaseSyntaxProvider *Nesting = Context() ? Context()->SyntaxProvider() : nullptr;
+    while (Nesting && Nesting->JoinsMustBeNested() && Placed.size() > 2) {
+        TvqQueryBuilderControlOwner *First = Placed.takeFirst();
+        Placed.replace(0, NestPair(First, Placed.first()));
+    }
     return Placed;
+}
+
+TvqDatasourceGroup *TvqDatasourceGroup::NestPair(TvqQueryBuilderControlOwner *A,
+                                                 TvqQueryBuilderControlOwner *B)
+{
+    auto *Group = new TvqDatasourceGroup(this, FUnionSubQuery);
+    Group->FFromNode = std::make_unique<TSQLFromGroup>(Context());
+    // The pair's place in the FROM list, and the join that put its first item there, pass to the group.
+    if (TSQLFromSource *First = ItemSource(A); First && First->JoinKind)
+        Group->FFromNode->JoinKind.reset(First->JoinKind.release());
+    FItems.insert(FItems.indexOf(A), Group);
+    Group->AdoptItem(A, 0);
+    Group->AdoptItem(B, 1);
+    for (TvqLink *Link : QList<TvqLink *>(FLinks)) {
+        const QList<TvqQueryBuilderControlOwner *> &Involved = Link->InvolvedItems();
+        const bool OnlySecond = Involved.size() == 1 && Involved[0] == B;
+        const bool ThePair =
+            Link->Valid() && Involved.size() == 2 && Involved.contains(A) && Involved.contains(B);
+        if (OnlySecond || ThePair) {
+            Link->SetGroup(Group);
+            Link->SetJoinedItem(Link->JoinedItem());
+        } else if (Link->JoinedItem() == A || Link->JoinedItem() == B) {
+            Link->SetJoinedItem(Group);
+        }
+    }
+    A->DropASTNode();
+    B->DropASTNode();
+    return Group;
+}
+
+void TvqDatasourceGroup::AdoptItem(TvqQueryBuilderControlOwner *Item, int Index)
+{
+    if (auto *Old = dynamic_cast<TvqDatasourceGroup *>(Item->Parent()))
+        Old->FItems.removeOne(Item);
+    Item->SetParent(this);
+    if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
+        Datasource->FGroup = this;
+    FItems.insert(std::clamp<qsizetype>(Index, 0, FItems.size()), Item);
 }

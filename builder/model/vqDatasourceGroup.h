@@ -78,6 +78,8 @@ public:
     // links): linked items stand together, each joined by the kind its links ask for, unlinked ones
     // follow with a CROSS join (a comma where the dialect has none). New links count as placed after.
     void Rearrange();
+    // Moves Item (a datasource or nested group of another group) to Index of this group's items.
+    void AdoptItem(TvqQueryBuilderControlOwner *Item, int Index);
     // Source's ON condition becomes the AND of the conditions of Item's JOIN links, in link order.
     void BuildJoinCondition(const TvqQueryBuilderControlOwner *Item, TSQLFromSource *Source);
 
@@ -90,6 +92,8 @@ private:
     bool NeedsRearrange() const;
     QList<TvqQueryBuilderControlOwner *> LayOutSet(QList<TvqQueryBuilderControlOwner *> Items,
                                                    QList<TvqLink *> Links, bool FirstOfTop);
+    // A new nested group in A's place holding A and B, with the links that join only them.
+    TvqDatasourceGroup *NestPair(TvqQueryBuilderControlOwner *A, TvqQueryBuilderControlOwner *B);
     // A dialect without JOIN syntax: every JOIN link becomes a WHERE link keeping its outer join where
     // the dialect can write one, and the items lose their join kinds.
     void SyntaxProviderChanged();

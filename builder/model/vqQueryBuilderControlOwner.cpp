@@ -86,6 +86,20 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     }
 }
 
+void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewParent)
+{
+    if (NewParent == FParent)
+        return;
+    if (FParent) {
+        auto &Siblings = FParent->FChildren;
+        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+    }
+    FParent = NewParent;
+    if (FParent)
+        FParent->FChildren.push_back(this);
+    SetChangeParent(NewParent);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Change protocol
 

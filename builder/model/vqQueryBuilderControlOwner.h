@@ -61,6 +61,8 @@ public:
     void ChangedWithDependants();
     bool IsUpdating() const { return FLockCount > 0; }
     void SetChangeParent(TvqQueryBuilderControlOwner *NewParent);
+    // Hands the node to another owner (a FROM item moving between groups); its changes go there too.
+    void SetParent(TvqQueryBuilderControlOwner *NewParent);
 
     // The cached syntax-tree node (kept by the node), built on first demand; null when the node has none.
     TastNode *GetASTNode();

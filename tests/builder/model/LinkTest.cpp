@@ -24,7 +24,9 @@ public:
     bool PlusOuter = false;
     bool AsteriskOuter = false;
     bool CrossJoin = true;
+    bool Nested = false;
     bool SupportsCrossJoin() const override { return CrossJoin; }
+    bool JoinsMustBeNested() const override { return Nested; }
     bool SupportsJoinSyntax() const override { return JoinSyntax; }
     bool SupportsPlusOuterJoin() const override { return PlusOuter; }
     bool SupportsAsteriskOuterJoin() const override { return AsteriskOuter; }
@@ -77,6 +79,78 @@ TEST_F(Links, ScenarioTable)
         // What is written reads back the same.
         Builder->SetSQL(Builder->GetSQL());
         EXPECT_EQ(Sql(), Entry.Expect.toStdString());
+    }
+}
+
+// The capability profiles of the scenario table.
+struct CapabilityProfile
+{
+    const char *Name;
+    bool JoinSyntax;
+    bool PlusOuter;
+    bool AsteriskOuter;
+    bool CrossJoin;
+    bool Nested;
+};
+
+const CapabilityProfile Profiles[] = {
+    {"ansi", true, false, false, true, false},      {"nocross", true, false, false, false, false},
+    {"nested", true, false, false, true, true},     {"plus", false, true, false, false, false},
+    {"asterisk", false, false, true, false, false},
+};
+
+TEST_F(Links, FromScenarios)
+{
+    for (const TableEntry &Entry : ReadTable(QStringLiteral("fromlinks.txt"))) {
+        SCOPED_TRACE("fromlinks.txt:" + std::to_string(Entry.Line));
+        const QString Name = Entry.Value(QStringLiteral("profile"));
+        const CapabilityProfile *P = nullptr;
+        for (const CapabilityProfile &Candidate : Profiles)
+            if (Name == QLatin1String(Candidate.Name))
+                P = &Candidate;
+        ASSERT_TRUE(P) << Name.toStdString();
+        UseProfile(P->JoinSyntax, P->PlusOuter, P->AsteriskOuter);
+        Profile->CrossJoin = P->CrossJoin;
+        Profile->Nested = P->Nested;
+        Builder->ClearQuery();
+        Builder->SetCanReorderDatasources(true);
+        for (const auto &[Field, Value] : Entry.Fields) {
+            const QStringList Args = Value.split(u' ', Qt::SkipEmptyParts);
+            if (Field == QStringLiteral("sql")) {
+                Builder->SetSQL(Value);
+            } else if (Field == QStringLiteral("add")) {
+                ASSERT_TRUE(Block()->AddObject(Args.value(0), Args.value(1)));
+            } else if (Field == QStringLiteral("link")) {
+                // "A.field = B.field" with A and B box indexes in FROM order.
+                ASSERT_EQ(Args.size(), 3) << Value.toStdString();
+                const QStringList L = Args[0].split(u'.');
+                const QStringList R = Args[2].split(u'.');
+                ASSERT_TRUE(Block()->CreateLink(Datasources()[L[0].toInt()], L[1],
+                                                Datasources()[R[0].toInt()], R[1]));
+            } else if (Field == QStringLiteral("outer")) {
+                // "N left|right|full|inner" for link N in the order CollectLinks gives.
+                TvqLink *Link = AllLinks().value(Args.value(0).toInt());
+                ASSERT_TRUE(Link);
+                const QString Kind = Args.value(1);
+                Link->SetSelectAllFromLeft(Kind == QStringLiteral("left") || Kind == QStringLiteral("full"));
+                Link->SetSelectAllFromRight(Kind == QStringLiteral("right") ||
+                                            Kind == QStringLiteral("full"));
+            } else if (Field == QStringLiteral("remove")) {
+                Datasources()[Args.value(0).toInt()]->Delete();
+            } else if (Field == QStringLiteral("reorder")) {
+                Builder->SetCanReorderDatasources(Args.value(0) == QStringLiteral("1"));
+            }
+        }
+        EXPECT_EQ(Sql(), Entry.Expect.toStdString());
+        if (!Entry.Value(QStringLiteral("links")).isEmpty())
+            EXPECT_EQ(QString::number(AllLinks().size()), Entry.Value(QStringLiteral("links")));
+        if (Entry.Value(QStringLiteral("readback")) == QStringLiteral("0"))
+            continue;
+        // What is written reads back to the same links and text.
+        const qsizetype Count = AllLinks().size();
+        Builder->SetSQL(Builder->GetSQL());
+        EXPECT_EQ(Sql(), Entry.Expect.toStdString()) << "read back";
+        EXPECT_EQ(AllLinks().size(), Count) << "read back";
     }
 }
 
