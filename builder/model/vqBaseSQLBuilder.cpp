@@ -149,38 +149,43 @@ void TvqBaseSQLBuilder::BuilderSQLUpdated(TObject *Sender)
     DoSQLUpdated();
 }
 
+void TvqBaseSQLBuilder::PartChanging(TvqQueryPart Part)
+{
+    if (FTargetQueryPart == Part && OnQueryPartChanging)
+        OnQueryPartChanging(this);
+}
+
+void TvqBaseSQLBuilder::PartChanged(TvqQueryPart Part)
+{
+    if (FTargetQueryPart != Part)
+        return;
+    DoSQLUpdated();
+    if (OnQueryPartChanged)
+        OnQueryPartChanged(this);
+}
+
 void TvqBaseSQLBuilder::SubQueryChanging(TObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (FTargetQueryPart == vqqpSubQuery && OnQueryPartChanging)
-        OnQueryPartChanging(this);
+    PartChanging(vqqpSubQuery);
 }
 
 void TvqBaseSQLBuilder::SubQueryChanged(TObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (FTargetQueryPart != vqqpSubQuery)
-        return;
-    DoSQLUpdated();
-    if (OnQueryPartChanged)
-        OnQueryPartChanged(this);
+    PartChanged(vqqpSubQuery);
 }
 
 void TvqBaseSQLBuilder::UnionSubQueryChanging(TObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (FTargetQueryPart == vqqpUnionSubQuery && OnQueryPartChanging)
-        OnQueryPartChanging(this);
+    PartChanging(vqqpUnionSubQuery);
 }
 
 void TvqBaseSQLBuilder::UnionSubQueryChanged(TObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (FTargetQueryPart != vqqpUnionSubQuery)
-        return;
-    DoSQLUpdated();
-    if (OnQueryPartChanged)
-        OnQueryPartChanged(this);
+    PartChanged(vqqpUnionSubQuery);
 }
 
 void TvqBaseSQLBuilder::InnerBuilderChanged(TObject *Sender)

@@ -121,6 +121,9 @@ protected:
 private:
     void BuilderFreed(TObject *Sender);
     void BuilderSQLUpdated(TObject *Sender);
+    // The builder's active part changes: only a component that renders that part reacts.
+    void PartChanging(TvqQueryPart Part);
+    void PartChanged(TvqQueryPart Part);
     void SubQueryChanging(TObject *Sender);
     void SubQueryChanged(TObject *Sender);
     void UnionSubQueryChanging(TObject *Sender);

@@ -120,13 +120,10 @@ void TvqLayoutXML::SaveUnionSubQuery(TvqUnionSubQuery *Union, pugi::xml_node Par
 void TvqLayoutXML::SaveDatasourceGroup(TvqDatasourceGroup *Group, pugi::xml_node Parent,
                                        TSQLBuilder *SQLBuilder)
 {
-    for (int I = 0; I < Group->GetCount(); ++I) {
-        TvqQueryBuilderControlOwner *Item = Group->GetItem(I);
-        if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
-            SaveDatasource(Datasource, Parent, SQLBuilder);
-        else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
-            SaveDatasourceGroup(Nested, Parent, SQLBuilder);
-    }
+    QList<TvqDatasource *> Datasources;
+    Group->CollectDatasources(Datasources);
+    for (TvqDatasource *Datasource : Datasources)
+        SaveDatasource(Datasource, Parent, SQLBuilder);
 }
 
 void TvqLayoutXML::SaveDatasource(TvqDatasource *Datasource, pugi::xml_node Parent, TSQLBuilder *SQLBuilder)
@@ -220,13 +217,10 @@ void TvqLayoutXML::LoadUnionSubQuery(TvqUnionSubQuery *Union, pugi::xml_node Ele
 void TvqLayoutXML::LoadDatasourceGroup(TvqDatasourceGroup *Group, pugi::xml_node Element,
                                        TSQLBuilder *SQLBuilder)
 {
-    for (int I = 0; I < Group->GetCount(); ++I) {
-        TvqQueryBuilderControlOwner *Item = Group->GetItem(I);
-        if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
-            LoadDatasource(Datasource, Element, SQLBuilder);
-        else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
-            LoadDatasourceGroup(Nested, Element, SQLBuilder);
-    }
+    QList<TvqDatasource *> Datasources;
+    Group->CollectDatasources(Datasources);
+    for (TvqDatasource *Datasource : Datasources)
+        LoadDatasource(Datasource, Element, SQLBuilder);
 }
 
 void TvqLayoutXML::LoadDatasource(TvqDatasource *Datasource, pugi::xml_node Element, TSQLBuilder *SQLBuilder)

@@ -197,34 +197,29 @@ void TvqQueryTransformer::TransformerChanged(TObject *Sender)
         OnSQLUpdated(this);
 }
 
-void TvqQueryTransformer::SetResultOffset(const QString &Value)
+template <class T> void TvqQueryTransformer::SetProperty(T &Field, const T &Value)
 {
-    if (Value == FResultOffset)
+    if (Value == Field)
         return;
     vqInUpdate(this, [&] {
-        FResultOffset = Value;
+        Field = Value;
         Changed();
     });
+}
+
+void TvqQueryTransformer::SetResultOffset(const QString &Value)
+{
+    SetProperty(FResultOffset, Value);
 }
 
 void TvqQueryTransformer::SetResultCount(const QString &Value)
 {
-    if (Value == FResultCount)
-        return;
-    vqInUpdate(this, [&] {
-        FResultCount = Value;
-        Changed();
-    });
+    SetProperty(FResultCount, Value);
 }
 
 void TvqQueryTransformer::SetAlwaysWrapInSubQuery(bool Value)
 {
-    if (Value == FAlwaysWrapInSubQuery)
-        return;
-    vqInUpdate(this, [&] {
-        FAlwaysWrapInSubQuery = Value;
-        Changed();
-    });
+    SetProperty(FAlwaysWrapInSubQuery, Value);
 }
 
 TvqQueryTransformer *TvqQueryTransformer::Skip(const QString &Text)
@@ -255,6 +250,15 @@ void TvqQueryTransformer::UpdateStatement(TSQLSelectStatement *Statement)
     });
 }
 
+TvqOutputColumn *TvqQueryTransformer::FindColumn(QString (TvqOutputColumn::*KeyOf)() const,
+                                                 const QString &Key) const
+{
+    for (int I = 0; I < FOutputColumns->Count(); ++I)
+        if ((FOutputColumns->Items(I)->*KeyOf)() == Key)
+            return FOutputColumns->Items(I);
+    return nullptr;
+}
+
 void TvqQueryTransformer::ResolveFilter(TvqFilterConditionJunction *Junction)
 {
     if (!BuilderUsable()) {
@@ -272,10 +276,7 @@ void TvqQueryTransformer::ResolveFilter(TvqFilterConditionJunction *Junction)
         TvqColumnReference *Reference = Item->ColumnReference();
         if (!Reference)
             continue;
-        Reference->Column = nullptr;
-        for (int C = 0; C < FOutputColumns->Count() && !Reference->Column; ++C)
-            if (FOutputColumns->Items(C)->FilterKey() == Reference->Key)
-                Reference->Column = FOutputColumns->Items(C);
+        Reference->Column = FindColumn(&TvqOutputColumn::FilterKey, Reference->Key);
         if (!Reference->Column)
             Junction->Delete(I);
     }
@@ -289,10 +290,7 @@ void TvqQueryTransformer::ResolveSortedColumns()
     }
     for (int I = FSortedColumns->Count() - 1; I >= 0; --I) {
         TvqColumnReference *Reference = FSortedColumns->Items(I);
-        Reference->Column = nullptr;
-        for (int C = 0; C < FOutputColumns->Count() && !Reference->Column; ++C)
-            if (FOutputColumns->Items(C)->SortKey() == Reference->Key)
-                Reference->Column = FOutputColumns->Items(C);
+        Reference->Column = FindColumn(&TvqOutputColumn::SortKey, Reference->Key);
         if (!Reference->Column)
             FSortedColumns->Delete(I);
     }

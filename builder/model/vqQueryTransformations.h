@@ -172,6 +172,9 @@ public:
 private:
     void TransformerChanged(TObject *Sender);
     void UpdateStatement(TSQLSelectStatement *Statement);
+    template <class T> void SetProperty(T &Field, const T &Value);
+    // The first output column whose key (FilterKey or SortKey) is Key, or null.
+    TvqOutputColumn *FindColumn(QString (TvqOutputColumn::*KeyOf)() const, const QString &Key) const;
     void ResolveFilter(TvqFilterConditionJunction *Junction);
     void ResolveSortedColumns();
     bool BuilderUsable() const;

@@ -107,22 +107,19 @@ TEST_F(LayoutXML, ALayoutSavedAsleepClearsTheQuery)
     EXPECT_TRUE(Other->GetSQL().isEmpty()) << Other->GetSQL().toStdString();
 }
 
-TEST_F(LayoutXML, EqualDatasourcesKeepSeparatePlaces)
+// Of several subqueries or datasources with the same SQL text, the n-th takes the n-th element of that
+// text, so each keeps its own place.
+TEST_F(LayoutXML, EqualNodesKeepSeparatePlaces)
 {
-    Builder->SetSQL(QStringLiteral("SELECT 1 FROM t, t, u, t"));
-    Arrange(Builder.get());
-    std::unique_ptr<TvqQueryBuilder> Fresh = FreshBuilder();
-    Fresh->LoadLayoutFromXML(Builder->SaveLayoutToXML());
-    EXPECT_EQ(Places(Fresh.get()), Places(Builder.get()));
-}
-
-TEST_F(LayoutXML, EqualSubqueriesKeepSeparatePlaces)
-{
-    Builder->SetSQL(QStringLiteral("SELECT x.a FROM (SELECT a FROM t) x, (SELECT a FROM t) y"));
-    Arrange(Builder.get());
-    std::unique_ptr<TvqQueryBuilder> Fresh = FreshBuilder();
-    Fresh->LoadLayoutFromXML(Builder->SaveLayoutToXML());
-    EXPECT_EQ(Places(Fresh.get()), Places(Builder.get()));
+    for (const char *Sql :
+         {"SELECT 1 FROM t, t, u, t", "SELECT x.a FROM (SELECT a FROM t) x, (SELECT a FROM t) y"}) {
+        SCOPED_TRACE(Sql);
+        Builder->SetSQL(QString::fromUtf8(Sql));
+        Arrange(Builder.get());
+        std::unique_ptr<TvqQueryBuilder> Fresh = FreshBuilder();
+        Fresh->LoadLayoutFromXML(Builder->SaveLayoutToXML());
+        EXPECT_EQ(Places(Fresh.get()), Places(Builder.get()));
+    }
 }
 
 // A document from another query replaces the query; elements that match nothing are passed over.
