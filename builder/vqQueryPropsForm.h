@@ -2,8 +2,8 @@
 #pragma once
 
 #include "builder/vqQBPropertiesForm.h"
+#include "builder/vqQueryPropsParts.h"
 
-class QGroupBox;
 class QRadioButton;
 class TSQLSubQuerySelectExpression;
 
@@ -17,13 +17,11 @@ public:
     void LoadFromObject() override;
     void ApplyToObject() override;
 
-    QRadioButton *NoneButton() const { return FNone; }
-    QRadioButton *DistinctButton() const { return FDistinct; }
-    QRadioButton *AllButton() const { return FAll; }
+    QRadioButton *NoneButton() const { return FSelectType.None; }
+    QRadioButton *DistinctButton() const { return FSelectType.Distinct; }
+    QRadioButton *AllButton() const { return FSelectType.All; }
 
 private:
     TSQLSubQuerySelectExpression *FSelect = nullptr;
-    QRadioButton *FNone;
-    QRadioButton *FDistinct;
-    QRadioButton *FAll;
+    TvqSelectTypeButtons FSelectType;
 };

@@ -3,6 +3,8 @@
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsForm.h"
+#include "builder/vqQueryPropsPgForm.h"
+#include "builder/vqQueryPropsSQLiteForm.h"
 
 // One line per dialog, under the key a syntax provider's GetPropertiesFormClass answers.
 void RegisterBuiltinPropertiesForms()
@@ -14,5 +16,7 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqDatasourcePropsForm>(QStringLiteral("TvqDatasourcePropsForm"));
     RegisterPropertiesForm<TvqLinkPropsForm>(QStringLiteral("TvqLinkPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
+    RegisterPropertiesForm<TvqQueryPropsPgForm>(QStringLiteral("TvqQueryPropsPgForm"));
+    RegisterPropertiesForm<TvqQueryPropsSQLiteForm>(QStringLiteral("TvqQueryPropsSQLiteForm"));
     RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));
 }

@@ -32,6 +32,12 @@ QString GenericPropertiesFormClass(TObject *ModelObject)
     return QString();
 }
 
+QString GenericPropertiesFormClass(TObject *ModelObject, const QString &QueryForm)
+{
+    const QString Form = GenericPropertiesFormClass(ModelObject);
+    return Form == u"TvqQueryPropsForm" ? QueryForm : Form;
+}
+
 bool IsGenericSizelessType(const QString &TypeName)
 {
     static const char *const sized[] = {"char",

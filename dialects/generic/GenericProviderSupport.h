@@ -22,6 +22,8 @@ void SetGenericModelClassChain(TvqModelClassChain Chain);
 // The properties dialog of a link, a datasource or a union sub-query (descendants included, as far as
 // the installed class chain tells them); empty for anything else.
 QString GenericPropertiesFormClass(TObject *ModelObject);
+// The same, with a dialect's own dialog for a union sub-query (QueryForm) in place of the shared one.
+QString GenericPropertiesFormClass(TObject *ModelObject, const QString &QueryForm);
 
 // False for the character and binary types that take a length; True for every other name.
 bool IsGenericSizelessType(const QString &TypeName);

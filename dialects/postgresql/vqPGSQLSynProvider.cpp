@@ -103,7 +103,7 @@ void TvqPGSQLSyntaxProvider::GetUnionOperators(QStringList &Strings) const
 
 QString TvqPGSQLSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
-    const QString form = GenericPropertiesFormClass(ModelObject);
+    const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsPgForm"));
     return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
 }
 

@@ -187,12 +187,8 @@ void TvqSQLiteSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
 
 QString TvqSQLiteSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
-    // Links and datasources get the shared forms; the query-properties form of this dialect does not
-    // exist yet, so a union sub-query gets the base answer.
-    const QString form = GenericPropertiesFormClass(ModelObject);
-    if (form.isEmpty() || form == u"TvqQueryPropsForm")
-        return TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject);
-    return form;
+    const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsSQLiteForm"));
+    return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
 }
 
 bool TvqSQLiteSyntaxProvider::IsSizelessType(const QString &TypeName) const

@@ -1,0 +1,92 @@
+#include "builder/vqQueryPropsParts.h"
+
+#include "sqlcore/common/vqObject.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+QWidget *vqCreateSelectTypePanel(QWidget *Parent, const QString &Caption, TvqSelectTypeButtons &Buttons)
+{
+    auto *Panel = new QWidget(Parent);
+    Panel->setObjectName(QStringLiteral("pSelectType"));
+    auto *PanelLayout = new QVBoxLayout(Panel);
+    PanelLayout->setContentsMargins(0, 0, 0, 0);
+    auto *Group = new QGroupBox(Caption, Panel);
+    Group->setObjectName(QStringLiteral("gbSelectType"));
+    PanelLayout->addWidget(Group);
+    auto *GroupLayout = new QVBoxLayout(Group);
+    auto MakeButton = [&](const char *Name, const char *Text) {
+        auto *Button = new QRadioButton(QString::fromLatin1(Text), Group);
+        Button->setObjectName(QString::fromLatin1(Name));
+        GroupLayout->addWidget(Button);
+        return Button;
+    };
+    Buttons.None = MakeButton("rbNone", "Default");
+    Buttons.Distinct = MakeButton("rbDistinct", "DISTINCT");
+    Buttons.All = MakeButton("rbAll", "ALL");
+    Buttons.None->setChecked(true);
+    return Panel;
+}
+
+void vqLoadSelectMode(const TSQLSubQuerySelectExpression *Select, const TvqSelectTypeButtons &Buttons)
+{
+    TSQLSubQuerySelectMode *Mode = Select ? Select->SelectMode.get() : nullptr;
+    if (dynamic_cast<TSQLSubQuerySelectModeAll *>(Mode))
+        Buttons.All->setChecked(true);
+    else if (dynamic_cast<TSQLSubQuerySelectModeDistinct *>(Mode))
+        Buttons.Distinct->setChecked(true);
+    else
+        Buttons.None->setChecked(true);
+}
+
+void vqApplySelectMode(TSQLSubQuerySelectExpression *Select, TastContextBase *Context,
+                       const TvqSelectTypeButtons &Buttons)
+{
+    if (!Select)
+        return;
+    if (Buttons.Distinct->isChecked())
+        Select->SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeDistinct>(Context));
+    else if (Buttons.All->isChecked())
+        Select->SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(Context));
+    else
+        Select->SelectMode.reset();
+}
+
+QWidget *vqCreateLimitPanel(QWidget *Parent, TvqLimitControls &Controls)
+{
+    auto *Panel = new QWidget(Parent);
+    Panel->setObjectName(QStringLiteral("pTop"));
+    auto *PanelLayout = new QVBoxLayout(Panel);
+    PanelLayout->setContentsMargins(0, 0, 0, 0);
+    auto *Group = new QGroupBox(Panel);
+    Group->setObjectName(QStringLiteral("GroupBox4"));
+    PanelLayout->addWidget(Group);
+    auto *Row = new QHBoxLayout(Group);
+    auto MakePair = [&](const char *CheckName, const char *Caption, const char *EditName, QCheckBox *&Check,
+                        QLineEdit *&Edit) {
+        Check = new QCheckBox(QString::fromLatin1(Caption), Group);
+        Check->setObjectName(QString::fromLatin1(CheckName));
+        Edit = new QLineEdit(QStringLiteral("0"), Group);
+        Edit->setObjectName(QString::fromLatin1(EditName));
+        Row->addWidget(Check);
+        Row->addWidget(Edit, 1);
+    };
+    MakePair("cbLimit", "LIMIT", "eLimit", Controls.Limit, Controls.LimitEdit);
+    MakePair("cbOffset", "OFFSET", "eOffset", Controls.Offset, Controls.OffsetEdit);
+    return Panel;
+}
+
+std::uint64_t vqRowCountValue(const QString &Text, std::uint64_t Maximum)
+{
+    bool Ok = false;
+    const qulonglong Value = Text.trimmed().toULongLong(&Ok);
+    if (!Ok || Value > Maximum || Text.trimmed().startsWith(u'-') || Text.trimmed().startsWith(u'+'))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return Value;
+}

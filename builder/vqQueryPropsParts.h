@@ -1,0 +1,46 @@
+// Pieces the query-properties dialogs share: the SELECT type group, the LIMIT/OFFSET row, and the
+// reading of a row-count number.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+class TastContextBase;
+class TSQLSubQuerySelectExpression;
+
+struct TvqSelectTypeButtons
+{
+    QRadioButton *None = nullptr;
+    QRadioButton *Distinct = nullptr;
+    QRadioButton *All = nullptr;
+};
+
+// The panel pSelectType holding group box gbSelectType (caption Caption) with rbNone "Default",
+// rbDistinct "DISTINCT" and rbAll "ALL"; rbNone checked.
+QWidget *vqCreateSelectTypePanel(QWidget *Parent, const QString &Caption, TvqSelectTypeButtons &Buttons);
+// No mode or a mode other than DISTINCT and ALL checks rbNone.
+void vqLoadSelectMode(const TSQLSubQuerySelectExpression *Select, const TvqSelectTypeButtons &Buttons);
+// rbDistinct and rbAll put a new mode node in place of the current one; rbNone leaves none.
+void vqApplySelectMode(TSQLSubQuerySelectExpression *Select, TastContextBase *Context,
+                       const TvqSelectTypeButtons &Buttons);
+
+struct TvqLimitControls
+{
+    QCheckBox *Limit = nullptr;
+    QLineEdit *LimitEdit = nullptr;
+    QCheckBox *Offset = nullptr;
+    QLineEdit *OffsetEdit = nullptr;
+};
+
+// The panel pTop holding group box GroupBox4 with cbLimit "LIMIT", eLimit, cbOffset "OFFSET" and
+// eOffset, the edits reading "0". The form wires the enabling rules of its dialect.
+QWidget *vqCreateLimitPanel(QWidget *Parent, TvqLimitControls &Controls);
+
+// The row count or offset typed in an edit: a whole number from 0 up to Maximum (what the node holds).
+// Anything else raises EConvertError "'<text>' is not a valid integer value": a negative count would
+// wrap round, a larger one be cut.
+std::uint64_t vqRowCountValue(const QString &Text, std::uint64_t Maximum = UINT64_MAX);
