@@ -54,6 +54,15 @@ bool IsOfKind(const TvqMetadataObject *Object, int Kind)
     }
 }
 
+// Runs Work while the options answer their stored size instead of the open form's.
+template <class F> void WithStoredSize(TvqAddObjectFormOptions *Options, F &&Work)
+{
+    const auto Report = std::move(Options->DialogSize);
+    Options->DialogSize = nullptr;
+    vqInUpdate(Options, Work);
+    Options->DialogSize = Report;
+}
+
 bool HasParts(const TSQLQualifiedName *Name)
 {
     return Name && Name->GetCount() > 0;
@@ -156,11 +165,29 @@ TvqAddObjectForm::TvqAddObjectForm(TvqQueryBuilder *Builder, TvqMetadataContaine
         H = height();
         return true;
     };
+    FBuilder->AddObjectFormOptions()->ChangeEvent()->AddMethod<&TvqAddObjectForm::OptionsChanged>(this);
 }
 
 TvqAddObjectForm::~TvqAddObjectForm()
 {
+    FBuilder->AddObjectFormOptions()->ChangeEvent()->RemoveMethod<&TvqAddObjectForm::OptionsChanged>(this);
     FBuilder->AddObjectFormOptions()->DialogSize = nullptr;
+}
+
+void TvqAddObjectForm::OptionsChanged(TObject *)
+{
+    // The stored size is what the application asked for.
+    WithStoredSize(FBuilder->AddObjectFormOptions(), [this] { ApplyOptions(); });
+}
+
+void vqShowAddObjectDialog(TvqQueryBuilder *Builder, QWidget *Parent, std::unique_ptr<TvqAddObjectForm> &Form)
+{
+    if (!Form)
+        Form = std::make_unique<TvqAddObjectForm>(Builder, Builder->MetadataContainer(), Parent);
+    if (Builder->AddObjectFormOptions()->ShowAsModal())
+        Form->ShowModal();
+    else
+        Form->ShowModeless();
 }
 
 TvqMetadataObject *TvqAddObjectForm::ItemObject(const QTreeWidgetItem *Item)
@@ -404,13 +431,10 @@ void TvqAddObjectForm::hideEvent(QHideEvent *Event)
 void TvqAddObjectForm::StoreSize()
 {
     TvqAddObjectFormOptions *Options = FBuilder->AddObjectFormOptions();
-    const auto Report = std::move(Options->DialogSize);
-    Options->DialogSize = nullptr;
-    vqInUpdate(Options, [&] {
+    WithStoredSize(Options, [&] {
         if (Options->Width() != width())
             Options->SetWidth(width());
         if (Options->Height() != height())
             Options->SetHeight(height());
     });
-    Options->DialogSize = Report;
 }

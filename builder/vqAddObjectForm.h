@@ -17,6 +17,7 @@ class TSQLQualifiedName;
 class TvqMetadataContainer;
 class TvqMetadataObject;
 class TvqQBLocalizerForm;
+class TObject;
 class TvqQueryBuilder;
 
 class TvqAddObjectForm : public QDialog
@@ -60,6 +61,8 @@ protected:
     void hideEvent(QHideEvent *Event) override;
 
 private:
+    // The options changed (the application set them while the form exists): applied at once.
+    void OptionsChanged(TObject *Sender);
     void FillList(TObjectKind Kind, const std::vector<TvqMetadataObject *> &Objects);
     // Null for "(All objects)", nothing chosen, or an index past the list.
     const TSQLQualifiedName *SelectedFilter() const;
@@ -86,3 +89,8 @@ private:
     bool FListHandlersConnected = false;
     bool FSchemasHandlerConnected = false;
 };
+
+// The builder's add-object dialog over Parent: made on first use and kept in Form, shown modally or
+// not as the AddObjectFormOptions say (the design pane's "Add Object").
+void vqShowAddObjectDialog(TvqQueryBuilder *Builder, QWidget *Parent,
+                           std::unique_ptr<TvqAddObjectForm> &Form);

@@ -1,6 +1,7 @@
 #include "builder/vqPropertiesForms.h"
 
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/vqProcedureParams.h"
 #include "builder/vqQBPropertiesForm.h"
 
 #include <QHash>
@@ -44,12 +45,16 @@ bool RunPropertiesForm(const QString &FormClass, TvqQueryBuilderControlOwner *No
     return Form->Execute(Node, Node->Context());
 }
 
-void vqInstallPropertiesDialogs(TvqQueryBuilder *Builder, QWidget *Parent)
+void vqInstallBuilderDialogs(TvqQueryBuilder *Builder, QWidget *Parent)
 {
     RegisterBuiltinPropertiesForms();
     QPointer<QWidget> Guard(Parent);
     Builder->PropertiesDialogRunner = [Guard](const QString &FormClass, TvqQueryBuilderControlOwner *Node,
                                               QPoint Position) {
         return RunPropertiesForm(FormClass, Node, Position, Guard.data());
+    };
+    Builder->ProcedureParametersRunner = [Guard](const QString &ProcedureName, TvqMetadataObject *,
+                                                 QString &CallText) {
+        return vqAskProcedureParameters(Guard.data(), ProcedureName, CallText);
     };
 }

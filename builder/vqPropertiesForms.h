@@ -34,6 +34,7 @@ void RegisterBuiltinPropertiesForms();
 // confirmed. An unknown key answers False without a dialog.
 bool RunPropertiesForm(const QString &FormClass, TvqQueryBuilderControlOwner *Node, QPoint Position,
                        QWidget *Parent);
-// Lets Builder's nodes open their dialogs (TvqQueryBuilderControlOwner::ShowPropertiesDialog) over
-// Parent; registers the built-in forms first. The builder control calls it once.
-void vqInstallPropertiesDialogs(TvqQueryBuilder *Builder, QWidget *Parent);
+// Lets Builder's nodes open their dialogs over Parent: the properties dialogs
+// (TvqQueryBuilderControlOwner::ShowPropertiesDialog; the built-in forms are registered first) and the
+// procedure-parameter dialog for a procedure added as a datasource. The builder control calls it once.
+void vqInstallBuilderDialogs(TvqQueryBuilder *Builder, QWidget *Parent);

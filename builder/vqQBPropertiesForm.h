@@ -11,7 +11,7 @@
 //  3. add one line for it to RegisterBuiltinPropertiesForms in vqRegisterPropertiesForms.cpp, under the
 //     key the dialect's GetPropertiesFormClass answers.
 // The model opens it through TvqQueryBuilderControlOwner::ShowPropertiesDialog once the builder's runner
-// is installed (vqInstallPropertiesDialogs, vqPropertiesForms.h).
+// is installed (vqInstallBuilderDialogs, vqPropertiesForms.h).
 #pragma once
 
 #include <QDialog>

@@ -8,6 +8,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqMetadataLoadingThread.h"
+#include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/common/vqEvents.h"
@@ -34,6 +35,8 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
         return CreateNodeControl(Node, Index);
     };
     FBuilder->SQLUpdatedEvent()->AddMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    // Properties and procedure-parameter dialogs open over the control.
+    vqInstallBuilderDialogs(FBuilder.get(), this);
 
     // Left to right: structure tree, the design area over the column grid, metadata tree.
     auto *Layout = new QHBoxLayout(this);

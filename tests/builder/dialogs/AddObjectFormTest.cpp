@@ -201,3 +201,31 @@ TEST_F(AddObjectFormTest, LanguageTextRenamesTheColumns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddObjectFormTest, OptionsSetWhileTheFormExistsApplyAtOnce)
+{
+    Add<TvqMetadataSynonym>(QStringLiteral("s"));
+    std::unique_ptr<TvqAddObjectForm> Form;
+    Builder->AddObjectFormOptions()->SetShowAsModal(false);
+    vqShowAddObjectDialog(Builder.get(), nullptr, Form);
+    ASSERT_TRUE(Form);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->List(TvqAddObjectForm::okSynonyms)->topLevelItemCount(), 1);
+    Builder->AddObjectFormOptions()->SetSynonymsVisible(false);
+    EXPECT_EQ(Form->Pages()->indexOf(Form->Page(TvqAddObjectForm::okSynonyms)), -1);
+    Builder->AddObjectFormOptions()->SetWidth(700);
+    EXPECT_EQ(Form->width(), 700);
+    // The same form comes back, modally when the options say so.
+    TvqAddObjectForm *First = Form.get();
+    Form->close();
+    Builder->AddObjectFormOptions()->SetShowAsModal(true);
+    bool Modal = false;
+    OnModal([&](QDialog *D) { Modal = D == First; });
+    vqShowAddObjectDialog(Builder.get(), nullptr, Form);
+    EXPECT_TRUE(Modal);
+    EXPECT_EQ(Form.get(), First);
+}
+
+} // namespace

@@ -81,7 +81,7 @@ TEST_F(DatasourcePropsFormTest, AliasAndNameChecksAndApply)
 TEST_F(DatasourcePropsFormTest, CancelLeavesTheDatasourceAlone)
 {
     QWidget Host;
-    vqInstallPropertiesDialogs(Builder.get(), &Host);
+    vqInstallBuilderDialogs(Builder.get(), &Host);
     Builder->SetSQL(QStringLiteral("SELECT * FROM a, b x"));
     OnModal([&](QDialog *D) {
         D->findChild<QLineEdit *>(QStringLiteral("eAlias"))->setText(QStringLiteral("y"));

@@ -54,7 +54,7 @@ TEST_F(LinkPropsFormTest, LoadsTheLinkAndAppliesExpressionAndJoinKind)
 TEST_F(LinkPropsFormTest, ExpressionThatDoesNotParseKeepsTheDialogOpen)
 {
     QWidget Host;
-    vqInstallPropertiesDialogs(Builder.get(), &Host);
+    vqInstallBuilderDialogs(Builder.get(), &Host);
     Builder->SetSQL(QString::fromLatin1(JoinSql));
     const QString Before = Sql();
     bool OpenAfterOk = false;

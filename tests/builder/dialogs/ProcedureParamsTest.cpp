@@ -1,6 +1,7 @@
 // The procedure-parameter dialog builds the call text from the name and the typed arguments.
 #include "DialogsFixture.h"
 #include "builder/vqProcedureParams.h"
+#include "builder/vqPropertiesForms.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -31,6 +32,22 @@ TEST_F(ProcedureParamsTest, OkGivesTheCallTextCancelGivesNothing)
     Call.clear();
     EXPECT_FALSE(vqAskProcedureParameters(nullptr, QStringLiteral("p"), Call));
     EXPECT_TRUE(Call.isEmpty());
+}
+
+// The model asks through the runner the builder's dialogs install.
+TEST_F(ProcedureParamsTest, ModelAsksThroughTheInstalledRunner)
+{
+    QWidget Host;
+    vqInstallBuilderDialogs(Builder.get(), &Host);
+    ASSERT_TRUE(Builder->ProcedureParametersRunner);
+    OnModal([&](QDialog *D) {
+        EXPECT_EQ(D->parentWidget(), &Host);
+        D->findChild<QLineEdit *>(QStringLiteral("eParams"))->insert(QStringLiteral("7"));
+        ClickButton(D, "bOk");
+    });
+    QString Call;
+    EXPECT_TRUE(Builder->ProcedureParametersRunner(QStringLiteral("s.proc"), nullptr, Call));
+    EXPECT_EQ(Call.toStdString(), "s.proc(7)");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQBPropertiesForm.h"
+#include "builder/vqQueryBuilderWidget.h"
 #include "builder/vqQueryPropsForm.h"
 #include "sqlcore/common/vqObject.h"
 
@@ -102,7 +103,7 @@ TEST_F(PropertiesFormTest, RegistryMakesTheFormADialectNames)
 TEST_F(PropertiesFormTest, ModelOpensTheDialogAndReportsTheChange)
 {
     QWidget Host;
-    vqInstallPropertiesDialogs(Builder.get(), &Host);
+    vqInstallBuilderDialogs(Builder.get(), &Host);
     Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
     int Updates = 0;
     Builder->OnSQLUpdated = [&](TvqQueryBuilder *) { ++Updates; };
@@ -128,6 +129,28 @@ TEST_F(PropertiesFormTest, ModelOpensTheDialogAndReportsTheChange)
     EXPECT_EQ(Sql().toStdString(), "Select Distinct a From t");
     EXPECT_EQ(Updates, 1);
     Builder->OnSQLUpdated = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The builder control opens the dialogs over itself.
+TEST_F(PropertiesFormTest, BuilderControlOpensPropertiesDialogs)
+{
+    TvqQueryBuilderWidget Control;
+    Control.SetSyntaxProvider(Provider.get());
+    Control.SetSQL(QStringLiteral("SELECT a FROM t"));
+    QWidget *Parent = nullptr;
+    OnModal([&](QDialog *D) {
+        Parent = D->parentWidget();
+        D->findChild<QRadioButton *>(QStringLiteral("rbAll"))->setChecked(true);
+        ClickButton(D, "bOk");
+    });
+    Control.Builder()->RootQuery()->GetFirstUnionSubQuery()->ShowProperties();
+    EXPECT_EQ(Parent, &Control);
+    EXPECT_EQ(Control.SQL().simplified().toStdString(), "Select All a From t");
+    Control.SetSyntaxProvider(nullptr);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(QueryPropsDb2FormTest, TheProviderNamesTheForm)
 TEST_F(QueryPropsDb2FormTest, ModelOpensTheDialogAndKeepsItOpenOnABadCount)
 {
     QWidget Host;
-    vqInstallPropertiesDialogs(Builder.get(), &Host);
+    vqInstallBuilderDialogs(Builder.get(), &Host);
     Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
     OnModal([&](QDialog *D) {
         D->findChild<QCheckBox *>(QStringLiteral("cbFirst"))->click();
