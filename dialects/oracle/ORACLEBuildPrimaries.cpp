@@ -13,6 +13,8 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -70,11 +72,16 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
     std::unique_ptr<TSQLExpressionItem> e;
     const int d = R.Decision();
     switch (d) {
-    case 0:
+    case 0: {
         R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+        std::unique_ptr<TSQLExpressionItem> inner = Expression();
         R.Skip();
+        if (R.Decision() == 1)
+            e = DatetimeDifferenceInterval(std::move(inner));
+        else
+            e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, std::move(inner));
         break;
+    }
     case 1:
         e = ExpressionRow();
         break;
@@ -148,11 +155,8 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
     case 19:
         e = XmlaggFunction();
         break;
-    case 20:
-        e = ListaggFunction();
-        break;
     default:
-        e = DatetimeDifferenceInterval();
+        e = ListaggFunction();
         break;
     }
     R.Leave(G.Primary);
@@ -847,21 +851,27 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ListaggFunction()
     return nodes;
 }
 
-std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::DatetimeDifferenceInterval()
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::DatetimeDifferenceInterval(std::unique_ptr<TSQLExpressionItem> Difference)
 {
     R.Enter(G.DatetimeDifferenceInterval);
+    auto leading = std::make_unique<TastNodeWithList>(C);
+    IntervalLeadingField(*leading);
+    const TvqToken *to = R.Token();
+    // Only a difference of two values takes the qualifier: any other bracket is refused where the
+    // qualifier goes on, as a bracket followed by an alias would be.
+    auto *minus = dynamic_cast<TSQLExpressionOperatorBinary *>(Difference.get());
+    if (!minus || minus->OperatorText() != u"-" || !minus->Operand || !minus->Right)
+        throw EvqSQLError::CreateFromToken(QStringLiteral("Unexpected token \"%1\"").arg(to->Text), to);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
-    R.Skip();
     list->WithSymbol(QStringLiteral("("));
-    list->Add(Expression());
-    R.Skip();
+    list->Add(minus->Operand.release());
     list->WithSpace(kListSpace)->WithSymbol(QStringLiteral("-"))->WithSpace(kListSpace);
-    list->Add(Expression());
-    R.Skip();
+    list->Add(minus->Right.release());
     list->WithSymbol(QStringLiteral(")"))->WithSpace(kListSpace);
-    IntervalLeadingField(*list);
-    R.Skip();
+    while (leading->GetCount() > 0)
+        list->Add(leading->ExtractAt(0));
     list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("To"))->WithSpace(kListSpace);
     IntervalTrailingField(*list);
     R.Leave(G.DatetimeDifferenceInterval);

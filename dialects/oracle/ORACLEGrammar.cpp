@@ -351,14 +351,18 @@ void ORACLEGrammar::DefinePrimaries()
 {
     // member_expression = primary { "." function_call }
     G.Define(MemberExpression, N(Primary) + Loop((T(kDot) + N(FunctionCall)).If(Ahead(3, {kLParen}))));
-    // primary = (0) "(" expression ")" | (1) expression_row | (2) literal | (3) column_reference
+    // primary = (0) "(" expression ")" [ datetime_difference_interval ] | (1) expression_row | (2) literal
+    //   | (3) column_reference
     //   | (4) function_call | (5) "(" subquery ")" | (6) analytic_function | (7) keep_aggregate
     //   | (8) case_expression | (9) cast_expression | (10) substring_function | (11) translate_function
     //   | (12) "?" parameter | (13) ":" parameter | (14) "&" variable | (15) PRIOR expression
     //   | (16) CONNECT_BY_ROOT expression | (17) extract_function | (18) cursor_expression
-    //   | (19) xmlagg_function | (20) listagg_function | (21) datetime_difference_interval
+    //   | (19) xmlagg_function | (20) listagg_function
     // A call's name is one token followed by "("; a bracketed sub-query opens with SELECT, WITH or "(".
-    G.Define(Primary, Alt({T(kLParen) + N(Expression) + T(kRParen),
+    // The datetime difference "(" a "-" b ")" field TO field is the bracketed expression with the
+    // qualifier after it: read as an alternative of its own, every "-" inside a bracket would keep a
+    // reading alive up to the closing bracket, and nested brackets would multiply them.
+    G.Define(Primary, Alt({T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)),
                            N(ExpressionRow),
                            N(Literal),
                            N(ColumnReference),
@@ -378,8 +382,7 @@ void ORACLEGrammar::DefinePrimaries()
                            N(ExtractFunction),
                            N(CursorExpression),
                            N(XmlaggFunction),
-                           N(ListaggFunction),
-                           N(DatetimeDifferenceInterval)}));
+                           N(ListaggFunction)}));
     // expression_row = "(" expression "," expression { "," expression } ")"
     G.Define(ExpressionRow, T(kLParen) + N(Expression) + T(kComma) + N(Expression) +
                                 Loop(T(kComma) + N(Expression)) + T(kRParen));
@@ -557,10 +560,8 @@ void ORACLEGrammar::DefineSpecialForms()
     G.Define(ListaggFunction, T(kwLISTAGG) + T(kLParen) + N(Expression) + Opt(T(kComma) + N(Expression)) +
                                   T(kRParen) + T(kwWITHIN) + T(kwGROUP) + T(kLParen) + N(OrderByClause) +
                                   T(kRParen));
-    // datetime_difference_interval = "(" expression "-" expression ")" interval_leading_field TO
-    //                                interval_trailing_field
-    G.Define(DatetimeDifferenceInterval, T(kLParen) + N(Expression) + T(kMinus) + N(Expression) + T(kRParen) +
-                                             N(IntervalLeadingField) + T(kwTO) + N(IntervalTrailingField));
+    // datetime_difference_interval = interval_leading_field TO interval_trailing_field, after "(" a "-" b ")"
+    G.Define(DatetimeDifferenceInterval, N(IntervalLeadingField) + T(kwTO) + N(IntervalTrailingField));
     // window_frame_bound = (0) CURRENT ROW | (1) ( (0) UNBOUNDED | (1) expression ) ( (0) PRECEDING
     //                    | (1) FOLLOWING )
     G.Define(WindowFrameBound, Alt({T(kwCURRENT) + T(kwROW), Alt({T(kwUNBOUNDED), N(Expression)}) +

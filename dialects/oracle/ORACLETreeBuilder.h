@@ -162,7 +162,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> CursorExpression();
     std::unique_ptr<TSQLExpressionItem> XmlaggFunction();
     std::unique_ptr<TSQLExpressionItem> ListaggFunction();
-    std::unique_ptr<TSQLExpressionItem> DatetimeDifferenceInterval();
+    // The qualifier after a bracketed difference, the bracket's content given.
+    std::unique_ptr<TSQLExpressionItem>
+    DatetimeDifferenceInterval(std::unique_ptr<TSQLExpressionItem> Difference);
     // Appends "Order [Siblings] By" and the clause to List.
     void AddOrderBy(TastNodeWithList &List, std::unique_ptr<TSQLOrderByClause> Clause);
     bool IsAggregate(const TSQLQualifiedName &Name) const;

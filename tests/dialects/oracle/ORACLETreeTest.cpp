@@ -1,6 +1,9 @@
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
 #include "dialects/oracle/ORACLENodes.h"
+#include "dialects/oracle/ORACLEParser.h"
+#include "dialects/oracle/ORACLEScanner.h"
+#include "dialects/oracle/ORACLETokens.h"
 #include "dialects/oracle/vqOracleSynProvider.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -8,6 +11,7 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqWayPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +137,51 @@ TEST(ORACLETrees, RemovingASourceKeepsTheHierarchicalConditions)
     const QString text = statement->GetSQL(f.Context.DefaultSQLBuilder());
     EXPECT_TRUE(text.contains(QStringLiteral("Connect By Prior t.a = u.b Start With u.b Is Null")))
         << text.toStdString();
+}
+
+TEST(ORACLETrees, LongExpressionsKeepFewPaths)
+{
+    // Thousands of tokens of prefix operators and nested brackets: the live paths stay few.
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- + (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c) - t.c%1 - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") / -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    ORACLEScanner scanner;
+    scanner.ScanText(text);
+    ASSERT_GT(scanner.TokenCount(), 4000);
+    ORACLEParser parser(&scanner, nullptr);
+    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+    list->Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(OracleGrammar().SelectStatement, *list);
+    parser.Expect(*list, oracle::kEnd);
+    EXPECT_GE(list->Count(), 1);
+    TvqQBWayPointListsCache::Release(list);
+    // Each open bracket keeps its bracketed and its row reading (62 paths at 40 levels): the count grows
+    // with the depth, not with its powers.
+    EXPECT_LE(parser.PeakListSize(), 100);
+    RecordProperty("PeakLivePaths", parser.PeakListSize());
+}
+
+TEST(ORACLETrees, OnlyADifferenceTakesAnIntervalQualifier)
+{
+    Fixture f;
+    for (const char *sql : {"SELECT ((a - b)) DAY TO SECOND FROM t", "SELECT (a + b) DAY TO SECOND FROM t"}) {
+        try {
+            Parse(f, sql);
+            ADD_FAILURE() << "no error: " << sql;
+        } catch (const EvqSQLError &e) {
+            EXPECT_EQ(e.TokenText().toStdString(), "TO") << sql;
+        }
+    }
 }
