@@ -3,6 +3,7 @@
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsForm.h"
+#include "builder/vqQueryPropsOracleForm.h"
 #include "builder/vqQueryPropsPgForm.h"
 #include "builder/vqQueryPropsSQLiteForm.h"
 
@@ -19,4 +20,5 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqQueryPropsPgForm>(QStringLiteral("TvqQueryPropsPgForm"));
     RegisterPropertiesForm<TvqQueryPropsSQLiteForm>(QStringLiteral("TvqQueryPropsSQLiteForm"));
     RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));
+    RegisterPropertiesForm<TvqQueryPropsOracleForm>(QStringLiteral("TvqQueryPropsOracleForm"));
 }
