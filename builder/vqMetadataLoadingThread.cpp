@@ -18,11 +18,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 const QEvent::Type SynchronizeEvent = QEvent::Type(QEvent::User + 40);
+// Objects filed per merge step: about 5 ms of the user-interface thread on this machine.
+constexpr size_t MergePortion = 1500;
 
 // A new provider of Source's own class through the registries (the class factories); the copy gets
 // the source's dialect settings. Raises for a class no registry knows: loading with a provider of
@@ -55,7 +58,8 @@ std::unique_ptr<TvqBaseMetadataProvider> CloneMetadataProvider(const TvqBaseMeta
 TvqMetadataLoadingThread::TvqMetadataLoadingThread(TvqQueryBuilderWidget *Builder,
                                                    const TSQLQualifiedName *DatabaseName,
                                                    const TvqMetadataFilter *Filter)
-    : FBuilder(Builder), FFilter(std::make_unique<TvqMetadataFilter>())
+    : FBuilder(Builder), FFilter(std::make_unique<TvqMetadataFilter>()),
+      FTargetContext(Builder->Builder()->Context())
 {
     TvqQueryBuilder *Model = Builder->Builder();
     if (Filter)
@@ -81,6 +85,8 @@ TvqMetadataLoadingThread::~TvqMetadataLoadingThread()
         WaitFor();
     }
     FContext->SetMetadataContainer(nullptr);
+    FCopies.clear();
+    FDefaultDatabaseName.reset();
     FDatabaseName.reset();
     FContainer.reset();
     FContext->SetMetadataProvider(nullptr);
@@ -183,7 +189,25 @@ void TvqMetadataLoadingThread::Execute()
             throw;
         }
         Synchronize([this] { HideLoading(); });
-        Synchronize([this] { MergeMetadata(); });
+        // Node registration in a context is safe from several threads, so the copies for the builder
+        // are made here and the user interface only files them; the worker's own objects go here too.
+        FLoaded = FContainer->Loaded();
+        if (!IsEmptyQualifiedName(FContainer->DefaultDatabaseName()))
+            FDefaultDatabaseName = astClone(*FContainer->DefaultDatabaseName(), FTargetContext);
+        TSQLIdentifiersCollection *Schemas = FContainer->DefaultSchemas();
+        for (int I = 0; I < Schemas->GetCount(); ++I)
+            FDefaultSchemas << Schemas->GetItem(I)->GetSQL(FContext->ExpandedSQLBuilder());
+        FCopies.reserve(size_t(FContainer->GetCount()));
+        for (int I = 0; I < FContainer->GetCount(); ++I)
+            FCopies.push_back(CloneFor(FContainer->GetItem(I), nullptr, FTargetContext));
+        FContainer->Clear();
+        // A large load is filed in portions, each its own step, so the user interface handles its
+        // events between them instead of stalling for the whole merge.
+        for (size_t Begin = 0; Begin == 0 || Begin < FCopies.size(); Begin += MergePortion) {
+            const size_t End = std::min(FCopies.size(), Begin + MergePortion);
+            Synchronize([this, Begin, End] { MergeMetadata(Begin, End); });
+        }
+        Synchronize([this] { FinishMerge(); });
     } catch (...) {
         FLoadException = std::current_exception();
         try {
@@ -214,29 +238,32 @@ void TvqMetadataLoadingThread::HideLoading()
         View->HideLoadingNode();
 }
 
-void TvqMetadataLoadingThread::MergeMetadata()
+void TvqMetadataLoadingThread::MergeMetadata(size_t Begin, size_t End)
 {
-    TvqQueryBuilder *Model = FBuilder->Builder();
-    TvqMetadataContainer *Target = Model->MetadataContainer();
+    TvqMetadataContainer *Target = FBuilder->Builder()->MetadataContainer();
     vqInUpdate(Target, [&] {
-        Target->SetCapacity(Target->GetCount() + FContainer->GetCount());
-        if (!IsEmptyQualifiedName(FContainer->DefaultDatabaseName()))
-            Target->SetDefaultDatabaseName(FContainer->DefaultDatabaseName());
-        TSQLIdentifiersCollection *Schemas = FContainer->DefaultSchemas();
-        for (int I = 0; I < Schemas->GetCount(); ++I)
-            if (!Target->DefaultSchemas()->Contains(Schemas->GetItem(I)))
-                Target->DefaultSchemas()->AddText(
-                    Schemas->GetItem(I)->GetSQL(FContext->ExpandedSQLBuilder()));
+        if (Begin == 0) {
+            Target->SetCapacity(Target->GetCount() + int(FCopies.size()));
+            if (FDefaultDatabaseName)
+                Target->SetDefaultDatabaseName(FDefaultDatabaseName.get());
+            for (const QString &Schema : FDefaultSchemas)
+                if (!Target->DefaultSchemas()->ContainsText(Schema))
+                    Target->DefaultSchemas()->AddText(Schema);
+        }
         // The builder's object filter decides here as it does for objects fetched in the foreground;
         // a namesake of an object already held replaces it, so a refresh does not duplicate.
-        for (int I = 0; I < FContainer->GetCount(); ++I) {
-            std::unique_ptr<TvqMetadataObject> Copy =
-                CloneFor(FContainer->GetItem(I), Target, Model->Context());
-            if (Target->IsMetadataObjectVisible(Copy.get()))
-                Target->AddObject(std::move(Copy));
-        }
-        Target->SetLoaded(true);
+        for (size_t I = Begin; I < End; ++I)
+            if (Target->IsMetadataObjectVisible(FCopies[I].get()))
+                Target->AddObject(std::move(FCopies[I]));
     });
+}
+
+void TvqMetadataLoadingThread::FinishMerge()
+{
+    FCopies.clear();
+    TvqQueryBuilder *Model = FBuilder->Builder();
+    if (FLoaded)
+        Model->MetadataContainer()->SetLoaded(true);
     FBuilder->DoMetadataLoaded();
     FBuilder->RefreshDatasourcesMetadata(Model->RootQuery());
 }

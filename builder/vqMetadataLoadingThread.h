@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace dac {
 struct ConnectionSettings;
@@ -24,6 +26,7 @@ class TvqBaseSQLContext;
 class TvqBaseSyntaxProvider;
 class TvqMetadataContainer;
 class TvqMetadataFilter;
+class TvqMetadataObject;
 class TvqQueryBuilderWidget;
 
 class TvqMetadataLoadingThread : public QObject
@@ -60,7 +63,10 @@ private:
     void Synchronize(const std::function<void()> &Step);
     void ShowLoading();
     void HideLoading();
-    void MergeMetadata();
+    // Files copies Begin..End-1 (the first portion also the default database and schemas).
+    void MergeMetadata(size_t Begin, size_t End);
+    // After the last portion: the loaded flag, OnMetadataLoaded, datasources bound again.
+    void FinishMerge();
     void HandOverException();
 
     TvqQueryBuilderWidget *FBuilder;
@@ -72,6 +78,13 @@ private:
     std::unique_ptr<TvqBaseSQLContext> FContext;
     std::unique_ptr<TvqMetadataContainer> FContainer;
     std::exception_ptr FLoadException;
+    // Copies of the loaded objects made on the worker for the builder's context (no owner yet): the
+    // merge on the user-interface thread then only files them.
+    TvqBaseSQLContext *FTargetContext;
+    std::vector<std::unique_ptr<TvqMetadataObject>> FCopies;
+    std::unique_ptr<TSQLQualifiedName> FDefaultDatabaseName;
+    QStringList FDefaultSchemas;
+    bool FLoaded = false;
 
     std::thread FThread;
     std::mutex FLock;

@@ -24,17 +24,30 @@ int TvqSelectListGridModel::columnCount(const QModelIndex &Parent) const
 
 void TvqSelectListGridModel::Reshape(int Rows, int Columns)
 {
-    if (Rows == FRows && Columns == FColumns) {
-        if (FRows > 0 && FColumns > 0)
-            emit dataChanged(index(0, 0), index(FRows - 1, FColumns - 1));
-        if (FColumns > 0)
-            emit headerDataChanged(Qt::Horizontal, 0, FColumns - 1);
-        return;
+    // Rows and columns are added or taken at the end rather than by a reset, which would close the
+    // editor in the middle of its own commit.
+    if (Rows > FRows) {
+        beginInsertRows(QModelIndex(), FRows, Rows - 1);
+        FRows = Rows;
+        endInsertRows();
+    } else if (Rows < FRows) {
+        beginRemoveRows(QModelIndex(), Rows, FRows - 1);
+        FRows = Rows;
+        endRemoveRows();
     }
-    beginResetModel();
-    FRows = Rows;
-    FColumns = Columns;
-    endResetModel();
+    if (Columns > FColumns) {
+        beginInsertColumns(QModelIndex(), FColumns, Columns - 1);
+        FColumns = Columns;
+        endInsertColumns();
+    } else if (Columns < FColumns) {
+        beginRemoveColumns(QModelIndex(), Columns, FColumns - 1);
+        FColumns = Columns;
+        endRemoveColumns();
+    }
+    if (FRows > 0 && FColumns > 0)
+        emit dataChanged(index(0, 0), index(FRows - 1, FColumns - 1));
+    if (FColumns > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, FColumns - 1);
 }
 
 QVariant TvqSelectListGridModel::data(const QModelIndex &Index, int Role) const

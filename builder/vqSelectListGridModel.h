@@ -20,7 +20,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &Index) const override;
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
 
-    // New shape: the same shape only re-reads the cells (an open editor survives), another one resets.
+    // New shape; every cell is read again. An open editor on a cell that stays survives.
     void Reshape(int Rows, int Columns);
 
 private:
