@@ -151,6 +151,11 @@ void TvqMetadataLoadingThread::RunPendingStep()
 
 bool TvqMetadataLoadingThread::event(QEvent *Event)
 {
+    // The worker posts under FLock; taking it here orders the event's construction before this read
+    // for the sanitizer, which cannot see the toolkit's own queue lock.
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+    }
     if (Event->type() != SynchronizeEvent)
         return QObject::event(Event);
     RunPendingStep();

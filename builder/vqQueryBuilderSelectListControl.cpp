@@ -22,10 +22,13 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QDragEnterEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -61,6 +64,16 @@ TvqQueryBuilderSelectListControl::TvqQueryBuilderSelectListControl(TvqSelectList
     verticalHeader()->setDefaultSectionSize(16);
     verticalHeader()->setFixedWidth(8);
     horizontalHeader()->setFixedHeight(18);
+    // Rows are dragged by their grip (the vertical header); the model moves the row, the header stays.
+    verticalHeader()->setSectionsMovable(true);
+    connect(verticalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int From, int To) { RowDragged(From, To); });
+    auto *Corner = new QToolButton(this);
+    Corner->setObjectName(QStringLiteral("CornerButton"));
+    Corner->setAutoRaise(true);
+    connect(Corner, &QToolButton::clicked, this,
+            [this] { QTimer::singleShot(0, this, [this] { ToggleToolbarColumn(); }); });
+    FCornerButton = Corner;
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Section) {
         if (ColumnKind(Section + 1) == slcGrouping)
             ToggleGroupingTitle();
@@ -195,6 +208,180 @@ void TvqQueryBuilderSelectListControl::RefreshRows()
         Edit->UpdateContents();
     else if (HadEditor)
         ShowEditor();
+    UpdateToolbar();
+}
+
+void TvqQueryBuilderSelectListControl::UpdateToolbar()
+{
+    const bool Shown = FFixedCols == 2;
+    FCornerButton->setArrowType(Shown ? Qt::LeftArrow : Qt::RightArrow);
+    FCornerButton->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(),
+                               horizontalHeader()->height());
+    FCornerButton->raise();
+    const int Size = qMax(8, verticalHeader()->defaultSectionSize() - 4);
+    for (int R = 0; R < FModel->rowCount(); ++R) {
+        const QModelIndex Index = FModel->index(R, 0);
+        QWidget *Bar = indexWidget(Index);
+        if (!Shown) {
+            // Buttons run their operation after their click, so none is inside its click here.
+            if (Bar)
+                setIndexWidget(Index, nullptr);
+            continue;
+        }
+        if (!Bar) {
+            Bar = new QWidget;
+            Bar->setObjectName(QStringLiteral("RowToolbar"));
+            auto *Layout = new QHBoxLayout(Bar);
+            Layout->setContentsMargins(1, 2, 1, 0);
+            Layout->setSpacing(0);
+            const QStyle::StandardPixmap Icons[] = {QStyle::SP_ArrowUp, QStyle::SP_ArrowDown,
+                                                    QStyle::SP_FileDialogNewFolder,
+                                                    QStyle::SP_DialogDiscardButton};
+            const char *Keys[] = {"vqQBMoveUp", "vqQBMoveDown", "vqQBInsertEmtyItem", "vqQBRemoveItem"};
+            for (int B = 0; B < 4; ++B) {
+                auto *Button = new QToolButton(Bar);
+                Button->setAutoRaise(true);
+                Button->setFixedSize(Size, Size);
+                Button->setIcon(style()->standardIcon(Icons[B]));
+                Button->setToolTip(vqLocalizedMessage(Keys[B]));
+                Layout->addWidget(Button);
+                // The operation runs after the click: the refresh it causes may replace this button.
+                connect(Button, &QToolButton::clicked, this, [this, Bar, B] {
+                    const int Row = Bar->property("vqRow").toInt();
+                    QTimer::singleShot(0, this, [this, Row, B] {
+                        switch (B) {
+                        case 0:
+                            MoveUp(Row);
+                            break;
+                        case 1:
+                            MoveDown(Row);
+                            break;
+                        case 2:
+                            InsertEmptyItem(Row);
+                            break;
+                        default:
+                            DeleteRow(Row);
+                            break;
+                        }
+                    });
+                });
+            }
+            Layout->addStretch();
+            setIndexWidget(Index, Bar);
+        }
+        const int Row = R + 1;
+        Bar->setProperty("vqRow", Row);
+        const QList<QToolButton *> Buttons = Bar->findChildren<QToolButton *>();
+        const bool Enabled[] = {CanMoveUp(Row), CanMoveDown(Row), CanInsertEmptyItem(Row), CanDelete(Row)};
+        for (int B = 0; B < Buttons.size() && B < 4; ++B)
+            Buttons[B]->setEnabled(Enabled[B]);
+    }
+}
+
+void TvqQueryBuilderSelectListControl::ToggleToolbarColumn()
+{
+    TvqSelectListOptions *Options = FSelectList->Builder()->SelectListOptions();
+    Options->SetShowToolbarColumn(!Options->ShowToolbarColumn());
+    RefreshRows();
+}
+
+QList<QAbstractButton *> TvqQueryBuilderSelectListControl::ToolbarButtons(int Row) const
+{
+    QList<QAbstractButton *> Buttons;
+    if (FFixedCols != 2 || Row < 1 || Row > FModel->rowCount())
+        return Buttons;
+    if (QWidget *Bar = indexWidget(FModel->index(Row - 1, 0)))
+        for (QToolButton *Button : Bar->findChildren<QToolButton *>())
+            Buttons << Button;
+    return Buttons;
+}
+
+void TvqQueryBuilderSelectListControl::resizeEvent(QResizeEvent *Event)
+{
+    QTableView::resizeEvent(Event);
+    UpdateToolbar();
+}
+
+bool TvqQueryBuilderSelectListControl::CanMoveUp(int Row) const
+{
+    return GetRowItem(Row) && Row > 1 && Row < FSelectList->GetCount();
+}
+
+bool TvqQueryBuilderSelectListControl::CanMoveDown(int Row) const
+{
+    return GetRowItem(Row) && Row < FSelectList->GetCount() - 1;
+}
+
+bool TvqQueryBuilderSelectListControl::CanDelete(int Row) const
+{
+    return GetRowItem(Row) && Row < FSelectList->GetCount();
+}
+
+void TvqQueryBuilderSelectListControl::MoveUp(int Row)
+{
+    if (CanMoveUp(Row))
+        FSelectList->Move(Row - 1, Row - 2);
+}
+
+void TvqQueryBuilderSelectListControl::MoveDown(int Row)
+{
+    if (CanMoveDown(Row))
+        FSelectList->Move(Row - 1, Row);
+}
+
+void TvqQueryBuilderSelectListControl::InsertEmptyItem(int Row)
+{
+    if (CanInsertEmptyItem(Row))
+        FSelectList->InsertEmptyRow(Row - 1);
+}
+
+void TvqQueryBuilderSelectListControl::DeleteRow(int Row)
+{
+    if (CanDelete(Row))
+        FSelectList->DeleteRow(Row - 1);
+}
+
+void TvqQueryBuilderSelectListControl::RowDragged(int From, int To)
+{
+    // The header keeps its order; the rows follow the model.
+    QHeaderView *Header = verticalHeader();
+    const QSignalBlocker Block(Header);
+    Header->moveSection(To, From);
+    const int Last = FSelectList->GetCount() - 1;
+    if (From < Last && To < Last && From != To)
+        FSelectList->Move(From, To);
+}
+
+TvqSelectItem *TvqQueryBuilderSelectListControl::InsertFieldRow(TvqDatasource *Datasource,
+                                                                TvqMetadataField *Field, int DropRow)
+{
+    if (!Datasource)
+        return nullptr;
+    if (FBuilder && !FBuilder->DoDatasourceFieldAdding(Datasource, Field))
+        return nullptr;
+    const int Count = FSelectList->GetCount();
+    int Index;
+    if (DropRow == 1 || Count <= 1)
+        Index = 0;
+    else if (DropRow < 1 || DropRow >= Count)
+        Index = Count - 1;
+    else
+        Index = DropRow - 1;
+    const QString Name = Datasource->GetNameInQuery();
+    const QString Text =
+        Name + QLatin1Char('.') +
+        (Field ? (FSelectList->Builder()->UseAltNames() && !Field->AltName().isEmpty() ? Field->AltName()
+                                                                                       : Field->NameStr())
+               : QStringLiteral("*"));
+    TvqSelectItem *Item = nullptr;
+    vqInUpdate(FSelectList, [&] {
+        Item = FSelectList->InsertEmptyRow(Index);
+        Item->SetExpressionText(Text);
+        Item->SetOutput(true);
+    });
+    if (FBuilder)
+        FBuilder->DoDatasourceFieldAdded(Datasource, Field, Item);
+    return Item;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -590,24 +777,19 @@ void TvqQueryBuilderSelectListControl::ApplyOptions(TvqQueryBuilderControlOwner 
 void TvqQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *Event)
 {
     TvqSelectItem *Item = GetRowItem(Row());
-    const int Index = Row() - 1;
-    const int Last = FSelectList->GetCount() - 1;
     if (Item && PlainKey(Event, Qt::ControlModifier)) {
         switch (Event->key()) {
         case Qt::Key_Up:
-            if (Index > 0 && Index < Last)
-                FSelectList->Move(Index, Index - 1);
+            MoveUp(Row());
             return;
         case Qt::Key_Down:
-            if (Index < Last - 1)
-                FSelectList->Move(Index, Index + 1);
+            MoveDown(Row());
             return;
         case Qt::Key_Insert:
-            FSelectList->InsertEmptyRow(Index);
+            InsertEmptyItem(Row());
             return;
         case Qt::Key_Delete:
-            if (Index < Last)
-                FSelectList->DeleteRow(Index);
+            DeleteRow(Row());
             return;
         default:
             break;

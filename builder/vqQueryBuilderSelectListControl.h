@@ -15,7 +15,11 @@
 #include <QTableView>
 #include <array>
 
+class QAbstractButton;
+class QToolButton;
 class TObject;
+class TvqDatasource;
+class TvqMetadataField;
 class TvqQueryBuilderWidget;
 class TvqSelectItem;
 class TvqSelectList;
@@ -98,6 +102,25 @@ public:
     TvqQueryBuilderSelectListInplaceEdit *Editor() const;
     // Opens the editor on the current cell when it is editable; closes it otherwise.
     void ShowEditor();
+    // A field dropped from a datasource box (null Field: the "*" item) on grid row DropRow: a new output
+    // row before that row (first when dropped on the first row or into an empty list, last when on the
+    // title row or below the rows), after OnDatasourceFieldAdding agrees. Returns the row or null.
+    TvqSelectItem *InsertFieldRow(TvqDatasource *Datasource, TvqMetadataField *Field, int DropRow);
+    // The row operations of the keys and of the toolbar buttons, each only where it applies.
+    bool CanMoveUp(int Row) const;
+    bool CanMoveDown(int Row) const;
+    bool CanInsertEmptyItem(int Row) const { return GetRowItem(Row) != nullptr; }
+    bool CanDelete(int Row) const;
+    void MoveUp(int Row);
+    void MoveDown(int Row);
+    void InsertEmptyItem(int Row);
+    void DeleteRow(int Row);
+    // Switches the toolbar column (the corner button's click).
+    void ToggleToolbarColumn();
+    QToolButton *CornerButton() const { return FCornerButton; }
+    // The four buttons of a data row (Up, Down, Insert, Delete), empty without the toolbar column.
+    QList<QAbstractButton *> ToolbarButtons(int Row) const;
+
     // The subqueries whose sub-selects the cell's node holds (the row's expression or criterion).
     QList<TvqSubQuery *> CellSubQueries(int Col, int Row) const;
 
@@ -107,9 +130,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dragMoveEvent(QDragMoveEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void SelectListChanged(TObject *Sender);
+    void UpdateToolbar();
+    void RowDragged(int From, int To);
     bool AcceptsTextDrop(const QMimeData *Data) const;
 
     TvqSelectList *FSelectList;
@@ -122,6 +148,7 @@ private:
     int FFixedCols = 1;
     int FColCount = 3;
     QColor FAlternateRowColor;
+    QToolButton *FCornerButton = nullptr;
     bool FDestroying = false;
     bool FRefreshing = false;
 };

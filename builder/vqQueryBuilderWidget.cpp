@@ -88,6 +88,9 @@ TvqBaseSyntaxProvider *TvqQueryBuilderWidget::SyntaxProvider() const
 
 void TvqQueryBuilderWidget::SetSyntaxProvider(TvqBaseSyntaxProvider *Provider)
 {
+    // The worker makes its copies in the builder's context, whose dialect must not change under it.
+    if (Provider != SyntaxProvider())
+        StopMetadataLoading();
     FBuilder->SetSyntaxProvider(Provider);
 }
 
@@ -98,6 +101,8 @@ TvqBaseMetadataProvider *TvqQueryBuilderWidget::MetadataProvider() const
 
 void TvqQueryBuilderWidget::SetMetadataProvider(TvqBaseMetadataProvider *Provider)
 {
+    if (Provider != MetadataProvider())
+        StopMetadataLoading();
     FBuilder->SetMetadataProvider(Provider);
 }
 

@@ -61,7 +61,7 @@ public:
     static TvqQueryBuilderWidget *FromBuilder(const TvqQueryBuilder *Builder);
     TvqQueryBuilder *Builder() const { return FBuilder.get(); }
 
-    // Forwarded model properties.
+    // Forwarded model properties. Another provider stops a running load first.
     QString SQL() const;
     void SetSQL(const QString &Text);
     TvqBaseSyntaxProvider *SyntaxProvider() const;

@@ -1,6 +1,8 @@
 // The column grid and its in-place editor on an offscreen control: the columns each option profile
 // shows, typing into cells through the editor, completion, Enter and Escape, refused edits.
 #include "ControlFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
@@ -8,12 +10,18 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "builder/vqQueryBuilderSelectListInplaceEdit.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "tests/sqlcore/metadata/metadata_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -286,6 +294,151 @@ TEST_F(GridTest, PasteIsOfferedOnlyWithTextOnTheClipboard)
     EXPECT_FALSE(PasteEnabled());
     QApplication::clipboard()->setText(QStringLiteral("abc"));
     EXPECT_TRUE(PasteEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTest, RowKeysMoveInsertAndDeleteWhereTheyApply)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a, t.b, t.c From t"));
+    ASSERT_NE(Grid, nullptr);
+    struct Case
+    {
+        int Row;
+        Qt::Key Key;
+        const char *SQL;
+    };
+    const Case Cases[] = {
+        {1, Qt::Key_Up, "Select t.a, t.b, t.c From t"},     // the first row cannot go up
+        {1, Qt::Key_Down, "Select t.b, t.a, t.c From t"},   //
+        {3, Qt::Key_Down, "Select t.b, t.a, t.c From t"},   // nor the last one down
+        {3, Qt::Key_Up, "Select t.b, t.c, t.a From t"},     //
+        {4, Qt::Key_Delete, "Select t.b, t.c, t.a From t"}, // the trailing empty row stays
+        {2, Qt::Key_Delete, "Select t.b, t.a From t"},      //
+    };
+    for (const Case &C : Cases) {
+        Grid->SetCurrentCell(Grid->ColumnIndex(slcAlias), C.Row);
+        QTest::keyClick(Grid, C.Key, Qt::ControlModifier);
+        Flush();
+        EXPECT_EQ(Widget->SQL().simplified(), QString::fromLatin1(C.SQL)) << C.Row << " " << C.Key;
+    }
+    Grid->SetCurrentCell(Grid->ColumnIndex(slcAlias), 1);
+    QTest::keyClick(Grid, Qt::Key_Insert, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(Grid->RowCount(), 5);
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcExpression), 1), QString());
+}
+
+TEST_F(GridTest, ToolbarButtonsFollowTheRowAndTheCornerButtonSwitchesThem)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a, t.b From t"));
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_TRUE(Grid->ToolbarButtons(1).isEmpty());
+    Grid->CornerButton()->click();
+    Flush();
+    ASSERT_EQ(Grid->FixedCols(), 2);
+    const QList<QAbstractButton *> First = Grid->ToolbarButtons(1);
+    ASSERT_EQ(First.size(), 4);
+    EXPECT_EQ((QList<bool>{First[0]->isEnabled(), First[1]->isEnabled(), First[2]->isEnabled(),
+                           First[3]->isEnabled()}),
+              (QList<bool>{false, true, true, true}));
+    const QList<QAbstractButton *> Trailing = Grid->ToolbarButtons(3);
+    ASSERT_EQ(Trailing.size(), 4);
+    EXPECT_FALSE(Trailing[3]->isEnabled());
+    First[1]->click();
+    Flush();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.b, t.a From t"));
+    Grid->ToolbarButtons(2)[3]->click();
+    Flush();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.b From t"));
+    Grid->CornerButton()->click();
+    Flush();
+    EXPECT_EQ(Grid->FixedCols(), 1);
+    EXPECT_TRUE(Grid->ToolbarButtons(1).isEmpty());
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcExpression), 1), QStringLiteral("t.b"));
+}
+
+TEST_F(GridTest, TheGroupingTitleGroupsEveryOutputRowAndUngroupsAgain)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a, t.b From t"));
+    ASSERT_NE(Grid, nullptr);
+    Grid->ToggleGroupingTitle();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a, t.b From t Group By t.a, t.b"));
+    Grid->ToggleGroupingTitle();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a, t.b From t"));
+}
+
+TEST_F(GridTest, ADroppedFieldBecomesAnOutputRowWhereItFell)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a, t.b From t"));
+    ASSERT_NE(Grid, nullptr);
+    QList<TvqDatasource *> Sources;
+    Widget->Builder()->RootQuery()->UnionSubQueries().first()->DatasourceGroup()->CollectDatasources(Sources);
+    ASSERT_EQ(Sources.size(), 1);
+    QStringList Events;
+    Widget->OnDatasourceFieldAdding = [&](TvqQueryBuilderWidget *, TvqUnionSubQuery *, TvqDatasource *,
+                                          TvqMetadataField *Field, bool &Allow) {
+        Events << QStringLiteral("adding");
+        Allow = Field == nullptr;
+    };
+    Widget->OnDatasourceFieldAdded = [&](TvqQueryBuilderWidget *, TvqUnionSubQuery *, TvqDatasource *,
+                                         TvqMetadataField *, TvqSelectItem *Row) {
+        Events << QStringLiteral("added ") + Row->GetExpressionText();
+    };
+    struct Case
+    {
+        int DropRow;
+        const char *SQL;
+    };
+    const Case Cases[] = {
+        {0, "Select t.a, t.b, t.* From t"},      // on the title row: last, before the empty row
+        {1, "Select t.*, t.a, t.b, t.* From t"}, // on the first row: first
+        {3, "Select t.*, t.a, t.*, t.b, t.* From t"},
+    };
+    for (const Case &C : Cases) {
+        Grid->InsertFieldRow(Sources.first(), nullptr, C.DropRow);
+        EXPECT_EQ(Widget->SQL().simplified(), QString::fromLatin1(C.SQL)) << C.DropRow;
+    }
+    EXPECT_EQ(Events, (QStringList{"adding", "added t.*", "adding", "added t.*", "adding", "added t.*"}));
+}
+
+TEST_F(GridTest, TextFromOtherProgramsIsAddedOnlyWithDragAndDropOn)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    auto Drop = [&] {
+        QMimeData Data;
+        Data.setText(QStringLiteral("t.z"));
+        const QPoint At = Grid->viewport()->rect().center();
+        QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Grid->viewport(), &Enter);
+        QDropEvent Dropped(QPointF(At), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Grid->viewport(), &Dropped);
+        Flush();
+        return Enter.isAccepted();
+    };
+    EXPECT_FALSE(Drop());
+    EXPECT_EQ(Grid->RowCount(), 3);
+    Widget->Builder()->SelectListOptions()->SetOLEDragAndDrop(true);
+    EXPECT_TRUE(Drop());
+    ASSERT_EQ(Grid->RowCount(), 4);
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcExpression), 2), QStringLiteral("t.z"));
+}
+
+TEST_F(GridTest, TheExpressionPickListOffersTheFieldsOfTheBlocksDatasources)
+{
+    TvqMetadataContainer *Container = Widget->MetadataContainer();
+    TvqMetadataTable *Table = AddObject<TvqMetadataTable>(Container, QStringLiteral("t"));
+    Table->Fields()->AddFieldByNameStr(QStringLiteral("a"));
+    Table->Fields()->AddFieldByNameStr(QStringLiteral("b"));
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select x.a From t x"));
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(Grid->GetPickList(Grid->ColumnIndex(slcExpression), 1), (QStringList{"x.*", "x.a", "x.b"}));
+    EXPECT_EQ(Grid->GetPickList(Grid->ColumnIndex(slcSortType), 1),
+              (QStringList{"", "Ascending", "Descending"}));
+    EXPECT_EQ(Grid->GetPickList(Grid->ColumnIndex(slcSortOrder), 1), (QStringList{"1"}));
 }
 
 } // namespace

@@ -167,6 +167,20 @@ TEST_F(LoadingTest, DestroyingTheBuilderMidLoadAbortsAndWaits)
     Flush();
 }
 
+TEST_F(LoadingTest, AnotherSyntaxProviderStopsTheLoadFirst)
+{
+    Script.Objects = 100000;
+    Script.DelayMs = 1;
+    Widget->RefreshMetadata();
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Script.Started == 0 && Timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Widget->SetSyntaxProvider(nullptr);
+    EXPECT_EQ(Widget->LoadingThread(), nullptr);
+    EXPECT_EQ(Script.Aborted.load(), 1);
+}
+
 TEST_F(LoadingTest, TheThreadKeepsItsOwnDatabaseNameAndFilter)
 {
     Script.DelayMs = 5;
