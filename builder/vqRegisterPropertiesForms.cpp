@@ -3,6 +3,7 @@
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsForm.h"
+#include "builder/vqQueryPropsMYForm.h"
 #include "builder/vqQueryPropsOracleForm.h"
 #include "builder/vqQueryPropsPgForm.h"
 #include "builder/vqQueryPropsSQLiteForm.h"
@@ -17,6 +18,7 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqDatasourcePropsForm>(QStringLiteral("TvqDatasourcePropsForm"));
     RegisterPropertiesForm<TvqLinkPropsForm>(QStringLiteral("TvqLinkPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
+    RegisterPropertiesForm<TvqQueryPropsMYForm>(QStringLiteral("TvqQueryPropsMYForm"));
     RegisterPropertiesForm<TvqQueryPropsPgForm>(QStringLiteral("TvqQueryPropsPgForm"));
     RegisterPropertiesForm<TvqQueryPropsSQLiteForm>(QStringLiteral("TvqQueryPropsSQLiteForm"));
     RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));

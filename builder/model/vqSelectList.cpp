@@ -282,6 +282,13 @@ std::unique_ptr<TSQLSelectItems> TvqSelectList::BuildSelectItems()
     return Items;
 }
 
+TSQLGroupByList *TvqSelectList::GroupByNode()
+{
+    if (!FGroupByTemplate)
+        FGroupByTemplate = std::make_unique<TSQLGroupByList>(Context());
+    return FGroupByTemplate.get();
+}
+
 std::unique_ptr<TSQLGroupByList> TvqSelectList::BuildGroupBy()
 {
     std::unique_ptr<TSQLGroupByList> List = FGroupByTemplate ? astClone(*FGroupByTemplate, Context())

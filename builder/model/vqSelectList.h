@@ -64,6 +64,9 @@ public:
     // New clauses built from the model, owned by the caller (null when empty).
     std::unique_ptr<TSQLSelectItems> BuildSelectItems();
     std::unique_ptr<TSQLGroupByList> BuildGroupBy();
+    // The GROUP BY node the grouping rows are written into: what a dialect keeps on it (WITH ROLLUP, ALL)
+    // stays there. Made when missing.
+    TSQLGroupByList *GroupByNode();
     // Which 2: the WHERE condition, 4: the HAVING condition.
     std::unique_ptr<TSQLExpressionItem> BuildCriteria(int Which);
     std::unique_ptr<TSQLOrderByClause> BuildOrderBy();

@@ -309,7 +309,7 @@ void TvqMYSQLSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
 
 QString TvqMYSQLSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
-    const QString form = GenericPropertiesFormClass(ModelObject);
+    const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsMYForm"));
     return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
 }
 
