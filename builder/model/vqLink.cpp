@@ -29,6 +29,20 @@ void TvqLink::BeforeDestruction()
         return;
     if (FGroup && !FGroup->IsDestroying()) {
         FGroup->DetachLink(this);
+        // An inner or outer join whose last link went would be written without its ON condition, which
+        // no server takes: the item becomes a cross join (a plain list item where the dialect has none).
+        if (FKind == JoinLink && FJoinedItem && !FJoinedItem->IsDestroying() &&
+            FGroup->IndexOfItem(FJoinedItem) >= 0) {
+            bool Linked = false;
+            for (int I = 0; I < FGroup->GetLinkCount() && !Linked; ++I)
+                Linked =
+                    FGroup->GetLink(I)->Kind() == JoinLink && FGroup->GetLink(I)->JoinedItem() == FJoinedItem;
+            TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+            if (!Linked)
+                FGroup->SetItemJoinKind(FJoinedItem, !Provider || Provider->SupportsCrossJoin()
+                                                         ? &TSQLJoinKindCross::StaticClass()
+                                                         : nullptr);
+        }
         FGroup->Changed();
     }
     FGroup = nullptr;
