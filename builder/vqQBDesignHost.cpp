@@ -230,6 +230,7 @@ void TvqDesignHost::Sync()
                 FPageControl->setCurrentWidget(Tab);
         for (int I = 0; I < FPageControl->count(); ++I)
             if (auto *Tab = qobject_cast<TvqQueryTabSheet *>(FPageControl->widget(I))) {
+                Tab->SubQuery()->ShowActiveUnionSubQuery();
                 for (QObject *Child : Tab->children())
                     if (auto *Panel = qobject_cast<TvqUnionSubQueryTabSheet *>(Child))
                         for (TvqQueryBuilderLinkControl *Line : Panel->GetDesignArea()->Lines()) {

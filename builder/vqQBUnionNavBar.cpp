@@ -128,6 +128,7 @@ QWidget *TvqUnionNavBar::GroupWidget(TvqUnionGroup *Group, int Kind)
             Slot = new TvqRightBracket(Group, FHost, this);
         else
             Slot = new TvqUnionOperator(Group, FHost, this);
+        Slot->show();
     }
     return Slot;
 }
@@ -507,13 +508,19 @@ void TvqUnionOperator::UpdateCaption()
 
 void TvqUnionOperator::SetOperatorText(const QString &Text)
 {
-    FOperator = Text.trimmed().isEmpty() ? QStringLiteral("union") : Text.trimmed();
+    QString Word = Text.trimmed().isEmpty() ? QStringLiteral("union") : Text.trimmed();
+    bool All = FAll;
     // A text of the form "Union All" carries its ALL flag.
-    if (FOperator.endsWith(QStringLiteral(" all"), Qt::CaseInsensitive)) {
-        FOperator.chop(4);
-        FAll = true;
+    if (Word.endsWith(QStringLiteral(" all"), Qt::CaseInsensitive)) {
+        Word.chop(4);
+        All = true;
     }
+    if (Word == FOperator && All == FAll)
+        return;
+    FOperator = Word;
+    FAll = All;
     UpdateCaption();
+    // The bar lays itself out again once the current change is through.
     if (TvqUnionNavBar *Bar = BarOf(this); Bar && !FDestroying)
         QMetaObject::invokeMethod(
             Bar, [Bar] { Bar->Realign(); }, Qt::QueuedConnection);
@@ -521,6 +528,8 @@ void TvqUnionOperator::SetOperatorText(const QString &Text)
 
 void TvqUnionOperator::SetAll(bool Value)
 {
+    if (FAll == Value)
+        return;
     FAll = Value;
     UpdateCaption();
 }

@@ -1,7 +1,6 @@
 // Each link painter's drawing, recorded through the canvas and compared with the golden lists of
 // data/painters.txt; and the registry of painter classes.
 #include "DesignFixture.h"
-
 #include "builder/vqQBCanvas.h"
 #include "builder/vqQBLinkPainters.h"
 
@@ -29,7 +28,8 @@ TEST(Painters, RecordedDrawingMatchesTheGoldenLists)
     ASSERT_FALSE(Entries.isEmpty());
     for (const DesignEntry &E : Entries) {
         std::unique_ptr<TvqQueryBuilderLinkPainter> Painter =
-            TvqQueryBuilderLinkPainters::Instance().CreatePainter(E.Value(QStringLiteral("painter")), nullptr);
+            TvqQueryBuilderLinkPainters::Instance().CreatePainter(E.Value(QStringLiteral("painter")),
+                                                                  nullptr);
         if (E.Value(QStringLiteral("style")) == QLatin1String("EnterpriseManager"))
             static_cast<TvqQueryBuilderLinkPainterAccess *>(Painter.get())->SetMarkStyle(msEnterpriseManager);
         const auto Exits = ParsePair(E.Value(QStringLiteral("exits")));
@@ -42,7 +42,8 @@ TEST(Painters, RecordedDrawingMatchesTheGoldenLists)
         Marks.RightCardinality = Cardinality.second;
         TvqRecordingCanvas Canvas;
         Painter->Paint(&Canvas, ParsePoints(E.Value(QStringLiteral("points"))),
-                       E.Value(QStringLiteral("focused")) == QLatin1String("1"), Exits.first, Exits.second, Marks);
+                       E.Value(QStringLiteral("focused")) == QLatin1String("1"), Exits.first, Exits.second,
+                       Marks);
         EXPECT_EQ(Canvas.Lines.join(u'\n').toStdString(), E.Value(QStringLiteral("draw")).toStdString())
             << "entry at line " << E.Line;
     }
@@ -65,7 +66,8 @@ TEST(Painters, RegistryByClassName)
                  {"tvqquerybuilderlinkpaintersimple", "Access Style"},
                  {"", "Access Style"}};
     for (const auto &C : Cases)
-        EXPECT_EQ(Registry.CreatePainter(QString::fromUtf8(C.ClassName), nullptr)->GetName().toStdString(), C.Name)
+        EXPECT_EQ(Registry.CreatePainter(QString::fromUtf8(C.ClassName), nullptr)->GetName().toStdString(),
+                  C.Name)
             << C.ClassName;
     EXPECT_EQ(TvqQueryBuilderLinkPainters::DefaultPainter()->GetName(), QStringLiteral("Access Style"));
 }
