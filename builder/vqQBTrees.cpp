@@ -28,9 +28,29 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-TvqTreeView::TvqTreeView(TvqDesignHost *Host, QWidget *Parent) : TvqTreeViewBase(Parent), FHost(Host)
+TvqTreeView::TvqTreeView(TvqDesignHost *Host, QWidget *Parent)
+    : TvqTreeViewBase(Parent), FHost(Host), FBuilder(Host->Builder())
 {
     setDragEnabled(false);
+    FFreeSlot = FBuilder->BuilderFreeNotification()->AddMethod<&TvqTreeView::BuilderFreedThunk>(this);
+}
+
+TvqTreeView::~TvqTreeView()
+{
+    if (FBuilder)
+        FBuilder->BuilderFreeNotification()->RemoveMethod<&TvqTreeView::BuilderFreedThunk>(this, FFreeSlot);
+}
+
+void TvqTreeView::BuilderFreedThunk(TObject *Sender)
+{
+    BuilderFreed(Sender);
+    FBuilder = nullptr;
+    FHost = nullptr;
+}
+
+void TvqTreeView::BuilderFreed(TObject *Sender)
+{
+    Q_UNUSED(Sender);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -74,7 +94,7 @@ QTreeWidgetItem *TvqTreeViewQueryStructure::AddNode(QTreeWidgetItem *Parent, con
 
 void TvqTreeViewQueryStructure::AddSelectContents(QTreeWidgetItem *Parent, TvqUnionSubQuery *Block)
 {
-    const TvqTreeOptions *O = FHost->Builder()->TreeOptions();
+    const TvqTreeOptions *O = FBuilder->TreeOptions();
     if (O->ShowFields()) {
         TvqSelectList *List = Block->SelectList();
         QTreeWidgetItem *Fields = AddNode(Parent, O->FieldsNodeText(), List, O->FieldsImageIndex());
@@ -111,7 +131,7 @@ void TvqTreeViewQueryStructure::AddSelectContents(QTreeWidgetItem *Parent, TvqUn
 
 void TvqTreeViewQueryStructure::AddUnions(QTreeWidgetItem *Parent, TvqUnionGroup *Group, bool Nested)
 {
-    const TvqTreeOptions *O = FHost->Builder()->TreeOptions();
+    const TvqTreeOptions *O = FBuilder->TreeOptions();
     QTreeWidgetItem *Unions = AddNode(Parent, Nested ? QStringLiteral("()") : O->UnionsNodeText(), Group,
                                       O->QueriesImageIndex(), true);
     for (int I = 0; I < Group->GetCount(); ++I) {
@@ -130,7 +150,7 @@ void TvqTreeViewQueryStructure::AddUnions(QTreeWidgetItem *Parent, TvqUnionGroup
 
 void TvqTreeViewQueryStructure::AddSubQuery(QTreeWidgetItem *Parent, TvqSubQuery *Query)
 {
-    const TvqTreeOptions *O = FHost->Builder()->TreeOptions();
+    const TvqTreeOptions *O = FBuilder->TreeOptions();
     QTreeWidgetItem *Node = AddNode(Parent, Query->GetTabCaption(), Query, O->QueriesImageIndex());
     if (Query->GetCount() == 1 && dynamic_cast<TvqUnionSubQuery *>(Query->GetItem(0)))
         AddSelectContents(Node, static_cast<TvqUnionSubQuery *>(Query->GetItem(0)));
@@ -143,7 +163,7 @@ void TvqTreeViewQueryStructure::AddSubQuery(QTreeWidgetItem *Parent, TvqSubQuery
 
 void TvqTreeViewQueryStructure::Rebuild()
 {
-    TvqQueryBuilder *B = FHost->Builder();
+    TvqQueryBuilder *B = FBuilder;
     if (!B || B->IsDestroying() || !B->TreeOptions()->TreeVisible())
         return;
     struct TState
@@ -196,7 +216,7 @@ void TvqTreeViewQueryStructure::SelectionChanged()
 {
     QTreeWidgetItem *Node = currentItem();
     TvqQueryBuilderControlOwner *Owner = NodeOwner(Node);
-    TvqQueryBuilder *B = FHost->Builder();
+    TvqQueryBuilder *B = FBuilder;
     if (FUpdateCount > 0 || !Owner || !B || B->IsDestroying())
         return;
     auto ShowBlock = [B](TvqUnionSubQuery *Block) {
@@ -220,7 +240,8 @@ void TvqTreeViewQueryStructure::SelectionChanged()
                 Grid->SetColIndex(1);
             }
     }
-    FHost->Sync();
+    if (FHost)
+        FHost->Sync();
 }
 
 void TvqTreeViewQueryStructure::showEvent(QShowEvent *Event)
@@ -252,11 +273,26 @@ TvqTreeViewMetadata::TvqTreeViewMetadata(TvqDesignHost *Host, QWidget *Parent) :
 
 TvqTreeViewMetadata::~TvqTreeViewMetadata()
 {
-    TvqQueryBuilder *B = FHost->Builder();
-    B->MetadataContainer()->ChangeEvent()->RemoveMethod<&TvqTreeViewMetadata::ContainerChanged>(
+    Unsubscribe();
+}
+
+void TvqTreeViewMetadata::Unsubscribe()
+{
+    if (!FBuilder || FContainerSlot < 0)
+        return;
+    FBuilder->MetadataContainer()->ChangeEvent()->RemoveMethod<&TvqTreeViewMetadata::ContainerChanged>(
         this, FContainerSlot);
-    B->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqTreeViewMetadata::OptionsChanged>(this,
-                                                                                                FOptionsSlot);
+    FBuilder->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqTreeViewMetadata::OptionsChanged>(
+        this, FOptionsSlot);
+    FContainerSlot = FOptionsSlot = -1;
+}
+
+void TvqTreeViewMetadata::BuilderFreed(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    Unsubscribe();
+    clear();
+    FLoadingNode = nullptr;
 }
 
 void TvqTreeViewMetadata::ContainerChanged(TObject *Sender)
@@ -331,7 +367,9 @@ QString NameText(TSQLQualifiedName *Name, TSQLBuilder *Builder)
 
 void TvqTreeViewMetadata::Refresh(bool Force)
 {
-    TvqQueryBuilder *B = FHost->Builder();
+    TvqQueryBuilder *B = FBuilder;
+    if (!B)
+        return;
     TvqMetadataContainer *C = B->MetadataContainer();
     TvqBaseSyntaxProvider *Provider = B->SyntaxProvider();
     if (B->IsDestroying() || !(Force || C->StructureChanged()) || !Provider)
@@ -515,7 +553,7 @@ void TvqTreeViewMetadata::HideLoadingNode()
 
 TvqDatasource *TvqTreeViewMetadata::AddObject(TvqMetadataObject *Object, QPoint Point)
 {
-    TvqQueryBuilder *B = FHost->Builder();
+    TvqQueryBuilder *B = FBuilder;
     TvqSubQuery *Query = B->ActiveSubQuery() ? B->ActiveSubQuery() : B->RootQuery();
     TvqUnionSubQuery *Block = Query ? Query->ActiveUnionSubQuery() : nullptr;
     if (!Block || !Object)
@@ -558,6 +596,8 @@ void TvqTreeViewMetadata::mousePressEvent(QMouseEvent *Event)
 
 void TvqTreeViewMetadata::mouseMoveEvent(QMouseEvent *Event)
 {
+    if (!FHost)
+        return;
     TvqDragController *Controller = FHost->DragController();
     if (FDragging) {
         Controller->MouseMove(Event->globalPosition().toPoint());
@@ -574,7 +614,7 @@ void TvqTreeViewMetadata::mouseMoveEvent(QMouseEvent *Event)
 void TvqTreeViewMetadata::mouseReleaseEvent(QMouseEvent *Event)
 {
     FPressPoint = QPoint(-1, -1);
-    if (FDragging) {
+    if (FDragging && FHost) {
         FDragging = false;
         FHost->DragController()->MouseRelease(Event->globalPosition().toPoint());
         return;

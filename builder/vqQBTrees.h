@@ -10,21 +10,34 @@
 class TvqDatasource;
 class TvqDesignHost;
 class TvqMetadataObject;
+class TvqQueryBuilder;
 class TvqQueryBuilderControlOwner;
 class TvqSubQuery;
 class TvqUnionGroup;
 class TvqUnionSubQuery;
 
 // Drags from the trees show no image; the builder's drag controller carries them.
+// A tree may outlive its builder (a widget freed after the model): it then shows what it has and does
+// nothing more.
 class TvqTreeView : public TvqTreeViewBase
 {
     Q_OBJECT
 public:
     TvqTreeView(TvqDesignHost *Host, QWidget *Parent);
+    ~TvqTreeView() override;
     TvqDesignHost *Host() const { return FHost; }
+    // The builder, null once it is gone.
+    TvqQueryBuilder *Builder() const { return FBuilder; }
 
 protected:
+    virtual void BuilderFreed(class TObject *Sender);
+
     TvqDesignHost *FHost;
+    TvqQueryBuilder *FBuilder;
+
+private:
+    void BuilderFreedThunk(class TObject *Sender);
+    int FFreeSlot = -1;
 };
 
 class TvqTreeViewQueryStructure : public TvqTreeView
@@ -81,9 +94,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
 
+protected:
+    void BuilderFreed(class TObject *Sender) override;
+
 private:
     void ContainerChanged(class TObject *Sender);
     void OptionsChanged(class TObject *Sender);
+    void Unsubscribe();
 
     QTreeWidgetItem *FLoadingNode = nullptr;
     QPoint FPressPoint{-1, -1};

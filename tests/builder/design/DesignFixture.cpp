@@ -191,7 +191,7 @@ QList<DesignEntry> ReadDesignTable(const QString &Name)
             continue;
         }
         if (Raw.startsWith(QLatin1String("  ")) && !Current.Fields.isEmpty()) {
-            Current.Fields.last().second += u'\n' + Raw.trimmed();
+            Current.Fields.last().second += u'\n' + Raw.mid(2);
             continue;
         }
         const int Colon = int(Raw.indexOf(u':'));

@@ -46,7 +46,7 @@ protected:
 };
 
 // One entry of a table file: "field: value" lines; entries separated by blank lines, "#" comments; a
-// line starting with two spaces continues the previous field on a new line.
+// line starting with two spaces continues the previous field on a new line (those two spaces dropped).
 struct DesignEntry
 {
     int Line = 0;
