@@ -31,6 +31,12 @@ TSQLSubQuerySelectExpression *FirstBlock(TastNode *Statement)
 
 } // namespace
 
+TEST(DB2Trees, TreesOfTheCorpus)
+{
+    Fixture f;
+    ExpectTreeCorpus(QStringLiteral("db2_trees.txt"), f.Context);
+}
+
 TEST(DB2Trees, RegeneratedTextOfTheCorpus)
 {
     Fixture f;
