@@ -218,3 +218,19 @@ TEST(DB2Provider, TransformQueryLimitsTakesIntegersOnly)
         }
     }
 }
+
+TEST(DB2Provider, NamesNeedQuotesExactlyWhereTheGrammarSaysSo)
+{
+    Fixture f;
+    const struct
+    {
+        const char *Name;
+        bool Bare;
+    } cases[] = {{"MyCol", true},     {"Value", true},   {"end", true},   {"b", true},    {"Year", false},
+                 {"DISTINCT", false}, {"my col", false}, {"1abc", false}, {"a/b", false}, {"~", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(f.Context.IsValidIdentifier(QString::fromLatin1(c.Name)), c.Bare) << c.Name;
+    std::unique_ptr<TastNode> node = ParseFrom(f.Context, QStringLiteral("select"),
+                                               QStringLiteral("SELECT \"Year\", \"Value\", \"a b\" FROM t"));
+    EXPECT_EQ(Regenerate(f.Context, node.get()).toStdString(), "Select \"Year\", \"Value\", \"a b\" From t");
+}
