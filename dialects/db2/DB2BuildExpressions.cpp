@@ -27,25 +27,6 @@ std::unique_ptr<TastTokenKeyword> Keyword(TastContextBase *C, const QString &Tex
     return TastToken::CreateWithText<TastTokenKeyword>(C, Text);
 }
 
-// A chain of terms joined by one logical operator becomes one collection node only with two or more.
-template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
-{
-    std::unique_ptr<TSQLExpressionItem> first = Next();
-    std::unique_ptr<Collection> chain;
-    while (R.Decision() == 1) {
-        R.Skip();
-        if (!chain) {
-            chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(first));
-        }
-        chain->Add(Next());
-    }
-    if (chain)
-        return chain;
-    return first;
-}
-
 std::unique_ptr<TSQLExpressionNodesList> NodesList(TastContextBase *C, std::unique_ptr<TastNodeWithList> List)
 {
     auto node = std::make_unique<TSQLExpressionNodesList>(C);
@@ -122,85 +103,16 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Predicate()
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 {
-    // Reads a [ NOT ], setting Negated when written.
-    auto negation = [this](bool &Negated) {
-        if (R.Decision() == 1) {
-            R.Skip();
-            Negated = true;
-        }
+    TPredicateReaders read;
+    read.Value = [this] { return Expression(); };
+    read.SubSelect = [this] { return SubSelect(); };
+    read.ValueList = [this] { return ExpressionList(); };
+    read.ComparisonOperator = [this] { return ComparisonOperator(); };
+    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
+                             std::unique_ptr<TSQLOperator> Operator) {
+        return QuantifiedComparison(std::move(Left), std::move(Operator));
     };
-    switch (R.Decision()) {
-    case 0: {
-        R.Skip();
-        auto truth = std::make_unique<TSQLExpressionConstant>(C);
-        truth->AddKeyword(R.Decision() == 0 ? QStringLiteral("True") : QStringLiteral("False"));
-        R.Skip();
-        return TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Left), QStringLiteral("="),
-                                                                std::move(truth));
-    }
-    case 1: {
-        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
-        if (R.Decision() == 0) {
-            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-                C, std::move(Left), std::move(op));
-            comparison->Right.reset(Expression());
-            return comparison;
-        }
-        return QuantifiedComparison(std::move(Left), std::move(op));
-    }
-    case 2: {
-        R.Skip();
-        auto isNull =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
-        negation(isNull->Negated);
-        R.Skip();
-        return isNull;
-    }
-    case 3: {
-        auto like =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(Left));
-        negation(like->Negated);
-        R.Skip();
-        like->Keyword = QStringLiteral("Like");
-        like->Pattern.reset(Expression());
-        if (R.Decision() == 1) {
-            R.Skip();
-            like->Escape.reset(Expression());
-        }
-        return like;
-    }
-    case 4: {
-        auto between =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Left));
-        negation(between->Negated);
-        R.Skip();
-        between->Low.reset(Expression());
-        R.Skip();
-        between->High.reset(Expression());
-        return between;
-    }
-    default: {
-        bool negated = false;
-        negation(negated);
-        R.Skip(2);
-        std::unique_ptr<TSQLExpressionItem> e;
-        if (R.Decision() == 0) {
-            auto in =
-                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(C, std::move(Left));
-            in->Statement.reset(SubSelect());
-            in->Negated = negated;
-            e = std::move(in);
-        } else {
-            auto in =
-                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Left));
-            in->Values.reset(ExpressionList());
-            in->Negated = negated;
-            e = std::move(in);
-        }
-        R.Skip();
-        return e;
-    }
-    }
+    return PredicateTailBody(R, C, std::move(Left), read);
 }
 
 std::unique_ptr<TSQLOperator> DB2TreeBuilder::ComparisonOperator()
@@ -534,8 +446,6 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::FunctionCall()
             R.Skip();
         }
         std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        if (!arguments)
-            arguments = std::make_unique<TSQLExpressionsList>(C);
         result = MakeCallNode(FSQLContext, C, std::move(name), distinct, std::move(arguments));
     }
     R.Skip();
@@ -586,24 +496,8 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::WindowFunctionCall()
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::CaseExpression()
 {
     R.Enter(G.CaseExpression);
-    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
-    R.Skip();
-    const bool searched = R.Decision() == 1;
-    if (!searched)
-        node->Operand.reset(Expression());
-    do {
-        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
-        R.Skip();
-        item->WhenValue.reset(searched ? SearchCondition() : Expression());
-        R.Skip();
-        item->ThenValue.reset(Expression());
-        node->Add(std::move(item));
-    } while (R.Decision() == 1);
-    if (R.Decision() == 1) {
-        R.Skip();
-        node->ElseValue.reset(Expression());
-    }
-    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> node = CaseFunctionBody(
+        R, C, [this] { return Expression(); }, [this] { return SearchCondition(); });
     R.Leave(G.CaseExpression);
     return node;
 }

@@ -2,6 +2,7 @@
 #include "dialects/db2/DB2Grammar.h"
 #include "dialects/db2/DB2Nodes.h"
 #include "dialects/db2/DB2TreeBuilder.h"
+#include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -327,45 +328,9 @@ std::unique_ptr<TSQLSelectItems> DB2TreeBuilder::SelectList()
 std::unique_ptr<TastNode> DB2TreeBuilder::SelectItem()
 {
     R.Enter(G.SelectItem);
-    std::unique_ptr<TastNode> result;
-    switch (R.Decision()) {
-    case 0:
-        R.Skip();
-        result = std::make_unique<TSQLSelectItemAllColumns>(C);
-        break;
-    case 1: {
-        auto alias = std::make_unique<TSQLAliasEqualsExpression>(C);
-        AliasName(*alias);
-        R.Skip();
-        auto item = std::make_unique<TSQLSelectItemExpression>(C);
-        item->Expression.reset(Expression());
-        item->Alias.reset(std::move(alias));
-        result = std::move(item);
-        break;
-    }
-    case 2: {
-        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
-        item->ObjectName.reset(ObjectName());
-        R.Skip();
-        result = std::move(item);
-        break;
-    }
-    default: {
-        auto item = std::make_unique<TSQLSelectItemExpression>(C);
-        item->Expression.reset(Expression());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            AliasName(*alias);
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
-    }
-    }
+    std::unique_ptr<TastNode> result = SelectItemBody(
+        R, C, [this](TSQLAliasExpression &Alias) { AliasName(Alias); }, [this] { return ObjectName(); },
+        [this] { return Expression(); });
     R.Leave(G.SelectItem);
     return result;
 }
@@ -545,63 +510,9 @@ void DB2TreeBuilder::ColumnAliases(TSQLFromSource &Source)
 std::unique_ptr<TSQLFromSource> DB2TreeBuilder::JoinedTable()
 {
     R.Enter(G.JoinedTable);
-    std::unique_ptr<TSQLFromSource> source;
-    switch (R.Decision()) {
-    case 0:
-        R.Skip();
-        source = TableReference();
-        break;
-    case 1:
-        R.Skip(2);
-        source = TableReference();
-        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
-        break;
-    default: {
-        std::unique_ptr<TSQLJoinKind> kind;
-        if (R.Decision() == 0) {
-            if (R.Decision() == 0) {
-                R.Skip();
-                kind = std::make_unique<TSQLJoinKindInner>(C);
-            } else {
-                std::unique_ptr<TSQLJoinKindOuter> outer;
-                switch (R.Decision()) {
-                case 0:
-                    outer = std::make_unique<TSQLJoinKindLeft>(C);
-                    break;
-                case 1:
-                    outer = std::make_unique<TSQLJoinKindRight>(C);
-                    break;
-                default:
-                    outer = std::make_unique<TSQLJoinKindFull>(C);
-                    break;
-                }
-                R.Skip();
-                if (R.Decision() == 1) {
-                    R.Skip();
-                    outer->OuterWritten = true;
-                }
-                kind = std::move(outer);
-            }
-        } else {
-            kind = std::make_unique<TSQLJoinKindInner>(C);
-        }
-        R.Skip();
-        source = TableReference();
-        if (R.Decision() == 1) {
-            // Joins nested before this join's own ON: the table and its joins form a group.
-            auto group = std::make_unique<TSQLFromGroup>(C);
-            group->Add(std::move(source));
-            group->Add(JoinedTable());
-            while (R.Decision() == 1)
-                group->Add(JoinedTable());
-            source = std::move(group);
-        }
-        source->JoinKind.reset(std::move(kind));
-        R.Skip();
-        source->JoinCondition.reset(SearchCondition());
-        break;
-    }
-    }
+    std::unique_ptr<TSQLFromSource> source = JoinPartSource(
+        R, C, [this] { return TableReference(); }, [this] { return JoinedTable(); },
+        [this] { return SearchCondition(); });
     R.Leave(G.JoinedTable);
     return source;
 }

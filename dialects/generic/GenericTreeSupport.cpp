@@ -3,7 +3,11 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
+#include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
@@ -43,4 +47,213 @@ std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, Tas
     function->Name.reset(std::move(Name));
     function->Arguments.reset(std::move(Arguments));
     return function;
+}
+
+std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
+                                               const TSourceReader &Reference, const TSourceReader &Part,
+                                               const TExpressionReader &Condition)
+{
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        return Reference();
+    case 1:
+        R.Skip(2);
+        source = Reference();
+        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
+        return source;
+    default:
+        break;
+    }
+    std::unique_ptr<TSQLJoinKind> kind;
+    if (R.Decision() == 0) {
+        if (R.Decision() == 0) {
+            R.Skip();
+            kind = std::make_unique<TSQLJoinKindInner>(C);
+        } else {
+            std::unique_ptr<TSQLJoinKindOuter> outer;
+            switch (R.Decision()) {
+            case 0:
+                outer = std::make_unique<TSQLJoinKindLeft>(C);
+                break;
+            case 1:
+                outer = std::make_unique<TSQLJoinKindRight>(C);
+                break;
+            default:
+                outer = std::make_unique<TSQLJoinKindFull>(C);
+                break;
+            }
+            R.Skip();
+            if (R.Decision() == 1) {
+                R.Skip();
+                outer->OuterWritten = true;
+            }
+            kind = std::move(outer);
+        }
+    } else {
+        kind = std::make_unique<TSQLJoinKindInner>(C);
+    }
+    R.Skip();
+    source = Reference();
+    if (R.Decision() == 1) {
+        auto group = std::make_unique<TSQLFromGroup>(C);
+        group->Add(std::move(source));
+        group->Add(Part());
+        while (R.Decision() == 1)
+            group->Add(Part());
+        source = std::move(group);
+    }
+    source->JoinKind.reset(std::move(kind));
+    R.Skip();
+    source->JoinCondition.reset(Condition());
+    return source;
+}
+
+std::unique_ptr<TSQLExpressionItem> CaseFunctionBody(TvqReplay &R, TastContextBase *C,
+                                                     const TExpressionReader &Value,
+                                                     const TExpressionReader &Condition)
+{
+    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
+    R.Skip();
+    const bool searched = R.Decision() == 1;
+    if (!searched)
+        node->Operand.reset(Value());
+    do {
+        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
+        R.Skip();
+        item->WhenValue.reset(searched ? Condition() : Value());
+        R.Skip();
+        item->ThenValue.reset(Value());
+        node->Add(std::move(item));
+    } while (R.Decision() == 1);
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Value());
+    }
+    R.Skip();
+    return node;
+}
+
+std::unique_ptr<TastNode> SelectItemBody(TvqReplay &R, TastContextBase *C, const TAliasReader &AliasName,
+                                         const TObjectNameReader &ObjectName, const TExpressionReader &Value)
+{
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        return std::make_unique<TSQLSelectItemAllColumns>(C);
+    case 1: {
+        auto alias = std::make_unique<TSQLAliasEqualsExpression>(C);
+        AliasName(*alias);
+        R.Skip();
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(Value());
+        item->Alias.reset(std::move(alias));
+        return item;
+    }
+    case 2: {
+        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        item->ObjectName.reset(ObjectName());
+        R.Skip();
+        return item;
+    }
+    default: {
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(Value());
+        if (R.Decision() == 1) {
+            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+            if (R.Decision() == 1) {
+                R.Skip();
+                alias->AsWritten = true;
+            }
+            AliasName(*alias);
+            item->Alias.reset(std::move(alias));
+        }
+        return item;
+    }
+    }
+}
+
+std::unique_ptr<TSQLExpressionItem> PredicateTailBody(TvqReplay &R, TastContextBase *C,
+                                                      std::unique_ptr<TSQLExpressionItem> Left,
+                                                      const TPredicateReaders &Read)
+{
+    // Reads a [ NOT ]: true when written.
+    auto negation = [&R]() {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    switch (R.Decision()) {
+    case 0: {
+        R.Skip();
+        auto truth = std::make_unique<TSQLExpressionConstant>(C);
+        truth->AddKeyword(R.Decision() == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        R.Skip();
+        return TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Left), QStringLiteral("="),
+                                                                std::move(truth));
+    }
+    case 1: {
+        std::unique_ptr<TSQLOperator> op = Read.ComparisonOperator();
+        if (R.Decision() == 0) {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(Left), std::move(op));
+            comparison->Right.reset(Read.Value());
+            return comparison;
+        }
+        return Read.Quantified(std::move(Left), std::move(op));
+    }
+    case 2: {
+        R.Skip();
+        auto isNull =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+        isNull->Negated = negation();
+        R.Skip();
+        return isNull;
+    }
+    case 3: {
+        auto like =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(Left));
+        like->Negated = negation();
+        R.Skip();
+        like->Keyword = QStringLiteral("Like");
+        like->Pattern.reset(Read.Value());
+        if (R.Decision() == 1) {
+            R.Skip();
+            like->Escape.reset(Read.Value());
+        }
+        return like;
+    }
+    case 4: {
+        auto between =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Left));
+        between->Negated = negation();
+        R.Skip();
+        between->Low.reset(Read.Value());
+        R.Skip();
+        between->High.reset(Read.Value());
+        return between;
+    }
+    default: {
+        const bool negated = negation();
+        R.Skip(2);
+        std::unique_ptr<TSQLExpressionItem> e;
+        if (R.Decision() == 0) {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(C, std::move(Left));
+            in->Statement.reset(Read.SubSelect());
+            in->Negated = negated;
+            e = std::move(in);
+        } else {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Left));
+            in->Values.reset(Read.ValueList());
+            in->Negated = negated;
+            e = std::move(in);
+        }
+        R.Skip();
+        return e;
+    }
+    }
 }

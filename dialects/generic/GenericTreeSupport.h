@@ -5,10 +5,19 @@
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 
+#include <functional>
 #include <memory>
 
 class TvqBaseSQLContext;
 class TSQLQualifiedName;
+class TSQLFromSource;
+class TSQLAliasExpression;
+class TSQLDatabaseObject;
+class TSQLSelectItems;
+class TSQLSubSelectStatement;
+class TSQLExpressionsList;
+class TSQLOperator;
+class TastNode;
 
 // A chain of one precedence level read from a loop of ( operator choice, operand ): it nests to the
 // left, a - b - c being (a - b) - c, each operator keeping its text as written.
@@ -25,6 +34,76 @@ std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, 
     }
     return left;
 }
+
+// A chain of terms joined by one logical operator (a loop of ( keyword, term )): one collection node
+// only when there are at least two members, else the term itself.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(Next());
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+using TSourceReader = std::function<std::unique_ptr<TSQLFromSource>()>;
+using TExpressionReader = std::function<std::unique_ptr<TSQLExpressionItem>()>;
+
+// The source of a join part, read from its first decision on (the caller enters and leaves the rule):
+//   (0) "," reference | (1) CROSS JOIN reference
+//   | (2) ( (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) | (1) nothing ) JOIN
+//     reference [ part { part } ] ON condition
+// Joins nested before a join's own ON make a group of the reference and them, which takes the join.
+std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
+                                               const TSourceReader &Reference, const TSourceReader &Part,
+                                               const TExpressionReader &Condition);
+
+// A CASE expression from its CASE keyword on (the caller enters and leaves the rule):
+//   CASE ( (0) value WHEN value THEN value { WHEN value THEN value }
+//        | (1) WHEN condition THEN value { WHEN condition THEN value } ) [ ELSE value ] END
+std::unique_ptr<TSQLExpressionItem> CaseFunctionBody(TvqReplay &R, TastContextBase *C,
+                                                     const TExpressionReader &Value,
+                                                     const TExpressionReader &Condition);
+
+using TAliasReader = std::function<void(TSQLAliasExpression &)>;
+using TObjectNameReader = std::function<std::unique_ptr<TSQLDatabaseObject>()>;
+using TSubSelectReader = std::function<std::unique_ptr<TSQLSubSelectStatement>()>;
+using TListReader = std::function<std::unique_ptr<TSQLExpressionsList>()>;
+using TOperatorReader = std::function<std::unique_ptr<TSQLOperator>()>;
+using TQuantifiedReader = std::function<std::unique_ptr<TSQLExpressionItem>(
+    std::unique_ptr<TSQLExpressionItem>, std::unique_ptr<TSQLOperator>)>;
+
+// A select item from its first decision on (the caller enters and leaves the rule):
+//   (0) "*" | (1) alias-name "=" value | (2) object-name ".*" | (3) value [ [ AS ] alias-name ]
+std::unique_ptr<TastNode> SelectItemBody(TvqReplay &R, TastContextBase *C, const TAliasReader &AliasName,
+                                         const TObjectNameReader &ObjectName, const TExpressionReader &Value);
+
+// The readers a predicate's tail needs.
+struct TPredicateReaders
+{
+    TExpressionReader Value;
+    TSubSelectReader SubSelect;
+    TListReader ValueList;
+    TOperatorReader ComparisonOperator;
+    TQuantifiedReader Quantified;
+};
+
+// The predicate Left (null where criterion mode left it out) and its tail, from the tail's decision on:
+//   (0) "=" ( TRUE | FALSE ) | (1) comparison ( (0) value | (1) quantified ) | (2) IS [ NOT ] NULL
+//   | (3) [ NOT ] LIKE value [ ESCAPE value ] | (4) [ NOT ] BETWEEN value AND value
+//   | (5) [ NOT ] IN "(" ( (0) sub-select | (1) value list ) ")"
+std::unique_ptr<TSQLExpressionItem> PredicateTailBody(TvqReplay &R, TastContextBase *C,
+                                                      std::unique_ptr<TSQLExpressionItem> Left,
+                                                      const TPredicateReaders &Read);
 
 // Whether Name is one of the provider's aggregates (with or without DISTINCT) or a custom aggregate of
 // the metadata container.

@@ -262,24 +262,8 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SubstringExpression()
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::CaseExpression()
 {
     R.Enter(G.CaseExpression);
-    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
-    R.Skip();
-    const bool searched = R.Decision() == 1;
-    if (!searched)
-        node->Operand.reset(Expression());
-    do {
-        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
-        R.Skip();
-        item->WhenValue.reset(searched ? SearchCondition() : Expression());
-        R.Skip();
-        item->ThenValue.reset(Expression());
-        node->Add(std::move(item));
-    } while (R.Decision() == 1);
-    if (R.Decision() == 1) {
-        R.Skip();
-        node->ElseValue.reset(Expression());
-    }
-    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> node = CaseFunctionBody(
+        R, C, [this] { return Expression(); }, [this] { return SearchCondition(); });
     R.Leave(G.CaseExpression);
     return node;
 }

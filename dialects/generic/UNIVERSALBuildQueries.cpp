@@ -1,4 +1,5 @@
 // Tree building for the FROM clause and joins, the query expressions and the select list.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -83,63 +84,9 @@ void UNIVERSALTreeBuilder::DerivedColumnAliases(TSQLFromSource &) {}
 std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::JoinPart()
 {
     R.Enter(G.JoinPart);
-    std::unique_ptr<TSQLFromSource> source;
-    switch (R.Decision()) {
-    case 0:
-        R.Skip();
-        source = TableReference();
-        break;
-    case 1:
-        R.Skip(2);
-        source = TableReference();
-        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
-        break;
-    default: {
-        std::unique_ptr<TSQLJoinKind> kind;
-        if (R.Decision() == 0) {
-            if (R.Decision() == 0) {
-                R.Skip();
-                kind = std::make_unique<TSQLJoinKindInner>(C);
-            } else {
-                std::unique_ptr<TSQLJoinKindOuter> outer;
-                switch (R.Decision()) {
-                case 0:
-                    outer = std::make_unique<TSQLJoinKindLeft>(C);
-                    break;
-                case 1:
-                    outer = std::make_unique<TSQLJoinKindRight>(C);
-                    break;
-                default:
-                    outer = std::make_unique<TSQLJoinKindFull>(C);
-                    break;
-                }
-                R.Skip();
-                if (R.Decision() == 1) {
-                    R.Skip();
-                    outer->OuterWritten = true;
-                }
-                kind = std::move(outer);
-            }
-        } else {
-            kind = std::make_unique<TSQLJoinKindInner>(C);
-        }
-        R.Skip();
-        source = TableReference();
-        if (R.Decision() == 1) {
-            // Joins nested before this join's own ON: the table and its joins form a group.
-            auto group = std::make_unique<TSQLFromGroup>(C);
-            group->Add(std::move(source));
-            group->Add(JoinPart());
-            while (R.Decision() == 1)
-                group->Add(JoinPart());
-            source = std::move(group);
-        }
-        source->JoinKind.reset(std::move(kind));
-        R.Skip();
-        source->JoinCondition.reset(SearchCondition());
-        break;
-    }
-    }
+    std::unique_ptr<TSQLFromSource> source = JoinPartSource(
+        R, C, [this] { return TableReference(); }, [this] { return JoinPart(); },
+        [this] { return SearchCondition(); });
     R.Leave(G.JoinPart);
     return source;
 }
@@ -280,45 +227,9 @@ std::unique_ptr<TSQLSelectItems> UNIVERSALTreeBuilder::SelectList()
 std::unique_ptr<TastNode> UNIVERSALTreeBuilder::SelectItem()
 {
     R.Enter(G.SelectItem);
-    std::unique_ptr<TastNode> result;
-    switch (R.Decision()) {
-    case 0:
-        R.Skip();
-        result = std::make_unique<TSQLSelectItemAllColumns>(C);
-        break;
-    case 1: {
-        auto alias = std::make_unique<TSQLAliasEqualsExpression>(C);
-        AliasName(*alias);
-        R.Skip();
-        auto item = std::make_unique<TSQLSelectItemExpression>(C);
-        item->Expression.reset(Expression());
-        item->Alias.reset(std::move(alias));
-        result = std::move(item);
-        break;
-    }
-    case 2: {
-        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
-        item->ObjectName.reset(ObjectName());
-        R.Skip();
-        result = std::move(item);
-        break;
-    }
-    default: {
-        auto item = std::make_unique<TSQLSelectItemExpression>(C);
-        item->Expression.reset(Expression());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            AliasName(*alias);
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
-    }
-    }
+    std::unique_ptr<TastNode> result = SelectItemBody(
+        R, C, [this](TSQLAliasExpression &Alias) { AliasName(Alias); }, [this] { return ObjectName(); },
+        [this] { return Expression(); });
     R.Leave(G.SelectItem);
     return result;
 }
