@@ -117,23 +117,9 @@ void DB2Scanner::InitStartTable()
 
 std::unique_ptr<TvqToken> DB2Scanner::NextToken()
 {
-    for (;;) {
-        if (FSkipIgnoreChars)
-            SkipIgnored();
-        if (!FSkipComments)
-            break;
-        if (FCh == '-') {
-            if (SkipLineComment() == TvqCommentProbe::Skipped)
-                continue;
-        } else if (FCh == '/') {
-            const TvqCommentProbe probe = SkipBlockComment(false);
-            if (probe == TvqCommentProbe::Skipped)
-                continue;
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(kNoSym);
-        }
-        break;
-    }
+    // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
+        return unclosed;
     std::unique_ptr<TvqToken> t = NewTokenHere();
     if (FCh < 0) {
         t->Kind = kEnd;

@@ -80,24 +80,9 @@ void TvqGenericScanner::InitStartTable()
 
 std::unique_ptr<TvqToken> TvqGenericScanner::NextToken()
 {
-    // Any run of blanks and comments.
-    for (;;) {
-        if (FSkipIgnoreChars)
-            SkipIgnored();
-        if (!FSkipComments)
-            break;
-        if (FCh == '-') {
-            if (SkipLineComment() == TvqCommentProbe::Skipped)
-                continue;
-        } else if (FCh == '/') {
-            const TvqCommentProbe probe = SkipBlockComment(false);
-            if (probe == TvqCommentProbe::Skipped)
-                continue;
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(FSpec.NoSym);
-        }
-        break;
-    }
+    // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, FSpec.NoSym))
+        return unclosed;
     std::unique_ptr<TvqToken> t = NewTokenHere();
     if (FCh < 0) {
         t->Kind = FSpec.End;

@@ -105,23 +105,9 @@ void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
 
 std::unique_ptr<TvqToken> TvqIBFamilyScanner::NextToken()
 {
-    for (;;) {
-        if (FSkipIgnoreChars)
-            SkipIgnored();
-        if (!FSkipComments)
-            break;
-        if (FCh == '-') {
-            if (SkipLineComment('-') == TvqCommentProbe::Skipped)
-                continue;
-        } else if (FCh == '/') {
-            const TvqCommentProbe probe = SkipBlockComment(true);
-            if (probe == TvqCommentProbe::Skipped)
-                continue;
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(FSpec.NoSym);
-        }
-        break;
-    }
+    // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, FSpec.NoSym))
+        return unclosed;
     std::unique_ptr<TvqToken> t = NewTokenHere();
     if (FCh < 0)
         return t;

@@ -130,23 +130,9 @@ void MSSQLScanner::InitStartTable()
 
 std::unique_ptr<TvqToken> MSSQLScanner::NextToken()
 {
-    for (;;) {
-        if (FSkipIgnoreChars)
-            SkipIgnored();
-        if (!FSkipComments)
-            break;
-        if (FCh == '-') {
-            if (SkipLineComment() == TvqCommentProbe::Skipped)
-                continue;
-        } else if (FCh == '/') {
-            const TvqCommentProbe probe = SkipBlockComment(true);
-            if (probe == TvqCommentProbe::Skipped)
-                continue;
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(kNoSym);
-        }
-        break;
-    }
+    // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, kNoSym))
+        return unclosed;
     std::unique_ptr<TvqToken> t = NewTokenHere();
     if (FCh < 0) {
         t->Kind = kEnd;

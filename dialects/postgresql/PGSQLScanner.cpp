@@ -141,24 +141,9 @@ void PGSQLScanner::CheckLiteral(TvqToken &Token)
 
 std::unique_ptr<TvqToken> PGSQLScanner::NextToken()
 {
-    for (;;) {
-        if (FSkipIgnoreChars)
-            SkipIgnored();
-        if (!FSkipComments)
-            break;
-        if (FCh == '-') {
-            if (SkipLineComment('-') == TvqCommentProbe::Skipped)
-                continue;
-        } else if (FCh == '/') {
-            const TvqCommentProbe probe = SkipBlockComment(true);
-            if (probe == TvqCommentProbe::Skipped)
-                continue;
-            // Reported where it begins rather than swallowing the rest of the text silently.
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(kNoSym);
-        }
-        break;
-    }
+    // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, kNoSym))
+        return unclosed;
     std::unique_ptr<TvqToken> t = NewTokenHere();
     if (FCh < 0)
         return t;

@@ -225,3 +225,24 @@ int32_t TvqBaseScanner::ScanDecimalExponent(int32_t Real, int32_t NoSym)
         Take();
     return Real;
 }
+
+std::unique_ptr<TvqToken> TvqBaseScanner::SkipBlanksAndComments(bool NestedBlockComments, int32_t NoSymKind)
+{
+    for (;;) {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments)
+            return nullptr;
+        if (FCh == '-') {
+            if (SkipLineComment('-') == TvqCommentProbe::Skipped)
+                continue;
+        } else if (FCh == '/') {
+            const TvqCommentProbe probe = SkipBlockComment(NestedBlockComments);
+            if (probe == TvqCommentProbe::Skipped)
+                continue;
+            if (probe == TvqCommentProbe::Unclosed)
+                return MakeUnclosedCommentToken(NoSymKind);
+        }
+        return nullptr;
+    }
+}

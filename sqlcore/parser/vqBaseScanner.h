@@ -116,6 +116,10 @@ protected:
     // After an Unclosed probe: the invalid token (of kind NoSymKind, text "/*") standing where the
     // comment began. The rest of the text is consumed, so the next token is the end token.
     std::unique_ptr<TvqToken> MakeUnclosedCommentToken(int32_t NoSymKind) const;
+    // Skips the ignored characters and the "--" and "/*" comments before a token (each as its switch
+    // says). Null when a token (or the end) comes next; the invalid token of an unclosed "/*" comment
+    // when one was met.
+    std::unique_ptr<TvqToken> SkipBlanksAndComments(bool NestedBlockComments, int32_t NoSymKind);
 
     // The kind of a quoted name of Length characters, delimiters included, that has just been closed:
     // Kind, or NoSymKind when nothing stands between the delimiters. An empty quoted name ("", [], ``)
