@@ -159,7 +159,9 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
 
 std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
 {
-    if (!FFromNode)
+    // A FROM clause of nothing is written only where the dialect requires the clause.
+    TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    if (!FFromNode || (FItems.isEmpty() && !(Provider && Provider->FromClauseRequired())))
         return nullptr;
     std::unique_ptr<TSQLFromGroup> Result = astClone(*FFromNode, Context());
     Result->Clear();

@@ -10,7 +10,9 @@ class TSQLFromSource;
 class TastTokenIdentifier;
 class TvqDatasourceGroup;
 class TvqLink;
+class TvqMetadataObject;
 class TvqMetadataRelation;
+class TSQLWithClauseItem;
 class TvqSelectList;
 
 class TvqUnionSubQuery : public TvqQueryBase
@@ -44,6 +46,20 @@ public:
     TvqDatasource *AddDatasource(std::unique_ptr<TSQLFromSource> Source, QPoint Point = QPoint());
     // A FROM object for ObjectName (parsed as a qualified name), aliased when Alias is not empty.
     TvqDatasource *AddObject(const QString &ObjectName, const QString &Alias = QString());
+    // The other ways in, each ending in AddDatasource (null when refused): a FROM source with a copy of
+    // Alias; a FROM object parsed from Text (a dropped text; refused at its token); a metadata object;
+    // a procedure call whose arguments OnQueryProcedureParameters or the parameters dialog supply; a
+    // derived table of an empty SELECT under a generated name; a reference to a CTE (aliased where its
+    // name is taken); a new empty CTE of the main query and a reference to it.
+    TvqDatasource *AddFromSource(std::unique_ptr<TSQLFromSource> Source, QPoint Point,
+                                 const TastTokenIdentifier *Alias);
+    TvqDatasource *AddFromObjectExpression(const QString &Text, QPoint Point, const QString &AliasText);
+    TvqDatasource *AddMetadataObject(TvqMetadataObject *Object, QPoint Point, const QString &Alias);
+    TvqDatasource *AddObjectByName(const QString &NameText, const QString &AliasText);
+    TvqDatasource *AddObjectFromText(const QString &NameText, const QString &AliasText);
+    TvqDatasource *AddDerivedTable();
+    TvqDatasource *AddCTEReference(TSQLWithClauseItem *WithItem);
+    TvqDatasource *AddNewCTE();
     // Links drawn by the user or made from metadata: the equality of two fields, a JOIN link where
     // UseJoinSyntax says so, else a WHERE link. The joined item is the later of the two boxes; a JOIN
     // link gives it an inner join when it had none.
@@ -88,6 +104,9 @@ protected:
     bool IsControlVisible(int Index) const override { return Index != 0; }
 
 private:
+    // The panel scrolls a box just added into view.
+    TvqDatasource *ShowAdded(TvqDatasource *Datasource);
+
     TvqSelectList *FSelectList = nullptr;
     TvqDatasourceGroup *FDatasourceGroup = nullptr;
 };

@@ -6,16 +6,19 @@
 #include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqMessageKeys.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -118,7 +121,135 @@ TvqDatasource *TvqUnionSubQuery::AddObject(const QString &ObjectName, const QStr
     std::unique_ptr<TastTokenIdentifier> AliasName;
     if (!Alias.isEmpty())
         AliasName = Context()->MakeIdentifier(Alias);
-    return AddDatasource(Context()->NewFromObject(Name.get(), AliasName.get()));
+    return ShowAdded(AddDatasource(Context()->NewFromObject(Name.get(), AliasName.get())));
+}
+
+TvqDatasource *TvqUnionSubQuery::ShowAdded(TvqDatasource *Datasource)
+{
+    auto *Panel = dynamic_cast<IvqUnionSubQueryControl *>(GetControl(0));
+    if (Panel && Datasource && Datasource->GetControl(0))
+        Panel->ScrollInView(Datasource->GetControl(0));
+    return Datasource;
+}
+
+TvqDatasource *TvqUnionSubQuery::AddFromSource(std::unique_ptr<TSQLFromSource> Source, QPoint Point,
+                                               const TastTokenIdentifier *Alias)
+{
+    if (!Builder() || !Context() || !Context()->SyntaxProvider() || !Source)
+        return nullptr;
+    if (Alias) {
+        if (!Source->Alias)
+            Source->Alias.reset(std::make_unique<TSQLAliasObjectAlias>(Context()));
+        Source->Alias->Name.reset(astClone(*Alias, Context()));
+    }
+    return AddDatasource(std::move(Source), Point);
+}
+
+TvqDatasource *TvqUnionSubQuery::AddFromObjectExpression(const QString &Text, QPoint Point,
+                                                         const QString &AliasText)
+{
+    if (!Context() || !Context()->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    // A text that is no FROM object is refused at its token, before the model is touched.
+    std::unique_ptr<TSQLFromSource> Source = Context()->ParseFromObject(Text);
+    if (!Source)
+        throw Exception(vqLocalizedMessage("vqQBBadFromObjectExpression"));
+    std::unique_ptr<TastTokenIdentifier> Alias;
+    if (!AliasText.trimmed().isEmpty())
+        Alias = Context()->MakeIdentifier(AliasText.trimmed());
+    return AddFromSource(std::move(Source), Point, Alias.get());
+}
+
+TvqDatasource *TvqUnionSubQuery::AddMetadataObject(TvqMetadataObject *Object, QPoint Point,
+                                                   const QString &Alias)
+{
+    if (!Object || !Context() || !Context()->SyntaxProvider())
+        return nullptr;
+    std::unique_ptr<TastTokenIdentifier> AliasName;
+    if (!Alias.isEmpty())
+        AliasName = Context()->MakeIdentifier(Alias);
+    return ShowAdded(AddDatasource(
+        TSQLFromObject::CreateFromObjectForMetadata(Context(), Object, AliasName.get()), Point));
+}
+
+TvqDatasource *TvqUnionSubQuery::AddObjectByName(const QString &NameText, const QString &AliasText)
+{
+    TvqQueryBuilder *B = Builder();
+    if (!B || !Context() || !Context()->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    std::unique_ptr<TSQLQualifiedName> Name = Context()->MakeQualifiedName(NameText);
+    if (!Name)
+        throw Exception(vqLocalizedMessage("vqQBBadObjectName"));
+    TvqMetadataObject *Procedure =
+        B->MetadataContainer() ? B->MetadataContainer()->FindProcedure(Name.get()) : nullptr;
+    QString Call;
+    bool Abort = false;
+    if (B->OnQueryProcedureParameters)
+        B->OnQueryProcedureParameters(B, NameText, Procedure, Call, Abort);
+    if (Abort)
+        return nullptr;
+    if (Call.isEmpty() && (!B->ProcedureParametersRunner ||
+                           !B->ProcedureParametersRunner(NameText, Procedure, Call) || Call.isEmpty()))
+        return nullptr;
+    QString Alias;
+    if (!AliasText.isEmpty())
+        Alias = Context()->MakeIdentifier(AliasText)->GetSQL(Context()->DefaultSQLBuilder());
+    return AddFromObjectExpression(Context()->SyntaxProvider()->WrapTableFunctionCall(Call), QPoint(), Alias);
+}
+
+TvqDatasource *TvqUnionSubQuery::AddObjectFromText(const QString &NameText, const QString &AliasText)
+{
+    return AddObjectByName(NameText, AliasText);
+}
+
+TvqDatasource *TvqUnionSubQuery::AddDerivedTable()
+{
+    if (!Builder() || !Context() || !Context()->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    TvqDatasource *Result = nullptr;
+    vqInUpdate(FDatasourceGroup, [&] {
+        auto Statement = std::make_unique<TSQLSubSelectStatement>(Context());
+        auto Block = std::make_unique<TSQLSubQuerySelectExpression>(Context());
+        Block->SelectItems.reset(std::make_unique<TSQLSelectItems>(Context()));
+        Block->From.reset(std::make_unique<TSQLFromClause>(Context()));
+        Statement->Add(std::move(Block));
+        auto Source = std::make_unique<TSQLFromQuery>(Context());
+        Source->Statement.reset(std::move(Statement));
+        Source->Alias.reset(std::make_unique<TSQLAliasObjectAlias>(Context()));
+        Source->Alias->Name.reset(Builder()->GenerateQueryName());
+        Result = AddDatasource(std::move(Source));
+    });
+    return Result;
+}
+
+TvqDatasource *TvqUnionSubQuery::AddCTEReference(TSQLWithClauseItem *WithItem)
+{
+    if (!WithItem || !WithItem->Name || !Context() || !Context()->SyntaxProvider())
+        return nullptr;
+    auto Name = std::make_unique<TSQLQualifiedName>(Context());
+    Name->AppendPart(astClone(*WithItem->Name, Context()));
+    std::unique_ptr<TastTokenIdentifier> Alias;
+    if (!IsAliasUnique(WithItem->Name->Text()))
+        Alias = Context()->MakeIdentifier(MakeUniqueAlias(WithItem->Name->Text()));
+    return ShowAdded(AddDatasource(Context()->NewFromObject(Name.get(), Alias.get())));
+}
+
+TvqDatasource *TvqUnionSubQuery::AddNewCTE()
+{
+    TvqQueryBuilder *B = Builder();
+    if (!B || !Context() || !Context()->SyntaxProvider())
+        throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
+    TvqDatasource *Result = nullptr;
+    vqInUpdate(B, [&] {
+        std::unique_ptr<TastTokenIdentifier> Name = B->GenerateQueryName();
+        TvqSubQuery *Own = SubQuery();
+        // Inside a CTE the new one goes before it, so that it can read it.
+        TSQLWithClauseItem *Item = Own && Own->IsCTE()
+                                       ? B->RootQuery()->InsertCTE(Own->GetCTEIndex(), nullptr, Name.get())
+                                       : B->RootQuery()->AddCTE(nullptr, Name.get());
+        Result = AddCTEReference(Item);
+    });
+    return Result;
 }
 
 bool TvqUnionSubQuery::UseJoinSyntax() const

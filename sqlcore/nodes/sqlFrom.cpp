@@ -588,7 +588,13 @@ void TSQLFromFunction::LoadFields(dac::Connection *Connection)
         GetFunctionNameSQL(Context()->ExpandedSQLBuilder()), Nulls.join(','));
     if (SQL.isEmpty())
         return;
-    Dialect.LoadObjectFields(Connection, SQL, Fields());
+    // As for an unknown object: a call the server cannot describe (or no server to ask) leaves its fields
+    // unknown instead of refusing the whole statement.
+    try {
+        Dialect.LoadObjectFields(Connection, SQL, Fields());
+    } catch (const std::exception &) {
+        Fields()->Clear();
+    }
     if (Object && Fields()->Loaded())
         Object->GetFields()->Assign(Fields());
     AddFieldsStats(Fields(), Object && Object->GetFields()->Loaded() ? Object : nullptr, Name.get());

@@ -105,3 +105,51 @@ TEST_F(AddDatasource, FreeBoxPosition)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddDatasource, DerivedTablesUnderGeneratedNames)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM t"));
+    TvqDatasource *First = Block()->AddDerivedTable();
+    TvqDatasource *Second = Block()->AddDerivedTable();
+    ASSERT_TRUE(First && Second);
+    EXPECT_TRUE(First->RefersToSubQuery());
+    EXPECT_EQ(First->ObjectKind(), TvqDatasource::okDerivedTable);
+    EXPECT_EQ(Sql(), "Select * From t, (Select *) Query1, (Select *) Query2");
+    // The new subquery is edited like any other: a box in it shows in the outer text.
+    auto *Derived = static_cast<TvqDatasourceQuery *>(First);
+    ASSERT_TRUE(Derived->SubQuery());
+    Derived->SubQuery()->ActiveUnionSubQuery()->AddObject(QStringLiteral("s"));
+    EXPECT_EQ(Sql(), "Select * From t, (Select * From s) Query1, (Select *) Query2");
+}
+
+TEST_F(AddDatasource, FromObjectTextsAndProcedures)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM t"));
+    ASSERT_TRUE(Block()->AddFromObjectExpression(QStringLiteral("s.u"), QPoint(5, 6), QStringLiteral("x")));
+    EXPECT_EQ(Sql(), "Select * From t, s.u x");
+    // A text that is no FROM object is refused and changes nothing.
+    EXPECT_ANY_THROW(Block()->AddFromObjectExpression(QStringLiteral("s u v w"), QPoint(), QString()));
+    EXPECT_ANY_THROW(Block()->AddObjectByName(QString(), QString()));
+    EXPECT_EQ(Sql(), "Select * From t, s.u x");
+
+    // A procedure: the handler gives the call, or refuses; without one and without a dialog, nothing.
+    QString Asked;
+    Builder->OnQueryProcedureParameters = [&](TvqQueryBuilder *, const QString &Name, TvqMetadataObject *,
+                                              QString &Call, bool &Abort) {
+        Asked = Name;
+        Abort = Name == QStringLiteral("refused");
+        Call = Name + QStringLiteral("(1, 'a')");
+    };
+    // A call whose fields no server describes still loads.
+    Builder->SetSQL(QStringLiteral("SELECT * FROM t, p(1)"));
+    ASSERT_TRUE(Block()->AddObjectByName(QStringLiteral("p"), QStringLiteral("p_")));
+    EXPECT_EQ(Asked.toStdString(), "p");
+    EXPECT_EQ(Block()->AddObjectByName(QStringLiteral("refused"), QString()), nullptr);
+    Builder->OnQueryProcedureParameters = nullptr;
+    EXPECT_EQ(Block()->AddObjectByName(QStringLiteral("q"), QString()), nullptr);
+    EXPECT_EQ(Sql(), "Select * From t, p(1), p(1, 'a') p_");
+}
+
+} // namespace

@@ -74,7 +74,7 @@ TEST_F(Unions, EncloseInBracketsAndAddOperand)
     ASSERT_TRUE(Added);
     EXPECT_EQ(Root()->ActiveUnionSubQuery(), Added);
     EXPECT_EQ(Root()->UnionSubQueries().size(), 3);
-    EXPECT_EQ(Sql(), "Select a From t Union (Select b From u) Union Select * From");
+    EXPECT_EQ(Sql(), "Select a From t Union (Select b From u) Union Select *");
 }
 
 TEST_F(Unions, DuplicateCopiesTheBlockAndItsBoxes)
@@ -126,7 +126,7 @@ TEST_F(Unions, OrderByFollowsTheUnionWhenAnOperandIsAdded)
     Builder->SetSQL(QStringLiteral("SELECT a FROM t ORDER BY a"));
     EXPECT_EQ(Sql(), "Select a From t Order By a");
     Root()->AddUnionSubQuery();
-    EXPECT_EQ(Sql(), "Select a From t Union Select * From Order By a");
+    EXPECT_EQ(Sql(), "Select a From t Union Select * Order By a");
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(SQLBuilderComponent, RendersTheTargetPart)
     Component.SetRightMargin(0);
     EXPECT_EQ(Component.SQL().toStdString(), "");
     Component.SetTargetQueryPart(vqqpSubQuery);
-    EXPECT_EQ(Component.SQL().toStdString(), "Select *\r\nFrom");
+    EXPECT_EQ(Component.SQL().toStdString(), "Select *");
 
     Builder->SetSQL(QStringLiteral("SELECT x.a FROM (SELECT a FROM t UNION SELECT b FROM u) x"));
     Builder->SetActiveSubQuery(Derived());
