@@ -3,6 +3,7 @@
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsForm.h"
+#include "builder/vqQueryPropsMSForm.h"
 #include "builder/vqQueryPropsMYForm.h"
 #include "builder/vqQueryPropsOracleForm.h"
 #include "builder/vqQueryPropsPgForm.h"
@@ -18,6 +19,7 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqDatasourcePropsForm>(QStringLiteral("TvqDatasourcePropsForm"));
     RegisterPropertiesForm<TvqLinkPropsForm>(QStringLiteral("TvqLinkPropsForm"));
     RegisterPropertiesForm<TvqQueryPropsForm>(QStringLiteral("TvqQueryPropsForm"));
+    RegisterPropertiesForm<TvqQueryPropsMSForm>(QStringLiteral("TvqQueryPropsMSForm"));
     RegisterPropertiesForm<TvqQueryPropsMYForm>(QStringLiteral("TvqQueryPropsMYForm"));
     RegisterPropertiesForm<TvqQueryPropsPgForm>(QStringLiteral("TvqQueryPropsPgForm"));
     RegisterPropertiesForm<TvqQueryPropsSQLiteForm>(QStringLiteral("TvqQueryPropsSQLiteForm"));

@@ -340,7 +340,7 @@ void TvqMSSQLSyntaxProvider::GetUnionOperators(QStringList &Strings) const
 
 QString TvqMSSQLSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
-    const QString form = GenericPropertiesFormClass(ModelObject);
+    const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsMSForm"));
     return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
 }
 
