@@ -93,7 +93,10 @@ void TvqQueryBuilderDataSourceControl::ApplyOptions(TvqQueryBuilderControlOwner 
     P.setColor(QPalette::Base, vqColorToQColor(S.TableColor));
     FFieldsList->setPalette(P);
     FFieldsList->setFont(S.TableFont);
-    resize(S.DefaultTableWidth + 2 * FrameWidth, height());
+    // A box whose width was kept (a restored layout, a box the user sized) keeps it.
+    if (FDatasource->Width() == 0)
+        resize(S.DefaultTableWidth + 2 * FrameWidth, height());
+    FDatasource->UpdateCaption();
     UpdateMinHeight();
     FCollapseButton->setVisible(FHost->Builder()->FieldsListOptions()->ShowCollapseExpandButton());
     LayoutChildren();

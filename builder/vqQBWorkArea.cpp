@@ -151,6 +151,16 @@ void TvqQueryBuilderWorkArea::scrollContentsBy(int DX, int DY)
 
 void TvqQueryBuilderWorkArea::mousePressEvent(QMouseEvent *Event)
 {
+    // The SELECT's panel stays while its own mouse handling runs, whatever a handler removes.
+    TvqQueryBuilder *B = FHost->Builder();
+    TvqNodeControl *Panel = FUnionSubQuery->GetTabSheet();
+    B->ProtectControl(Panel);
+    struct TUnprotect
+    {
+        TvqQueryBuilder *B;
+        TvqNodeControl *Panel;
+        ~TUnprotect() { B->UnprotectControl(Panel); }
+    } Unprotect{B, Panel};
     setFocus(Qt::MouseFocusReason);
     const QPoint Content = ViewportToContent(Event->position().toPoint());
     TvqQueryBuilderLinkControl *Line = LineAt(Content);
