@@ -2,6 +2,8 @@
 #include "ControlFixture.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "tests/sqlcore/metadata/metadata_fixture.h"
 
 #include <QSplitter>
 #include <QStackedWidget>
@@ -103,6 +105,46 @@ TEST_F(ControlTest, HidingTheColumnsPaneHidesTheGrid)
     EXPECT_TRUE(Widget->ColumnsPane()->isVisible());
     Widget->SetColumnsPaneVisible(false);
     EXPECT_FALSE(Widget->ColumnsPane()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlTest, TheMetadataPropertyIsStoredOnlyOnceLoaded)
+{
+    EXPECT_TRUE(Widget->Metadata().isEmpty());
+    TvqMetadataContainer *Container = Widget->MetadataContainer();
+    AddObject<TvqMetadataTable>(Container, QStringLiteral("s.t"));
+    const QString XML = Widget->Metadata();
+    ASSERT_TRUE(XML.contains(QStringLiteral("table")));
+    TvqQueryBuilderWidget Other;
+    Other.SetSyntaxProvider(Provider.get());
+    Other.SetMetadata(XML);
+    EXPECT_EQ(Other.MetadataContainer()->GetCount(), 1);
+    Other.SetSyntaxProvider(nullptr);
+    Container->Clear();
+    EXPECT_TRUE(Widget->Metadata().isEmpty());
+}
+
+TEST_F(ControlTest, ForegroundFetchesPassTheObjectFilterEvents)
+{
+    QStringList Offered;
+    Widget->OnFilterTable = [&](TvqQueryBuilderWidget *, const QString &Name, bool &Visible) {
+        Offered << QStringLiteral("table ") + Name;
+        Visible = false;
+    };
+    Widget->OnFilterProcedure = [&](TvqQueryBuilderWidget *, const QString &Name, bool &) {
+        Offered << QStringLiteral("procedure ") + Name;
+    };
+    TvqMetadataContainer *Container = Widget->MetadataContainer();
+    auto Table = std::make_unique<TvqMetadataTable>(Container, Container->Context());
+    SetObjectName(Table.get(), QStringLiteral("s.t"));
+    auto Procedure = std::make_unique<TvqMetadataProcedure>(Container, Container->Context());
+    SetObjectName(Procedure.get(), QStringLiteral("p"));
+    EXPECT_FALSE(Container->IsMetadataObjectVisible(Table.get()));
+    EXPECT_TRUE(Container->IsMetadataObjectVisible(Procedure.get()));
+    EXPECT_EQ(Offered, (QStringList{"table s.t", "procedure p"}));
 }
 
 } // namespace

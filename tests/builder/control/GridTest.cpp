@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -439,6 +440,55 @@ TEST_F(GridTest, TheExpressionPickListOffersTheFieldsOfTheBlocksDatasources)
     EXPECT_EQ(Grid->GetPickList(Grid->ColumnIndex(slcSortType), 1),
               (QStringList{"", "Ascending", "Descending"}));
     EXPECT_EQ(Grid->GetPickList(Grid->ColumnIndex(slcSortOrder), 1), (QStringList{"1"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTest, TheEllipsisButtonRunsTheCustomExpressionBuilder)
+{
+    Widget->SetUseCustomExpressionBuilder(true);
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(Grid->GetCellEditStyle(Grid->ColumnIndex(slcExpression), 1), TvqCellEditStyle::Ellipsis);
+    QStringList Calls;
+    Widget->OnCustomExpressionBuilder = [&](TvqQueryBuilderWidget *, const QStringList &, QString &Text,
+                                            int CellIndex, TvqSelectItem *) {
+        Calls << QStringLiteral("%1 %2").arg(Text).arg(CellIndex);
+        Text = CellIndex < 0 ? QStringLiteral("t.a + 1") : QStringLiteral("<> 2");
+        return true;
+    };
+    TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcExpression, 1);
+    ASSERT_NE(Editor, nullptr);
+    Editor->ShowCustomExpressionBuilder();
+    Flush();
+    Editor = EditCell(Grid, slcConditions, 1, 1);
+    ASSERT_NE(Editor, nullptr);
+    Editor->ShowCustomExpressionBuilder();
+    Flush();
+    EXPECT_EQ(Calls, (QStringList{"t.a -1", " 1"}));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a + 1 As a From t Where t.a + 1 <> 2"));
+}
+
+TEST_F(GridTest, APickListChoiceIsCommittedAndSpaceTogglesACheckBox)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcSortType, 1);
+    ASSERT_NE(Editor, nullptr);
+    Editor->DropDown();
+    ASSERT_TRUE(Editor->ListVisible());
+    Editor->ListBox()->setCurrentRow(2);
+    Editor->CloseUp(true);
+    Flush();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t Order By t.a Desc"));
+    Grid->SetCurrentCell(Grid->ColumnIndex(slcSelect), 1);
+    QTest::keyClick(Grid, Qt::Key_Space);
+    Flush();
+    TvqSelectItem *Row = Grid->GetRowItem(1);
+    ASSERT_NE(Row, nullptr);
+    EXPECT_FALSE(Row->Output());
 }
 
 } // namespace
