@@ -26,7 +26,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,6 +38,68 @@ namespace {
 const char *const TitleKeys[] = {"vqQBGCSelect",       "vqQBGCExpression", "vqQBGCAggregate", "vqQBGCAlias",
                                  "vqQBGCSortType",     "vqQBGCSortOrder",  "vqQBGCGrouping",  "vqQBGCGroupBy",
                                  "vqQBGCCriteriaType", "vqQBGCCriteria"};
+
+// The fixed column 0: a grip of three dots per row, each a light dot under a shadow dot.
+class TvqSelectListGripHeader : public QHeaderView
+{
+public:
+    explicit TvqSelectListGripHeader(QWidget *Parent) : QHeaderView(Qt::Vertical, Parent) {}
+
+protected:
+    void paintSection(QPainter *Painter, const QRect &Rect, int) const override
+    {
+        Painter->fillRect(Rect, palette().button());
+        for (int Y : {3, 7, 11}) {
+            if (Y + 3 > Rect.height())
+                break;
+            Painter->fillRect(Rect.left() + 4, Rect.top() + Y + 1, 2, 2, palette().light());
+            Painter->fillRect(Rect.left() + 3, Rect.top() + Y, 2, 2, palette().shadow());
+        }
+    }
+};
+
+// The title row: the Grouping title carries a check box (checked when the list groups, enabled when it
+// has more than one row) before its text.
+class TvqSelectListTitleHeader : public QHeaderView
+{
+public:
+    explicit TvqSelectListTitleHeader(TvqQueryBuilderSelectListControl *Grid)
+        : QHeaderView(Qt::Horizontal, Grid), FGrid(Grid)
+    {
+    }
+    // The check box of the Grouping title inside Rect.
+    QRect CheckBoxRect(const QRect &Rect) const
+    {
+        const int Size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+        return QRect(Rect.left() + 2, Rect.top() + (Rect.height() - Size) / 2, Size, Size);
+    }
+
+protected:
+    void paintSection(QPainter *Painter, const QRect &Rect, int Section) const override
+    {
+        if (FGrid->ColumnKind(Section + 1) != slcGrouping) {
+            QHeaderView::paintSection(Painter, Rect, Section);
+            return;
+        }
+        QStyleOptionHeader Header;
+        initStyleOption(&Header);
+        Header.rect = Rect;
+        Header.section = Section;
+        style()->drawControl(QStyle::CE_HeaderSection, &Header, Painter, this);
+        QStyleOptionButton Box;
+        Box.rect = CheckBoxRect(Rect);
+        Box.state = FGrid->SelectList()->HasGrouping() ? QStyle::State_On : QStyle::State_Off;
+        if (FGrid->SelectList()->GetCount() > 1)
+            Box.state |= QStyle::State_Enabled;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &Box, Painter, this);
+        const QRect Text = Rect.adjusted(Box.rect.right() - Rect.left() + 4, 0, 0, 0);
+        Painter->drawText(Text, Qt::AlignVCenter | Qt::AlignLeft,
+                          model()->headerData(Section, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+
+private:
+    TvqQueryBuilderSelectListControl *FGrid;
+};
 
 bool PlainKey(const QKeyEvent *Event, Qt::KeyboardModifiers Modifiers)
 {
@@ -55,6 +120,9 @@ TvqQueryBuilderSelectListControl::TvqQueryBuilderSelectListControl(TvqSelectList
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AllEditTriggers);
     setFrameShape(QFrame::NoFrame);
+    setVerticalHeader(new TvqSelectListGripHeader(this));
+    setHorizontalHeader(new TvqSelectListTitleHeader(this));
+    horizontalHeader()->setSectionsClickable(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -241,6 +241,7 @@ void TvqQueryBuilderWidget::CreateBuilderControls()
     if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(FBuilder->ActiveSubQuery()->GetControl(0)))
         Tab->Activate();
     ApplyOptions();
+    ApplyColumnsPaneHeight();
     ShowActiveGrid();
     if (OnAfterCreateControls)
         OnAfterCreateControls(this);
@@ -322,13 +323,19 @@ void TvqQueryBuilderWidget::SetMetadataTreePane(QWidget *Pane)
     PlaceInSplitter(FHorizontal, FMetadataPane, Pane, FHorizontal->count());
 }
 
+void TvqQueryBuilderWidget::ApplyColumnsPaneHeight()
+{
+    // 0: the grid takes 3/8 of the height.
+    const int GridHeight = FDefColumnsPaneHeight > 0 ? FDefColumnsPaneHeight : height() * 3 / 8;
+    if (FVertical->count() == 2)
+        FVertical->setSizes({qMax(0, height() - GridHeight), GridHeight});
+}
+
 void TvqQueryBuilderWidget::ApplyOptions()
 {
     FHorizontal->setHandleWidth(qMax(FTreeSplitterWidth, FBorderWidth));
     FVertical->setHandleWidth(FSplitterHeight);
     FColumnsPane->setVisible(FColumnsPaneVisible);
-    if (FDefColumnsPaneHeight > 0 && FVertical->count() == 2)
-        FVertical->setSizes({qMax(0, height() - FDefColumnsPaneHeight), FDefColumnsPaneHeight});
     if (FBuilder->RootQuery()->ControlsCreated())
         FBuilder->RootQuery()->ApplyOptionsToControls();
 }

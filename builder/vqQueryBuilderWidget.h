@@ -197,6 +197,7 @@ private:
     void DestroyBuilderControls();
     TvqNodeControl *CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index);
     void ShowActiveGrid();
+    void ApplyColumnsPaneHeight();
     void SQLUpdated(TObject *Sender);
     template <class T> void Apply(T &Field, const T &Value);
 

@@ -36,7 +36,10 @@ void TvqQueryBuilderWidget::SetDefColumnsPaneHeight(int Value)
     const int Limit = height() * 6 / 8;
     if (Value > Limit)
         Value = Limit;
+    if (Value == FDefColumnsPaneHeight)
+        return;
     Apply(FDefColumnsPaneHeight, Value);
+    ApplyColumnsPaneHeight();
 }
 
 void TvqQueryBuilderWidget::SetColumnsPaneVisible(bool Value)
