@@ -73,6 +73,16 @@ protected:
             Widget->SetMetadataLoadingView(nullptr);
     }
 
+    // Starts a load and returns once the provider is fetching.
+    void StartAndWaitUntilLoading()
+    {
+        Widget->RefreshMetadata();
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Script.Started == 0 && Timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
     TvqScriptedMetadataProvider::TScript &Script = TvqScriptedMetadataProvider::Script();
     QStringList Log;
     RecordingLoadingView View{Log};
@@ -123,11 +133,7 @@ TEST_F(LoadingTest, ASecondRefreshAbortsTheFirstAndWaitsForIt)
 {
     Script.Objects = 100;
     Script.DelayMs = 2;
-    Widget->RefreshMetadata();
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Script.Started == 0 && Timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    StartAndWaitUntilLoading();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Widget->RefreshMetadata();
     // The first load has ended before the second was made.
@@ -154,13 +160,10 @@ TEST_F(LoadingTest, DestroyingTheBuilderMidLoadAbortsAndWaits)
 {
     Script.Objects = 100000;
     Script.DelayMs = 1;
-    Widget->RefreshMetadata();
+    StartAndWaitUntilLoading();
+    Widget->SetMetadataLoadingView(nullptr);
     QElapsedTimer Timer;
     Timer.start();
-    while (Script.Started == 0 && Timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Widget->SetMetadataLoadingView(nullptr);
-    Timer.restart();
     Widget.reset();
     EXPECT_LT(Timer.elapsed(), 3000);
     EXPECT_EQ(Script.Aborted.load(), 1);
@@ -171,11 +174,7 @@ TEST_F(LoadingTest, AnotherSyntaxProviderStopsTheLoadFirst)
 {
     Script.Objects = 100000;
     Script.DelayMs = 1;
-    Widget->RefreshMetadata();
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Script.Started == 0 && Timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    StartAndWaitUntilLoading();
     Widget->SetSyntaxProvider(nullptr);
     EXPECT_EQ(Widget->LoadingThread(), nullptr);
     EXPECT_EQ(Script.Aborted.load(), 1);
