@@ -1,6 +1,6 @@
 #include "dialects/oracle/ORACLETokens.h"
 
-#include "sqlcore/parser/vqKeywordTable.h"
+#include "dialects/generic/GenericKeywords.h"
 
 #include <QString>
 
@@ -8,14 +8,8 @@ namespace oracle {
 
 namespace {
 
-struct TKeyword
-{
-    const char *Text;
-    int32_t Kind;
-};
-
 // Kinds are not consecutive: punctuation takes the numbers between some of them.
-const TKeyword kKeywords[] = {
+const TvqKeywordEntry kKeywords[] = {
     {"avg", 12},
     {"sum", 13},
     {"count", 14},
@@ -283,12 +277,7 @@ static_assert(kKeywordTotal == 260, "the keyword table holds 260 words");
 
 const TvqKeywordTable &Table()
 {
-    static const TvqKeywordTable table = [] {
-        TvqKeywordTable t;
-        for (const TKeyword &k : kKeywords)
-            t.Add(QString::fromLatin1(k.Text), k.Kind);
-        return t;
-    }();
+    static const TvqKeywordTable table = BuildKeywordTable(kKeywords, kKeywordTotal);
     return table;
 }
 
@@ -311,9 +300,7 @@ int32_t KeywordKind(int Index)
 
 int32_t LookupKeyword(const QChar *Text, int Length)
 {
-    // The scanner remembers the kind of every short word it met, so this runs once per new word.
-    const int32_t kind = Table().Find(QString(Text, Length));
-    return kind < 0 ? kIdentifier : kind;
+    return FindGenericKeyword(Table(), Text, Length, kIdentifier);
 }
 
 } // namespace oracle
