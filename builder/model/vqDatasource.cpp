@@ -321,6 +321,8 @@ std::unique_ptr<TastNode> TvqDatasource::BuildASTNode()
 TvqDatasourceQuery::TvqDatasourceQuery(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFromSource> Source)
     : TvqDatasource(Group, std::move(Source))
 {
+    // The fields as first seen: a column that later vanishes from the subquery is told apart.
+    ReconcileFields();
 }
 
 TvqSubQuery *TvqDatasourceQuery::SubQuery() const
@@ -335,8 +337,28 @@ void TvqDatasourceQuery::OutputFieldsChanged()
     TvqSubQuery *Query = SubQuery();
     if (!Query || !FromSource())
         return;
-    FromSource()->SetFields(Query->OutputFields());
-    Changed();
+    vqInUpdate(this, [&] {
+        FromSource()->SetFields(Query->OutputFields());
+        ReconcileFields();
+        Changed();
+    });
+}
+
+void TvqDatasource::ReconcileFields()
+{
+    QStringList Current;
+    TvqMetadataFieldsList *Fields = GetFields();
+    for (int I = 0; Fields && I < Fields->GetCount(); ++I)
+        Current << Fields->GetField(I)->NameStr();
+    QStringList Vanished;
+    for (const QString &Name : FPreviousFields)
+        if (!Current.contains(Name, Qt::CaseInsensitive))
+            Vanished << Name;
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    if (FPreviousFieldsKnown && !Vanished.isEmpty() && Block)
+        Block->SelectList()->RemoveColumnReferences(FSource.get(), Vanished);
+    FPreviousFields = Current;
+    FPreviousFieldsKnown = true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -58,6 +58,9 @@ public:
     void CheckAllFields();
     void UncheckAllFields();
     virtual bool RefersToSubQuery() const { return false; }
+    // The fields of a box over a subquery changed: rows that use a column that vanished go, criteria
+    // cells that do are emptied; the fields are then remembered for the next change.
+    void ReconcileFields();
     // OnBeforeDeleteDatasource has allowed the removal: it is not asked again.
     bool DeleteConfirmed() const { return FDeleteConfirmed; }
     void SetDeleteConfirmed(bool Value) { FDeleteConfirmed = Value; }
@@ -89,6 +92,8 @@ private:
     QString FCaption;
     QList<TvqMetadataField *> FCheckedFields;
     int FObjectKind = okOther;
+    QStringList FPreviousFields;
+    bool FPreviousFieldsKnown = false;
     bool FDeleteConfirmed = false;
 
     TvqDatasourceGroup *FGroup;

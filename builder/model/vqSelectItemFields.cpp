@@ -288,6 +288,47 @@ void TvqSelectList::AfterChanged()
     TvqQueryBuilderControlOwner::AfterChanged();
 }
 
+namespace {
+
+bool NamesColumnOf(TastNodeBase *Node, TSQLFromSource *Source, const QStringList &Names)
+{
+    if (!Node)
+        return false;
+    TastNodeList Columns;
+    Node->CollectColumnReferences(Columns);
+    for (TastNodeBase *Reference : Columns)
+        if (auto *Column = dynamic_cast<TSQLObjectColumn *>(Reference);
+            Column && Column->Source() == Source && Column->GetCount() > 0 &&
+            Names.contains(Column->GetItem(0)->Text(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TvqSelectList::RemoveColumnReferences(TSQLFromSource *Source, const QStringList &Names)
+{
+    vqInUpdate(this, [&] {
+        for (int I = GetCount() - 1; I >= 0; --I) {
+            TvqSelectItem *Row = GetItem(I);
+            if (NamesColumnOf(Row->Expression(), Source, Names)) {
+                DeleteRow(I);
+                continue;
+            }
+            bool Dropped = false;
+            for (auto &Cell : Row->FCriteria)
+                if (NamesColumnOf(Cell.get(), Source, Names)) {
+                    Cell.reset();
+                    Dropped = true;
+                }
+            if (Dropped) {
+                Row->CompactCriteria();
+                Row->Changed();
+            }
+        }
+    });
+}
+
 bool TvqSelectList::DatasourceRemoved(TvqDatasource *Datasource)
 {
     TSQLFromSource *From = Datasource->FromSource();

@@ -13,6 +13,7 @@ class TSQLSelectItems;
 class TSQLGroupByList;
 class TSQLExpressionItem;
 class TSQLOrderByClause;
+class TSQLFromSource;
 class TvqDatasource;
 class TvqSelectItem;
 class TvqUnionSubQuery;
@@ -48,6 +49,8 @@ public:
     // The grid re-reads the rows; the cell setters it would call back meanwhile do nothing.
     void RefreshControl();
     bool GridRefreshing() const { return FGridRefreshing; }
+    // Rows whose expression names one of Names through Source go; criteria cells that do are emptied.
+    void RemoveColumnReferences(TSQLFromSource *Source, const QStringList &Names);
     bool DatasourceRemoved(TvqDatasource *Datasource) override;
     void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;
 

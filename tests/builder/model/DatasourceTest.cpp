@@ -5,6 +5,7 @@
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqLink.h"
+#include "builder/model/vqOptions.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
@@ -276,6 +277,44 @@ TEST_F(Datasource, LinkEventsForRelations)
     Block()->DatasourceGroup()->CollectLinks(Links);
     EXPECT_EQ(Links[0]->FindRelation(), R);
     EXPECT_EQ(Links[0]->RightCardinality(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Datasource, DerivedTableLosingAColumnTakesItsRowsAndCriteria)
+{
+    Builder->SetSQL(QStringLiteral("SELECT q.a, q.b, q.c FROM (SELECT a, b, c FROM t) q WHERE q.a = q.b"));
+    auto *Derived = dynamic_cast<TvqDatasourceQuery *>(Datasources()[0]);
+    ASSERT_TRUE(Derived && Derived->SubQuery());
+    TvqSelectList *Inner = Derived->SubQuery()->ActiveUnionSubQuery()->SelectList();
+    // b leaves the subquery's output: the outer row of b goes, the criterion naming b is emptied.
+    Inner->GetItem(1)->SetOutput(false);
+    FlushPosted();
+    EXPECT_EQ(Sql(), "Select q.a, q.c From (Select a, c From t) q");
+    // A column that stays keeps its rows.
+    Inner->GetItem(2)->SetAliasText(QStringLiteral("c"));
+    EXPECT_EQ(Sql(), "Select q.a, q.c From (Select a, c As c From t) q");
+}
+
+TEST_F(Datasource, RowsFollowAReplacedBox)
+{
+    Builder->SetSQL(QStringLiteral("SELECT o.num FROM dbo.orders o, dbo.late l WHERE o.total > 5"));
+    List()->ReplaceDatasource(Datasources()[0], Datasources()[1]);
+    EXPECT_EQ(Sql(), "Select l.num From dbo.orders o, dbo.late l Where l.total > 5");
+}
+
+TEST_F(Datasource, FieldAliasesFromAlternateNames)
+{
+    TvqMetadataObject *Orders = Builder->MetadataContainer()->FindObject(
+        Builder->Context()->MakeQualifiedName(QStringLiteral("dbo.orders")).get());
+    ASSERT_TRUE(Orders);
+    Orders->Fields()->GetField(1)->SetAltName(QStringLiteral("Amount"));
+    Builder->SelectListOptions()->SetCreateColumnAliasesFromAltNames(true);
+    Builder->SetSQL(QStringLiteral("SELECT num FROM dbo.orders"));
+    List()->AddField(Datasources()[0], QStringLiteral("total"))->SetOutput(true);
+    EXPECT_EQ(Sql(), "Select dbo.orders.num, dbo.orders.total As Amount From dbo.orders");
 }
 
 } // namespace
