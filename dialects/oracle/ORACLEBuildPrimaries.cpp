@@ -96,6 +96,8 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
     }
     case 4:
         e = FunctionCall();
+        if (R.Decision() == 1)
+            e = R.Decision() == 0 ? AnalyticFunction(std::move(e)) : KeepAggregate(std::move(e));
         break;
     case 5: {
         auto select = std::make_unique<TSQLExpressionSelect>(C);
@@ -106,26 +108,20 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
         break;
     }
     case 6:
-        e = AnalyticFunction();
-        break;
-    case 7:
-        e = KeepAggregate();
-        break;
-    case 8:
         e = CaseExpression();
         break;
-    case 9:
+    case 7:
         e = CastExpression();
         break;
-    case 10:
+    case 8:
         e = SubstringFunction();
         break;
-    case 11:
+    case 9:
         e = TranslateFunction();
         break;
-    case 12:
-    case 13:
-    case 14: {
+    case 10:
+    case 11:
+    case 12: {
         const QString text = R.TokenText();
         auto parameter = std::make_unique<TSQLExpressionParameter>(C);
         parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, text.left(1)));
@@ -134,25 +130,25 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
         e = std::move(parameter);
         break;
     }
-    case 15:
-    case 16: {
+    case 13:
+    case 14: {
         R.Skip();
         TastNodeWithList *list = nullptr;
         auto nodes = NodesList(C, list);
-        list->AddBuiltin(d == 15 ? QStringLiteral("Prior") : QStringLiteral("Connect_By_Root"), false,
+        list->AddBuiltin(d == 13 ? QStringLiteral("Prior") : QStringLiteral("Connect_By_Root"), false,
                          kListSpace);
         list->AddSpace(kListSpace);
         list->Add(Expression());
         e = std::move(nodes);
         break;
     }
-    case 17:
+    case 15:
         e = ExtractFunction();
         break;
-    case 18:
+    case 16:
         e = CursorExpression();
         break;
-    case 19:
+    case 17:
         e = XmlaggFunction();
         break;
     default:
@@ -271,12 +267,13 @@ void ORACLETreeBuilder::AddOrderBy(TastNodeWithList &List, std::unique_ptr<TSQLO
     List.Add(std::move(Clause));
 }
 
-std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AnalyticFunction()
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::AnalyticFunction(std::unique_ptr<TSQLExpressionItem> Call)
 {
     R.Enter(G.AnalyticFunction);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
-    list->Add(FunctionCall());
+    list->Add(std::move(Call));
     R.Skip(2);
     list->WithSpace(kListSpace)
         ->WithKeyword(QStringLiteral("Over"))
@@ -644,12 +641,12 @@ void ORACLETreeBuilder::DatetimeField(TastNodeWithList &List)
     R.Leave(G.DatetimeField);
 }
 
-std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::KeepAggregate()
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::KeepAggregate(std::unique_ptr<TSQLExpressionItem> Call)
 {
     R.Enter(G.KeepAggregate);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
-    list->Add(FunctionCall());
+    list->Add(std::move(Call));
     R.Skip(3);
     list->WithSpace(kListSpace)
         ->WithKeyword(QStringLiteral("Keep"))

@@ -352,37 +352,27 @@ void ORACLEGrammar::DefinePrimaries()
     // member_expression = primary { "." function_call }
     G.Define(MemberExpression, N(Primary) + Loop((T(kDot) + N(FunctionCall)).If(Ahead(3, {kLParen}))));
     // primary = (0) "(" expression ")" [ datetime_difference_interval ] | (1) expression_row | (2) literal
-    //   | (3) column_reference
-    //   | (4) function_call | (5) "(" subquery ")" | (6) analytic_function | (7) keep_aggregate
-    //   | (8) case_expression | (9) cast_expression | (10) substring_function | (11) translate_function
-    //   | (12) "?" parameter | (13) ":" parameter | (14) "&" variable | (15) PRIOR expression
-    //   | (16) CONNECT_BY_ROOT expression | (17) extract_function | (18) cursor_expression
-    //   | (19) xmlagg_function | (20) listagg_function
+    //   | (3) column_reference | (4) function_call [ (0) analytic_function | (1) keep_aggregate ]
+    //   | (5) "(" subquery ")" | (6) case_expression | (7) cast_expression | (8) substring_function
+    //   | (9) translate_function | (10) "?" parameter | (11) ":" parameter | (12) "&" variable
+    //   | (13) PRIOR expression | (14) CONNECT_BY_ROOT expression | (15) extract_function
+    //   | (16) cursor_expression | (17) xmlagg_function | (18) listagg_function
     // A call's name is one token followed by "("; a bracketed sub-query opens with SELECT, WITH or "(".
-    // The datetime difference "(" a "-" b ")" field TO field is the bracketed expression with the
-    // qualifier after it: read as an alternative of its own, every "-" inside a bracket would keep a
-    // reading alive up to the closing bracket, and nested brackets would multiply them.
-    G.Define(Primary, Alt({T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)),
-                           N(ExpressionRow),
-                           N(Literal),
-                           N(ColumnReference),
-                           N(FunctionCall).If(Ahead(2, {kLParen})),
-                           (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
-                           N(AnalyticFunction).If(Ahead(2, {kLParen})),
-                           N(KeepAggregate).If(Ahead(2, {kLParen})),
-                           N(CaseExpression),
-                           N(CastExpression),
-                           N(SubstringFunction),
-                           N(TranslateFunction),
-                           T(kQuestionParameter),
-                           T(kColonParameter),
-                           T(kAmpParameter),
-                           T(kwPRIOR) + N(Expression),
-                           T(kwCONNECT_BY_ROOT) + N(Expression),
-                           N(ExtractFunction),
-                           N(CursorExpression),
-                           N(XmlaggFunction),
-                           N(ListaggFunction)}));
+    // The OVER and KEEP parts follow the call they belong to, so that a call is read once, not once for
+    // each form it might take. Likewise the datetime difference "(" a "-" b ")" field TO field is the
+    // bracketed expression with the qualifier after it: read as an alternative of its own, every "-"
+    // inside a bracket would keep a reading alive up to the closing bracket, and nested brackets would
+    // multiply them.
+    G.Define(
+        Primary,
+        Alt({T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)), N(ExpressionRow),
+             N(Literal), N(ColumnReference),
+             (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))).If(Ahead(2, {kLParen})),
+             (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
+             N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),
+             T(kQuestionParameter), T(kColonParameter), T(kAmpParameter), T(kwPRIOR) + N(Expression),
+             T(kwCONNECT_BY_ROOT) + N(Expression), N(ExtractFunction), N(CursorExpression), N(XmlaggFunction),
+             N(ListaggFunction)}));
     // expression_row = "(" expression "," expression { "," expression } ")"
     G.Define(ExpressionRow, T(kLParen) + N(Expression) + T(kComma) + N(Expression) +
                                 Loop(T(kComma) + N(Expression)) + T(kRParen));
@@ -399,9 +389,9 @@ void ORACLEGrammar::DefinePrimaries()
                            T(kOdbcLiteral), T(kwDATE) + N(StringLiteral), T(kwTIME) + N(StringLiteral),
                            T(kwTIMESTAMP) + N(StringLiteral), N(IntervalLiteral), T(kwSYSDATE), T(kwUID),
                            T(kwUSER), T(kwROWID), T(kwLEVEL)}));
-    // analytic_function = function_call OVER "(" [ partition_by_clause ] [ order_by_clause [ windowing_clause
-    // ] ] ")"
-    G.Define(AnalyticFunction, N(FunctionCall) + T(kwOVER) + T(kLParen) + Opt(N(PartitionByClause)) +
+    // analytic_function = OVER "(" [ partition_by_clause ] [ order_by_clause [ windowing_clause ] ] ")",
+    // after its function_call
+    G.Define(AnalyticFunction, T(kwOVER) + T(kLParen) + Opt(N(PartitionByClause)) +
                                    Opt(N(OrderByClause) + Opt(N(WindowingClause))) + T(kRParen));
     // windowing_clause = ( (0) ROWS | (1) RANGE ) ( (0) BETWEEN window_frame_bound AND window_frame_bound
     //                                             | (1) window_frame_bound )
@@ -519,10 +509,10 @@ void ORACLEGrammar::DefineFrom()
 
 void ORACLEGrammar::DefineSpecialForms()
 {
-    // keep_aggregate = function_call KEEP "(" DENSE_RANK [ (0) FIRST | (1) LAST ] order_by_clause ")"
-    //                  [ OVER "(" partition_by_clause ")" ]
-    G.Define(KeepAggregate, N(FunctionCall) + T(kwKEEP) + T(kLParen) + T(kwDENSE_RANK) +
-                                Opt(AnyOf({kwFIRST, kwLAST})) + N(OrderByClause) + T(kRParen) +
+    // keep_aggregate = KEEP "(" DENSE_RANK [ (0) FIRST | (1) LAST ] order_by_clause ")"
+    //                  [ OVER "(" partition_by_clause ")" ], after its function_call
+    G.Define(KeepAggregate, T(kwKEEP) + T(kLParen) + T(kwDENSE_RANK) + Opt(AnyOf({kwFIRST, kwLAST})) +
+                                N(OrderByClause) + T(kRParen) +
                                 Opt(T(kwOVER) + T(kLParen) + N(PartitionByClause) + T(kRParen)));
     // case_expression = CASE ( (0) expression WHEN expression THEN expression { WHEN expression THEN
     // expression }

@@ -141,7 +141,8 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionRow();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> Literal();
-    std::unique_ptr<TSQLExpressionItem> AnalyticFunction();
+    // The OVER part after Call.
+    std::unique_ptr<TSQLExpressionItem> AnalyticFunction(std::unique_ptr<TSQLExpressionItem> Call);
     void WindowingClause(TastNodeWithList &List);
     std::unique_ptr<TastNodeWithList> WindowFrameBound();
     std::unique_ptr<TSQLType> DataType();
@@ -153,7 +154,8 @@ private:
     void IntervalTrailingField(TastNodeWithList &List);
     void SingleIntervalField(TastNodeWithList &List);
     void DatetimeField(TastNodeWithList &List);
-    std::unique_ptr<TSQLExpressionItem> KeepAggregate();
+    // The KEEP part after Call.
+    std::unique_ptr<TSQLExpressionItem> KeepAggregate(std::unique_ptr<TSQLExpressionItem> Call);
     std::unique_ptr<TSQLExpressionItem> CaseExpression();
     std::unique_ptr<TSQLExpressionItem> CastExpression();
     std::unique_ptr<TSQLExpressionItem> SubstringFunction();

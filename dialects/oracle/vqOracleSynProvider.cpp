@@ -322,9 +322,14 @@ void TvqOracleSyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
                                         "UserEnv",
                                         "Value"};
     static_assert(sizeof(names) / sizeof(names[0]) == 172, "172 built-in names");
-    Names.clear();
-    for (const char *name : names)
-        Names.append(QLatin1String(name));
+    // Asked for every function name the builder writes: the list is made once and shared.
+    static const QStringList list = [] {
+        QStringList all;
+        for (const char *name : names)
+            all.append(QLatin1String(name));
+        return all;
+    }();
+    Names = list;
 }
 
 void TvqOracleSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
