@@ -406,10 +406,12 @@ void TvqAddObjectForm::AddSelected()
         if (List->topLevelItem(I)->isSelected())
             Chosen.push_back(ItemObject(List->topLevelItem(I)));
     for (TvqMetadataObject *Object : Chosen) {
+        // A procedure becomes a call whose arguments are asked for; its box is named after it, as when
+        // it comes from the metadata tree.
         if (dynamic_cast<TvqMetadataProcedure *>(Object))
-            continue;
-        TvqDatasource *Datasource = Union->AddObject(Object->FullName()->GetNameStr());
-        vqLinkAddedObject(Union, Datasource);
+            Union->AddObjectByName(Object->FullName()->GetNameStr(), Object->GetShortName() + u'_');
+        else
+            vqLinkAddedObject(Union, Union->AddObject(Object->FullName()->GetNameStr()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DialogsFixture.h"
 #include "builder/model/vqOptions.h"
 #include "builder/vqAddObjectForm.h"
+#include "builder/vqPropertiesForms.h"
 #include "builder/vqQBLocalizerForm.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -226,6 +228,39 @@ TEST_F(AddObjectFormTest, OptionsSetWhileTheFormExistsApplyAtOnce)
     vqShowAddObjectDialog(Builder.get(), nullptr, Form);
     EXPECT_TRUE(Modal);
     EXPECT_EQ(Form.get(), First);
+}
+
+} // namespace
+
+namespace {
+
+// A procedure is added as a call with the arguments typed in the parameter dialog; names stay
+// Unicode from the container to the list and the SQL.
+TEST_F(AddObjectFormTest, ProcedureCallAndUnicodeNames)
+{
+    Add<TvqMetadataProcedure>(QStringLiteral("s.größe"));
+    Add(QStringLiteral("表"));
+    QWidget Host;
+    vqInstallBuilderDialogs(Builder.get(), &Host);
+    TvqAddObjectForm Form(Builder.get(), Container(), &Host);
+    OnModal([&](QDialog *D) {
+        if (D != &Form) {
+            D->findChild<QLineEdit *>(QStringLiteral("eParams"))->insert(QStringLiteral("1, 'ä'"));
+            ClickButton(D, "bOk");
+            return;
+        }
+        QTreeWidget *Tables = Form.List(TvqAddObjectForm::okTables);
+        EXPECT_EQ(Captions(Tables).join(u'|'), QStringLiteral("表"));
+        Tables->topLevelItem(0)->setSelected(true);
+        QTest::mouseClick(Form.AddButton(), Qt::LeftButton);
+        Form.Pages()->setCurrentWidget(Form.Page(TvqAddObjectForm::okProcedures));
+        QTreeWidget *Procedures = Form.List(TvqAddObjectForm::okProcedures);
+        EXPECT_EQ(Captions(Procedures).join(u'|'), QStringLiteral("s.größe"));
+        Procedures->topLevelItem(0)->setSelected(true);
+        QTest::mouseClick(Form.AddButton(), Qt::LeftButton);
+    });
+    Form.ShowModal();
+    EXPECT_EQ(Sql(), QStringLiteral("Select 1 From 表, s.größe(1, 'ä') größe_"));
 }
 
 } // namespace
