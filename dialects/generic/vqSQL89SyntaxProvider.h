@@ -22,6 +22,8 @@ public:
     // The dialogs of links and datasources; a union sub-query has none here.
     QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("ANSI SQL89"); }
+    // DATE, TIME and TIMESTAMP are plain names here: the date literals written as casts read back.
+    bool DateTypesAreNames() const override { return true; }
     // False for the character and binary types that take a length; True for every other name.
     bool IsSizelessType(const QString &TypeName) const override;
 

@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqLocalizer.h"
@@ -374,15 +375,23 @@ QString TvqBaseSyntaxProvider::FormatDateTimeLiteral(const QDateTime &Value) con
         .arg(Value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("timestamp"));
 }
 
-QString TvqBaseSyntaxProvider::ReadCastLiteral(const TSQLExpressionItem *Expression, const QString &TypeName)
+QString TvqBaseSyntaxProvider::ReadCastLiteral(const TSQLExpressionItem *Expression, const QString &TypeName,
+                                               bool TypeMayBeName)
 {
     const auto *cast = dynamic_cast<const TSQLExpressionCast *>(StripBrackets(Expression));
     if (!cast)
         return QString();
-    const auto *type = dynamic_cast<const TSQLTypeStandard *>(cast->Type.get());
-    if (!type || !type->Tokens || type->Tokens->GetCount() != 1)
-        return QString();
-    const auto *typeWord = dynamic_cast<const TastToken *>(type->Tokens->GetItem(0));
+    const TastToken *typeWord = nullptr;
+    if (const auto *type = dynamic_cast<const TSQLTypeStandard *>(cast->Type.get())) {
+        if (type->Tokens && type->Tokens->GetCount() == 1)
+            typeWord = dynamic_cast<const TastToken *>(type->Tokens->GetItem(0));
+    } else if (const auto *named = dynamic_cast<const TSQLTypeUser *>(cast->Type.get())) {
+        if (TypeMayBeName && named->TypeName && named->TypeName->GetCount() == 1) {
+            const auto *name = dynamic_cast<const TastTokenIdentifier *>(named->TypeName->GetItem(0));
+            if (name && !name->CaseSensitive())
+                typeWord = name;
+        }
+    }
     if (!typeWord || typeWord->Text().compare(TypeName, Qt::CaseInsensitive) != 0)
         return QString();
     const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(StripBrackets(cast->Operand.get()));
@@ -394,18 +403,19 @@ QString TvqBaseSyntaxProvider::ReadCastLiteral(const TSQLExpressionItem *Express
 
 QString TvqBaseSyntaxProvider::ParseDateLiteral(const TSQLExpressionItem *Expression) const
 {
-    return ReadCastLiteral(Expression, QStringLiteral("Date"));
+    return ReadCastLiteral(Expression, QStringLiteral("Date"), DateTypesAreNames());
 }
 
 QString TvqBaseSyntaxProvider::ParseTimeLiteral(const TSQLExpressionItem *Expression) const
 {
-    return ReadCastLiteral(Expression, QStringLiteral("Time"));
+    return ReadCastLiteral(Expression, QStringLiteral("Time"), DateTypesAreNames());
 }
 
 QString TvqBaseSyntaxProvider::ParseDateTimeLiteral(const TSQLExpressionItem *Expression) const
 {
-    const QString date = ReadCastLiteral(Expression, QStringLiteral("Date"));
-    return date.isEmpty() ? ReadCastLiteral(Expression, QStringLiteral("TimeStamp")) : date;
+    const QString date = ReadCastLiteral(Expression, QStringLiteral("Date"), DateTypesAreNames());
+    return date.isEmpty() ? ReadCastLiteral(Expression, QStringLiteral("TimeStamp"), DateTypesAreNames())
+                          : date;
 }
 
 void TvqBaseSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::Connection *Connection,

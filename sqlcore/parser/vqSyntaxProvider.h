@@ -254,8 +254,13 @@ public:
 
     // The text of a constant written as a cast: brackets around the expression and around the operand
     // are stripped; the expression must be a CAST to a standard type of the one-part name TypeName
-    // (ignoring case) of exactly one string token; the result is that string unquoted, else "".
-    static QString ReadCastLiteral(const TSQLExpressionItem *Expression, const QString &TypeName);
+    // (ignoring case) of exactly one string token; the result is that string unquoted, else "". With
+    // TypeMayBeName a type written as an unquoted one-part name counts too.
+    static QString ReadCastLiteral(const TSQLExpressionItem *Expression, const QString &TypeName,
+                                   bool TypeMayBeName = false);
+    // Whether the dialect reads DATE, TIME and TIMESTAMP as type names rather than keywords, so that the
+    // literals written as casts to them read back as names.
+    virtual bool DateTypesAreNames() const { return false; }
 
     // Literals written as casts.
     virtual QString ParseDateLiteral(const TSQLExpressionItem *Expression) const;

@@ -18,6 +18,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -218,6 +219,32 @@ TEST(Sql89Provider, AnswersOfANewProvider)
     for (const char *t : {"integer", "decimal", "date", ""})
         EXPECT_TRUE(p.IsSizelessType(QString::fromUtf8(t))) << t;
     EXPECT_THROW(p.TransformQueryLimits(nullptr, nullptr, nullptr), Exception);
+}
+
+TEST(Sql89Provider, DateAndTimeLiteralsReadBack)
+{
+    // DATE, TIME and TIMESTAMP are type names here, not keywords: the literals the provider writes still
+    // read back as values of those types.
+    Fixture f;
+    const QDateTime stamp(QDate(2001, 2, 3), QTime(4, 5, 6));
+    const struct
+    {
+        QString Text;
+        QString (TvqBaseSyntaxProvider::*Parse)(const TSQLExpressionItem *) const;
+        const char *Value;
+    } cases[] = {
+        {f.Provider.FormatDateLiteral(stamp.date()), &TvqBaseSyntaxProvider::ParseDateLiteral, "2001-02-03"},
+        {f.Provider.FormatTimeLiteral(stamp.time()), &TvqBaseSyntaxProvider::ParseTimeLiteral, "04:05:06"},
+        {f.Provider.FormatDateTimeLiteral(stamp), &TvqBaseSyntaxProvider::ParseDateTimeLiteral,
+         "2001-02-03 04:05:06"},
+        {QStringLiteral("CAST('2001-02-03' AS s.date)"), &TvqBaseSyntaxProvider::ParseDateLiteral, ""},
+        {QStringLiteral("CAST('2001-02-03' AS CHAR)"), &TvqBaseSyntaxProvider::ParseDateLiteral, ""}};
+    for (const auto &c : cases) {
+        std::unique_ptr<TastNode> node = ParseFrom(f.Context, QStringLiteral("expression"), c.Text);
+        ASSERT_TRUE(node) << c.Text.toStdString();
+        EXPECT_EQ((f.Provider.*c.Parse)(static_cast<TSQLExpressionItem *>(node.get())).toStdString(), c.Value)
+            << c.Text.toStdString();
+    }
 }
 
 TEST(Sql89Provider, PropertiesDialogsOfLinksAndDatasourcesOnly)
