@@ -321,8 +321,6 @@ std::unique_ptr<TastNode> TvqDatasource::BuildASTNode()
 TvqDatasourceQuery::TvqDatasourceQuery(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFromSource> Source)
     : TvqDatasource(Group, std::move(Source))
 {
-    // The fields as first seen: a column that later vanishes from the subquery is told apart.
-    ReconcileFields();
 }
 
 TvqSubQuery *TvqDatasourceQuery::SubQuery() const
@@ -337,8 +335,15 @@ void TvqDatasourceQuery::OutputFieldsChanged()
     TvqSubQuery *Query = SubQuery();
     if (!Query || !FromSource())
         return;
+    SetSourceFields(Query->OutputFields());
+}
+
+void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
+{
+    if (!FSource || IsDestroying())
+        return;
     vqInUpdate(this, [&] {
-        FromSource()->SetFields(Query->OutputFields());
+        FSource->SetFields(Fields);
         ReconcileFields();
         Changed();
     });

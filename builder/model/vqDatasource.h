@@ -61,6 +61,8 @@ public:
     // The fields of a box over a subquery changed: rows that use a column that vanished go, criteria
     // cells that do are emptied; the fields are then remembered for the next change.
     void ReconcileFields();
+    // The subquery the box reads has these fields now (a copy is kept), reconciled as above.
+    void SetSourceFields(const TvqMetadataFieldsList *Fields);
     // OnBeforeDeleteDatasource has allowed the removal: it is not asked again.
     bool DeleteConfirmed() const { return FDeleteConfirmed; }
     void SetDeleteConfirmed(bool Value) { FDeleteConfirmed = Value; }

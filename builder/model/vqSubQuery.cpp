@@ -385,6 +385,10 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
         }
     }
     Fields->EndUpdate();
+    // The boxes that read the CTE list its fields as they are now.
+    if (!IsDestroying())
+        for (TvqDatasource *Reader : CTEReaders())
+            Reader->SetSourceFields(Fields);
 }
 
 // ---------------------------------------------------------------------------------------------------

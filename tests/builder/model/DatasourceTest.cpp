@@ -318,3 +318,20 @@ TEST_F(Datasource, FieldAliasesFromAlternateNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Datasource, CteReadersFollowTheCteFields)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> WithCTEs = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
+    Builder->SetSyntaxProvider(WithCTEs.get());
+    Provider = std::move(WithCTEs);
+    Builder->SetSQL(QStringLiteral("WITH c AS (SELECT a, b FROM t) SELECT c.a, c.b FROM c WHERE c.a > c.b"));
+    TvqSubQuery *Cte = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    Cte->ActiveUnionSubQuery()->SelectList()->GetItem(1)->SetOutput(false);
+    FlushPosted();
+    EXPECT_EQ(Sql(), "With c As (Select a From t) Select c.a From c");
+    EXPECT_EQ(Datasources()[0]->GetFields()->GetCount(), 1);
+}
+
+} // namespace
