@@ -138,11 +138,13 @@ void TvqMetadataLoadingThread::RunPendingStep()
     FPendingStep = nullptr;
     Guard.unlock();
     std::exception_ptr Error;
+    FInStep = true;
     try {
         (*Step)();
     } catch (...) {
         Error = std::current_exception();
     }
+    FInStep = false;
     Guard.lock();
     FStepException = Error;
     FStepDone = true;

@@ -53,6 +53,8 @@ public:
 
     // The step the worker waits for, when one is pending: runs it now (user-interface thread only).
     void RunPendingStep();
+    // A synchronized step is running (user-interface thread); the worker cannot end before it returns.
+    bool InStep() const { return FInStep; }
 
 protected:
     bool event(QEvent *Event) override;
@@ -92,6 +94,7 @@ private:
     const std::function<void()> *FPendingStep = nullptr;
     std::exception_ptr FStepException;
     bool FStepDone = false;
+    bool FInStep = false;
     std::atomic<bool> FAbortRequested{false};
     std::atomic<bool> FFinished{false};
 };

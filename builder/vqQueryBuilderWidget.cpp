@@ -11,6 +11,7 @@
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
@@ -18,10 +19,12 @@
 #include "sqlcore/metadata/vqMetadataFilter.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 
 TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     : QWidget(Parent), FMetadataFilter(std::make_unique<TvqMetadataFilter>())
@@ -137,6 +140,15 @@ void TvqQueryBuilderWidget::RefreshMetadata(const TSQLQualifiedName *DatabaseNam
         throw Exception(vqLocalizedMessage("vqQBNoMetadataProvider"));
     MetadataProvider()->CheckConnection();
     MetadataProvider()->Connect();
+    if (FLoadingThread && FLoadingThread->InStep()) {
+        // Called from a handler of the running load's own step (OnMetadataLoaded, a filter event): that
+        // load cannot end before the handler returns, so the new one starts right after it.
+        FLoadingThread->Abort();
+        std::shared_ptr<TSQLQualifiedName> Name(
+            DatabaseName ? astClone(*DatabaseName, FBuilder->Context()).release() : nullptr);
+        QTimer::singleShot(0, this, [this, Name] { RefreshMetadata(Name.get()); });
+        return;
+    }
     StopMetadataLoading();
     FLoadingThread = std::make_unique<TvqMetadataLoadingThread>(this, DatabaseName, FMetadataFilter.get());
     FLoadingThread->Start();
@@ -146,6 +158,11 @@ void TvqQueryBuilderWidget::StopMetadataLoading()
 {
     if (!FLoadingThread)
         return;
+    // Inside one of the load's own steps it can only be told to stop; it ends after the step.
+    if (FLoadingThread->InStep()) {
+        FLoadingThread->Abort();
+        return;
+    }
     FLoadingThread->Abort();
     FLoadingThread->WaitFor();
     FLoadingThread.reset();

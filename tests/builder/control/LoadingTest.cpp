@@ -147,6 +147,23 @@ TEST_F(LoadingTest, ASecondRefreshAbortsTheFirstAndWaitsForIt)
     EXPECT_EQ(Log.count(QStringLiteral("show")), Log.count(QStringLiteral("hide")));
 }
 
+TEST_F(LoadingTest, ARefreshFromTheLoadedEventStartsAfterIt)
+{
+    int Loads = 0;
+    Widget->OnMetadataLoaded = [&](TvqQueryBuilderWidget *W) {
+        if (++Loads == 1) {
+            Script.Prefix = QStringLiteral("U");
+            W->RefreshMetadata();
+        }
+    };
+    Widget->RefreshMetadata();
+    WaitForLoad();
+    WaitForLoad();
+    EXPECT_EQ(Loads, 2);
+    EXPECT_EQ(ObjectNames(Widget->MetadataContainer()),
+              (QStringList{"T0", "T1", "T2", "VT", "U0", "U1", "U2", "VU"}));
+}
+
 TEST_F(LoadingTest, AFailingLoadIsReportedOnTheUserInterfaceThread)
 {
     Script.Fail = true;
