@@ -1,5 +1,6 @@
 #include "builder/vqQueryBuilderSelectListInplaceEdit.h"
 
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
@@ -15,7 +16,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 
@@ -226,36 +226,42 @@ void TvqQueryBuilderSelectListInplaceEdit::InsertSubQuery()
     setSelection(Start, int(Template.size()));
 }
 
-QMenu *TvqQueryBuilderSelectListInplaceEdit::BuildPopupMenu()
+TvqPopupMenu *TvqQueryBuilderSelectListInplaceEdit::BuildPopupMenu()
 {
-    auto *Menu = new QMenu(this);
+    TvqQueryBuilder *Model = FGrid->SelectList()->Builder();
+    Model->ClearPopupMenu();
     TvqQueryBuilderWidget *Builder = FGrid->Builder();
     if (IsExpressionOrCriteriaColumn()) {
-        if (Builder && Builder->UseCustomExpressionBuilder()) {
-            QAction *Build = Menu->addAction(vqLocalizedMessage("vqQBExpressionBuilder"), this,
-                                             [this] { ShowCustomExpressionBuilder(); });
-            Menu->setDefaultAction(Build);
-        }
-        Menu->addAction(vqLocalizedMessage("vqQBInsertSubQuery"), this, [this] { InsertSubQuery(); });
-        Menu->addSeparator();
+        if (Builder && Builder->UseCustomExpressionBuilder())
+            Model->AddPopupMenuItem(
+                nullptr, vqLocalizedMessage("vqQBExpressionBuilder"),
+                [this](TvqMenuItem *) { ShowCustomExpressionBuilder(); }, true);
+        Model->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBInsertSubQuery"),
+                                [this](TvqMenuItem *) { InsertSubQuery(); });
+        Model->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
     }
-    Menu->addAction(vqLocalizedMessage("vqQBCut"), this, &QLineEdit::cut)->setEnabled(hasSelectedText());
-    Menu->addAction(vqLocalizedMessage("vqQBCopy"), this, &QLineEdit::copy)->setEnabled(hasSelectedText());
+    const bool Selection = hasSelectedText();
     const QMimeData *Clip = QApplication::clipboard()->mimeData();
-    Menu->addAction(vqLocalizedMessage("vqQBPaste"), this, &QLineEdit::paste)
-        ->setEnabled(Clip && Clip->hasText());
-    Menu->addSeparator();
-    Menu->addAction(vqLocalizedMessage("vqQBSelectAll"), this, &QLineEdit::selectAll);
-    return Menu;
+    Model->AddPopupMenuItem(
+        nullptr, vqLocalizedMessage("vqQBCut"), [this](TvqMenuItem *) { cut(); }, false, false, Selection);
+    Model->AddPopupMenuItem(
+        nullptr, vqLocalizedMessage("vqQBCopy"), [this](TvqMenuItem *) { copy(); }, false, false, Selection);
+    Model->AddPopupMenuItem(
+        nullptr, vqLocalizedMessage("vqQBPaste"), [this](TvqMenuItem *) { paste(); }, false, false,
+        Clip && Clip->hasText());
+    Model->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
+    Model->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBSelectAll"),
+                            [this](TvqMenuItem *) { selectAll(); });
+    Model->DoValidatePopupMenu(FGrid->SelectList(), FGrid);
+    return Model->PopupMenu();
 }
 
 void TvqQueryBuilderSelectListInplaceEdit::contextMenuEvent(QContextMenuEvent *Event)
 {
-    QMenu *Menu = BuildPopupMenu();
+    BuildPopupMenu();
     const QPoint At = Event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, height()))
                                                                      : Event->globalPos();
-    Menu->exec(At);
-    delete Menu;
+    FGrid->SelectList()->Builder()->PopupAt(At);
 }
 
 void TvqQueryBuilderSelectListInplaceEdit::mouseDoubleClickEvent(QMouseEvent *Event)
@@ -290,15 +296,18 @@ void TvqQueryBuilderSelectListInplaceEdit::EditButtonClick()
         Builder->Builder()->SetActiveSubQuery(SubQueries.first());
         return;
     }
-    QMenu Menu;
+    TvqQueryBuilder *Model = FGrid->SelectList()->Builder();
+    Model->ClearPopupMenu();
     if (Custom) {
-        Menu.setDefaultAction(Menu.addAction(vqLocalizedMessage("vqQBExpressionBuilder"), this,
-                                             [this] { ShowCustomExpressionBuilder(); }));
-        Menu.addSeparator();
+        Model->AddPopupMenuItem(
+            nullptr, vqLocalizedMessage("vqQBExpressionBuilder"),
+            [this](TvqMenuItem *) { ShowCustomExpressionBuilder(); }, true);
+        Model->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
     }
-    for (TvqSubQuery *Query : SubQueries) {
-        QString Caption = AbbreviateQueryText(Query->GetSQL(Query->Context()->DefaultSQLBuilder()));
-        Menu.addAction(Caption, this, [Builder, Query] { Builder->Builder()->SetActiveSubQuery(Query); });
-    }
-    Menu.exec(mapToGlobal(rect().bottomRight()));
+    for (TvqSubQuery *Query : SubQueries)
+        Model->AddPopupMenuItem(nullptr,
+                                AbbreviateQueryText(Query->GetSQL(Query->Context()->DefaultSQLBuilder())),
+                                [Model, Query](TvqMenuItem *) { Model->SetActiveSubQuery(Query); });
+    Model->DoValidatePopupMenu(FGrid->SelectList(), FGrid);
+    Model->PopupAt(mapToGlobal(rect().bottomLeft()));
 }

@@ -9,7 +9,7 @@
 
 class QAction;
 class QListWidget;
-class QMenu;
+class TvqPopupMenu;
 class TvqQueryBuilderSelectListControl;
 
 class TvqQueryBuilderSelectListInplaceEdit : public QLineEdit
@@ -38,8 +38,9 @@ public:
     bool CompleteFrom(const QString &Candidate);
     void ShowCustomExpressionBuilder();
     void InsertSubQuery();
-    // The context menu, filled afresh (caller owns it).
-    QMenu *BuildPopupMenu();
+    // The context menu: the builder's shared menu filled afresh and offered to OnValidatePopupMenu;
+    // it is shown through the builder's popup handler.
+    TvqPopupMenu *BuildPopupMenu();
     // Commits the text to the cell; the grid keeps an editor on the cell, re-read and all selected.
     void Commit();
 

@@ -4,6 +4,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqOptions.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
@@ -279,22 +280,32 @@ TEST_F(GridTest, InsertSubQueryChoosesTheTemplateByPlace)
     EXPECT_EQ(Editor->text(), QStringLiteral("In (Select From)"));
 }
 
-TEST_F(GridTest, PasteIsOfferedOnlyWithTextOnTheClipboard)
+TEST_F(GridTest, TheEditorMenuOffersPasteOnlyWithTextAndPassesTheValidationEvent)
 {
     TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
     TvqQueryBuilderSelectListInplaceEdit *Editor = EditCell(Grid, slcAlias, 1);
     ASSERT_NE(Editor, nullptr);
     auto PasteEnabled = [&] {
-        std::unique_ptr<QMenu> Menu(Editor->BuildPopupMenu());
-        for (QAction *Action : Menu->actions())
-            if (Action->text() == QLatin1String("Paste"))
-                return Action->isEnabled();
+        TvqMenuItem *Items = Editor->BuildPopupMenu()->Items();
+        for (int I = 0; I < Items->Count(); ++I)
+            if (Items->Item(I)->Caption == QLatin1String("Paste"))
+                return Items->Item(I)->Enabled;
         return false;
     };
     QApplication::clipboard()->setMimeData(new QMimeData);
     EXPECT_FALSE(PasteEnabled());
     QApplication::clipboard()->setText(QStringLiteral("abc"));
     EXPECT_TRUE(PasteEnabled());
+    // The application sees the menu with the row's select list and the grid, and may change it.
+    Widget->Builder()->OnValidatePopupMenu = [&](TvqQueryBuilder *B, TvqQueryBuilderControlOwner *Node,
+                                                 TvqNodeControl *Control, TvqPopupMenu *Menu) {
+        EXPECT_EQ(Node, Grid->SelectList());
+        EXPECT_EQ(Control, static_cast<TvqNodeControl *>(Grid));
+        B->AddPopupMenuItem(nullptr, QStringLiteral("Mine"), nullptr);
+        Q_UNUSED(Menu);
+    };
+    TvqMenuItem *Items = Editor->BuildPopupMenu()->Items();
+    EXPECT_EQ(Items->Item(Items->Count() - 1)->Caption, QStringLiteral("Mine"));
 }
 
 } // namespace
