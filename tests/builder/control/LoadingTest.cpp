@@ -187,6 +187,21 @@ TEST_F(LoadingTest, DestroyingTheBuilderMidLoadAbortsAndWaits)
     Flush();
 }
 
+TEST_F(LoadingTest, DestroyingTheBuilderBetweenMergePortionsIsClean)
+{
+    Script.Objects = 5000;
+    Widget->RefreshMetadata();
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Widget->MetadataContainer()->GetCount() == 0 && Timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_GT(Widget->MetadataContainer()->GetCount(), 0);
+    ASSERT_LT(Widget->MetadataContainer()->GetCount(), 5001);
+    Widget->SetMetadataLoadingView(nullptr);
+    Widget.reset();
+    Flush();
+}
+
 TEST_F(LoadingTest, AnotherSyntaxProviderStopsTheLoadFirst)
 {
     Script.Objects = 100000;
