@@ -185,3 +185,27 @@ TEST(ORACLETrees, OnlyADifferenceTakesAnIntervalQualifier)
         }
     }
 }
+
+TEST(ORACLETrees, EveryAcceptedTextBuildsAndReadsBack)
+{
+    // The builders follow the recogniser on every text the grammar corpus accepts, and what they build
+    // is written back stably.
+    Fixture f;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("oracle_grammar.txt"))) {
+        if (!e.Has(QStringLiteral("ok")))
+            continue;
+        const auto &[start, sql] = e.Fields.front();
+        std::unique_ptr<TastNode> node;
+        try {
+            node = ParseFrom(f.Context, start, sql);
+        } catch (const std::exception &x) {
+            ADD_FAILURE() << e.Where.toStdString() << ": " << x.what();
+            continue;
+        }
+        ASSERT_TRUE(node) << e.Where.toStdString();
+        const QString out = Regenerate(f.Context, node.get());
+        std::unique_ptr<TastNode> again = ParseFrom(f.Context, start, out);
+        EXPECT_EQ(Regenerate(f.Context, again.get()).toStdString(), out.toStdString())
+            << e.Where.toStdString();
+    }
+}
