@@ -256,7 +256,6 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::UnaryExpression()
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationExpression()
 {
-    R.Enter(G.DurationExpression);
     std::unique_ptr<TSQLExpressionItem> e = Primary();
     if (R.Decision() == 1) {
         const char *word = DB2DurationKeywords()[R.Decision()].Text;
@@ -267,7 +266,6 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationExpression()
         list->AddKeyword(QString::fromLatin1(word));
         e = NodesList(C, std::move(list));
     }
-    R.Leave(G.DurationExpression);
     return e;
 }
 
@@ -309,6 +307,8 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Primary()
     }
     case 3:
         e = FunctionCall();
+        if (R.Decision() == 1)
+            e = WindowFunctionCall(std::move(e));
         break;
     case 4: {
         auto select = std::make_unique<TSQLExpressionSelect>(C);
@@ -319,27 +319,24 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Primary()
         break;
     }
     case 5:
-        e = WindowFunctionCall();
-        break;
-    case 6:
         e = CaseExpression();
         break;
-    case 7:
+    case 6:
         e = CastExpression();
         break;
-    case 8:
+    case 7:
         e = ExtractExpression();
         break;
-    case 9:
+    case 8:
         e = SubstringExpression();
         break;
-    case 10:
+    case 9:
         e = PositionExpression();
         break;
-    case 11:
+    case 10:
         e = TrimExpression();
         break;
-    case 12: {
+    case 11: {
         auto parameter = std::make_unique<TSQLExpressionParameter>(C);
         parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
         if (R.Decision() == 1)
@@ -453,11 +450,10 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::FunctionCall()
     return result;
 }
 
-std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::WindowFunctionCall()
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::WindowFunctionCall(std::unique_ptr<TSQLExpressionItem> Call)
 {
-    R.Enter(G.WindowFunctionCall);
     auto list = std::make_unique<TastNodeWithList>(C);
-    list->Add(FunctionCall());
+    list->Add(std::move(Call));
     R.Skip(2);
     list->AddSpace(kListSpace);
     list->AddKeyword(QStringLiteral("Over"));
@@ -489,7 +485,6 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::WindowFunctionCall()
     }
     R.Skip();
     list->AddSymbol(QStringLiteral(")"));
-    R.Leave(G.WindowFunctionCall);
     return NodesList(C, std::move(list));
 }
 

@@ -192,12 +192,12 @@ DB2Grammar::DB2Grammar()
     AdditiveExpression = G.Rule("AdditiveExpression");
     MultiplicativeExpression = G.Rule("MultiplicativeExpression");
     UnaryExpression = G.Rule("UnaryExpression");
-    DurationExpression = G.Rule("DurationExpression");
+    DurationExpression = G.Rule("DurationExpression", true);
     Primary = G.Rule("Primary");
     Constant = G.Rule("Constant");
     CurrentRegister = G.Rule("CurrentRegister", true);
     FunctionCall = G.Rule("FunctionCall");
-    WindowFunctionCall = G.Rule("WindowFunctionCall");
+    WindowSpecification = G.Rule("WindowSpecification", true);
 
     CaseExpression = G.Rule("CaseExpression");
     CastExpression = G.Rule("CastExpression");
@@ -441,18 +441,20 @@ void DB2Grammar::DefineExpressions()
         durations.push_back(d.Kind);
     G.Define(DurationExpression, N(Primary) + Opt(AnyOfList(durations)));
     // Primary: (0) '(' Expression ( (0) ')' | (1) ',' Expression { ',' Expression } ')' ) | (1) Constant
-    //   | (2) ColumnReference | (3) FunctionCall | (4) '(' SubSelect ')' | (5) WindowFunctionCall
-    //   | (6) CaseExpression | (7) CastExpression | (8) ExtractExpression | (9) SubstringExpression
-    //   | (10) PositionExpression | (11) TrimExpression | (12) '?' [ Integer ]
-    //   | (13) ':' ( (0) AnyIdentifier | (1) Integer )
-    G.Define(
-        Primary,
-        Alt({T(kLParen) + N(Expression) +
-                 Alt({T(kRParen), T(kComma) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen)}),
-             N(Constant), N(ColumnReference), N(FunctionCall), T(kLParen) + N(SubSelect) + T(kRParen),
-             N(WindowFunctionCall), N(CaseExpression), N(CastExpression), N(ExtractExpression),
-             N(SubstringExpression), N(PositionExpression), N(TrimExpression),
-             T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(AnyIdentifier), T(kInteger)})}));
+    //   | (2) ColumnReference | (3) FunctionCall [ WindowSpecification ] | (4) '(' SubSelect ')'
+    //   | (5) CaseExpression | (6) CastExpression | (7) ExtractExpression | (8) SubstringExpression
+    //   | (9) PositionExpression | (10) TrimExpression | (11) '?' [ Integer ] | (12) ':' ( (0) AnyIdentifier
+    //   | (1) Integer )
+    // A window call is a call followed by its OVER part, read once rather than as a second alternative
+    // that would read every call again: only OVER "(" continues the call, and OVER without it can only
+    // be an alias, which the window part cannot take.
+    G.Define(Primary,
+             Alt({T(kLParen) + N(Expression) +
+                      Alt({T(kRParen), T(kComma) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen)}),
+                  N(Constant), N(ColumnReference), N(FunctionCall) + Opt(N(WindowSpecification)),
+                  (T(kLParen) + N(SubSelect) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})), N(CaseExpression),
+                  N(CastExpression), N(ExtractExpression), N(SubstringExpression), N(PositionExpression),
+                  N(TrimExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(AnyIdentifier), T(kInteger)})}));
     // Constant: (0) Integer | (1) Real | (2) NULL | (3) StringToken | (4) DATE StringToken
     //   | (5) TIME StringToken | (6) TIMESTAMP StringToken | (7) DateTimeEscape | (8) CURRENT CurrentRegister
     //   | (9) CLIENT ACCTNG | (10) CLIENT APPLNAME | (11) CLIENT USERID | (12) CLIENT WRKSTNNAME
@@ -498,12 +500,10 @@ void DB2Grammar::DefineExpressions()
     G.Define(FunctionCall,
              Alt({N(FunctionNameKeyword), N(QualifiedName).If(Ahead(2, {kLParen, kDot}))}) + T(kLParen) +
                  Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
-    // WindowFunctionCall: FunctionCall OVER '(' [ PARTITION BY Expression { ',' Expression } ]
-    //   [ OrderByClause ] ')'
-    G.Define(WindowFunctionCall,
-             N(FunctionCall) + T(kwOVER) + T(kLParen) +
-                 Opt(T(kwPARTITION) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression))) +
-                 Opt(N(OrderByClause)) + T(kRParen));
+    // WindowSpecification: OVER '(' [ PARTITION BY Expression { ',' Expression } ] [ OrderByClause ] ')'
+    G.Define(WindowSpecification, T(kwOVER) + T(kLParen) +
+                                      Opt(T(kwPARTITION) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression))) +
+                                      Opt(N(OrderByClause)) + T(kRParen));
     // CaseExpression: CASE ( (0) Expression WHEN Expression THEN Expression { WHEN Expression THEN
     //   Expression } | (1) WHEN SearchCondition THEN Expression { WHEN SearchCondition THEN Expression } )
     //   [ ELSE Expression ] END

@@ -28,7 +28,7 @@ struct DB2Grammar
     // Expressions.
     TvqRule ColumnReference, ValuesClause, RowValue, Expression, AdditiveExpression, MultiplicativeExpression,
         UnaryExpression, DurationExpression, Primary, Constant, CurrentRegister, FunctionCall,
-        WindowFunctionCall;
+        WindowSpecification;
     // CASE, CAST and the special-syntax functions.
     TvqRule CaseExpression, CastExpression, ExtractExpression, SubstringExpression, PositionExpression,
         TrimExpression;

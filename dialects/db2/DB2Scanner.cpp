@@ -126,9 +126,7 @@ std::unique_ptr<TvqToken> DB2Scanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier)
-        CheckLiteral(*t);
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupKeywordChars);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class DB2Scanner : public TvqBaseScanner
 {
@@ -18,8 +19,8 @@ public:
 protected:
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query, line breaks included. An unclosed "/*" comment is
-    // an invalid token where it begins.
+    // Tokens keep the exact characters of the query, line breaks included; words come from the cache of
+    // recent ones. An unclosed "/*" comment is an invalid token where it begins.
     std::unique_ptr<TvqToken> NextToken() override;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
@@ -40,4 +41,5 @@ private:
     bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 
     bool FSystemNaming = false;
+    TvqTokenTextCache FTextCache;
 };

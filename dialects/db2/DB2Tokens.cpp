@@ -1080,10 +1080,15 @@ int32_t KeywordKind(int Index)
     return kwABS + Index;
 }
 
-int32_t LookupKeyword(const QString &Text)
+int32_t LookupKeyword(QStringView Text)
 {
     const int32_t kind = Table().Find(Text);
     return kind < 0 ? kIdentifier : kind;
+}
+
+int32_t LookupKeywordChars(const QChar *Text, int Length)
+{
+    return LookupKeyword(QStringView(Text, Length));
 }
 
 int IdentifierKeywordCount()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace db2 {
@@ -609,7 +610,9 @@ int KeywordCount();
 const char *KeywordText(int Index);
 int32_t KeywordKind(int Index);
 // The kind of a word: a keyword's (compared with its Unicode lower-cased text), or kIdentifier.
-int32_t LookupKeyword(const QString &Text);
+int32_t LookupKeyword(QStringView Text);
+// The same over Length characters (the scanner's word lookup).
+int32_t LookupKeywordChars(const QChar *Text, int Length);
 
 // The 480 keywords that may stand as an identifier (END-EXEC among them), in alphabetical order.
 int IdentifierKeywordCount();

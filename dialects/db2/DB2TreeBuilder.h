@@ -110,7 +110,8 @@ private:
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
-    std::unique_ptr<TSQLExpressionItem> WindowFunctionCall();
+    // The OVER part after Call.
+    std::unique_ptr<TSQLExpressionItem> WindowFunctionCall(std::unique_ptr<TSQLExpressionItem> Call);
     std::unique_ptr<TSQLExpressionItem> CaseExpression();
     std::unique_ptr<TSQLExpressionItem> CastExpression();
     std::unique_ptr<TSQLExpressionItem> ExtractExpression();

@@ -1,7 +1,5 @@
 #include "dialects/generic/GenericScanner.h"
 
-#include "sqlcore/common/vqInternedText.h"
-
 #include <vector>
 
 namespace {
@@ -17,16 +15,6 @@ inline bool IsHexDigit(int C)
 }
 
 // Text holds exactly the Length units at Chars. Token texts are short: a plain loop beats a call.
-inline bool SameText(const QString &Text, const QChar *Chars, int Length)
-{
-    if (Text.size() != Length)
-        return false;
-    const QChar *own = Text.constData();
-    for (int i = 0; i < Length; ++i)
-        if (own[i] != Chars[i])
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -95,37 +83,8 @@ std::unique_ptr<TvqToken> TvqGenericScanner::NextToken()
 
 void TvqGenericScanner::SetTokenText(TvqToken &Token)
 {
-    const QString &text = FInput->Text();
-    const int position = Token.Position;
-    const int length = FTokenEnd - position;
-    if (length <= 0 || length > kTextCacheMaxLength || position < 0 || position + length > text.size()) {
-        Token.Text = text.mid(position, length);
-        if (Token.Kind == FSpec.Identifier)
-            CheckLiteral(Token);
-        return;
-    }
-    const QChar *chars = text.constData() + position;
-    uint32_t h = static_cast<uint32_t>(length);
-    for (int i = 0; i < length; ++i)
-        h = h * 31 + chars[i].unicode();
-    h ^= h >> 15;
-    h *= 0x2c1b3c6dU;
-    h ^= h >> 12;
-    TTextSlot &slot = FTextCache[h % kTextCacheSize];
-    if (!SameText(slot.Text, chars, length)) {
-        // Interned when there is room: copies of an interned text cost no reference counting.
-        slot.Text = InternedText(QStringView(chars, length));
-        if (slot.Text.isNull())
-            slot.Text = QString(chars, length);
-        slot.WordKind = -1;
-    }
-    Token.Text = slot.Text;
-    if (Token.Kind == FSpec.Identifier) {
-        // The kind follows from the text alone, so a text met again keeps the kind found for it.
-        if (slot.WordKind < 0)
-            slot.WordKind = FSpec.LookupKeyword(chars, length);
-        Token.Kind = slot.WordKind;
-    }
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, FSpec.Identifier,
+                       FSpec.LookupKeyword);
 }
 
 int32_t TvqGenericScanner::ScanToken()

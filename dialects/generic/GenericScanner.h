@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 #include <QChar>
 #include <cstdint>
@@ -158,23 +159,11 @@ private:
         return C >= 126 || (C >= 0 && (FSpec.IdentChars[C >> 6] >> (C & 63)) & 1);
     }
     // Sets the token's text to the characters [Position, FTokenEnd) of the input, and the kind of a
-    // word: a keyword's or the identifier kind. Short texts come from a small table of recent ones, so
-    // that a word met again shares its string instead of a new one, and its kind is not looked up again.
+    // word: a keyword's or the identifier kind (through the cache of recent words).
     void SetTokenText(TvqToken &Token);
     bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
     int16_t StartState() const { return FCh < 128 ? FSpec.AsciiStates[FCh] : int16_t(gsIdent); }
 
     const TvqGenericScannerSpec &FSpec;
-    // One past the last character of the token being read.
-    // Room for the words of a few long statements; the hash covers every character, so that similar
-    // names (t1, t2, ...) do not push each other out.
-    static constexpr int kTextCacheSize = 1024;
-    static constexpr int kTextCacheMaxLength = 32; // as kInternedTextMaxLength
-    struct TTextSlot
-    {
-        QString Text;
-        // The kind a word of this text takes; -1 until a word of it was met.
-        int32_t WordKind = -1;
-    };
-    TTextSlot FTextCache[kTextCacheSize];
+    TvqTokenTextCache FTextCache;
 };

@@ -253,6 +253,13 @@ TEST(KeywordTable, KindsFollowTheListAndSkipReservedNumbers)
     dup.Add("x", 1);
     dup.Add("X", 2);
     EXPECT_EQ(dup.Find("x"), 1);
+    // Words with other characters compare by their Unicode lower case: the Kelvin sign lower-cases to k.
+    TvqKeywordTable k;
+    k.Add(QStringLiteral("keep"), 1);
+    k.Add(QString::fromUtf8("straße"), 2);
+    EXPECT_EQ(k.Find(QString::fromUtf8("\u212AEEP")), 1);
+    EXPECT_EQ(k.Find(QString::fromUtf8("STRAßE")), 2);
+    EXPECT_EQ(k.Find(QString::fromUtf8("k\u00e9ep")), -1);
 }
 
 namespace {

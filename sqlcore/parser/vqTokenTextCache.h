@@ -1,0 +1,31 @@
+// TvqTokenTextCache: the texts of a scanner's recent words. A word met again shares the string made the
+// first time (interned where there is room, so that copies cost no reference counting) and keeps the
+// kind its keyword lookup gave, so a text is neither copied nor looked up again.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class TvqToken;
+
+class TvqTokenTextCache
+{
+public:
+    // Sets Token's text to the Length characters of Text at Token.Position; when its kind is Identifier,
+    // also its kind, from LookupKind(Chars, Length) the first time the text is met.
+    void SetText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
+                 int32_t (*LookupKind)(const QChar *Chars, int Length));
+
+private:
+    // Room for the words of a few long statements; the hash covers every character, so that similar
+    // names (t1, t2, ...) do not push each other out.
+    static constexpr int kSize = 1024;
+    static constexpr int kMaxLength = 32; // as kInternedTextMaxLength
+    struct TSlot
+    {
+        QString Text;
+        // The kind a word of this text takes; -1 until a word of it was met.
+        int32_t WordKind = -1;
+    };
+    TSlot FSlots[kSize];
+};
