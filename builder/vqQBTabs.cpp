@@ -241,24 +241,17 @@ void TvqUnionSubQueryTabSheet::ScrollInView(TvqNodeControl *Control)
     if (!Box)
         return;
     const TvqDesignPaneOptions *Options = FHost->Builder()->DesignPaneOptions();
-    QRect R = Box->geometry();
-    const int ClientWidth = FDesignArea->viewport()->width();
-    const int ClientHeight = FDesignArea->viewport()->height();
-    QScrollBar *H = FDesignArea->horizontalScrollBar();
-    QScrollBar *V = FDesignArea->verticalScrollBar();
     FDesignArea->UpdateScrollRange();
-    if (R.left() < 0)
-        H->setValue(H->value() + R.left() - Options->LayoutHorzMargin());
-    else if (R.right() + 1 > ClientWidth) {
-        if (R.width() > ClientWidth)
-            R.setWidth(ClientWidth);
-        H->setValue(H->value() + R.right() + 1 - ClientWidth + Options->LayoutHorzMargin());
-    }
-    if (R.top() < 0)
-        V->setValue(V->value() + R.top() - Options->LayoutVertMargin());
-    else if (R.bottom() + 1 > ClientHeight) {
-        if (R.height() > ClientHeight)
-            R.setHeight(ClientHeight);
-        V->setValue(V->value() + R.bottom() + 1 - ClientHeight + Options->LayoutVertMargin());
-    }
+    // One axis: the box's near edge and size along it, the visible length, the layout margin.
+    auto Axis = [](QScrollBar *Bar, int Near, int Size, int Client, int Margin) {
+        if (Near < 0)
+            Bar->setValue(Bar->value() + Near - Margin);
+        else if (Near + Size > Client)
+            Bar->setValue(Bar->value() + Near + qMin(Size, Client) - Client + Margin);
+    };
+    const QRect R = Box->geometry();
+    Axis(FDesignArea->horizontalScrollBar(), R.left(), R.width(), FDesignArea->viewport()->width(),
+         Options->LayoutHorzMargin());
+    Axis(FDesignArea->verticalScrollBar(), R.top(), R.height(), FDesignArea->viewport()->height(),
+         Options->LayoutVertMargin());
 }

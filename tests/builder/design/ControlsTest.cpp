@@ -92,10 +92,7 @@ TEST_F(DesignPane, MetadataObjectDraggedFromTheTree)
     SetSQL(QStringLiteral("SELECT c.cid FROM customers c"));
     auto *Tree = new TvqTreeViewMetadata(Host.get(), Window.get());
     Tree->Refresh(true);
-    QTreeWidgetItem *Orders = nullptr;
-    for (QTreeWidgetItem *Node : Tree->GetAllNodes())
-        if (Node->text(0) == QLatin1String("orders"))
-            Orders = Node;
+    QTreeWidgetItem *Orders = FindNode(Tree, QStringLiteral("orders"));
     ASSERT_TRUE(Orders);
     // Nothing selected: the pane refuses; a selected object is taken at the drop point.
     Host->DragController()->BeginDrag(Tree);

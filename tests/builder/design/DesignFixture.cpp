@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,6 +160,15 @@ void DesignFixture::TriggerMenuItem(const QString &Text)
             return;
         }
     ADD_FAILURE() << "no menu item " << Text.toStdString();
+}
+
+QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Text)
+{
+    QTreeWidgetItem *Found = nullptr;
+    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+        if ((*It)->text(0) == Text)
+            Found = *It;
+    return Found;
 }
 
 QString DesignEntry::Value(const QString &Field) const

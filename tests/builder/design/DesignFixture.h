@@ -45,6 +45,11 @@ protected:
     QStringList Messages;
 };
 
+// The last node of a tree captioned Text, or null.
+class QTreeWidget;
+class QTreeWidgetItem;
+QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Text);
+
 // One entry of a table file: "field: value" lines; entries separated by blank lines, "#" comments; a
 // line starting with two spaces continues the previous field on a new line (those two spaces dropped).
 struct DesignEntry

@@ -10,7 +10,11 @@
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBLinkControl.h"
 #include "builder/vqQBWorkArea.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "tests/sqlcore/metadata/metadata_fixture.h"
 
 #include <QTest>
 
@@ -208,6 +212,28 @@ TEST_F(FieldsList, DeletingABoxAsksFirst)
     Flush();
     EXPECT_EQ(Sql(), "Select c.cid From customers c");
     EXPECT_EQ(Area()->Boxes().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldsList, UnicodeNamesStayWhole)
+{
+    TvqMetadataContainer *C = Builder->MetadataContainer();
+    auto *Shops = AddObject<TvqMetadataTable>(C, QStringLiteral("läden"));
+    for (const char *Name : {"größe", "名前"})
+        Shops->Fields()->AddFieldByName(MakeName(Builder->Context(), QString::fromUtf8(Name)).get(), ftString,
+                                        0, true, false, QString(), QString(), QString());
+    SetSQL(QStringLiteral("SELECT l.größe FROM läden l"));
+    ASSERT_EQ(List(0)->Count(), 3);
+    EXPECT_EQ(List(0)->Item(1).Text, QStringLiteral("größe"));
+    EXPECT_EQ(List(0)->Item(2).Text, QStringLiteral("名前"));
+    EXPECT_TRUE(List(0)->Checked(1));
+    EXPECT_EQ(Box(0)->GetCaption(), QStringLiteral("l (läden)"));
+    List(0)->ToggleRow(2);
+    Flush();
+    EXPECT_EQ(Builder->GetSQL(), QStringLiteral("Select l.größe, l.名前 From läden l"));
 }
 
 } // namespace

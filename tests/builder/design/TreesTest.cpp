@@ -112,10 +112,7 @@ TEST_F(MetadataTree, AddingFromTheTreeMakesTheRelationLinks)
 {
     SetSQL(QStringLiteral("SELECT c.cid FROM customers c"));
     Tree->Refresh(true);
-    QTreeWidgetItem *Orders = nullptr;
-    for (QTreeWidgetItem *Node : Tree->GetAllNodes())
-        if (Node->text(0) == QLatin1String("orders"))
-            Orders = Node;
+    QTreeWidgetItem *Orders = FindNode(Tree, QStringLiteral("orders"));
     ASSERT_TRUE(Orders);
     TvqDatasource *Added = Tree->AddObjectFromNode(Orders, QPoint(300, 40));
     Flush();
@@ -163,9 +160,7 @@ TEST_F(StructureTree, NodesFollowTheQuery)
         "      FROM\n"
         "        items");
     // Selecting the second SELECT's FROM source shows that SELECT.
-    for (QTreeWidgetItem *Node : Tree->GetAllNodes())
-        if (Node->text(0) == QLatin1String("items"))
-            Tree->setCurrentItem(Node);
+    Tree->setCurrentItem(FindNode(Tree, QStringLiteral("items")));
     EXPECT_EQ(Builder->RootQuery()->ActiveUnionSubQuery(), Builder->RootQuery()->UnionSubQueries().value(1));
     // A rebuild keeps the selected and collapsed nodes.
     QTreeWidgetItem *Fields = Tree->GetFirstNode()->child(0)->child(0)->child(0);
