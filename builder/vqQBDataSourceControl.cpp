@@ -90,7 +90,7 @@ void TvqQueryBuilderDataSourceControl::ApplyOptions(TvqQueryBuilderControlOwner 
     Q_UNUSED(Owner);
     const TvqDesignSettings &S = FHost->Settings();
     QPalette P = FFieldsList->palette();
-    P.setColor(QPalette::Base, vqColorToQColor(S.TableColor));
+    P.setColor(QPalette::Base, S.TableColor.isValid() ? S.TableColor : palette().color(QPalette::Base));
     FFieldsList->setPalette(P);
     FFieldsList->setFont(S.TableFont);
     // A box whose width was kept (a restored layout, a box the user sized) keeps it.

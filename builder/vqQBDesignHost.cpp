@@ -18,6 +18,7 @@
 #include "builder/vqQBTrees.h"
 #include "builder/vqQBUnionNavBar.h"
 #include "builder/vqQBWorkArea.h"
+#include "builder/vqQueryBuilderWidget.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -99,28 +100,101 @@ void TvqDesignHost::SetMetadataTree(TvqTreeViewMetadata *Tree)
     FMetadataTree = Tree;
 }
 
+void TvqDesignHost::Subscribe()
+{
+    if (FSQLUpdatedSlot >= 0)
+        return;
+    // The tab of a newly active subquery comes to the front.
+    FPreviousActiveSubQueryChanged = FBuilder->OnActiveSubQueryChanged;
+    FBuilder->OnActiveSubQueryChanged = [this](TvqQueryBuilder *B) {
+        if (TvqSubQuery *Query = B->ActiveSubQuery())
+            if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(Query->GetTabSheet()))
+                Tab->Activate();
+        if (FPreviousActiveSubQueryChanged)
+            FPreviousActiveSubQueryChanged(B);
+    };
+    FSQLUpdatedSlot = FBuilder->SQLUpdatedEvent()->AddMethod<&TvqDesignHost::SQLUpdated>(this);
+}
+
 void TvqDesignHost::CreateControls()
 {
     FBuilder->CreateNodeControlHandler = [this](TvqQueryBuilderControlOwner *Node, int Index) {
         return CreateNodeControl(Node, Index);
     };
-    // The tab of a newly active subquery comes to the front.
-    if (FSQLUpdatedSlot < 0) {
-        FPreviousActiveSubQueryChanged = FBuilder->OnActiveSubQueryChanged;
-        FBuilder->OnActiveSubQueryChanged = [this](TvqQueryBuilder *B) {
-            if (TvqSubQuery *Query = B->ActiveSubQuery())
-                if (auto *Tab = dynamic_cast<IvqSubQueryControl *>(Query->GetTabSheet()))
-                    Tab->Activate();
-            if (FPreviousActiveSubQueryChanged)
-                FPreviousActiveSubQueryChanged(B);
-        };
-    }
-    if (FSQLUpdatedSlot < 0)
-        FSQLUpdatedSlot = FBuilder->SQLUpdatedEvent()->AddMethod<&TvqDesignHost::SQLUpdated>(this);
+    Subscribe();
     FBuilder->SetControlsCreated(true);
     if (!FBuilder->ActiveSubQuery())
         FBuilder->SetActiveSubQuery(FBuilder->RootQuery());
     Sync();
+}
+
+void TvqDesignHost::AttachTo(TvqQueryBuilderWidget *Widget)
+{
+    FWidget = Widget;
+    FSettings.ColumnsPaneVisible = false;
+    Widget->NodeControlFactory = [this](TvqQueryBuilderControlOwner *Node, int Index) {
+        return CreateNodeControl(Node, Index);
+    };
+    Widget->SetDesignPane(PageControl(Widget));
+    auto *Structure = new TvqTreeViewQueryStructure(this, Widget);
+    auto *Metadata = new TvqTreeViewMetadata(this, Widget);
+    SetStructureTree(Structure);
+    SetMetadataTree(Metadata);
+    Widget->SetStructureTreePane(Structure);
+    Widget->SetMetadataTreePane(Metadata);
+    Widget->SetMetadataLoadingView(Metadata);
+    Structure->setVisible(FBuilder->TreeOptions()->TreeVisible());
+    Metadata->setVisible(FBuilder->TreeOptionsMetadata()->TreeVisible());
+    auto After = Widget->OnAfterCreateControls;
+    Widget->OnAfterCreateControls = [this, After](TvqQueryBuilderWidget *W) {
+        Sync();
+        if (After)
+            After(W);
+    };
+    Subscribe();
+}
+
+TvqQueryBuilderWidget *TvqDesignHost::Widget() const
+{
+    return qobject_cast<TvqQueryBuilderWidget *>(FWidget.data());
+}
+
+TvqDesignSettings &TvqDesignHost::Settings()
+{
+    if (TvqQueryBuilderWidget *W = Widget()) {
+        FSettings.TableColor = W->TableColor();
+        FSettings.TableFont = W->TableFont();
+        FSettings.DefaultTableWidth = W->DefaultTableWidth();
+        FSettings.MaxTableHeight = W->MaxTableHeight();
+        FSettings.SnapToGrid = W->SnapToGrid();
+        FSettings.GridSize = W->GridSize();
+        FSettings.BkColor = W->BkColor();
+        FSettings.OLEDragDrop = W->OLEDragDrop();
+        FSettings.DefColumnsPaneHeight = W->DefColumnsPaneHeight();
+        FSettings.SplitterHeight = W->SplitterHeight();
+        FSettings.UseAltNames = FBuilder->UseAltNames();
+    }
+    return FSettings;
+}
+
+bool TvqDesignHost::DoDatasourceFieldAdding(TvqDatasource *Datasource, TvqMetadataField *Field)
+{
+    bool Allow = true;
+    if (OnDatasourceFieldAdding)
+        OnDatasourceFieldAdding(this, Datasource->UnionSubQuery(), Datasource, Field, Allow);
+    if (Allow)
+        if (TvqQueryBuilderWidget *W = Widget())
+            Allow = W->DoDatasourceFieldAdding(Datasource, Field);
+    return Allow;
+}
+
+void TvqDesignHost::DoDatasourceFieldAdded(TvqDatasource *Datasource, TvqMetadataField *Field,
+                                           TvqSelectItem *Row)
+{
+    if (OnDatasourceFieldAdded)
+        OnDatasourceFieldAdded(this, Datasource->UnionSubQuery(), Datasource, Field, Row);
+    if (TvqQueryBuilderWidget *W = Widget())
+        W->DoDatasourceFieldAdded(Datasource, Field, Row);
 }
 
 TvqNodeControl *TvqDesignHost::CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index)

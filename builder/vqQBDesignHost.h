@@ -41,19 +41,21 @@ enum TvqBkImagePos { bkipTopLeft, bkipTile };
 // The builder control's appearance settings read by the design widgets.
 struct TvqDesignSettings
 {
-    TColor TableColor = clWindow;
+    // Invalid colours are the platform's (window colour for the boxes, the work-space colour behind).
+    QColor TableColor;
     QFont TableFont;
     int DefaultTableWidth = 160;
     int MaxTableHeight = 0;
     bool SnapToGrid = true;
     int GridSize = 2;
-    TColor BkColor = 0xFF00000C; // clAppWorkSpace
+    QColor BkColor;
     QPixmap BkImage;
     TvqBkImagePos BkImagePos = bkipTopLeft;
     bool UseAltNames = false;
     bool OLEDragDrop = false;
     TvqUnionNavBarPos UnionNavBarPos = unbTopRight;
     int DefColumnsPaneHeight = 0;
+    // Each SELECT panel's own column pane; off inside a builder control, which shows the grid itself.
     bool ColumnsPaneVisible = true;
     int SplitterHeight = 4;
 };
@@ -68,7 +70,13 @@ public:
     ~TvqDesignHost() override;
 
     TvqQueryBuilder *Builder() const { return FBuilder; }
-    TvqDesignSettings &Settings() { return FSettings; }
+    // Inside a builder control, its appearance properties as they are now.
+    TvqDesignSettings &Settings();
+
+    // Puts the design area and the two trees into Widget's panes and makes its node controls (all but
+    // the column grids). The widget creates the controls when it is shown.
+    void AttachTo(class TvqQueryBuilderWidget *Widget);
+    class TvqQueryBuilderWidget *Widget() const;
     // Re-applies the settings to every control.
     void ApplyOptions();
 
@@ -85,7 +93,7 @@ public:
     void SetMetadataTree(TvqTreeViewMetadata *Tree);
     TvqDragController *DragController() const { return FDragController.get(); }
 
-    // Creates the controls of the whole model and keeps them in step from now on.
+    // Without a builder control: creates the controls of the whole model and keeps them in step.
     void CreateControls();
     // The control of Node with index Index (the builder's CreateNodeControlHandler).
     TvqNodeControl *CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index);
@@ -117,6 +125,9 @@ public:
         std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqDatasource *, TvqMetadataField *,
                            TvqDatasource *, TvqMetadataField *, TvqMetadataRelation *, bool &)>;
     TLinkQuery OnLinkDragOver;
+    // OnDatasourceFieldAdding/Added here and on the builder control.
+    bool DoDatasourceFieldAdding(TvqDatasource *Datasource, TvqMetadataField *Field);
+    void DoDatasourceFieldAdded(TvqDatasource *Datasource, TvqMetadataField *Field, TvqSelectItem *Row);
     TLinkQuery OnLinkCreating;
     std::function<void(TvqDesignHost *, TvqLink *)> OnLinkCreated;
     std::function<void(TvqDesignHost *, TvqUnionSubQuery *, TvqLink *, bool &)> OnLinkDeleting;
@@ -130,6 +141,7 @@ public:
     std::function<void(TvqDesignHost *, TvqUnionSubQuery *, QObject *Source, QPoint)> OnDragDrop;
 
 private:
+    void Subscribe();
     void SQLUpdated(class TObject *Sender);
     void BuilderFreed(class TObject *Sender);
     void CreateMissingControls(TvqQueryBuilderControlOwner *Node);
@@ -139,6 +151,7 @@ private:
     TvqDesignSettings FSettings;
     std::unique_ptr<TvqQueryBuilderLinkPainter> FLinkPainter;
     QPointer<TvqQueryBuilderPageControl> FPageControl;
+    QPointer<QWidget> FWidget;
     QPointer<TvqTreeViewQueryStructure> FStructureTree;
     QPointer<TvqTreeViewMetadata> FMetadataTree;
     std::unique_ptr<TvqDragController> FDragController;

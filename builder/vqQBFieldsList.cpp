@@ -163,8 +163,7 @@ void TvqQueryBuilderDatasourceFieldsList::ClickCheck(int Index)
     bool Allow = true;
     vqInUpdate(List, [&] {
         if (Check) {
-            if (Host->OnDatasourceFieldAdding)
-                Host->OnDatasourceFieldAdding(Host, Block, D, F, Allow);
+            Allow = Host->DoDatasourceFieldAdding(D, F);
             if (!Allow)
                 return;
             TvqSelectItem *Row = List->FindField(D, Name);
@@ -172,8 +171,7 @@ void TvqQueryBuilderDatasourceFieldsList::ClickCheck(int Index)
                 Row = List->AddField(D, Name);
             if (Row)
                 Row->EditOutput(true);
-            if (Host->OnDatasourceFieldAdded)
-                Host->OnDatasourceFieldAdded(Host, Block, D, F, Row);
+            Host->DoDatasourceFieldAdded(D, F, Row);
         } else {
             if (Host->OnDatasourceFieldRemoving)
                 Host->OnDatasourceFieldRemoving(Host, Block, D, F, Allow);
@@ -202,10 +200,7 @@ void TvqQueryBuilderDatasourceFieldsList::AddRowForField(int Index)
     if (!Block || Index < 0 || Index >= Count())
         return;
     TvqMetadataField *F = Field(Index);
-    bool Allow = true;
-    if (Host->OnDatasourceFieldAdding)
-        Host->OnDatasourceFieldAdding(Host, Block, D, F, Allow);
-    if (!Allow)
+    if (!Host->DoDatasourceFieldAdding(D, F))
         return;
     TvqSelectList *List = Block->SelectList();
     TvqSelectItem *Row = nullptr;
@@ -218,8 +213,7 @@ void TvqQueryBuilderDatasourceFieldsList::AddRowForField(int Index)
         Grid->SetRowIndex(List->IndexOf(Row));
         Grid->SetColIndex(1);
     }
-    if (Host->OnDatasourceFieldAdded)
-        Host->OnDatasourceFieldAdded(Host, Block, D, F, Row);
+    Host->DoDatasourceFieldAdded(D, F, Row);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "builder/vqQBControls.h"
+#include "builder/vqQueryBuilderWidget.h"
 
 #include <QPointer>
 
@@ -68,7 +69,7 @@ private:
     int FUpdateCount = 0;
 };
 
-class TvqTreeViewMetadata : public TvqTreeView
+class TvqTreeViewMetadata : public TvqTreeView, public IvqMetadataLoadingView
 {
     Q_OBJECT
 public:
@@ -76,8 +77,8 @@ public:
     ~TvqTreeViewMetadata() override;
     // Rebuilds the nodes when forced or when the container's structure changed.
     void Refresh(bool Force);
-    void ShowLoadingNode();
-    void HideLoadingNode();
+    void ShowLoadingNode() override;
+    void HideLoadingNode() override;
     QTreeWidgetItem *LoadingNode() const { return FLoadingNode; }
     static TvqMetadataObject *NodeObject(const QTreeWidgetItem *Node);
     // The selected node's object, or null.

@@ -115,7 +115,7 @@ void TvqQueryBuilderWorkArea::UpdateScrollRange()
 void TvqQueryBuilderWorkArea::PaintBackground(QPainter *Painter)
 {
     const TvqDesignSettings &S = FHost->Settings();
-    Painter->fillRect(viewport()->rect(), vqColorToQColor(S.BkColor));
+    Painter->fillRect(viewport()->rect(), S.BkColor.isValid() ? S.BkColor : palette().color(QPalette::Dark));
     if (S.BkImage.isNull())
         return;
     const QPoint Origin = -ScrollPos();

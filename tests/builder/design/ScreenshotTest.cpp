@@ -38,7 +38,7 @@ TEST_F(Screenshot, ThreeJoinedTablesArePainted)
     }
     const QPoint Empty =
         PaneOrigin + QPoint(Area()->viewport()->width() - 5, Area()->viewport()->height() - 5);
-    EXPECT_EQ(Image.pixel(Empty), vqColorToQColor(Host->Settings().BkColor).rgb());
+    EXPECT_EQ(Image.pixel(Empty), Area()->palette().color(QPalette::Dark).rgb());
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+// The design area inside the builder control: its panes hold the page control and both trees, the
+// control's column grid follows the active SELECT, and the control's field events are raised.
+#include "DesignFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBDataSourceControl.h"
+#include "builder/vqQBFieldsList.h"
+#include "builder/vqQBTabs.h"
+#include "builder/vqQBTrees.h"
+#include "builder/vqQBWorkArea.h"
+#include "builder/vqQueryBuilderSelectListControl.h"
+#include "builder/vqQueryBuilderWidget.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "tests/sqlcore/metadata/metadata_fixture.h"
+
+#include <QApplication>
+#include <QStackedWidget>
+
+namespace {
+
+void FlushEvents()
+{
+    for (int I = 0; I < 3; ++I) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+TEST(InsideTheControl, PanesGridAndFieldEvents)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> Provider = CreateSyntaxProviderByName(QStringLiteral("universal"));
+    auto Widget = std::make_unique<TvqQueryBuilderWidget>();
+    Widget->SetSyntaxProvider(Provider.get());
+    TvqMetadataContainer *C = Widget->MetadataContainer();
+    auto *Customers = AddObject<TvqMetadataTable>(C, QStringLiteral("customers"));
+    for (const char *Name : {"cid", "cname"})
+        Customers->Fields()->AddFieldByName(
+            MakeName(Widget->Builder()->Context(), QString::fromUtf8(Name)).get(), ftInteger, 0, true, false,
+            QString(), QString(), QString());
+    auto *Host = new TvqDesignHost(Widget->Builder(), Widget.get());
+    Host->AttachTo(Widget.get());
+    EXPECT_EQ(Widget->DesignPane(), Host->PageControl());
+    Widget->SetDefaultTableWidth(200);
+    Widget->resize(900, 600);
+    Widget->show();
+    Widget->SetSQL(QStringLiteral("SELECT c.cid FROM customers c"));
+    FlushEvents();
+
+    TvqUnionSubQuery *Block = Widget->Builder()->RootQuery()->ActiveUnionSubQuery();
+    QList<TvqDatasource *> Sources;
+    Block->DatasourceGroup()->CollectDatasources(Sources);
+    ASSERT_EQ(Sources.size(), 1);
+    auto *Box = dynamic_cast<TvqQueryBuilderDataSourceControl *>(Sources[0]->GetControl(0));
+    ASSERT_TRUE(Box);
+    EXPECT_TRUE(Box->isVisible());
+    EXPECT_EQ(Box->width(), 200 + 2 * TvqQueryBuilderDataSourceControl::FrameWidth);
+    // The control's own grid shows the active SELECT; the panel's column pane stays hidden.
+    EXPECT_EQ(Widget->ColumnsPane()->currentWidget(), Widget->ActiveGrid());
+    auto *Panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(Block->GetTabSheet());
+    EXPECT_FALSE(Panel->GetColumnsPane()->isVisible());
+    EXPECT_TRUE(Host->MetadataTree()->isVisible());
+
+    int Adding = 0;
+    Widget->OnDatasourceFieldAdding = [&](TvqQueryBuilderWidget *, TvqUnionSubQuery *, TvqDatasource *,
+                                          TvqMetadataField *, bool &) { ++Adding; };
+    Box->FieldsList()->ToggleRow(2);
+    FlushEvents();
+    EXPECT_EQ(Adding, 1);
+    EXPECT_EQ(Widget->SQL(), QStringLiteral("Select c.cid, c.cname From customers c"));
+}
+
+} // namespace
