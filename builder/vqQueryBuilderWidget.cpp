@@ -13,6 +13,7 @@
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
@@ -38,6 +39,7 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
         return CreateNodeControl(Node, Index);
     };
     FBuilder->SQLUpdatedEvent()->AddMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    GetQBLocalizer()->AddLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     // Properties and procedure-parameter dialogs open over the control.
     vqInstallBuilderDialogs(FBuilder.get(), this);
 
@@ -62,6 +64,7 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
 TvqQueryBuilderWidget::~TvqQueryBuilderWidget()
 {
     StopMetadataLoading();
+    GetQBLocalizer()->RemoveLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     FBuilder->SQLUpdatedEvent()->RemoveMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
     DestroyBuilderControls();
     FBuilder->MetadataContainer()->GetMetadataObjectVisible = nullptr;
@@ -306,6 +309,13 @@ void TvqQueryBuilderWidget::ShowActiveGrid()
 void TvqQueryBuilderWidget::SQLUpdated(TObject *)
 {
     ShowActiveGrid();
+}
+
+void TvqQueryBuilderWidget::LanguageChanged(TObject *)
+{
+    // Titles and menu texts are read through the localizer each time; the panes only need repainting.
+    if (ControlsCreated())
+        ApplyOptions();
 }
 
 namespace {

@@ -199,6 +199,7 @@ private:
     void ShowActiveGrid();
     void ApplyColumnsPaneHeight();
     void SQLUpdated(TObject *Sender);
+    void LanguageChanged(TObject *Sender);
     template <class T> void Apply(T &Field, const T &Value);
 
     std::unique_ptr<TvqMetadataFilter> FMetadataFilter;

@@ -11,6 +11,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "builder/vqQueryBuilderSelectListInplaceEdit.h"
+#include "sqlcore/common/vqLanguageManager.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
@@ -500,6 +501,24 @@ TEST_F(GridTest, APickListChoiceIsCommittedAndSpaceTogglesACheckBox)
     TvqSelectItem *Row = Grid->GetRowItem(1);
     ASSERT_NE(Row, nullptr);
     EXPECT_FALSE(Row->Output());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTest, ALanguageChangeRetitlesTheColumns)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+    ASSERT_NE(Grid, nullptr);
+    TvqQBLanguageManager *Manager = GetQBLanguageManager();
+    const int Turkish = Manager->AddFromString(QStringLiteral("Grid test"),
+                                               QStringLiteral("[Lumora]\nvqQBGCAlias=Takma ad\n"));
+    const int Alias = Grid->ColumnIndex(slcAlias) - 1;
+    Manager->Select(Turkish);
+    EXPECT_EQ(Grid->model()->headerData(Alias, Qt::Horizontal).toString(), QStringLiteral("Takma ad"));
+    Manager->Select(-1);
+    EXPECT_EQ(Grid->model()->headerData(Alias, Qt::Horizontal).toString(), QStringLiteral("Alias"));
 }
 
 } // namespace
