@@ -39,10 +39,14 @@ void TvqDatasource::BeforeDestruction()
     if (Block && !Block->IsDestroying()) {
         vqInUpdate(Block, [&] {
             Block->RemoveDatasourceReferences(this);
-            FGroup->RemoveItem(this);
+            // The box leaves its group before the rest is laid out again: that may free the group.
+            TvqDatasourceGroup *Group = FGroup;
+            Group->RemoveItem(this);
+            SetParent(nullptr);
+            FGroup = nullptr;
             // What is left is ordered and joined anew from the links that stay.
-            if (!FGroup->IsDestroying())
-                FGroup->Rearrange();
+            if (!Group->IsDestroying())
+                Group->Rearrange();
         });
     } else if (FGroup) {
         FGroup->RemoveItem(this);

@@ -499,6 +499,10 @@ TvqDatasourceGroup::AddWhereLinkConditions(std::unique_ptr<TSQLExpressionItem> C
 
 bool TvqDatasourceGroup::NeedsRearrange() const
 {
+    // Brackets around one item or none, or around items no link joins, say nothing (and some dialects
+    // refuse the first).
+    if (dynamic_cast<TvqDatasourceGroup *>(Parent()) && (FItems.size() < 2 || FLinks.isEmpty()))
+        return true;
     if (FItems.isEmpty())
         return !FLinks.isEmpty();
     for (TvqLink *Link : FLinks)
@@ -538,12 +542,23 @@ bool TvqDatasourceGroup::NeedsRearrange() const
 
 void TvqDatasourceGroup::Rearrange()
 {
+    // A group may hand items to the one around it, which then lays itself out again (and may free
+    // this one): nothing of a group is touched after its enclosing group has run.
+    for (TvqDatasourceGroup *Group = this; Group;) {
+        auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Group->Parent());
+        Group = Group->RearrangeItems() ? Outer : nullptr;
+    }
+}
+
+bool TvqDatasourceGroup::RearrangeItems()
+{
     if (!Builder() || !Builder()->CanReorderDatasources() || !NeedsRearrange()) {
         for (TvqLink *Link : FLinks)
             Link->ClearIsNew();
         ChangedWithDependants();
-        return;
+        return false;
     }
+    bool OuterToo = false;
     vqInUpdate(this, [&] {
         QList<TvqLink *> JoinLinks;
         for (TvqLink *Link : FLinks)
@@ -616,6 +631,28 @@ void TvqDatasourceGroup::Rearrange()
                 Sets.removeAt(S);
             }
         }
+        // In a nested group, what no link holds here joins the enclosing group, right after this one.
+        if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent())) {
+            for (qsizetype S = Sets.size() - 1; S >= 0; --S) {
+                if (!Sets[S].Links.isEmpty())
+                    continue;
+                int At = Outer->IndexOfItem(this) + 1;
+                for (TvqQueryBuilderControlOwner *Item : Sets[S].Items)
+                    Outer->AdoptItem(Item, At++);
+                for (TvqLink *Link : Outer->FLinks) {
+                    if (!Link->InvolvedItems().contains(this))
+                        continue;
+                    TvqQueryBuilderControlOwner *Joined = Link->JoinedItem();
+                    for (TvqQueryBuilderControlOwner *Item : Sets[S].Items)
+                        for (TvqDatasource *Referenced : Link->ReferencedDatasources())
+                            if (Joined == this && Contains(Item, Referenced))
+                                Joined = Item;
+                    Link->SetJoinedItem(Joined);
+                }
+                Sets.removeAt(S);
+                OuterToo = true;
+            }
+        }
         QList<TvqQueryBuilderControlOwner *> Ordered;
         for (TSet &Set : Sets) {
             // Link order inside a set follows the group's list, so the first link made decides.
@@ -631,6 +668,7 @@ void TvqDatasourceGroup::Rearrange()
         }
         ChangedWithDependants();
     });
+    return OuterToo;
 }
 
 QList<TvqQueryBuilderControlOwner *> TvqDatasourceGroup::LayOutSet(QList<TvqQueryBuilderControlOwner *> Items,

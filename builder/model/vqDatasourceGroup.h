@@ -90,6 +90,8 @@ private:
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
     void ContextChanged(TObject *Sender);
     bool NeedsRearrange() const;
+    // Rearrange of this group alone; True when it gave items to the enclosing group.
+    bool RearrangeItems();
     QList<TvqQueryBuilderControlOwner *> LayOutSet(QList<TvqQueryBuilderControlOwner *> Items,
                                                    QList<TvqLink *> Links, bool FirstOfTop);
     // A new nested group in A's place holding A and B, with the links that join only them.
