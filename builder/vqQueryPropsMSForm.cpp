@@ -33,13 +33,6 @@ QWidget *NewRow(QWidget *Parent, const char *Name, QHBoxLayout *&Layout)
     return Panel;
 }
 
-QCheckBox *NewBox(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Box = new QCheckBox(QString::fromLatin1(Caption), Parent);
-    Box->setObjectName(QString::fromLatin1(Name));
-    return Box;
-}
-
 } // namespace
 
 TvqQueryPropsMSForm::TvqQueryPropsMSForm(QWidget *Parent) : TvqQBPropertiesForm(Parent)
@@ -49,11 +42,10 @@ TvqQueryPropsMSForm::TvqQueryPropsMSForm(QWidget *Parent) : TvqQBPropertiesForm(
 
     QHBoxLayout *Row = nullptr;
     QWidget *TopPanel = NewRow(this, "pTop", Row);
-    FTop = NewBox(TopPanel, "cbTop", "TOP");
-    FTopEdit = new QLineEdit(QStringLiteral("0"), TopPanel);
-    FTopEdit->setObjectName(QStringLiteral("eTop"));
-    FPercent = NewBox(TopPanel, "cbTopPercent", "PERCENT");
-    FWithTies = NewBox(TopPanel, "cbTopWithTies", "WITH TIES");
+    FTop = vqNewCheckBox(TopPanel, "cbTop", "TOP");
+    FTopEdit = vqNewLineEdit(TopPanel, "eTop", QStringLiteral("0"));
+    FPercent = vqNewCheckBox(TopPanel, "cbTopPercent", "PERCENT");
+    FWithTies = vqNewCheckBox(TopPanel, "cbTopWithTies", "WITH TIES");
     Row->addWidget(FTop);
     Row->addWidget(FTopEdit, 1);
     Row->addWidget(FPercent);
@@ -61,9 +53,8 @@ TvqQueryPropsMSForm::TvqQueryPropsMSForm(QWidget *Parent) : TvqQBPropertiesForm(
     AddPanel(TopPanel);
 
     FIntoPanel = NewRow(this, "pInto", Row);
-    FInto = NewBox(FIntoPanel, "cbInto", "INTO");
-    FIntoEdit = new QLineEdit(FIntoPanel);
-    FIntoEdit->setObjectName(QStringLiteral("eInto"));
+    FInto = vqNewCheckBox(FIntoPanel, "cbInto", "INTO");
+    FIntoEdit = vqNewLineEdit(FIntoPanel, "eInto");
     Row->addWidget(FInto);
     Row->addWidget(FIntoEdit, 1);
     AddPanel(FIntoPanel);
@@ -71,7 +62,7 @@ TvqQueryPropsMSForm::TvqQueryPropsMSForm(QWidget *Parent) : TvqQBPropertiesForm(
     QWidget *GroupByPanel = NewRow(this, "pGrpoupBy", Row);
     auto *GroupByLabel = new QLabel(QStringLiteral("GROUP BY"), GroupByPanel);
     GroupByLabel->setObjectName(QStringLiteral("lGroupBy"));
-    FGroupByAll = NewBox(GroupByPanel, "cbGroupByAll", "ALL");
+    FGroupByAll = vqNewCheckBox(GroupByPanel, "cbGroupByAll", "ALL");
     FGroupByWith = new QComboBox(GroupByPanel);
     FGroupByWith->setObjectName(QStringLiteral("cbGroupByWith"));
     FGroupByWith->addItems(

@@ -88,27 +88,6 @@ void SetString(TastField<TastTokenString> &Field, bool Checked, TastContextBase 
         Field.reset();
 }
 
-QCheckBox *NewBox(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Box = new QCheckBox(QString::fromLatin1(Caption), Parent);
-    Box->setObjectName(QString::fromLatin1(Name));
-    return Box;
-}
-
-QRadioButton *NewRadio(QWidget *Parent, const char *Name, const char *Caption)
-{
-    auto *Button = new QRadioButton(QString::fromLatin1(Caption), Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    return Button;
-}
-
-QLineEdit *NewEdit(QWidget *Parent, const char *Name, const QString &Text)
-{
-    auto *Edit = new QLineEdit(Text, Parent);
-    Edit->setObjectName(QString::fromLatin1(Name));
-    return Edit;
-}
-
 // The MySQL provider in use, also behind an automatic provider that has made its choice.
 TvqMYSQLSyntaxProvider *MySQLProvider(TvqBaseSyntaxProvider *Provider)
 {
@@ -131,30 +110,29 @@ TvqQueryPropsMYForm::TvqQueryPropsMYForm(QWidget *Parent) : TvqQBPropertiesForm(
     GeneralLayout->addWidget(vqCreateSelectTypePanel(General, QStringLiteral("SELECT"), FSelectType));
     auto *GroupBy = new QGroupBox(QStringLiteral("GROUP BY"), General);
     GroupBy->setObjectName(QStringLiteral("gbGroupBy"));
-    FWithRollup = NewBox(GroupBy, "cbGroupByWithRollup", "WITH ROLLUP");
+    FWithRollup = vqNewCheckBox(GroupBy, "cbGroupByWithRollup", "WITH ROLLUP");
     (new QVBoxLayout(GroupBy))->addWidget(FWithRollup);
     GeneralLayout->addWidget(GroupBy);
     GeneralLayout->addWidget(vqCreateLimitPanel(General, FLimits));
     auto *LockGroup = new QGroupBox(General);
     LockGroup->setObjectName(QStringLiteral("gbLock"));
     auto *LockLayout = new QHBoxLayout(LockGroup);
-    FLock = NewBox(LockGroup, "cbLock", "LOCK");
-    FLockForUpdate = NewRadio(LockGroup, "rbLockForUpdate", "FOR UPDATE");
-    FLockInShareMode = NewRadio(LockGroup, "rbLockInShareMode", "IN SHARE MODE");
-    FLockForUpdate->setChecked(true);
-    LockLayout->addWidget(FLock);
-    LockLayout->addWidget(FLockForUpdate);
-    LockLayout->addWidget(FLockInShareMode);
+    static const char *const LockNames[3] = {"cbLock", "rbLockForUpdate", "rbLockInShareMode"};
+    static const char *const LockCaptions[3] = {"LOCK", "FOR UPDATE", "IN SHARE MODE"};
+    const TvqOptionChoice Lock = vqNewOptionChoice(LockGroup, LockLayout, LockNames, LockCaptions);
+    FLock = Lock.Box;
+    FLockForUpdate = Lock.First;
+    FLockInShareMode = Lock.Second;
     GeneralLayout->addWidget(LockGroup);
     FPages->addTab(General, QStringLiteral("General"));
 
     FIntoPage = new QWidget(FPages);
     FIntoPage->setObjectName(QStringLiteral("tsSelectInto"));
     auto *IntoLayout = new QGridLayout(FIntoPage);
-    FInto = NewBox(FIntoPage, "cbInto", "INTO");
-    FFileName = NewEdit(FIntoPage, "eFileName", QStringLiteral("filename.dat"));
-    FDumpFile = NewRadio(FIntoPage, "rbDumpFile", "DUMPFILE");
-    FOutFile = NewRadio(FIntoPage, "rbOutFile", "OUTFILE");
+    FInto = vqNewCheckBox(FIntoPage, "cbInto", "INTO");
+    FFileName = vqNewLineEdit(FIntoPage, "eFileName", QStringLiteral("filename.dat"));
+    FDumpFile = vqNewRadioButton(FIntoPage, "rbDumpFile", "DUMPFILE");
+    FOutFile = vqNewRadioButton(FIntoPage, "rbOutFile", "OUTFILE");
     FOutFile->setChecked(true);
     IntoLayout->addWidget(FInto, 0, 0);
     IntoLayout->addWidget(FFileName, 0, 1, 1, 2);
@@ -165,7 +143,7 @@ TvqQueryPropsMYForm::TvqQueryPropsMYForm(QWidget *Parent) : TvqQBPropertiesForm(
     auto *FieldsLayout = new QGridLayout(Fields);
     auto Row = [](QWidget *Parent, QGridLayout *Layout, int At, const char *Box, const char *Caption,
                   const char *Edit, const QString &Text) {
-        TStringRow R{NewBox(Parent, Box, Caption), NewEdit(Parent, Edit, Text)};
+        TStringRow R{vqNewCheckBox(Parent, Box, Caption), vqNewLineEdit(Parent, Edit, Text)};
         Layout->addWidget(R.Box, At, 0);
         Layout->addWidget(R.Edit, At, 1);
         return R;
@@ -173,7 +151,7 @@ TvqQueryPropsMYForm::TvqQueryPropsMYForm(QWidget *Parent) : TvqQBPropertiesForm(
     FFieldsTerminated =
         Row(Fields, FieldsLayout, 0, "cbFTerminated", "TERMINATED BY", "eFTerm", QStringLiteral("\\t"));
     FFieldsEnclosed = Row(Fields, FieldsLayout, 1, "cbFEnclosed", "ENCLOSED BY", "eFEnc", QString());
-    FFieldsEnclosedOptionally = NewBox(Fields, "cbFEnclosedOpt", "OPTIONALLY");
+    FFieldsEnclosedOptionally = vqNewCheckBox(Fields, "cbFEnclosedOpt", "OPTIONALLY");
     FieldsLayout->addWidget(FFieldsEnclosedOptionally, 1, 2);
     FFieldsEscaped =
         Row(Fields, FieldsLayout, 2, "cbFEscaped", "ESCAPED BY", "eFEsc", QStringLiteral("\\\\"));
@@ -194,16 +172,15 @@ TvqQueryPropsMYForm::TvqQueryPropsMYForm(QWidget *Parent) : TvqQBPropertiesForm(
     (new QVBoxLayout(OptionsPage))->addWidget(OptionsGroup);
     auto *OptionsLayout = new QVBoxLayout(OptionsGroup);
     for (int I = 0; I < 6; ++I) {
-        FOptions[I] = NewBox(OptionsGroup, OptionBoxes[I].Name, OptionBoxes[I].Caption);
+        FOptions[I] = vqNewCheckBox(OptionsGroup, OptionBoxes[I].Name, OptionBoxes[I].Caption);
         OptionsLayout->addWidget(FOptions[I]);
     }
-    FCacheOption = NewBox(OptionsGroup, "cbCacheOp", "Cache Option:");
-    FCache = NewRadio(OptionsGroup, "rbCache", "SQL_CACHE");
-    FNoCache = NewRadio(OptionsGroup, "rbNoCache", "SQL_NO_CACHE");
-    FCache->setChecked(true);
-    OptionsLayout->addWidget(FCacheOption);
-    OptionsLayout->addWidget(FCache);
-    OptionsLayout->addWidget(FNoCache);
+    static const char *const CacheNames[3] = {"cbCacheOp", "rbCache", "rbNoCache"};
+    static const char *const CacheCaptions[3] = {"Cache Option:", "SQL_CACHE", "SQL_NO_CACHE"};
+    const TvqOptionChoice Cache = vqNewOptionChoice(OptionsGroup, OptionsLayout, CacheNames, CacheCaptions);
+    FCacheOption = Cache.Box;
+    FCache = Cache.First;
+    FNoCache = Cache.Second;
     FPages->addTab(OptionsPage, QStringLiteral("Options"));
     AddPanel(FPages, 1);
 

@@ -11,6 +11,40 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+QCheckBox *vqNewCheckBox(QWidget *Parent, const char *Name, const char *Caption)
+{
+    auto *Box = new QCheckBox(QString::fromLatin1(Caption), Parent);
+    Box->setObjectName(QString::fromLatin1(Name));
+    return Box;
+}
+
+QRadioButton *vqNewRadioButton(QWidget *Parent, const char *Name, const char *Caption)
+{
+    auto *Button = new QRadioButton(QString::fromLatin1(Caption), Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    return Button;
+}
+
+QLineEdit *vqNewLineEdit(QWidget *Parent, const char *Name, const QString &Text)
+{
+    auto *Edit = new QLineEdit(Text, Parent);
+    Edit->setObjectName(QString::fromLatin1(Name));
+    return Edit;
+}
+
+TvqOptionChoice vqNewOptionChoice(QWidget *Parent, QBoxLayout *Layout, const char *const Names[3],
+                                  const char *const Captions[3])
+{
+    TvqOptionChoice Choice{vqNewCheckBox(Parent, Names[0], Captions[0]),
+                           vqNewRadioButton(Parent, Names[1], Captions[1]),
+                           vqNewRadioButton(Parent, Names[2], Captions[2])};
+    Choice.First->setChecked(true);
+    Layout->addWidget(Choice.Box);
+    Layout->addWidget(Choice.First);
+    Layout->addWidget(Choice.Second);
+    return Choice;
+}
+
 QWidget *vqCreateSelectTypePanel(QWidget *Parent, const QString &Caption, TvqSelectTypeButtons &Buttons)
 {
     auto *Panel = new QWidget(Parent);
@@ -22,8 +56,7 @@ QWidget *vqCreateSelectTypePanel(QWidget *Parent, const QString &Caption, TvqSel
     PanelLayout->addWidget(Group);
     auto *GroupLayout = new QVBoxLayout(Group);
     auto MakeButton = [&](const char *Name, const char *Text) {
-        auto *Button = new QRadioButton(QString::fromLatin1(Text), Group);
-        Button->setObjectName(QString::fromLatin1(Name));
+        QRadioButton *Button = vqNewRadioButton(Group, Name, Text);
         GroupLayout->addWidget(Button);
         return Button;
     };
@@ -70,10 +103,8 @@ QWidget *vqCreateLimitPanel(QWidget *Parent, TvqLimitControls &Controls)
     auto *Row = new QHBoxLayout(Group);
     auto MakePair = [&](const char *CheckName, const char *Caption, const char *EditName, QCheckBox *&Check,
                         QLineEdit *&Edit) {
-        Check = new QCheckBox(QString::fromLatin1(Caption), Group);
-        Check->setObjectName(QString::fromLatin1(CheckName));
-        Edit = new QLineEdit(QStringLiteral("0"), Group);
-        Edit->setObjectName(QString::fromLatin1(EditName));
+        Check = vqNewCheckBox(Group, CheckName, Caption);
+        Edit = vqNewLineEdit(Group, EditName, QStringLiteral("0"));
         Row->addWidget(Check);
         Row->addWidget(Edit, 1);
     };

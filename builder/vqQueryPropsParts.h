@@ -5,12 +5,28 @@
 #include <QString>
 #include <cstdint>
 
+class QBoxLayout;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
 class TastContextBase;
 class TSQLSubQuerySelectExpression;
+
+// Controls with their object names (the localizer's paths) and captions.
+QCheckBox *vqNewCheckBox(QWidget *Parent, const char *Name, const char *Caption);
+QRadioButton *vqNewRadioButton(QWidget *Parent, const char *Name, const char *Caption);
+QLineEdit *vqNewLineEdit(QWidget *Parent, const char *Name, const QString &Text = QString());
+
+// A check box followed by a choice of two radio buttons, added to Layout; the first one is chosen.
+struct TvqOptionChoice
+{
+    QCheckBox *Box = nullptr;
+    QRadioButton *First = nullptr;
+    QRadioButton *Second = nullptr;
+};
+TvqOptionChoice vqNewOptionChoice(QWidget *Parent, QBoxLayout *Layout, const char *const Names[3],
+                                  const char *const Captions[3]);
 
 struct TvqSelectTypeButtons
 {

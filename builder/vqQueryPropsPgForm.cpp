@@ -40,14 +40,11 @@ TvqQueryPropsPgForm::TvqQueryPropsPgForm(QWidget *Parent) : TvqQBPropertiesForm(
     Group->setObjectName(QStringLiteral("gbIntoClause"));
     IntoLayout->addWidget(Group);
     auto *Grid = new QGridLayout(Group);
-    FInto = new QCheckBox(QStringLiteral("INTO"), Group);
-    FInto->setObjectName(QStringLiteral("checkIntoClause"));
-    FTemporary = new QCheckBox(QStringLiteral("TEMPORARY"), Group);
-    FTemporary->setObjectName(QStringLiteral("checkTemporary"));
+    FInto = vqNewCheckBox(Group, "checkIntoClause", "INTO");
+    FTemporary = vqNewCheckBox(Group, "checkTemporary", "TEMPORARY");
     FTableLabel = new QLabel(QStringLiteral("TABLE"), Group);
     FTableLabel->setObjectName(QStringLiteral("lblTable"));
-    FTableName = new QLineEdit(Group);
-    FTableName->setObjectName(QStringLiteral("editTableName"));
+    FTableName = vqNewLineEdit(Group, "editTableName");
     Grid->addWidget(FInto, 0, 0);
     Grid->addWidget(FTemporary, 0, 1);
     Grid->addWidget(FTableLabel, 1, 0);

@@ -54,19 +54,11 @@ protected:
     {
         SCOPED_TRACE(C.Sql);
         UseDialect(QString::fromLatin1(Dialect));
-        Builder->SetSQL(QString::fromUtf8(C.Sql));
-        Messages.clear();
-        TForm Form;
-        Form.SetEditedObject(FirstUnion(), Builder->Context());
-        Form.LoadFromObject();
-        EXPECT_EQ(Shown(Form.SelectType(), Form.Limits()), C.Shown);
-        Set(Form.SelectType(), Form.Limits(), QString::fromUtf8(C.Set));
-        Form.done(QDialog::Accepted);
+        EditInForm<TForm>(C.Sql, [&](TForm &Form) {
+            EXPECT_EQ(Shown(Form.SelectType(), Form.Limits()), C.Shown);
+            Set(Form.SelectType(), Form.Limits(), QString::fromUtf8(C.Set));
+        });
         EXPECT_EQ(Messages.join(u'|').toStdString(), C.Message);
-        if (Messages.isEmpty()) {
-            Form.ApplyToObject();
-            FirstUnion()->Changed();
-        }
         EXPECT_EQ(Sql().toStdString(), C.Expect);
     }
 };

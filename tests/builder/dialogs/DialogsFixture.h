@@ -3,7 +3,9 @@
 #pragma once
 
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqUnionSubQuery.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +38,23 @@ protected:
     void OnModal(std::function<void(QDialog *)> Script);
     // Messages the dialogs showed, in order.
     QStringList Messages;
+
+    // Sets Sql, opens a TForm on the first SELECT block, lets Change edit it, then closes it with OK as
+    // the user would: validation (refusals go to Messages), and the apply when it passed.
+    template <class TForm> void EditInForm(const char *Sql, const std::function<void(TForm &)> &Change)
+    {
+        Builder->SetSQL(QString::fromUtf8(Sql));
+        Messages.clear();
+        TForm Form;
+        Form.SetEditedObject(FirstUnion(), Builder->Context());
+        Form.LoadFromObject();
+        Change(Form);
+        Form.done(QDialog::Accepted);
+        if (Messages.isEmpty()) {
+            Form.ApplyToObject();
+            FirstUnion()->Changed();
+        }
+    }
 
     std::unique_ptr<TvqBaseSyntaxProvider> Provider;
     std::unique_ptr<TvqQueryBuilder> Builder;

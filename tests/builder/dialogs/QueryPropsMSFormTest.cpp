@@ -16,20 +16,9 @@ class QueryPropsMSFormTest : public DialogsFixture
 protected:
     QueryPropsMSFormTest() { UseDialect(QStringLiteral("mssql")); }
 
-    // Loads Sql into a new form, checks what it shows, lets Change edit it, then validates and applies.
     void Edit(const char *Sql, const std::function<void(TvqQueryPropsMSForm &)> &Change)
     {
-        Builder->SetSQL(QString::fromUtf8(Sql));
-        Messages.clear();
-        TvqQueryPropsMSForm Form;
-        Form.SetEditedObject(FirstUnion(), Builder->Context());
-        Form.LoadFromObject();
-        Change(Form);
-        Form.done(QDialog::Accepted);
-        if (Messages.isEmpty()) {
-            Form.ApplyToObject();
-            FirstUnion()->Changed();
-        }
+        EditInForm<TvqQueryPropsMSForm>(Sql, Change);
     }
 };
 

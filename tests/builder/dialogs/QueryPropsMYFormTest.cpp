@@ -17,20 +17,9 @@ protected:
     QueryPropsMYFormTest() { UseDialect(QStringLiteral("mysql")); }
     TvqMYSQLSyntaxProvider *MySQL() const { return dynamic_cast<TvqMYSQLSyntaxProvider *>(Provider.get()); }
 
-    // Loads Sql into a new form, lets Edit change it, then validates and applies as OK does.
     void Edit(const char *Sql, const std::function<void(TvqQueryPropsMYForm &)> &Change)
     {
-        Builder->SetSQL(QString::fromUtf8(Sql));
-        Messages.clear();
-        TvqQueryPropsMYForm Form;
-        Form.SetEditedObject(FirstUnion(), Builder->Context());
-        Form.LoadFromObject();
-        Change(Form);
-        Form.done(QDialog::Accepted);
-        if (Messages.isEmpty()) {
-            Form.ApplyToObject();
-            FirstUnion()->Changed();
-        }
+        EditInForm<TvqQueryPropsMYForm>(Sql, Change);
     }
     template <class T> static T *Child(QWidget &Form, const char *Name)
     {
