@@ -9,6 +9,7 @@
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqMetadataLoadingThread.h"
 #include "builder/vqPropertiesForms.h"
+#include "builder/vqQBDesignHost.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -58,6 +59,9 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     FColumnsPane->setObjectName(QStringLiteral("ColumnsPane"));
     FHorizontal->addWidget(FVertical);
     FHorizontal->setStretchFactor(0, 1);
+    // The design area and the two trees take their panes and make the node controls.
+    FDesignHost = new TvqDesignHost(FBuilder.get(), this);
+    FDesignHost->AttachTo(this);
     resize(300, 280);
 }
 

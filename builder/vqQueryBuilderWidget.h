@@ -24,6 +24,7 @@ class TSQLQualifiedName;
 class TvqBaseMetadataProvider;
 class TvqBaseSyntaxProvider;
 class TvqDatasource;
+class TvqDesignHost;
 class TvqMetadataContainer;
 class TvqMetadataField;
 class TvqMetadataFilter;
@@ -60,6 +61,8 @@ public:
     // The control that embeds Builder, or null for a headless builder.
     static TvqQueryBuilderWidget *FromBuilder(const TvqQueryBuilder *Builder);
     TvqQueryBuilder *Builder() const { return FBuilder.get(); }
+    // The design area's shared state: page control, trees, link painter, drag controller.
+    TvqDesignHost *DesignHost() const { return FDesignHost; }
 
     // Forwarded model properties. Another provider stops a running load first.
     QString SQL() const;
@@ -204,6 +207,7 @@ private:
 
     std::unique_ptr<TvqMetadataFilter> FMetadataFilter;
     std::unique_ptr<TvqQueryBuilder> FBuilder;
+    TvqDesignHost *FDesignHost = nullptr;
     std::unique_ptr<TvqMetadataLoadingThread> FLoadingThread;
     IvqMetadataLoadingView *FMetadataLoadingView = nullptr;
     QSplitter *FHorizontal = nullptr;

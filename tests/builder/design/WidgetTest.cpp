@@ -44,8 +44,8 @@ TEST(InsideTheControl, PanesGridAndFieldEvents)
         Customers->Fields()->AddFieldByName(
             MakeName(Widget->Builder()->Context(), QString::fromUtf8(Name)).get(), ftInteger, 0, true, false,
             QString(), QString(), QString());
-    auto *Host = new TvqDesignHost(Widget->Builder(), Widget.get());
-    Host->AttachTo(Widget.get());
+    TvqDesignHost *Host = Widget->DesignHost();
+    ASSERT_TRUE(Host);
     EXPECT_EQ(Widget->DesignPane(), Host->PageControl());
     Widget->SetDefaultTableWidth(200);
     Widget->resize(900, 600);
