@@ -10,6 +10,7 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUserMessageParams.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBDragController.h"
 #include "builder/vqQBLinkControl.h"
@@ -34,7 +35,9 @@ TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
         QStringLiteral("TvqQueryBuilderLinkPainterAccess"), this);
     ShowMessage = [](const QString &Text) { QMessageBox::warning(nullptr, QString(), Text); };
     if (!FBuilder->OnUserMessage) {
-        FBuilder->OnUserMessage = [this](TvqQueryBuilder *, int, const QString &Text) { ShowMessage(Text); };
+        FBuilder->OnUserMessage = [this](TvqQueryBuilder *, TvqUserMessageParams *Params) {
+            ShowMessage(Params->MessageText);
+        };
         FOwnUserMessage = true;
     }
     if (!FBuilder->PopupHandler) {

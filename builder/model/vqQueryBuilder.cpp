@@ -14,6 +14,7 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "builder/model/vqUserMessageParams.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -617,8 +618,9 @@ void TvqQueryBuilder::DoUserMessage(int ID)
         throw Exception(QStringLiteral("Unknown user message ID: ") + QString::number(ID));
     const QString Text = vqLocalizedMessage(Keys[ID]);
     // Without a sink (a headless builder) the message still reaches the log.
-    if (OnUserMessage)
-        OnUserMessage(this, ID, Text);
-    else
+    if (OnUserMessage) {
+        TvqUserMessageParams Params(static_cast<std::uint8_t>(ID), Text);
+        OnUserMessage(this, &Params);
+    } else
         qWarning().noquote() << "query builder:" << Text;
 }

@@ -46,6 +46,7 @@ class TvqOptionsView;
 class TvqSelectListOptions;
 class TvqTreeOptions;
 class TvqMenuItem;
+class TvqUserMessageParams;
 class TvqPopupMenu;
 
 // "SELECT " -> "SEL ", " FROM " -> " FRM ", cut to 25 characters followed by " ...".
@@ -277,8 +278,9 @@ public:
     std::function<bool(TvqQueryBuilder *, const QString &Question)> OnConfirm;
     bool Confirm(const QString &Question) { return !OnConfirm || OnConfirm(this, Question); }
     // Tells the user of a column name conflict: ID 0 a typed alias is taken, 1 a deleted alias left two
-    // columns of one name, 2 a new column did. The control shows a warning when no handler is set.
-    std::function<void(TvqQueryBuilder *, int ID, const QString &Text)> OnUserMessage;
+    // columns of one name, 2 a new column did. The control shows a warning when no handler is set; a
+    // headless builder logs it.
+    std::function<void(TvqQueryBuilder *, TvqUserMessageParams *Params)> OnUserMessage;
     void DoUserMessage(int ID);
     // Set by the control: makes node controls, and runs the dialect's properties dialog registered under
     // FormClass for a node (True: the user confirmed).

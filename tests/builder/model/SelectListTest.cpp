@@ -10,6 +10,7 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUserMessageParams.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
@@ -85,9 +86,9 @@ TEST_F(SelectList, EditScripts)
         Builder->ClearQuery();
         Builder->SetSQL(E.Sql);
         QStringList Messages;
-        Builder->OnUserMessage = [&](TvqQueryBuilder *, int ID, const QString &Text) {
-            EXPECT_FALSE(Text.isEmpty());
-            Messages.append(QString::number(ID));
+        Builder->OnUserMessage = [&](TvqQueryBuilder *, TvqUserMessageParams *Params) {
+            EXPECT_FALSE(Params->MessageText.isEmpty());
+            Messages.append(QString::number(Params->MessageID));
         };
         Builder->SelectListOptions()->SetResolveColumnNamingConflictsAutomatically(
             E.Value(QStringLiteral("resolve")) == QStringLiteral("1"));

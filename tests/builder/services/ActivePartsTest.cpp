@@ -4,6 +4,7 @@
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUserMessageParams.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqObject.h"
 
@@ -173,8 +174,12 @@ TEST_F(ActiveParts, UserMessagesReachTheSinkAndUnknownOnesRaise)
         {2, "Adding this expression has led to duplicated column names in the current sub-query."},
     };
     std::vector<std::pair<int, std::string>> Heard;
-    Builder->OnUserMessage = [&](TvqQueryBuilder *, int ID, const QString &Text) {
-        Heard.emplace_back(ID, Text.toStdString());
+    Builder->OnUserMessage = [&](TvqQueryBuilder *, TvqUserMessageParams *Params) {
+        Heard.emplace_back(Params->MessageID, Params->MessageText.toStdString());
+        TvqUserMessageParams Copy(9, QString());
+        Copy.Assign(Params);
+        EXPECT_EQ(Copy.MessageID, Params->MessageID);
+        EXPECT_EQ(Copy.MessageText, Params->MessageText);
     };
     for (const auto &[ID, Text] : Cases) {
         Builder->DoUserMessage(ID);
