@@ -184,17 +184,9 @@ void TvqDatasource::UpdateCheckedFields()
         return;
     TvqSelectList *List = Block->SelectList();
     auto FirstRow = [&](const TastToken *Name) -> TvqSelectItem * {
-        for (int I = 0; I < List->GetCount(); ++I) {
-            TvqSelectItem *Row = List->GetItem(I);
-            if (Row->Source() != FSource.get())
-                continue;
-            TSQLObjectColumn *Column = Row->Column();
-            if (!Name && !Column)
-                return Row;
-            if (Name && Column && Column->GetCount() > 0 &&
-                Ctx->CompareNameParts(*Column->GetItem(0), *Name) == 0)
-                return Row;
-        }
+        for (int I = 0; I < List->GetCount(); ++I)
+            if (List->GetItem(I)->ShowsField(FSource.get(), Name))
+                return List->GetItem(I);
         return nullptr;
     };
     TvqFieldsListOptions *Options = Builder() ? Builder()->FieldsListOptions() : nullptr;

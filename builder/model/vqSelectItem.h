@@ -9,6 +9,7 @@
 #include <vector>
 
 class TastNode;
+class TastToken;
 class TSQLExpressionItem;
 class TSQLExpressionAggregate;
 class TSQLAliasExpressionAlias;
@@ -51,6 +52,8 @@ public:
     TSQLFromSource *Source() const;
     TSQLObjectColumn *Column() const;
     TvqDatasource *GetDatasource() const;
+    // The row shows the column Name of From (a null Name: From's t.*).
+    bool ShowsField(const TSQLFromSource *From, const TastToken *Name) const;
     // The field of the box's field list that Column names, or null.
     TvqMetadataField *GetMetadataField() const;
     // The row shows a field of Datasource (an empty Name: its t.*), bound to it; a grouped list groups it.

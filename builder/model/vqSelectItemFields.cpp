@@ -22,6 +22,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -185,6 +186,17 @@ void TvqSelectItem::AddFieldNameAsAlias()
         SetAliasInternal(FSelectList->MakeUniqueAlias(Name, 0));
 }
 
+bool TvqSelectItem::ShowsField(const TSQLFromSource *From, const TastToken *Name) const
+{
+    if (!From || Source() != From)
+        return false;
+    TSQLObjectColumn *Own = Column();
+    if (!Name)
+        return !Own;
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    return Own && Ctx && Own->GetCount() > 0 && Ctx->CompareNameParts(*Own->GetItem(0), *Name) == 0;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TvqSelectItem *TvqSelectList::AddField(TvqDatasource *Datasource, const QString &Name)
@@ -215,16 +227,9 @@ TvqSelectItem *TvqSelectList::FindField(TvqDatasource *Datasource, const QString
     if (!From || !Context())
         return nullptr;
     std::unique_ptr<TastTokenIdentifier> Wanted = Name.isEmpty() ? nullptr : Context()->MakeIdentifier(Name);
-    for (const auto &Row : FItems) {
-        if (Row->Source() != From)
-            continue;
-        TSQLObjectColumn *Column = Row->Column();
-        if (!Wanted && !Column)
+    for (const auto &Row : FItems)
+        if (Row->ShowsField(From, Wanted.get()))
             return Row.get();
-        if (Wanted && Column && Column->GetCount() > 0 &&
-            Context()->CompareNameParts(*Column->GetItem(0), *Wanted) == 0)
-            return Row.get();
-    }
     return nullptr;
 }
 
@@ -237,13 +242,7 @@ void TvqSelectList::RemoveField(TvqDatasource *Datasource, const QString &Name)
     vqInUpdate(this, [&] {
         QList<TvqSelectItem *> Cleared;
         for (const auto &Row : FItems) {
-            if (Row->Source() != From)
-                continue;
-            TSQLObjectColumn *Column = Row->Column();
-            const bool Match = Wanted ? Column && Column->GetCount() > 0 &&
-                                            Context()->CompareNameParts(*Column->GetItem(0), *Wanted) == 0
-                                      : !Column;
-            if (!Match)
+            if (!Row->ShowsField(From, Wanted.get()))
                 continue;
             Row->FOutput = false;
             // A row that still filters keeps its expression, hidden.
@@ -306,18 +305,18 @@ bool NamesColumnOf(TastNodeBase *Node, TSQLFromSource *Source, const QStringList
 
 } // namespace
 
-void TvqSelectList::RemoveColumnReferences(TSQLFromSource *Source, const QStringList &Names)
+void TvqSelectList::RemoveRowsAndCells(const std::function<bool(TastNodeBase *)> &Uses)
 {
     vqInUpdate(this, [&] {
         for (int I = GetCount() - 1; I >= 0; --I) {
             TvqSelectItem *Row = GetItem(I);
-            if (NamesColumnOf(Row->Expression(), Source, Names)) {
+            if (Uses(Row->Expression())) {
                 DeleteRow(I);
                 continue;
             }
             bool Dropped = false;
             for (auto &Cell : Row->FCriteria)
-                if (NamesColumnOf(Cell.get(), Source, Names)) {
+                if (Cell && Uses(Cell.get())) {
                     Cell.reset();
                     Dropped = true;
                 }
@@ -329,30 +328,15 @@ void TvqSelectList::RemoveColumnReferences(TSQLFromSource *Source, const QString
     });
 }
 
+void TvqSelectList::RemoveColumnReferences(TSQLFromSource *Source, const QStringList &Names)
+{
+    RemoveRowsAndCells([&](TastNodeBase *Node) { return NamesColumnOf(Node, Source, Names); });
+}
+
 bool TvqSelectList::DatasourceRemoved(TvqDatasource *Datasource)
 {
-    TSQLFromSource *From = Datasource->FromSource();
-    if (!From)
-        return false;
-    vqInUpdate(this, [&] {
-        for (int I = GetCount() - 1; I >= 0; --I) {
-            TvqSelectItem *Row = GetItem(I);
-            if (Row->Source() == From || RefersTo(Row->Expression(), From)) {
-                DeleteRow(I);
-                continue;
-            }
-            bool Dropped = false;
-            for (int C = 0; C < Row->GetCriteriaCount(); ++C)
-                if (RefersTo(Row->GetCriterion(C), From)) {
-                    Row->FCriteria[static_cast<size_t>(C)].reset();
-                    Dropped = true;
-                }
-            if (Dropped) {
-                Row->CompactCriteria();
-                Row->Changed();
-            }
-        }
-    });
+    if (TSQLFromSource *From = Datasource->FromSource())
+        RemoveRowsAndCells([&](TastNodeBase *Node) { return RefersTo(Node, From); });
     return false;
 }
 

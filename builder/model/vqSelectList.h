@@ -6,6 +6,7 @@
 #include "builder/model/vqQueryBuilderControlOwner.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,8 @@ protected:
 private:
     friend class TvqSelectItem;
     void KeepTrailingEmptyRow();
+    // Rows whose expression Uses answers True for go; criteria cells it answers True for are emptied.
+    void RemoveRowsAndCells(const std::function<bool(TastNodeBase *)> &Uses);
     TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType);
     void LoadConjunction(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
     void LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
