@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -202,14 +203,25 @@ TEST_F(LoadingTest, DestroyingTheBuilderBetweenMergePortionsIsClean)
     Flush();
 }
 
-TEST_F(LoadingTest, AnotherSyntaxProviderStopsTheLoadFirst)
+TEST_F(LoadingTest, AnotherProviderStopsTheLoadFirst)
 {
-    Script.Objects = 100000;
-    Script.DelayMs = 1;
-    StartAndWaitUntilLoading();
-    Widget->SetSyntaxProvider(nullptr);
-    EXPECT_EQ(Widget->LoadingThread(), nullptr);
-    EXPECT_EQ(Script.Aborted.load(), 1);
+    // The worker copies into the builder's context and its connection came from the builder's
+    // provider: neither may change under a running load.
+    TvqScriptedMetadataProvider Other;
+    const std::function<void()> Changes[] = {[&] { Widget->SetSyntaxProvider(nullptr); },
+                                             [&] { Widget->SetMetadataProvider(&Other); }};
+    for (const auto &Change : Changes) {
+        Widget->SetSyntaxProvider(Provider.get());
+        Widget->SetMetadataProvider(MetaProvider.get());
+        Script.Reset();
+        Script.Objects = 100000;
+        Script.DelayMs = 1;
+        StartAndWaitUntilLoading();
+        Change();
+        EXPECT_EQ(Widget->LoadingThread(), nullptr);
+        EXPECT_EQ(Script.Aborted.load(), 1);
+    }
+    Widget->SetMetadataProvider(nullptr);
 }
 
 TEST_F(LoadingTest, TheThreadKeepsItsOwnDatabaseNameAndFilter)
