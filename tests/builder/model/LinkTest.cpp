@@ -142,8 +142,9 @@ TEST_F(Links, FromScenarios)
             }
         }
         EXPECT_EQ(Sql(), Entry.Expect.toStdString());
-        if (!Entry.Value(QStringLiteral("links")).isEmpty())
+        if (!Entry.Value(QStringLiteral("links")).isEmpty()) {
             EXPECT_EQ(QString::number(AllLinks().size()), Entry.Value(QStringLiteral("links")));
+        }
         if (Entry.Value(QStringLiteral("readback")) == QStringLiteral("0"))
             continue;
         // What is written reads back to the same links and text.
