@@ -1,0 +1,29 @@
+// SybaseScanner: the scanner of the Sybase dialect: names plain, in square brackets or double quotes;
+// strings with doubled quotes; numbers, hexadecimal numbers and date-time escapes; "@" and "@@" as
+// symbols before a variable's name; the Transact-SQL operators; "--" and nested "/* */" comments. Token
+// kinds are those of SybaseTokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class SybaseScanner : public TvqBaseScanner
+{
+public:
+    SybaseScanner() = default;
+    QStringList KeywordTexts() const override;
+
+protected:
+    // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
+    void InitStartTable() override;
+    // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where
+    // it begins.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // An identifier whose lower-cased text is a keyword (or "~") takes the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    int32_t ScanToken();
+    int32_t ScanQuoted(char16_t Quote, int32_t Kind);
+    int32_t ScanDateTimeEscape();
+    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+};
