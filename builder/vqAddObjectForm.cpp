@@ -15,10 +15,12 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -202,6 +204,7 @@ int TvqAddObjectForm::ShowModal()
     FillLists();
     ApplyOptions();
     FListHandlersConnected = true;
+    PlaceForm();
     const int Result = TvqDialogHooks::Run(this);
     FListHandlersConnected = false;
     return Result;
@@ -214,12 +217,37 @@ void TvqAddObjectForm::ShowModeless()
     FillLists();
     ApplyOptions();
     FListHandlersConnected = true;
+    PlaceForm();
     show();
+}
+
+void TvqAddObjectForm::PlaceForm()
+{
+    QWidget *Over = nullptr;
+    switch (FBuilder->AddObjectFormOptions()->Position()) {
+    case poMainFormCenter:
+        Over = parentWidget() ? parentWidget()->window() : nullptr;
+        break;
+    case poOwnerFormCenter:
+        Over = parentWidget();
+        break;
+    case poScreenCenter:
+    case poDesktopCenter:
+        break;
+    default:
+        return;
+    }
+    QRect Area = Over ? QRect(Over->mapToGlobal(QPoint(0, 0)), Over->size()) : QRect();
+    if (Area.isEmpty())
+        if (const QScreen *Screen = screen() ? screen() : QGuiApplication::primaryScreen())
+            Area = Screen->availableGeometry();
+    QRect Frame = geometry();
+    Frame.moveCenter(Area.center());
+    move(Frame.topLeft());
 }
 
 void TvqAddObjectForm::ApplyOptions()
 {
-    // The dialog opens centred over its parent, which stands for each of the centring positions.
     const TvqAddObjectFormOptions *Options = FBuilder->AddObjectFormOptions();
     const TvqAddObjectSizeConstraints *Limits = Options->Constraints();
     setMinimumSize(Limits->MinWidth(), Limits->MinHeight());

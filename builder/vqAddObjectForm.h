@@ -70,6 +70,8 @@ private:
     QString ItemCaption(TvqMetadataObject *Object, const TSQLQualifiedName *Filter) const;
     QTreeWidget *ActiveList() const;
     void UpdateAddButton();
+    // Moves the form where the options' Position says, before it is shown.
+    void PlaceForm();
     void ConnectListHandlers(bool Connect);
     void SchemasChanged();
     void LocalizeColumns();

@@ -264,3 +264,20 @@ TEST_F(AddObjectFormTest, ProcedureCallAndUnicodeNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddObjectFormTest, OpensWhereThePositionOptionSays)
+{
+    QWidget Owner;
+    Owner.setGeometry(40, 30, 900, 700);
+    Owner.show();
+    Builder->AddObjectFormOptions()->SetPosition(poOwnerFormCenter);
+    TvqAddObjectForm Form(Builder.get(), Container(), &Owner);
+    QPoint Centre;
+    OnModal([&](QDialog *D) { Centre = D->geometry().center(); });
+    Form.ShowModal();
+    EXPECT_LE((Centre - QRect(Owner.mapToGlobal(QPoint(0, 0)), Owner.size()).center()).manhattanLength(), 10);
+}
+
+} // namespace
