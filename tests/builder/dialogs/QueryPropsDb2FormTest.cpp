@@ -3,12 +3,15 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
+#include "sqlcore/common/vqLanguageManager.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -126,6 +129,35 @@ TEST_F(QueryPropsDb2FormTest, ModelOpensTheDialogAndKeepsItOpenOnABadCount)
     FirstUnion()->ShowProperties();
     EXPECT_EQ(Messages, QStringList{QStringLiteral("'abc' is not a valid integer value")});
     EXPECT_EQ(Sql().toStdString(), "Select a From t Fetch First 20 Rows Only");
+}
+
+TEST_F(QueryPropsDb2FormTest, TranslationRelabelsTheCaptionTheButtonsAndDefaultOnly)
+{
+    TvqQueryPropsDb2Form Form;
+    Form.Loaded();
+    auto Texts = [&] {
+        return QStringList{Form.windowTitle(),
+                           Form.OkButton()->text(),
+                           Form.CancelButton()->text(),
+                           Form.NoneButton()->text(),
+                           Form.findChild<QGroupBox *>(QStringLiteral("gbSelectType"))->title(),
+                           Form.DistinctButton()->text(),
+                           Form.FirstCheck()->text()}
+            .join(u'|')
+            .toStdString();
+    };
+    const std::string BuiltIn = "Query Properties|OK|Cancel|Default|SELECT|DISTINCT|FETCH FIRST";
+    EXPECT_EQ(Texts(), BuiltIn);
+    GetQBLanguageManager()->Select(GetQBLanguageManager()->AddFromString(
+        QStringLiteral("Test"),
+        QStringLiteral("[TvqQueryPropsDb2Form]\r\nCaption=Eigenschaften\r\n"
+                       "pButtons.bOk.Caption=Gut\r\npButtons.bCancel.Caption=Abbruch\r\n"
+                       "pSelectType.gbSelectType.rbNone.Caption=Vorgabe\r\n"
+                       "pSelectType.gbSelectType.Caption=AUSWAHL\r\n"
+                       "pTop.GroupBox1.cbFirst.Caption=ERSTE\r\n")));
+    EXPECT_EQ(Texts(), "Eigenschaften|Gut|Abbruch|Vorgabe|SELECT|DISTINCT|FETCH FIRST");
+    GetQBLanguageManager()->Select(-1);
+    EXPECT_EQ(Texts(), BuiltIn);
 }
 
 } // namespace
