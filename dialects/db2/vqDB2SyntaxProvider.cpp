@@ -162,7 +162,7 @@ void TvqDB2SyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac::
                                QStringLiteral("SYSIBM") + separator + QStringLiteral("SYSTABLES")) &&
         Context->ObjectExists(Connection,
                               QStringLiteral("QSYS2") + separator + QStringLiteral("SYSTABLES"))) {
-        if (DB2iSeriesLoadMetadataObjects(args))
+        if (DB2Qsys2LoadMetadataObjects(args))
             return;
     } else if (DB2LoadMetadataObjects(args)) {
         return;

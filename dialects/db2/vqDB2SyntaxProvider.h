@@ -1,8 +1,7 @@
 // TvqDB2SyntaxProvider: the IBM DB2 dialect. It reads and writes DB2 SQL (DB2Scanner, DB2Parser), names
 // qualified with "." under SQL naming and "/" under system naming, loads the catalog from SYSIBM (or
-// QSYS2 through the iSeries routine where SYSIBM.SYSTABLES is missing) with the metadata provider as
-// fall-back, reads one object's columns with bound names, and reads and rewrites the row window (FETCH FIRST,
-// ROW_NUMBER()).
+// QSYS2 where SYSIBM.SYSTABLES is missing) with the metadata provider as fall-back, reads one object's
+// columns with bound names, and reads and rewrites the row window (FETCH FIRST, ROW_NUMBER()).
 #pragma once
 
 #include "sqlcore/parser/vqSyntaxProvider.h"

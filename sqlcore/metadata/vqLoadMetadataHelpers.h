@@ -111,7 +111,7 @@ bool FirebirdLoadTableFields(TvqMetadataLoadEnvironment &env, const QString &tab
                              std::vector<TvqLoadedField> &fields);
 bool FirebirdLoadAllFields(TvqMetadataLoadEnvironment &env, TvqMetadataRecords &records);
 
-// DB2; DB2iSeriesLoadMetadataObjects is also known as DB2Qsys2LoadMetadataObjects.
+// DB2. The iSeries catalog (QSYS2) has one routine under two names.
 int DB2IsSupportConnectedServer(TvqMetadataLoadEnvironment &env);
 QStringList DB2GetDefaultDatabaseName(TvqMetadataLoadEnvironment &env);
 bool DB2GetDefaultSchemaNames(TvqMetadataLoadEnvironment &env, QStringList &schemas);
@@ -119,6 +119,7 @@ bool DB2GetSchemasList(TvqMetadataLoadEnvironment &env, QStringList &schemas,
                        const QStringList &databaseName);
 bool DB2LoadMetadataObjects(const TvqLoadMetadataArgs &args);
 bool DB2iSeriesLoadMetadataObjects(const TvqLoadMetadataArgs &args);
+inline constexpr auto &DB2Qsys2LoadMetadataObjects = DB2iSeriesLoadMetadataObjects;
 bool DB2LoadMetadataRelations(const TvqLoadMetadataArgs &args);
 
 // Sybase SQL Anywhere and Adaptive Server Enterprise.

@@ -5,6 +5,7 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqEventMetaProvider.h"
+#include "sqlcore/metadata/vqLoadMetadataHelpers.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataDataset.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -159,4 +160,9 @@ TEST(DB2Replay, RegisteredSecond)
     const TvqSyntaxProvidersList &list = GetSyntaxProvidersList();
     ASSERT_GE(list.Count(), 2);
     EXPECT_EQ(list.GetItem(1).Name, QStringLiteral("TvqDB2SyntaxProvider"));
+}
+
+TEST(DB2Replay, TheIseriesRoutineHasOneNameAndAnAlias)
+{
+    EXPECT_EQ(&DB2Qsys2LoadMetadataObjects, &DB2iSeriesLoadMetadataObjects);
 }
