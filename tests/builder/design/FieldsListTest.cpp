@@ -4,6 +4,7 @@
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBDragController.h"
@@ -234,6 +235,47 @@ TEST_F(FieldsList, UnicodeNamesStayWhole)
     List(0)->ToggleRow(2);
     Flush();
     EXPECT_EQ(Builder->GetSQL(), QStringLiteral("Select l.größe, l.名前 From läden l"));
+}
+
+} // namespace
+
+namespace {
+
+using BoxAndLine = DesignFixture;
+
+TEST_F(BoxAndLine, CloseButtonFreesTheBoxAfterItsOwnHandler)
+{
+    SetSQL(QStringLiteral("SELECT c.cid FROM customers c, orders o"));
+    TvqQueryBuilderDataSourceControl *O = Box(1);
+    const QPoint Close(O->width() - TvqQueryBuilderDataSourceControl::FrameWidth - 9, 10);
+    QTest::mouseClick(O, Qt::LeftButton, {}, Close);
+    // Still there while the click is handled; gone once the queued release has run.
+    Flush();
+    EXPECT_EQ(Sql(), "Select c.cid From customers c");
+    EXPECT_EQ(Area()->Boxes().size(), 1);
+}
+
+TEST_F(BoxAndLine, DeniedLinkManipulationsLeaveTheLineAlone)
+{
+    SetSQL(QStringLiteral("SELECT c.cid FROM customers c INNER JOIN orders o ON o.cid = c.cid"));
+    Builder->LinkOptions()->SetLinkManipulations(lmDeny);
+    Line(0)->ShowPopup(QPoint());
+    EXPECT_EQ(LastMenu, nullptr);
+    Area()->SetFocusedLine(Line(0));
+    Area()->setFocus();
+    QTest::keyClick(Area(), Qt::Key_Delete);
+    Flush();
+    EXPECT_EQ(Area()->Lines().size(), 1);
+    Builder->LinkOptions()->SetLinkManipulations(lmAllow);
+    QTest::keyClick(Area(), Qt::Key_Delete);
+    Flush();
+    EXPECT_TRUE(Area()->Lines().isEmpty());
+}
+
+TEST_F(BoxAndLine, UserMessageWithoutHandlerIsShown)
+{
+    Builder->DoUserMessage(0);
+    EXPECT_EQ(Messages, QStringList{"The column with same name already exists in the current sub-query."});
 }
 
 } // namespace
