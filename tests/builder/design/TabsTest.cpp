@@ -146,3 +146,35 @@ TEST_F(Tabs, AddButtonAddsASelect)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tabs, BracketsDraggedOntoButtons)
+{
+    SetSQL(QStringLiteral(
+        "SELECT cid FROM customers UNION (SELECT oid FROM orders UNION SELECT iid FROM items)"));
+    TvqQuery *Root = Builder->RootQuery();
+    auto Find = [&](const char *Name) {
+        for (QWidget *W : Bar(Root)->DisplayList())
+            if (W->objectName() == QLatin1String(Name))
+                return W;
+        return static_cast<QWidget *>(nullptr);
+    };
+    auto *First = dynamic_cast<TvqUnionButton *>(Root->UnionSubQueries().value(0)->GetUnionButton());
+    QWidget *Left = Find("LeftBracket");
+    ASSERT_TRUE(First && Left);
+    // The left bracket moves left over the first SELECT: it joins the group.
+    Host->DragController()->BeginDrag(Left);
+    ASSERT_TRUE(Host->DragController()->Drop(First, QPoint(3, 3)));
+    Flush();
+    EXPECT_EQ(BarTexts(Root), (QStringList{"(", "Q*", "u", "Q", "u", "Q", ")"}));
+    const QString Text = Builder->GetSQL();
+    EXPECT_TRUE(Text.startsWith(u'(') && Text.endsWith(u')')) << Text.toStdString();
+    // The right bracket is taken by a button of its own group.
+    auto *Last = dynamic_cast<TvqUnionButton *>(Root->UnionSubQueries().value(2)->GetUnionButton());
+    Host->DragController()->BeginDrag(Find("RightBracket"));
+    EXPECT_TRUE(Host->DragController()->DragOver(Last, QPoint(3, 3)));
+    Host->DragController()->Cancel();
+}
+
+} // namespace
