@@ -74,6 +74,14 @@ TEST(InsideTheControl, PanesGridAndFieldEvents)
     FlushEvents();
     EXPECT_EQ(Adding, 1);
     EXPECT_EQ(Widget->SQL(), QStringLiteral("Select c.cid, c.cname From customers c"));
+
+    // A field node of the structure tree puts the grid on its row, second column.
+    TvqTreeViewQueryStructure *Tree = Host->StructureTree();
+    Tree->Rebuild();
+    Tree->setCurrentItem(FindNode(Tree, QStringLiteral("c.cname")));
+    ASSERT_TRUE(Widget->ActiveGrid());
+    EXPECT_EQ(Widget->ActiveGrid()->GetRowIndex(), 1);
+    EXPECT_EQ(Widget->ActiveGrid()->GetColIndex(), 1);
 }
 
 } // namespace
