@@ -241,7 +241,7 @@ TEST_F(FieldsList, UnicodeNamesStayWhole)
 
 namespace {
 
-using BoxAndLine = DesignFixture;
+using BoxAndLine = FieldsList;
 
 TEST_F(BoxAndLine, CloseButtonFreesTheBoxAfterItsOwnHandler)
 {
@@ -276,6 +276,24 @@ TEST_F(BoxAndLine, UserMessageWithoutHandlerIsShown)
 {
     Builder->DoUserMessage(0);
     EXPECT_EQ(Messages, QStringList{"The column with same name already exists in the current sub-query."});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoxAndLine, BoxMenuChecksAndUnchecksAllFields)
+{
+    SetSQL(QStringLiteral("SELECT c.cid FROM customers c"));
+    QTest::mouseClick(Box(0), Qt::RightButton, {}, QPoint(20, 8));
+    EXPECT_EQ(MenuTexts(), (QStringList{"Remove", "-", "Check all", "Uncheck all", "-", "Properties..."}));
+    TriggerMenuItem(QStringLiteral("Check all"));
+    EXPECT_EQ(Sql(), "Select c.cid, c.cname, c.city From customers c");
+    EXPECT_TRUE(List(0)->Checked(3));
+    Box(0)->ShowPopup(QPoint());
+    TriggerMenuItem(QStringLiteral("Uncheck all"));
+    EXPECT_EQ(Sql(), "Select * From customers c");
+    EXPECT_FALSE(List(0)->Checked(1));
 }
 
 } // namespace
