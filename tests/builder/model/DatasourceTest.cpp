@@ -335,3 +335,19 @@ TEST_F(Datasource, CteReadersFollowTheCteFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Datasource, RemovingADerivedTableTakesItsSubquery)
+{
+    Builder->SetSQL(QStringLiteral("SELECT q.a, t.b FROM (SELECT a FROM s WHERE a IN (SELECT x FROM u)) q, t "
+                                   "WHERE q.a = t.b"));
+    ASSERT_EQ(Builder->RootQuery()->ChildSubQueries().GetCount(), 1);
+    Builder->SetActiveSubQuery(Builder->RootQuery()->ChildSubQueries().GetItem(0));
+    Datasources()[0]->Delete();
+    EXPECT_EQ(Sql(), "Select t.b From t");
+    EXPECT_EQ(Builder->RootQuery()->ChildSubQueries().GetCount(), 0);
+    EXPECT_EQ(Builder->ActiveSubQuery(), Builder->RootQuery());
+}
+
+} // namespace
