@@ -12,6 +12,7 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/metadata/vqMetadataBase.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -340,9 +341,71 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
         return;
     vqInUpdate(this, [&] {
         FSource->SetFields(Fields);
+        RefreshFieldsList();
         ReconcileFields();
         Changed();
     });
+}
+
+namespace {
+
+QString SortName(const TvqMetadataCollectionItemBase *Item)
+{
+    const auto *Field = static_cast<const TvqMetadataField *>(Item);
+    return Field->AltName().isEmpty() ? Field->NameStrNotQuoted() : Field->AltName();
+}
+
+int CompareFieldNames(const TvqMetadataCollectionItemBase *A, const TvqMetadataCollectionItemBase *B)
+{
+    return SortName(A).compare(SortName(B), Qt::CaseInsensitive);
+}
+
+bool ByName(const TvqMetadataCollectionItemBase *A, const TvqMetadataCollectionItemBase *B)
+{
+    return CompareFieldNames(A, B) < 0;
+}
+
+template <const QString &(TvqMetadataField::*Description)() const>
+bool ByDescription(const TvqMetadataCollectionItemBase *A, const TvqMetadataCollectionItemBase *B)
+{
+    const int Order = (static_cast<const TvqMetadataField *>(A)->*Description)().compare(
+        (static_cast<const TvqMetadataField *>(B)->*Description)(), Qt::CaseInsensitive);
+    return Order != 0 ? Order < 0 : CompareFieldNames(A, B) < 0;
+}
+
+} // namespace
+
+void TvqDatasource::RefreshFieldsList()
+{
+    TvqMetadataFieldsList *Fields = GetFields();
+    TvqQueryBuilder *B = Builder();
+    TvqFieldsListOptions *Options = B ? B->FieldsListOptions() : nullptr;
+    if (!Fields || !Options)
+        return;
+    Fields->BeginUpdate();
+    switch (Options->SortType()) {
+    case flsNone:
+        // Metadata order: a list sorted before is taken anew from the object.
+        if (TvqMetadataObject *Object = GetMetadataObject();
+            Object && Object->GetFields() && !RefersToSubQuery())
+            Fields->Assign(Object->GetFields());
+        break;
+    case flsName:
+        Fields->Sort(&ByName);
+        break;
+    case flsDescription:
+        Fields->Sort(Options->DescriptionColumnOptions()->ShowLongDescription()
+                         ? &ByDescription<&TvqMetadataField::LongDescription>
+                         : &ByDescription<&TvqMetadataField::ShortDescription>);
+        break;
+    }
+    if (Options->KeyFieldsFirst())
+        for (int I = 0, Keys = 0; I < Fields->GetCount(); ++I)
+            if (Fields->GetField(I)->PrimaryKey())
+                Fields->Move(I, Keys++);
+    if (B->OnCustomizeDatasourceFieldsList)
+        B->OnCustomizeDatasourceFieldsList(B, this, Fields);
+    Fields->EndUpdate();
 }
 
 void TvqDatasource::ReconcileFields()

@@ -61,6 +61,9 @@ public:
     // The fields of a box over a subquery changed: rows that use a column that vanished go, criteria
     // cells that do are emptied; the fields are then remembered for the next change.
     void ReconcileFields();
+    // The box's fields in the order the field-list options ask for (metadata order, by name or by
+    // description; key fields first), as OnCustomizeDatasourceFieldsList leaves them.
+    void RefreshFieldsList();
     // The subquery the box reads has these fields now (a copy is kept), reconciled as above.
     void SetSourceFields(const TvqMetadataFieldsList *Fields);
     // OnBeforeDeleteDatasource has allowed the removal: it is not asked again.

@@ -110,6 +110,7 @@ TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSour
     FItems.append(Datasource);
     TakePendingCondition(Datasource);
     Datasource->LoadSubQueries(Datasource->FromSource());
+    Datasource->RefreshFieldsList();
     // The fields as first seen: a column that later vanishes from the subquery is told apart.
     if (Datasource->RefersToSubQuery())
         Datasource->ReconcileFields();

@@ -33,6 +33,7 @@ class TSQLFromSource;
 class TvqDatasource;
 class TvqLink;
 class TvqMetadataField;
+class TvqMetadataFieldsList;
 class TvqMetadataObject;
 class TvqMetadataRelation;
 class TvqUnionSubQuery;
@@ -266,6 +267,8 @@ public:
     std::function<void(TvqQueryBuilder *, TvqLink *)> OnLinkCreated;
     std::function<void(TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *, QString &Caption)>
         OnCustomizeDatasourceCaption;
+    std::function<void(TvqQueryBuilder *, TvqDatasource *, TvqMetadataFieldsList *)>
+        OnCustomizeDatasourceFieldsList;
     // The call text of a procedure added as a datasource ("name(arguments)"); Abort refuses the box.
     // Left empty, the control's parameters dialog asks (ProcedureParametersRunner).
     std::function<void(TvqQueryBuilder *, const QString &ProcedureName, TvqMetadataObject *Procedure,

@@ -351,3 +351,52 @@ TEST_F(Datasource, RemovingADerivedTableTakesItsSubquery)
 }
 
 } // namespace
+
+namespace {
+
+QString FieldOrder(TvqDatasource *D)
+{
+    QStringList Names;
+    for (int I = 0; I < D->GetFields()->GetCount(); ++I)
+        Names << D->GetFields()->GetField(I)->NameStr();
+    return Names.join(u',');
+}
+
+TEST_F(Datasource, FieldOrderFollowsTheFieldListOptions)
+{
+    TvqMetadataObject *Orders = Builder->MetadataContainer()->FindObject(
+        Builder->Context()->MakeQualifiedName(QStringLiteral("dbo.orders")).get());
+    ASSERT_TRUE(Orders);
+    Orders->Fields()->GetField(2)->SetPrimaryKey(true);
+    Orders->Fields()->GetField(0)->SetShortDescription(QStringLiteral("b"));
+    Orders->Fields()->GetField(1)->SetShortDescription(QStringLiteral("a"));
+    Orders->Fields()->GetField(2)->SetShortDescription(QStringLiteral("a"));
+    struct Case
+    {
+        TvqFieldsListSortType Sort;
+        bool KeysFirst;
+        const char *Expect;
+    };
+    const Case Cases[] = {
+        {flsNone, false, "num,total,customer"},
+        {flsNone, true, "customer,num,total"},
+        {flsName, false, "customer,num,total"},
+        // Equal descriptions fall back to the names.
+        {flsDescription, false, "customer,total,num"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Expect);
+        Builder->FieldsListOptions()->SetSortType(C.Sort);
+        Builder->FieldsListOptions()->SetKeyFieldsFirst(C.KeysFirst);
+        Builder->ClearQuery();
+        Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
+        EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), C.Expect);
+    }
+    Builder->OnCustomizeDatasourceFieldsList =
+        [](TvqQueryBuilder *, TvqDatasource *, TvqMetadataFieldsList *F) { F->Move(F->GetCount() - 1, 0); };
+    Builder->ClearQuery();
+    Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
+    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "num,customer,total");
+}
+
+} // namespace
