@@ -1,0 +1,327 @@
+#include "dialects/access/ACCESSScanner.h"
+
+#include "dialects/access/ACCESSTokens.h"
+
+using namespace msaccess;
+
+namespace {
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+// Letters, digits, "_", NUL and everything from "~" on continue a name.
+inline bool IsNameChar(int C)
+{
+    return C >= 126 || C == 0 || C == '_' || IsDigit(C) || (C >= 'a' && C <= 'z');
+}
+
+enum TStart : int16_t {
+    stNone,
+    stIdent,
+    stOneChar,
+    stDigit,
+    stZero,
+    stDot,
+    stBracket,
+    stBackQuote,
+    stSingleQuote,
+    stDoubleQuote,
+    stHash,
+    stLBrace,
+    stQuestion,
+    stColon,
+    stAt,
+    stLess,
+    stGreater,
+};
+
+struct TStartEntry
+{
+    char Char;
+    TStart State;
+};
+
+const TStartEntry kStarts[] = {
+    {'0', stZero},        {'.', stDot},     {'[', stBracket}, {'`', stBackQuote}, {'\'', stSingleQuote},
+    {'"', stDoubleQuote}, {'#', stHash},    {'{', stLBrace},  {'?', stQuestion},  {':', stColon},
+    {'@', stAt},          {'<', stLess},    {'>', stGreater}, {'!', stOneChar},   {'&', stOneChar},
+    {'(', stOneChar},     {')', stOneChar}, {'*', stOneChar}, {'+', stOneChar},   {',', stOneChar},
+    {'-', stOneChar},     {'/', stOneChar}, {';', stOneChar}, {'=', stOneChar},   {'\\', stOneChar},
+    {'^', stOneChar},     {'}', stOneChar}, {'$', stNone},    {'%', stNone},      {']', stNone},
+    {'|', stNone},
+};
+
+struct TAsciiStates
+{
+    int16_t States[128];
+    TAsciiStates()
+    {
+        for (int16_t &s : States)
+            s = stIdent;
+        for (int c = 1; c <= 32; ++c)
+            States[c] = stNone;
+        for (int c = '1'; c <= '9'; ++c)
+            States[c] = stDigit;
+        for (const TStartEntry &e : kStarts)
+            States[int(e.Char)] = e.State;
+    }
+};
+
+const TAsciiStates kAsciiStates;
+
+int32_t OneCharKind(int C)
+{
+    switch (C) {
+    case '!':
+        return kBang;
+    case '&':
+        return kAmp;
+    case '(':
+        return kLParen;
+    case ')':
+        return kRParen;
+    case '*':
+        return kStar;
+    case '+':
+        return kPlus;
+    case ',':
+        return kComma;
+    case '-':
+        return kMinus;
+    case '/':
+        return kSlash;
+    case ';':
+        return kSemicolon;
+    case '=':
+        return kEq;
+    case '\\':
+        return kBackslash;
+    case '^':
+        return kCaret;
+    default:
+        return kRBrace;
+    }
+}
+
+} // namespace
+
+void ACCESSScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = stIdent;
+    for (int c = 1; c <= 32; ++c)
+        t.Add(static_cast<char16_t>(c), stNone);
+    for (char c = '1'; c <= '9'; ++c)
+        t.Add(static_cast<char16_t>(c), stDigit);
+    for (const TStartEntry &e : kStarts)
+        t.Add(static_cast<char16_t>(e.Char), e.State);
+}
+
+std::unique_ptr<TvqToken> ACCESSScanner::NextToken()
+{
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
+        return unclosed;
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = kEnd;
+        return t;
+    }
+    bool checkKeyword = false;
+    t->Kind = ScanToken(checkKeyword);
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (checkKeyword)
+        CheckLiteral(*t);
+    return t;
+}
+
+void ACCESSScanner::CheckLiteral(TvqToken &Token)
+{
+    Token.Kind = LookupKeyword(Token.Text);
+}
+
+int32_t ACCESSScanner::ScanToken(bool &CheckKeyword)
+{
+    const int first = FCh;
+    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    if (state == stIdent)
+        return ScanName(CheckKeyword);
+    Take();
+    switch (state) {
+    case stOneChar:
+        return OneCharKind(first);
+    case stZero:
+        if (FCh == 'x') {
+            Take();
+            if (!IsHexDigit(FCh))
+                return kNoSym;
+            while (IsHexDigit(FCh))
+                Take();
+            return kHexNumber;
+        }
+        return ScanNumber();
+    case stDigit:
+        return ScanNumber();
+    case stDot:
+        if (IsDigit(FCh))
+            return ScanDecimalFraction(kReal, kNoSym);
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        return kDot;
+    case stBracket:
+        return ScanQuotedName(u']', kBracketIdentifier);
+    case stBackQuote:
+        return ScanQuotedName(u'`', kBackQuoteIdentifier);
+    case stSingleQuote:
+        return ScanDelimited(u'\'', kString);
+    case stDoubleQuote:
+        return ScanDelimited(u'"', kString);
+    case stHash:
+        while (FCh >= 0 && FSourceCh != u'#')
+            Take();
+        if (FCh < 0)
+            return kNoSym;
+        Take();
+        return kDateLiteral;
+    case stLBrace:
+        return ScanGuid();
+    case stQuestion:
+        return ScanParameter(kQuestionParameter);
+    case stColon:
+        return ScanParameter(kColonParameter);
+    case stAt:
+        return ScanParameter(kAtParameter);
+    case stLess:
+        if (FCh == '>') {
+            Take();
+            return kNotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            return kLessEqual;
+        }
+        return kLess;
+    case stGreater:
+        if (FCh == '=') {
+            Take();
+            return kGreaterEqual;
+        }
+        return kGreater;
+    default:
+        return kNoSym;
+    }
+}
+
+int32_t ACCESSScanner::ScanName(bool &CheckKeyword)
+{
+    const int start = FPos;
+    Take();
+    while (FCh >= 0 && IsNameChar(FCh))
+        Take();
+    const QChar *text = FInput->Text().constData() + start;
+    const int length = FTokenEnd - start;
+    if (FCh == '$') {
+        const int32_t dollar = LookupDollarWord(text, length);
+        if (dollar != kIdentifier) {
+            Take();
+            return dollar;
+        }
+    }
+    if (FCh == '-' && length == 3 && LookupKeyword(text, length) == kwEND) {
+        // END-EXEC is one token; "end-" with anything else after it is one invalid token.
+        Take();
+        for (const char c : {'e', 'x', 'e', 'c'}) {
+            if (FCh != c)
+                return kNoSym;
+            Take();
+        }
+        return kwEND_EXEC;
+    }
+    CheckKeyword = true;
+    return kIdentifier;
+}
+
+int32_t ACCESSScanner::ScanNumber()
+{
+    while (IsDigit(FCh))
+        Take();
+    if (FCh == '.') {
+        Take();
+        // "12." alone is no number here: a fraction or an exponent must follow the point.
+        if (IsDigit(FCh))
+            return ScanDecimalFraction(kReal, kNoSym);
+        if (FCh == 'e')
+            return ScanDecimalExponent(kReal, kNoSym);
+        return kNoSym;
+    }
+    if (FCh == 'e')
+        return ScanDecimalExponent(kReal, kNoSym);
+    return kInteger;
+}
+
+int32_t ACCESSScanner::ScanDelimited(char16_t Close, int32_t Kind)
+{
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FSourceCh == Close) {
+            Take();
+            if (FSourceCh != Close || FCh < 0)
+                return Kind;
+        }
+        Take();
+    }
+}
+
+int32_t ACCESSScanner::ScanQuotedName(char16_t Close, int32_t Kind)
+{
+    const int start = FTokenEnd - 1;
+    if (ScanDelimited(Close, Kind) == kNoSym)
+        return kNoSym;
+    return QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
+}
+
+int32_t ACCESSScanner::ScanGuid()
+{
+    if (FCh == '}') {
+        Take();
+        return kGuidLiteral;
+    }
+    if (!IsHexDigit(FCh) && FCh != '-')
+        return kLBrace;
+    while (IsHexDigit(FCh) || FCh == '-')
+        Take();
+    if (FCh != '}')
+        return kNoSym;
+    Take();
+    return kGuidLiteral;
+}
+
+int32_t ACCESSScanner::ScanParameter(int32_t Kind)
+{
+    if (FSourceCh == u'[' && FCh >= 0) {
+        Take();
+        return ScanDelimited(u']', Kind);
+    }
+    while (FCh >= 0 && IsNameChar(FCh))
+        Take();
+    return Kind;
+}
+
+QStringList ACCESSScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < KeywordCount(); ++i)
+        words << QString::fromLatin1(KeywordText(i));
+    return words;
+}

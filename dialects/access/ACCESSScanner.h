@@ -1,0 +1,33 @@
+// ACCESSScanner: the scanner of the MS Access (Jet) dialect: names plain, in square brackets or back
+// quotes; strings in single or double quotes; numbers, hexadecimal numbers, #date# and {GUID} literals;
+// parameters after "?", ":" and "@"; the words read together with a "$" (Left$ ...); "--" and "/* */"
+// comments. Token kinds are those of ACCESSTokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class ACCESSScanner : public TvqBaseScanner
+{
+public:
+    ACCESSScanner() = default;
+    QStringList KeywordTexts() const override;
+
+protected:
+    // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
+    void InitStartTable() override;
+    // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where
+    // it begins.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // An identifier whose lower-cased text is a keyword takes the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    int32_t ScanToken(bool &CheckKeyword);
+    int32_t ScanName(bool &CheckKeyword);
+    int32_t ScanNumber();
+    int32_t ScanDelimited(char16_t Close, int32_t Kind);
+    // A bracketed or back-quoted name; an empty one ([] or ``) names nothing and is an invalid token.
+    int32_t ScanQuotedName(char16_t Close, int32_t Kind);
+    int32_t ScanGuid();
+    int32_t ScanParameter(int32_t Kind);
+};
