@@ -65,6 +65,13 @@ QPixmap MakeBitmap(const QString &Name)
             else
                 P.drawPolygon(QPolygon({QPoint(0, 0), QPoint(8, 0), QPoint(4, 4)}));
         });
+    if (Name == QLatin1String("VQQBLINK"))
+        return Glyph(16, 16, [](QPainter &P) {
+            P.setRenderHint(QPainter::Antialiasing);
+            P.setPen(QPen(QColor(0, 0, 128), 2));
+            P.drawRoundedRect(QRectF(1.5, 5.5, 7, 5), 2, 2);
+            P.drawRoundedRect(QRectF(7.5, 5.5, 7, 5), 2, 2);
+        });
     if (Name == QLatin1String("VQQBUNION_ADD"))
         return Glyph(16, 16, [](QPainter &P) {
             P.setPen(QPen(QColor(0, 128, 0), 2));

@@ -3,6 +3,7 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqLink.h"
+#include "builder/model/vqOptions.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
@@ -11,6 +12,7 @@
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBLinkControl.h"
+#include "builder/vqQBLinkedObjects.h"
 #include "builder/vqQBWorkArea.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -51,6 +53,7 @@ TvqQueryBuilderDataSourceControl::TvqQueryBuilderDataSourceControl(TvqDatasource
 
 TvqQueryBuilderDataSourceControl::~TvqQueryBuilderDataSourceControl()
 {
+    delete FLinkedObjectsButton.data();
     if (FArea)
         FArea->RemoveBox(this);
 }
@@ -64,6 +67,7 @@ void TvqQueryBuilderDataSourceControl::SetVisible(bool Visible)
 
 void TvqQueryBuilderDataSourceControl::DetachFromParent()
 {
+    delete FLinkedObjectsButton.data();
     if (FArea)
         FArea->RemoveBox(this);
     FArea = nullptr;
@@ -307,6 +311,8 @@ void TvqQueryBuilderDataSourceControl::GeometryChanged(bool Moved)
             Line->UpdatePosition();
     }
     FArea->UpdateScrollRange();
+    if (FLinkedObjectsButton && FLinkedObjectsButton->isVisible())
+        ShowLinkedObjectsButton();
     SaveState(FDatasource);
     if (Moved && FHost->OnLayoutChanged)
         FHost->OnLayoutChanged(FHost);
@@ -372,6 +378,48 @@ void TvqQueryBuilderDataSourceControl::DeleteDatasource()
     TvqQueryBuilder *B = FHost->Builder();
     vqInUpdate(B->RootQuery(), [&] { D->RequestDelete(); });
     B->RequestFreeQueuedControls();
+}
+
+void TvqQueryBuilderDataSourceControl::ShowLinkedObjectsButton()
+{
+    if (!FArea || FDestroying)
+        return;
+    for (TvqQueryBuilderDataSourceControl *Other : FArea->Boxes())
+        if (Other != this)
+            Other->HideLinkedObjectsButton();
+    if (!FHost->Builder()->DatasourceOptions()->ShowLinkedObjectsButton() ||
+        !FDatasource->GetMetadataObject())
+        return;
+    if (!FLinkedObjectsButton) {
+        FLinkedObjectsButton = new QToolButton(FArea->viewport());
+        FLinkedObjectsButton->setObjectName(QStringLiteral("LinkedObjectsButton"));
+        FLinkedObjectsButton->setFocusPolicy(Qt::NoFocus);
+        FLinkedObjectsButton->setFixedSize(24, 24);
+        FLinkedObjectsButton->setIcon(QIcon(vqBuilderBitmap(QStringLiteral("VQQBLINK"))));
+        FLinkedObjectsButton->setToolTip(vqLocalizedMessage("vqQBAddLinkedObject"));
+        connect(FLinkedObjectsButton, &QToolButton::clicked, this, [this] { ShowLinkedObjectsMenu(); });
+    }
+    FLinkedObjectsButton->move(x() + width() - 3 + 5, y() + 2);
+    FLinkedObjectsButton->show();
+    FLinkedObjectsButton->raise();
+    raise();
+}
+
+void TvqQueryBuilderDataSourceControl::HideLinkedObjectsButton()
+{
+    if (FLinkedObjectsButton)
+        FLinkedObjectsButton->hide();
+}
+
+void TvqQueryBuilderDataSourceControl::ShowLinkedObjectsMenu()
+{
+    TvqQueryBuilder *B = FHost->Builder();
+    B->ClearPopupMenu();
+    vqFillLinkedObjectsMenu(FDatasource, nullptr);
+    B->DoValidatePopupMenu(FDatasource, this);
+    const QPoint At =
+        FLinkedObjectsButton ? FLinkedObjectsButton->geometry().bottomLeft() + QPoint(-2, 1) : pos();
+    B->PopupAt(FArea ? FArea->viewport()->mapToGlobal(At) : At);
 }
 
 void TvqQueryBuilderDataSourceControl::ShowPopup(QPoint ScreenPoint)

@@ -7,8 +7,8 @@
 #include "builder/vqQBControls.h"
 
 #include <QPointer>
+#include <QToolButton>
 
-class QToolButton;
 class TSQLQualifiedName;
 class TvqDatasource;
 class TvqDesignHost;
@@ -71,6 +71,12 @@ public:
     void DeleteDatasource();
     // The datasource's popup menu at a screen point.
     void ShowPopup(QPoint ScreenPoint);
+    // The button beside a focused box that offers the objects its object is linked to; shown only with
+    // ShowLinkedObjectsButton for a box of a known object, one box of the pane at a time.
+    QToolButton *LinkedObjectsButton() const { return FLinkedObjectsButton; }
+    void ShowLinkedObjectsButton();
+    void HideLinkedObjectsButton();
+    void ShowLinkedObjectsMenu();
 
     // The box's rectangle in the pane's content coordinates.
     QRect ContentGeometry() const;
@@ -101,6 +107,7 @@ private:
     QPointer<TvqQueryBuilderWorkArea> FArea;
     TvqQueryBuilderDatasourceFieldsList *FFieldsList;
     QToolButton *FCollapseButton;
+    QPointer<QToolButton> FLinkedObjectsButton;
     QString FCaption;
     bool FCollapsed = false;
     bool FDestroying = false;

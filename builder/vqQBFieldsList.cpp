@@ -284,6 +284,20 @@ void TvqQueryBuilderDatasourceFieldsList::contextMenuEvent(QContextMenuEvent *Ev
     FBox->ShowPopup(Event->globalPos());
 }
 
+void TvqQueryBuilderDatasourceFieldsList::focusInEvent(QFocusEvent *Event)
+{
+    TvqCheckListBox::focusInEvent(Event);
+    FBox->ShowLinkedObjectsButton();
+    FBox->update();
+}
+
+void TvqQueryBuilderDatasourceFieldsList::focusOutEvent(QFocusEvent *Event)
+{
+    TvqCheckListBox::focusOutEvent(Event);
+    FBox->HideLinkedObjectsButton();
+    FBox->update();
+}
+
 namespace {
 
 bool SameOwnName(TastContextBase *Context, const TSQLQualifiedName *A, const TSQLQualifiedName *B)

@@ -297,3 +297,38 @@ TEST_F(BoxAndLine, BoxMenuChecksAndUnchecksAllFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoxAndLine, LinkedObjectsButtonAddsARelatedTable)
+{
+    SetSQL(QStringLiteral("SELECT o.oid FROM orders o INNER JOIN customers c ON o.cid = c.cid"));
+    TvqQueryBuilderDataSourceControl *O = Box(0);
+    Window->activateWindow();
+    O->FieldsList()->setFocus();
+    Flush();
+    O->ShowLinkedObjectsButton();
+    ASSERT_TRUE(O->LinkedObjectsButton());
+    EXPECT_TRUE(O->LinkedObjectsButton()->isVisible());
+    EXPECT_EQ(O->LinkedObjectsButton()->pos(), O->pos() + QPoint(O->width() + 2, 2));
+    // Another box's button hides this one.
+    Box(1)->ShowLinkedObjectsButton();
+    EXPECT_FALSE(O->LinkedObjectsButton()->isVisible());
+
+    O->ShowLinkedObjectsMenu();
+    // Objects that refer to orders first, then those it refers to; the relation in use is checked.
+    EXPECT_EQ(MenuTexts(), (QStringList{"items", "customers"}));
+    EXPECT_TRUE(LastMenu->Items()->Item(1)->Checked);
+    TriggerMenuItem(QStringLiteral("items"));
+    Host->Sync();
+    Flush();
+    // The link runs from the relation's key fields (items.oid) to its child fields (orders.oid).
+    EXPECT_EQ(Sql(), "Select o.oid From orders o Inner Join customers c On o.cid = c.cid Inner Join items On "
+                     "items.oid = o.oid");
+    // A box of no known object has no linked objects.
+    SetSQL(QStringLiteral("SELECT x.a FROM (SELECT 1 AS a) x"));
+    Box(0)->ShowLinkedObjectsButton();
+    EXPECT_FALSE(Box(0)->LinkedObjectsButton() && Box(0)->LinkedObjectsButton()->isVisible());
+}
+
+} // namespace
