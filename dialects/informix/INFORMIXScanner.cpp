@@ -1,0 +1,288 @@
+#include "dialects/informix/INFORMIXScanner.h"
+
+#include "dialects/informix/INFORMIXTokens.h"
+
+using namespace informix;
+
+namespace {
+
+inline bool IsDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
+inline bool IsHexDigit(int C)
+{
+    return IsDigit(C) || (C >= 'a' && C <= 'f');
+}
+
+// Letters, digits, "_", "$", NUL and everything from "~" on; "#" and "@" are not part of a name.
+inline bool IsNameChar(int C)
+{
+    return C >= 126 || C == 0 || C == '$' || C == '_' || IsDigit(C) || (C >= 'a' && C <= 'z');
+}
+
+enum TStart : int16_t {
+    stNone,
+    stIdent,
+    stOneChar,
+    stSingleQuote,
+    stDoubleQuote,
+    stBrace,
+    stZero,
+    stDigit,
+    stDot,
+    stColon,
+    stLess,
+    stGreater,
+    stBang,
+    stAt,
+    stBar,
+};
+
+struct TStartEntry
+{
+    char Char;
+    TStart State;
+};
+
+const TStartEntry kStarts[] = {
+    {'\'', stSingleQuote}, {'"', stDoubleQuote}, {'{', stBrace},   {'0', stZero},    {'.', stDot},
+    {':', stColon},        {'<', stLess},        {'>', stGreater}, {'!', stBang},    {'@', stAt},
+    {'|', stBar},          {';', stOneChar},     {',', stOneChar}, {'(', stOneChar}, {')', stOneChar},
+    {'=', stOneChar},      {'+', stOneChar},     {'-', stOneChar}, {'*', stOneChar}, {'/', stOneChar},
+    {'?', stOneChar},      {'[', stOneChar},     {']', stOneChar}, {'#', stOneChar}, {'%', stNone},
+    {'&', stNone},         {'\\', stNone},       {'^', stNone},    {'`', stNone},    {'}', stNone},
+};
+
+struct TAsciiStates
+{
+    int16_t States[128];
+    TAsciiStates()
+    {
+        for (int16_t &s : States)
+            s = stIdent;
+        for (int c = 1; c <= 32; ++c)
+            States[c] = stNone;
+        for (int c = '1'; c <= '9'; ++c)
+            States[c] = stDigit;
+        for (const TStartEntry &e : kStarts)
+            States[int(e.Char)] = e.State;
+    }
+};
+
+const TAsciiStates kAsciiStates;
+
+int32_t OneCharKind(int C)
+{
+    switch (C) {
+    case ';':
+        return kSemicolon;
+    case ',':
+        return kComma;
+    case '(':
+        return kLParen;
+    case ')':
+        return kRParen;
+    case '=':
+        return kEq;
+    case '+':
+        return kPlus;
+    case '-':
+        return kMinus;
+    case '*':
+        return kStar;
+    case '/':
+        return kSlash;
+    case '?':
+        return kQuestion;
+    case '[':
+        return kLBracket;
+    case ']':
+        return kRBracket;
+    default:
+        return kHash;
+    }
+}
+
+} // namespace
+
+void INFORMIXScanner::InitStartTable()
+{
+    for (int c = 1; c <= 32; ++c)
+        IgnoreSet().Put(c, true);
+    TvqStartTable &t = StartTable();
+    t.DefaultState = stIdent;
+    for (int c = 1; c <= 32; ++c)
+        t.Add(static_cast<char16_t>(c), stNone);
+    for (char c = '1'; c <= '9'; ++c)
+        t.Add(static_cast<char16_t>(c), stDigit);
+    for (const TStartEntry &e : kStarts)
+        t.Add(static_cast<char16_t>(e.Char), e.State);
+}
+
+std::unique_ptr<TvqToken> INFORMIXScanner::NextToken()
+{
+    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
+        return unclosed;
+    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (FCh < 0) {
+        t->Kind = kEnd;
+        return t;
+    }
+    t->Kind = ScanToken();
+    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+    if (t->Kind == kIdentifier)
+        CheckLiteral(*t);
+    return t;
+}
+
+void INFORMIXScanner::CheckLiteral(TvqToken &Token)
+{
+    Token.Kind = LookupKeyword(Token.Text);
+}
+
+int32_t INFORMIXScanner::ScanToken()
+{
+    const int first = FCh;
+    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    Take();
+    switch (state) {
+    case stIdent:
+        while (FCh >= 0 && IsNameChar(FCh))
+            Take();
+        return kIdentifier;
+    case stOneChar:
+        return OneCharKind(first);
+    case stSingleQuote:
+        return ScanQuoted(u'\'', kString);
+    case stDoubleQuote:
+        return ScanQuoted(u'"', kQuotedIdentifier);
+    case stBrace:
+        return ScanDateTimeEscape();
+    case stZero:
+        if (FCh == 'x') {
+            Take();
+            if (!IsHexDigit(FCh))
+                return kNoSym;
+            while (IsHexDigit(FCh))
+                Take();
+            return kHexNumber;
+        }
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
+    case stDigit:
+        return ScanDecimalNumber(kInteger, kReal, kNoSym);
+    case stDot:
+        if (IsDigit(FCh))
+            return ScanDecimalFraction(kReal, kNoSym);
+        if (FCh == '*') {
+            Take();
+            return kDotStar;
+        }
+        return kDot;
+    case stColon:
+        if (FCh == ':') {
+            Take();
+            return kCast;
+        }
+        return kColon;
+    case stLess:
+        if (FCh == '>') {
+            Take();
+            return kNotEqual;
+        }
+        if (FCh == '=') {
+            Take();
+            return kLessEqual;
+        }
+        return kLess;
+    case stGreater:
+        if (FCh == '=') {
+            Take();
+            return kGreaterEqual;
+        }
+        return kGreater;
+    case stBang:
+        switch (FCh) {
+        case '=':
+            Take();
+            return kBangEqual;
+        case '>':
+            Take();
+            return kNotGreater;
+        case '<':
+            Take();
+            return kNotLess;
+        default:
+            return kNoSym;
+        }
+    case stAt:
+        while (FCh >= 0 && IsNameChar(FCh))
+            Take();
+        return kAtName;
+    case stBar:
+        if (FCh == '|') {
+            Take();
+            return kConcat;
+        }
+        return kNoSym;
+    default:
+        return kNoSym;
+    }
+}
+
+int32_t INFORMIXScanner::ScanQuoted(char16_t Quote, int32_t Kind)
+{
+    const int start = FTokenEnd - 1;
+    for (;;) {
+        if (FCh < 0)
+            return kNoSym;
+        if (FSourceCh == Quote) {
+            Take();
+            if (FSourceCh != Quote || FCh < 0)
+                break;
+        }
+        Take();
+    }
+    if (Kind == kQuotedIdentifier)
+        return QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
+    return Kind;
+}
+
+int32_t INFORMIXScanner::ScanDateTimeEscape()
+{
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return kNoSym;
+    }
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return kNoSym;
+    Take();
+    if (ScanQuoted(u'\'', kString) == kNoSym)
+        return kNoSym;
+    if (IsBlankOrBreak())
+        Take();
+    if (FCh != '}')
+        return kNoSym;
+    Take();
+    return kDateTimeEscape;
+}
+
+QStringList INFORMIXScanner::KeywordTexts() const
+{
+    QStringList words;
+    for (int i = 0; i < KeywordCount(); ++i)
+        words << QString::fromLatin1(KeywordText(i));
+    return words;
+}

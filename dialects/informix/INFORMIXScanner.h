@@ -1,0 +1,28 @@
+// INFORMIXScanner: the scanner of the Informix dialect: plain and double-quoted names, strings with doubled
+// quotes, numbers, hexadecimal numbers, date-time escapes in braces, "@" names, "::" casts, "[" "]" for
+// substrings, "--" and "/* */" comments (not nested). Token kinds are those of INFORMIXTokens.h.
+#pragma once
+
+#include "sqlcore/parser/vqBaseScanner.h"
+
+class INFORMIXScanner : public TvqBaseScanner
+{
+public:
+    INFORMIXScanner() = default;
+    QStringList KeywordTexts() const override;
+
+protected:
+    // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
+    void InitStartTable() override;
+    // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where it
+    // begins, so the text after it is not silently dropped.
+    std::unique_ptr<TvqToken> NextToken() override;
+    // An identifier whose lower-cased text is a keyword takes the keyword's kind.
+    void CheckLiteral(TvqToken &Token) override;
+
+private:
+    int32_t ScanToken();
+    int32_t ScanQuoted(char16_t Quote, int32_t Kind);
+    int32_t ScanDateTimeEscape();
+    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+};
