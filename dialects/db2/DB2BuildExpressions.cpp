@@ -117,10 +117,8 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PredicateTail(std::unique_pt
 
 std::unique_ptr<TSQLOperator> DB2TreeBuilder::ComparisonOperator()
 {
-    R.Enter(G.ComparisonOperator);
     R.Decision();
     auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-    R.Leave(G.ComparisonOperator);
     return op;
 }
 
@@ -643,10 +641,8 @@ std::unique_ptr<TastTokenIdentifier> DB2TreeBuilder::AnyIdentifier()
 
 std::unique_ptr<TastTokenString> DB2TreeBuilder::StringToken()
 {
-    R.Enter(G.StringToken);
     R.Decision();
     auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
-    R.Leave(G.StringToken);
     return s;
 }
 
@@ -889,7 +885,6 @@ std::unique_ptr<TSQLQualifiedName> DB2TreeBuilder::FunctionNameKeyword()
 void DB2TreeBuilder::SystemNamePair(std::unique_ptr<TastTokenIdentifier> &Qualifier,
                                     std::unique_ptr<TastTokenIdentifier> &Name)
 {
-    R.Enter(G.SystemNamePair);
     const int kind = R.Decision();
     const QString text = R.TokenText();
     // A quoted qualifier may hold "/" itself: the split is after its closing quote.
@@ -918,5 +913,4 @@ void DB2TreeBuilder::SystemNamePair(std::unique_ptr<TastTokenIdentifier> &Qualif
                     : TastTokenIdentifier::CreateWithName(C, left, false);
     Name = quotedRight ? TastTokenIdentifier::CreateWithName(C, UnquoteIdentifier(right, quote, quote), true)
                        : TastTokenIdentifier::CreateWithName(C, right, false);
-    R.Leave(G.SystemNamePair);
 }

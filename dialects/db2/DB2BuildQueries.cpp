@@ -212,9 +212,7 @@ std::unique_ptr<TastAliasExpressionsList> DB2TreeBuilder::ColumnNameList()
 
 void DB2TreeBuilder::AliasName(TSQLAliasExpression &Alias)
 {
-    R.Enter(G.AliasName);
     Alias.Name.reset(AnyIdentifier());
-    R.Leave(G.AliasName);
 }
 
 std::unique_ptr<TSQLOrderByItem> DB2TreeBuilder::OrderByItem()
@@ -539,14 +537,12 @@ std::unique_ptr<TastNodeWithList> DB2TreeBuilder::ReturnDataUntilClause()
 
 std::unique_ptr<TSQLAliasObjectAlias> DB2TreeBuilder::CorrelationClause()
 {
-    R.Enter(G.CorrelationClause);
     auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
     if (R.Decision() == 1) {
         R.Skip();
         alias->AsWritten = true;
     }
     alias->Name.reset(AnyIdentifier());
-    R.Leave(G.CorrelationClause);
     return alias;
 }
 

@@ -154,7 +154,7 @@ DB2Grammar::DB2Grammar()
     SubSelect = G.Rule("SubSelect");
     CommonTableExpression = G.Rule("CommonTableExpression");
     ColumnNameList = G.Rule("ColumnNameList");
-    AliasName = G.Rule("AliasName");
+    AliasName = G.Rule("AliasName", true);
     OrderByItem = G.Rule("OrderByItem");
     QueryPrimary = G.Rule("QueryPrimary");
     SelectExpression = G.Rule("SelectExpression");
@@ -170,7 +170,7 @@ DB2Grammar::DB2Grammar()
     TableReference = G.Rule("TableReference");
     JoinedTable = G.Rule("JoinedTable");
     ReturnDataUntilClause = G.Rule("ReturnDataUntilClause");
-    CorrelationClause = G.Rule("CorrelationClause");
+    CorrelationClause = G.Rule("CorrelationClause", true);
     ArgumentList = G.Rule("ArgumentList");
     TablesampleClause = G.Rule("TablesampleClause");
     SpecificConditionValue = G.Rule("SpecificConditionValue");
@@ -182,7 +182,7 @@ DB2Grammar::DB2Grammar()
     Predicate = G.Rule("Predicate");
     PredicateOperand = G.Rule("PredicateOperand", true);
     PredicateTail = G.Rule("PredicateTail", true);
-    ComparisonOperator = G.Rule("ComparisonOperator");
+    ComparisonOperator = G.Rule("ComparisonOperator", true);
     QuantifiedComparison = G.Rule("QuantifiedComparison");
 
     ColumnReference = G.Rule("ColumnReference");
@@ -208,7 +208,7 @@ DB2Grammar::DB2Grammar()
 
     AnyIdentifier = G.Rule("AnyIdentifier");
     IdentifierKeyword = G.Rule("IdentifierKeyword", true);
-    StringToken = G.Rule("StringToken");
+    StringToken = G.Rule("StringToken", true);
     StringUnit = G.Rule("StringUnit");
     ExtractField = G.Rule("ExtractField");
     PrimaryDateTimeField = G.Rule("PrimaryDateTimeField");
@@ -222,7 +222,7 @@ DB2Grammar::DB2Grammar()
     IntervalEndField = G.Rule("IntervalEndField");
     IntervalSingleField = G.Rule("IntervalSingleField");
     FunctionNameKeyword = G.Rule("FunctionNameKeyword");
-    SystemNamePair = G.Rule("SystemNamePair");
+    SystemNamePair = G.Rule("SystemNamePair", true);
 
     DefineStatements();
     DefineFrom();
