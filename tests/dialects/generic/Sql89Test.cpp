@@ -53,8 +53,9 @@ TEST(Sql89Scanner, KeywordTableKinds)
         const QString w = QString::fromLatin1(KeywordText(i));
         EXPECT_EQ(LookupKeyword(w.constData(), static_cast<int>(w.size())), KeywordKind(i)) << KeywordText(i);
         // Every plain descriptor word sits at its place in the alphabetical list of the 50.
-        if (KeywordKind(i) >= kFirstDescriptor && KeywordKind(i) <= kLastDescriptor)
+        if (KeywordKind(i) >= kFirstDescriptor && KeywordKind(i) <= kLastDescriptor) {
             EXPECT_EQ(w.toUpper().toStdString(), kDescriptorWords[KeywordKind(i) - kFirstDescriptor]);
+        }
     }
     for (const char *word : {"top", "join", "date", "varchar", "substring", "table-name", ""}) {
         const QString w = QString::fromUtf8(word);
@@ -84,8 +85,9 @@ TEST(Sql89Grammar, ReservedWordsNeedQuotesAndKeywordNamesDoNot)
             used.insert(g.Element(i).Value);
     // Kind 16 marks the shared productions SQL-89 does not have; no token has it.
     for (int32_t k = 1; k < kNoSym; ++k)
-        if (k != kNoToken)
+        if (k != kNoToken) {
             EXPECT_EQ(used.contains(k), k != 17) << k;
+        }
     QSet<QString> words;
     for (int i = 0; i < KeywordCount(); ++i)
         words << QString::fromLatin1(KeywordText(i)).toUpper();
