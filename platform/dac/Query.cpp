@@ -232,6 +232,14 @@ bool Query::nextResultSet()
         qWarning("dac: the further results of a batch were dropped by a statement run between its rows");
         return false;
     }
+    // The driver itself looks up the table of each column the first time it describes a scrollable
+    // result, on the same connection: that drops what was still pending there, and the end of every
+    // first SELECT from a table would read as an error.
+    if (m_interleaved && m_connection.driverName() == QLatin1String("QPSQL") &&
+        error.driverText().contains(QLatin1String("Query results lost"))) {
+        qWarning("dac: the further results of a batch were dropped by the driver's own table lookup");
+        return false;
+    }
     if (error.isValid() && error.type() != QSqlError::NoError) {
         // The next statement of the batch failed: its error belongs to the caller.
         const QString server = serverText(error);

@@ -239,11 +239,24 @@ TEST_F(DAC_SUITE, TwoResultSetsWhereTheDriverReturnsSeveral)
 
 TEST_F(DAC_SUITE, OneResultSetHasNoNext)
 {
-    dac::Query query(*connection);
-    query.setSql(QStringLiteral("SELECT id FROM %1").arg(table));
-    query.open();
-    EXPECT_FALSE(query.nextResultSet());
-    EXPECT_EQ(query.fieldCount(), 0);
+    // Forward only and scrollable (interleaved): a table the connection has not described before.
+    for (bool interleaved : {false, true}) {
+        SCOPED_TRACE(interleaved);
+        const QString fresh = lumora::test::uniqueObjectName(QStringLiteral("dacone"));
+        exec(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY)").arg(fresh));
+        exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(fresh));
+        {
+            dac::Query query(*connection);
+            query.setInterleaved(interleaved);
+            query.setSql(QStringLiteral("SELECT * FROM %1").arg(fresh));
+            query.open();
+            EXPECT_TRUE(query.next());
+            EXPECT_FALSE(query.next());
+            EXPECT_FALSE(query.nextResultSet());
+            EXPECT_EQ(query.fieldCount(), 0);
+        }
+        exec(QStringLiteral("DROP TABLE %1").arg(fresh));
+    }
 }
 
 TEST_F(DAC_SUITE, TablesAndColumnsMetadata)
