@@ -4,6 +4,7 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqQueryBuilderWidget.h"
+#include "dialects/generic/vqAutoSyntaxProvider.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/ConnectionSettings.h"
 #include "sqlcore/ast/astNode.h"
@@ -32,6 +33,15 @@ constexpr size_t MergePortion = 1500;
 // another kind would load the wrong catalog.
 std::unique_ptr<TvqBaseSyntaxProvider> CloneSyntaxProvider(const TvqBaseSyntaxProvider *Source)
 {
+    // The automatic provider is no dialect of the registry: the worker loads with a copy of the dialect
+    // it has chosen, or with an automatic provider of its own that chooses on the worker's connection.
+    if (const auto *Auto = dynamic_cast<const TvqAutoSyntaxProvider *>(Source)) {
+        if (Auto->IsInnerProviderResolved())
+            return CloneSyntaxProvider(Auto->GetInnerProvider());
+        auto Copy = std::make_unique<TvqAutoSyntaxProvider>();
+        Copy->Assign(Source);
+        return Copy;
+    }
     const TvqSyntaxProviderClass *Class = GetSyntaxProvidersList().FindByName(Source->ClassName());
     if (!Class)
         throw Exception(
