@@ -9,6 +9,7 @@
 #include "app/Objetos.h"
 #include "app/QBuilder.h"
 #include "app/SqlMemo.h"
+#include "builder/model/vqSQLBuilderPlainText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -364,6 +365,13 @@ void TFQB::SpeedButton3Click()
     const QString oldCaption = window->windowTitle();
     const bool hadItem = hasJanelasItem(oldCaption);
     window->setWindowTitle(query.nome);
+    // A layout that cannot be read leaves the builder empty; the query's SQL still opens.
+    QString layoutError;
+    try {
+        window->LoadBuilderLayout(query.vqb);
+    } catch (const EAppError &e) {
+        layoutError = e.message();
+    }
     window->AdvMemo1->setText(query.sql);
     window->setQuerySql(query.sql);
     if (hadItem)
@@ -371,11 +379,15 @@ void TFQB::SpeedButton3Click()
     else
         addJanelasItem(query.nome);
     showQueryWindow(window);
+    if (!layoutError.isEmpty())
+        throw EAppError(layoutError);
 }
 
 void TFQB::SpeedButton4Click()
 {
-    requireActiveWindow();
+    TFQBuilder *window = requireActiveWindow();
+    window->AdvMemo1->setText(window->vqSQLBuilderPlainText1->GetSQL());
+    window->RzPageControl1->setCurrentIndex(1);
 }
 
 void TFQB::SpeedButton9Click()
@@ -410,11 +422,21 @@ void TFQB::SpeedButton8Click()
     query.nome = name;
     query.idConexao = window->ConnectionID;
     query.sql = window->AdvMemo1->text();
+    // A layout that cannot be written does not cost the SQL: the query is saved without it and the
+    // user is told.
+    QString layoutError;
+    try {
+        query.vqb = window->SaveBuilderLayout();
+    } catch (const EAppError &e) {
+        layoutError = e.message();
+    }
     m_store.saveQuery(query);
     // The window takes the name only once the store holds the query.
     window->setWindowTitle(name);
     if (hasJanelasItem(caption))
         renameJanelasItem(caption, name);
+    if (!layoutError.isEmpty())
+        throw EAppError(layoutError + QStringLiteral(" (Query Salva Somente com o SQL)"));
 }
 
 void TFQB::RzGroup1Items0Click(const QString &caption)

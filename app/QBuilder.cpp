@@ -10,10 +10,15 @@
 #include "app/RetiredSessions.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
+#include "builder/model/vqQueryTransformations.h"
+#include "builder/model/vqSQLBuilderPlainText.h"
+#include "dialects/generic/vqAutoSyntaxProvider.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Metadata.h"
 #include "platform/dac/ResultStreamModel.h"
 #include "platform/dac/Session.h"
+#include "sqlcore/metadata/vqEventMetaProvider.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -44,6 +49,7 @@ TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
     RzPageControl1 = new QTabWidget(this);
     RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
     RzPageControl1->addTab(buildSqlPage(), QStringLiteral("SQL"));
+    RzPageControl1->addTab(buildVqbPage(), QStringLiteral("VQB"));
     ObjectBrowser = new TObjectBrowser;
     ObjectBrowser->setObjectName(QStringLiteral("TabSheet4"));
     ObjectBrowser->AdvMemo2->setCompletionHandler(
@@ -71,6 +77,7 @@ TFQBuilder::~TFQBuilder()
     // A connection attempt or statement may still be running: the session is interrupted and
     // closes elsewhere, and its late outcome finds no window.
     retireSession();
+    destroyBuilder();
 }
 
 void TFQBuilder::retireSession()
@@ -264,6 +271,14 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
                 if (!self || attempt != self->m_attempt)
                     return;
                 if (error.isEmpty()) {
+                    // Connecting ends with the builder's metadata load; if that cannot start, the
+                    // connection has failed.
+                    try {
+                        self->RefreshBuilderMetadata();
+                    } catch (const std::exception &e) {
+                        emit self->connectionFailed(exceptionMessage(e));
+                        return;
+                    }
                     self->loadObjectNames();
                     emit self->connectionOpened();
                 } else {

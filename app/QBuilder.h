@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace dac {
+class Connection;
 struct ConnectionSettings;
 class ResultStreamModel;
 class Session;
@@ -23,10 +24,17 @@ class QToolButton;
 class TFDetalhe;
 class TObjectBrowser;
 class TSqlMemo;
+class TvqAutoSyntaxProvider;
+class TvqEventMetadataProvider;
+class TvqQueryBuilderWidget;
+class TvqQueryTransformer;
+class TvqSQLBuilderPlainText;
+class TvqUniDACMetadataProvider;
 
 // A query window: an MDI child with its own connection to one profile's server. The connection is a
 // session of the data-access layer, so connecting and running never block the UI thread. Pages:
-// "SQL" (editor, parameters, results and log) and "Objetos" (the SQL Server object browser).
+// "SQL" (editor, parameters, results and log), "VQB" (the visual builder, on a connection of its own
+// to the same server) and "Objetos" (the SQL Server object browser).
 class TFQBuilder : public QWidget
 {
     Q_OBJECT
@@ -41,7 +49,7 @@ public:
     // The result-set viewer, made on first use.
     QPointer<TFDetalhe> DetailForm;
 
-    QTabWidget *RzPageControl1; // "SQL", "Objetos"
+    QTabWidget *RzPageControl1; // "SQL", "VQB", "Objetos"
     QTabWidget *RzPageControl3; // "Parâmetros", "Resultado"
     QTabWidget *RzPageControl2; // "Principal"
     TSqlMemo *AdvMemo1;
@@ -53,6 +61,23 @@ public:
     QPlainTextEdit *Memo1;      // the run's log
     QTableView *DBGrid1;        // the first result set of the last run
     TObjectBrowser *ObjectBrowser;
+
+    // The builder and its companions. The metadata provider works on the builder's own connection,
+    // opened with the window's settings when the metadata is first refreshed.
+    TvqQueryBuilderWidget *vqQueryBuilder1;
+    std::unique_ptr<TvqAutoSyntaxProvider> vqAutoSyntaxProvider1;
+    std::unique_ptr<TvqUniDACMetadataProvider> vqUniDACMetadataProvider1;
+    std::unique_ptr<TvqSQLBuilderPlainText> vqSQLBuilderPlainText1;
+    std::unique_ptr<TvqQueryTransformer> vqQueryTransformer1;
+    std::unique_ptr<TvqEventMetadataProvider> vqEventMetadataProvider1;
+
+    // Starts the builder's background metadata load on the window's server; throws what refuses it.
+    void RefreshBuilderMetadata();
+    // The builder's query with its boxes as XML. Throws, with the reason, when it cannot be written.
+    QString SaveBuilderLayout();
+    // Replaces the builder's design with a saved layout. An empty text leaves the builder empty; a
+    // layout that cannot be read leaves it empty too and throws with the reason.
+    void LoadBuilderLayout(const QString &xml);
 
     // Replaces the window's connection with one for these settings and opens it on the session's
     // worker. Ends with connectionOpened() or connectionFailed() on the UI thread; neither comes
@@ -115,6 +140,8 @@ protected:
 
 private:
     QWidget *buildSqlPage();
+    QWidget *buildVqbPage();
+    void destroyBuilder();
     QToolButton *addEditorButton(QWidget *panel, const char *name, const QString &hint, int glyph);
     void runWithMode(QChar mode);
     void finishRun(const std::shared_ptr<TSQLThread> &thread, TSQLThread::Result *result,
@@ -128,6 +155,8 @@ private:
     void showFind(bool replace);
 
     std::unique_ptr<dac::Session> m_session;
+    // The builder's side of UniConnection1: the metadata provider's connection.
+    std::unique_ptr<dac::Connection> m_builderConnection;
     quint64 m_attempt = 0;
     bool m_closing = false;
     QString m_querySql;

@@ -1,4 +1,5 @@
 #include "app/AppEvents.h"
+#include "dialects/vqRegisterDialects.h"
 
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     LumoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("LumoraTests"));
     QApplication::setApplicationName(QStringLiteral("Visual Query Builder"));
+    // As the program does: the query windows' builders choose among the registered dialects.
+    RegisterSyntaxProviders();
     ::testing::InitGoogleTest(&argc, argv);
     return LumoraApplication::finish(RUN_ALL_TESTS());
 }

@@ -324,7 +324,7 @@ TEST_F(SavedQueryTest, SavingTwiceUnderOneNameKeepsOneQueryAndOpeningRestoresIts
     const QList<SavedQuery> saved = shell.store().savedQueries(window->ConnectionID);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].sql, text);
-    EXPECT_EQ(saved[0].vqb, QString());
+    EXPECT_TRUE(saved[0].vqb.startsWith(QStringLiteral("<LumoraLayout>"))) << saved[0].vqb.toStdString();
 
     // Opening over a window with a query asks first; "No" leaves everything.
     window->AdvMemo1->setText(QStringLiteral("outro texto"));

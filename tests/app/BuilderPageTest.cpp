@@ -1,0 +1,287 @@
+// The builder page of a query window against a real server: connecting loads the builder's metadata,
+// two related tables designed from the metadata tree give SQL that the editor runs, and a saved query
+// brings back the same boxes at the same places with the same SQL. Built once per server (APP_SERVER,
+// APP_SERVER_KIND: its index in the connection dialog), SQLite by default.
+#include "AppTestSupport.h"
+#include "QueryWindowSupport.h"
+#include "app/Objetos.h"
+#include "app/PQB.h"
+#include "app/QBuilder.h"
+#include "app/SqlMemo.h"
+#include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSQLBuilderPlainText.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBFieldsList.h"
+#include "builder/vqQBTrees.h"
+#include "builder/vqQueryBuilderWidget.h"
+#include "fixtures/test_servers.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/Query.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+
+#include <QDir>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+using lumora::test::TestServer;
+
+#ifndef APP_SERVER
+#define APP_SERVER SQLite
+#define APP_SERVER_KIND 15
+#endif
+#define VQB_CAT2(a, b) a##b
+#define VQB_CAT(a, b) VQB_CAT2(a, b)
+#define VQB_SUITE VQB_CAT(APP_SERVER, BuilderPage)
+
+namespace {
+
+constexpr TestServer kServer = TestServer::APP_SERVER;
+
+QList<TvqDatasource *> datasources(TFQBuilder *window)
+{
+    QList<TvqDatasource *> list;
+    window->vqQueryBuilder1->Builder()
+        ->RootQuery()
+        ->ActiveUnionSubQuery()
+        ->DatasourceGroup()
+        ->CollectDatasources(list);
+    return list;
+}
+
+int linkCount(TvqUnionSubQuery *block)
+{
+    QList<TvqLink *> links;
+    block->DatasourceGroup()->CollectLinks(links);
+    return links.size();
+}
+
+// Checks the field's row in the datasource's box, as a click on its check box does.
+void check(TvqDatasource *source, const QString &field)
+{
+    auto *box = dynamic_cast<QWidget *>(source->GetControl(0));
+    ASSERT_NE(box, nullptr);
+    auto *rows = box->findChild<TvqQueryBuilderDatasourceFieldsList *>();
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < rows->Count(); ++i)
+        if (rows->Field(i) && TvqQueryBuilderDatasourceFieldsList::FieldName(rows->Field(i)) == field) {
+            rows->ToggleRow(i);
+            return;
+        }
+    ADD_FAILURE() << "no row " << field.toStdString();
+}
+
+// Each box's name with the place it stands at, in the query's order.
+QStringList boxPlaces(TFQBuilder *window)
+{
+    QStringList places;
+    for (TvqDatasource *source : datasources(window)) {
+        auto *box = dynamic_cast<QWidget *>(source->GetControl(0));
+        places << QStringLiteral("%1@%2,%3")
+                      .arg(source->GetNameInQuery())
+                      .arg(box ? box->x() : -1)
+                      .arg(box ? box->y() : -1);
+    }
+    return places;
+}
+
+class VQB_SUITE : public ::testing::Test
+{
+protected:
+    SqliteStore store;
+    std::unique_ptr<TFQB> shell;
+    dac::ConnectionSettings server;
+    QString customers, orders;
+    TFQBuilder *window = nullptr;
+
+    void SetUp() override
+    {
+        LUMORA_REQUIRE_SERVER(kServer);
+        server = lumora::test::serverSettings(kServer);
+        customers = lumora::test::uniqueObjectName(QStringLiteral("vqb_clientes"));
+        orders = lumora::test::uniqueObjectName(QStringLiteral("vqb_pedidos"));
+        {
+            dac::Connection direct(server);
+            direct.connect();
+            for (const QString &sql :
+                 {QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, nome VARCHAR(40))").arg(customers),
+                  QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, cliente_id INTEGER REFERENCES "
+                                 "%2(id), total INTEGER)")
+                      .arg(orders, customers),
+                  QStringLiteral("INSERT INTO %1 VALUES (1, 'Ana'), (2, 'Rui')").arg(customers),
+                  QStringLiteral("INSERT INTO %1 VALUES (10, 1, 5), (11, 1, 7), (12, 2, 9)").arg(orders)}) {
+                dac::Query q(direct);
+                q.setSql(sql);
+                q.execute();
+            }
+        }
+        shell = std::make_unique<TFQB>(store.settings());
+        shell->resize(1280, 860);
+        shell->show();
+        registerAndLogIn(*shell, QStringLiteral("vqb@example.com"), QStringLiteral("senha123"));
+        ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
+        window = shell->activeQueryWindow();
+        ASSERT_NE(window, nullptr);
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        if (customers.isEmpty() || kServer == TestServer::SQLite)
+            return;
+        dac::Connection direct(server);
+        direct.connect();
+        for (const QString &table : {orders, customers}) {
+            dac::Query q(direct);
+            q.setSql(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+            q.execute();
+        }
+    }
+
+    QString connect()
+    {
+        ProfileInput input;
+        input.kind = APP_SERVER_KIND;
+        input.server = server.server;
+        input.port = server.port ? QString::number(server.port) : QString();
+        input.database = server.database;
+        input.user = server.user;
+        input.password = server.password;
+        input.name = QStringLiteral("Banco");
+        return connectProfile(*shell, input);
+    }
+
+    TvqTreeViewMetadata *tree() const { return window->vqQueryBuilder1->findChild<TvqTreeViewMetadata *>(); }
+
+    // The metadata tree's node of the table, once the background load has shown it.
+    QTreeWidgetItem *tableNode(const QString &table) const
+    {
+        QTreeWidgetItem *found = nullptr;
+        waitFor([&] {
+            for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+                if (TvqMetadataObject *object = TvqTreeViewMetadata::NodeObject(*it))
+                    if (object->GetShortName().compare(table, Qt::CaseInsensitive) == 0)
+                        found = *it;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    void save(const QString &name)
+    {
+        onNextModal<QInputDialog>([name](QInputDialog *box) {
+            box->setTextValue(name);
+            box->accept();
+        });
+        shell->SpeedButton8->click();
+    }
+
+    void openFirstSavedQuery()
+    {
+        onNextModal<TFObjetos>([](TFObjetos *list) { list->DBGrid1DblClick(0); });
+        shell->SpeedButton3->click();
+    }
+};
+
+TEST_F(VQB_SUITE, ADesignFromTheMetadataTreeRunsAndComesBackFromASavedQuery)
+{
+    ASSERT_EQ(window->RzPageControl1->tabText(1), QStringLiteral("VQB"));
+    window->RzPageControl1->setCurrentIndex(1);
+    QTreeWidgetItem *customersNode = tableNode(customers);
+    QTreeWidgetItem *ordersNode = tableNode(orders);
+    ASSERT_TRUE(customersNode && ordersNode) << "the metadata load did not show both tables";
+
+    TvqDatasource *c = tree()->AddObject(TvqTreeViewMetadata::NodeObject(customersNode), QPoint(30, 40));
+    TvqDatasource *o = tree()->AddObject(TvqTreeViewMetadata::NodeObject(ordersNode), QPoint(320, 90));
+    ASSERT_TRUE(c && o);
+    TvqUnionSubQuery *block = window->vqQueryBuilder1->Builder()->RootQuery()->ActiveUnionSubQuery();
+    // The foreign key joins the two boxes.
+    EXPECT_EQ(linkCount(block), 1);
+    check(c, QStringLiteral("nome"));
+    check(o, QStringLiteral("total"));
+    QTest::qWait(50);
+    const QStringList places = boxPlaces(window);
+    ASSERT_EQ(places.size(), 2);
+
+    window->RzPageControl1->setCurrentIndex(0);
+    shell->SpeedButton4->click();
+    const QString sql = window->AdvMemo1->text();
+    EXPECT_EQ(sql, window->vqSQLBuilderPlainText1->GetSQL());
+    EXPECT_TRUE(sql.contains(QStringLiteral("JOIN"), Qt::CaseInsensitive)) << sql.toStdString();
+    EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
+    ASSERT_TRUE(runText(*window, sql)) << sql.toStdString();
+    EXPECT_EQ(logEvents(*window).last(), QStringLiteral("Concluído...")) << sql.toStdString();
+    EXPECT_EQ(window->DBGrid1->model()->rowCount(), 3);
+    EXPECT_EQ(window->DBGrid1->model()->columnCount(), 2);
+
+    // The layout is kept as UTF-8 text: an alias beyond Latin-1 comes back whole.
+    block->SelectList()->GetItem(0)->SetAliasText(QStringLiteral("\"Cliente Ωμέγα 日本\""));
+    const QString builderSql = window->vqQueryBuilder1->SQL();
+    ASSERT_TRUE(builderSql.contains(QStringLiteral("Ωμέγα 日本"))) << builderSql.toStdString();
+    save(QStringLiteral("Pedidos ç"));
+    EXPECT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+    const QList<SavedQuery> saved = shell->store().savedQueries(window->ConnectionID);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].sql, sql);
+    EXPECT_TRUE(saved[0].vqb.contains(customers, Qt::CaseInsensitive));
+
+    window->parentWidget()->close();
+    ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+    ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
+    window = shell->activeQueryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(datasources(window).isEmpty());
+    openFirstSavedQuery();
+    EXPECT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Pedidos ç"));
+    EXPECT_EQ(window->AdvMemo1->text(), sql);
+    EXPECT_EQ(window->vqQueryBuilder1->SQL(), builderSql);
+    window->RzPageControl1->setCurrentIndex(1);
+    QTest::qWait(50);
+    EXPECT_EQ(boxPlaces(window), places);
+    // Once the metadata is in, the reopened boxes are bound to their tables.
+    ASSERT_NE(tableNode(orders), nullptr);
+
+    if (kServer == TestServer::SQLite) {
+        const QString folder = QStringLiteral("/work/notes");
+        if (QDir(folder).exists())
+            shell->grab().save(folder + QStringLiteral("/appvqb-query-window-vqb.png"));
+    }
+}
+
+TEST_F(VQB_SUITE, AnUnreadableLayoutLeavesTheBuilderEmptyAndTheSqlOpens)
+{
+    window->vqQueryBuilder1->SetSQL(QStringLiteral("SELECT * FROM ") + customers);
+    ASSERT_EQ(datasources(window).size(), 1);
+    SavedQuery broken;
+    broken.nome = QStringLiteral("Quebrada");
+    broken.idConexao = window->ConnectionID;
+    broken.vqb = QStringLiteral("<LumoraLayout><SQL>SELECT * FROM ") + orders + QStringLiteral("</SQL><SubQ");
+    broken.sql = QStringLiteral("SELECT 1");
+    shell->store().saveQuery(broken);
+
+    openFirstSavedQuery();
+    EXPECT_TRUE(shell->statusIsError());
+    EXPECT_TRUE(shell->statusText().startsWith(QStringLiteral("O Layout do VQB Não Pôde Ser Lido: ")))
+        << shell->statusText().toStdString();
+    EXPECT_TRUE(datasources(window).isEmpty());
+    EXPECT_EQ(window->vqQueryBuilder1->SQL(), QString());
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 1"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quebrada"));
+}
+
+} // namespace
