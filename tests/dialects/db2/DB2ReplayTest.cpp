@@ -166,3 +166,21 @@ TEST(DB2Replay, TheIseriesRoutineHasOneNameAndAnAlias)
 {
     EXPECT_EQ(&DB2Qsys2LoadMetadataObjects, &DB2iSeriesLoadMetadataObjects);
 }
+
+TEST(DB2Replay, DefaultsAndSchemasComeFromTheCatalog)
+{
+    // The catalog routines probe with their own statement.
+    Replay r({{QStringLiteral("select * from SYSIBM.SYSDUMMY1 where 0<>0"), {}, {}},
+              {QStringLiteral("CURRENT_SERVER"), {"CATALOG_NAME"}, {{"SAMPLE  "}}},
+              {QStringLiteral("CURRENT SQLID"), {"DEF_SCHEMA"}, {{"DB2INST1 "}}},
+              {QStringLiteral("SYSCAT.SCHEMATA"), {"NAME"}, {{"APP"}, {"DB2INST1"}}}});
+    std::unique_ptr<TSQLQualifiedName> database = r.Provider.GetDefaultDatabaseName(&r.Context, nullptr);
+    ASSERT_TRUE(database) << r.Sent.join(u'\n').toStdString();
+    EXPECT_EQ(database->GetItem(0)->Text(), QStringLiteral("SAMPLE"));
+    QStringList schemas;
+    r.Provider.GetDefaultSchemaNames(&r.Context, nullptr, schemas);
+    EXPECT_EQ(schemas, QStringList{QStringLiteral("DB2INST1")});
+    QStringList all;
+    r.Provider.GetSchemasList(&r.Context, nullptr, all, {});
+    EXPECT_EQ(all, (QStringList{QStringLiteral("APP"), QStringLiteral("DB2INST1")}));
+}
