@@ -11,12 +11,14 @@
 #include "dialects/oracle/vqOracleSynProvider.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
 #include "dialects/sqlite/vqSQLiteSyntaxProvider.h"
+#include "dialects/sybase/vqSybaseSynProvider.h"
 
 // One line per dialect, in probe order (see the header); a dialect added later goes in its place here.
 void RegisterSyntaxProviders()
 {
     RegisterUniversalSyntaxProvider();
     RegisterDB2SyntaxProvider();
+    RegisterSybaseSyntaxProvider();
     RegisterFirebirdSyntaxProvider();
     RegisterOracleSyntaxProvider();
     RegisterSQLiteSyntaxProvider();

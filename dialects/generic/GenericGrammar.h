@@ -84,6 +84,8 @@ struct GenericGrammarRules
     void DefineDottedNames(const GenericTokenKinds &K);
     void DefineDataTypes(const GenericTokenKinds &K);
     void DefineOperatorLevels(const GenericTokenKinds &K);
+    // The operator levels with the given operators on the additive level (in decision order).
+    void DefineOperatorLevels(const GenericTokenKinds &K, std::initializer_list<int32_t> AdditiveOperators);
     void DefineFunctionCall(const GenericTokenKinds &K);
     void DefineValueForms(const GenericTokenKinds &K);
     void DefineSubstring(const GenericTokenKinds &K);
@@ -91,6 +93,8 @@ struct GenericGrammarRules
     void DefineTableReference(const GenericTokenKinds &K);
     void DefineJoins(const GenericTokenKinds &K);
     void DefineQueries(const GenericTokenKinds &K);
+    // DefineQueries but for select-head, which a dialect with a row limit there defines itself.
+    void DefineQueriesBesideSelectHead(const GenericTokenKinds &K);
     // Marks the start symbols of the eight parser entries and finishes G.
     void FinishStarts();
 };

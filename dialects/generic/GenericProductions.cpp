@@ -103,11 +103,17 @@ void GenericGrammarRules::DefineDataTypes(const GenericTokenKinds &K)
 
 void GenericGrammarRules::DefineOperatorLevels(const GenericTokenKinds &K)
 {
-    G.Define(Expression, N(AdditiveExpression));
     // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "||" )
     // multiplicative-expression }
-    G.Define(AdditiveExpression, N(MultiplicativeExpression) +
-                                     Loop(AnyOf({K.Plus, K.Minus, K.Concat}) + N(MultiplicativeExpression)));
+    DefineOperatorLevels(K, {K.Plus, K.Minus, K.Concat});
+}
+
+void GenericGrammarRules::DefineOperatorLevels(const GenericTokenKinds &K,
+                                               std::initializer_list<int32_t> AdditiveOperators)
+{
+    G.Define(Expression, N(AdditiveExpression));
+    G.Define(AdditiveExpression,
+             N(MultiplicativeExpression) + Loop(AnyOf(AdditiveOperators) + N(MultiplicativeExpression)));
     // multiplicative-expression: unary-expression { ( (0) "*" | (1) "/" | (2) "%" ) unary-expression }
     G.Define(MultiplicativeExpression,
              N(UnaryExpression) + Loop(AnyOf({K.Star, K.Slash, K.Percent}) + N(UnaryExpression)));
@@ -217,6 +223,13 @@ void GenericGrammarRules::DefineJoins(const GenericTokenKinds &K)
 
 void GenericGrammarRules::DefineQueries(const GenericTokenKinds &K)
 {
+    DefineQueriesBesideSelectHead(K);
+    // select-head: SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) select-list
+    G.Define(SelectHead, T(K.kwSELECT) + Alt({Nothing(), T(K.kwALL), T(K.kwDISTINCT)}) + N(SelectList));
+}
+
+void GenericGrammarRules::DefineQueriesBesideSelectHead(const GenericTokenKinds &K)
+{
     G.Define(SelectStatement, N(QueryExpression) + Opt(N(OrderByClause)) + Opt(T(K.Semicolon)));
     G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
     // query-expression: query-primary { ( (0) UNION | (1) EXCEPT | (2) INTERSECT ) [ ALL ] query-primary }
@@ -226,8 +239,6 @@ void GenericGrammarRules::DefineQueries(const GenericTokenKinds &K)
     G.Define(QueryPrimary, Alt({N(QuerySpecification), T(K.LParen) + N(QueryExpression) + T(K.RParen)}));
     G.Define(QuerySpecification, N(SelectHead) + Opt(N(FromClause)) + Opt(T(K.kwWHERE) + N(SearchCondition)) +
                                      Opt(N(GroupByClause)) + Opt(T(K.kwHAVING) + N(SearchCondition)));
-    // select-head: SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) select-list
-    G.Define(SelectHead, T(K.kwSELECT) + Alt({Nothing(), T(K.kwALL), T(K.kwDISTINCT)}) + N(SelectList));
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(K.Comma) + N(SelectItem))));
     // select-item: (0) "*"; (1) alias-name "=" expression; (2) object-name ".*";
     // (3) expression [ [ AS ] alias-name ]

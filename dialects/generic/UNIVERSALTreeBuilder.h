@@ -104,7 +104,7 @@ public:
     void QueryExpression(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSubQueryExpression> QueryPrimary();
     std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
-    void SelectHead(TSQLSubQuerySelectExpression &Block);
+    virtual void SelectHead(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectList();
     std::unique_ptr<TastNode> SelectItem();
     void AliasName(TSQLAliasExpression &Alias);

@@ -1,0 +1,172 @@
+#include "dialects/sybase/SybaseGrammar.h"
+
+#include "dialects/sybase/SybaseTokens.h"
+
+using namespace sybase;
+
+namespace {
+
+// Words of the shared productions this dialect does not have: intervals, the SQL-92 date-time words
+// and the keyword form of SUBSTRING. They never come from the scanner.
+constexpr int32_t kwDATE = kAbsent, kwDAY = kAbsent, kwHOUR = kAbsent, kwINTERVAL = kAbsent,
+                  kwMINUTE = kAbsent, kwMONTH = kAbsent, kwSECOND = kAbsent, kwSUBSTRING = kAbsent,
+                  kwTIME = kAbsent, kwTO = kAbsent, kwYEAR = kAbsent, kwZONE = kAbsent;
+
+TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
+{
+    return AheadIs(2, Kinds, kMaxKind);
+}
+
+// "(" integer ")"
+TvqGrammarExpr Length()
+{
+    return T(kLParen) + T(kInteger) + T(kRParen);
+}
+
+} // namespace
+
+SybaseGrammar::SybaseGrammar()
+{
+    IfExpression = G.Rule("if-expression");
+    ConvertExpression = G.Rule("convert-expression");
+    RowLimit = G.Rule("row-limit");
+    GlobalVariable = G.Rule("global-variable");
+
+    // name: (0) identifier; (1) bracket-identifier; (2) quoted-identifier; (3) keyword-name
+    G.Define(Name, Alt({T(kIdentifier), T(kBracketIdentifier), T(kQuotedIdentifier), N(KeywordName)}));
+    // keyword-name: the 50 keywords that may stand as names, in this order.
+    G.Define(KeywordName, AnyOf({kwAUTO,     kwBASE64,         kwBINARY,       kwCAST,
+                                 kwCONCAT,   kwCUBE,           kwELEMENTS,     kwEXPAND,
+                                 kwEXPLICIT, kwFAST,           kwFASTFIRSTROW, kwFORCE,
+                                 kwHASH,     kwKEEP,           kwKEEPFIXED,    kwLOOP,
+                                 kwMAXDOP,   kwMERGE,          kwNOLOCK,       kwPAGLOCK,
+                                 kwRAW,      kwREADCOMMITTED,  kwREADPAST,     kwREADUNCOMMITTED,
+                                 kwREMOTE,   kwREPEATABLEREAD, kwROBUST,       kwROLLUP,
+                                 kwROWLOCK,  kwSERIALIZABLE,   kwTABLOCK,      kwTABLOCKX,
+                                 kwTIES,     kwUPDLOCK,        kwVIEWS,        kwXLOCK,
+                                 kwXML,      kwXMLDATA,        kwAVG,          kwSUM,
+                                 kwCOUNT,    kwCOUNT_BIG,      kwMAX,          kwMIN,
+                                 kwLEFT,     kwRIGHT,          kwCHAR,         kwNCHAR,
+                                 kwTRUE,     kwFALSE}));
+    // global-variable: F_CONNECTIONS ... F_VERSION, in keyword order.
+    G.Define(GlobalVariable, AnyOf({kwF_CONNECTIONS,   kwF_CPU_BUSY,
+                                    kwF_CURSOR_ROWS,   kwF_DATEFIRST,
+                                    kwF_DBTS,          kwF_ERROR,
+                                    kwF_FETCH_STATUS,  kwF_IDENTITY,
+                                    kwF_IDLE,          kwF_IO_BUSY,
+                                    kwF_LANGID,        kwF_LANGUAGE,
+                                    kwF_LOCK_TIMEOUT,  kwF_MAX_CONNECTIONS,
+                                    kwF_MAX_PRECISION, kwF_NESTLEVEL,
+                                    kwF_OPTIONS,       kwF_PACK_RECEIVED,
+                                    kwF_PACK_SENT,     kwF_PACKET_ERRORS,
+                                    kwF_PROCID,        kwF_REMSERVER,
+                                    kwF_ROWCOUNT,      kwF_SERVERNAME,
+                                    kwF_SERVICENAME,   kwF_SPID,
+                                    kwF_TEXTSIZE,      kwF_TIMETICKS,
+                                    kwF_TOTAL_ERRORS,  kwF_TOTAL_READ,
+                                    kwF_TOTAL_WRITE,   kwF_TRANCOUNT,
+                                    kwF_VERSION}));
+    // literal: (0) integer; (1) real; (2) NULL; (3) string-literal; (4) hex-number; (5) date-time-escape;
+    // (6) global-variable; (7) CURRENT_TIMESTAMP; (8) CURRENT_USER; (9) SESSION_USER; (10) SYSTEM_USER
+    G.Define(Literal, Alt({T(kInteger), T(kReal), T(kwNULL), N(StringLiteral), T(kHexNumber),
+                           T(kDateTimeEscape), N(GlobalVariable), T(kwCURRENT_TIMESTAMP), T(kwCURRENT_USER),
+                           T(kwSESSION_USER), T(kwSYSTEM_USER)}));
+    // primary-expression: (0) "(" expression ")"; (1) literal; (2) "@@" name; (3) column-reference;
+    // (4) function-call; (5) "(" subquery ")"; (6) case-expression; (7) if-expression;
+    // (8) cast-expression; (9) convert-expression; (10) "?" [ integer ];
+    // (11) ":" ( (0) name | (1) integer ); (12) "@" ( (0) name | (1) integer )
+    G.Define(
+        PrimaryExpression,
+        Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
+             N(FunctionCall), (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
+             N(CaseExpression), N(IfExpression), N(CastExpression), N(ConvertExpression),
+             T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)}),
+             T(kAt) + Alt({N(Name), T(kInteger)})}));
+    // Every call is written with a qualified name: the dialect has no keyword-named built-in calls.
+    G.Define(BuiltinFunctionName, T(kAbsent));
+    // argument-list: [ expression { "," expression } ]
+    G.Define(ArgumentList, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
+    // if-expression: IF search-condition THEN expression [ ELSE expression ] ENDIF
+    G.Define(IfExpression, T(kwIF) + N(SearchCondition) + T(kwTHEN) + N(Expression) +
+                               Opt(T(kwELSE) + N(Expression)) + T(kwENDIF));
+    // convert-expression: CONVERT "(" data-type "," expression [ "," integer ] ")"
+    G.Define(ConvertExpression, T(kwCONVERT) + T(kLParen) + N(DataType) + T(kComma) + N(Expression) +
+                                    Opt(T(kComma) + T(kInteger)) + T(kRParen));
+
+    // data-type: (0) domain-name; (1) predefined-type
+    G.Define(DataType, Alt({N(DomainName), N(PredefinedType)}));
+    // predefined-type:
+    //   (0) ( (0) BIGINT | (1) INT | (2) INTEGER | (3) SMALLINT | (4) TINYINT | (5) BIT | (6) REAL | (7)
+    //   MONEY
+    //       | (8) SMALLMONEY | (9) DATETIME | (10) SMALLDATETIME | (11) TEXT | (12) NTEXT | (13) NATIONAL
+    //       TEXT | (14) IMAGE | (15) CURSOR | (16) DOUBLE PRECISION | (17) SQL_VARIANT | (18) TABLE | (19)
+    //       TIMESTAMP | (20) ROWVERSION | (21) UNIQUEIDENTIFIER | (22) XML );
+    //   (1) character-type [ "(" integer ")" ];
+    //   (2) ( (0) DECIMAL | (1) DEC | (2) NUMERIC ) [ "(" integer [ "," integer ] ")" ]
+    G.Define(PredefinedType,
+             Alt({Alt({T(kwBIGINT),
+                       T(kwINT),
+                       T(kwINTEGER),
+                       T(kwSMALLINT),
+                       T(kwTINYINT),
+                       T(kwBIT),
+                       T(kwREAL),
+                       T(kwMONEY),
+                       T(kwSMALLMONEY),
+                       T(kwDATETIME),
+                       T(kwSMALLDATETIME),
+                       T(kwTEXT),
+                       T(kwNTEXT),
+                       T(kwNATIONAL) + T(kwTEXT),
+                       T(kwIMAGE),
+                       T(kwCURSOR),
+                       T(kwDOUBLE) + T(kwPRECISION),
+                       T(kwSQL_VARIANT),
+                       T(kwTABLE),
+                       T(kwTIMESTAMP),
+                       T(kwROWVERSION),
+                       T(kwUNIQUEIDENTIFIER),
+                       T(kwXML)}),
+                  N(CharacterType) + Opt(Length()),
+                  AnyOf({kwDECIMAL, kwDEC, kwNUMERIC}) +
+                      Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen))}));
+    // character-type: (0) FLOAT; (1) NCHAR; (2) NVARCHAR; (3) VARCHAR;
+    // (4) [ NATIONAL ] ( (0) CHAR | (1) CHARACTER ) [ VARYING ]; (5) BINARY [ VARYING ]; (6) VARBINARY
+    G.Define(CharacterType, Alt({T(kwFLOAT), T(kwNCHAR), T(kwNVARCHAR), T(kwVARCHAR),
+                                 Opt(T(kwNATIONAL)) + AnyOf({kwCHAR, kwCHARACTER}) + Opt(T(kwVARYING)),
+                                 T(kwBINARY) + Opt(T(kwVARYING)), T(kwVARBINARY)}));
+    // The dialect has no interval types.
+    G.Define(IntervalQualifier, T(kAbsent));
+    G.Define(NonSecondField, T(kAbsent));
+    G.Define(IntervalStartField, T(kAbsent));
+    G.Define(IntervalEndField, T(kAbsent));
+    G.Define(IntervalSingleField, T(kAbsent));
+
+    // select-head: SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) [ row-limit ] select-list
+    G.Define(SelectHead,
+             T(kwSELECT) + Alt({Nothing(), T(kwALL), T(kwDISTINCT)}) + Opt(N(RowLimit)) + N(SelectList));
+    // row-limit: (0) FIRST; (1) TOP expression [ START AT expression ]
+    G.Define(RowLimit,
+             Alt({T(kwFIRST), T(kwTOP) + N(Expression) + Opt(T(kwSTART) + T(kwAT) + N(Expression))}));
+
+    GenericTokenKinds kinds;
+    GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
+    DefineDottedNames(kinds);
+    // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "&" | (3) "^" | (4) "|"
+    // | (5) "||" ) multiplicative-expression }
+    DefineOperatorLevels(kinds, {kPlus, kMinus, kAmp, kCaret, kBar, kConcat});
+    DefineFunctionCall(kinds);
+    DefineValueForms(kinds);
+    DefineSubstring(kinds);
+    DefineConditions(kinds);
+    DefineTableReference(kinds);
+    DefineJoins(kinds);
+    DefineQueriesBesideSelectHead(kinds);
+    FinishStarts();
+}
+
+const SybaseGrammar &SybaseSqlGrammar()
+{
+    static const SybaseGrammar grammar;
+    return grammar;
+}

@@ -1,0 +1,37 @@
+#include "dialects/sybase/SybaseNodes.h"
+
+#include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+
+AST_DEFINE_CLASS(TSybaseSubQuerySelectExpressionExtender, AST_FIELD(TopPart))
+
+void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                           TSQLBuilderSelectFormat *Format)
+{
+    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    if (!block) {
+        Node->DoBuildSQL(Builder, Format);
+        return;
+    }
+    Builder->WriteKeyword(StaticText("Select"));
+    Builder->Indent(Format->IndentInPart());
+    block->BuildSelectModeSQL(Builder, Format);
+    if (TopPart) {
+        Builder->Space(3);
+        TopPart->BuildSQL(Builder, Format);
+    }
+    if (Format->NewLineAfterPartKeywords())
+        Builder->NewLine();
+    block->BuildSelectItemsSQL(Builder, Format);
+    Builder->Unindent();
+    block->BuildFromSQL(Builder, Format);
+    block->BuildWhereSQL(Builder, Format);
+    block->BuildGroupBySQL(Builder, Format);
+    block->BuildHavingSQL(Builder, Format);
+    block->BuildOrderBySQL(Builder, Format);
+    block->BuildTrailingClauseSQL(Builder, Format);
+    block->BuildFetchFirstSQL(Builder, Format);
+}

@@ -1,0 +1,303 @@
+#include "dialects/sybase/SybaseTreeBuilder.h"
+
+#include "dialects/sybase/SybaseGrammar.h"
+#include "dialects/sybase/SybaseNodes.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// Space kind between the words of a type.
+constexpr int kTypeSpace = 2;
+
+// literal (7) to (10).
+const char *const kNiladicSpellings[] = {"Current_TimeStamp", "Current_User", "Session_User", "System_User"};
+
+// predefined-type (0), in order.
+const char *const kSingleTypes[] = {"BigInt",
+                                    "Int",
+                                    "Integer",
+                                    "SmallInt",
+                                    "TinyInt",
+                                    "Bit",
+                                    "Real",
+                                    "Money",
+                                    "SmallMoney",
+                                    "DateTime",
+                                    "SmallDateTime",
+                                    "Text",
+                                    "NText",
+                                    "National",
+                                    "Image",
+                                    "Cursor",
+                                    "Double",
+                                    "SQL_Variant",
+                                    "Table",
+                                    "TimeStamp",
+                                    "RowVersion",
+                                    "UniqueIdentifier",
+                                    "XML"};
+
+} // namespace
+
+SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
+    : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr), GS(SybaseSqlGrammar())
+{
+    FKeepWrittenCalls = true;
+}
+
+std::unique_ptr<TastTokenIdentifier> SybaseTreeBuilder::Name()
+{
+    R.Enter(G.Name);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0:
+        name = PlainIdentifier();
+        break;
+    case 1:
+        name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
+        break;
+    case 2:
+        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
+        break;
+    default:
+        name = KeywordIdentifier();
+        break;
+    }
+    R.Leave(G.Name);
+    return name;
+}
+
+std::unique_ptr<TSQLExpressionConstant> SybaseTreeBuilder::Literal()
+{
+    R.Enter(G.Literal);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+    case 1:
+    case 4:
+        constant->AddNumber(R.TokenText());
+        break;
+    case 2:
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Null"));
+        break;
+    case 3:
+        constant->Add(StringLiteral());
+        break;
+    case 5:
+        // Written back exactly as read, braces included.
+        constant->AddString(R.TokenText());
+        break;
+    case 6:
+        R.Enter(GS.GlobalVariable);
+        R.Decision();
+        constant->AddKeyword(R.TokenText());
+        R.Leave(GS.GlobalVariable);
+        break;
+    default:
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(kNiladicSpellings[d - 7]));
+        break;
+    }
+    R.Leave(G.Literal);
+    return constant;
+}
+
+std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::PrimaryForm(int Decision)
+{
+    switch (Decision) {
+    case 0:
+        return BracketedExpression();
+    case 1:
+        return Literal();
+    case 2: {
+        R.Skip();
+        auto variable = std::make_unique<TSQLExpressionVariable>(C);
+        variable->Name.reset(Name());
+        return variable;
+    }
+    case 3:
+        return ColumnExpression();
+    case 4:
+        return FunctionCall();
+    case 5:
+        return SubqueryExpression();
+    case 6:
+        return CaseExpression();
+    case 7:
+        return IfExpression();
+    case 8:
+        return CastExpression();
+    case 9:
+        return ConvertExpression();
+    case 10:
+        return NumberedParameter();
+    default:
+        return NamedParameter();
+    }
+}
+
+std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::IfExpression()
+{
+    R.Enter(GS.IfExpression);
+    auto node = std::make_unique<TSQLExpressionIfExpression>(C);
+    R.Skip();
+    node->Condition.reset(SearchCondition());
+    R.Skip();
+    node->ThenValue.reset(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        node->ElseValue.reset(Expression());
+    }
+    R.Skip();
+    R.Leave(GS.IfExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::ConvertExpression()
+{
+    R.Enter(GS.ConvertExpression);
+    auto convert = std::make_unique<TSQLExpressionConvert>(C);
+    R.Skip(2);
+    convert->Type.reset(DataType());
+    R.Skip();
+    convert->Operand.reset(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        auto style = std::make_unique<TSQLExpressionConstant>(C);
+        style->AddNumber(R.TokenText());
+        convert->Style.reset(std::move(style));
+    }
+    R.Skip();
+    R.Leave(GS.ConvertExpression);
+    return convert;
+}
+
+std::unique_ptr<TSQLType> SybaseTreeBuilder::DataType()
+{
+    R.Enter(G.DataType);
+    if (R.Decision() == 0) {
+        std::unique_ptr<TSQLType> type = DomainName();
+        R.Leave(G.DataType);
+        return type;
+    }
+    auto type = std::make_unique<TSQLTypeStandard>(C);
+    TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
+    auto keyword = [&](const char *Text, bool SpaceBefore = false) {
+        t.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+    };
+    auto varying = [&]() {
+        if (R.Decision() == 1) {
+            R.Skip();
+            keyword("Varying", true);
+        }
+    };
+    switch (R.Decision()) {
+    case 0: {
+        const int k = R.Decision();
+        R.Skip();
+        keyword(kSingleTypes[k]);
+        if (k == 13 || k == 16) {
+            R.Skip();
+            keyword(k == 13 ? "Text" : "Precision", true);
+        }
+        break;
+    }
+    case 1: {
+        static const char *const words[] = {"Float", "NChar", "NVarChar", "VarChar"};
+        const int k = R.Decision();
+        switch (k) {
+        case 4:
+            if (R.Decision() == 1) {
+                R.Skip();
+                keyword("National");
+            }
+            keyword(R.Decision() == 0 ? "Char" : "Character", t.GetCount() > 0);
+            R.Skip();
+            varying();
+            break;
+        case 5:
+            R.Skip();
+            keyword("Binary");
+            varying();
+            break;
+        case 6:
+            R.Skip();
+            keyword("VarBinary");
+            break;
+        default:
+            R.Skip();
+            keyword(words[k]);
+            break;
+        }
+        OptionalLength(t);
+        break;
+    }
+    default:
+        ExactNumericType(t);
+        break;
+    }
+    R.Leave(G.DataType);
+    return type;
+}
+
+void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
+{
+    R.Enter(G.SelectHead);
+    R.Skip();
+    switch (R.Decision()) {
+    case 1:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(C));
+        break;
+    case 2:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeDistinct>(C));
+        break;
+    default:
+        break;
+    }
+    if (R.Decision() == 1) {
+        R.Enter(GS.RowLimit);
+        std::unique_ptr<TSQLSubQueryTopPart> limit;
+        if (R.Decision() == 0) {
+            R.Skip();
+            limit = std::make_unique<TSQLSubQueryFirstSkipClause>(C);
+        } else {
+            R.Skip();
+            auto top = std::make_unique<TSQLSubQueryTopRows>(C);
+            top->Count.reset(Expression());
+            if (R.Decision() == 1) {
+                R.Skip(2);
+                top->Start.reset(Expression());
+            }
+            limit = std::move(top);
+        }
+        R.Leave(GS.RowLimit);
+        // The Sybase provider registers the extender for every block its contexts make.
+        if (auto *extender = dynamic_cast<TSybaseSubQuerySelectExpressionExtender *>(Block.Extender()))
+            extender->TopPart.reset(std::move(limit));
+    }
+    Block.SelectItems.reset(SelectList());
+    R.Leave(G.SelectHead);
+}
+
+std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::FirstArgument()
+{
+    return Expression();
+}
+
+void SybaseTreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+{
+    NormalizeAggregateName(Name);
+}

@@ -1,0 +1,30 @@
+// SybaseTreeBuilder: the tree-building half of the Sybase parser. It shares the generic builders and
+// overrides the productions the Sybase grammar writes its own way: names, constants, primaries, data
+// types, the select head with its row limit; and adds IF ... ENDIF and CONVERT.
+#pragma once
+
+#include "dialects/generic/UNIVERSALTreeBuilder.h"
+
+struct SybaseGrammar;
+
+class SybaseTreeBuilder : public UNIVERSALTreeBuilder
+{
+public:
+    explicit SybaseTreeBuilder(TvqReplay &Replay);
+
+    std::unique_ptr<TastTokenIdentifier> Name() override;
+    std::unique_ptr<TSQLExpressionConstant> Literal() override;
+    std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision) override;
+    std::unique_ptr<TSQLType> DataType() override;
+    // The select mode, then FIRST or TOP n [START AT m] into the block's extender, then the items.
+    void SelectHead(TSQLSubQuerySelectExpression &Block) override;
+    std::unique_ptr<TSQLExpressionItem> IfExpression();
+    std::unique_ptr<TSQLExpressionItem> ConvertExpression();
+
+protected:
+    std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
+    void AggregateNameRead(TSQLQualifiedName &Name) override;
+
+private:
+    const SybaseGrammar &GS;
+};

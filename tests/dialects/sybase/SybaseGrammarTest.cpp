@@ -1,0 +1,76 @@
+// The Sybase grammar without a server: accept/reject with the error token, reserved words, live paths.
+#include "dialects/sybase/SybaseGrammar.h"
+
+#include "CorpusFile.h"
+#include "DialectTestSupport.h"
+#include "dialects/sybase/SybaseParser.h"
+#include "dialects/sybase/SybaseScanner.h"
+#include "dialects/sybase/SybaseTokens.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict = true)
+{
+    SybaseScanner scanner;
+    scanner.ScanText(Text);
+    return RecognizeTokens(SybaseSqlGrammar().G, scanner, Start, Strict);
+}
+
+} // namespace
+
+TEST(SybaseGrammar, AcceptsAndRejectsTheCorpus)
+{
+    ExpectGrammarCorpus(
+        QStringLiteral("sybase_grammar.txt"), SybaseSqlGrammar(),
+        [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
+}
+
+TEST(SybaseGrammar, OnlyTheNonReservedKeywordsStandAsNames)
+{
+    const QSet<QString> nonReserved = [] {
+        QSet<QString> s;
+        for (const char *w : {"auto",     "base64",         "binary",       "cast",
+                              "concat",   "cube",           "elements",     "expand",
+                              "explicit", "fast",           "fastfirstrow", "force",
+                              "hash",     "keep",           "keepfixed",    "loop",
+                              "maxdop",   "merge",          "nolock",       "paglock",
+                              "raw",      "readcommitted",  "readpast",     "readuncommitted",
+                              "remote",   "repeatableread", "robust",       "rollup",
+                              "rowlock",  "serializable",   "tablock",      "tablockx",
+                              "ties",     "updlock",        "views",        "xlock",
+                              "xml",      "xmldata",        "avg",          "sum",
+                              "count",    "count_big",      "max",          "min",
+                              "left",     "right",          "char",         "nchar",
+                              "true",     "false"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    ASSERT_EQ(nonReserved.size(), 50);
+    for (int i = 0; i < sybase::KeywordCount(); ++i) {
+        const QString word = QString::fromLatin1(sybase::KeywordText(i));
+        EXPECT_EQ(Recognize(word, SybaseSqlGrammar().Name).Accepted, nonReserved.contains(word))
+            << word.toStdString();
+        EXPECT_TRUE(Recognize(QStringLiteral("[%1]").arg(word), SybaseSqlGrammar().Name).Accepted)
+            << word.toStdString();
+    }
+}
+
+TEST(SybaseGrammar, LongExpressionsKeepFewPaths)
+{
+    // Thousands of tokens of prefix operators and nested brackets: the live paths stay few.
+    SybaseScanner scanner;
+    scanner.ScanText(LongExpressionStatement());
+    ASSERT_GT(scanner.TokenCount(), 4000);
+    SybaseParser parser(&scanner, nullptr);
+    bool onePath = false;
+    const int peak = PeakLivePaths(parser, SybaseSqlGrammar().SelectStatement, onePath);
+    EXPECT_TRUE(onePath);
+    // TOP takes a whole expression before the select list, so an operator may follow any expression:
+    // each operator of a chain leaves one loop exit that lives until the chain ends. Nesting adds
+    // nothing: the peak follows the longest chain (15 terms here), not the depth.
+    EXPECT_LE(peak, 40);
+    RecordProperty("PeakLivePaths", peak);
+}
