@@ -1,0 +1,328 @@
+#include "dialects/informix/INFORMIXGrammar.h"
+
+#include "dialects/generic/GenericGrammar.h"
+#include "dialects/informix/INFORMIXTokens.h"
+
+using namespace informix;
+
+INFORMIXGrammar::INFORMIXGrammar()
+{
+    SelectStatement = G.Rule("select_statement");
+    Subquery = G.Rule("subquery");
+    QueryExpression = G.Rule("query_expression");
+    QueryTerm = G.Rule("query_term");
+    QueryBlock = G.Rule("query_block");
+    SelectClause = G.Rule("select_clause");
+    SelectList = G.Rule("select_list");
+    SelectItem = G.Rule("select_item");
+    Alias = G.Rule("alias");
+    GroupByClause = G.Rule("group_by_clause");
+    OrderByClause = G.Rule("order_by_clause");
+    OrderByItem = G.Rule("order_by_item");
+    ForClause = G.Rule("for_clause");
+
+    Identifier = G.Rule("identifier");
+    KeywordIdentifier = G.Rule("keyword_identifier", true);
+    ObjectName = G.Rule("object_name");
+    ObjectNamePart = G.Rule("object_name_part");
+    DottedName = G.Rule("dotted_name");
+    FromClause = G.Rule("from_clause");
+    FromList = G.Rule("from_list");
+    FromSource = G.Rule("from_source");
+    JoinPart = G.Rule("join_part");
+    JoinType = G.Rule("join_type");
+    OuterOrInner = G.Rule("outer_or_inner");
+    FromAlias = G.Rule("from_alias");
+
+    SearchCondition = G.Rule("search_condition");
+    AndCondition = G.Rule("and_condition");
+    NotCondition = G.Rule("not_condition");
+    Predicate = G.Rule("predicate");
+    PredicateSubject = G.Rule("predicate_subject");
+    PredicateTail = G.Rule("predicate_tail");
+    BooleanValue = G.Rule("boolean_value", true);
+    ComparisonOperand = G.Rule("comparison_operand");
+    InList = G.Rule("in_list");
+    ComparisonOperator = G.Rule("comparison_operator", true);
+    QuantifiedSubquery = G.Rule("quantified_subquery");
+    InValueList = G.Rule("in_value_list");
+
+    Expression = G.Rule("expression");
+    ArithmeticExpression = G.Rule("arithmetic_expression");
+    BinaryOperator = G.Rule("binary_operator", true);
+    UnaryExpression = G.Rule("unary_expression");
+    Sign = G.Rule("sign", true);
+    PostfixExpression = G.Rule("postfix_expression");
+    Postfix = G.Rule("postfix");
+    SelectedField = G.Rule("selected_field");
+    Primary = G.Rule("primary");
+    ColumnReference = G.Rule("column_reference");
+    CastExpression = G.Rule("cast_expression");
+    CaseExpression = G.Rule("case_expression");
+    SimpleWhen = G.Rule("simple_when");
+    SearchedWhen = G.Rule("searched_when");
+    CollectionConstructor = G.Rule("collection_constructor");
+    CollectionKind = G.Rule("collection_kind", true);
+    CollectionSubquery = G.Rule("collection_subquery");
+    TypedName = G.Rule("typed_name");
+    FunctionCall = G.Rule("function_call");
+    FunctionArguments = G.Rule("function_arguments");
+    ExpressionList = G.Rule("expression_list");
+    StringLiteral = G.Rule("string_literal");
+
+    Literal = G.Rule("literal");
+    SequenceReference = G.Rule("sequence_reference");
+    DatetimeValue = G.Rule("datetime_value");
+    DatetimeRest = G.Rule("datetime_rest");
+    Seconds = G.Rule("seconds", true);
+    IntervalValue = G.Rule("interval_value");
+    DataType = G.Rule("data_type");
+    UserTypeName = G.Rule("user_type_name");
+    BuiltinType = G.Rule("builtin_type");
+    DatetimeField = G.Rule("datetime_field", true);
+
+    DefineQueries();
+    DefineNames();
+    DefineConditions();
+    DefineExpressions();
+    DefineLiterals();
+    for (TvqRule r : {SelectStatement, Subquery, ObjectName, Expression, SelectItem, SearchCondition,
+                      FromSource, Identifier})
+        G.Start(r);
+    G.Finish();
+}
+
+void INFORMIXGrammar::DefineQueries()
+{
+    // select_statement = query_expression [order_by_clause] [for_clause] [";"]
+    G.Define(SelectStatement,
+             N(QueryExpression) + Opt(N(OrderByClause)) + Opt(N(ForClause)) + Opt(T(kSemicolon)));
+    // subquery = query_expression [order_by_clause]
+    G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
+    // query_expression = query_term { UNION [ALL] query_term }
+    G.Define(QueryExpression, N(QueryTerm) + Loop(T(kwUNION) + Opt(T(kwALL)) + N(QueryTerm)));
+    // query_term = (0) query_block | (1) "(" query_expression ")"
+    G.Define(QueryTerm, Alt({N(QueryBlock), T(kLParen) + N(QueryExpression) + T(kRParen)}));
+    // query_block = select_clause [from_clause] [WHERE search_condition] [group_by_clause]
+    //               [HAVING search_condition]
+    G.Define(QueryBlock, N(SelectClause) + Opt(N(FromClause)) + Opt(T(kwWHERE) + N(SearchCondition)) +
+                             Opt(N(GroupByClause)) + Opt(T(kwHAVING) + N(SearchCondition)));
+    // select_clause = SELECT [SKIP integer] [((0) FIRST | (1) LIMIT | (2) MIDDLE) integer]
+    //                 [(0) no mode | (1) ALL | (2) DISTINCT | (3) UNIQUE] select_list
+    G.Define(SelectClause, T(kwSELECT) + Opt(T(kwSKIP) + T(kInteger)) +
+                               Opt(AnyOf({kwFIRST, kwLIMIT, kwMIDDLE}) + T(kInteger)) +
+                               Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) + N(SelectList));
+    // select_list = [ select_item { "," select_item } ]
+    G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
+    // select_item = (0) "*" | (1) alias "=" expression | (2) object_name ".*"
+    //             | (3) expression [ [AS] alias ]
+    G.Define(SelectItem, Alt({T(kStar), N(Alias) + T(kEq) + N(Expression), N(ObjectName) + T(kDotStar),
+                              N(Expression) + Opt(Opt(T(kwAS)) + N(Alias))}));
+    // alias = (0) identifier | (1) string_literal
+    G.Define(Alias, Alt({N(Identifier), N(StringLiteral)}));
+    // group_by_clause = GROUP BY expression { "," expression }
+    G.Define(GroupByClause, T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression)));
+    // order_by_clause = ORDER BY order_by_item { "," order_by_item }
+    G.Define(OrderByClause, T(kwORDER) + T(kwBY) + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
+    // order_by_item = expression [(0) ASC | (1) DESC]
+    G.Define(OrderByItem, N(Expression) + Opt(AnyOf({kwASC, kwDESC})));
+    // for_clause = FOR ( (0) READ ONLY | (1) UPDATE OF identifier { "," identifier } )
+    G.Define(ForClause, T(kwFOR) + Alt({T(kwREAD) + T(kwONLY), T(kwUPDATE) + T(kwOF) + N(Identifier) +
+                                                                   Loop(T(kComma) + N(Identifier))}));
+}
+
+void INFORMIXGrammar::DefineNames()
+{
+    // identifier = (0) identifier | (1) quoted identifier | (2) keyword_identifier
+    G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)}));
+    G.Define(KeywordIdentifier, AnyOf({kwAVG, kwMAX, kwMIN, kwSUM, kwCOUNT, kwEXTEND, kwRANGE, kwSTDEV,
+                                       kwVARIANCE, kwTRUE, kwFALSE}));
+    // object_name = [ [ [ part "." ] part "." ] part "." ] identifier, a part being (0) identifier or
+    // (1) nothing (before a ".").
+    G.Define(ObjectNamePart, Alt({N(Identifier), Nothing().If(TvqGuard::NextIn({kDot}))}));
+    G.Define(ObjectName, Opt(Opt(Opt(N(ObjectNamePart) + T(kDot)) + N(ObjectNamePart) + T(kDot)) +
+                             N(ObjectNamePart) + T(kDot)) +
+                             N(Identifier));
+    // dotted_name = { identifier "." } identifier (a name is one token, so a pass needs its dot next).
+    G.Define(DottedName, Loop((N(Identifier) + T(kDot)).If(AheadIs(2, {kDot}, kMaxKind))) + N(Identifier));
+    // from_clause = FROM [from_list]
+    G.Define(FromClause, T(kwFROM) + Opt(N(FromList)));
+    // from_list = from_source { join_part }
+    G.Define(FromList, N(FromSource) + Loop(N(JoinPart)));
+    // from_source = (0) "(" from_list ")" | (1) object_name "(" expression_list ")" [from_alias]
+    //             | (2) object_name [from_alias]
+    G.Define(FromSource, Alt({T(kLParen) + N(FromList) + T(kRParen),
+                              N(ObjectName) + T(kLParen) + N(ExpressionList) + T(kRParen) + Opt(N(FromAlias)),
+                              N(ObjectName) + Opt(N(FromAlias))}));
+    // join_part = (0) "," from_source | (1) CROSS JOIN from_source
+    //           | (2) join_type JOIN from_source [ join_part { join_part } ] ON search_condition
+    G.Define(JoinPart, Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
+                            N(JoinType) + T(kwJOIN) + N(FromSource) + Opt(N(JoinPart) + Loop(N(JoinPart))) +
+                                T(kwON) + N(SearchCondition)}));
+    // join_type = (0) outer_or_inner | (1) nothing
+    G.Define(JoinType, Alt({N(OuterOrInner), Nothing()}));
+    // outer_or_inner = (0) INNER | (1) ((0) LEFT | (1) RIGHT | (2) FULL) [OUTER]
+    G.Define(OuterOrInner, Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}));
+    // from_alias = [AS] identifier
+    G.Define(FromAlias, Opt(T(kwAS)) + N(Identifier));
+}
+
+void INFORMIXGrammar::DefineConditions()
+{
+    G.Define(SearchCondition, N(AndCondition) + Loop(T(kwOR) + N(AndCondition)));
+    G.Define(AndCondition, N(NotCondition) + Loop(T(kwAND) + N(NotCondition)));
+    // not_condition = (0) NOT not_condition, unless LIKE, BETWEEN or IN follows the NOT | (1) predicate
+    G.Define(NotCondition,
+             Alt({(T(kwNOT) + N(NotCondition)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
+                  N(Predicate)}));
+    // predicate = (0) "(" search_condition ")" | (1) predicate_subject predicate_tail
+    //           | (2) EXISTS "(" subquery ")"
+    G.Define(Predicate,
+             Alt({T(kLParen) + N(SearchCondition) + T(kRParen), N(PredicateSubject) + N(PredicateTail),
+                  T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen)}));
+    // predicate_subject = (0) nothing, in criterion mode | (1) expression
+    G.Define(PredicateSubject, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(Expression)}));
+    // predicate_tail = (0) "=" boolean_value, in criterion mode
+    //   | (1) comparison_operator comparison_operand | (2) IS [NOT] NULL
+    //   | (3) [NOT] LIKE expression [ESCAPE expression] | (4) [NOT] BETWEEN expression AND expression
+    //   | (5) [NOT] IN "(" in_list ")"
+    G.Define(PredicateTail,
+             Alt({(T(kEq) + N(BooleanValue)).If(TvqGuard::InCriterionMode()),
+                  N(ComparisonOperator) + N(ComparisonOperand), T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InList) + T(kRParen)}));
+    G.Define(BooleanValue, AnyOf({kwTRUE, kwFALSE}));
+    // comparison_operand = (0) expression | (1) quantified_subquery
+    G.Define(ComparisonOperand, Alt({N(Expression), N(QuantifiedSubquery)}));
+    // in_list = (0) subquery | (1) in_value_list
+    G.Define(InList, Alt({N(Subquery), N(InValueList)}));
+    G.Define(ComparisonOperator, AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
+                                        kGreaterEqual, kNotLess, kGreater}));
+    // quantified_subquery = ((0) ALL | (1) SOME | (2) ANY) "(" subquery ")"
+    G.Define(QuantifiedSubquery, AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + N(Subquery) + T(kRParen));
+    G.Define(InValueList, N(Expression) + Loop(T(kComma) + N(Expression)));
+}
+
+void INFORMIXGrammar::DefineExpressions()
+{
+    G.Define(Expression, N(ArithmeticExpression));
+    // arithmetic_expression = unary_expression { binary_operator unary_expression }: one precedence.
+    G.Define(ArithmeticExpression, N(UnaryExpression) + Loop(N(BinaryOperator) + N(UnaryExpression)));
+    G.Define(BinaryOperator, AnyOf({kPlus, kMinus, kStar, kSlash, kConcat}));
+    // unary_expression = (0) sign unary_expression | (1) postfix_expression
+    G.Define(UnaryExpression, Alt({N(Sign) + N(UnaryExpression), N(PostfixExpression)}));
+    G.Define(Sign, AnyOf({kMinus, kPlus}));
+    G.Define(PostfixExpression, N(Primary) + Loop(N(Postfix)));
+    // postfix = (0) "::" data_type | (1) "." selected_field | (2) "[" integer "," integer "]"
+    G.Define(Postfix, Alt({T(kCast) + N(DataType), T(kDot) + N(SelectedField),
+                           T(kLBracket) + T(kInteger) + T(kComma) + T(kInteger) + T(kRBracket)}));
+    // selected_field = (0) identifier | (1) ROWID | (2) "*"
+    G.Define(SelectedField, Alt({N(Identifier), T(kwROWID), T(kStar)}));
+    // primary = (0) cast_expression | (1) column_reference | (2) case_expression
+    //   | (3) collection_constructor | (4) collection_subquery | (5) literal | (6) typed_name
+    //   | (7) function_call | (8) "(" subquery ")" | (9) "(" expression ")" | (10) "?" [integer]
+    //   | (11) ":" ((0) identifier | (1) integer)
+    // A name followed by "(" or "." is no plain column; "(" followed by SELECT or "(" may open a
+    // sub-query, anything else cannot.
+    G.Define(Primary,
+             Alt({N(CastExpression), N(ColumnReference), N(CaseExpression), N(CollectionConstructor),
+                  N(CollectionSubquery), N(Literal), N(TypedName),
+                  N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)),
+                  (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
+                  T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
+                  T(kColon) + Alt({N(Identifier), T(kInteger)})}));
+    // column_reference = (0) identifier | (1) ROWID
+    G.Define(ColumnReference, Alt({N(Identifier), T(kwROWID)}));
+    G.Define(CastExpression, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
+    // case_expression = CASE ((0) simple_when | (1) searched_when) [ELSE expression] END
+    G.Define(CaseExpression,
+             T(kwCASE) + Alt({N(SimpleWhen), N(SearchedWhen)}) + Opt(T(kwELSE) + N(Expression)) + T(kwEND));
+    G.Define(SimpleWhen, N(Expression) + T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression) +
+                             Loop(T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression)));
+    G.Define(SearchedWhen, T(kwWHEN) + N(SearchCondition) + T(kwTHEN) + N(Expression) +
+                               Loop(T(kwWHEN) + N(SearchCondition) + T(kwTHEN) + N(Expression)));
+    // collection_constructor = collection_kind "(" expression { "," expression } ")"
+    G.Define(CollectionConstructor,
+             N(CollectionKind) + T(kLParen) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen));
+    G.Define(CollectionKind, AnyOf({kwROW, kwSET, kwMULTISET, kwLIST}));
+    G.Define(CollectionSubquery, T(kwMULTISET) + T(kLParen) + N(Subquery) + T(kRParen));
+    // typed_name = identifier "#" data_type
+    G.Define(TypedName, N(Identifier) + T(kHash) + N(DataType));
+    G.Define(FunctionCall, N(DottedName) + T(kLParen) + N(FunctionArguments) + T(kRParen));
+    // function_arguments = (0) "*" | (1) [(0) ALL | (1) DISTINCT] expression_list
+    G.Define(FunctionArguments, Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ExpressionList)}));
+    G.Define(ExpressionList, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
+    G.Define(StringLiteral, T(kString));
+}
+
+void INFORMIXGrammar::DefineLiterals()
+{
+    const TvqGrammarExpr precision = T(kLParen) + T(kInteger) + T(kRParen);
+    const TvqGrammarExpr qualifier = N(DatetimeField) + T(kwTO) + N(DatetimeField);
+    // literal = (0) CURRENT [qualifier [precision]] | (1) CURRENT_ROLE | (2) DEFAULT_ROLE
+    //   | (3) DBSERVERNAME | (4) SITENAME | (5) TODAY | (6) USER | (7) string_literal
+    //   | (8) integer [UNITS datetime_field] | (9) real [UNITS datetime_field]
+    //   | (10) DATETIME "(" datetime_value ")" qualifier [precision]
+    //   | (11) INTERVAL "(" [(0) none | (1) "+" | (2) "-"] interval_value ")" datetime_field [precision]
+    //        TO datetime_field [precision]
+    //   | (12) sequence_reference | (13) NULL
+    G.Define(
+        Literal,
+        Alt({T(kwCURRENT) + Opt(qualifier + Opt(precision)), T(kwCURRENT_ROLE), T(kwDEFAULT_ROLE),
+             T(kwDBSERVERNAME), T(kwSITENAME), T(kwTODAY), T(kwUSER), N(StringLiteral),
+             T(kInteger) + Opt(T(kwUNITS) + N(DatetimeField)), T(kReal) + Opt(T(kwUNITS) + N(DatetimeField)),
+             T(kwDATETIME) + T(kLParen) + N(DatetimeValue) + T(kRParen) + qualifier + Opt(precision),
+             T(kwINTERVAL) + T(kLParen) + Alt({Nothing(), T(kPlus), T(kMinus)}) + N(IntervalValue) +
+                 T(kRParen) + N(DatetimeField) + Opt(precision) + T(kwTO) + N(DatetimeField) + Opt(precision),
+             N(SequenceReference), T(kwNULL)}));
+    // sequence_reference = [identifier "."] identifier "." ((0) CURRVAL | (1) NEXTVAL)
+    G.Define(SequenceReference,
+             Opt(N(Identifier) + T(kDot)) + N(Identifier) + T(kDot) + AnyOf({kwCURRVAL, kwNEXTVAL}));
+    const TvqGrammarExpr minuteSecond = Opt(T(kColon) + T(kInteger) + Opt(T(kColon) + N(Seconds)));
+    // datetime_value = (0) real | (1) integer datetime_rest
+    G.Define(DatetimeValue, Alt({T(kReal), T(kInteger) + N(DatetimeRest)}));
+    // datetime_rest = (0) [ "-" integer [ "-" integer [ integer [ ":" integer [ ":" seconds ] ] ] ] ]
+    //   | (1) "-" integer integer [ ":" integer [ ":" seconds ] ]
+    //   | (2) integer [ ":" integer [ ":" seconds ] ] | (3) ":" integer [ ":" seconds ] | (4) ":" real
+    G.Define(
+        DatetimeRest,
+        Alt({Opt(T(kMinus) + T(kInteger) + Opt(T(kMinus) + T(kInteger) + Opt(T(kInteger) + minuteSecond))),
+             T(kMinus) + T(kInteger) + T(kInteger) + minuteSecond, T(kInteger) + minuteSecond,
+             T(kColon) + T(kInteger) + Opt(T(kColon) + N(Seconds)), T(kColon) + T(kReal)}));
+    G.Define(Seconds, AnyOf({kInteger, kReal}));
+    // interval_value = (0) integer [ "-" integer ] | (1) integer integer [ ":" integer [ ":" seconds ] ]
+    //   | (2) integer ":" integer [ ":" seconds ] | (3) integer ":" real | (4) real
+    G.Define(IntervalValue,
+             Alt({T(kInteger) + Opt(T(kMinus) + T(kInteger)), T(kInteger) + T(kInteger) + minuteSecond,
+                  T(kInteger) + T(kColon) + T(kInteger) + Opt(T(kColon) + N(Seconds)),
+                  T(kInteger) + T(kColon) + T(kReal), T(kReal)}));
+    // data_type = (0) user_type_name | (1) builtin_type
+    G.Define(DataType, Alt({N(UserTypeName), N(BuiltinType)}));
+    G.Define(UserTypeName, N(DottedName));
+    // builtin_type = (0) simple type | (1) length type [ "(" integer ")" ]
+    //   | (2) scaled type [ "(" integer [ "," integer ] ")" ]
+    //   | (3) ((0) INTERVAL | (1) DATETIME) datetime_field [precision] TO datetime_field [precision]
+    //   | (4) ROW "(" identifier data_type { "," identifier data_type } ")"
+    //   | (5) ((0) SET | (1) MULTISET | (2) LIST) "(" data_type ")"
+    G.Define(BuiltinType, Alt({AnyOf({kwINT, kwINTEGER, kwSMALLINT, kwINT8, kwSMALLFLOAT, kwREAL, kwTEXT,
+                                      kwBYTE, kwDATE, kwBOOLEAN, kwBLOB, kwCLOB, kwCOLLECTION}),
+                               Alt({T(kwCHAR), T(kwCHARACTER), T(kwNCHAR), T(kwLVARCHAR), T(kwSERIAL),
+                                    T(kwSERIAL8), T(kwFLOAT), T(kwDOUBLE) + T(kwPRECISION)}) +
+                                   Opt(precision),
+                               Alt({T(kwNVARCHAR), T(kwVARCHAR), T(kwCHARACTER) + T(kwVARYING), T(kwDECIMAL),
+                                    T(kwDEC), T(kwNUMERIC), T(kwMONEY)}) +
+                                   Opt(T(kLParen) + T(kInteger) + Opt(T(kComma) + T(kInteger)) + T(kRParen)),
+                               AnyOf({kwINTERVAL, kwDATETIME}) + N(DatetimeField) + Opt(precision) + T(kwTO) +
+                                   N(DatetimeField) + Opt(precision),
+                               T(kwROW) + T(kLParen) + N(Identifier) + N(DataType) +
+                                   Loop(T(kComma) + N(Identifier) + N(DataType)) + T(kRParen),
+                               AnyOf({kwSET, kwMULTISET, kwLIST}) + T(kLParen) + N(DataType) + T(kRParen)}));
+    G.Define(DatetimeField, AnyOf({kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE, kwSECOND, kwFRACTION}));
+}
+
+const INFORMIXGrammar &InformixGrammar()
+{
+    static const INFORMIXGrammar grammar;
+    return grammar;
+}
