@@ -4,11 +4,32 @@
 #include "DialectTestSupport.h"
 #include "dialects/informix/INFORMIXScanner.h"
 #include "dialects/informix/INFORMIXTokens.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqGrammarParser.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Recognition alone: the tree-building entries are not reached here.
+class TRecognizer : public TvqGrammarParser
+{
+public:
+    TRecognizer(TvqBaseScanner *Scanner) : TvqGrammarParser(InformixGrammar().G, Scanner, nullptr) {}
+    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
+    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
+    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
+    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
+    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
+    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
+};
 
 RecognizeResult Recognize(const QString &Text, TvqRule Start, bool Strict, bool Filters = true)
 {
@@ -80,4 +101,34 @@ TEST(INFORMIXGrammar, OnlyElevenKeywordsAreNames)
                         .Accepted)
             << word.toStdString();
     }
+}
+
+TEST(INFORMIXGrammar, LongExpressionsKeepFewPaths)
+{
+    // Thousands of tokens of prefix operators, casts, substrings and nested brackets: the live paths stay
+    // few.
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- + - (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c)::int / t.d[1,2] - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") / -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND z NOT LIKE 'a' AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    INFORMIXScanner scanner;
+    scanner.ScanText(text);
+    ASSERT_GT(scanner.TokenCount(), 4000);
+    TRecognizer parser(&scanner);
+    bool onePath = false;
+    const int peak = PeakLivePaths(parser, InformixGrammar().SelectStatement, onePath);
+    EXPECT_TRUE(onePath);
+    EXPECT_LE(peak, 8);
+    RecordProperty("PeakLivePaths", peak);
 }
