@@ -26,7 +26,6 @@
 #include "platform/dac/Query.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 
-#include <QDir>
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -255,12 +254,10 @@ TEST_F(VQB_SUITE, ADesignFromTheMetadataTreeRunsAndComesBackFromASavedQuery)
     EXPECT_EQ(boxPlaces(window), places);
     // Once the metadata is in, the reopened boxes are bound to their tables.
     ASSERT_NE(tableNode(orders), nullptr);
-
-    if (kServer == TestServer::SQLite) {
-        const QString folder = QStringLiteral("/work/notes");
-        if (QDir(folder).exists())
-            shell->grab().save(folder + QStringLiteral("/appvqb-query-window-vqb.png"));
-    }
+    EXPECT_TRUE(waitFor([&] {
+        const QList<TvqDatasource *> sources = datasources(window);
+        return sources.size() == 2 && sources[0]->GetMetadataObject() && sources[1]->GetMetadataObject();
+    }));
 }
 
 TEST_F(VQB_SUITE, AnUnreadableLayoutLeavesTheBuilderEmptyAndTheSqlOpens)
@@ -282,6 +279,12 @@ TEST_F(VQB_SUITE, AnUnreadableLayoutLeavesTheBuilderEmptyAndTheSqlOpens)
     EXPECT_EQ(window->vqQueryBuilder1->SQL(), QString());
     EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 1"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quebrada"));
+
+    // The empty design copies an empty text into the editor.
+    window->RzPageControl1->setCurrentIndex(0);
+    shell->SpeedButton4->click();
+    EXPECT_EQ(window->AdvMemo1->text(), QString());
+    EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
 }
 
 } // namespace
