@@ -279,7 +279,6 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
                         emit self->connectionFailed(exceptionMessage(e));
                         return;
                     }
-                    self->loadObjectNames();
                     emit self->connectionOpened();
                 } else {
                     emit self->connectionFailed(error);

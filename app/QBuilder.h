@@ -119,9 +119,9 @@ public:
     // The rows of the last run's first result set, read as the grid scrolls; its further result
     // sets once it has been read to its end. Empty after a failed run.
     dac::ResultStreamModel *resultModel() const { return m_resultModel; }
-    // The names offered for an empty token: the connection's schemas and objects, sorted, each once.
-    QStringList objectNames() const { return m_objectNames; }
-    void setObjectNames(QStringList names);
+    // The names offered for an empty token: the text of every node of the builder's metadata tree
+    // as it stands (databases, schemas, groups, objects), sorted, each once.
+    QStringList objectNames() const;
 
     // The completion handler of both editors (the alias lookup always reads the SQL editor).
     void AdvMemo1GetAutoCompletionList(TSqlMemo *memo, const QString &token, QStringList &list);
@@ -151,7 +151,6 @@ private:
     // Lets the session go: its statement is interrupted, and it closes on a thread of its own.
     void retireSession();
     void addLogLine(const QString &what);
-    void loadObjectNames();
     void showFind(bool replace);
 
     std::unique_ptr<dac::Session> m_session;
@@ -161,5 +160,4 @@ private:
     bool m_closing = false;
     QString m_querySql;
     dac::ResultStreamModel *m_resultModel = nullptr;
-    QStringList m_objectNames;
 };

@@ -7,6 +7,7 @@
 #include "app/QBuilder.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
+#include "builder/vqQBTrees.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Metadata.h"
 #include "platform/dac/ResultStreamModel.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -276,43 +278,20 @@ void TFQBuilder::SpeedButton7Click()
     DetailForm->raise();
 }
 
-void TFQBuilder::setObjectNames(QStringList names)
+QStringList TFQBuilder::objectNames() const
 {
+    QStringList names;
+    if (auto *tree = vqQueryBuilder1->findChild<TvqTreeViewMetadata *>())
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            names << (*it)->text(0);
     sortUnique(names);
-    m_objectNames = std::move(names);
-}
-
-void TFQBuilder::loadObjectNames()
-{
-    if (!m_session)
-        return;
-    QPointer<TFQBuilder> self(this);
-    m_session->call([self](dac::Connection &connection) {
-        QStringList names;
-        try {
-            const dac::MemoryTable tables = dac::metadata(connection, QStringLiteral("Tables"));
-            const int schema = tables.fieldIndex(QStringLiteral("TABLE_SCHEMA"));
-            const int name = tables.fieldIndex(QStringLiteral("TABLE_NAME"));
-            for (const QVariantList &row : tables.rows()) {
-                names << row.at(schema).toString() << row.at(name).toString();
-            }
-        } catch (const std::exception &) {
-            // The names only help completion; a catalog that cannot be read leaves them empty.
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, names] {
-                if (self)
-                    self->setObjectNames(names);
-            },
-            Qt::QueuedConnection);
-    });
+    return names;
 }
 
 void TFQBuilder::AdvMemo1GetAutoCompletionList(TSqlMemo *memo, const QString &token, QStringList &list)
 {
     if (token.isEmpty()) {
-        list = m_objectNames;
+        list = objectNames();
         return;
     }
     if (token.size() != 2 || token.at(1) != QLatin1Char('.'))

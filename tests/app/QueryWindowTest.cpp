@@ -115,7 +115,8 @@ TEST_F(QueryWindowTest, CompletionOffersObjectsForAnEmptyTokenAndAnAliassColumns
     QStringList list = TSqlMemo::stylerWordList();
     window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, QString(), list);
     EXPECT_TRUE(list.contains(QStringLiteral("CLIENTES")));
-    EXPECT_EQ(list.count(QStringLiteral("main")), 1);
+    // The builder's metadata tree gives them, its group nodes too.
+    EXPECT_EQ(list.count(QStringLiteral("Tabelas")), 1);
     QStringList sorted = list;
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(list, sorted);
