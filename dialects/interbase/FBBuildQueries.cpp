@@ -1,12 +1,14 @@
 // Tree building for the statement structure, the SELECT block, names and the FROM sources.
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/interbase/FBGrammar.h"
+#include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -48,10 +50,11 @@ std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
+    auto *extender = dynamic_cast<TFirebirdSQLSelectStatementExtender *>(statement->Extender());
     if (R.Decision() == 1)
-        Unsupported(G.RowsClause, "ROWS");
+        StatementPart(extender, "ROWS")->Rows.reset(RowsClause());
     if (R.Decision() == 1)
-        Unsupported(G.ForUpdateClause, "FOR UPDATE");
+        StatementPart(extender, "FOR UPDATE")->ForUpdate.reset(ForUpdateClause());
     if (R.Decision() == 1)
         R.Skip();
     R.Leave(G.SelectStatement);
@@ -65,8 +68,10 @@ std::unique_ptr<TSQLSubSelectStatement> FBTreeBuilder::SubSelectStatement()
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    if (R.Decision() == 1)
-        Unsupported(G.RowsClause, "ROWS");
+    if (R.Decision() == 1) {
+        auto *extender = dynamic_cast<TFirebirdSQLSelectStatementExtender *>(statement->Extender());
+        StatementPart(extender, "ROWS")->Rows.reset(RowsClause());
+    }
     R.Leave(G.SubSelectStatement);
     return statement;
 }
@@ -96,10 +101,23 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     R.Enter(G.SelectClause);
     R.Skip();
-    if (R.Decision() == 1)
-        UnsupportedAt(R.Token(), "SELECT TRANSACTION");
-    if (R.Decision() == 1)
-        UnsupportedAt(R.Token(), "FIRST");
+    auto *extender = dynamic_cast<TFirebirdSQLSubQuerySelectExpressionExtender *>(block->Extender());
+    if (R.Decision() == 1) {
+        StatementPart(extender, "SELECT TRANSACTION");
+        R.Skip();
+        extender->TransactionName.reset(Identifier());
+    }
+    if (R.Decision() == 1) {
+        StatementPart(extender, "FIRST");
+        auto clause = std::make_unique<TSQLSubQueryFirstSkipClause>(C);
+        R.Skip();
+        clause->First.reset(Primary());
+        if (R.Decision() == 1) {
+            R.Skip();
+            clause->Skip.reset(Primary());
+        }
+        extender->FirstSkip.reset(std::move(clause));
+    }
     if (R.Decision() == 1) {
         if (R.Decision() == 0)
             block->SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(C));
@@ -229,6 +247,45 @@ std::unique_ptr<TSQLOrderByItem> FBTreeBuilder::OrderByItem()
     }
     R.Leave(G.OrderByItem);
     return item;
+}
+
+template <class Extender> Extender *FBTreeBuilder::StatementPart(Extender *Target, const char *Name)
+{
+    // Only a context of another dialect leaves a node without the Firebird extender.
+    if (!Target)
+        UnsupportedAt(R.Token(), Name);
+    return Target;
+}
+
+std::unique_ptr<TSQLSubQueryRowsClause> FBTreeBuilder::RowsClause()
+{
+    R.Enter(G.RowsClause);
+    auto clause = std::make_unique<TSQLSubQueryRowsClause>(C);
+    R.Skip();
+    clause->First.reset(Expression());
+    if (R.Decision() == 1) {
+        R.Skip();
+        clause->Second.reset(Expression());
+    }
+    R.Leave(G.RowsClause);
+    return clause;
+}
+
+std::unique_ptr<TFirebirdSQLForUpdateClause> FBTreeBuilder::ForUpdateClause()
+{
+    R.Enter(G.ForUpdateClause);
+    auto clause = std::make_unique<TFirebirdSQLForUpdateClause>(C);
+    R.Skip(2);
+    if (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(ObjectColumn());
+        while (R.Decision() == 1) {
+            R.Skip();
+            clause->Add(ObjectColumn());
+        }
+    }
+    R.Leave(G.ForUpdateClause);
+    return clause;
 }
 
 // --- Names ---

@@ -2,7 +2,7 @@
 // replayed decisions and tokens in the order the recogniser recorded them and builds the syntax tree in
 // the parser's context.
 //
-// Constructs the shared tree has no place for yet (WITH, FIRST/SKIP, ROWS, PLAN, FOR UPDATE, the special
+// Constructs the shared tree has no place for yet (WITH, PLAN, the special
 // functions but CASE, typed literals ...) are refused with an EvqSQLError at their first token that names the
 // construct, never read and dropped.
 #pragma once
@@ -32,6 +32,8 @@ class TSQLSelectItems;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
+class TSQLSubQueryRowsClause;
+class TFirebirdSQLForUpdateClause;
 struct FBGrammar;
 struct TvqRule;
 
@@ -56,6 +58,10 @@ private:
     std::unique_ptr<TSQLGroupByList> GroupByList();
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
     std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLSubQueryRowsClause> RowsClause();
+    std::unique_ptr<TFirebirdSQLForUpdateClause> ForUpdateClause();
+    // Target, or the construct Name refused at the current token when the node has no Firebird extender.
+    template <class Extender> Extender *StatementPart(Extender *Target, const char *Name);
     std::unique_ptr<TSQLFromClause> FromClause();
     void FromList(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinPart();

@@ -1,7 +1,9 @@
 #include "dialects/interbase/vqFbSynProvider.h"
 
 #include "dialects/generic/GenericProviderSupport.h"
+#include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBParser.h"
+#include "dialects/interbase/FBRowLimits.h"
 #include "dialects/interbase/FBScanner.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
@@ -11,6 +13,7 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
+#include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
@@ -25,6 +28,11 @@ const TvqServerDescriptor &FirebirdServer()
 
 TvqFirebirdSyntaxProvider::TvqFirebirdSyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider(Owner)
 {
+    // A registration covers subclasses, so sub-queries carry ROWS and FOR UPDATE as the main statement does.
+    RegisterExtender(TSQLSubSelectStatement::StaticClass(),
+                     TFirebirdSQLSelectStatementExtender::StaticClass());
+    RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
+                     TFirebirdSQLSubQuerySelectExpressionExtender::StaticClass());
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select first 1 {0} from {1} a"));
 }
 
@@ -55,6 +63,19 @@ int TvqFirebirdSyntaxProvider::ServerVersionCode() const
     default:
         return 20;
     }
+}
+
+bool TvqFirebirdSyntaxProvider::GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset,
+                                               QString &Count) const
+{
+    return FirebirdGetQueryLimits(Statement, Offset, Count);
+}
+
+std::unique_ptr<TSQLSubSelectStatement>
+TvqFirebirdSyntaxProvider::TransformQueryLimits(const TSQLSubSelectStatement *Statement,
+                                                const QString &Offset, const QString &Count)
+{
+    return FirebirdTransformQueryLimits(Statement, Offset, Count);
 }
 
 std::unique_ptr<TvqBaseScanner> TvqFirebirdSyntaxProvider::NewScanner() const

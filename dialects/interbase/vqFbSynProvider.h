@@ -39,6 +39,16 @@ public:
     bool ProcedureNeedsParentheses() const override { return false; }
     bool InnerKeywordRequired() const override { return false; }
     QString GetDescription() const override { return QStringLiteral("Firebird"); }
+    bool SupportsResultOffset() const override { return true; }
+    bool SupportsResultCount() const override { return true; }
+    using TvqBaseSyntaxProvider::GetQueryLimits;
+    using TvqBaseSyntaxProvider::TransformQueryLimits;
+    // The FIRST and SKIP values of the statement's one SELECT block, as SQL texts.
+    bool GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset, QString &Count) const;
+    // A copy carrying FIRST Count SKIP Offset; Offset and Count must be decimal integers (or empty) and an
+    // Offset needs a Count, else it raises and changes nothing.
+    std::unique_ptr<TSQLSubSelectStatement> TransformQueryLimits(const TSQLSubSelectStatement *Statement,
+                                                                 const QString &Offset, const QString &Count);
     bool IsSizelessType(const QString &TypeName) const override;
 
     // 2 on a Firebird server, 1 on another server that has the InterBase catalog, 0 when the probe fails;

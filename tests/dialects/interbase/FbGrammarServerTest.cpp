@@ -7,9 +7,12 @@
 #include "dialects/interbase/FBScanner.h"
 #include "dialects/interbase/IBGrammar.h"
 #include "dialects/interbase/IBScanner.h"
+#include "dialects/interbase/vqFbSynProvider.h"
+#include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -98,4 +101,22 @@ TEST_F(FbGrammarServer, InterBaseStatementsRun)
     RunCorpus(QStringLiteral("ib_server.txt"), [](const QString &Sql) {
         return RecognizeIn<IBScanner>(InterBaseGrammar(), Sql, InterBaseGrammar().SelectStatement, true);
     });
+}
+
+TEST_F(FbGrammarServer, RowsAreTheSameAfterTheRoundTrip)
+{
+    TvqFirebirdSyntaxProvider provider;
+    provider.SetServerVersion(svFirebird2_5);
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    int run = 0;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("fb_rows.txt"))) {
+        QString sql = e.Value(QStringLiteral("select"));
+        sql.replace(QRegularExpression(QStringLiteral("\\bT\\b")), T);
+        sql.replace(QRegularExpression(QStringLiteral("\\bU\\b")), U);
+        if (lumora::test::expectSameRowsAfterRoundTrip(context, *Connection, sql, e.Where.toStdString()))
+            ++run;
+    }
+    EXPECT_GE(run, 8);
+    context.SetSyntaxProvider(nullptr);
 }

@@ -1,11 +1,15 @@
 // Firebird tree building: regenerated text and its stability, and the constructs refused at their token.
 #include "DialectTestSupport.h"
+#include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBParser.h"
 #include "dialects/interbase/FBScanner.h"
 #include "dialects/interbase/FBTokens.h"
 #include "dialects/interbase/vqFbSynProvider.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqObject.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
@@ -44,9 +48,6 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
     };
     const Case cases[] = {
         {"with q as (select 1 from t) select * from q", "with", 1},
-        {"select first 1 a from t", "first", 8},
-        {"select a from t rows 5", "rows", 17},
-        {"select a from t for update", "for", 17},
         {"select a from t plan (t natural)", "plan", 17},
         {"select cast(a as integer) from t", "cast", 8},
         {"select a from t where a containing 'x'", "containing", 25},
@@ -148,4 +149,122 @@ TEST(FbTrees, LongExpressionsKeepFewPaths)
     TvqQBWayPointListsCache::Release(list);
     EXPECT_LE(parser.PeakListSize(), 64);
     RecordProperty("PeakLivePaths", parser.PeakListSize());
+}
+
+namespace {
+
+TFirebirdSQLSubQuerySelectExpressionExtender *BlockExtender(TSQLSubSelectStatement &Statement)
+{
+    return dynamic_cast<TFirebirdSQLSubQuerySelectExpressionExtender *>(Statement.GetItem(0)->Extender());
+}
+
+QString TextOf(TastNode &Node)
+{
+    return Node.GetSQL(Node.Context()->DefaultSQLBuilder());
+}
+
+} // namespace
+
+TEST(FbTrees, AFirstOrSkipValueThatIsNotAPrimaryIsWrittenInBrackets)
+{
+    Fixture f;
+    struct Case
+    {
+        const char *First;
+        const char *Skip;
+        const char *Out;
+    };
+    const Case cases[] = {
+        {"a + 1", "2 * b", "Select First (a + 1) Skip (2 * b) x From t"},
+        {"-1", "- ?", "Select First ( -1) Skip ( - ?) x From t"},
+        {"(5)", "n", "Select First (5) Skip n x From t"},
+        {"coalesce(n, 1)", "(select max(b) from u)",
+         "Select First Coalesce(n, 1) Skip (Select Max(b) From u) x From t"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TSQLSelectStatement> s =
+            f.Context.ParseSelectStatement(QStringLiteral("select x from t"));
+        auto clause = std::make_unique<TSQLSubQueryFirstSkipClause>(&f.Context);
+        clause->First.reset(f.Context.ParseExpression(QString::fromLatin1(c.First)));
+        clause->Skip.reset(f.Context.ParseExpression(QString::fromLatin1(c.Skip)));
+        ASSERT_TRUE(clause->First && clause->Skip) << c.First;
+        BlockExtender(*s)->FirstSkip.reset(std::move(clause));
+        const QString out = TextOf(*s);
+        EXPECT_EQ(out.toStdString(), c.Out);
+        std::unique_ptr<TSQLSelectStatement> again = f.Context.ParseSelectStatement(out);
+        EXPECT_EQ(TextOf(*again).toStdString(), c.Out);
+    }
+}
+
+TEST(FbTrees, RowsFirstSkipAndForUpdateSurviveACopy)
+{
+    Fixture f;
+    std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(
+        QStringLiteral("select first 1 skip 2 a from t order by a rows 3 to 4 for update of a"));
+    std::unique_ptr<TSQLSelectStatement> copy = astClone(*s, &f.Context);
+    EXPECT_EQ(TextOf(*copy).toStdString(),
+              "Select First 1 Skip 2 a From t Order By a Rows 3 To 4 For Update Of a");
+}
+
+TEST(FbProvider, RowLimitsAreReadFromFirstAndSkip)
+{
+    Fixture f;
+    const struct
+    {
+        const char *Sql;
+        bool Found;
+        const char *Offset;
+        const char *Count;
+    } cases[] = {
+        {"select first 10 skip 20 a from t", true, "20", "10"},
+        {"select first (n + 1) a from t", true, "", "(n + 1)"},
+        {"select a from t rows 5", false, "", ""},
+        {"select first 1 a from t union select b from u", false, "", ""},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
+        QString offset = QStringLiteral("x"), count = QStringLiteral("x");
+        EXPECT_EQ(f.Provider.GetQueryLimits(s.get(), offset, count), c.Found) << c.Sql;
+        EXPECT_EQ(offset.toStdString(), c.Offset) << c.Sql;
+        EXPECT_EQ(count.toStdString(), c.Count) << c.Sql;
+    }
+    QString offset, count;
+    EXPECT_FALSE(f.Provider.GetQueryLimits(nullptr, offset, count));
+}
+
+TEST(FbProvider, RowLimitRewritesTakeIntegersOnly)
+{
+    Fixture f;
+    const struct
+    {
+        const char *Sql;
+        const char *Offset;
+        const char *Count;
+        const char *Out;
+    } cases[] = {
+        {"select a from t", "20", "10", "Select First 10 Skip 20 a From t"},
+        {"select first 5 skip 1 a from t rows 2", "", "7", "Select First 7 a From t Rows 2"},
+        {"select first 5 skip 1 a from t", "", "", "Select a From t"},
+        {"select a from t union select b from u", "2", "1",
+         "Select First 1 Skip 2 * From (Select a a From t union Select b From u) q"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
+        const QString before = TextOf(*s);
+        std::unique_ptr<TSQLSubSelectStatement> out = f.Provider.TransformQueryLimits(
+            s.get(), QString::fromLatin1(c.Offset), QString::fromLatin1(c.Count));
+        ASSERT_TRUE(out) << c.Sql;
+        EXPECT_EQ(TextOf(*out).toStdString(), c.Out) << c.Sql;
+        EXPECT_EQ(TextOf(*s), before) << c.Sql;
+    }
+    std::unique_ptr<TSQLSelectStatement> s =
+        f.Context.ParseSelectStatement(QStringLiteral("select a from t"));
+    for (const auto &[offset, count] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"", "1 or 1=1"}, {"", "-1"}, {"x", "1"}, {"", "99999999999999999999"}, {"5", ""}}) {
+        EXPECT_THROW(
+            f.Provider.TransformQueryLimits(s.get(), QString::fromLatin1(offset), QString::fromLatin1(count)),
+            Exception)
+            << offset << "/" << count;
+    }
+    EXPECT_EQ(f.Provider.TransformQueryLimits(nullptr, QString(), QStringLiteral("1")), nullptr);
 }
