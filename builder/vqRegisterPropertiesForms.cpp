@@ -8,6 +8,7 @@
 #include "builder/vqQueryPropsOracleForm.h"
 #include "builder/vqQueryPropsPgForm.h"
 #include "builder/vqQueryPropsSQLiteForm.h"
+#include "builder/vqQueryPropsSbForm.h"
 
 // One line per dialog, under the key a syntax provider's GetPropertiesFormClass answers.
 void RegisterBuiltinPropertiesForms()
@@ -25,4 +26,5 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqQueryPropsSQLiteForm>(QStringLiteral("TvqQueryPropsSQLiteForm"));
     RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));
     RegisterPropertiesForm<TvqQueryPropsOracleForm>(QStringLiteral("TvqQueryPropsOracleForm"));
+    RegisterPropertiesForm<TvqQueryPropsSbForm>(QStringLiteral("TvqQueryPropsSbForm"));
 }
