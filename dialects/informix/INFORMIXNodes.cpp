@@ -1,0 +1,121 @@
+#include "dialects/informix/INFORMIXNodes.h"
+
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlSelect.h"
+
+AST_DEFINE_CLASS(TinfSQLSubstringOperator)
+AST_DEFINE_CLASS(TinfSQLConctructorExpression)
+AST_DEFINE_CLASS(TinfSQLCollectionSubquery)
+AST_DEFINE_CLASS(TinfSQLSubQuerySelectExpressionExtender, AST_FIELD(FirstKeyword))
+AST_DEFINE_CLASS(TinfSQLSelectStatementExtender, AST_FIELD(ForClause))
+
+void TinfSQLSubstringOperator::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const TinfSQLSubstringOperator *>(Source)) {
+        StartText = src->StartText;
+        EndText = src->EndText;
+    }
+}
+
+void TinfSQLSubstringOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    inherited::DoBuildSQL(Builder, Format);
+    Builder->WriteSymbol(StaticText("["));
+    Builder->WriteNumber(StartText);
+    Builder->WriteSymbol(StaticText(","));
+    Builder->WriteNumber(EndText);
+    Builder->WriteSymbol(StaticText("]"));
+}
+
+void TinfSQLConctructorExpression::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const TinfSQLConctructorExpression *>(Source))
+        KindText = src->KindText;
+}
+
+void TinfSQLConctructorExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteKeyword(KindText);
+    Builder->WriteSymbol(StaticText("("));
+    inherited::DoBuildSQL(Builder, Format);
+    Builder->WriteSymbol(StaticText(")"));
+}
+
+void TinfSQLCollectionSubquery::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const TinfSQLCollectionSubquery *>(Source))
+        KindText = src->KindText;
+}
+
+void TinfSQLCollectionSubquery::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteKeyword(KindText);
+    inherited::DoBuildSQL(Builder, Format);
+}
+
+void TinfSQLSubQuerySelectExpressionExtender::Assign(const TPersistent *Source)
+{
+    inherited::Assign(Source);
+    if (const auto *src = dynamic_cast<const TinfSQLSubQuerySelectExpressionExtender *>(Source)) {
+        SkipCountText = src->SkipCountText;
+        FirstCountText = src->FirstCountText;
+    }
+}
+
+void TinfSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                           TSQLBuilderSelectFormat *Format)
+{
+    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    if (!block) {
+        TastExtender::BuildNodeSQL(Node, Builder, Format);
+        return;
+    }
+    Builder->WriteKeyword(StaticText("Select"));
+    Builder->Indent(Format->IndentInPart());
+    if (!SkipCountText.isEmpty()) {
+        Builder->Space(3);
+        Builder->WriteKeyword(StaticText("Skip"));
+        Builder->Space(3);
+        Builder->WriteNumber(SkipCountText);
+    }
+    if (FirstKeyword) {
+        Builder->Space(3);
+        FirstKeyword->BuildSQL(Builder, Format);
+        Builder->Space(3);
+        Builder->WriteNumber(FirstCountText);
+    }
+    block->BuildSelectModeSQL(Builder, Format);
+    if (Format->NewLineAfterPartKeywords())
+        Builder->NewLine();
+    block->BuildSelectItemsSQL(Builder, Format);
+    Builder->Unindent();
+    block->BuildFromSQL(Builder, Format);
+    block->BuildWhereSQL(Builder, Format);
+    block->BuildGroupBySQL(Builder, Format);
+    block->BuildHavingSQL(Builder, Format);
+    block->BuildOrderBySQL(Builder, Format);
+}
+
+void TinfSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                  TSQLBuilderSelectFormat *Format)
+{
+    auto *statement = dynamic_cast<TSQLSelectStatement *>(Node);
+    if (!statement) {
+        TastExtender::BuildNodeSQL(Node, Builder, Format);
+        return;
+    }
+    statement->BuildWithSQL(Builder, Format);
+    statement->BuildQueriesSQL(Builder, Format);
+    statement->BuildOrderBySQL(Builder, Format);
+    if (ForClause) {
+        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+        ForClause->BuildSQL(Builder, Format);
+    }
+}
