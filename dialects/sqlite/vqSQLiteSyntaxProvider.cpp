@@ -24,6 +24,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
+#include <QHash>
+#include <QMap>
 #include <limits>
 
 namespace {
@@ -60,6 +62,25 @@ public:
     bool GetNullable() override { return GetNullableValue().toInt() != 1; }
 };
 
+// The columns of a table's primary key in key order, read from the table-info rows ("pk" numbers each
+// key column's place in the key).
+class TPrimaryKeyFetcher : public TvqMetadataFieldsFetcherFromQuery
+{
+public:
+    using TvqMetadataFieldsFetcherFromQuery::TvqMetadataFieldsFetcherFromQuery;
+    bool GetPrimaryKey() override
+    {
+        const int place = GetPrimaryKeyValue().toInt();
+        if (place > 0)
+            FKey.insert(place, GetName());
+        return place != 0;
+    }
+    QStringList Key() const { return FKey.values(); }
+
+private:
+    QMap<int, QString> FKey;
+};
+
 // A table's foreign keys: both ends lie in the table's own database, which the rows never name.
 class TForeignKeyListFetcher : public TvqMetadataRelationsFetcherFromQuery
 {
@@ -67,6 +88,15 @@ public:
     TForeignKeyListFetcher(TvqMetadataLoadEnvironment &Env, const QStringList &Database)
         : TvqMetadataRelationsFetcherFromQuery(Env), FDatabase(Database)
     {
+    }
+    // A key declared without the parent's columns ("REFERENCES parent") refers to the parent's primary
+    // key: its rows leave "to" empty, and the column of the same place in that key stands for it.
+    void GetFieldNames(TvqLoadedRelation *Relation, QString &PKField, QString &FKField) override
+    {
+        const int place = m_ordinal >= 0 && Dataset ? Dataset->Integer(m_ordinal) : 0;
+        TvqMetadataRelationsFetcherFromQuery::GetFieldNames(Relation, PKField, FKField);
+        if (PKField.isEmpty() && m_pkTable >= 0)
+            PKField = ParentKey(Trimmed(Dataset->Text(m_pkTable))).value(place);
     }
     void GetPKObjectName(TvqRelationEnd &End) override
     {
@@ -80,7 +110,28 @@ public:
     }
 
 private:
+    QStringList ParentKey(const QString &Parent)
+    {
+        const auto known = FParentKeys.constFind(Parent);
+        if (known != FParentKeys.cend())
+            return *known;
+        QStringList key;
+        try {
+            TPrimaryKeyFetcher fetcher(m_env);
+            fetcher.SQL = TvqSQLiteSyntaxProvider::TableInfoQuery(FDatabase.join(QLatin1Char('.')), Parent);
+            fetcher.NameColumn = QStringLiteral("name");
+            fetcher.PrimaryKeyColumn = QStringLiteral("pk");
+            std::vector<TvqLoadedField> loaded;
+            fetcher.FetchFields(loaded);
+            key = fetcher.Key();
+        } catch (const std::exception &) {
+        }
+        FParentKeys.insert(Parent, key);
+        return key;
+    }
+
     QStringList FDatabase;
+    QHash<QString, QStringList> FParentKeys;
 };
 
 TSQLtSubSelectStatementExtender *StatementExtender(TastNode *Statement)

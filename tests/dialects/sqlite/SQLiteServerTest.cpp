@@ -107,7 +107,8 @@ protected:
         auto names = [](TvqMetadataQualifiedNamesList *List) {
             QStringList texts;
             for (int i = 0; i < List->Count(); ++i)
-                texts << List->GetItem(i)->GetItem(0)->Text();
+                texts << (List->GetItem(i)->GetCount() > 0 ? List->GetItem(i)->GetItem(0)->Text()
+                                                           : QString());
             return texts.join(u',');
         };
         QStringList described;
@@ -221,6 +222,35 @@ TEST_F(SQLiteServer, ForeignKeysFromTheForeignKeyListPragma)
     TvqMetadataTable *missing = TableObject(QStringLiteral("nosuchdb"), QStringLiteral("t"));
     EXPECT_NO_THROW(Provider.LoadTableFields(&Context, Connection.get(), missing));
     EXPECT_EQ(missing->Relations()->Count(), 0);
+}
+
+TEST_F(SQLiteServer, ForeignKeysWithoutParentColumnsReferToThePrimaryKey)
+{
+    // The parent's key columns are taken in key order, not in column order; a parent without a declared key
+    // gives no key columns.
+    Exec(QStringLiteral("CREATE TABLE p (a INTEGER, b TEXT, PRIMARY KEY (b, a))"));
+    Exec(QStringLiteral("CREATE TABLE nokey (z INTEGER)"));
+    Exec(QStringLiteral("CREATE TABLE c (tid INTEGER REFERENCES t, pb TEXT, pa INTEGER, z INTEGER REFERENCES "
+                        "nokey, FOREIGN KEY (pb, pa) REFERENCES p)"));
+    Exec(QStringLiteral("CREATE TABLE aux.r (wy TEXT, wx INTEGER, FOREIGN KEY (wy, wx) REFERENCES w)"));
+    TvqMetadataTable *t = TableObject(QStringLiteral("main"), QStringLiteral("t"));
+    TvqMetadataTable *p = TableObject(QStringLiteral("main"), QStringLiteral("p"));
+    TvqMetadataTable *nokey = TableObject(QStringLiteral("main"), QStringLiteral("nokey"));
+    TvqMetadataTable *child = TableObject(QStringLiteral("main"), QStringLiteral("c"));
+    TvqMetadataTable *w = TableObject(QStringLiteral("aux"), QStringLiteral("w"));
+    TvqMetadataTable *r = TableObject(QStringLiteral("aux"), QStringLiteral("r"));
+
+    Provider.LoadTableFields(&Context, Connection.get(), child);
+    EXPECT_EQ(Relations(t).toStdString(), "main.c(tid)->(id)");
+    EXPECT_EQ(Relations(p).toStdString(), "main.c(pb,pa)->(b,a)");
+    EXPECT_EQ(Relations(nokey).toStdString(), "main.c(z)->()");
+    Provider.LoadTableFields(&Context, Connection.get(), r);
+    EXPECT_EQ(Relations(w).toStdString(), "aux.r(wy,wx)->(y,x)");
+
+    Container->LoadInvertedRelations = true;
+    Provider.LoadTableFields(&Context, Connection.get(), child);
+    EXPECT_EQ(Relations(child).toStdString(),
+              "fk main.nokey()->(z); fk main.p(b,a)->(pb,pa); fk main.t(id)->(tid)");
 }
 
 TEST_F(SQLiteServer, RowsAreTheSameAfterTheRoundTrip)
