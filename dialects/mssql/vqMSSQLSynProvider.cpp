@@ -12,8 +12,10 @@
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqContainerLoadTarget.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataFetcherFields.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/metadata/vqProviderLoadEnvironment.h"
 #include "sqlcore/metadata/vqServerDescriptor.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -456,6 +458,72 @@ void TvqMSSQLSyntaxProvider::GetDefaultSchemaNames(TvqBaseSQLContext *Context, d
         TvqBaseSyntaxProvider::GetDefaultSchemaNames(Context, Connection, Names);
     if (!Names.contains(QStringLiteral("dbo"), Qt::CaseInsensitive))
         Names.append(QStringLiteral("dbo"));
+}
+
+QString TvqMSSQLSyntaxProvider::CustomAggregatesQuery(const QString &Prefix)
+{
+    const QString &p = Prefix;
+    return QStringLiteral(
+               "SELECT u.name AS SCHEMA_NAME, o.name AS OBJECT_NAME, rs.name AS RETURN_TYPE_SCHEMA, "
+               "rt.name AS RETURN_TYPE, r.max_length AS RETURN_TYPE_LENGTH, r.precision AS "
+               "RETURN_TYPE_PRECISION, r.scale AS RETURN_TYPE_SCALE FROM ") +
+           p + QStringLiteral("sys.objects o INNER JOIN ") + p +
+           QStringLiteral("sys.schemas u ON u.schema_id = o.schema_id INNER JOIN ") + p +
+           QStringLiteral(
+               "sys.parameters r ON (r.object_id = o.object_id) AND (r.is_output = 1) INNER JOIN ") +
+           p + QStringLiteral("sys.types rt ON r.user_type_id = rt.user_type_id INNER JOIN ") + p +
+           QStringLiteral("sys.schemas rs ON rs.schema_id = rt.schema_id WHERE o.type = 'AF' ");
+}
+
+void TvqMSSQLSyntaxProvider::LoadCustomAggregateFunctions(TvqBaseSQLContext *Context,
+                                                          dac::Connection *Connection,
+                                                          TvqMetadataContainer *Container,
+                                                          const TSQLQualifiedName *Database)
+{
+    if (!Context || !Container || !Container->CustomAggregateFunctions() || !Context->MetadataProvider() ||
+        !Context->MetadataProvider()->CanExecSQL())
+        return;
+    TvqMetadataQualifiedNamesList &aggregates = *Container->CustomAggregateFunctions();
+    // A name part is written quoted only where it could not be read bare, as the parser would keep it.
+    auto part = [Context](const QString &Text) {
+        return TastTokenIdentifier::CreateWithName(Context, Text, !Context->IsValidIdentifier(Text));
+    };
+    try {
+        TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, MSSQLServer());
+        QString database;
+        if (Database && Database->GetCount() > 0)
+            database = Database->GetItem(0)->Text();
+        else if (auto fallback = GetDefaultDatabaseName(Context, Connection);
+                 fallback && fallback->GetCount() > 0)
+            database = fallback->GetItem(0)->Text();
+        // The database is bracket-quoted in the statement; the schema and object names come back as values
+        // and become name parts, never statement text.
+        const QString prefix =
+            database.isEmpty() ? QString() : env.QuoteIdentifier(database) + QLatin1Char('.');
+        std::unique_ptr<TvqMetadataDataset> rows = env.ExecSQLDataset(CustomAggregatesQuery(prefix), {});
+        if (!rows)
+            return;
+        const int schemaColumn = rows->FindField(QStringLiteral("SCHEMA_NAME"));
+        const int objectColumn = rows->FindField(QStringLiteral("OBJECT_NAME"));
+        if (schemaColumn < 0 || objectColumn < 0)
+            return;
+        for (; !rows->Eof(); rows->Next()) {
+            const QString object = rows->Text(objectColumn);
+            if (object.isEmpty())
+                continue;
+            auto name = std::make_unique<TSQLQualifiedName>(Context);
+            if (!database.isEmpty())
+                name->Insert(0, part(database));
+            const QString schema = rows->Text(schemaColumn);
+            if (!schema.isEmpty())
+                name->Insert(0, part(schema));
+            name->Insert(0, part(object));
+            if (aggregates.IndexOf(name.get()) < 0)
+                aggregates.Add(name.get());
+        }
+    } catch (const std::exception &failure) {
+        qCDebug(lcMetadataLoad) << "user aggregates not loaded:" << LoggableFailure(failure, Connection);
+    }
 }
 
 QString TvqMSSQLSyntaxProvider::FieldsQuery(bool CatalogViews, const QString &Prefix)

@@ -100,6 +100,14 @@ public:
     void GetDefaultSchemaNames(TvqBaseSQLContext *Context, dac::Connection *Connection,
                                QStringList &Names) override;
 
+    // The server's user-defined aggregates (schema.name, after the database when one is known) join the
+    // container's aggregate list; a failure ends the load silently, keeping the names added before it.
+    void LoadCustomAggregateFunctions(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                      TvqMetadataContainer *Container,
+                                      const TSQLQualifiedName *Database) override;
+    // The user-aggregates query; Prefix ("[db]." or empty) names the database.
+    static QString CustomAggregatesQuery(const QString &Prefix);
+
     // The fields of one table or view: the catalog-view query from SQL Server 2005 on, else the
     // system-table one; the schema and object names are bound values, the database a bracketed prefix.
     // Nothing is loaded while the catalog the query reads is missing.

@@ -12,6 +12,7 @@
 #include "sqlcore/metadata/vqMetadataDataset.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
+#include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -264,5 +265,87 @@ TEST(MSSQLProvider, FieldsQueryBindsTheNamesAndQuotesTheDatabase)
     EXPECT_EQ(params, (TvqParams{{"ObjectSchema", "s'1"}, {"ObjectName", odd}}));
     EXPECT_TRUE(sent.contains(QStringLiteral("select * from [sh]]op].sys.tables where 0<>0")))
         << sent.join('\n').toStdString();
+    context.SetMetadataContainer(nullptr);
+}
+
+TEST(MSSQLProvider, UserAggregatesByReplay)
+{
+    QStringList sent;
+    bool refuse = false;
+    TvqEventMetadataProvider metadata;
+    metadata.OnExecSQLDatasetUR = [&](TvqBaseMetadataProvider *, const QString &sql, const TvqParams &) {
+        sent.append(sql);
+        if (sql.contains(QLatin1String("where 0<>0")))
+            return std::unique_ptr<TvqMetadataDataset>(
+                std::make_unique<TvqMemoryDataset>(QStringList{}, std::vector<QVariantList>{}));
+        if (sql.contains(QLatin1String("CATALOG_NAME")))
+            return std::unique_ptr<TvqMetadataDataset>(std::make_unique<TvqMemoryDataset>(
+                QStringList{"CATALOG_NAME"}, std::vector<QVariantList>{{"shop"}}));
+        if (sql.contains(QLatin1String("o.type = 'AF'")) && !refuse)
+            return std::unique_ptr<TvqMetadataDataset>(std::make_unique<TvqMemoryDataset>(
+                QStringList{"SCHEMA_NAME", "OBJECT_NAME", "RETURN_TYPE_SCHEMA", "RETURN_TYPE"},
+                std::vector<QVariantList>{{"dbo", "Median", "sys", "float"},
+                                          {"a.b", "x]y'); drop table t; --", "sys", "int"},
+                                          {"dbo", "Median", "sys", "float"}}));
+        throw EvqQueryBuilderError(QStringLiteral("no such object"));
+    };
+    TvqMSSQLSyntaxProvider p;
+    p.SetServerVersion(svMSSQL2012);
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&p);
+    context.SetMetadataProvider(&metadata);
+    auto container = std::make_unique<TvqMetadataContainer>(nullptr, &context);
+    context.SetMetadataContainer(container.get());
+    TvqMetadataQualifiedNamesList &aggregates = *container->CustomAggregateFunctions();
+    // Each name's parts leftmost first, a part kept case-sensitive (quoted) in brackets.
+    auto names = [&] {
+        QStringList texts;
+        for (int i = 0; i < aggregates.Count(); ++i) {
+            const TSQLQualifiedName *name = aggregates.GetItem(i);
+            QStringList parts;
+            for (int k = name->GetCount() - 1; k >= 0; --k) {
+                const auto *part = dynamic_cast<const TastTokenIdentifier *>(name->GetItem(k));
+                parts << (part && part->CaseSensitive() ? "[" + name->GetItem(k)->Text() + "]"
+                                                        : name->GetItem(k)->Text());
+            }
+            texts << parts.join(u'.');
+        }
+        return texts.join(u"; ").toStdString();
+    };
+
+    // The given database names the catalog views in brackets; the names read are values, never SQL.
+    auto database = std::make_unique<TSQLQualifiedName>(&context);
+    database->Insert(0, TastTokenIdentifier::CreateWithName(&context, QStringLiteral("sh]op"), true));
+    p.LoadCustomAggregateFunctions(&context, nullptr, container.get(), database.get());
+    const QString query = sent.filter(QStringLiteral("o.type = 'AF'")).value(0);
+    EXPECT_EQ(query, TvqMSSQLSyntaxProvider::CustomAggregatesQuery(QStringLiteral("[sh]]op].")));
+    EXPECT_TRUE(
+        query.contains(QLatin1String("FROM [sh]]op].sys.objects o INNER JOIN [sh]]op].sys.schemas u")))
+        << query.toStdString();
+    EXPECT_TRUE(query.endsWith(QLatin1String("WHERE o.type = 'AF' ")));
+    EXPECT_EQ(names(), "[sh]op].dbo.Median; [sh]op].[a.b].[x]y'); drop table t; --]");
+
+    // Without a database the connection's default one is used; names already listed are not repeated.
+    sent.clear();
+    p.LoadCustomAggregateFunctions(&context, nullptr, container.get(), nullptr);
+    EXPECT_TRUE(sent.filter(QStringLiteral("o.type = 'AF'"))
+                    .value(0)
+                    .contains(QLatin1String("FROM [shop].sys.objects o")))
+        << sent.join('\n').toStdString();
+    p.LoadCustomAggregateFunctions(&context, nullptr, container.get(), nullptr);
+    EXPECT_EQ(names(), "[sh]op].dbo.Median; [sh]op].[a.b].[x]y'); drop table t; --]; shop.dbo.Median; "
+                       "shop.[a.b].[x]y'); drop table t; --]");
+
+    // A server that refuses the query leaves the list as it was, and nothing is raised.
+    refuse = true;
+    EXPECT_NO_THROW(p.LoadCustomAggregateFunctions(&context, nullptr, container.get(), nullptr));
+    EXPECT_EQ(aggregates.Count(), 4);
+
+    // Without a metadata provider that runs SQL nothing is asked.
+    sent.clear();
+    metadata.OnExecSQLDatasetUR = nullptr;
+    context.SetMetadataProvider(nullptr);
+    p.LoadCustomAggregateFunctions(&context, nullptr, container.get(), nullptr);
+    EXPECT_TRUE(sent.isEmpty());
     context.SetMetadataContainer(nullptr);
 }
