@@ -4,8 +4,10 @@
 
 #include "DialectTestSupport.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "dialects/informix/INFORMIXRowLimits.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -43,6 +45,20 @@ struct Fixture
         auto k = std::make_unique<TastTokenKeyword>(&Context);
         k->SetText(QString::fromLatin1(Text));
         return k;
+    }
+
+    // A block whose extender holds the given SKIP, keyword and count texts.
+    std::unique_ptr<TSQLSelectStatement> Limited(const char *Sql, const char *Skip, const char *Keyword,
+                                                 const char *Count)
+    {
+        std::unique_ptr<TSQLSelectStatement> s = Parse(Sql);
+        if (TinfSQLSubQuerySelectExpressionExtender *x = s ? BlockExtender(*s) : nullptr) {
+            x->SkipCountText = QString::fromLatin1(Skip);
+            if (Keyword)
+                x->FirstKeyword.reset(this->Keyword(Keyword));
+            x->FirstCountText = QString::fromLatin1(Count);
+        }
+        return s;
     }
 
     TvqUniversalSyntaxProvider Provider;
@@ -145,4 +161,86 @@ TEST(INFORMIXNodes, ExpressionForms)
     multiset->Statement.reset(f.Parse("SELECT a FROM t"));
     EXPECT_EQ(Regenerate(f.Context, multiset.get()).simplified(),
               QStringLiteral("MultiSet(Select a From t)"));
+}
+
+TEST(INFORMIXRowLimits, ReadingTheWindow)
+{
+    Fixture f;
+    struct Case
+    {
+        const char *Sql, *Skip, *Keyword, *Count;
+        bool Result;
+        const char *Offset, *ReadCount;
+    } cases[] = {
+        {"SELECT * FROM t", "10", "First", "5", true, "10", "5"},
+        {"SELECT * FROM t", "", "First", "5", true, "", "5"},
+        {"SELECT * FROM t", "2", "Limit", "3", true, "2", "3"},
+        {"SELECT * FROM t", "", nullptr, "", false, "", ""},
+        // SKIP alone keeps its offset.
+        {"SELECT * FROM t", "4", nullptr, "", true, "4", ""},
+        // The MIDDLE rows are not those after the skipped ones.
+        {"SELECT * FROM t", "2", "Middle", "4", true, "", "4"},
+        {"SELECT a FROM t UNION SELECT b FROM u", "1", "First", "2", false, "", ""},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Limited(c.Sql, c.Skip, c.Keyword, c.Count);
+        ASSERT_TRUE(s) << c.Sql;
+        QString offset = QStringLiteral("x"), count = QStringLiteral("x");
+        EXPECT_EQ(InformixGetQueryLimits(s.get(), offset, count), c.Result) << c.Sql << c.Skip;
+        EXPECT_EQ(offset.toStdString(), c.Offset) << c.Sql << c.Skip;
+        EXPECT_EQ(count.toStdString(), c.ReadCount) << c.Sql << c.Skip;
+    }
+}
+
+TEST(INFORMIXRowLimits, RewritingTheWindow)
+{
+    Fixture f;
+    struct Case
+    {
+        const char *Skip, *Keyword, *Count, *Offset, *NewCount, *Expected;
+    } cases[] = {
+        {"", nullptr, "", "10", "5", "Select Skip 10 First 5 * From t"},
+        {"3", "Middle", "4", "", "5", "Select First 5 * From t"},
+        {"", nullptr, "", "10", "", "Select Skip 10 * From t"},
+        {"2", "Limit", "3", "", "", "Select * From t"},
+        {"", nullptr, "", "007", "", "Select Skip 7 * From t"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Limited("SELECT * FROM t", c.Skip, c.Keyword, c.Count);
+        ASSERT_TRUE(s);
+        const QString before = Regenerate(f.Context, s.get());
+        std::unique_ptr<TSQLSubSelectStatement> copy = InformixTransformQueryLimits(
+            s.get(), QString::fromLatin1(c.Offset), QString::fromLatin1(c.NewCount));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(Regenerate(f.Context, copy.get()).simplified().toStdString(), c.Expected);
+        EXPECT_EQ(Regenerate(f.Context, s.get()), before);
+    }
+    EXPECT_EQ(InformixTransformQueryLimits(nullptr, QStringLiteral("1"), QString()), nullptr);
+}
+
+TEST(INFORMIXRowLimits, WhatCannotBeWrittenIsRefused)
+{
+    Fixture f;
+    std::unique_ptr<TSQLSelectStatement> block = f.Parse("SELECT * FROM t");
+    for (const char *text : {"-1", "5; drop table t", "1.5", " 5", "a", "99999999999999999999999"}) {
+        EXPECT_THROW(InformixTransformQueryLimits(block.get(), QString::fromLatin1(text), QString()),
+                     Exception)
+            << text;
+        EXPECT_THROW(InformixTransformQueryLimits(block.get(), QString(), QString::fromLatin1(text)),
+                     Exception)
+            << text;
+    }
+    // A union would need a derived table, which the dialect does not read.
+    std::unique_ptr<TSQLSelectStatement> chain = f.Parse("SELECT a FROM t UNION SELECT b FROM u");
+    EXPECT_THROW(InformixTransformQueryLimits(chain.get(), QStringLiteral("1"), QStringLiteral("2")),
+                 Exception);
+    // Without the Informix block extender the window would have nowhere to go.
+    TvqUniversalSyntaxProvider plain;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&plain);
+    std::unique_ptr<TastNode> other =
+        ParseFrom(context, QStringLiteral("select"), QStringLiteral("SELECT * FROM t"));
+    EXPECT_THROW(InformixTransformQueryLimits(dynamic_cast<TSQLSubSelectStatement *>(other.get()),
+                                              QStringLiteral("1"), QString()),
+                 Exception);
 }
