@@ -12,6 +12,8 @@ constexpr int32_t kwDATE = kAbsent, kwDAY = kAbsent, kwHOUR = kAbsent, kwINTERVA
                   kwMINUTE = kAbsent, kwMONTH = kAbsent, kwSECOND = kAbsent, kwSUBSTRING = kAbsent,
                   kwTIME = kAbsent, kwTO = kAbsent, kwYEAR = kAbsent, kwZONE = kAbsent;
 
+constexpr std::initializer_list<int32_t> kAdditiveOperators = {kPlus, kMinus, kAmp, kCaret, kBar, kConcat};
+
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
     return AheadIs(2, Kinds, kMaxKind);
@@ -31,6 +33,8 @@ SybaseGrammar::SybaseGrammar()
     ConvertExpression = G.Rule("convert-expression");
     RowLimit = G.Rule("row-limit");
     GlobalVariable = G.Rule("global-variable");
+    RowLimitValue = G.Rule("row-limit-value");
+    RowLimitTerm = G.Rule("row-limit-term");
 
     // name: (0) identifier; (1) bracket-identifier; (2) quoted-identifier; (3) keyword-name
     G.Define(Name, Alt({T(kIdentifier), T(kBracketIdentifier), T(kQuotedIdentifier), N(KeywordName)}));
@@ -145,16 +149,23 @@ SybaseGrammar::SybaseGrammar()
     // select-head: SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) [ row-limit ] select-list
     G.Define(SelectHead,
              T(kwSELECT) + Alt({Nothing(), T(kwALL), T(kwDISTINCT)}) + Opt(N(RowLimit)) + N(SelectList));
-    // row-limit: (0) FIRST; (1) TOP expression [ START AT expression ]
+    // row-limit: (0) FIRST; (1) TOP row-limit-value [ START AT row-limit-value ]
     G.Define(RowLimit,
-             Alt({T(kwFIRST), T(kwTOP) + N(Expression) + Opt(T(kwSTART) + T(kwAT) + N(Expression))}));
+             Alt({T(kwFIRST), T(kwTOP) + N(RowLimitValue) + Opt(T(kwSTART) + T(kwAT) + N(RowLimitValue))}));
+    // The operator levels of expression once more, for the values before the select list: there any
+    // select item may follow, so an operator loop of the shared levels would keep a path that leaves
+    // it at every operator of every expression of the statement.
+    // row-limit-value: row-limit-term { additive operator (as additive-expression) row-limit-term }
+    G.Define(RowLimitValue, N(RowLimitTerm) + Loop(AnyOf(kAdditiveOperators) + N(RowLimitTerm)));
+    // row-limit-term: unary-expression { ( (0) "*" | (1) "/" | (2) "%" ) unary-expression }
+    G.Define(RowLimitTerm, N(UnaryExpression) + Loop(AnyOf({kStar, kSlash, kPercent}) + N(UnaryExpression)));
 
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
     DefineDottedNames(kinds);
     // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "&" | (3) "^" | (4) "|"
     // | (5) "||" ) multiplicative-expression }
-    DefineOperatorLevels(kinds, {kPlus, kMinus, kAmp, kCaret, kBar, kConcat});
+    DefineOperatorLevels(kinds, kAdditiveOperators);
     DefineFunctionCall(kinds);
     DefineValueForms(kinds);
     DefineSubstring(kinds);

@@ -9,7 +9,7 @@
 
 struct SybaseGrammar : GenericGrammarRules
 {
-    TvqRule IfExpression, ConvertExpression, RowLimit, GlobalVariable;
+    TvqRule IfExpression, ConvertExpression, RowLimit, RowLimitValue, RowLimitTerm, GlobalVariable;
 
     SybaseGrammar();
 };

@@ -1,5 +1,6 @@
 #include "dialects/sybase/SybaseTreeBuilder.h"
 
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sybase/SybaseGrammar.h"
 #include "dialects/sybase/SybaseNodes.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -276,10 +277,10 @@ void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
         } else {
             R.Skip();
             auto top = std::make_unique<TSQLSubQueryTopRows>(C);
-            top->Count.reset(Expression());
+            top->Count.reset(RowLimitValue());
             if (R.Decision() == 1) {
                 R.Skip(2);
-                top->Start.reset(Expression());
+                top->Start.reset(RowLimitValue());
             }
             limit = std::move(top);
         }
@@ -290,6 +291,19 @@ void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
     }
     Block.SelectItems.reset(SelectList());
     R.Leave(G.SelectHead);
+}
+
+std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::RowLimitValue()
+{
+    R.Enter(GS.RowLimitValue);
+    std::unique_ptr<TSQLExpressionItem> value = LeftChain(R, C, [this] {
+        R.Enter(GS.RowLimitTerm);
+        std::unique_ptr<TSQLExpressionItem> term = LeftChain(R, C, [this] { return UnaryExpression(); });
+        R.Leave(GS.RowLimitTerm);
+        return term;
+    });
+    R.Leave(GS.RowLimitValue);
+    return value;
 }
 
 std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::FirstArgument()

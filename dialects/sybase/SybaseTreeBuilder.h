@@ -20,6 +20,8 @@ public:
     void SelectHead(TSQLSubQuerySelectExpression &Block) override;
     std::unique_ptr<TSQLExpressionItem> IfExpression();
     std::unique_ptr<TSQLExpressionItem> ConvertExpression();
+    // The count of TOP or the start of START AT: an expression read through the levels of its own.
+    std::unique_ptr<TSQLExpressionItem> RowLimitValue();
 
 protected:
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;

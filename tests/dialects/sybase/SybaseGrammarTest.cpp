@@ -68,9 +68,6 @@ TEST(SybaseGrammar, LongExpressionsKeepFewPaths)
     bool onePath = false;
     const int peak = PeakLivePaths(parser, SybaseSqlGrammar().SelectStatement, onePath);
     EXPECT_TRUE(onePath);
-    // TOP takes a whole expression before the select list, so an operator may follow any expression:
-    // each operator of a chain leaves one loop exit that lives until the chain ends. Nesting adds
-    // nothing: the peak follows the longest chain (15 terms here), not the depth.
-    EXPECT_LE(peak, 40);
+    EXPECT_LE(peak, 8);
     RecordProperty("PeakLivePaths", peak);
 }
