@@ -93,23 +93,29 @@ void vqApplySelectMode(TSQLSubQuerySelectExpression *Select, TastContextBase *Co
 
 QWidget *vqCreateLimitPanel(QWidget *Parent, TvqLimitControls &Controls)
 {
+    static const char *const Names[] = {"cbLimit", "LIMIT", "eLimit", "cbOffset", "OFFSET", "eOffset"};
+    return vqCreateLimitPanel(Parent, "GroupBox4", Names, Controls);
+}
+
+QWidget *vqCreateLimitPanel(QWidget *Parent, const char *GroupName, const char *const Names[6],
+                            TvqLimitControls &Controls)
+{
     auto *Panel = new QWidget(Parent);
     Panel->setObjectName(QStringLiteral("pTop"));
     auto *PanelLayout = new QVBoxLayout(Panel);
     PanelLayout->setContentsMargins(0, 0, 0, 0);
     auto *Group = new QGroupBox(Panel);
-    Group->setObjectName(QStringLiteral("GroupBox4"));
+    Group->setObjectName(QString::fromLatin1(GroupName));
     PanelLayout->addWidget(Group);
     auto *Row = new QHBoxLayout(Group);
-    auto MakePair = [&](const char *CheckName, const char *Caption, const char *EditName, QCheckBox *&Check,
-                        QLineEdit *&Edit) {
-        Check = vqNewCheckBox(Group, CheckName, Caption);
-        Edit = vqNewLineEdit(Group, EditName, QStringLiteral("0"));
+    auto MakePair = [&](const char *const Pair[3], QCheckBox *&Check, QLineEdit *&Edit) {
+        Check = vqNewCheckBox(Group, Pair[0], Pair[1]);
+        Edit = vqNewLineEdit(Group, Pair[2], QStringLiteral("0"));
         Row->addWidget(Check);
         Row->addWidget(Edit, 1);
     };
-    MakePair("cbLimit", "LIMIT", "eLimit", Controls.Limit, Controls.LimitEdit);
-    MakePair("cbOffset", "OFFSET", "eOffset", Controls.Offset, Controls.OffsetEdit);
+    MakePair(Names, Controls.Limit, Controls.LimitEdit);
+    MakePair(Names + 3, Controls.Offset, Controls.OffsetEdit);
     return Panel;
 }
 

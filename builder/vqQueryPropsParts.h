@@ -55,6 +55,10 @@ struct TvqLimitControls
 // The panel pTop holding group box GroupBox4 with cbLimit "LIMIT", eLimit, cbOffset "OFFSET" and
 // eOffset, the edits reading "0". The form wires the enabling rules of its dialect.
 QWidget *vqCreateLimitPanel(QWidget *Parent, TvqLimitControls &Controls);
+// The same with the group box named GroupName and the controls named and captioned by Names: count box
+// name, caption, edit name, then the same for the offset.
+QWidget *vqCreateLimitPanel(QWidget *Parent, const char *GroupName, const char *const Names[6],
+                            TvqLimitControls &Controls);
 
 // The row count or offset typed in an edit: a whole number from 0 up to Maximum (what the node holds).
 // Anything else raises EConvertError "'<text>' is not a valid integer value": a negative count would

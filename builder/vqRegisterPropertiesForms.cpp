@@ -2,6 +2,7 @@
 #include "builder/vqLinkPropsForm.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsDb2Form.h"
+#include "builder/vqQueryPropsFbForm.h"
 #include "builder/vqQueryPropsForm.h"
 #include "builder/vqQueryPropsMSForm.h"
 #include "builder/vqQueryPropsMYForm.h"
@@ -27,4 +28,5 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqQueryPropsDb2Form>(QStringLiteral("TvqQueryPropsDb2Form"));
     RegisterPropertiesForm<TvqQueryPropsOracleForm>(QStringLiteral("TvqQueryPropsOracleForm"));
     RegisterPropertiesForm<TvqQueryPropsSbForm>(QStringLiteral("TvqQueryPropsSbForm"));
+    RegisterPropertiesForm<TvqQueryPropsFbForm>(QStringLiteral("TvqQueryPropsFbForm"));
 }

@@ -65,6 +65,12 @@ int TvqFirebirdSyntaxProvider::ServerVersionCode() const
     }
 }
 
+QString TvqFirebirdSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
+{
+    const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsFbForm"));
+    return form.isEmpty() ? TvqBaseSyntaxProvider::GetPropertiesFormClass(ModelObject) : form;
+}
+
 bool TvqFirebirdSyntaxProvider::GetQueryLimits(const TSQLSubSelectStatement *Statement, QString &Offset,
                                                QString &Count) const
 {

@@ -38,6 +38,7 @@ public:
     bool SupportsSchemas() const override { return false; }
     bool ProcedureNeedsParentheses() const override { return false; }
     bool InnerKeywordRequired() const override { return false; }
+    QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("Firebird"); }
     bool SupportsResultOffset() const override { return true; }
     bool SupportsResultCount() const override { return true; }

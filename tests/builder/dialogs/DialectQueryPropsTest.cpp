@@ -2,8 +2,10 @@
 // written back, with the number checks.
 #include "DialogsFixture.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQueryPropsFbForm.h"
 #include "builder/vqQueryPropsPgForm.h"
 #include "builder/vqQueryPropsSQLiteForm.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -140,6 +142,50 @@ TEST_F(DialectQueryPropsTest, PostgreSQLIntoTable)
     Form.ApplyToObject();
     FirstUnion()->Changed();
     EXPECT_EQ(Sql().toStdString(), "Select a From t");
+}
+
+TEST_F(DialectQueryPropsTest, FirebirdFirstAndSkipOfTheSelectBlock)
+{
+    const LimitCase Cases[] = {
+        {"SELECT a FROM t", "default - -", "default 10 -", "", "Select First 10 a From t"},
+        {"SELECT FIRST 10 a FROM t", "default 10 -", "distinct 10 5", "",
+         "Select First 10 Skip 5 Distinct a From t"},
+        {"SELECT FIRST 10 SKIP 5 ALL a FROM t", "all 10 5", "default - 5", "", "Select a From t"},
+        {"SELECT FIRST (1 + 1) a FROM t", "default (1 + 1) -", "default 3 n+1", "",
+         "Select First 3 Skip (n + 1) a From t"},
+        {"SELECT a FROM t ORDER BY a ROWS 2 FOR UPDATE", "default - -", "default :n -", "",
+         "Select First :n a From t Order By a Rows 2 For Update"},
+        {"SELECT FIRST 1 a FROM t", "default 1 -", "default -3 -", "'-3' is not a valid integer value",
+         "Select First 1 a From t"},
+        {"SELECT FIRST 1 a FROM t", "default 1 -", "default 1 99999999999999999999",
+         "'99999999999999999999' is not a valid integer value", "Select First 1 a From t"},
+        {"SELECT FIRST 1 a FROM t", "default 1 -", "default (1 -", "\"(1\" is not valid expression",
+         "Select First 1 a From t"},
+    };
+    for (const LimitCase &C : Cases)
+        Run<TvqQueryPropsFbForm>("firebird", C);
+}
+
+TEST_F(DialectQueryPropsTest, FirebirdSkipNeedsFirst)
+{
+    UseDialect(QStringLiteral("firebird"));
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    EXPECT_EQ(Provider->GetPropertiesFormClass(FirstUnion()), "TvqQueryPropsFbForm");
+    TvqQueryPropsFbForm Form;
+    Form.SetEditedObject(FirstUnion(), Builder->Context());
+    Form.LoadFromObject();
+    EXPECT_FALSE(Form.Limits().Limit->isChecked());
+    for (QWidget *W :
+         {static_cast<QWidget *>(Form.Limits().LimitEdit), static_cast<QWidget *>(Form.Limits().Offset),
+          static_cast<QWidget *>(Form.Limits().OffsetEdit)})
+        EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
+    EXPECT_EQ(Form.Limits().LimitEdit->text().toStdString(), "0");
+    EXPECT_EQ(Form.Limits().OffsetEdit->text().toStdString(), "0");
+    Form.Limits().Limit->setChecked(true);
+    EXPECT_TRUE(Form.Limits().Offset->isEnabled());
+    EXPECT_FALSE(Form.Limits().OffsetEdit->isEnabled());
+    Form.Limits().Offset->setChecked(true);
+    EXPECT_TRUE(Form.Limits().OffsetEdit->isEnabled());
 }
 
 } // namespace
