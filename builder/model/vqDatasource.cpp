@@ -12,6 +12,7 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqEvents.h"
 #include "sqlcore/metadata/vqMetadataBase.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -27,6 +28,9 @@ TvqDatasource::TvqDatasource(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFrom
     if (FSource)
         FSource->Tag = this;
     UpdateObjectKind();
+    // Only a change of dialect re-binds: a formatting change must not re-ask the metadata for every box.
+    if (Context())
+        Context()->SyntaxProviderChangeEvent()->AddMethod<&TvqDatasource::SyntaxProviderChanged>(this);
 }
 
 TvqDatasource::~TvqDatasource() = default;
@@ -35,6 +39,8 @@ void TvqDatasource::BeforeDestruction()
 {
     if (IsDestroying())
         return;
+    if (Context())
+        Context()->SyntaxProviderChangeEvent()->RemoveMethod<&TvqDatasource::SyntaxProviderChanged>(this);
     // The links, rows and criteria that cannot live without this box go while it is whole.
     TvqUnionSubQuery *Block = UnionSubQuery();
     if (Block && !Block->IsDestroying()) {
@@ -59,6 +65,69 @@ void TvqDatasource::BeforeDestruction()
 TvqUnionSubQuery *TvqDatasource::UnionSubQuery() const
 {
     return FGroup ? FGroup->UnionSubQuery() : nullptr;
+}
+
+void TvqDatasource::SyntaxProviderChanged(TObject *Sender)
+{
+    Q_UNUSED(Sender);
+    RefreshMetadata();
+    if (auto *Box = dynamic_cast<IvqDatasourceControl *>(GetControl(0)))
+        Box->AdjustHeight();
+}
+
+void TvqDatasource::RefreshMetadata()
+{
+    TvqBaseSQLContext *Ctx = Context();
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    if (!FSource || !Builder() || !Block || !Ctx || !Ctx->SyntaxProvider() || IsDestroying())
+        return;
+    vqInUpdate(this, [&] {
+        TastCTEList CTEs;
+        TastSourceList Sources;
+        Block->CollectNameScope(CTEs, Sources, true);
+        FSource->UnbindAll(true);
+        try {
+            FSource->PrepareAndFixup(CTEs, Sources, nullptr);
+        } catch (const Exception &) {
+            // A name the new dialect cannot resolve leaves the box unbound, listing no fields.
+        }
+        UpdateObjectKind();
+        RelistFields();
+        Changed();
+    });
+}
+
+void TvqDatasource::RelistFields()
+{
+    RefreshFieldsList();
+    if (auto *Box = dynamic_cast<IvqDatasourceControl *>(GetControl(0)))
+        Box->SetFields();
+    UpdateCheckedFields();
+}
+
+void TvqDatasource::CollectVisibleDatasources(QList<TvqDatasource *> &List)
+{
+    List.append(this);
+    const TvqQueryBuilderControlOwner *Current = this;
+    for (TvqDatasourceGroup *Group = FGroup; Group;
+         Group = dynamic_cast<TvqDatasourceGroup *>(Group->Parent())) {
+        for (int I = Group->IndexOfItem(Current) - 1; I >= 0; --I) {
+            TvqQueryBuilderControlOwner *Item = Group->GetItem(I);
+            if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item)) {
+                List.append(Datasource);
+            } else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item)) {
+                QList<TvqDatasource *> Inner;
+                Nested->CollectDatasources(Inner);
+                for (qsizetype J = Inner.size() - 1; J >= 0; --J)
+                    List.append(Inner[J]);
+            }
+        }
+        Current = Group;
+    }
+    // The enclosing query continues from the node that holds this box's query.
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    if (TvqSubQuery *Query = Block ? Block->SubQuery() : nullptr)
+        Query->CollectVisibleDatasources(List);
 }
 
 TvqMetadataObject *TvqDatasource::GetMetadataObject() const

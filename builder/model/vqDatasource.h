@@ -64,8 +64,16 @@ public:
     // The box's fields in the order the field-list options ask for (metadata order, by name or by
     // description; key fields first), as OnCustomizeDatasourceFieldsList leaves them.
     void RefreshFieldsList();
+    // RefreshFieldsList, then the box and the checked fields follow the new order.
+    void RelistFields();
     // The subquery the box reads has these fields now (a copy is kept), reconciled as above.
     void SetSourceFields(const TvqMetadataFieldsList *Fields);
+    // The FROM source bound anew in the box's name scope (names may resolve differently under another
+    // dialect), then its fields listed again; a derived table re-reads its subquery's fields instead.
+    virtual void RefreshMetadata();
+    // Itself, the boxes before it in FROM order (nearest first) and those of the enclosing queries; never
+    // the derived table that holds it.
+    void CollectVisibleDatasources(QList<TvqDatasource *> &List) override;
     // OnBeforeDeleteDatasource has allowed the removal: it is not asked again.
     bool DeleteConfirmed() const { return FDeleteConfirmed; }
     void SetDeleteConfirmed(bool Value) { FDeleteConfirmed = Value; }
@@ -93,6 +101,7 @@ protected:
 private:
     friend class TvqDatasourceGroup;
     void ApplyGeometryToControl();
+    void SyntaxProviderChanged(TObject *Sender);
 
     QString FCaption;
     QList<TvqMetadataField *> FCheckedFields;
@@ -130,4 +139,5 @@ public:
     bool RefersToSubQuery() const override { return true; }
     // The subquery's output fields changed: the FROM source takes a copy.
     void OutputFieldsChanged();
+    void RefreshMetadata() override { OutputFieldsChanged(); }
 };

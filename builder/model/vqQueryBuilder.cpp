@@ -133,7 +133,7 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
     });
     FMetadataContainer->ChangeEvent()->AddMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
     FOptionsView->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
-    FFieldsListOptions->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
+    FFieldsListOptions->ChangeEvent()->AddMethod<&TvqQueryBuilder::FieldsListOptionsChanged>(this);
     FSelectListOptions->ChangeEvent()->AddMethod<&TvqQueryBuilder::AppearanceChanged>(this);
 }
 
@@ -142,7 +142,7 @@ TvqQueryBuilder::~TvqQueryBuilder()
     FContext->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::ContextChanged>(this);
     FMetadataContainer->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
     FOptionsView->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
-    FFieldsListOptions->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
+    FFieldsListOptions->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::FieldsListOptionsChanged>(this);
     FSelectListOptions->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
     FDestroying = true;
     try {
@@ -608,6 +608,21 @@ void TvqQueryBuilder::AppearanceChanged(TObject *Sender)
     Q_UNUSED(Sender);
     if (!FDestroying && FRootQuery)
         FRootQuery->ApplyOptionsToControls();
+}
+
+// The sort order or the key-fields-first rule may have changed: every box lists its fields anew.
+void TvqQueryBuilder::FieldsListOptionsChanged(TObject *Sender)
+{
+    if (FDestroying || !FRootQuery)
+        return;
+    for (int Q = 0; Q < FSubQueries.GetCount(); ++Q)
+        for (TvqUnionSubQuery *Union : FSubQueries.GetItem(Q)->UnionSubQueries()) {
+            QList<TvqDatasource *> Datasources;
+            Union->DatasourceGroup()->CollectDatasources(Datasources);
+            for (TvqDatasource *Datasource : Datasources)
+                Datasource->RelistFields();
+        }
+    AppearanceChanged(Sender);
 }
 
 void TvqQueryBuilder::DoUserMessage(int ID)

@@ -302,6 +302,7 @@ private:
     void ContextChanged(TObject *Sender);
     void MetadataContainerChanged(TObject *Sender);
     void AppearanceChanged(TObject *Sender);
+    void FieldsListOptionsChanged(TObject *Sender);
     void ClearAfterRefusedWake();
     void FreeQueuedControls();
     void DoActiveSubQueryChanging();

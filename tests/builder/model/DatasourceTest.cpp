@@ -12,6 +12,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
@@ -383,6 +384,8 @@ TEST_F(Datasource, FieldOrderFollowsTheFieldListOptions)
         {flsName, false, "customer,num,total"},
         // Equal descriptions fall back to the names.
         {flsDescription, false, "customer,total,num"},
+        // Back to metadata order after a sort.
+        {flsNone, false, "num,total,customer"},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Expect);
@@ -392,11 +395,101 @@ TEST_F(Datasource, FieldOrderFollowsTheFieldListOptions)
         Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
         EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), C.Expect);
     }
+    // A box that already exists follows a change of the options, its checked fields in the new order.
+    Builder->SetSQL(QStringLiteral("SELECT total, customer FROM dbo.orders o, dbo.late"));
+    Builder->FieldsListOptions()->SetSortType(flsName);
+    for (TvqDatasource *D : Datasources())
+        ASSERT_TRUE(D->GetFields());
+    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "customer,num,total");
+    const QList<TvqMetadataField *> &Checked = Datasources()[0]->CheckedFields();
+    ASSERT_EQ(Checked.size(), 2);
+    EXPECT_EQ(Checked[0]->NameStr().toStdString(), "customer");
+    EXPECT_EQ(Checked[1]->NameStr().toStdString(), "total");
+    Builder->FieldsListOptions()->SetKeyFieldsFirst(true);
+    Builder->FieldsListOptions()->SetSortType(flsNone);
+    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "customer,num,total");
+    Builder->FieldsListOptions()->SetKeyFieldsFirst(false);
+    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "num,total,customer");
+    EXPECT_EQ(Sql(), "Select o.total, o.customer From dbo.orders o, dbo.late");
     Builder->OnCustomizeDatasourceFieldsList =
         [](TvqQueryBuilder *, TvqDatasource *, TvqMetadataFieldsList *F) { F->Move(F->GetCount() - 1, 0); };
     Builder->ClearQuery();
     Builder->SetSQL(QStringLiteral("SELECT * FROM dbo.orders"));
-    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "num,customer,total");
+    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "customer,num,total");
+}
+
+} // namespace
+
+namespace {
+
+// A change of dialect binds every box again (an object the metadata has learnt of since is found), and
+// only such a change does: formatting asks no box for its metadata.
+TEST_F(Datasource, ADialectChangeRebindsEveryBoxAndNothingElseDoes)
+{
+    int Relisted = 0;
+    Builder->OnCustomizeDatasourceFieldsList = [&](TvqQueryBuilder *, TvqDatasource *,
+                                                   TvqMetadataFieldsList *) { ++Relisted; };
+    Builder->SetSQL(QStringLiteral("SELECT o.num, x.a FROM dbo.orders o, dbo.extra x, (SELECT 1 a) q"));
+    ASSERT_EQ(Datasources().size(), 3);
+    TvqDatasource *Extra = Datasources()[1];
+    EXPECT_FALSE(Extra->GetMetadataObject());
+    EXPECT_EQ(Extra->ObjectKind(), TvqDatasource::okOther);
+    auto *Table = AddObject<TvqMetadataTable>(Builder->MetadataContainer(), QStringLiteral("dbo.extra"));
+    for (const char *Name : {"a", "b"})
+        AddField(Table, Name);
+
+    Relisted = 0;
+    Builder->Context()->ExpandedSQLBuilder()->SetKeywordFormat(akfUpperCase);
+    EXPECT_EQ(Sql(), "SELECT o.num, x.a FROM dbo.orders o, dbo.extra x, (SELECT 1 AS a) q");
+    EXPECT_EQ(Relisted, 0);
+    EXPECT_FALSE(Extra->GetMetadataObject());
+
+    std::unique_ptr<TvqBaseSyntaxProvider> Other = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
+    Builder->SetSyntaxProvider(Other.get());
+    Provider = std::move(Other);
+    EXPECT_EQ(Relisted, 3);
+    ASSERT_EQ(Datasources()[1], Extra);
+    EXPECT_EQ(Extra->GetMetadataObject(), Table);
+    EXPECT_EQ(FieldOrder(Extra).toStdString(), "a,b");
+    EXPECT_EQ(Extra->ObjectKind(), TvqDatasource::okTable);
+    ASSERT_EQ(Extra->CheckedFields().size(), 1);
+    EXPECT_EQ(Extra->CheckedFields()[0]->NameStr().toStdString(), "a");
+    EXPECT_EQ(FieldOrder(Datasources()[0]).toStdString(), "num,total,customer");
+    EXPECT_EQ(FieldOrder(Datasources()[2]).toStdString(), "a");
+    EXPECT_EQ(Sql(), "SELECT o.num, x.a FROM dbo.orders o, dbo.extra x, (SELECT 1 a) q");
+}
+
+TEST_F(Datasource, VisibleDatasources)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a INNER JOIN (b INNER JOIN c ON b.x = c.x) ON a.x = b.x, "
+                                   "w, (SELECT * FROM e, f) q"));
+    auto Names = [](const QList<TvqDatasource *> &List) {
+        QStringList Out;
+        for (TvqDatasource *D : List)
+            Out << D->GetNameInQuery();
+        return Out.join(u' ').toStdString();
+    };
+    QList<TvqDatasource *> Main = Datasources();
+    ASSERT_EQ(Main.size(), 5);
+    struct Case
+    {
+        int Box;
+        const char *Expect;
+    };
+    for (const Case &C :
+         {Case{0, "a"}, Case{1, "b a"}, Case{2, "c b a"}, Case{3, "w c b a"}, Case{4, "q w c b a"}}) {
+        QList<TvqDatasource *> List;
+        Main[C.Box]->CollectVisibleDatasources(List);
+        EXPECT_EQ(Names(List), C.Expect) << C.Box;
+    }
+    // Inside the derived table: its own boxes before it, then the enclosing query's, never q itself.
+    auto *Q = dynamic_cast<TvqDatasourceQuery *>(Main[4]);
+    ASSERT_TRUE(Q && Q->SubQuery());
+    QList<TvqDatasource *> Inner = Datasources(Q->SubQuery());
+    ASSERT_EQ(Inner.size(), 2);
+    QList<TvqDatasource *> List;
+    Inner[1]->CollectVisibleDatasources(List);
+    EXPECT_EQ(Names(List), "f e w c b a");
 }
 
 } // namespace
