@@ -140,7 +140,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
         block->Having.reset(ExpressionOr());
     }
     if (R.Decision() == 1)
-        Unsupported(G.PlanClause, "PLAN");
+        StatementPart(extender, "PLAN")->Plan.reset(PlanClause());
     R.Leave(G.SubQuerySelectExpression);
     return block;
 }

@@ -2,7 +2,7 @@
 // replayed decisions and tokens in the order the recogniser recorded them and builds the syntax tree in
 // the parser's context.
 //
-// Constructs the shared tree has no place for yet (WITH, PLAN, the special
+// Constructs the shared tree has no place for yet (WITH, the special
 // functions but CASE, typed literals ...) are refused with an EvqSQLError at their first token that names the
 // construct, never read and dropped.
 #pragma once
@@ -34,6 +34,7 @@ class TSQLOrderByClause;
 class TSQLOrderByItem;
 class TSQLSubQueryRowsClause;
 class TFirebirdSQLForUpdateClause;
+class TastNodeWithList;
 struct FBGrammar;
 struct TvqRule;
 
@@ -60,6 +61,15 @@ private:
     std::unique_ptr<TSQLOrderByItem> OrderByItem();
     std::unique_ptr<TSQLSubQueryRowsClause> RowsClause();
     std::unique_ptr<TFirebirdSQLForUpdateClause> ForUpdateClause();
+    std::unique_ptr<TastNodeWithList> PlanClause();
+    std::unique_ptr<TastNode> PlanExpression();
+    std::unique_ptr<TastNode> PlanItemList();
+    std::unique_ptr<TastNode> PlanSort();
+    std::unique_ptr<TastNode> PlanSortBody();
+    std::unique_ptr<TastNode> PlanJoinBody();
+    std::unique_ptr<TastNode> PlanMergeBody();
+    std::unique_ptr<TastNode> PlanItem();
+    std::unique_ptr<TastNode> PlanIndexList();
     // Target, or the construct Name refused at the current token when the node has no Firebird extender.
     template <class Extender> Extender *StatementPart(Extender *Target, const char *Name);
     std::unique_ptr<TSQLFromClause> FromClause();

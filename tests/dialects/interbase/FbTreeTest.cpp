@@ -48,7 +48,6 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
     };
     const Case cases[] = {
         {"with q as (select 1 from t) select * from q", "with", 1},
-        {"select a from t plan (t natural)", "plan", 17},
         {"select cast(a as integer) from t", "cast", 8},
         {"select a from t where a containing 'x'", "containing", 25},
         {"select a from t where a starting with 'x'", "starting", 25},
