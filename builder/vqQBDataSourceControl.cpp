@@ -434,6 +434,10 @@ void TvqQueryBuilderDataSourceControl::ShowPopup(QPoint ScreenPoint)
     B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBUncheckAll"),
                         [D](TvqMenuItem *) { D->UncheckAllFields(); });
     B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
+    if (!dynamic_cast<TvqDatasourceQuery *>(D))
+        vqFillLinkedObjectsMenu(D, B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBAddLinkedObject"),
+                                                       nullptr, false, false,
+                                                       D->GetMetadataObject() != nullptr));
     B->AddPopupMenuItem(
         nullptr, vqLocalizedMessage("vqQBEdit"), [D](TvqMenuItem *) { D->ShowProperties(); }, true);
     B->DoValidatePopupMenu(D, this);

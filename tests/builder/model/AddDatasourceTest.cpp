@@ -13,8 +13,6 @@ namespace {
 class AddDatasource : public ModelFixture
 {
 protected:
-    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
-    std::string Sql() const { return Builder->GetSQL().toStdString(); }
     TvqDatasource *Box(int Left, int Top, int Width, int Height)
     {
         TvqDatasource *D = Block()->AddObject(QStringLiteral("t"));

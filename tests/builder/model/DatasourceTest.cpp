@@ -40,13 +40,7 @@ protected:
         Object->Fields()->AddFieldByName(MakeName(Builder->Context(), QString::fromUtf8(Name)).get(),
                                          ftInteger, 0, true, false, QString(), QString(), QString());
     }
-    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
     TvqSelectList *List() const { return Block()->SelectList(); }
-    std::string Sql() const
-    {
-        FlushPosted();
-        return Builder->GetSQL().toStdString();
-    }
     static std::string Caption(TvqDatasource *D) { return D->Caption().toStdString(); }
 };
 

@@ -35,15 +35,7 @@ public:
 class Links : public ModelFixture
 {
 protected:
-    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
     TvqDatasourceGroup *Top() const { return Block()->DatasourceGroup(); }
-    std::string Sql() const { return Builder->GetSQL().toStdString(); }
-    QList<TvqLink *> AllLinks() const
-    {
-        QList<TvqLink *> List;
-        Top()->CollectLinks(List);
-        return List;
-    }
     void UseProfile(bool JoinSyntax, bool PlusOuter, bool AsteriskOuter)
     {
         auto P = std::make_unique<ProfileProvider>();

@@ -49,8 +49,6 @@ protected:
         NoKeys->SetChildName(MakeIdent(Context, QStringLiteral("orders")).get());
         NoKeys->ChildFields()->Add(MakeName(Context, QStringLiteral("cid")).get());
     }
-    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
-    std::string Sql() const { return Builder->GetSQL().toStdString(); }
     int LinkCount() const
     {
         QList<TvqLink *> List;

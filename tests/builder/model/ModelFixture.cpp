@@ -2,6 +2,7 @@
 
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -35,6 +36,24 @@ QList<TvqDatasource *> ModelFixture::Datasources(TvqSubQuery *Query) const
 void ModelFixture::FlushPosted()
 {
     QCoreApplication::sendPostedEvents();
+}
+
+TvqUnionSubQuery *ModelFixture::Block() const
+{
+    return Builder->RootQuery()->ActiveUnionSubQuery();
+}
+
+QList<TvqLink *> ModelFixture::AllLinks() const
+{
+    QList<TvqLink *> List;
+    Block()->DatasourceGroup()->CollectLinks(List);
+    return List;
+}
+
+std::string ModelFixture::Sql() const
+{
+    FlushPosted();
+    return Builder->GetSQL().toStdString();
 }
 
 QString TableEntry::Value(const QString &Field) const

@@ -10,6 +10,8 @@
 
 class TvqBaseSyntaxProvider;
 class TvqDatasource;
+class TvqLink;
+class TvqUnionSubQuery;
 
 class ModelFixture : public ::testing::Test
 {
@@ -21,6 +23,12 @@ protected:
     QList<TvqDatasource *> Datasources(TvqSubQuery *Query = nullptr) const;
     // Delivers the builder's posted messages.
     static void FlushPosted();
+    // The active union subquery of the main query.
+    TvqUnionSubQuery *Block() const;
+    // Every link of Block's FROM tree.
+    QList<TvqLink *> AllLinks() const;
+    // The builder's text once the posted messages are delivered.
+    std::string Sql() const;
 
     std::unique_ptr<TvqBaseSyntaxProvider> Provider;
     std::unique_ptr<TvqQueryBuilder> Builder;

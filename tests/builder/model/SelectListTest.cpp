@@ -25,11 +25,6 @@ class SelectList : public ModelFixture
 {
 protected:
     TvqSelectList *List() const { return Builder->RootQuery()->GetFirstUnionSubQuery()->SelectList(); }
-    std::string Sql() const
-    {
-        FlushPosted();
-        return Builder->GetSQL().toStdString();
-    }
     // "row | column | text": the row index, or "new" for the trailing empty row.
     void Edit(const QString &Line)
     {

@@ -25,18 +25,6 @@ protected:
         Builder->SetLoadJoinsFromWhereClause(true);
     }
     ~Sql89Links() override { Builder.reset(); }
-    TvqUnionSubQuery *Block() const { return Builder->RootQuery()->ActiveUnionSubQuery(); }
-    std::string Sql() const
-    {
-        FlushPosted();
-        return Builder->GetSQL().toStdString();
-    }
-    QList<TvqLink *> AllLinks() const
-    {
-        QList<TvqLink *> List;
-        Block()->DatasourceGroup()->CollectLinks(List);
-        return List;
-    }
     TvqSQL89SyntaxProvider Sql89;
 };
 

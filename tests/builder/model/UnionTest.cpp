@@ -15,7 +15,6 @@ class Unions : public ModelFixture
 {
 protected:
     TvqQuery *Root() const { return Builder->RootQuery(); }
-    std::string Sql() const { return Builder->GetSQL().toStdString(); }
 };
 
 TEST_F(Unions, BracketedExceptLoadsAsNestedGroup)
