@@ -327,6 +327,9 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
     case 5:
         e = CaseFunction();
         break;
+    case 6:
+        e = Cast();
+        break;
     case 15:
     case 16:
     case 17: {

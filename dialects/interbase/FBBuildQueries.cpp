@@ -44,9 +44,9 @@ void FBTreeBuilder::Unsupported(const TvqRule &Rule, const char *Name)
 std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
 {
     R.Enter(G.SelectStatement);
-    if (R.Decision() == 1)
-        Unsupported(G.WithClause, "WITH");
     auto statement = std::make_unique<TSQLSelectStatement>(C);
+    if (R.Decision() == 1)
+        statement->With.reset(WithClause());
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
@@ -74,6 +74,60 @@ std::unique_ptr<TSQLSubSelectStatement> FBTreeBuilder::SubSelectStatement()
     }
     R.Leave(G.SubSelectStatement);
     return statement;
+}
+
+std::unique_ptr<TSQLWithClause> FBTreeBuilder::WithClause()
+{
+    R.Enter(G.WithClause);
+    auto with = std::make_unique<TSQLWithClause>(C);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        with->Modifier.reset(TastToken::CreateWithText<TastTokenKeyword>(C, QStringLiteral("Recursive")));
+    }
+    do
+        with->Add(WithClauseItem());
+    while (R.Decision() == 1 && (R.Skip(), true));
+    R.Leave(G.WithClause);
+    return with;
+}
+
+std::unique_ptr<TSQLWithClauseItem> FBTreeBuilder::WithClauseItem()
+{
+    R.Enter(G.WithClauseItem);
+    auto item = std::make_unique<TSQLWithClauseItem>(C);
+    item->Name.reset(Identifier());
+    if (R.Decision() == 1) {
+        R.Skip();
+        R.Enter(G.AliasExpressionsList);
+        auto list = std::make_unique<TastAliasExpressionsList>(C);
+        do {
+            auto alias = std::make_unique<TSQLAliasExpression>(C);
+            alias->Name.reset(ExpressionAliasName());
+            list->Add(std::move(alias));
+        } while (R.Decision() == 1 && (R.Skip(), true));
+        R.Leave(G.AliasExpressionsList);
+        item->ColumnList.reset(std::move(list));
+        R.Skip();
+    }
+    R.Skip(2);
+    item->Statement.reset(SubSelectStatement());
+    R.Skip();
+    R.Leave(G.WithClauseItem);
+    return item;
+}
+
+std::unique_ptr<TastTokenIdentifier> FBTreeBuilder::ExpressionAliasName()
+{
+    R.Enter(G.ExpressionAlias);
+    if (R.Decision() == 1) {
+        R.Enter(G.StringLiteral);
+        R.Decision();
+        UnsupportedAt(R.Token(), "A string alias");
+    }
+    std::unique_ptr<TastTokenIdentifier> name = Identifier();
+    R.Leave(G.ExpressionAlias);
+    return name;
 }
 
 void FBTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
@@ -185,14 +239,7 @@ std::unique_ptr<TastNode> FBTreeBuilder::SelectItem()
                 R.Skip();
                 alias->AsWritten = true;
             }
-            R.Enter(G.ExpressionAlias);
-            if (R.Decision() == 1) {
-                R.Enter(G.StringLiteral);
-                R.Decision();
-                UnsupportedAt(R.Token(), "A string alias");
-            }
-            alias->Name.reset(Identifier());
-            R.Leave(G.ExpressionAlias);
+            alias->Name.reset(ExpressionAliasName());
             item->Alias.reset(std::move(alias));
         }
         result = std::move(item);

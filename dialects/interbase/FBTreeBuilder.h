@@ -2,7 +2,7 @@
 // replayed decisions and tokens in the order the recogniser recorded them and builds the syntax tree in
 // the parser's context.
 //
-// Constructs the shared tree has no place for yet (WITH, the special
+// Constructs the shared tree has no place for yet (the special
 // functions but CASE, typed literals ...) are refused with an EvqSQLError at their first token that names the
 // construct, never read and dropped.
 #pragma once
@@ -32,9 +32,12 @@ class TSQLSelectItems;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
+class TSQLWithClause;
+class TSQLWithClauseItem;
 class TSQLSubQueryRowsClause;
 class TFirebirdSQLForUpdateClause;
 class TastNodeWithList;
+class TSQLType;
 struct FBGrammar;
 struct TvqRule;
 
@@ -53,6 +56,10 @@ public:
     std::unique_ptr<TSQLExpressionItem> Expression();
 
 private:
+    std::unique_ptr<TSQLWithClause> WithClause();
+    std::unique_ptr<TSQLWithClauseItem> WithClauseItem();
+    // The name of a select-item or CTE-column alias; a string alias is refused at its token.
+    std::unique_ptr<TastTokenIdentifier> ExpressionAliasName();
     void UnionChain(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSubQuerySelectExpression> SubQuerySelectExpression();
     std::unique_ptr<TSQLSelectItems> SelectItems();
@@ -92,6 +99,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> CaseFunction();
+    std::unique_ptr<TSQLExpressionItem> Cast();
+    std::unique_ptr<TSQLType> DataType();
+    std::unique_ptr<TSQLType> StandardType();
+    void CharacterType(TastNodeWithList &Tokens);
 
     // Refuses the construct Name at the first token of Rule (which opens with a token), entered now.
     [[noreturn]] void Unsupported(const TvqRule &Rule, const char *Name);

@@ -47,8 +47,7 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
         int Column;
     };
     const Case cases[] = {
-        {"with q as (select 1 from t) select * from q", "with", 1},
-        {"select cast(a as integer) from t", "cast", 8},
+        {"with q ('x') as (select 1 from t) select * from q", "'x'", 9},
         {"select a from t where a containing 'x'", "containing", 25},
         {"select a from t where a starting with 'x'", "starting", 25},
         {"select a from t where a is distinct from b", "is", 25},
