@@ -33,6 +33,8 @@ struct GenericTokenKinds
 #undef GENERIC_KEYWORD_FIELD
 #undef GENERIC_SYMBOL_FIELD
     int32_t MaxKind = -1;
+    // A dialect with IS [ NOT ] TRUE / FALSE / UNKNOWN sets the kind of UNKNOWN.
+    int32_t kwUNKNOWN = -1;
 };
 
 // Fills Kinds from the dialect's token constants in scope (kwSELECT, kInteger ..., kMaxKind).

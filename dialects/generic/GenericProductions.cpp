@@ -174,13 +174,15 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
     // predicate-operand: (0) nothing, only in criterion mode; (1) expression
     G.Define(PredicateOperand, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(Expression)}));
     // predicate-tail: (0) "=" ( (0) TRUE | (1) FALSE ), only in criterion mode;
-    // (1) comparison-operator ( (0) expression | (1) quantified-subquery ); (2) IS [ NOT ] NULL;
+    // (1) comparison-operator ( (0) expression | (1) quantified-subquery ); (2) IS [ NOT ] NULL, or
+    // where the dialect has them IS [ NOT ] ( (0) NULL | (1) FALSE | (2) TRUE | (3) UNKNOWN );
     // (3) [ NOT ] LIKE expression [ ESCAPE expression ]; (4) [ NOT ] BETWEEN expression AND expression;
     // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")"
     G.Define(PredicateTail,
              Alt({(T(K.Eq) + AnyOf({K.kwTRUE, K.kwFALSE})).If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedSubquery)}),
-                  T(K.kwIS) + Opt(T(K.kwNOT)) + T(K.kwNULL),
+                  T(K.kwIS) + Opt(T(K.kwNOT)) +
+                      (K.kwUNKNOWN < 0 ? T(K.kwNULL) : AnyOf({K.kwNULL, K.kwFALSE, K.kwTRUE, K.kwUNKNOWN})),
                   Opt(T(K.kwNOT)) + T(K.kwLIKE) + N(Expression) + Opt(T(K.kwESCAPE) + N(Expression)),
                   Opt(T(K.kwNOT)) + T(K.kwBETWEEN) + N(Expression) + T(K.kwAND) + N(Expression),
                   Opt(T(K.kwNOT)) + T(K.kwIN) + T(K.LParen) + Alt({N(Subquery), N(ExpressionList)}) +

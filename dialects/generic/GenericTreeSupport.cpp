@@ -174,6 +174,21 @@ std::unique_ptr<TastNode> SelectItemBody(TvqReplay &R, TastContextBase *C, const
     }
 }
 
+std::unique_ptr<TSQLExpressionIs> MakeIsPredicate(TastContextBase *C, int Which,
+                                                  std::unique_ptr<TSQLExpressionItem> Left)
+{
+    switch (Which) {
+    case 1:
+        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsFalse>(C, std::move(Left));
+    case 2:
+        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsTrue>(C, std::move(Left));
+    case 3:
+        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsUnknown>(C, std::move(Left));
+    default:
+        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+    }
+}
+
 std::unique_ptr<TSQLExpressionItem> PredicateTailBody(TvqReplay &R, TastContextBase *C,
                                                       std::unique_ptr<TSQLExpressionItem> Left,
                                                       const TPredicateReaders &Read)
@@ -206,11 +221,12 @@ std::unique_ptr<TSQLExpressionItem> PredicateTailBody(TvqReplay &R, TastContextB
     }
     case 2: {
         R.Skip();
-        auto isNull =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
-        isNull->Negated = negation();
+        const bool negated = negation();
+        std::unique_ptr<TSQLExpressionIs> is =
+            MakeIsPredicate(C, Read.TruthTests ? R.Decision() : 0, std::move(Left));
+        is->Negated = negated;
         R.Skip();
-        return isNull;
+        return is;
     }
     case 3: {
         auto like =

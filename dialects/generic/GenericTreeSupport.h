@@ -95,6 +95,8 @@ struct TPredicateReaders
     TListReader ValueList;
     TOperatorReader ComparisonOperator;
     TQuantifiedReader Quantified;
+    // IS [ NOT ] is followed by a choice of NULL, FALSE, TRUE and UNKNOWN, not by NULL alone.
+    bool TruthTests = false;
 };
 
 // The predicate Left (null where criterion mode left it out) and its tail, from the tail's decision on:
@@ -104,6 +106,11 @@ struct TPredicateReaders
 std::unique_ptr<TSQLExpressionItem> PredicateTailBody(TvqReplay &R, TastContextBase *C,
                                                       std::unique_ptr<TSQLExpressionItem> Left,
                                                       const TPredicateReaders &Read);
+
+class TSQLExpressionIs;
+// The IS test of Left: Which is 0 NULL, 1 FALSE, 2 TRUE, 3 UNKNOWN.
+std::unique_ptr<TSQLExpressionIs> MakeIsPredicate(TastContextBase *C, int Which,
+                                                  std::unique_ptr<TSQLExpressionItem> Left);
 
 // Whether Name is one of the provider's aggregates (with or without DISTINCT) or a custom aggregate of
 // the metadata container.

@@ -73,6 +73,7 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Predicate()
     if (R.Decision() == 1)
         left = PredicateValue();
     TPredicateReaders read;
+    read.TruthTests = FTruthTests;
     read.Value = [this] { return PredicateValue(); };
     read.SubSelect = [this] { return Subquery(); };
     read.ValueList = [this] { return ExpressionList(); };

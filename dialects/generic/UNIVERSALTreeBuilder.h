@@ -155,6 +155,8 @@ protected:
     // aggregate-form node), and an aggregate written with empty parentheses stays a call without
     // arguments instead of becoming name(*).
     bool FKeepWrittenCalls = false;
+    // IS [ NOT ] takes TRUE, FALSE and UNKNOWN besides NULL (the grammar's kwUNKNOWN is set).
+    bool FTruthTests = false;
 
     void NonSecondField(TastNodeWithList &Tokens);
     // An optional "(" integer ")" added to Tokens.

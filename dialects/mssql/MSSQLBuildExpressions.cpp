@@ -193,21 +193,7 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PredicateTail(std::unique_
     case 2: {
         R.Skip();
         const bool isNegated = negated();
-        std::unique_ptr<TSQLExpressionIs> is;
-        switch (R.Decision()) {
-        case 0:
-            is = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
-            break;
-        case 1:
-            is = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsFalse>(C, std::move(Left));
-            break;
-        case 2:
-            is = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsTrue>(C, std::move(Left));
-            break;
-        default:
-            is = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsUnknown>(C, std::move(Left));
-            break;
-        }
+        std::unique_ptr<TSQLExpressionIs> is = MakeIsPredicate(C, R.Decision(), std::move(Left));
         R.Skip();
         is->Negated = isNegated;
         return is;

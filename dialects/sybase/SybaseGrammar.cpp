@@ -162,6 +162,7 @@ SybaseGrammar::SybaseGrammar()
 
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
+    kinds.kwUNKNOWN = kwUNKNOWN;
     DefineDottedNames(kinds);
     // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "&" | (3) "^" | (4) "|"
     // | (5) "||" ) multiplicative-expression }

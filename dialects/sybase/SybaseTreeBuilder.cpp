@@ -53,6 +53,7 @@ SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr), GS(SybaseSqlGrammar())
 {
     FKeepWrittenCalls = true;
+    FTruthTests = true;
 }
 
 std::unique_ptr<TastTokenIdentifier> SybaseTreeBuilder::Name()
