@@ -20,7 +20,7 @@ TvqDatasourceGroup::TvqDatasourceGroup(TvqQueryBuilderControlOwner *Parent, TvqU
     : TvqQueryBuilderControlOwner(Parent, Parent, Parent->Builder()), FUnionSubQuery(UnionSubQuery)
 {
     if (Context())
-        Context()->ChangeEvent()->AddMethod<&TvqDatasourceGroup::ContextChanged>(this);
+        Context()->SyntaxProviderChangeEvent()->AddMethod<&TvqDatasourceGroup::DialectChanged>(this);
 }
 
 TvqDatasourceGroup::~TvqDatasourceGroup() = default;
@@ -30,7 +30,7 @@ void TvqDatasourceGroup::BeforeDestruction()
     if (IsDestroying())
         return;
     if (Context())
-        Context()->ChangeEvent()->RemoveMethod<&TvqDatasourceGroup::ContextChanged>(this);
+        Context()->SyntaxProviderChangeEvent()->RemoveMethod<&TvqDatasourceGroup::DialectChanged>(this);
     if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
         Outer->RemoveItem(this);
     // The links belong to the top group and may outlive this one (a group made by nesting after them).
@@ -43,7 +43,7 @@ void TvqDatasourceGroup::BeforeDestruction()
     FFromNode.reset();
 }
 
-void TvqDatasourceGroup::ContextChanged(TObject *Sender)
+void TvqDatasourceGroup::DialectChanged(TObject *Sender)
 {
     Q_UNUSED(Sender);
     if (!IsDestroying())

@@ -88,7 +88,7 @@ protected:
 
 private:
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
-    void ContextChanged(TObject *Sender);
+    void DialectChanged(TObject *Sender);
     bool NeedsRearrange() const;
     // Rearrange of this group alone; True when it gave items to the enclosing group.
     bool RearrangeItems();
