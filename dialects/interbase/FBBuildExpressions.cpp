@@ -289,16 +289,9 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::ExpressionUnary()
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
 {
-    static const char *const special[] = {"CASE",    "CAST",     "IIF",     "EXTRACT",  "SUBSTRING",
-                                          "DATEADD", "DATEDIFF", "OVERLAY", "POSITION", "TRIM"};
-    static const TvqRule FBGrammar::*const specialRules[] = {
-        &FBGrammar::CaseFunction, &FBGrammar::Cast,    &FBGrammar::Iif,      &FBGrammar::Extract,
-        &FBGrammar::Substring,    &FBGrammar::DateAdd, &FBGrammar::DateDiff, &FBGrammar::Overlay,
-        &FBGrammar::Position,     &FBGrammar::Trim};
     R.Enter(G.Primary);
     std::unique_ptr<TSQLExpressionItem> e;
-    const int d = R.Decision();
-    switch (d) {
+    switch (R.Decision()) {
     case 0:
         R.Skip();
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
@@ -330,9 +323,31 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
     case 6:
         e = Cast();
         break;
-    case 15:
-    case 16:
-    case 17: {
+    case 7:
+        e = Iif();
+        break;
+    case 8:
+        e = Extract();
+        break;
+    case 9:
+        e = Substring();
+        break;
+    case 10:
+        e = DateAdd();
+        break;
+    case 11:
+        e = DateDiff();
+        break;
+    case 12:
+        e = Overlay();
+        break;
+    case 13:
+        e = Position();
+        break;
+    case 14:
+        e = Trim();
+        break;
+    default: {
         // The scanner reads the sign and the name as one token; the name is kept exactly as written.
         const QString text = R.TokenText();
         auto parameter = std::make_unique<TSQLExpressionParameter>(C);
@@ -342,8 +357,6 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Primary()
         e = std::move(parameter);
         break;
     }
-    default:
-        Unsupported(G.*specialRules[d - 5], special[d - 5]);
     }
     R.Leave(G.Primary);
     return e;

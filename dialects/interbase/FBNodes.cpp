@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -67,7 +68,9 @@ bool FirebirdIsRowLimitPrimary(const TSQLExpressionItem *Value)
            dynamic_cast<const TSQLExpressionAggregate *>(Value) ||
            dynamic_cast<const TSQLExpressionCaseFunction *>(Value) ||
            dynamic_cast<const TSQLExpressionSelect *>(Value) ||
-           dynamic_cast<const TSQLExpressionBrackets *>(Value);
+           dynamic_cast<const TSQLExpressionBrackets *>(Value) ||
+           dynamic_cast<const TSQLExpressionCast *>(Value) ||
+           dynamic_cast<const TSQLExpressionNodesList *>(Value);
 }
 
 void TFirebirdSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -44,5 +44,6 @@ public:
 };
 
 // Whether Value is written after FIRST or SKIP as it stands: a constant, column, parameter, call, CASE,
-// sub-query or bracketed expression. Any other expression needs brackets there to read back.
+// CAST, special function, sub-query or bracketed expression. Any other expression needs brackets there to
+// read back.
 bool FirebirdIsRowLimitPrimary(const TSQLExpressionItem *Value);

@@ -2,8 +2,8 @@
 // replayed decisions and tokens in the order the recogniser recorded them and builds the syntax tree in
 // the parser's context.
 //
-// Constructs the shared tree has no place for yet (the special
-// functions but CASE, typed literals ...) are refused with an EvqSQLError at their first token that names the
+// Constructs the shared tree has no place for yet (typed literals, CONTAINING, STARTING, IS DISTINCT FROM,
+// SINGULAR ...) are refused with an EvqSQLError at their first token that names the
 // construct, never read and dropped.
 #pragma once
 
@@ -100,6 +100,16 @@ private:
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> CaseFunction();
     std::unique_ptr<TSQLExpressionItem> Cast();
+    std::unique_ptr<TSQLExpressionItem> Iif();
+    std::unique_ptr<TSQLExpressionItem> Extract();
+    std::unique_ptr<TSQLExpressionItem> Substring();
+    std::unique_ptr<TSQLExpressionItem> DateAdd();
+    std::unique_ptr<TSQLExpressionItem> DateDiff();
+    std::unique_ptr<TSQLExpressionItem> Overlay();
+    std::unique_ptr<TSQLExpressionItem> Position();
+    std::unique_ptr<TSQLExpressionItem> Trim();
+    // YEAR ... MINUTE, SECOND or MILLISECOND in their fixed spelling, the token read.
+    const char *DatePartWord();
     std::unique_ptr<TSQLType> DataType();
     std::unique_ptr<TSQLType> StandardType();
     void CharacterType(TastNodeWithList &Tokens);
