@@ -3,7 +3,9 @@
 #include "dialects/generic/SQL2003Grammar.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -107,7 +109,19 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         constant->Add(StringLiteral());
     } else if (d == 7) {
         R.Enter(G03.IntervalLiteral);
-        Unsupported("An interval literal");
+        R.Skip();
+        constant->AddKeyword(QStringLiteral("Interval"));
+        constant->AddSpace(kSpace);
+        if (R.Decision() == 1) {
+            constant->AddSymbol(QString::fromLatin1(R.Decision() == 0 ? "+" : "-"));
+            R.Skip();
+        }
+        constant->Add(StringLiteral());
+        constant->AddSpace(kSpace);
+        auto qualifier = std::make_unique<TastNodeWithList>(C);
+        IntervalQualifier(*qualifier);
+        constant->Add(std::move(qualifier));
+        R.Leave(G03.IntervalLiteral);
     } else if (d <= 10) {
         R.Skip();
         constant->AddKeyword(QString::fromLatin1(truth[d - 8]));
@@ -132,18 +146,19 @@ std::unique_ptr<TSQLType> SQL2003TreeBuilder::DataType()
         R.Leave(G.DataType);
         return type;
     }
+    auto type = std::make_unique<TSQLTypeStandard>(C);
+    TastNodeWithList &tokens = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     switch (R.Decision()) {
     case 1:
-        R.Enter(G03.RowType);
-        Unsupported("A ROW type");
+        RowType(tokens);
+        break;
     case 2:
-        R.Enter(G03.ReferenceType);
-        Unsupported("A REF type");
+        ReferenceType(tokens);
+        break;
     default:
+        PredefinedType(tokens);
         break;
     }
-    auto type = std::make_unique<TSQLTypeStandard>(C);
-    PredefinedType(*type->Tokens.reset(std::make_unique<TastNodeWithList>(C)));
     R.Leave(G.DataType);
     return type;
 }
@@ -153,24 +168,31 @@ void SQL2003TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
     switch (R.Decision()) {
     case 0:
         CharacterStringType(Tokens);
-        if (R.Decision() == 1)
-            Unsupported("CHARACTER SET");
         if (R.Decision() == 1) {
-            R.Enter(G03.CollateClause);
-            Unsupported("COLLATE");
+            R.Skip(2);
+            Tokens.AddSpace(kSpace);
+            Keywords(Tokens, {"Character", "Set"});
+            Tokens.AddSpace(kSpace);
+            R.Enter(G03.CharacterSetName);
+            Tokens.AddNode(QualifiedName(), false, kSpace);
+            R.Leave(G03.CharacterSetName);
         }
+        OptionalCollateClause(Tokens);
         break;
     case 1:
-        R.Enter(G03.NationalCharacterStringType);
-        if (R.Decision() == 6) {
-            R.Enter(G03.NationalCharacterLargeObjectType);
-            R.Decision();
-        }
-        Unsupported("A national character type");
-    case 2:
+        NationalCharacterStringType(Tokens);
+        OptionalCollateClause(Tokens);
+        break;
+    case 2: {
+        static const std::initializer_list<const char *> words[] = {{"Binary", "Large", "Object"}, {"Blob"}};
         R.Enter(G03.BinaryLargeObjectStringType);
-        R.Decision();
-        Unsupported("A binary large object type");
+        const auto &w = words[R.Decision()];
+        R.Skip(int(w.size()));
+        Keywords(Tokens, w);
+        OptionalLargeObjectLength(Tokens);
+        R.Leave(G03.BinaryLargeObjectStringType);
+        break;
+    }
     case 3:
         NumericType(Tokens);
         break;
@@ -185,8 +207,197 @@ void SQL2003TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
         break;
     default:
         R.Enter(G03.IntervalType);
-        Unsupported("An interval type");
+        R.Skip();
+        Tokens.AddKeyword(QStringLiteral("Interval"), false, kSpace);
+        Tokens.AddSpace(kSpace);
+        IntervalQualifier(Tokens);
+        R.Leave(G03.IntervalType);
     }
+}
+
+void SQL2003TreeBuilder::Keywords(TastNodeWithList &Tokens, std::initializer_list<const char *> Words)
+{
+    bool first = true;
+    for (const char *word : Words) {
+        if (!first)
+            Tokens.AddSpace(kSpace);
+        Tokens.AddKeyword(QString::fromLatin1(word), false, kSpace);
+        first = false;
+    }
+}
+
+void SQL2003TreeBuilder::OptionalCollateClause(TastNodeWithList &Tokens)
+{
+    if (R.Decision() != 1)
+        return;
+    R.Enter(G03.CollateClause);
+    R.Skip();
+    Tokens.AddSpace(kSpace);
+    Tokens.AddKeyword(QStringLiteral("Collate"), false, kSpace);
+    Tokens.AddSpace(kSpace);
+    Tokens.AddNode(QualifiedName(), false, kSpace);
+    R.Leave(G03.CollateClause);
+}
+
+void SQL2003TreeBuilder::NationalCharacterStringType(TastNodeWithList &Tokens)
+{
+    static const std::initializer_list<const char *> words[] = {{"National", "Character"},
+                                                                {"National", "Char"},
+                                                                {"NChar"},
+                                                                {"National", "Character", "Varying"},
+                                                                {"National", "Char", "Varying"},
+                                                                {"NChar", "Varying"}};
+    static const std::initializer_list<const char *> lobWords[] = {
+        {"National", "Character", "Large", "Object"}, {"NChar", "Large", "Object"}, {"NClob"}};
+    R.Enter(G03.NationalCharacterStringType);
+    const int d = R.Decision();
+    if (d == 6) {
+        R.Enter(G03.NationalCharacterLargeObjectType);
+        const auto &w = lobWords[R.Decision()];
+        R.Skip(int(w.size()));
+        Keywords(Tokens, w);
+        OptionalLargeObjectLength(Tokens);
+        R.Leave(G03.NationalCharacterLargeObjectType);
+    } else {
+        R.Skip(int(words[d].size()));
+        Keywords(Tokens, words[d]);
+        // The varying forms always have a length, the others only when one follows.
+        if (d >= 3 || R.Decision() == 1) {
+            R.Skip();
+            Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
+            CharacterLength(Tokens);
+            R.Skip();
+            Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
+        }
+    }
+    R.Leave(G03.NationalCharacterStringType);
+}
+
+void SQL2003TreeBuilder::OptionalLargeObjectLength(TastNodeWithList &Tokens)
+{
+    static const char *const multipliers[] = {"K", "M", "G"};
+    if (R.Decision() != 1)
+        return;
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
+    R.Enter(G03.LargeObjectLength);
+    Tokens.AddNumber(R.TokenText(), false, kSpace);
+    if (R.Decision() == 1) {
+        R.Enter(G03.Multiplier);
+        Tokens.AddKeyword(QString::fromLatin1(multipliers[R.Decision()]), false, kSpace);
+        R.Skip();
+        R.Leave(G03.Multiplier);
+    }
+    if (R.Decision() == 1) {
+        R.Enter(G03.CharLengthUnits);
+        Tokens.AddSpace(kSpace);
+        Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "Characters" : "Octets"), false, kSpace);
+        R.Skip();
+        R.Leave(G03.CharLengthUnits);
+    }
+    R.Leave(G03.LargeObjectLength);
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
+}
+
+void SQL2003TreeBuilder::IntervalQualifier(TastNodeWithList &Tokens)
+{
+    // The qualifier is no rule of its own in the replay: its alternatives are decided in place.
+    if (R.Decision() == 0) {
+        R.Enter(G03.IntervalStartField);
+        NonSecondIntervalField(Tokens);
+        OptionalLength(Tokens);
+        R.Leave(G03.IntervalStartField);
+        R.Skip();
+        Tokens.AddSpace(kSpace);
+        Tokens.AddKeyword(QStringLiteral("To"), false, kSpace);
+        Tokens.AddSpace(kSpace);
+        R.Enter(G03.IntervalEndField);
+        if (R.Decision() == 0) {
+            NonSecondIntervalField(Tokens);
+        } else {
+            R.Skip();
+            Tokens.AddKeyword(QStringLiteral("Second"), false, kSpace);
+            OptionalLength(Tokens);
+        }
+        R.Leave(G03.IntervalEndField);
+    } else {
+        R.Enter(G03.IntervalSingleField);
+        if (R.Decision() == 0) {
+            NonSecondIntervalField(Tokens);
+            OptionalLength(Tokens);
+        } else {
+            R.Skip();
+            Tokens.AddKeyword(QStringLiteral("Second"), false, kSpace);
+            OptionalPrecisionAndScale(Tokens);
+        }
+        R.Leave(G03.IntervalSingleField);
+    }
+}
+
+void SQL2003TreeBuilder::NonSecondIntervalField(TastNodeWithList &Tokens)
+{
+    static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
+    R.Enter(G03.NonSecondIntervalField);
+    Tokens.AddKeyword(QString::fromLatin1(words[R.Decision()]), false, kSpace);
+    R.Skip();
+    R.Leave(G03.NonSecondIntervalField);
+}
+
+void SQL2003TreeBuilder::RowType(TastNodeWithList &Tokens)
+{
+    R.Enter(G03.RowType);
+    R.Skip();
+    Tokens.AddKeyword(QStringLiteral("Row"), false, kSpace);
+    R.Enter(G03.RowTypeBody);
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
+    do {
+        R.Enter(G03.FieldDefinition);
+        Tokens.AddNode(Name(), false, kSpace);
+        Tokens.AddSpace(kSpace);
+        Tokens.AddNode(DataType(), false, kSpace);
+        R.Leave(G03.FieldDefinition);
+        if (R.Decision() != 1)
+            break;
+        R.Skip();
+        Tokens.AppendSymbol(QStringLiteral(","), false, kSpace);
+        Tokens.AddSpace(kSpace);
+    } while (true);
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
+    R.Leave(G03.RowTypeBody);
+    R.Leave(G03.RowType);
+}
+
+void SQL2003TreeBuilder::ReferenceType(TastNodeWithList &Tokens)
+{
+    R.Enter(G03.ReferenceType);
+    R.Skip(2);
+    Tokens.AddKeyword(QStringLiteral("Ref"), false, kSpace);
+    Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
+    R.Enter(G03.ReferencedType);
+    Tokens.AddNode(QualifiedName(), false, kSpace);
+    R.Leave(G03.ReferencedType);
+    R.Skip();
+    Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
+    if (R.Decision() == 1) {
+        R.Enter(G03.ScopeClause);
+        R.Skip();
+        Tokens.AddSpace(kSpace);
+        Tokens.AddKeyword(QStringLiteral("Scope"), false, kSpace);
+        Tokens.AddSpace(kSpace);
+        R.Enter(G03.TableName);
+        if (R.Decision() == 0) {
+            Tokens.AddNode(QualifiedName(), false, kSpace);
+        } else {
+            R.Skip();
+            Tokens.AddKeyword(QStringLiteral("Module"), false, kSpace);
+        }
+        R.Leave(G03.TableName);
+        R.Leave(G03.ScopeClause);
+    }
+    R.Leave(G03.ReferenceType);
 }
 
 void SQL2003TreeBuilder::CharacterStringType(TastNodeWithList &Tokens)
@@ -222,10 +433,16 @@ void SQL2003TreeBuilder::CharacterStringType(TastNodeWithList &Tokens)
         keyword("VarChar");
         length();
         break;
-    default:
+    default: {
+        static const std::initializer_list<const char *> lob[] = {
+            {"Character", "Large", "Object"}, {"Char", "Large", "Object"}, {"Clob"}};
         R.Enter(G03.CharacterLargeObjectType);
-        R.Decision();
-        Unsupported("A character large object type");
+        const auto &w = lob[R.Decision()];
+        R.Skip(int(w.size()));
+        Keywords(Tokens, w);
+        OptionalLargeObjectLength(Tokens);
+        R.Leave(G03.CharacterLargeObjectType);
+    }
     }
 }
 
@@ -361,9 +578,21 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
     case 2:
         e = ExistsPredicate();
         break;
-    default:
+    default: {
         R.Enter(G03.OverlapsPredicate);
-        Unsupported("OVERLAPS");
+        auto overlaps = std::make_unique<TSQLExpressionOverlaps>(C);
+        R.Skip();
+        overlaps->A.reset(Expression());
+        R.Skip();
+        overlaps->B.reset(Expression());
+        R.Skip(3);
+        overlaps->C.reset(Expression());
+        R.Skip();
+        overlaps->D.reset(Expression());
+        R.Skip();
+        R.Leave(G03.OverlapsPredicate);
+        e = std::move(overlaps);
+    }
     }
     R.Leave(G.BooleanPrimary);
     return e;
@@ -455,10 +684,37 @@ void SQL2003TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
     NormalizeAggregateName(Name);
 }
 
-void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &)
+void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &Source)
 {
-    if (R.Decision() == 1)
-        Unsupported("A column alias list of a derived table");
+    if (R.Decision() != 1)
+        return;
+    R.Skip();
+    std::unique_ptr<TastAliasExpressionsList> aliases = AliasNameList();
+    R.Skip();
+    // The source keeps names: a string alias becomes the name it quotes.
+    auto names = std::make_unique<TastIdentifiersList>(C);
+    for (int i = 0; i < aliases->GetCount(); ++i) {
+        TastToken *name = aliases->GetItem(i)->Name;
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(name))
+            names->Add(
+                TastTokenIdentifier::CreateWithName(C, identifier->Text(), identifier->CaseSensitive()));
+        else if (name)
+            names->Add(TastTokenIdentifier::CreateWithName(C, SQLUnquote(name->Text()), true));
+    }
+    Source.ColumnAliases.reset(std::move(names));
+}
+
+std::unique_ptr<TastAliasExpressionsList> SQL2003TreeBuilder::AliasNameList()
+{
+    R.Enter(G03.AliasNameList);
+    auto list = std::make_unique<TastAliasExpressionsList>(C);
+    do {
+        auto alias = std::make_unique<TSQLAliasExpression>(C);
+        AliasName(*alias);
+        list->Add(std::move(alias));
+    } while (R.Decision() == 1 && (R.Skip(), true));
+    R.Leave(G03.AliasNameList);
+    return list;
 }
 
 std::unique_ptr<TSQLSelectStatement> SQL2003TreeBuilder::SelectStatement()
@@ -495,15 +751,7 @@ std::unique_ptr<TSQLWithClauseItem> SQL2003TreeBuilder::WithListElement()
     item->Name.reset(Name());
     if (R.Decision() == 1) {
         R.Skip();
-        R.Enter(G03.AliasNameList);
-        auto list = std::make_unique<TastAliasExpressionsList>(C);
-        do {
-            auto alias = std::make_unique<TSQLAliasExpression>(C);
-            AliasName(*alias);
-            list->Add(std::move(alias));
-        } while (R.Decision() == 1 && (R.Skip(), true));
-        R.Leave(G03.AliasNameList);
-        item->ColumnList.reset(std::move(list));
+        item->ColumnList.reset(AliasNameList());
         R.Skip();
     }
     R.Skip(2);

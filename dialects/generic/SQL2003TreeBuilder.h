@@ -1,16 +1,19 @@
 // SQL2003TreeBuilder: the tree-building half of the SQL:2003 parser. It shares the generic builders and
 // overrides the productions SQL:2003 numbers or nests its own way: names, literals, built-in names,
 // primaries, the expression levels (expression takes in conditions, predicates take additive
-// operands), data types, the WITH clause and NULLS ordering. Constructs it builds no tree for (ROW and
-// REF types, national and large-object types, interval types and literals, OVERLAPS, column aliases
-// of a derived table) raise EvqSQLError at their first token.
+// operands), data types (ROW, REF, national, large-object and interval types, CHARACTER SET and
+// COLLATE among them), interval literals, OVERLAPS, the WITH clause, derived-table column aliases and
+// NULLS ordering. CURRENT_TRANSFORM_GROUP_FOR_TYPE has no tree and raises EvqSQLError at its token.
 #pragma once
 
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 
+#include <initializer_list>
+
 struct SQL2003Grammar;
 class TSQLWithClause;
 class TSQLWithClauseItem;
+class TastAliasExpressionsList;
 
 // builtin-function-name's alternatives in decision order: the names the tree writes and the provider lists.
 constexpr int kSQL2003BuiltinCount = 31;
@@ -45,6 +48,17 @@ private:
     void CharacterStringType(TastNodeWithList &Tokens);
     void CharacterLength(TastNodeWithList &Tokens);
     void NumericType(TastNodeWithList &Tokens);
+    void NationalCharacterStringType(TastNodeWithList &Tokens);
+    // An optional "(" integer [ K | M | G ] [ CHARACTERS | OCTETS ] ")".
+    void OptionalLargeObjectLength(TastNodeWithList &Tokens);
+    void OptionalCollateClause(TastNodeWithList &Tokens);
+    void IntervalQualifier(TastNodeWithList &Tokens);
+    void NonSecondIntervalField(TastNodeWithList &Tokens);
+    void RowType(TastNodeWithList &Tokens);
+    void ReferenceType(TastNodeWithList &Tokens);
+    // Words written as keywords, one space between them.
+    static void Keywords(TastNodeWithList &Tokens, std::initializer_list<const char *> Words);
+    std::unique_ptr<TastAliasExpressionsList> AliasNameList();
     void DatetimeType(TastNodeWithList &Tokens);
     // An optional "(" integer [ "," integer ] ")".
     void OptionalPrecisionAndScale(TastNodeWithList &Tokens);

@@ -143,15 +143,8 @@ TEST(Sql2003Trees, ConstructsWithoutATreeAreRefusedAtTheirToken)
     {
         const char *Sql;
         const char *Message;
-    } cases[] = {{"SELECT a FROM t WHERE (a, b) OVERLAPS (c, d)", "Unexpected token \"(\" at line 1, pos 23"},
-                 {"SELECT CAST(a AS ROW(x INT)) FROM t", "Unexpected token \"ROW\" at line 1, pos 18"},
-                 {"SELECT CAST(a AS NCHAR(2)) FROM t", "Unexpected token \"NCHAR\" at line 1, pos 18"},
-                 {"SELECT CAST(a AS NCLOB(1M)) FROM t", "Unexpected token \"NCLOB\" at line 1, pos 18"},
-                 {"SELECT CAST(a AS BLOB) FROM t", "Unexpected token \"BLOB\" at line 1, pos 18"},
-                 {"SELECT CAST(a AS CHAR(3) CHARACTER SET x) FROM t",
-                  "Unexpected token \"CHARACTER\" at line 1, pos 26"},
-                 {"SELECT INTERVAL '1' DAY FROM t", "Unexpected token \"INTERVAL\" at line 1, pos 8"},
-                 {"SELECT * FROM (SELECT 1) q (a)", "Unexpected token \"(\" at line 1, pos 28"},
+    } cases[] = {{"SELECT CURRENT_TRANSFORM_GROUP_FOR_TYPE s.t FROM t",
+                  "Unexpected token \"CURRENT_TRANSFORM_GROUP_FOR_TYPE\" at line 1, pos 8"},
                  {"SELECT a FROM t WHERE a = 1 /* open", "Unexpected token \"/*\" at line 1, pos 29"}};
     for (const Case &c : cases) {
         try {
