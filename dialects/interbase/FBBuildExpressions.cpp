@@ -1,6 +1,7 @@
 // Tree building for conditions, the expression levels and the primaries.
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/interbase/FBGrammar.h"
+#include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -123,8 +124,14 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Predicate()
         e = std::move(exists);
         break;
     }
-    default:
-        UnsupportedAt(R.Token(), "SINGULAR");
+    default: {
+        R.Skip(2);
+        auto singular = std::make_unique<TSQLExpressionSingular>(C);
+        singular->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(singular);
+        break;
+    }
     }
     R.Leave(G.Predicate);
     return e;
@@ -171,8 +178,16 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::PredicateTail(std::unique_ptr
         e = std::move(test);
         break;
     }
-    case 3:
-        UnsupportedAt(R.Token(), "IS DISTINCT FROM");
+    case 3: {
+        R.Skip();
+        auto test =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsDistinctFrom>(C, std::move(Left));
+        test->Negated = negated();
+        R.Skip(2);
+        test->Right.reset(Expression());
+        e = std::move(test);
+        break;
+    }
     case 4:
     case 5: {
         auto like =
@@ -223,12 +238,28 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::PredicateTail(std::unique_ptr
         R.Skip();
         break;
     }
-    case 8:
-        negated();
-        UnsupportedAt(R.Token(), "CONTAINING");
-    default:
-        negated();
-        UnsupportedAt(R.Token(), "STARTING WITH");
+    case 8: {
+        auto test =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionContaining>(C, std::move(Left));
+        test->Not = negated();
+        R.Skip();
+        test->Expression.reset(Expression());
+        e = std::move(test);
+        break;
+    }
+    default: {
+        auto test =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionStarting>(C, std::move(Left));
+        test->Not = negated();
+        R.Skip();
+        if (R.Decision() == 1) {
+            R.Skip();
+            test->With = true;
+        }
+        test->Expression.reset(Expression());
+        e = std::move(test);
+        break;
+    }
     }
     R.Leave(G.PredicateTail);
     return e;

@@ -48,10 +48,6 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
     };
     const Case cases[] = {
         {"with q ('x') as (select 1 from t) select * from q", "'x'", 9},
-        {"select a from t where a containing 'x'", "containing", 25},
-        {"select a from t where a starting with 'x'", "starting", 25},
-        {"select a from t where a is distinct from b", "is", 25},
-        {"select a from t where singular (select b from u)", "singular", 23},
         {"select date '2020-01-01' from t", "date", 8},
         {"select a + 1 as 'x'", "'x'", 17},
     };
@@ -194,14 +190,15 @@ TEST(FbTrees, AFirstOrSkipValueThatIsNotAPrimaryIsWrittenInBrackets)
     }
 }
 
-TEST(FbTrees, RowsFirstSkipAndForUpdateSurviveACopy)
+TEST(FbTrees, FirebirdClausesAndFlagsSurviveACopy)
 {
     Fixture f;
     std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(
-        QStringLiteral("select first 1 skip 2 a from t order by a rows 3 to 4 for update of a"));
+        QStringLiteral("select first 1 skip 2 a from t where a not starting with 'x' and b not containing "
+                       "'y' order by a rows 3 to 4 for update of a"));
     std::unique_ptr<TSQLSelectStatement> copy = astClone(*s, &f.Context);
-    EXPECT_EQ(TextOf(*copy).toStdString(),
-              "Select First 1 Skip 2 a From t Order By a Rows 3 To 4 For Update Of a");
+    EXPECT_EQ(TextOf(*copy).toStdString(), "Select First 1 Skip 2 a From t Where a Not Starting With 'x' And "
+                                           "b Not Containing 'y' Order By a Rows 3 To 4 For Update Of a");
 }
 
 TEST(FbProvider, RowLimitsAreReadFromFirstAndSkip)
