@@ -1,5 +1,6 @@
 #include "dialects/vqRegisterDialects.h"
 
+#include "dialects/access/vqACCESSSynProvider.h"
 #include "dialects/db2/vqDB2SyntaxProvider.h"
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqSQL89SyntaxProvider.h"
@@ -19,6 +20,7 @@ void RegisterSyntaxProviders()
     RegisterUniversalSyntaxProvider();
     RegisterDB2SyntaxProvider();
     RegisterSybaseSyntaxProvider();
+    RegisterMSAccessSyntaxProvider();
     RegisterFirebirdSyntaxProvider();
     RegisterOracleSyntaxProvider();
     RegisterSQLiteSyntaxProvider();

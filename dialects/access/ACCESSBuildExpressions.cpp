@@ -1,0 +1,450 @@
+// Tree building for values and conditions: OR, AND, NOT, predicates, the operator levels, primaries,
+// Jet literals, parameters, column references and function calls.
+#include "dialects/access/ACCESSGrammar.h"
+#include "dialects/access/ACCESSTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+
+namespace {
+
+// Chains of one precedence level nest to the left: a - b - c is (a - b) - c.
+template <class Operand>
+std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
+{
+    std::unique_ptr<TSQLExpressionItem> left = Next();
+    while (R.Decision() == 1) {
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(Next());
+        left = std::move(node);
+    }
+    return left;
+}
+
+// One flat collection node for two or more members.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        R.Skip();
+        if (!chain) {
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        chain->Add(Next());
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionOr>(R, C, [this] { return AndCondition(); });
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Condition()
+{
+    R.Enter(G.Condition);
+    std::unique_ptr<TSQLExpressionItem> e = Expression();
+    R.Leave(G.Condition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AndCondition()
+{
+    R.Enter(G.AndCondition);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
+    R.Leave(G.AndCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NotCondition()
+{
+    R.Enter(G.NotCondition);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotCondition());
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.NotCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        e = PredicateTail(nullptr);
+    } else {
+        e = AdditiveExpression();
+        if (R.Decision() == 1)
+            e = PredicateTail(std::move(e));
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+ACCESSTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
+{
+    R.Enter(G.PredicateTail);
+    std::unique_ptr<TSQLExpressionItem> e;
+    auto negated = [this] {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    switch (R.Decision()) {
+    case 0: {
+        // The right side is a whole predicate: a = b = c is a = (b = c).
+        R.Decision();
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(Subject), TSQLOperator::CreateWithText(C, R.TokenText()));
+        node->Right.reset(Predicate());
+        e = std::move(node);
+        break;
+    }
+    case 1: {
+        R.Skip();
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        e = std::move(node);
+        break;
+    }
+    case 2: {
+        auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(
+            C, std::move(Subject));
+        node->Negated = negated();
+        node->Keyword = QStringLiteral("Like");
+        R.Skip();
+        node->Pattern.reset(AdditiveExpression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            node->Escape.reset(AdditiveExpression());
+        }
+        e = std::move(node);
+        break;
+    }
+    case 3: {
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Subject));
+        node->Negated = negated();
+        R.Skip();
+        node->Low.reset(AdditiveExpression());
+        R.Skip();
+        node->High.reset(AdditiveExpression());
+        e = std::move(node);
+        break;
+    }
+    default: {
+        const bool isNot = negated();
+        R.Skip(2);
+        if (R.Decision() == 0) {
+            auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
+                C, std::move(Subject));
+            node->Statement.reset(Subquery());
+            node->Negated = isNot;
+            e = std::move(node);
+        } else {
+            auto node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Subject));
+            node->Values.reset(ExpressionList());
+            node->Negated = isNot;
+            e = std::move(node);
+        }
+        R.Skip();
+        break;
+    }
+    }
+    R.Leave(G.PredicateTail);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionsList> ACCESSTreeBuilder::ExpressionList()
+{
+    R.Enter(G.ExpressionList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.ExpressionList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryExpression()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        const int d = R.Decision();
+        QString text = R.TokenText();
+        std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
+        // "-" written straight before another "-" would open a comment: it stands apart instead.
+        const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+        const bool apart = d == 0 && inner && inner->OperatorText().startsWith(u'-');
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (apart)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
+        prefix->Operand.reset(std::move(operand));
+        e = std::move(prefix);
+    } else {
+        e = PrimaryExpression();
+    }
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PrimaryExpression()
+{
+    R.Enter(G.PrimaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    const int d = R.Decision();
+    switch (d) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+        R.Skip();
+        break;
+    case 1:
+        e = Literal();
+        break;
+    case 2: {
+        auto column = std::make_unique<TSQLExpressionColumn>(C);
+        column->Column.reset(ColumnReference());
+        e = std::move(column);
+        break;
+    }
+    case 3:
+        e = FunctionCall();
+        break;
+    case 4: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 5: {
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        R.Skip(2);
+        exists->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(exists);
+        break;
+    }
+    default: {
+        static const char *const prefixes[] = {"?", ":", "@"};
+        const QString text = R.TokenText();
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(
+            TastToken::CreateWithText<TastTokenSymbol>(C, QLatin1String(prefixes[d - 6])));
+        // The name keeps its brackets: :[Start Date] is named [Start Date].
+        if (text.size() > 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastToken>(C, text.mid(1)));
+        e = std::move(parameter);
+        break;
+    }
+    }
+    R.Leave(G.PrimaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Literal()
+{
+    R.Enter(G.Literal);
+    auto constant = std::make_unique<TSQLExpressionConstant>(C);
+    switch (const int d = R.Decision()) {
+    case 0:
+    case 1:
+    case 4:
+        constant->AddNumber(R.TokenText());
+        break;
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+        static const char *const words[] = {"Null", nullptr, nullptr, "Yes", "No", "True", "False"};
+        R.Skip();
+        constant->AddKeyword(QLatin1String(words[d - 2]));
+        break;
+    }
+    case 3:
+        constant->Add(StringLiteral());
+        break;
+    case 9:
+    case 10:
+        constant->AddString(R.TokenText());
+        break;
+    default:
+        R.Skip(2);
+        constant->AddString(QStringLiteral("{guid "));
+        constant->AddString(R.TokenText());
+        R.Skip();
+        constant->AddString(QStringLiteral("}"));
+        break;
+    }
+    R.Leave(G.Literal);
+    return constant;
+}
+
+std::unique_ptr<TastTokenString> ACCESSTreeBuilder::StringLiteral()
+{
+    R.Enter(G.StringLiteral);
+    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
+    R.Leave(G.StringLiteral);
+    return s;
+}
+
+void ACCESSTreeBuilder::AliasName(TSQLAliasExpression &Alias)
+{
+    R.Enter(G.AliasName);
+    if (R.Decision() == 0)
+        Alias.Name.reset(SimpleIdentifier());
+    else
+        Alias.Name.reset(StringLiteral());
+    R.Leave(G.AliasName);
+}
+
+std::unique_ptr<TSQLObjectColumn> ACCESSTreeBuilder::ColumnReference()
+{
+    R.Enter(G.ColumnReference);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    int qualifiers = 0;
+    while (qualifiers < 4 && R.Decision() == 1)
+        ++qualifiers;
+    // Each part goes to the front as it is read, so the parts end rightmost first; "!" and "." alike.
+    for (int i = 0; i < qualifiers; ++i) {
+        name->Insert(0, SimpleIdentifier());
+        R.Decision();
+        R.Skip();
+    }
+    R.Enter(G.ColumnLastPart);
+    if (R.Decision() == 0)
+        name->Insert(0, SimpleIdentifier());
+    else
+        name->Insert(0, TastTokenIdentifier::CreateWithName(C, R.TokenText(), false));
+    R.Leave(G.ColumnLastPart);
+    R.Leave(G.ColumnReference);
+    return name;
+}
+
+bool ACCESSTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
+{
+    if (!FSQLContext)
+        return false;
+    return FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name) ||
+           FSQLContext->IsCustomAggregateFunction(Name);
+}
+
+std::unique_ptr<TSQLQualifiedName> ACCESSTreeBuilder::BuiltinFunctionName()
+{
+    R.Enter(G.BuiltinFunctionName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    const int d = R.Decision();
+    R.Skip();
+    // A fixed spelling, however the word was written.
+    const QString spelling = QLatin1String(ACCESSBuiltinFunctions()[d].Spelling);
+    if (d < kACCESSKeywordFunctionCount)
+        name->AddKeyword(spelling);
+    else
+        name->AddBuiltin(spelling);
+    R.Leave(G.BuiltinFunctionName);
+    return name;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::FunctionCall()
+{
+    R.Enter(G.FunctionCall);
+    std::unique_ptr<TSQLQualifiedName> name = R.Decision() == 0 ? BuiltinFunctionName() : ObjectName();
+    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> result;
+    if (R.Decision() == 0) {
+        // name(*): an aggregate without argument, whatever the name, spelled as read.
+        R.Skip();
+        auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+        aggregate->Name.reset(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        int quantifier = -1;
+        if (R.Decision() == 1) {
+            quantifier = R.Decision();
+            R.Skip();
+        }
+        std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
+        const int count = arguments->GetCount();
+        const bool aggregateName = IsAggregate(*name);
+        // DISTINCT is kept on any call, so it makes an aggregate node of any function; a call with empty
+        // brackets stays a function (an aggregate without argument would be written name(*)).
+        if (count > 0 && (quantifier == 1 || aggregateName)) {
+            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+            if (aggregateName)
+                FSQLContext->NormalizeAggregateName(*name);
+            aggregate->Name.reset(std::move(name));
+            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
+            if (count == 1) {
+                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
+                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
+            } else {
+                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
+                while (arguments->GetCount() > 0)
+                    list->Add(arguments->ExtractAt(0));
+                aggregate->Argument.reset(std::move(list));
+            }
+            result = std::move(aggregate);
+        } else {
+            auto function = std::make_unique<TSQLExpressionFunction>(C);
+            function->Name.reset(std::move(name));
+            function->Arguments.reset(std::move(arguments));
+            result = std::move(function);
+        }
+    }
+    R.Skip();
+    R.Leave(G.FunctionCall);
+    return result;
+}

@@ -1,0 +1,50 @@
+#include "dialects/access/ACCESSNodes.h"
+
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+
+AST_DEFINE_CLASS(TAccessSubQuerySelectExpressionExtender, AST_FIELD(Top), AST_FIELD(Into))
+
+void TAccessSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                           TSQLBuilderSelectFormat *Format)
+{
+    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    if (!block) {
+        Node->DoBuildSQL(Builder, Format);
+        return;
+    }
+    Builder->WriteKeyword(StaticText("Select"));
+    Builder->Indent(Format->IndentInPart());
+    block->BuildSelectModeSQL(Builder, Format);
+    if (Top) {
+        Builder->Space(3);
+        Top->BuildSQL(Builder, Format);
+    }
+    if (Format->NewLineAfterPartKeywords())
+        Builder->NewLine();
+    block->BuildSelectItemsSQL(Builder, Format);
+    Builder->Unindent();
+    if (Into) {
+        if (Format->MainPartsFromNewLine())
+            Builder->NewLine();
+        else
+            Builder->Space(0);
+        Builder->WriteKeyword(StaticText("Into"));
+        Builder->Indent(Format->IndentInPart());
+        if (Format->NewLineAfterPartKeywords())
+            Builder->NewLine();
+        else
+            Builder->Space(1);
+        Into->BuildSQL(Builder, Format);
+        Builder->Unindent();
+    }
+    block->BuildFromSQL(Builder, Format);
+    block->BuildWhereSQL(Builder, Format);
+    block->BuildGroupBySQL(Builder, Format);
+    block->BuildHavingSQL(Builder, Format);
+    block->BuildOrderBySQL(Builder, Format);
+}

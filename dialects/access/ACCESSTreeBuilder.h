@@ -1,0 +1,91 @@
+// ACCESSTreeBuilder: the tree-building half of the MS Access parser. One operation per production of
+// ACCESSGrammar reads the replayed decisions and tokens in the order the recogniser recorded them and
+// builds the syntax tree in the parser's context. Inline productions (the join type, the comparison
+// operators, the name separator, the aggregate words) are read inside the production that uses them.
+#pragma once
+
+#include <memory>
+
+class TvqReplay;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastToken;
+class TastTokenIdentifier;
+class TastTokenString;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLAliasExpression;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpression;
+class TSQLSubQueryExpressions;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+struct ACCESSGrammar;
+
+class ACCESSTreeBuilder
+{
+public:
+    explicit ACCESSTreeBuilder(TvqReplay &Replay);
+
+    // The parser's entries.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> Subquery();
+    std::unique_ptr<TSQLDatabaseObject> DatabaseObjectName();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TSQLExpressionItem> Condition();
+    std::unique_ptr<TSQLFromSource> FromSource();
+    std::unique_ptr<TastTokenIdentifier> SimpleIdentifier();
+
+private:
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TSQLSubQuerySelectExpression> QueryBlock();
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLQualifiedName> ObjectName();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    std::unique_ptr<TSQLGroupByList> GroupByClause();
+    std::unique_ptr<TSQLSelectItems> SelectList();
+    void DatabaseObjectLevel(TSQLDatabaseObject &Name, int Depth);
+    void FromGroup(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinPart();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    // Always a list, empty for "()".
+    std::unique_ptr<TSQLExpressionsList> ArgumentList();
+
+    std::unique_ptr<TSQLExpressionItem> AndCondition();
+    std::unique_ptr<TSQLExpressionItem> NotCondition();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
+    std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    std::unique_ptr<TSQLExpressionItem> Literal();
+    std::unique_ptr<TastTokenString> StringLiteral();
+    void AliasName(TSQLAliasExpression &Alias);
+    std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
+    bool IsAggregate(const TSQLQualifiedName &Name) const;
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const ACCESSGrammar &G;
+};
