@@ -143,6 +143,10 @@ void TvqMSAccessSyntaxProvider::GetComparisonOperators(QStringList &Strings) con
 
 bool TvqMSAccessSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
 {
+    // A name opening with a back quote or a double quote would be written bare and read back as another
+    // name (or a string).
+    if (Text.startsWith(u'`') || Text.startsWith(u'"'))
+        return false;
     return Text.startsWith(u'[') || !Text.contains(u'_');
 }
 

@@ -49,7 +49,7 @@ public:
     void GetBuiltinFunctionNames(QStringList &Names) const override;
     // =, <>, >, >=, <, <=.
     void GetComparisonOperators(QStringList &Strings) const override;
-    // A bracketed name, or one without "_".
+    // A bracketed name, or one without "_"; never one opening with a back quote or a double quote.
     bool IsIdentifierAcceptable(const QString &Text) const override;
     bool JoinsMustBeNested() const override { return true; }
     bool GetBracketsInComplexJoinMandatory() const override { return FBracketsInComplexJoinMandatory; }

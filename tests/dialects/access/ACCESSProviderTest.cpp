@@ -60,6 +60,7 @@ TEST(ACCESSProvider, ListsAndCapabilities)
     EXPECT_TRUE(p.IsIdentifierAcceptable(QStringLiteral("Name")));
     EXPECT_FALSE(p.IsIdentifierAcceptable(QStringLiteral("First_Name")));
     EXPECT_TRUE(p.IsIdentifierAcceptable(QStringLiteral("[First_Name]")));
+    EXPECT_FALSE(p.IsIdentifierAcceptable(QStringLiteral("`D`")));
     EXPECT_EQ(p.GetQuoteBegin().toStdString(), "[");
     EXPECT_EQ(p.GetQuoteEnd().toStdString(), "]");
     EXPECT_EQ(p.GetIdentCaseSens(), icsNonSensitive);
