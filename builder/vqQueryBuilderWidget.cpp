@@ -204,19 +204,8 @@ void TvqQueryBuilderWidget::RefreshDatasourcesMetadata(TvqSubQuery *SubQuery)
     vqInUpdate(FBuilder.get(), [&] {
         QList<TvqDatasource *> Datasources;
         CollectDatasourcesOf(SubQuery, Datasources);
-        for (TvqDatasource *Datasource : Datasources) {
-            TSQLFromSource *Source = Datasource->FromSource();
-            if (!Source || !Datasource->UnionSubQuery())
-                continue;
-            TastCTEList CTEs;
-            TastSourceList Sources;
-            Datasource->UnionSubQuery()->CollectNameScope(CTEs, Sources, true);
-            Source->UnbindAll(true);
-            Source->PrepareAndFixup(CTEs, Sources, nullptr);
-            Datasource->Changed();
-            if (auto *Box = dynamic_cast<IvqDatasourceControl *>(Datasource->GetControl(0)))
-                Box->SetFields();
-        }
+        for (TvqDatasource *Datasource : Datasources)
+            Datasource->RefreshMetadata();
         for (int I = 0; I < SubQuery->GetChildCount(); ++I)
             if (auto *Child = dynamic_cast<TvqSubQuery *>(SubQuery->GetChild(I)))
                 RefreshDatasourcesMetadata(Child);
