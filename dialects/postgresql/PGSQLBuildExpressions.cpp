@@ -215,7 +215,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
         break;
     }
     case 1:
-        UnsupportedAt(R.Token(), "OVERLAPS");
+        e = Overlaps(std::move(e));
+        break;
     default:
         while (R.Decision() == 1) {
             const bool isNegated = negated();
@@ -491,8 +492,34 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AtTimeZone()
 {
     R.Enter(G.AtTimeZone);
     std::unique_ptr<TSQLExpressionItem> e = Primary();
-    if (R.Decision() == 1)
-        UnsupportedAt(R.Token(), "AT TIME ZONE");
+    while (R.Decision() == 1)
+        e = AtTimeZoneRound(std::move(e));
     R.Leave(G.AtTimeZone);
     return e;
+}
+
+// The left side was read as an expression; only a bracket of exactly two values can stand there.
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Overlaps(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    const TvqToken *keyword = R.Token();
+    auto *row = dynamic_cast<TSQLExpressionExpressionsList *>(Left.get());
+    if (!row || !row->Expressions || row->Expressions->GetCount() != 2)
+        throw EvqSQLError::CreateFromToken(
+            GetQBLocalizer()->Translate(
+                QStringLiteral("vqQBOverlapsPairExpected"),
+                QStringLiteral("OVERLAPS needs two values in brackets on each side.")),
+            keyword);
+    auto overlaps = std::make_unique<TSQLExpressionOverlaps>(C);
+    auto take = [row]() {
+        return std::unique_ptr<TSQLExpressionItem>(
+            static_cast<TSQLExpressionItem *>(row->Expressions->ExtractAt(0).release()));
+    };
+    overlaps->A.reset(take());
+    overlaps->B.reset(take());
+    R.Skip();
+    overlaps->C.reset(OperatorExpression());
+    R.Skip();
+    overlaps->D.reset(OperatorExpression());
+    R.Skip();
+    return overlaps;
 }

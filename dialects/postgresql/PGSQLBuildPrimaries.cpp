@@ -66,7 +66,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Primary()
         e = ExpressionConstant();
         break;
     case 3: {
-        const TvqToken *dollar = R.Token();
+        R.Skip();
         auto parameter = std::make_unique<TPGSQLPositionalParam>(C);
         TvqToken *number = R.Token();
         bool ok = false;
@@ -76,9 +76,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Primary()
                 GetQBLocalizer()->Translate(QStringLiteral("vqQBBadParameterIndex"),
                                             QStringLiteral("The parameter number is out of range.")),
                 number);
-        if (R.Decision() == 1)
-            UnsupportedAt(dollar, "a field of a parameter");
-        e = std::move(parameter);
+        e = FieldSelections(std::move(parameter));
         break;
     }
     case 4: {
@@ -129,9 +127,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Primary()
         break;
     }
     case 13:
-        Unsupported(G.ArrayConstructor, "ARRAY");
+        e = ArrayConstructor();
+        break;
     default:
-        Unsupported(G.RowConstructor, "ROW");
+        e = RowConstructor();
+        break;
     }
     R.Leave(G.Primary);
     return e;
@@ -147,10 +147,9 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::BracketTail()
     }
     std::unique_ptr<TSQLExpressionItem> first = ExpressionOr();
     if (R.Decision() == 0) {
-        const TvqToken *close = R.Token();
-        if (R.Decision() == 1)
-            UnsupportedAt(close, "a field selection");
-        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, std::move(first));
+        R.Skip();
+        return FieldSelections(
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, std::move(first)));
     }
     auto row = std::make_unique<TSQLExpressionExpressionsList>(C);
     auto list = std::make_unique<TSQLExpressionsList>(C);
@@ -164,6 +163,104 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::BracketTail()
     R.Skip();
     row->Expressions.reset(std::move(list));
     return row;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AtTimeZoneRound(std::unique_ptr<TSQLExpressionItem> E)
+{
+    R.Skip(3);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    auto &t = *static_cast<TastNodeWithList *>(node->Node.reset(std::make_unique<TastNodeWithList>(C)));
+    t.AddNode(std::move(E), false, kListSpace);
+    for (const char *word : {"At", "Time", "Zone"}) {
+        t.AddSpace(kListSpace);
+        t.AddKeyword(QString::fromLatin1(word), false, kListSpace);
+    }
+    t.AddSpace(kListSpace);
+    t.AddNode(TokenString(), false, kListSpace);
+    return node;
+}
+
+// Each ".name" wraps what stands before it, so (a).b.c selects c from the b of a.
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FieldSelections(std::unique_ptr<TSQLExpressionItem> E)
+{
+    while (R.Decision() == 1) {
+        R.Skip();
+        auto selection =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionFieldSelection>(C, std::move(E));
+        selection->FieldName.reset(Identifier());
+        E = std::move(selection);
+    }
+    return E;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ArrayConstructor()
+{
+    R.Enter(G.ArrayConstructor);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    auto &t = *static_cast<TastNodeWithList *>(node->Node.reset(std::make_unique<TastNodeWithList>(C)));
+    R.Skip();
+    t.AddKeyword(QStringLiteral("Array"), false, kListSpace);
+    if (R.Decision() == 0) {
+        ArrayElements(t);
+    } else {
+        R.Skip();
+        t.AddSymbol(QStringLiteral("("), false, kListSpace);
+        t.AddNode(SubSelectStatement(), false, kListSpace);
+        R.Skip();
+        t.AddSymbol(QStringLiteral(")"), false, kListSpace);
+    }
+    R.Leave(G.ArrayConstructor);
+    return node;
+}
+
+// '[' Element {',' Element} ']', where an element is an expression or a nested bracket of elements.
+void PGSQLTreeBuilder::ArrayElements(TastNodeWithList &List)
+{
+    R.Skip();
+    List.AddSymbol(QStringLiteral("["), false, kListSpace);
+    bool first = true;
+    do {
+        if (!first) {
+            R.Skip();
+            List.AddSymbol(QStringLiteral(","), false, kListSpace);
+            List.AddSpace(kListSpace);
+        }
+        first = false;
+        if (R.Decision() == 0) {
+            List.AddNode(ExpressionOr(), false, kListSpace);
+        } else {
+            R.Enter(G.ArrayElementList);
+            auto nested = std::make_unique<TastNodeWithList>(C);
+            ArrayElements(*nested);
+            R.Leave(G.ArrayElementList);
+            List.AddNode(std::move(nested), false, kListSpace);
+        }
+    } while (R.Decision() == 1);
+    R.Skip();
+    List.AddSymbol(QStringLiteral("]"), false, kListSpace);
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::RowConstructor()
+{
+    R.Enter(G.RowConstructor);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    auto &t = *static_cast<TastNodeWithList *>(node->Node.reset(std::make_unique<TastNodeWithList>(C)));
+    R.Skip(2);
+    t.AddKeyword(QStringLiteral("Row"), false, kListSpace);
+    t.AddSymbol(QStringLiteral("("), false, kListSpace);
+    if (R.Decision() == 1) {
+        t.AddNode(ExpressionOr(), false, kListSpace);
+        while (R.Decision() == 1) {
+            R.Skip();
+            t.AddSymbol(QStringLiteral(","), false, kListSpace);
+            t.AddSpace(kListSpace);
+            t.AddNode(ExpressionOr(), false, kListSpace);
+        }
+    }
+    R.Skip();
+    t.AddSymbol(QStringLiteral(")"), false, kListSpace);
+    R.Leave(G.RowConstructor);
+    return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::WindowFunctionCall()

@@ -244,8 +244,10 @@ int32_t PGSQLScanner::ScanToken()
         if (FCh == '$') {
             Take();
             // The parameter sign alone; the number follows as an Integer.
-            if (IsDigit(FCh))
+            if (IsDigit(FCh)) {
+                FParameterNumberNext = true;
                 return kDollar;
+            }
             return ScanIdentifierRest();
         }
         Take();
@@ -283,6 +285,12 @@ int32_t PGSQLScanner::ScanToken()
         return ScanDecimalNumber(kInteger, kFloat, kNoSym);
     case sDigit:
         Take();
+        if (FParameterNumberNext) {
+            FParameterNumberNext = false;
+            while (IsDigit(FCh))
+                Take();
+            return kInteger;
+        }
         return ScanDecimalNumber(kInteger, kFloat, kNoSym);
     case sPoint:
         Take();

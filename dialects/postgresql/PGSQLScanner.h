@@ -38,4 +38,8 @@ private:
     int32_t ScanIdentifierRest();
     // Reads on until the current character's index is Index.
     void AdvanceTo(int Index);
+
+    // Set after a '$' that a digit follows: the parameter's number takes digits only, so "$1.f" reads
+    // as parameter 1 and its field f.
+    bool FParameterNumberNext = false;
 };

@@ -3,9 +3,8 @@
 // syntax tree in the parser's context; INTO, LIMIT and OFFSET go into the extenders the PostgreSQL
 // provider attaches (PGSQLNodes.h).
 //
-// Constructs the shared tree has no place for yet (WITH, WINDOW, OVER, ARRAY and ROW constructors,
-// AT TIME ZONE, array subscripts of rows ...) are refused with an EvqSQLError at their first token
-// that names the construct, never read and dropped.
+// Constructs the shared tree has no place for yet (WITH, WINDOW, OVER) are refused with an EvqSQLError
+// at their first token that names the construct, never read and dropped.
 #pragma once
 
 #include <QString>
@@ -18,6 +17,7 @@ class TastContextBase;
 class TastNode;
 class TastTokenIdentifier;
 class TastTokenString;
+class TastNodeWithList;
 class TSQLQualifiedName;
 class TSQLDatabaseObject;
 class TSQLObjectColumn;
@@ -86,6 +86,7 @@ private:
     std::unique_ptr<TSQLExpressionItem> CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                     std::unique_ptr<TSQLOperator> Operator);
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> Overlaps(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> OperatorExpression();
     std::unique_ptr<TSQLOperator> OperatorSymbol();
     // An operand of a binary operator: the next level, or ALL/SOME/ANY (...) against Left.
@@ -102,10 +103,16 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionArraySelection();
     std::unique_ptr<TSQLExpressionItem> ExpressionCastOperator();
     std::unique_ptr<TSQLExpressionItem> AtTimeZone();
+    // One AT TIME ZONE 'zone' after E, the keywords next.
+    std::unique_ptr<TSQLExpressionItem> AtTimeZoneRound(std::unique_ptr<TSQLExpressionItem> E);
 
     // Primaries, special forms, literals and types.
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> BracketTail();
+    std::unique_ptr<TSQLExpressionItem> FieldSelections(std::unique_ptr<TSQLExpressionItem> E);
+    std::unique_ptr<TSQLExpressionItem> ArrayConstructor();
+    void ArrayElements(TastNodeWithList &List);
+    std::unique_ptr<TSQLExpressionItem> RowConstructor();
     std::unique_ptr<TSQLExpressionItem> WindowFunctionCall();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> CaseFunction();

@@ -1,6 +1,6 @@
-// PostgreSQL tree building and the provider without a server: regenerated text and its stability, the
-// constructs refused at their token, limits and parameter numbers out of range, the sample corpus
-// written back stably, and the provider's registration and answers.
+// PostgreSQL tree building and the provider without a server: tree dumps, regenerated text and its stability,
+// the constructs refused at their token, limits and parameter numbers out of range, the sample corpus written
+// back stably, and the provider's registration and answers.
 #include "DialectTestSupport.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/postgresql/PGSQLNodes.h"
@@ -37,7 +37,13 @@ TEST(PgTrees, RegeneratedTextOfTheCorpus)
     ExpectRegeneratedCorpus(QStringLiteral("pg_regen.txt"), f.Context);
 }
 
-TEST(PgTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
+TEST(PgTrees, TreeDumps)
+{
+    Fixture f;
+    ExpectTreeCorpus(QStringLiteral("pg_trees.txt"), f.Context);
+}
+
+TEST(PgTrees, ConstructsWithoutATreeAndBadOperandsAreRefusedAtTheirToken)
 {
     struct Case
     {
@@ -49,10 +55,9 @@ TEST(PgTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
         {"with q as (select 1) select * from q", "with", 1},
         {"select rank() over (order by a) from t", "over", 15},
         {"select a from t window w as (order by a)", "window", 17},
-        {"select array[1, 2]", "array", 8},
-        {"select row(1, 2)", "row", 8},
-        {"select a at time zone 'UTC' from t", "at", 10},
-        {"select (a, b) overlaps (c, d) from t", "overlaps", 15},
+        {"select (a, b, c) overlaps (d, e) from t", "overlaps", 18},
+        {"select x from t where a overlaps (c, d)", "overlaps", 25},
+        {"select x from t where ((a, b)) overlaps (c, d)", "overlaps", 32},
         {"select limit_test from t limit 99999999999999999999", "99999999999999999999", 32},
         {"select a from t offset 2147483648", "2147483648", 24},
         {"select $0", "0", 9},
