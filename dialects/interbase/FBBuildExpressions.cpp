@@ -452,8 +452,16 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Constant()
         UnsupportedAt(R.Token(), "RDB$DB_KEY");
     case 7:
     case 8:
-    case 9:
-        UnsupportedAt(R.Token(), "A typed literal");
+    case 9: {
+        static const char *const types[] = {"Time", "Date", "TimeStamp"};
+        R.Skip();
+        constant->AddKeyword(QString::fromLatin1(types[d - 7]));
+        R.Enter(G.StringLiteral);
+        R.Decision();
+        constant->AddString(R.TokenText(), true);
+        R.Leave(G.StringLiteral);
+        break;
+    }
     default:
         R.Skip();
         constant->AddKeyword(QString::fromLatin1(current[d - 10]));

@@ -2,9 +2,8 @@
 // replayed decisions and tokens in the order the recogniser recorded them and builds the syntax tree in
 // the parser's context.
 //
-// Constructs the shared tree has no place for yet (typed literals, CONTAINING, STARTING, IS DISTINCT FROM,
-// SINGULAR ...) are refused with an EvqSQLError at their first token that names the
-// construct, never read and dropped.
+// Constructs the shared tree has no place for yet (RDB$DB_KEY, hexadecimal numbers, = TRUE in a criterion
+// ...) are refused with an EvqSQLError at their first token that names the construct, never read and dropped.
 #pragma once
 
 #include <memory>

@@ -48,7 +48,7 @@ TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
     };
     const Case cases[] = {
         {"with q ('x') as (select 1 from t) select * from q", "'x'", 9},
-        {"select date '2020-01-01' from t", "date", 8},
+        {"select rdb$db_key from t", "rdb$db_key", 8},
         {"select a + 1 as 'x'", "'x'", 17},
     };
     Fixture f;
