@@ -46,9 +46,9 @@ void PGSQLTreeBuilder::Unsupported(const TvqRule &Rule, const char *Name)
 std::unique_ptr<TSQLSelectStatement> PGSQLTreeBuilder::SelectStatement()
 {
     R.Enter(G.SelectStatement);
-    if (R.Decision() == 1)
-        Unsupported(G.WithClause, "WITH");
     auto statement = std::make_unique<TSQLSelectStatement>(C);
+    if (R.Decision() == 1)
+        statement->With.reset(WithClause());
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
@@ -57,6 +57,49 @@ std::unique_ptr<TSQLSelectStatement> PGSQLTreeBuilder::SelectStatement()
         R.Skip();
     R.Leave(G.SelectStatement);
     return statement;
+}
+
+std::unique_ptr<TSQLWithClause> PGSQLTreeBuilder::WithClause()
+{
+    R.Enter(G.WithClause);
+    auto with = std::make_unique<TSQLWithClause>(C);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        with->Modifier.reset(TastToken::CreateWithText<TastTokenKeyword>(C, QStringLiteral("Recursive")));
+    }
+    do
+        with->Add(WithClauseItem());
+    while (R.Decision() == 1 && (R.Skip(), true));
+    R.Leave(G.WithClause);
+    return with;
+}
+
+std::unique_ptr<TSQLWithClauseItem> PGSQLTreeBuilder::WithClauseItem()
+{
+    R.Enter(G.WithClauseItem);
+    auto item = std::make_unique<TSQLWithClauseItem>(C);
+    item->Name.reset(Identifier());
+    if (R.Decision() == 1) {
+        R.Skip();
+        R.Enter(G.AliasExpressionsList);
+        auto list = std::make_unique<TastAliasExpressionsList>(C);
+        do {
+            auto alias = std::make_unique<TSQLAliasExpression>(C);
+            R.Enter(G.AliasExpression);
+            alias->Name.reset(Identifier());
+            R.Leave(G.AliasExpression);
+            list->Add(std::move(alias));
+        } while (R.Decision() == 1 && (R.Skip(), true));
+        R.Leave(G.AliasExpressionsList);
+        item->ColumnList.reset(std::move(list));
+        R.Skip();
+    }
+    R.Skip(2);
+    item->Statement.reset(SubSelectStatement());
+    R.Skip();
+    R.Leave(G.WithClauseItem);
+    return item;
 }
 
 std::unique_ptr<TSQLSubSelectStatement> PGSQLTreeBuilder::SubSelectStatement()

@@ -3,7 +3,7 @@
 // syntax tree in the parser's context; INTO, LIMIT and OFFSET go into the extenders the PostgreSQL
 // provider attaches (PGSQLNodes.h).
 //
-// Constructs the shared tree has no place for yet (WITH, WINDOW, OVER) are refused with an EvqSQLError
+// Constructs the shared tree has no place for yet (WINDOW, OVER) are refused with an EvqSQLError
 // at their first token that names the construct, never read and dropped.
 #pragma once
 
@@ -32,6 +32,8 @@ class TSQLFromSource;
 class TSQLAliasObjectAlias;
 class TSQLSelectStatement;
 class TSQLSubSelectStatement;
+class TSQLWithClause;
+class TSQLWithClauseItem;
 class TSQLSubQueryExpressions;
 class TSQLSubQueryExpression;
 class TSQLSubQuerySelectExpression;
@@ -60,6 +62,8 @@ public:
 
 private:
     // Statement parts.
+    std::unique_ptr<TSQLWithClause> WithClause();
+    std::unique_ptr<TSQLWithClauseItem> WithClauseItem();
     void UnionChain(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSubQueryExpression> UnionOperand();
     void LimitAndOffset(TSQLSubSelectStatement &Statement);

@@ -52,7 +52,6 @@ TEST(PgTrees, ConstructsWithoutATreeAndBadOperandsAreRefusedAtTheirToken)
         int Column;
     };
     const Case cases[] = {
-        {"with q as (select 1) select * from q", "with", 1},
         {"select rank() over (order by a) from t", "over", 15},
         {"select a from t window w as (order by a)", "window", 17},
         {"select (a, b, c) overlaps (d, e) from t", "overlaps", 18},
@@ -98,7 +97,7 @@ TEST(PgTrees, SampleCorpusIsWrittenBackStably)
         statement.clear();
         ++built;
     }
-    EXPECT_GE(built, 13);
+    EXPECT_GE(built, 17);
 }
 
 TEST(PgProvider, RegisteredBetweenSQLiteAndMySQLAndFoundByName)
