@@ -1,6 +1,8 @@
 #include "dialects/generic/GenericTreeSupport.h"
 
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -272,4 +274,19 @@ std::unique_ptr<TSQLExpressionItem> PredicateTailBody(TvqReplay &R, TastContextB
         return e;
     }
     }
+}
+
+void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
+                            const TastAliasExpressionsList &Aliases)
+{
+    auto names = std::make_unique<TastIdentifiersList>(C);
+    for (int i = 0; i < Aliases.GetCount(); ++i) {
+        TastToken *name = Aliases.GetItem(i)->Name;
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(name))
+            names->Add(
+                TastTokenIdentifier::CreateWithName(C, identifier->Text(), identifier->CaseSensitive()));
+        else if (name)
+            names->Add(TastTokenIdentifier::CreateWithName(C, SQLUnquote(name->Text()), true));
+    }
+    Source.ColumnAliases.reset(std::move(names));
 }

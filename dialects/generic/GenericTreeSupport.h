@@ -18,6 +18,7 @@ class TSQLSubSelectStatement;
 class TSQLExpressionsList;
 class TSQLOperator;
 class TastNode;
+class TastAliasExpressionsList;
 
 // A chain of one precedence level read from a loop of ( operator choice, operand ): it nests to the
 // left, a - b - c being (a - b) - c, each operator keeping its text as written.
@@ -124,3 +125,8 @@ class TSQLExpressionsList;
 std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C,
                                                  std::unique_ptr<TSQLQualifiedName> Name, bool Distinct,
                                                  std::unique_ptr<TSQLExpressionsList> Arguments);
+
+// Column aliases read as alias names (names or strings) set as a FROM source's column names: a string
+// alias becomes the name it quotes.
+void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
+                            const TastAliasExpressionsList &Aliases);

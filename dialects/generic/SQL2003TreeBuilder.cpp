@@ -1,5 +1,6 @@
 #include "dialects/generic/SQL2003TreeBuilder.h"
 
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/SQL2003Grammar.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -288,13 +289,7 @@ void SQL2003TreeBuilder::OptionalLargeObjectLength(TastNodeWithList &Tokens)
         R.Skip();
         R.Leave(G03.Multiplier);
     }
-    if (R.Decision() == 1) {
-        R.Enter(G03.CharLengthUnits);
-        Tokens.AddSpace(kSpace);
-        Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "Characters" : "Octets"), false, kSpace);
-        R.Skip();
-        R.Leave(G03.CharLengthUnits);
-    }
+    OptionalCharLengthUnits(Tokens);
     R.Leave(G03.LargeObjectLength);
     R.Skip();
     Tokens.AppendSymbol(QStringLiteral(")"), false, kSpace);
@@ -450,6 +445,12 @@ void SQL2003TreeBuilder::CharacterLength(TastNodeWithList &Tokens)
 {
     R.Enter(G03.CharacterLength);
     Tokens.AddNumber(R.TokenText(), false, kSpace);
+    OptionalCharLengthUnits(Tokens);
+    R.Leave(G03.CharacterLength);
+}
+
+void SQL2003TreeBuilder::OptionalCharLengthUnits(TastNodeWithList &Tokens)
+{
     if (R.Decision() == 1) {
         R.Enter(G03.CharLengthUnits);
         Tokens.AddSpace(kSpace);
@@ -457,7 +458,6 @@ void SQL2003TreeBuilder::CharacterLength(TastNodeWithList &Tokens)
         R.Skip();
         R.Leave(G03.CharLengthUnits);
     }
-    R.Leave(G03.CharacterLength);
 }
 
 void SQL2003TreeBuilder::OptionalPrecisionAndScale(TastNodeWithList &Tokens)
@@ -691,17 +691,7 @@ void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &Source)
     R.Skip();
     std::unique_ptr<TastAliasExpressionsList> aliases = AliasNameList();
     R.Skip();
-    // The source keeps names: a string alias becomes the name it quotes.
-    auto names = std::make_unique<TastIdentifiersList>(C);
-    for (int i = 0; i < aliases->GetCount(); ++i) {
-        TastToken *name = aliases->GetItem(i)->Name;
-        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(name))
-            names->Add(
-                TastTokenIdentifier::CreateWithName(C, identifier->Text(), identifier->CaseSensitive()));
-        else if (name)
-            names->Add(TastTokenIdentifier::CreateWithName(C, SQLUnquote(name->Text()), true));
-    }
-    Source.ColumnAliases.reset(std::move(names));
+    SetSourceColumnAliases(C, Source, *aliases);
 }
 
 std::unique_ptr<TastAliasExpressionsList> SQL2003TreeBuilder::AliasNameList()

@@ -52,6 +52,8 @@ private:
     // An optional "(" integer [ K | M | G ] [ CHARACTERS | OCTETS ] ")".
     void OptionalLargeObjectLength(TastNodeWithList &Tokens);
     void OptionalCollateClause(TastNodeWithList &Tokens);
+    // An optional CHARACTERS or OCTETS after a length.
+    void OptionalCharLengthUnits(TastNodeWithList &Tokens);
     void IntervalQualifier(TastNodeWithList &Tokens);
     void NonSecondIntervalField(TastNodeWithList &Tokens);
     void RowType(TastNodeWithList &Tokens);

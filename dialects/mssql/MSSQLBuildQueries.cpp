@@ -1,4 +1,5 @@
 // Tree building for the statement structure, the query specification, the hints and the FROM sources.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mssql/MSSQLGrammar.h"
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/MSSQLTreeBuilder.h"
@@ -794,17 +795,7 @@ void MSSQLTreeBuilder::ColumnAliases(TSQLFromSource &Source)
     R.Skip();
     std::unique_ptr<TastAliasExpressionsList> aliases = ColumnAliasList();
     R.Skip();
-    // The source keeps names: a string alias becomes the name it quotes.
-    auto names = std::make_unique<TastIdentifiersList>(C);
-    for (int i = 0; i < aliases->GetCount(); ++i) {
-        TastToken *name = aliases->GetItem(i)->Name;
-        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(name))
-            names->Add(
-                TastTokenIdentifier::CreateWithName(C, identifier->Text(), identifier->CaseSensitive()));
-        else if (name)
-            names->Add(TastTokenIdentifier::CreateWithName(C, SQLUnquote(name->Text()), true));
-    }
-    Source.ColumnAliases.reset(std::move(names));
+    SetSourceColumnAliases(C, Source, *aliases);
 }
 
 std::unique_ptr<TSQLFromSource> MSSQLTreeBuilder::FromSource()
