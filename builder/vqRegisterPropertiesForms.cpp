@@ -1,6 +1,7 @@
 #include "builder/vqDatasourcePropsForm.h"
 #include "builder/vqLinkPropsForm.h"
 #include "builder/vqPropertiesForms.h"
+#include "builder/vqQueryPropsAccessForm.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsFbForm.h"
 #include "builder/vqQueryPropsForm.h"
@@ -29,4 +30,5 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqQueryPropsOracleForm>(QStringLiteral("TvqQueryPropsOracleForm"));
     RegisterPropertiesForm<TvqQueryPropsSbForm>(QStringLiteral("TvqQueryPropsSbForm"));
     RegisterPropertiesForm<TvqQueryPropsFbForm>(QStringLiteral("TvqQueryPropsFbForm"));
+    RegisterPropertiesForm<TvqQueryPropsAccessForm>(QStringLiteral("TvqQueryPropsAccessForm"));
 }
