@@ -252,16 +252,8 @@ int32_t MSSQLScanner::ScanToken()
 int32_t MSSQLScanner::ScanQuoted(char16_t Quote, int32_t Kind)
 {
     const int start = FTokenEnd - 1;
-    for (;;) {
-        if (FCh < 0)
-            return kNoSym;
-        if (FSourceCh == Quote) {
-            Take();
-            if (FSourceCh != Quote || FCh < 0)
-                break;
-        }
-        Take();
-    }
+    if (!ScanQuotedBody(Quote))
+        return kNoSym;
     if (Kind == kQuotedIdentifier || Kind == kBracketedIdentifier)
         return QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
     return Kind;
@@ -286,32 +278,7 @@ int32_t MSSQLScanner::ScanParameterName(int32_t Kind)
 
 int32_t MSSQLScanner::ScanDateTimeEscape()
 {
-    if (IsBlankOrBreak())
-        Take();
-    if (FCh == 'd') {
-        Take();
-    } else if (FCh == 't') {
-        Take();
-        if (FCh == 's')
-            Take();
-    } else {
-        return kNoSym;
-    }
-    if (IsBlankOrBreak())
-        Take();
-    if (FCh == 'n')
-        Take();
-    if (FCh != '\'')
-        return kNoSym;
-    Take();
-    if (ScanQuoted(u'\'', kString) == kNoSym)
-        return kNoSym;
-    if (IsBlankOrBreak())
-        Take();
-    if (FCh != '}')
-        return kNoSym;
-    Take();
-    return kDateTimeEscape;
+    return ScanDateTimeEscapeBody() ? kDateTimeEscape : kNoSym;
 }
 
 QStringList MSSQLScanner::KeywordTexts() const

@@ -29,5 +29,4 @@ private:
     // The name after "?", ":" or "@"; nothing when none follows.
     int32_t ScanParameterName(int32_t Kind);
     void ScanWord();
-    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 };

@@ -246,3 +246,48 @@ std::unique_ptr<TvqToken> TvqBaseScanner::SkipBlanksAndComments(bool NestedBlock
         return nullptr;
     }
 }
+
+bool TvqBaseScanner::ScanQuotedBody(char16_t Quote)
+{
+    for (;;) {
+        if (FCh < 0)
+            return false;
+        if (FSourceCh == Quote) {
+            Take();
+            if (FSourceCh != Quote || FCh < 0)
+                return true;
+        }
+        Take();
+    }
+}
+
+bool TvqBaseScanner::ScanDateTimeEscapeBody()
+{
+    auto blank = [this] { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; };
+    if (blank())
+        Take();
+    if (FCh == 'd') {
+        Take();
+    } else if (FCh == 't') {
+        Take();
+        if (FCh == 's')
+            Take();
+    } else {
+        return false;
+    }
+    if (blank())
+        Take();
+    if (FCh == 'n')
+        Take();
+    if (FCh != '\'')
+        return false;
+    Take();
+    if (!ScanQuotedBody(u'\''))
+        return false;
+    if (blank())
+        Take();
+    if (FCh != '}')
+        return false;
+    Take();
+    return true;
+}

@@ -103,6 +103,12 @@ protected:
     int32_t ScanDecimalNumber(int32_t Integer, int32_t Real, int32_t NoSym);
     int32_t ScanDecimalFraction(int32_t Real, int32_t NoSym);
     int32_t ScanDecimalExponent(int32_t Real, int32_t NoSym);
+    // The Transact-SQL quoted forms, read after their opening character. ScanQuotedBody reads up to the
+    // closing Quote, two in a row standing for one: false when the text ends first. ScanDateTimeEscapeBody
+    // reads the rest of "{" [blank] ( d | t | ts ) [blank] [n] 'text' [blank] "}": false when a part is
+    // missing (the token then ends where reading stopped).
+    bool ScanQuotedBody(char16_t Quote);
+    bool ScanDateTimeEscapeBody();
 
     // Comment probes for the two usual comment forms. Called with the current character "-" or "/";
     // when the next character does not continue a comment, every reading state is put back.
