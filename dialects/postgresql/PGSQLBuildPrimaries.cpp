@@ -263,16 +263,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::RowConstructor()
     return node;
 }
 
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::WindowFunctionCall()
-{
-    R.Enter(G.WindowFunctionCall);
-    std::unique_ptr<TSQLExpressionItem> call = FunctionCall();
-    if (R.Decision() == 1)
-        UnsupportedAt(R.Token(), "OVER");
-    R.Leave(G.WindowFunctionCall);
-    return call;
-}
-
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FunctionCall()
 {
     static const char *const builtins[] = {"Left", "Right", "TimeZone"};

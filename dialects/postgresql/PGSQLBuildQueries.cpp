@@ -35,12 +35,6 @@ void PGSQLTreeBuilder::UnsupportedAt(const TvqToken *Token, const char *Name)
         Token);
 }
 
-void PGSQLTreeBuilder::Unsupported(const TvqRule &Rule, const char *Name)
-{
-    R.Enter(Rule);
-    UnsupportedAt(R.Token(), Name);
-}
-
 // --- Statement structure ---
 
 std::unique_ptr<TSQLSelectStatement> PGSQLTreeBuilder::SelectStatement()
@@ -228,8 +222,10 @@ std::unique_ptr<TSQLSubQuerySelectExpression> PGSQLTreeBuilder::SubQuerySelectEx
         R.Skip();
         block->Having.reset(ExpressionOr());
     }
-    if (R.Decision() == 1)
-        UnsupportedAt(R.Token(), "WINDOW");
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Window.reset(WindowClause());
+    }
     R.Leave(G.SubQuerySelectExpression);
     return block;
 }

@@ -3,8 +3,8 @@
 // syntax tree in the parser's context; INTO, LIMIT and OFFSET go into the extenders the PostgreSQL
 // provider attaches (PGSQLNodes.h).
 //
-// Constructs the shared tree has no place for yet (WINDOW, OVER) are refused with an EvqSQLError
-// at their first token that names the construct, never read and dropped.
+// A construct with no tree is refused with an EvqSQLError at its first token that names it, never
+// read and dropped.
 #pragma once
 
 #include <QString>
@@ -33,6 +33,7 @@ class TSQLAliasObjectAlias;
 class TSQLSelectStatement;
 class TSQLSubSelectStatement;
 class TSQLWithClause;
+class TSQLWindowClause;
 class TSQLWithClauseItem;
 class TSQLSubQueryExpressions;
 class TSQLSubQueryExpression;
@@ -118,6 +119,9 @@ private:
     void ArrayElements(TastNodeWithList &List);
     std::unique_ptr<TSQLExpressionItem> RowConstructor();
     std::unique_ptr<TSQLExpressionItem> WindowFunctionCall();
+    std::unique_ptr<TSQLWindowClause> WindowClause();
+    std::unique_ptr<TastNodeWithList> WindowSpecification();
+    void FrameBound(TastNodeWithList &List);
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> CaseFunction();
     std::unique_ptr<TSQLExpressionItem> CastFunction();
@@ -127,8 +131,7 @@ private:
     std::unique_ptr<TastTokenString> TokenString();
     std::unique_ptr<TSQLType> DataType();
 
-    // Refuses the construct Name at the first token of Rule (which opens with a token), entered now.
-    [[noreturn]] void Unsupported(const TvqRule &Rule, const char *Name);
+    // Refuses the construct Name at Token.
     [[noreturn]] void UnsupportedAt(const TvqToken *Token, const char *Name);
     // An AND or OR member left empty by a criterion cell is refused at its connective.
     [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);

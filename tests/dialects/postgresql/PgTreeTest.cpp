@@ -52,8 +52,6 @@ TEST(PgTrees, ConstructsWithoutATreeAndBadOperandsAreRefusedAtTheirToken)
         int Column;
     };
     const Case cases[] = {
-        {"select rank() over (order by a) from t", "over", 15},
-        {"select a from t window w as (order by a)", "window", 17},
         {"select (a, b, c) overlaps (d, e) from t", "overlaps", 18},
         {"select x from t where a overlaps (c, d)", "overlaps", 25},
         {"select x from t where ((a, b)) overlaps (c, d)", "overlaps", 32},
@@ -97,7 +95,7 @@ TEST(PgTrees, SampleCorpusIsWrittenBackStably)
         statement.clear();
         ++built;
     }
-    EXPECT_GE(built, 17);
+    EXPECT_GE(built, 18);
 }
 
 TEST(PgProvider, RegisteredBetweenSQLiteAndMySQLAndFoundByName)
