@@ -28,6 +28,16 @@ std::unique_ptr<TvqBaseParser> TvqSQL2003SyntaxProvider::NewParser(TvqBaseScanne
     return std::make_unique<SQL2003Parser>(Scanner, Context);
 }
 
+bool TvqSQL2003SyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
+{
+    // TRUE, FALSE and UNKNOWN may name things here, but written bare where a value may stand they read
+    // back as truth values: such a name keeps its quotes.
+    for (const char *Word : {"true", "false", "unknown"})
+        if (Text.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0)
+            return false;
+    return TvqSQL92SyntaxProvider::IsIdentifierAcceptable(Text);
+}
+
 void TvqSQL2003SyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) const
 {
     Names.clear();

@@ -17,6 +17,7 @@ public:
     // The 31 built-in names of SQL:2003, from Position to Set.
     void GetBuiltinFunctionNames(QStringList &Names) const override;
     bool AllowsConditionsAsValues() const override { return true; }
+    bool IsIdentifierAcceptable(const QString &Text) const override;
     bool SupportsCTE() const override { return true; }
     bool SupportsNullsOrdering() const override { return true; }
     QString GetDescription() const override { return QStringLiteral("ANSI SQL2003"); }

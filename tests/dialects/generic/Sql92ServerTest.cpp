@@ -290,8 +290,9 @@ TEST_F(Sql89Server, TheProbeCannotTell)
     // Registered with every other dialect, it is never the automatic choice.
     RegisterSyntaxProviders();
     const TvqSyntaxProviderClass *chosen = DetectSyntaxProviderClass(&Metadata, Connection.get());
-    if (chosen)
+    if (chosen) {
         EXPECT_NE(chosen->Name.toStdString(), "TvqSQL89SyntaxProvider");
+    }
 }
 
 TEST_F(Sql89Server, RowsAreTheSameAfterTheRoundTrip)
