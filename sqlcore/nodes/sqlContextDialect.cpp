@@ -79,6 +79,10 @@ public:
     {
         return List(&TvqBaseSyntaxProvider::GetBuiltinFunctionNames, {});
     }
+    QString ListedBuiltinSpelling(const QString &Text) const override
+    {
+        return P() ? FContext->BuiltinFunctionSpelling(Text) : QString();
+    }
     TvqMetadataContainer *MetadataContainer() const override { return FContext->MetadataContainer(); }
     QString GetQueryToLoadFields(const QString &ObjectText) const override
     {

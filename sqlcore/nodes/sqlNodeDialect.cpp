@@ -64,8 +64,11 @@ bool TSQLNodeDialect::IsKnownAggregate(const TSQLQualifiedName &Name) const
 QString TSQLNodeDialect::BuiltinFunctionSpelling(const TSQLQualifiedName &Name) const
 {
     const QString Text = OnePartText(Name);
-    if (Text.isEmpty())
-        return {};
+    return Text.isEmpty() ? QString() : ListedBuiltinSpelling(Text);
+}
+
+QString TSQLNodeDialect::ListedBuiltinSpelling(const QString &Text) const
+{
     for (const QString &Listed : GetBuiltinFunctionNames())
         if (Listed.compare(Text, Qt::CaseInsensitive) == 0)
             return Listed;

@@ -72,6 +72,11 @@ public:
     bool IsKnownAggregate(const TSQLQualifiedName &Name) const;
     // The listed spelling of a built-in function name, or an empty text when it is none.
     QString BuiltinFunctionSpelling(const TSQLQualifiedName &Name) const;
+
+protected:
+    // The first listed name equal to Text in any case, or an empty text; dialects that keep their list
+    // answer from a table instead of reading the list each time.
+    virtual QString ListedBuiltinSpelling(const QString &Text) const;
 };
 
 // The dialect of Context: the context itself when it answers dialect questions, a parse context's

@@ -17,6 +17,8 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QHash>
+
 namespace {
 
 // A scanner that read more tokens than this is not kept for the next parse.
@@ -170,6 +172,7 @@ void TvqBaseSQLContext::FreeDialectCaches()
     // Taken out under the lock, freed after it: freeing a name list frees nodes.
     TParseSlot pairs[pskCount];
     std::unique_ptr<QStringList> operators;
+    std::unique_ptr<QHash<QString, QString>> builtins;
     std::unique_ptr<TSQLQualifiedNamesList> lists[nlCount];
     {
         std::lock_guard<std::mutex> guard(FLock);
@@ -178,6 +181,7 @@ void TvqBaseSQLContext::FreeDialectCaches()
         for (int i = 0; i < pskCount; ++i)
             pairs[i] = std::move(FParseSlots[i]);
         operators = std::move(FComparisonOperators);
+        builtins = std::move(FBuiltinSpellings);
         for (int i = 0; i < nlCount; ++i)
             lists[i] = std::move(FNameLists[i]);
     }
@@ -644,6 +648,22 @@ bool TvqBaseSQLContext::IsOtherAggregateFunction(const TSQLQualifiedName &Name)
 bool TvqBaseSQLContext::IsBuiltinFunction(const TSQLQualifiedName &Name)
 {
     return IndexInList(nlBuiltins, Name) >= 0;
+}
+
+QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
+{
+    const QHash<QString, QString> &spellings = CachedList(FBuiltinSpellings, [this] {
+        auto table = std::make_unique<QHash<QString, QString>>();
+        QStringList names;
+        RequireProvider().GetBuiltinFunctionNames(names);
+        for (const QString &n : names) {
+            const QString key = n.toCaseFolded();
+            if (!table->contains(key))
+                table->insert(key, n);
+        }
+        return table;
+    });
+    return spellings.value(Text.toCaseFolded());
 }
 
 const QStringList &TvqBaseSQLContext::GetComparisonOperators()

@@ -104,6 +104,8 @@ public:
     bool IsAsteriskAggregateFunction(const TSQLQualifiedName &Name);
     bool IsOtherAggregateFunction(const TSQLQualifiedName &Name);
     bool IsBuiltinFunction(const TSQLQualifiedName &Name);
+    // The first of the provider's built-in function names equal to Text in any case, or an empty text.
+    QString BuiltinFunctionSpelling(const QString &Text);
     // Some qualified variant of Name (the name, then completed with the default database and schemas)
     // is among the container's custom aggregate functions.
     bool IsCustomAggregateFunction(const TSQLQualifiedName &Name);
@@ -206,6 +208,8 @@ private:
     // The provider's lists, made on first use (outside FLock, see above) and kept under it until the
     // dialect changes; parses on several threads read them.
     std::unique_ptr<QStringList> FComparisonOperators;
+    // Built-in function names by their case-folded text: the writer asks for every function it writes.
+    std::unique_ptr<QHash<QString, QString>> FBuiltinSpellings;
     TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;
     TvqBaseMetadataProvider *FMetadataProvider = nullptr;
     TvqMetadataContainer *FMetadataContainer = nullptr;

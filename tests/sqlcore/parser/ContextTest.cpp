@@ -7,6 +7,7 @@
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -177,6 +178,48 @@ TEST(ParseContext, FunctionNameLists)
     other.AppendName("median", false);
     EXPECT_FALSE(context.IsAggregateFunction(other));
     EXPECT_EQ(context.GetComparisonOperators().size(), 6);
+}
+
+namespace {
+class BuiltinsProvider : public TestProvider
+{
+public:
+    explicit BuiltinsProvider(QStringList Names) : FNames(std::move(Names)) {}
+    void GetBuiltinFunctionNames(QStringList &Names) const override { Names = FNames; }
+    void SetNames(QStringList Names)
+    {
+        FNames = std::move(Names);
+        Changed();
+    }
+
+private:
+    QStringList FNames;
+};
+} // namespace
+
+// Function names are written in the provider's spelling, the first listed one where a name is listed
+// twice; the answers follow the provider when it or its list changes.
+TEST(ParseContext, BuiltinSpellingsFollowTheProvider)
+{
+    BuiltinsProvider first({"Coalesce", "COALESCE", "Str_To_Date"});
+    BuiltinsProvider second({"NVL"});
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&first);
+    TSQLQualifiedName name(&context);
+    name.AppendName("coalesce", false);
+    EXPECT_EQ(NodeDialect(&context).BuiltinFunctionSpelling(name), "Coalesce");
+    EXPECT_EQ(context.BuiltinFunctionSpelling("STR_to_date"), "Str_To_Date");
+    EXPECT_EQ(context.BuiltinFunctionSpelling("nvl"), "");
+    TSQLQualifiedName qualified(&context);
+    qualified.AppendName("s", false);
+    qualified.AppendName("coalesce", false);
+    EXPECT_EQ(NodeDialect(&context).BuiltinFunctionSpelling(qualified), "");
+
+    context.SetSyntaxProvider(&second);
+    EXPECT_EQ(NodeDialect(&context).BuiltinFunctionSpelling(name), "");
+    EXPECT_EQ(context.BuiltinFunctionSpelling("Nvl"), "NVL");
+    second.SetNames({"Nvl"});
+    EXPECT_EQ(context.BuiltinFunctionSpelling("NVL"), "Nvl");
 }
 
 TEST(ParseContext, NewFromObjectCopiesNameAndAlias)
