@@ -63,7 +63,10 @@ int TvqStartTable::Add(char16_t Char, int16_t State)
     }
     FChars.push_back(Char);
     FStates.push_back(State);
-    return static_cast<int>(FChars.size()) - 1;
+    const int Index = static_cast<int>(FChars.size()) - 1;
+    if (Char < AsciiCount && FAsciiIndex[Char] < 0)
+        FAsciiIndex[Char] = static_cast<int16_t>(Index);
+    return Index;
 }
 
 int TvqStartTable::IndexOf(char16_t Char) const

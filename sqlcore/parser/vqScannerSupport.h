@@ -71,7 +71,7 @@ public:
     int IndexOf(char16_t Char) const;
     int16_t GetState(char16_t Char) const
     {
-        const int i = IndexOf(Char);
+        const int i = Char < AsciiCount ? FAsciiIndex[Char] : IndexOf(Char);
         return i < 0 ? DefaultState : FStates[static_cast<std::size_t>(i)];
     }
     // Replaces the state of a listed character, or appends a pair.
@@ -79,6 +79,15 @@ public:
     int Count() const { return static_cast<int>(FChars.size()); }
 
 private:
+    // The scanner asks for every token's first character: ASCII ones find their first pair directly.
+    static constexpr char16_t AsciiCount = 128;
+    std::array<int16_t, AsciiCount> FAsciiIndex = MakeAbsentIndex();
+    static constexpr std::array<int16_t, AsciiCount> MakeAbsentIndex()
+    {
+        std::array<int16_t, AsciiCount> Index{};
+        Index.fill(-1);
+        return Index;
+    }
     std::vector<char16_t> FChars;
     std::vector<int16_t> FStates;
 };

@@ -209,6 +209,18 @@ TEST(ScannerSupport, BufferAndStartTable)
     t.SetState('B', 99);
     EXPECT_EQ(t.GetState('B'), 99);
     EXPECT_EQ(t.Count(), 40);
+    // The first pair of a character answers, ASCII or not; SetState of a new character appends it.
+    t.Add('C', 50);
+    t.Add(u'\u00e9', 60);
+    t.Add(u'\u00e9', 61);
+    t.SetState('1', 70);
+    t.SetState(u'\u0416', 80);
+    EXPECT_EQ(t.GetState('C'), 2);
+    EXPECT_EQ(t.GetState(u'\u00e9'), 60);
+    EXPECT_EQ(t.GetState('1'), 70);
+    EXPECT_EQ(t.GetState(u'\u0416'), 80);
+    EXPECT_EQ(t.GetState('0'), 7);
+    EXPECT_EQ(t.Count(), 45);
 
     TvqSimpleCharBuffer cb;
     cb.Clear();
