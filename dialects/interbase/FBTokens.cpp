@@ -325,10 +325,10 @@ const TIBFamilyKeyword kKeywords[] = {
 
 } // namespace
 
-int32_t LookupKeyword(const QString &LowerText)
+int32_t LookupKeyword(const QString &Text)
 {
     static const TvqKeywordTable table = IBFamilyKeywordTable(kKeywords, std::size(kKeywords));
-    return table.Find(LowerText);
+    return table.Find(Text);
 }
 
 int KeywordCount()

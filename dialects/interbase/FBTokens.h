@@ -356,8 +356,8 @@ enum TokenKind : int32_t {
     kwSUBSTRING = 336,
 };
 
-// The kind of the keyword whose lower-case text is LowerText, or -1.
-int32_t LookupKeyword(const QString &LowerText);
+// The kind of the keyword Text is in any letter case, or -1.
+int32_t LookupKeyword(const QString &Text);
 // The keywords in kind order, lower case.
 int KeywordCount();
 const char *KeywordText(int Index);

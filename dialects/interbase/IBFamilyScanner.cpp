@@ -98,7 +98,7 @@ void TvqIBFamilyScanner::InitStartTable()
 
 void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
 {
-    const int32_t kind = FSpec.LookupKeyword(Token.Text.toLower());
+    const int32_t kind = FSpec.LookupKeyword(Token.Text);
     if (kind >= 0)
         Token.Kind = kind;
 }

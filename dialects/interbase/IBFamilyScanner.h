@@ -24,7 +24,7 @@ TvqKeywordTable IBFamilyKeywordTable(const TIBFamilyKeyword *Keywords, std::size
 
 struct TIBFamilyScannerSpec
 {
-    int32_t (*LookupKeyword)(const QString &LowerText) = nullptr;
+    int32_t (*LookupKeyword)(const QString &Text) = nullptr;
     int (*KeywordCount)() = nullptr;
     const char *(*KeywordText)(int Index) = nullptr;
     // Token classes.

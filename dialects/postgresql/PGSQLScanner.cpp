@@ -134,7 +134,7 @@ void PGSQLScanner::InitStartTable()
 
 void PGSQLScanner::CheckLiteral(TvqToken &Token)
 {
-    const int32_t kind = LookupKeyword(Token.Text.toLower());
+    const int32_t kind = LookupKeyword(Token.Text);
     if (kind >= 0)
         Token.Kind = kind;
 }

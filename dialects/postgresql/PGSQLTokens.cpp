@@ -1,6 +1,6 @@
 #include "dialects/postgresql/PGSQLTokens.h"
 
-#include <QHash>
+#include "sqlcore/parser/vqKeywordTable.h"
 
 namespace pgsql {
 
@@ -244,24 +244,22 @@ const TKeyword kKeywords[] = {
     {251, "user"},
 };
 
-const QHash<QString, int32_t> &KeywordKinds()
+const TvqKeywordTable &KeywordKinds()
 {
-    static const QHash<QString, int32_t> kinds = [] {
-        QHash<QString, int32_t> h;
+    static const TvqKeywordTable kinds = [] {
+        TvqKeywordTable table;
         for (const TKeyword &k : kKeywords)
-            h.insert(QString::fromLatin1(k.Text), k.Kind);
-        return h;
+            table.Add(QString::fromLatin1(k.Text), k.Kind);
+        return table;
     }();
     return kinds;
 }
 
 } // namespace
 
-int32_t LookupKeyword(const QString &LowerText)
+int32_t LookupKeyword(QStringView Text)
 {
-    if (LowerText.size() > 32)
-        return -1;
-    return KeywordKinds().value(LowerText, -1);
+    return KeywordKinds().Find(Text);
 }
 
 int KeywordCount()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace pgsql {
@@ -265,8 +266,8 @@ enum TokenKind : int32_t {
     kwUSER = 251,
 };
 
-// The kind of a word or operator run (lower-cased text), or -1 when it is no keyword.
-int32_t LookupKeyword(const QString &LowerText);
+// The kind of a word or operator run in any letter case, or -1 when it is no keyword.
+int32_t LookupKeyword(QStringView Text);
 // The keyword texts in kind order, lower case.
 int KeywordCount();
 const char *KeywordText(int Index);
