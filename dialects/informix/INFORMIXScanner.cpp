@@ -159,7 +159,7 @@ int32_t INFORMIXScanner::ScanToken()
     case stDoubleQuote:
         return ScanQuoted(u'"', kQuotedIdentifier);
     case stBrace:
-        return ScanDateTimeEscape();
+        return ScanDateTimeEscapeBody() ? kDateTimeEscape : kNoSym;
     case stZero:
         if (FCh == 'x') {
             Take();
@@ -234,49 +234,11 @@ int32_t INFORMIXScanner::ScanToken()
 int32_t INFORMIXScanner::ScanQuoted(char16_t Quote, int32_t Kind)
 {
     const int start = FTokenEnd - 1;
-    for (;;) {
-        if (FCh < 0)
-            return kNoSym;
-        if (FSourceCh == Quote) {
-            Take();
-            if (FSourceCh != Quote || FCh < 0)
-                break;
-        }
-        Take();
-    }
+    if (!ScanQuotedBody(Quote))
+        return kNoSym;
     if (Kind == kQuotedIdentifier)
         return QuotedNameKind(FTokenEnd - start, Kind, kNoSym);
     return Kind;
-}
-
-int32_t INFORMIXScanner::ScanDateTimeEscape()
-{
-    if (IsBlankOrBreak())
-        Take();
-    if (FCh == 'd') {
-        Take();
-    } else if (FCh == 't') {
-        Take();
-        if (FCh == 's')
-            Take();
-    } else {
-        return kNoSym;
-    }
-    if (IsBlankOrBreak())
-        Take();
-    if (FCh == 'n')
-        Take();
-    if (FCh != '\'')
-        return kNoSym;
-    Take();
-    if (ScanQuoted(u'\'', kString) == kNoSym)
-        return kNoSym;
-    if (IsBlankOrBreak())
-        Take();
-    if (FCh != '}')
-        return kNoSym;
-    Take();
-    return kDateTimeEscape;
 }
 
 QStringList INFORMIXScanner::KeywordTexts() const

@@ -23,6 +23,4 @@ protected:
 private:
     int32_t ScanToken();
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
-    int32_t ScanDateTimeEscape();
-    bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
 };
