@@ -2,6 +2,7 @@
 // Jet literals, parameters, column references and function calls.
 #include "dialects/access/ACCESSGrammar.h"
 #include "dialects/access/ACCESSTreeBuilder.h"
+#include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -11,44 +12,6 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
-
-namespace {
-
-// Chains of one precedence level nest to the left: a - b - c is (a - b) - c.
-template <class Operand>
-std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
-{
-    std::unique_ptr<TSQLExpressionItem> left = Next();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(Next());
-        left = std::move(node);
-    }
-    return left;
-}
-
-// One flat collection node for two or more members.
-template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
-{
-    std::unique_ptr<TSQLExpressionItem> first = Next();
-    std::unique_ptr<Collection> chain;
-    while (R.Decision() == 1) {
-        R.Skip();
-        if (!chain) {
-            chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(first));
-        }
-        chain->Add(Next());
-    }
-    if (chain)
-        return chain;
-    return first;
-}
-
-} // namespace
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
 {

@@ -1,5 +1,6 @@
 // Tree building for expressions: logical operators, predicates, operator levels, primaries, literals,
 // parameters, column references, calls, CASE, CAST and data types.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
 #include "dialects/sqlite/SQLiteTokens.h"
@@ -19,41 +20,6 @@ namespace {
 
 // Space kind of the type words.
 constexpr int kTypeSpace = 2;
-
-// Chains of one precedence level nest to the left: a - b - c is (a - b) - c. Each operator is a
-// choice among the level's symbols, then its token.
-template <class Operand>
-std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
-{
-    std::unique_ptr<TSQLExpressionItem> left = Next();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(Next());
-        left = std::move(node);
-    }
-    return left;
-}
-
-// One operator chain collection node for two or more members.
-template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
-{
-    std::unique_ptr<TSQLExpressionItem> first = Next();
-    std::unique_ptr<Collection> chain;
-    while (R.Decision() == 1) {
-        R.Skip();
-        if (!chain) {
-            chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(first));
-        }
-        chain->Add(Next());
-    }
-    if (chain)
-        return chain;
-    return first;
-}
 
 } // namespace
 
