@@ -57,12 +57,16 @@ std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<T
 }
 
 // Whether the written text of E ends in an operator character: a parameter ("?", "?1"), a postfix operator,
-// or a prefix operator over either.
+// or a prefix or binary operator whose last operand ends so.
 bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 {
     while (const auto *prefix = dynamic_cast<const TSQLExpressionOperator *>(E)) {
         if (dynamic_cast<const TSQLExpressionOperatorPostfix *>(E))
             return true;
+        if (const auto *binary = dynamic_cast<const TSQLExpressionOperatorBinary *>(E)) {
+            E = binary->Right.get();
+            continue;
+        }
         if (!dynamic_cast<const TSQLExpressionOperatorPrefix *>(E) &&
             !dynamic_cast<const TSQLExpressionOperatorPrefixWithSpace *>(E))
             return false;
