@@ -183,15 +183,16 @@ void TvqQueryBuilderWidget::DoMetadataLoaded()
 
 namespace {
 
+// Every box under Node, subqueries included (derived tables, CTEs and subqueries in expressions hang under
+// the box or row that holds them); a box after the boxes of its own subquery, so a derived table's box
+// re-reads fields its subquery has already re-bound.
 void CollectDatasourcesOf(TvqQueryBuilderControlOwner *Node, QList<TvqDatasource *> &List)
 {
     for (int I = 0; I < Node->GetChildCount(); ++I) {
         TvqQueryBuilderControlOwner *Child = Node->GetChild(I);
-        if (dynamic_cast<TvqSubQuery *>(Child))
-            continue;
+        CollectDatasourcesOf(Child, List);
         if (auto *Datasource = dynamic_cast<TvqDatasource *>(Child))
             List.append(Datasource);
-        CollectDatasourcesOf(Child, List);
     }
 }
 
@@ -206,9 +207,6 @@ void TvqQueryBuilderWidget::RefreshDatasourcesMetadata(TvqSubQuery *SubQuery)
         CollectDatasourcesOf(SubQuery, Datasources);
         for (TvqDatasource *Datasource : Datasources)
             Datasource->RefreshMetadata();
-        for (int I = 0; I < SubQuery->GetChildCount(); ++I)
-            if (auto *Child = dynamic_cast<TvqSubQuery *>(SubQuery->GetChild(I)))
-                RefreshDatasourcesMetadata(Child);
     });
 }
 

@@ -1,6 +1,7 @@
 // Background metadata loading with the scripted provider: the merge and its events, the builder's
 // object filter, repeated and aborted loads, errors handed to the user-interface thread, teardown.
 #include "ControlFixture.h"
+#include "builder/model/vqDatasource.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/vqMetadataLoadingThread.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -43,6 +44,18 @@ QString ErrorText(std::exception_ptr Error)
         return E.Message();
     } catch (const std::exception &E) {
         return QString::fromUtf8(E.what());
+    }
+}
+
+// "name: bound" for every box of the model, subqueries included, in tree order.
+void BoxBindings(TvqQueryBuilderControlOwner *Node, QStringList &Out)
+{
+    for (int I = 0; I < Node->GetChildCount(); ++I) {
+        TvqQueryBuilderControlOwner *Child = Node->GetChild(I);
+        if (auto *Box = dynamic_cast<TvqDatasource *>(Child))
+            Out << Box->GetObjectName() +
+                       (Box->GetMetadataObject() ? QStringLiteral(": bound") : QStringLiteral(": unbound"));
+        BoxBindings(Child, Out);
     }
 }
 
@@ -261,6 +274,21 @@ TEST_F(LoadingTest, RefreshMetadataRaisesWithoutProvidersOrConnection)
     EXPECT_EQ(Bare.LoadingThread(), nullptr);
     Bare.SetMetadataProvider(nullptr);
     Bare.SetSyntaxProvider(nullptr);
+}
+
+TEST_F(LoadingTest, BoxesInsideSubqueriesAreBoundOnceTheObjectsArrive)
+{
+    // Loaded before the metadata: no box knows its table yet, the one inside the derived table included.
+    Widget->Builder()->SetSQL(QStringLiteral("SELECT * FROM (SELECT * FROM T1) dt, T0"));
+    QStringList Before;
+    BoxBindings(Widget->Builder()->RootQuery(), Before);
+    EXPECT_EQ(Before.filter(QStringLiteral(": bound")), QStringList());
+    Widget->RefreshMetadata();
+    WaitForLoad();
+    QStringList After;
+    BoxBindings(Widget->Builder()->RootQuery(), After);
+    EXPECT_TRUE(After.contains(QStringLiteral("T0: bound"))) << After.join(u'|').toStdString();
+    EXPECT_TRUE(After.contains(QStringLiteral("T1: bound"))) << After.join(u'|').toStdString();
 }
 
 } // namespace
