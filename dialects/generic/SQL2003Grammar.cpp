@@ -174,13 +174,17 @@ SQL2003Grammar::SQL2003Grammar()
     G.Define(BooleanFactor,
              Alt({(T(kwNOT) + N(BooleanFactor)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
                   N(BooleanPrimary)}));
-    // boolean-primary: (0) additive-expression; (1) predicate-operand predicate-tail;
-    // (2) EXISTS "(" subquery ")"; (3) overlaps-predicate
+    // boolean-primary: (0) additive-expression [ predicate-tail ]; (1) predicate-operand predicate-tail,
+    // only in criterion mode; (2) EXISTS "(" subquery ")"; (3) overlaps-predicate
+    // A predicate's left operand is read once, as the additive expression it would be on its own: as
+    // two alternatives every operand was read twice. No token that opens a predicate's tail may follow
+    // a boolean-primary (a test checks the sets), so taking the tail first decides nothing.
     G.Define(BooleanPrimary,
-             Alt({N(AdditiveExpression), N(PredicateOperand) + N(PredicateTail),
+             Alt({N(AdditiveExpression) + Opt(N(PredicateTail)),
+                  (N(PredicateOperand) + N(PredicateTail)).If(TvqGuard::InCriterionMode()),
                   T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen), N(OverlapsPredicate)}));
-    // predicate-operand: (0) nothing, only in criterion mode; (1) additive-expression
-    G.Define(PredicateOperand, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(AdditiveExpression)}));
+    // predicate-operand: nothing (the left operand criterion mode leaves out)
+    G.Define(PredicateOperand, Nothing());
     // predicate-tail: (0) "=" ( (0) TRUE | (1) FALSE ), only in criterion mode;
     // (1) comparison-operator ( (0) additive-expression | (1) quantified-subquery ); (2) IS [ NOT ] NULL;
     // (3) [ NOT ] LIKE additive-expression [ ESCAPE additive-expression ];

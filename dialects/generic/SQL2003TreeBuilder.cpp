@@ -571,9 +571,11 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
     switch (R.Decision()) {
     case 0:
         e = AdditiveExpression();
+        if (R.Decision() == 1)
+            e = PredicateTail(std::move(e));
         break;
     case 1:
-        e = Predicate();
+        e = PredicateTail(nullptr);
         break;
     case 2:
         e = ExistsPredicate();
@@ -598,9 +600,19 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::PredicateValue()
+std::unique_ptr<TSQLExpressionItem>
+SQL2003TreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 {
-    return AdditiveExpression();
+    TPredicateReaders read;
+    read.Value = [this] { return AdditiveExpression(); };
+    read.SubSelect = [this] { return Subquery(); };
+    read.ValueList = [this] { return ExpressionList(); };
+    read.ComparisonOperator = [this] { return ComparisonOperator(); };
+    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Operand,
+                             std::unique_ptr<TSQLOperator> Operator) {
+        return QuantifiedSubquery(std::move(Operand), std::move(Operator));
+    };
+    return PredicateTailBody(R, C, std::move(Left), read);
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::PrimaryForm(int Decision)

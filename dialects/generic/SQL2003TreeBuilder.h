@@ -37,13 +37,14 @@ public:
 
 protected:
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
-    std::unique_ptr<TSQLExpressionItem> PredicateValue() override;
     void DerivedColumnAliases(TSQLFromSource &Source) override;
     void AggregateNameRead(TSQLQualifiedName &Name) override;
 
 private:
     // Consumes the next token and raises that What is not supported there.
     [[noreturn]] void Unsupported(const char *What);
+    // A predicate's tail after its left operand Left (null where criterion mode left it out).
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
     void PredefinedType(TastNodeWithList &Tokens);
     void CharacterStringType(TastNodeWithList &Tokens);
     void CharacterLength(TastNodeWithList &Tokens);

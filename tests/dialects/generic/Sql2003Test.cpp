@@ -100,6 +100,19 @@ TEST(Sql2003Grammar, RandomTextsEndCleanly)
     }
 }
 
+TEST(Sql2003Grammar, NoPredicateTailFollowsABooleanPrimary)
+{
+    // A boolean-primary reads its operand once and then takes a predicate's tail where one follows. That
+    // picks the same reading as trying the operand alone first only while no token that opens a tail
+    // may come after a whole boolean-primary.
+    const SQL2003Grammar &g = Sql2003Grammar();
+    const TvqTokenKindSet follow = g.G.FollowOf(g.BooleanPrimary);
+    const std::vector<int32_t> tail = g.G.FirstOf(g.PredicateTail).Kinds();
+    ASSERT_FALSE(tail.empty());
+    for (int32_t kind : tail)
+        EXPECT_FALSE(follow.Contains(kind)) << kind;
+}
+
 TEST(Sql2003Grammar, NestedBracketsStayOnePath)
 {
     // Every bracket level could be read as a whole condition or as the operand of a predicate; only one
