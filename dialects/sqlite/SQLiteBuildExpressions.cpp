@@ -21,6 +21,10 @@ namespace {
 // Space kind of the type words.
 constexpr int kTypeSpace = 2;
 
+// The level of each BinaryOperator alternative, loosest 0: & | << >>, then + -, then ||, then * / %.
+constexpr int kOperatorLevels = 4;
+constexpr int kOperatorLevel[] = {0, 0, 0, 0, 1, 1, 2, 3, 3, 3};
+
 } // namespace
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
@@ -209,39 +213,33 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalComparison()
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::BitExpression()
 {
     R.Enter(G.BitExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return AdditiveExpression(); });
-    R.Leave(G.BitExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::AdditiveExpression()
-{
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ConcatExpression(); });
-    R.Leave(G.AdditiveExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ConcatExpression()
-{
-    R.Enter(G.ConcatExpression);
-    std::unique_ptr<TSQLExpressionItem> left = MultiplicativeExpression();
-    while (R.Decision() == 1) {
+    // The operands and operators still open, their levels rising from the first: an operator first
+    // closes those of its own level or a tighter one, so each level nests to the left and binds looser
+    // than the levels after it, as a rule per level would have it.
+    std::unique_ptr<TSQLExpressionItem> operands[kOperatorLevels + 1];
+    std::unique_ptr<TSQLOperator> operators[kOperatorLevels];
+    int levels[kOperatorLevels];
+    int open = 0;
+    const auto close = [&] {
+        --open;
         auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(MultiplicativeExpression());
-        left = std::move(node);
+            C, std::move(operands[open]), std::move(operators[open]));
+        node->Right.reset(std::move(operands[open + 1]));
+        operands[open] = std::move(node);
+    };
+    operands[0] = UnaryExpression();
+    while (R.Decision() == 1) {
+        const int level = kOperatorLevel[R.Decision()];
+        while (open > 0 && levels[open - 1] >= level)
+            close();
+        levels[open] = level;
+        operators[open] = TSQLOperator::CreateWithText(C, R.TokenText());
+        operands[++open] = UnaryExpression();
     }
-    R.Leave(G.ConcatExpression);
-    return left;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::MultiplicativeExpression()
-{
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
+    while (open > 0)
+        close();
+    R.Leave(G.BitExpression);
+    return std::move(operands[0]);
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::UnaryExpression()

@@ -101,9 +101,7 @@ SQLiteGrammar::SQLiteGrammar()
     EqualityOperator = G.Rule("EqualityOperator", true);
     RelationalOperator = G.Rule("RelationalOperator", true);
     BitExpression = G.Rule("BitExpression");
-    AdditiveExpression = G.Rule("AdditiveExpression");
-    ConcatExpression = G.Rule("ConcatExpression");
-    MultiplicativeExpression = G.Rule("MultiplicativeExpression");
+    BinaryOperator = G.Rule("BinaryOperator", true);
     UnaryExpression = G.Rule("UnaryExpression");
     Primary = G.Rule("Primary");
     ExpressionConstant = G.Rule("ExpressionConstant");
@@ -242,12 +240,15 @@ void SQLiteGrammar::DefineExpressions()
                   N(BitExpression) + Loop(N(RelationalOperator) + N(BitExpression))}));
     G.Define(EqualityOperator, AnyOf({kEq, kEqEq, kNotEqual, kBangEqual}));
     G.Define(RelationalOperator, AnyOf({kLess, kLessEqual, kGreater, kGreaterEqual}));
-    G.Define(BitExpression, N(AdditiveExpression) +
-                                Loop(AnyOf({kAmp, kBar, kShiftLeft, kShiftRight}) + N(AdditiveExpression)));
-    G.Define(AdditiveExpression, N(ConcatExpression) + Loop(AnyOf({kPlus, kMinus}) + N(ConcatExpression)));
-    G.Define(ConcatExpression, N(MultiplicativeExpression) + Loop(T(kConcat) + N(MultiplicativeExpression)));
-    G.Define(MultiplicativeExpression,
-             N(UnaryExpression) + Loop(AnyOf({kStar, kSlash, kPercent}) + N(UnaryExpression)));
+    // BitExpression: UnaryExpression { BinaryOperator UnaryExpression }, the four levels of binary
+    // operators in one loop; the tree builder nests them by level, each level to the left:
+    //   ( & | << >> ) over ( + - ) over ( || ) over ( * / % ).
+    // As one rule per level every operand passed through four rules, in recognition and in replay.
+    G.Define(BitExpression, N(UnaryExpression) + Loop(N(BinaryOperator) + N(UnaryExpression)));
+    // BinaryOperator: (0) '&' | (1) '|' | (2) '<<' | (3) '>>' | (4) '+' | (5) '-' | (6) '||' | (7) '*'
+    //   | (8) '/' | (9) '%'
+    G.Define(BinaryOperator,
+             AnyOf({kAmp, kBar, kShiftLeft, kShiftRight, kPlus, kMinus, kConcat, kStar, kSlash, kPercent}));
     // UnaryExpression: (0) ( '-' | '+' | '!' | '~' ) UnaryExpression | (1) Primary
     G.Define(UnaryExpression, Alt({AnyOf({kMinus, kPlus, kBang, kTilde}) + N(UnaryExpression), N(Primary)}));
     // Primary: (0) '(' ExpressionOr ')' | (1) ExpressionConstant | (2) ObjectColumn | (3) FunctionCall

@@ -20,10 +20,10 @@ struct SQLiteGrammar
         Limit, DatabaseObject, ExpressionsList, SearchCondition, Identifier, NonReservedKeyword, TokenString;
     // Expressions.
     TvqRule ExpressionOr, ExpressionAnd, ExpressionNot, Predicate, PredicateTail, InList,
-        RelationalComparison, EqualityOperator, RelationalOperator, BitExpression, AdditiveExpression,
-        ConcatExpression, MultiplicativeExpression, UnaryExpression, Primary, ExpressionConstant,
-        ObjectColumn, FunctionCall, QualifiedName, ExpressionCaseFunction, ExpressionCast, DataType, TypeUser,
-        StandardType, SimpleTypeWord, CharacterType;
+        RelationalComparison, EqualityOperator, RelationalOperator, BitExpression, BinaryOperator,
+        UnaryExpression, Primary, ExpressionConstant, ObjectColumn, FunctionCall, QualifiedName,
+        ExpressionCaseFunction, ExpressionCast, DataType, TypeUser, StandardType, SimpleTypeWord,
+        CharacterType;
 
     SQLiteGrammar();
 

@@ -86,9 +86,6 @@ private:
     std::unique_ptr<TSQLExpressionsList> InList();
     std::unique_ptr<TSQLExpressionItem> RelationalComparison();
     std::unique_ptr<TSQLExpressionItem> BitExpression();
-    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
-    std::unique_ptr<TSQLExpressionItem> ConcatExpression();
-    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> ExpressionConstant();
