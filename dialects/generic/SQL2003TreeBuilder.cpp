@@ -14,7 +14,6 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
-#include "sqlcore/parser/vqSQLError.h"
 
 namespace {
 
@@ -66,13 +65,6 @@ SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames), G03(Sql2003Grammar())
 {
     FKeepWrittenCalls = true;
-}
-
-void SQL2003TreeBuilder::Unsupported(const char *What)
-{
-    throw EvqSQLError::CreateFromToken(
-        QStringLiteral("%1 is not supported by the SQL:2003 parser").arg(QString::fromLatin1(What)),
-        R.Token());
 }
 
 std::unique_ptr<TastTokenIdentifier> SQL2003TreeBuilder::Name()
@@ -130,7 +122,11 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         R.Skip();
         constant->AddBuiltin(QString::fromLatin1(kSessionBuiltins[d - 11]));
     } else if (d == 14) {
-        Unsupported("CURRENT_TRANSFORM_GROUP_FOR_TYPE");
+        R.Skip();
+        constant->AddBuiltin(QStringLiteral("Current_Transform_Group_For_Type"));
+        // Run together, the two would read back as one name.
+        constant->AddSpace(kSpace);
+        constant->Add(QualifiedName());
     } else {
         R.Skip();
         constant->AddBuiltin(QString::fromLatin1(kValueBuiltins[d - 15]));

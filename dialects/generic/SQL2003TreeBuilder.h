@@ -3,7 +3,7 @@
 // primaries, the expression levels (expression takes in conditions, predicates take additive
 // operands), data types (ROW, REF, national, large-object and interval types, CHARACTER SET and
 // COLLATE among them), interval literals, OVERLAPS, the WITH clause, derived-table column aliases and
-// NULLS ordering. CURRENT_TRANSFORM_GROUP_FOR_TYPE has no tree and raises EvqSQLError at its token.
+// NULLS ordering.
 #pragma once
 
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
@@ -41,8 +41,6 @@ protected:
     void AggregateNameRead(TSQLQualifiedName &Name) override;
 
 private:
-    // Consumes the next token and raises that What is not supported there.
-    [[noreturn]] void Unsupported(const char *What);
     // A predicate's tail after its left operand Left (null where criterion mode left it out).
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
     void PredefinedType(TastNodeWithList &Tokens);

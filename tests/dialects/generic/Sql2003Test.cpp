@@ -149,24 +149,16 @@ TEST(Sql2003Trees, RegeneratedTextIsStable)
     ExpectRegeneratedCorpus(QStringLiteral("sql2003_regen.txt"), f.Context);
 }
 
-TEST(Sql2003Trees, ConstructsWithoutATreeAreRefusedAtTheirToken)
+TEST(Sql2003Trees, AnUnclosedCommentIsRefusedAtItsToken)
 {
     TreeFixture f;
-    struct Case
-    {
-        const char *Sql;
-        const char *Message;
-    } cases[] = {{"SELECT CURRENT_TRANSFORM_GROUP_FOR_TYPE s.t FROM t",
-                  "Unexpected token \"CURRENT_TRANSFORM_GROUP_FOR_TYPE\" at line 1, pos 8"},
-                 {"SELECT a FROM t WHERE a = 1 /* open", "Unexpected token \"/*\" at line 1, pos 29"}};
-    for (const Case &c : cases) {
-        try {
-            f.Context.ParseSelectStatement(QString::fromUtf8(c.Sql));
-            ADD_FAILURE() << c.Sql << " parsed";
-        } catch (const EvqSQLError &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.Message)))
-                << c.Sql << ": " << e.what();
-        }
+    try {
+        f.Context.ParseSelectStatement(QStringLiteral("SELECT a FROM t WHERE a = 1 /* open"));
+        ADD_FAILURE() << "parsed";
+    } catch (const EvqSQLError &e) {
+        EXPECT_TRUE(
+            QString::fromUtf8(e.what()).contains(QStringLiteral("Unexpected token \"/*\" at line 1, pos 29")))
+            << e.what();
     }
 }
 
