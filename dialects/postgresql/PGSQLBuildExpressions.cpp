@@ -305,20 +305,27 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
         e = OperandOrSet(nullptr, OperatorSymbol(), operand);
     else
         e = ExpressionNotNull();
-    while (R.Decision() == 1) {
-        std::unique_ptr<TSQLOperator> op = OperatorSymbol();
-        e = OperandOrSet(std::move(e), std::move(op), operand);
-    }
-    while (R.Decision() == 1) {
+    auto postfix = [this](std::unique_ptr<TSQLExpressionItem> E) -> std::unique_ptr<TSQLExpressionItem> {
         R.Decision();
         // A postfix operator written against an operand that ends in an operator character ("?", "x !")
         // would read back as one longer operator.
-        if (EndsWithOperatorCharacter(e.get()))
-            e = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfixWithSpace>(
-                C, std::move(e), OperatorSymbol());
-        else
-            e = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(C, std::move(e),
-                                                                                          OperatorSymbol());
+        if (EndsWithOperatorCharacter(E.get()))
+            return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfixWithSpace>(
+                C, std::move(E), OperatorSymbol());
+        return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(C, std::move(E),
+                                                                                         OperatorSymbol());
+    };
+    if (const int tail = R.Decision()) {
+        if (tail == 1) {
+            do {
+                std::unique_ptr<TSQLOperator> op = OperatorSymbol();
+                e = OperandOrSet(std::move(e), std::move(op), operand);
+            } while (R.Decision() == 1);
+        } else {
+            e = postfix(std::move(e));
+        }
+        while (R.Decision() == 1)
+            e = postfix(std::move(e));
     }
     R.Leave(G.OperatorExpression);
     return e;
@@ -327,38 +334,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
 {
     R.Enter(G.ExpressionNotNull);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0)
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, nullptr), R.Skip();
-    else
-        e = ExpressionIsNullOp();
-    while (R.Decision() == 1) {
-        R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(e));
-    }
-    R.Leave(G.ExpressionNotNull);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionIsNullOp()
-{
-    R.Enter(G.ExpressionIsNullOp);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0)
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, nullptr), R.Skip();
-    else
-        e = ExpressionIs();
-    while (R.Decision() == 1) {
-        R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(e));
-    }
-    R.Leave(G.ExpressionIsNullOp);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionIs()
-{
-    R.Enter(G.ExpressionIs);
     auto isTest = [this](std::unique_ptr<TSQLExpressionItem> Left) -> std::unique_ptr<TSQLExpressionItem> {
         R.Skip();
         bool negated = false;
@@ -386,49 +361,92 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionIs()
         test->Negated = negated;
         return test;
     };
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? isTest(nullptr) : AdditiveExpression();
-    while (R.Decision() == 1)
-        e = isTest(std::move(e));
-    R.Leave(G.ExpressionIs);
+    // Each level's loop after its first test, then the looser levels'.
+    enum TLevel { lvIs, lvIsNull, lvNotNull };
+    auto tail = [&](std::unique_ptr<TSQLExpressionItem> E, TLevel From) {
+        if (From == lvIs)
+            while (R.Decision() == 1)
+                E = isTest(std::move(E));
+        if (From != lvNotNull)
+            while (R.Decision() == 1) {
+                R.Skip();
+                E = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(E));
+            }
+        while (R.Decision() == 1) {
+            R.Skip();
+            E = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(E));
+        }
+        return E;
+    };
+    auto first = [&](std::unique_ptr<TSQLExpressionItem> E, int Test) {
+        switch (Test) {
+        case 0:
+            return tail(isTest(std::move(E)), lvIs);
+        case 1:
+            R.Skip();
+            return tail(
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(E)),
+                lvIsNull);
+        default:
+            R.Skip();
+            return tail(
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(E)),
+                lvNotNull);
+        }
+    };
+    std::unique_ptr<TSQLExpressionItem> e;
+    const int alternative = R.Decision();
+    if (alternative < 3) {
+        // Subject-less: NOTNULL, ISNULL or IS ... first.
+        e = first(nullptr, 2 - alternative);
+    } else {
+        e = AdditiveExpression();
+        if (const int test = R.Decision())
+            e = first(std::move(e), test - 1);
+    }
+    R.Leave(G.ExpressionNotNull);
     return e;
 }
 
+// The arithmetic chain nests by precedence ('^' over '*', '/', '%' over '+', '-'), each level from the
+// left; ALL/SOME/ANY (...) takes the whole left operand of its level, as it ends that level.
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = MultiplicativeExpression();
+    struct TPending
+    {
+        std::unique_ptr<TSQLOperator> Operator;
+        int Precedence;
+    };
+    std::vector<std::unique_ptr<TSQLExpressionItem>> operands;
+    std::vector<TPending> pending;
+    auto reduce = [&](int Precedence) {
+        while (!pending.empty() && pending.back().Precedence >= Precedence) {
+            std::unique_ptr<TSQLExpressionItem> right = std::move(operands.back());
+            operands.pop_back();
+            operands.back() =
+                Binary(C, std::move(operands.back()), std::move(pending.back().Operator), std::move(right));
+            pending.pop_back();
+        }
+    };
+    operands.push_back(SignedExpression());
     while (R.Decision() == 1) {
-        R.Decision();
+        const int level = R.Decision();
+        if (level != 0)
+            R.Decision();
+        const int precedence = 3 - level;
         auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        e = OperandOrSet(std::move(e), std::move(op), [this] { return MultiplicativeExpression(); });
+        reduce(precedence);
+        if (R.Decision() == 0) {
+            pending.push_back({std::move(op), precedence});
+            operands.push_back(SignedExpression());
+        } else {
+            operands.back() = CompWithSet(std::move(operands.back()), std::move(op));
+        }
     }
+    reduce(0);
     R.Leave(G.AdditiveExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::MultiplicativeExpression()
-{
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = PowerExpression();
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        e = OperandOrSet(std::move(e), std::move(op), [this] { return PowerExpression(); });
-    }
-    R.Leave(G.MultiplicativeExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PowerExpression()
-{
-    R.Enter(G.PowerExpression);
-    std::unique_ptr<TSQLExpressionItem> e = SignedExpression();
-    while (R.Decision() == 1) {
-        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        e = OperandOrSet(std::move(e), std::move(op), [this] { return SignedExpression(); });
-    }
-    R.Leave(G.PowerExpression);
-    return e;
+    return std::move(operands.front());
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
@@ -451,55 +469,53 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
         prefix->Operand.reset(std::move(operand));
         e = std::move(prefix);
     } else {
-        e = ExpressionArraySelection();
+        e = Primary();
+        if (const int form = R.Decision())
+            e = PostfixForms(std::move(e), form - 1);
     }
     R.Leave(G.SignedExpression);
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionArraySelection()
+// AT TIME ZONE, '::' casts and subscripts after a primary, from the form First (0, 1 or 2) on.
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PostfixForms(std::unique_ptr<TSQLExpressionItem> E,
+                                                                   int First)
 {
-    R.Enter(G.ExpressionArraySelection);
-    std::unique_ptr<TSQLExpressionItem> e = ExpressionCastOperator();
-    while (R.Decision() == 1) {
+    auto cast = [this](std::unique_ptr<TSQLExpressionItem> Operand) {
         R.Skip();
-        auto selection =
-            TSQLExpressionExpressionItem::CreateWithOperand<TPGSQLExpressionArraySelection>(C, std::move(e));
+        auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionCastOperator>(
+            C, std::move(Operand));
+        node->Type.reset(DataType());
+        return node;
+    };
+    auto subscript = [this](std::unique_ptr<TSQLExpressionItem> Operand) {
+        R.Skip();
+        auto selection = TSQLExpressionExpressionItem::CreateWithOperand<TPGSQLExpressionArraySelection>(
+            C, std::move(Operand));
         selection->Index.reset(ExpressionOr());
         if (R.Decision() == 1) {
             R.Skip();
             selection->UpperBound.reset(ExpressionOr());
         }
         R.Skip();
-        e = std::move(selection);
+        return selection;
+    };
+    if (First == 0) {
+        E = AtTimeZoneRound(std::move(E));
+        while (R.Decision() == 1)
+            E = AtTimeZoneRound(std::move(E));
     }
-    R.Leave(G.ExpressionArraySelection);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionCastOperator()
-{
-    R.Enter(G.ExpressionCastOperator);
-    std::unique_ptr<TSQLExpressionItem> e = AtTimeZone();
-    while (R.Decision() == 1) {
-        R.Skip();
-        auto cast =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionCastOperator>(C, std::move(e));
-        cast->Type.reset(DataType());
-        e = std::move(cast);
+    if (First <= 1) {
+        if (First == 1)
+            E = cast(std::move(E));
+        while (R.Decision() == 1)
+            E = cast(std::move(E));
+    } else {
+        E = subscript(std::move(E));
     }
-    R.Leave(G.ExpressionCastOperator);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AtTimeZone()
-{
-    R.Enter(G.AtTimeZone);
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
     while (R.Decision() == 1)
-        e = AtTimeZoneRound(std::move(e));
-    R.Leave(G.AtTimeZone);
-    return e;
+        E = subscript(std::move(E));
+    return E;
 }
 
 // The left side was read as an expression; only a bracket of exactly two values can stand there.

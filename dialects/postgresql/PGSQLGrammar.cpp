@@ -171,17 +171,10 @@ PGSQLGrammar::PGSQLGrammar()
     OperatorExpression = rule("OperatorExpression");
     OperatorSymbol = rule("OperatorSymbol");
     ExpressionNotNull = rule("ExpressionNotNull");
-    ExpressionIsNullOp = rule("ExpressionIsNullOp");
-    ExpressionIs = rule("ExpressionIs");
     TruthValue = rule("TruthValue", true);
     AdditiveExpression = rule("AdditiveExpression");
-    MultiplicativeExpression = rule("MultiplicativeExpression");
-    PowerExpression = rule("PowerExpression");
     SignedExpression = rule("SignedExpression");
-    ExpressionArraySelection = rule("ExpressionArraySelection");
-    ExpressionCastOperator = rule("ExpressionCastOperator");
 
-    AtTimeZone = rule("AtTimeZone");
     Primary = rule("Primary");
     PrefixOperator = rule("PrefixOperator", true);
     BracketTail = rule("BracketTail", true);
@@ -338,8 +331,10 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
     G.Define(InList, CommaList(Expr));
     // OperatorExpression: ( (0) subject-less OperatorSymbol ( ExpressionNotNull | ExpressionCompWithSet )
-    //   | (1) ExpressionNotNull, unless the next text is a comparison operator )
-    //   { OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet ) } { OperatorSymbol }
+    //   | (1) ExpressionNotNull that opens with no operator | (2) ExpressionNotNull that opens with an
+    //   operator whose text is no comparison operator )
+    //   ( (0) nothing | (1) OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet ) { the same }
+    //   { postfix OperatorSymbol } | (2) postfix OperatorSymbol { postfix OperatorSymbol } )
     const TvqGrammarExpr operand = Alt({N(ExpressionNotNull), N(ExpressionCompWithSet)});
     // An operator followed by what can begin an operand is binary: read as postfix, "a || b" would
     // become "a ||" aliased b.
@@ -359,56 +354,74 @@ PGSQLGrammar::PGSQLGrammar()
                                        kwDATE,        kwTIME,
                                        kwTIMESTAMP,   kwINTERVAL,
                                        kwNOT};
-    G.Define(
-        OperatorExpression,
-        Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
-             N(ExpressionNotNull).If(NotAComparisonOperator())}) +
-            Loop(N(OperatorSymbol) + operand) +
-            Loop(Alt(
-                {N(OperatorSymbol)
-                     .If(TvqGuard::NextIn({kOperator}))
-                     .If(TvqGuard::AheadNotIn(2, operandStart)),
-                 N(OperatorSymbol)
-                     .If(TvqGuard::NextIn({kwOPERATOR}))
-                     .If(TvqGuard::AheadNotIn(4, TvqTokenKindSet{kDot}))
-                     .If(TvqGuard::AheadNotIn(5, operandStart)),
-                 N(OperatorSymbol).If(AheadIsOneOf(4, {kDot})).If(TvqGuard::AheadNotIn(7, operandStart))})));
+    // A comparison operator's text is tested only where one could stand: its kinds are these.
+    const TvqTokenKindSet operatorKinds{kOperator, kEq, kGreater, kLess};
+    // A postfix operator: one not followed by what can begin an operand.
+    const TvqGrammarExpr postfix =
+        Alt({N(OperatorSymbol).If(TvqGuard::NextIn({kOperator})).If(TvqGuard::AheadNotIn(2, operandStart)),
+             N(OperatorSymbol)
+                 .If(TvqGuard::NextIn({kwOPERATOR}))
+                 .If(TvqGuard::AheadNotIn(4, TvqTokenKindSet{kDot}))
+                 .If(TvqGuard::AheadNotIn(5, operandStart)),
+             N(OperatorSymbol).If(AheadIsOneOf(4, {kDot})).If(TvqGuard::AheadNotIn(7, operandStart))});
+    const TvqGrammarExpr binary = N(OperatorSymbol) + operand;
+    // The binary and postfix operators after the first operand are one choice whose first alternative is
+    // none of them, so an operand without them records one decision and readings keep the order of
+    // loops (fewer operators first).
+    G.Define(OperatorExpression,
+             Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
+                  N(ExpressionNotNull).If(NotNextIn({kOperator, kEq, kGreater, kLess})),
+                  N(ExpressionNotNull).If(TvqGuard::NextIn(operatorKinds)).If(NotAComparisonOperator())}) +
+                 Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)}));
     // OperatorSymbol: (0) Operator; (1) OPERATOR '(' [Identifier '.'] operator ')'
     G.Define(OperatorSymbol, Alt({T(kOperator), T(kwOPERATOR) + T(kLParen) + Opt(N(Identifier) + T(kDot)) +
                                                     AnyOf({kOperator, kEq, kGreater, kLess, kStar, kPlus,
                                                            kMinus, kSlash, kPercent, kCaret, kQuestion}) +
                                                     T(kRParen)}));
-    // ExpressionNotNull: ( (0) subject-less NOTNULL | (1) ExpressionIsNullOp ) { NOTNULL }
-    G.Define(ExpressionNotNull,
-             Alt({T(kwNOTNULL).If(SubjectLess()), N(ExpressionIsNullOp)}) + Loop(T(kwNOTNULL)));
-    // ExpressionIsNullOp: ( (0) subject-less ISNULL | (1) ExpressionIs ) { ISNULL }
-    G.Define(ExpressionIsNullOp, Alt({T(kwISNULL).If(SubjectLess()), N(ExpressionIs)}) + Loop(T(kwISNULL)));
-    // ExpressionIs: ( (0) subject-less IS [NOT] TruthValue | (1) AdditiveExpression ) { IS [NOT] TruthValue }
+    // ExpressionNotNull: the levels of the postfix tests in one rule, loosest last:
+    //   ( subject-less IS [NOT] TruthValue | AdditiveExpression ) { IS [NOT] TruthValue } { ISNULL } {
+    //   NOTNULL },
+    // where ISNULL and NOTNULL may each stand alone, subject-less, at the start of their level. After an
+    // operand: (0) nothing, or the first test (1) IS, (2) ISNULL, (3) NOTNULL and what may follow it.
     const TvqGrammarExpr isTest = T(kwIS) + Opt(T(kwNOT)) + N(TruthValue);
-    G.Define(ExpressionIs, Alt({isTest.If(SubjectLess()), N(AdditiveExpression)}) + Loop(isTest));
+    const TvqGrammarExpr notNulls = Loop(T(kwNOTNULL));
+    const TvqGrammarExpr isNulls = Loop(T(kwISNULL)) + notNulls;
+    const TvqGrammarExpr isTests = Loop(isTest) + isNulls;
+    G.Define(ExpressionNotNull,
+             Alt({(T(kwNOTNULL) + notNulls).If(SubjectLess()), (T(kwISNULL) + isNulls).If(SubjectLess()),
+                  (isTest + isTests).If(SubjectLess()),
+                  N(AdditiveExpression) +
+                      Alt({Nothing(), isTest + isTests, T(kwISNULL) + isNulls, T(kwNOTNULL) + notNulls})}));
     // TruthValue: (0) TRUE; (1) FALSE; (2) NULL; (3) UNKNOWN
     G.Define(TruthValue, AnyOf({kwTRUE, kwFALSE, kwNULL, kwUNKNOWN}));
-    // AdditiveExpression: MultiplicativeExpression { ( '+' | '-' ) ( MultiplicativeExpression |
-    // ExpressionCompWithSet ) }, and the levels below alike
+    // AdditiveExpression: the three arithmetic levels as one chain of operands, the tree builder nesting
+    // them by precedence: SignedExpression { (0) '^' | (1) ( '*' | '/' | '%' ) | (2) ( '+' | '-' ) then
+    // ( SignedExpression | ExpressionCompWithSet ) }. ALL/SOME/ANY (...) ends its level: no operator
+    // that binds more tightly than the one before it may follow.
+    const TvqGrammarExpr signedOperand = N(SignedExpression);
+    const TvqGrammarExpr set = N(ExpressionCompWithSet);
     G.Define(AdditiveExpression,
-             N(MultiplicativeExpression) +
-                 Loop(AnyOf({kPlus, kMinus}) + Alt({N(MultiplicativeExpression), N(ExpressionCompWithSet)})));
-    G.Define(MultiplicativeExpression,
-             N(PowerExpression) + Loop(AnyOf({kStar, kSlash, kPercent}) +
-                                       Alt({N(PowerExpression), N(ExpressionCompWithSet)})));
-    G.Define(PowerExpression,
-             N(SignedExpression) + Loop(T(kCaret) + Alt({N(SignedExpression), N(ExpressionCompWithSet)})));
-    // SignedExpression: (0) ( '-' | '+' ) SignedExpression; (1) ExpressionArraySelection
-    G.Define(SignedExpression,
-             Alt({AnyOf({kMinus, kPlus}) + N(SignedExpression), N(ExpressionArraySelection)}));
-    // ExpressionArraySelection: ExpressionCastOperator { '[' ExpressionOr [ ':' ExpressionOr ] ']' }
-    G.Define(ExpressionArraySelection,
-             N(ExpressionCastOperator) + Loop(T(kLBracket) + Expr + Opt(T(kColon) + Expr) + T(kRBracket)));
-    G.Define(ExpressionCastOperator, N(AtTimeZone) + Loop(T(kDoubleColon) + N(DataType)));
+             signedOperand +
+                 Loop(Alt({T(kCaret) + Alt({signedOperand, set}),
+                           AnyOf({kStar, kSlash, kPercent}) +
+                               Alt({signedOperand, set + Nothing().If(NotNextIn({kCaret}))}),
+                           AnyOf({kPlus, kMinus}) +
+                               Alt({signedOperand,
+                                    set + Nothing().If(NotNextIn({kCaret, kStar, kSlash, kPercent}))})})));
+    // SignedExpression: (0) ( '-' | '+' ) SignedExpression; (1) Primary then its postfix forms in their
+    // order, { AT TIME ZONE TokenString } { '::' DataType } { '[' ExpressionOr [ ':' ExpressionOr ] ']' },
+    // as one choice: (0) none, or the first form (1) AT TIME ZONE, (2) '::', (3) '[' and what may follow.
+    const TvqGrammarExpr atTimeZone = T(kwAT) + T(kwTIME) + T(kwZONE) + N(TokenString);
+    const TvqGrammarExpr castTo = T(kDoubleColon) + N(DataType);
+    const TvqGrammarExpr subscript = T(kLBracket) + Expr + Opt(T(kColon) + Expr) + T(kRBracket);
+    const TvqGrammarExpr subscripts = Loop(subscript);
+    const TvqGrammarExpr casts = Loop(castTo) + subscripts;
+    G.Define(SignedExpression, Alt({AnyOf({kMinus, kPlus}) + N(SignedExpression),
+                                    N(Primary) + Alt({Nothing(), atTimeZone + Loop(atTimeZone) + casts,
+                                                      castTo + casts, subscript + subscripts})}));
 
     // --- Primaries and functions ---
 
-    G.Define(AtTimeZone, N(Primary) + Loop(T(kwAT) + T(kwTIME) + T(kwZONE) + N(TokenString)));
     // Primary: (0) PrefixOperator ExpressionOr; (1) '(' BracketTail; (2) ExpressionConstant;
     // (3) '$' Integer FieldSelections; (4) ObjectColumn; (5) WindowFunctionCall; (6) ExpressionCaseFunction;
     // (7) ExpressionCast; (8) ExpressionFunctionSubString; (9) ExtractOrLengthFunction;

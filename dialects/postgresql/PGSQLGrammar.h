@@ -38,11 +38,9 @@ struct PGSQLGrammar
     // Conditions and operators.
     TvqRule ExpressionAnd, ExpressionNot, EqualityComparison, RelationalComparison, ExpressionCompWithSet,
         Predicate, PredicateHead, PredicateTail, InSource, InList, OperatorExpression, OperatorSymbol,
-        ExpressionNotNull, ExpressionIsNullOp, ExpressionIs, TruthValue, AdditiveExpression,
-        MultiplicativeExpression, PowerExpression, SignedExpression, ExpressionArraySelection,
-        ExpressionCastOperator;
+        ExpressionNotNull, TruthValue, AdditiveExpression, SignedExpression;
     // Primaries and functions.
-    TvqRule AtTimeZone, Primary, PrefixOperator, BracketTail, FieldSelections, ObjectColumn, FunctionCall,
+    TvqRule Primary, PrefixOperator, BracketTail, FieldSelections, ObjectColumn, FunctionCall,
         BuiltinFunctionName, WindowFunctionCall, ExpressionCaseFunction, ExpressionCast,
         ExpressionFunctionSubString, ExtractOrLengthFunction, ArrayConstructor, RowConstructor, ArrayElement,
         ArrayElementList, ExtractFunction, LengthFunction, ExtractField, ExtractTimeUnit,

@@ -99,15 +99,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> OperandOrSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                      std::unique_ptr<TSQLOperator> Operator, Next ReadNext);
     std::unique_ptr<TSQLExpressionItem> ExpressionNotNull();
-    std::unique_ptr<TSQLExpressionItem> ExpressionIsNullOp();
-    std::unique_ptr<TSQLExpressionItem> ExpressionIs();
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
-    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
-    std::unique_ptr<TSQLExpressionItem> PowerExpression();
     std::unique_ptr<TSQLExpressionItem> SignedExpression();
-    std::unique_ptr<TSQLExpressionItem> ExpressionArraySelection();
-    std::unique_ptr<TSQLExpressionItem> ExpressionCastOperator();
-    std::unique_ptr<TSQLExpressionItem> AtTimeZone();
+    // The postfix forms after a primary, from First (AT TIME ZONE, '::' or a subscript) on.
+    std::unique_ptr<TSQLExpressionItem> PostfixForms(std::unique_ptr<TSQLExpressionItem> E, int First);
     // One AT TIME ZONE 'zone' after E, the keywords next.
     std::unique_ptr<TSQLExpressionItem> AtTimeZoneRound(std::unique_ptr<TSQLExpressionItem> E);
 
