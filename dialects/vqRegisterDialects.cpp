@@ -6,6 +6,7 @@
 #include "dialects/generic/vqSQL89SyntaxProvider.h"
 #include "dialects/generic/vqSQL92SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "dialects/informix/vqInformixSynProvider.h"
 #include "dialects/interbase/vqFbSynProvider.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
@@ -21,6 +22,7 @@ void RegisterSyntaxProviders()
     RegisterDB2SyntaxProvider();
     RegisterSybaseSyntaxProvider();
     RegisterMSAccessSyntaxProvider();
+    RegisterInformixSyntaxProvider();
     RegisterFirebirdSyntaxProvider();
     RegisterOracleSyntaxProvider();
     RegisterSQLiteSyntaxProvider();

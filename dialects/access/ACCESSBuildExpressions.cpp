@@ -181,19 +181,9 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryExpression()
     R.Enter(G.UnaryExpression);
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
-        const int d = R.Decision();
+        R.Decision();
         QString text = R.TokenText();
-        std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
-        // "-" written straight before another "-" would open a comment: it stands apart instead.
-        const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
-        const bool apart = d == 0 && inner && inner->OperatorText().startsWith(u'-');
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (apart)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
-        prefix->Operand.reset(std::move(operand));
-        e = std::move(prefix);
+        e = MakePrefixOperator(C, std::move(text), UnaryExpression());
     } else {
         e = PrimaryExpression();
     }

@@ -51,6 +51,21 @@ std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, Tas
     return function;
 }
 
+std::unique_ptr<TSQLExpressionItem>
+MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpressionItem> Operand, bool Apart)
+{
+    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(Operand.get());
+    Apart = Apart || (Text.startsWith(u'-') && inner && inner->OperatorText().startsWith(u'-'));
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (Apart)
+        prefix =
+            TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, std::move(Text));
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, std::move(Text));
+    prefix->Operand.reset(std::move(Operand));
+    return prefix;
+}
+
 std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
                                                const TSourceReader &Reference, const TSourceReader &Part,
                                                const TExpressionReader &Condition)

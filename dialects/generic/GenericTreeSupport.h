@@ -56,6 +56,12 @@ std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *
     return first;
 }
 
+// The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
+// one is written apart from its operand, as is any operator when Apart is set.
+std::unique_ptr<TSQLExpressionItem> MakePrefixOperator(TastContextBase *C, QString Text,
+                                                       std::unique_ptr<TSQLExpressionItem> Operand,
+                                                       bool Apart = false);
+
 using TSourceReader = std::function<std::unique_ptr<TSQLFromSource>()>;
 using TExpressionReader = std::function<std::unique_ptr<TSQLExpressionItem>()>;
 

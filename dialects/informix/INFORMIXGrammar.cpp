@@ -30,8 +30,8 @@ INFORMIXGrammar::INFORMIXGrammar()
     FromList = G.Rule("from_list");
     FromSource = G.Rule("from_source");
     JoinPart = G.Rule("join_part");
-    JoinType = G.Rule("join_type");
-    OuterOrInner = G.Rule("outer_or_inner");
+    JoinType = G.Rule("join_type", true);
+    OuterOrInner = G.Rule("outer_or_inner", true);
     FromAlias = G.Rule("from_alias");
 
     SearchCondition = G.Rule("search_condition");
@@ -41,8 +41,8 @@ INFORMIXGrammar::INFORMIXGrammar()
     PredicateSubject = G.Rule("predicate_subject");
     PredicateTail = G.Rule("predicate_tail");
     BooleanValue = G.Rule("boolean_value", true);
-    ComparisonOperand = G.Rule("comparison_operand");
-    InList = G.Rule("in_list");
+    ComparisonOperand = G.Rule("comparison_operand", true);
+    InList = G.Rule("in_list", true);
     ComparisonOperator = G.Rule("comparison_operator", true);
     QuantifiedSubquery = G.Rule("quantified_subquery");
     InValueList = G.Rule("in_value_list");
@@ -59,8 +59,8 @@ INFORMIXGrammar::INFORMIXGrammar()
     ColumnReference = G.Rule("column_reference");
     CastExpression = G.Rule("cast_expression");
     CaseExpression = G.Rule("case_expression");
-    SimpleWhen = G.Rule("simple_when");
-    SearchedWhen = G.Rule("searched_when");
+    SimpleWhen = G.Rule("simple_when", true);
+    SearchedWhen = G.Rule("searched_when", true);
     CollectionConstructor = G.Rule("collection_constructor");
     CollectionKind = G.Rule("collection_kind", true);
     CollectionSubquery = G.Rule("collection_subquery");

@@ -1,0 +1,450 @@
+// Tree building for conditions and values: OR, AND, NOT, predicates, the one level of binary operators,
+// signs, the postfix operators (::, field selection, substring), primaries and function calls.
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/informix/INFORMIXGrammar.h"
+#include "dialects/informix/INFORMIXNodes.h"
+#include "dialects/informix/INFORMIXTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlCasts.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+
+namespace {
+
+// Space kind between the parts of a typed name.
+constexpr int kWordSpace = 2;
+
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::SearchCondition()
+{
+    R.Enter(G.SearchCondition);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionOr>(R, C, [this] { return AndCondition(); });
+    R.Leave(G.SearchCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::AndCondition()
+{
+    R.Enter(G.AndCondition);
+    std::unique_ptr<TSQLExpressionItem> e =
+        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
+    R.Leave(G.AndCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotCondition()
+{
+    R.Enter(G.NotCondition);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotCondition());
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.NotCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, SearchCondition());
+        R.Skip();
+        break;
+    case 1:
+        e = PredicateTail(PredicateSubject());
+        break;
+    default: {
+        R.Skip(2);
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        exists->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(exists);
+        break;
+    }
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PredicateSubject()
+{
+    R.Enter(G.PredicateSubject);
+    // The subject is missing only in criterion mode.
+    std::unique_ptr<TSQLExpressionItem> subject;
+    if (R.Decision() == 1)
+        subject = Expression();
+    R.Leave(G.PredicateSubject);
+    return subject;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+INFORMIXTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
+{
+    R.Enter(G.PredicateTail);
+    TPredicateReaders read;
+    read.Value = [this] { return Expression(); };
+    read.SubSelect = [this] { return Subquery(); };
+    read.ValueList = [this] { return InValueList(); };
+    read.ComparisonOperator = [this] { return ComparisonOperator(); };
+    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
+                             std::unique_ptr<TSQLOperator> Operator) {
+        return QuantifiedSubquery(std::move(Left), std::move(Operator));
+    };
+    std::unique_ptr<TSQLExpressionItem> e = PredicateTailBody(R, C, std::move(Subject), read);
+    R.Leave(G.PredicateTail);
+    return e;
+}
+
+std::unique_ptr<TSQLOperator> INFORMIXTreeBuilder::ComparisonOperator()
+{
+    // An inline rule: its choice and its token.
+    R.Decision();
+    return TSQLOperator::CreateWithText(C, R.TokenText());
+}
+
+std::unique_ptr<TSQLExpressionItem>
+INFORMIXTreeBuilder::QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Subject,
+                                        std::unique_ptr<TSQLOperator> Operator)
+{
+    R.Enter(G.QuantifiedSubquery);
+    const int quantifier = R.Decision();
+    R.Skip(2);
+    auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
+        C, std::move(Subject), std::move(Operator));
+    node->Statement.reset(Subquery());
+    R.Skip();
+    node->Quantifier = static_cast<std::uint8_t>(quantifier);
+    R.Leave(G.QuantifiedSubquery);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
+{
+    R.Enter(G.InValueList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.InValueList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = ArithmeticExpression();
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ArithmeticExpression()
+{
+    R.Enter(G.ArithmeticExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    R.Leave(G.ArithmeticExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::UnaryExpression()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Decision();
+        QString sign = R.TokenText();
+        e = MakePrefixOperator(C, std::move(sign), UnaryExpression());
+    } else {
+        e = PostfixExpression();
+    }
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PostfixExpression()
+{
+    R.Enter(G.PostfixExpression);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    while (R.Decision() == 1)
+        e = Postfix(std::move(e));
+    R.Leave(G.PostfixExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Enter(G.Postfix);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0: {
+        R.Skip();
+        auto cast = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionCastOperator>(
+            C, std::move(Operand));
+        cast->Type.reset(DataType());
+        e = std::move(cast);
+        break;
+    }
+    case 1: {
+        R.Skip();
+        R.Enter(G.SelectedField);
+        std::unique_ptr<TastToken> field;
+        switch (R.Decision()) {
+        case 0:
+            field = Identifier();
+            break;
+        case 1:
+            R.Skip();
+            field = TastToken::CreateWithText<TastTokenKeyword>(C, QStringLiteral("RowId"));
+            break;
+        default:
+            R.Skip();
+            break;
+        }
+        R.Leave(G.SelectedField);
+        const bool star = !field;
+        // A dotted column grows its name: t.a is one column of two parts.
+        auto *column = dynamic_cast<TSQLExpressionColumn *>(Operand.get());
+        if (field && column && column->Column) {
+            column->Column->Insert(0, std::move(field));
+            e = std::move(Operand);
+        } else {
+            auto selection = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionFieldSelection>(
+                C, std::move(Operand));
+            if (star) {
+                // Written against the dot, "*" would read back as the one token ".*", which only a select
+                // item takes: it stands apart.
+                auto apart = std::make_unique<TastNodeWithList>(C);
+                apart->AddSymbol(QStringLiteral("*"), true);
+                selection->FieldName.reset(std::move(apart));
+            } else {
+                selection->FieldName.reset(std::move(field));
+            }
+            e = std::move(selection);
+        }
+        break;
+    }
+    default: {
+        R.Skip();
+        auto substring =
+            TSQLExpressionExpressionItem::CreateWithOperand<TinfSQLSubstringOperator>(C, std::move(Operand));
+        substring->StartText = R.TokenText();
+        R.Skip();
+        substring->EndText = R.TokenText();
+        R.Skip();
+        e = std::move(substring);
+        break;
+    }
+    }
+    R.Leave(G.Postfix);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Primary()
+{
+    R.Enter(G.Primary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        e = CastExpression();
+        break;
+    case 1:
+        e = ColumnReference();
+        break;
+    case 2:
+        e = CaseExpression();
+        break;
+    case 3:
+        e = CollectionConstructor();
+        break;
+    case 4:
+        e = CollectionSubquery();
+        break;
+    case 5:
+        e = Literal();
+        break;
+    case 6:
+        e = TypedName();
+        break;
+    case 7:
+        e = FunctionCall();
+        break;
+    case 8: {
+        auto select = std::make_unique<TSQLExpressionSelect>(C);
+        R.Skip();
+        select->Statement.reset(Subquery());
+        R.Skip();
+        e = std::move(select);
+        break;
+    }
+    case 9:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
+        R.Skip();
+        break;
+    case 10: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 1)
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    default: {
+        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
+        if (R.Decision() == 0)
+            parameter->Name.reset(Identifier());
+        else
+            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
+        e = std::move(parameter);
+        break;
+    }
+    }
+    R.Leave(G.Primary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ColumnReference()
+{
+    R.Enter(G.ColumnReference);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    if (R.Decision() == 0) {
+        name->Insert(0, Identifier());
+    } else {
+        R.Skip();
+        name->InsertKeyword(0, QStringLiteral("RowId"));
+    }
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    column->Column.reset(std::move(name));
+    R.Leave(G.ColumnReference);
+    return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::CastExpression()
+{
+    R.Enter(G.CastExpression);
+    auto cast = std::make_unique<TSQLExpressionCast>(C);
+    R.Skip(2);
+    cast->Operand.reset(Expression());
+    R.Skip();
+    cast->Type.reset(DataType());
+    R.Skip();
+    R.Leave(G.CastExpression);
+    return cast;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::CaseExpression()
+{
+    R.Enter(G.CaseExpression);
+    std::unique_ptr<TSQLExpressionItem> node = CaseFunctionBody(
+        R, C, [this] { return Expression(); }, [this] { return SearchCondition(); });
+    R.Leave(G.CaseExpression);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::CollectionConstructor()
+{
+    static const char *const kinds[] = {"Row", "Set", "MultiSet", "List"};
+    R.Enter(G.CollectionConstructor);
+    auto node = std::make_unique<TinfSQLConctructorExpression>(C);
+    node->KindText = QLatin1String(kinds[R.Decision()]);
+    R.Skip(2);
+    node->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        node->Add(Expression());
+    }
+    R.Skip();
+    R.Leave(G.CollectionConstructor);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::CollectionSubquery()
+{
+    R.Enter(G.CollectionSubquery);
+    auto node = std::make_unique<TinfSQLCollectionSubquery>(C);
+    R.Skip(2);
+    node->KindText = QStringLiteral("MultiSet");
+    node->Statement.reset(Subquery());
+    R.Skip();
+    R.Leave(G.CollectionSubquery);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::TypedName()
+{
+    R.Enter(G.TypedName);
+    auto node = std::make_unique<TSQLExpressionNodesList>(C);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    list->Add(Identifier());
+    R.Skip();
+    list->AddSymbol(QStringLiteral("#"), true, kWordSpace);
+    list->Add(DataType());
+    node->Node.reset(std::move(list));
+    R.Leave(G.TypedName);
+    return node;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::FunctionCall()
+{
+    R.Enter(G.FunctionCall);
+    std::unique_ptr<TSQLQualifiedName> name = DottedName();
+    R.Skip();
+    std::unique_ptr<TSQLExpressionItem> result;
+    R.Enter(G.FunctionArguments);
+    if (R.Decision() == 0) {
+        // name(*): an aggregate without argument, its name as written.
+        R.Skip();
+        auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
+        aggregate->Name.reset(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        bool distinct = false;
+        if (R.Decision() == 1) {
+            distinct = R.Decision() == 1;
+            R.Skip();
+        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), distinct, ExpressionList());
+    }
+    R.Leave(G.FunctionArguments);
+    R.Skip();
+    R.Leave(G.FunctionCall);
+    return result;
+}
+
+std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::ExpressionList()
+{
+    R.Enter(G.ExpressionList);
+    std::unique_ptr<TSQLExpressionsList> list;
+    if (R.Decision() == 1) {
+        list = std::make_unique<TSQLExpressionsList>(C);
+        list->Add(Expression());
+        while (R.Decision() == 1) {
+            R.Skip();
+            list->Add(Expression());
+        }
+    }
+    R.Leave(G.ExpressionList);
+    return list;
+}
+
+std::unique_ptr<TastTokenString> INFORMIXTreeBuilder::StringLiteral()
+{
+    R.Enter(G.StringLiteral);
+    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
+    R.Leave(G.StringLiteral);
+    return s;
+}

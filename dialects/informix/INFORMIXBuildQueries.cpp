@@ -1,0 +1,398 @@
+// Tree building for the query structure: statements, unions, the SELECT block with SKIP and FIRST, the
+// FOR clause, FROM and joins, GROUP BY, ORDER BY, names and aliases.
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/informix/INFORMIXGrammar.h"
+#include "dialects/informix/INFORMIXNodes.h"
+#include "dialects/informix/INFORMIXTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+namespace {
+
+// Space kind between the words of the FOR clause.
+constexpr int kClauseSpace = 2;
+
+// SKIP, FIRST and the FOR clause live in the Informix extenders; without them they could not be written
+// back, so the parse is refused rather than the clause dropped.
+template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Clause)
+{
+    auto *extender = dynamic_cast<Extender *>(Node.Extender());
+    if (!extender)
+        throw EvqSQLError::CreateFromText(
+            QStringLiteral("%1 needs the Informix syntax provider").arg(QLatin1String(Clause)),
+            QLatin1String(Clause));
+    return *extender;
+}
+
+} // namespace
+
+INFORMIXTreeBuilder::INFORMIXTreeBuilder(TvqReplay &Replay)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(InformixGrammar())
+{
+}
+
+std::unique_ptr<TSQLSelectStatement> INFORMIXTreeBuilder::SelectStatement()
+{
+    R.Enter(G.SelectStatement);
+    auto statement = std::make_unique<TSQLSelectStatement>(C);
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    if (R.Decision() == 1) {
+        std::unique_ptr<TastTokenList> clause = ForClause();
+        ExtenderOf<TinfSQLSelectStatementExtender>(*statement, "FOR").ForClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1)
+        R.Skip();
+    R.Leave(G.SelectStatement);
+    return statement;
+}
+
+std::unique_ptr<TSQLSubSelectStatement> INFORMIXTreeBuilder::Subquery()
+{
+    R.Enter(G.Subquery);
+    auto statement = std::make_unique<TSQLSubSelectStatement>(C);
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    R.Leave(G.Subquery);
+    return statement;
+}
+
+void INFORMIXTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
+{
+    R.Enter(G.QueryExpression);
+    Group.Add(QueryTerm());
+    while (R.Decision() == 1) {
+        // The operator keeps the spelling it was written with.
+        QString text = R.TokenText();
+        bool all = false;
+        if (R.Decision() == 1) {
+            R.Skip();
+            all = true;
+        }
+        std::unique_ptr<TSQLSubQueryExpression> member = QueryTerm();
+        member->UnionOperator = std::move(text);
+        member->All = all;
+        Group.Add(std::move(member));
+    }
+    R.Leave(G.QueryExpression);
+}
+
+std::unique_ptr<TSQLSubQueryExpression> INFORMIXTreeBuilder::QueryTerm()
+{
+    R.Enter(G.QueryTerm);
+    std::unique_ptr<TSQLSubQueryExpression> term;
+    if (R.Decision() == 0) {
+        term = QueryBlock();
+    } else {
+        R.Skip();
+        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
+        QueryExpression(*group);
+        R.Skip();
+        term = std::move(group);
+    }
+    R.Leave(G.QueryTerm);
+    return term;
+}
+
+std::unique_ptr<TSQLSubQuerySelectExpression> INFORMIXTreeBuilder::QueryBlock()
+{
+    R.Enter(G.QueryBlock);
+    auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
+    SelectClause(*block);
+    if (R.Decision() == 1)
+        block->From.reset(FromClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Where.reset(SearchCondition());
+    }
+    if (R.Decision() == 1)
+        block->GroupBy.reset(GroupByClause());
+    if (R.Decision() == 1) {
+        R.Skip();
+        block->Having.reset(SearchCondition());
+    }
+    R.Leave(G.QueryBlock);
+    return block;
+}
+
+void INFORMIXTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
+{
+    R.Enter(G.SelectClause);
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        ExtenderOf<TinfSQLSubQuerySelectExpressionExtender>(Block, "SKIP").SkipCountText = R.TokenText();
+    }
+    if (R.Decision() == 1) {
+        static const char *const keywords[] = {"First", "Limit", "Middle"};
+        const int d = R.Decision();
+        R.Skip();
+        auto &x = ExtenderOf<TinfSQLSubQuerySelectExpressionExtender>(Block, "FIRST");
+        x.FirstKeyword.reset(TastToken::CreateWithText<TastTokenKeyword>(C, QLatin1String(keywords[d])));
+        x.FirstCountText = R.TokenText();
+    }
+    switch (R.Decision()) {
+    case 1:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeAll>(C));
+        break;
+    case 2:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeDistinct>(C));
+        break;
+    case 3:
+        R.Skip();
+        Block.SelectMode.reset(std::make_unique<TSQLSubQuerySelectModeUnique>(C));
+        break;
+    default:
+        break;
+    }
+    Block.SelectItems.reset(SelectList());
+    R.Leave(G.SelectClause);
+}
+
+std::unique_ptr<TSQLSelectItems> INFORMIXTreeBuilder::SelectList()
+{
+    R.Enter(G.SelectList);
+    auto items = std::make_unique<TSQLSelectItems>(C);
+    if (R.Decision() == 1) {
+        items->Add(SelectItem());
+        while (R.Decision() == 1) {
+            R.Skip();
+            items->Add(SelectItem());
+        }
+    }
+    R.Leave(G.SelectList);
+    return items;
+}
+
+std::unique_ptr<TastNode> INFORMIXTreeBuilder::SelectItem()
+{
+    R.Enter(G.SelectItem);
+    std::unique_ptr<TastNode> item = SelectItemBody(
+        R, C, [this](TSQLAliasExpression &A) { Alias(A); }, [this] { return ObjectName(); },
+        [this] { return Expression(); });
+    R.Leave(G.SelectItem);
+    return item;
+}
+
+void INFORMIXTreeBuilder::Alias(TSQLAliasExpression &Alias)
+{
+    R.Enter(G.Alias);
+    if (R.Decision() == 0)
+        Alias.Name.reset(Identifier());
+    else
+        Alias.Name.reset(StringLiteral());
+    R.Leave(G.Alias);
+}
+
+std::unique_ptr<TSQLGroupByList> INFORMIXTreeBuilder::GroupByClause()
+{
+    R.Enter(G.GroupByClause);
+    auto list = std::make_unique<TSQLGroupByList>(C);
+    R.Skip(2);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.GroupByClause);
+    return list;
+}
+
+std::unique_ptr<TSQLOrderByClause> INFORMIXTreeBuilder::OrderByClause()
+{
+    R.Enter(G.OrderByClause);
+    auto clause = std::make_unique<TSQLOrderByClause>(C);
+    R.Skip(2);
+    clause->Add(OrderByItem());
+    while (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(OrderByItem());
+    }
+    R.Leave(G.OrderByClause);
+    return clause;
+}
+
+std::unique_ptr<TSQLOrderByItem> INFORMIXTreeBuilder::OrderByItem()
+{
+    R.Enter(G.OrderByItem);
+    auto item = std::make_unique<TSQLOrderByItem>(C);
+    item->Expression.reset(Expression());
+    if (R.Decision() == 1) {
+        item->Descending = R.Decision() == 1;
+        R.Skip();
+    }
+    R.Leave(G.OrderByItem);
+    return item;
+}
+
+std::unique_ptr<TastTokenList> INFORMIXTreeBuilder::ForClause()
+{
+    R.Enter(G.ForClause);
+    R.Skip();
+    auto clause = std::make_unique<TastTokenList>(C);
+    clause->AddKeyword(QStringLiteral("For"));
+    if (R.Decision() == 0) {
+        R.Skip(2);
+        clause->AddKeyword(QStringLiteral("Read"), true, kClauseSpace);
+        clause->AddKeyword(QStringLiteral("Only"), true, kClauseSpace);
+    } else {
+        R.Skip(2);
+        clause->AddKeyword(QStringLiteral("Update"), true, kClauseSpace);
+        clause->AddKeyword(QStringLiteral("Of"), true, kClauseSpace);
+        clause->AddNode(Identifier(), true, kClauseSpace);
+        while (R.Decision() == 1) {
+            R.Skip();
+            clause->AddSymbol(QStringLiteral(","));
+            clause->AddNode(Identifier(), true, kClauseSpace);
+        }
+    }
+    R.Leave(G.ForClause);
+    return clause;
+}
+
+std::unique_ptr<TastTokenIdentifier> INFORMIXTreeBuilder::Identifier()
+{
+    R.Enter(G.Identifier);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0:
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        break;
+    case 1:
+        name = TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+        break;
+    default:
+        // A keyword standing as a name keeps the case it was written in.
+        R.Decision();
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        break;
+    }
+    R.Leave(G.Identifier);
+    return name;
+}
+
+std::unique_ptr<TSQLDatabaseObject> INFORMIXTreeBuilder::ObjectName()
+{
+    R.Enter(G.ObjectName);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    // The qualifier brackets nest outside in; the parts they hold stand left to right in the text.
+    int parts = 0;
+    while (parts < 3 && R.Decision() == 1)
+        ++parts;
+    for (int i = 0; i < parts; ++i) {
+        R.Enter(G.ObjectNamePart);
+        if (R.Decision() == 0)
+            name->Insert(0, Identifier());
+        else
+            name->InsertIdentifier(0, QString());
+        R.Leave(G.ObjectNamePart);
+        R.Skip();
+    }
+    name->Insert(0, Identifier());
+    R.Leave(G.ObjectName);
+    return name;
+}
+
+std::unique_ptr<TSQLQualifiedName> INFORMIXTreeBuilder::DottedName()
+{
+    R.Enter(G.DottedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    while (R.Decision() == 1) {
+        name->Insert(0, Identifier());
+        R.Skip();
+    }
+    name->Insert(0, Identifier());
+    R.Leave(G.DottedName);
+    return name;
+}
+
+std::unique_ptr<TSQLFromClause> INFORMIXTreeBuilder::FromClause()
+{
+    R.Enter(G.FromClause);
+    auto from = std::make_unique<TSQLFromClause>(C);
+    R.Skip();
+    if (R.Decision() == 1)
+        FromList(*from);
+    R.Leave(G.FromClause);
+    return from;
+}
+
+void INFORMIXTreeBuilder::FromList(TSQLFromGroup &Group)
+{
+    R.Enter(G.FromList);
+    Group.Add(FromSource());
+    while (R.Decision() == 1)
+        Group.Add(JoinPart());
+    R.Leave(G.FromList);
+}
+
+std::unique_ptr<TSQLFromSource> INFORMIXTreeBuilder::FromSource()
+{
+    R.Enter(G.FromSource);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0: {
+        // A bracketed source list takes no alias.
+        R.Skip();
+        auto group = std::make_unique<TSQLFromGroup>(C);
+        FromList(*group);
+        R.Skip();
+        R.Leave(G.FromSource);
+        return group;
+    }
+    case 1: {
+        auto function = std::make_unique<TSQLFromFunction>(C);
+        function->Name.reset(ObjectName());
+        R.Skip();
+        function->Arguments.reset(ExpressionList());
+        R.Skip();
+        source = std::move(function);
+        break;
+    }
+    default: {
+        auto object = std::make_unique<TSQLFromObject>(C);
+        object->ObjectName.reset(ObjectName());
+        source = std::move(object);
+        break;
+    }
+    }
+    if (R.Decision() == 1)
+        source->Alias.reset(FromAlias());
+    R.Leave(G.FromSource);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> INFORMIXTreeBuilder::JoinPart()
+{
+    R.Enter(G.JoinPart);
+    std::unique_ptr<TSQLFromSource> source = JoinPartSource(
+        R, C, [this] { return FromSource(); }, [this] { return JoinPart(); },
+        [this] { return SearchCondition(); });
+    R.Leave(G.JoinPart);
+    return source;
+}
+
+std::unique_ptr<TSQLAliasObjectAlias> INFORMIXTreeBuilder::FromAlias()
+{
+    R.Enter(G.FromAlias);
+    auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+    if (R.Decision() == 1) {
+        R.Skip();
+        alias->AsWritten = true;
+    }
+    alias->Name.reset(Identifier());
+    R.Leave(G.FromAlias);
+    return alias;
+}

@@ -1,0 +1,125 @@
+// INFORMIXTreeBuilder: the tree-building half of the Informix parser. One operation per production of
+// INFORMIXGrammar reads the replayed decisions and tokens in the order the recogniser recorded them and
+// builds the syntax tree in the parser's context. Inline productions (comparison operand, IN list, join
+// type, the CASE forms, token choices) are read inside the production that uses them.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TastTokenKeyword;
+class TastTokenList;
+class TastTokenString;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLExpressionItem;
+class TSQLExpressionConstant;
+class TSQLExpressionsList;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasObjectAlias;
+class TSQLAliasExpression;
+class TSQLOperator;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpression;
+class TSQLSubQueryExpressions;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TSQLType;
+struct INFORMIXGrammar;
+
+class INFORMIXTreeBuilder
+{
+public:
+    explicit INFORMIXTreeBuilder(TvqReplay &Replay);
+
+    // The parser's entries.
+    std::unique_ptr<TSQLSelectStatement> SelectStatement();
+    std::unique_ptr<TSQLSubSelectStatement> Subquery();
+    std::unique_ptr<TSQLDatabaseObject> ObjectName();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TSQLExpressionItem> SearchCondition();
+    std::unique_ptr<TSQLFromSource> FromSource();
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+
+private:
+    // Queries.
+    void QueryExpression(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLSubQuerySelectExpression> QueryBlock();
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
+    std::unique_ptr<TSQLSelectItems> SelectList();
+    void Alias(TSQLAliasExpression &Alias);
+    std::unique_ptr<TSQLGroupByList> GroupByClause();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    std::unique_ptr<TSQLOrderByItem> OrderByItem();
+    std::unique_ptr<TastTokenList> ForClause();
+
+    // Names and FROM.
+    std::unique_ptr<TSQLQualifiedName> DottedName();
+    std::unique_ptr<TSQLFromClause> FromClause();
+    void FromList(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinPart();
+    std::unique_ptr<TSQLAliasObjectAlias> FromAlias();
+
+    // Conditions.
+    std::unique_ptr<TSQLExpressionItem> AndCondition();
+    std::unique_ptr<TSQLExpressionItem> NotCondition();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateSubject();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
+    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    std::unique_ptr<TSQLExpressionItem> QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Subject,
+                                                           std::unique_ptr<TSQLOperator> Operator);
+    std::unique_ptr<TSQLExpressionsList> InValueList();
+
+    // Values.
+    std::unique_ptr<TSQLExpressionItem> ArithmeticExpression();
+    std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    std::unique_ptr<TSQLExpressionItem> PostfixExpression();
+    std::unique_ptr<TSQLExpressionItem> Postfix(std::unique_ptr<TSQLExpressionItem> Operand);
+    std::unique_ptr<TSQLExpressionItem> Primary();
+    std::unique_ptr<TSQLExpressionItem> ColumnReference();
+    std::unique_ptr<TSQLExpressionItem> CastExpression();
+    std::unique_ptr<TSQLExpressionItem> CaseExpression();
+    std::unique_ptr<TSQLExpressionItem> CollectionConstructor();
+    std::unique_ptr<TSQLExpressionItem> CollectionSubquery();
+    std::unique_ptr<TSQLExpressionItem> TypedName();
+    std::unique_ptr<TSQLExpressionItem> FunctionCall();
+    // Null for an empty list.
+    std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    std::unique_ptr<TastTokenString> StringLiteral();
+
+    // Literals and types.
+    std::unique_ptr<TSQLExpressionConstant> Literal();
+    void SequenceReference(TSQLExpressionConstant &Constant);
+    void DatetimeValue(TSQLExpressionConstant &Constant);
+    void DatetimeRest(TSQLExpressionConstant &Constant);
+    void IntervalValue(TSQLExpressionConstant &Constant);
+    // [ ":" integer [ ":" seconds ] ] after an hour.
+    void MinuteSecond(TSQLExpressionConstant &Constant);
+    void Seconds(TSQLExpressionConstant &Constant);
+    std::unique_ptr<TSQLType> DataType();
+    std::unique_ptr<TSQLType> UserTypeName();
+    void BuiltinType(TastNodeWithList &Tokens);
+    std::unique_ptr<TastTokenKeyword> DatetimeField();
+    // FIELD [ "(" n ")" ] TO FIELD [ "(" n ")" ] of a DATETIME or INTERVAL type.
+    void TypeQualifier(TastNodeWithList &Tokens);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const INFORMIXGrammar &G;
+};
