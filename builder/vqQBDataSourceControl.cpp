@@ -182,6 +182,19 @@ void TvqQueryBuilderDataSourceControl::UpdateMinHeight()
     setMinimumHeight(FMinHeight);
 }
 
+bool TvqQueryBuilderDataSourceControl::event(QEvent *Event)
+{
+    const bool Result = TvqDataSourceControlBase::event(Event);
+    if ((Event->type() == QEvent::StyleChange || Event->type() == QEvent::ThemeChange) && !FDestroying) {
+        const int Old = FMinHeight;
+        const bool AtMinimum = height() == Old;
+        UpdateMinHeight();
+        if (AtMinimum && FMinHeight != Old)
+            resize(width(), FMinHeight);
+    }
+    return Result;
+}
+
 void TvqQueryBuilderDataSourceControl::AdjustHeight()
 {
     const int Rows = FFieldsList->GetItemsHeight();
@@ -464,6 +477,14 @@ void TvqQueryBuilderDataSourceControl::paintEvent(QPaintEvent *Event)
     const QRect Close = CloseButtonRect().adjusted(5, 5, -5, -5);
     P.drawLine(Close.topLeft(), Close.bottomRight());
     P.drawLine(Close.topRight(), Close.bottomLeft());
+}
+
+void TvqQueryBuilderDataSourceControl::enterEvent(QEnterEvent *Event)
+{
+    TvqDataSourceControlBase::enterEvent(Event);
+    if (!FDestroying && isEnabled() && FFieldsList->isVisible() && FFieldsList->isEnabled() &&
+        FFieldsList->focusPolicy() != Qt::NoFocus)
+        FFieldsList->setFocus(Qt::MouseFocusReason);
 }
 
 void TvqQueryBuilderDataSourceControl::mousePressEvent(QMouseEvent *Event)

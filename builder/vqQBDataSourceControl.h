@@ -87,6 +87,11 @@ public:
     void SetContentGeometry(const QRect &Wanted);
 
 protected:
+    // A style or theme change recomputes the minimum height; a box standing at its old minimum takes
+    // the new one.
+    bool event(QEvent *Event) override;
+    // The mouse coming in gives the box the focus (its field list) when it can take it.
+    void enterEvent(QEnterEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;

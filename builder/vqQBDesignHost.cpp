@@ -200,6 +200,24 @@ void TvqDesignHost::DoDatasourceFieldAdded(TvqDatasource *Datasource, TvqMetadat
         W->DoDatasourceFieldAdded(Datasource, Field, Row);
 }
 
+bool TvqDesignHost::DoDragOver(TvqUnionSubQuery *Block, QObject *Source, QPoint Pos, TvqDragState State)
+{
+    if (TvqQueryBuilderWidget *W = Widget())
+        return W->DoDesignPaneDragOver(Source, Pos, State);
+    bool Accept = false;
+    if (OnDragOver)
+        OnDragOver(this, Block, Source, Pos, State, Accept);
+    return Accept;
+}
+
+void TvqDesignHost::DoDragDrop(TvqUnionSubQuery *Block, QObject *Source, QPoint Pos)
+{
+    if (TvqQueryBuilderWidget *W = Widget())
+        W->DoDesignPaneDragDrop(Source, Pos);
+    else if (OnDragDrop)
+        OnDragDrop(this, Block, Source, Pos);
+}
+
 TvqNodeControl *TvqDesignHost::CreateNodeControl(TvqQueryBuilderControlOwner *Node, int Index)
 {
     auto PanelOf = [](TvqUnionSubQuery *Block) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "builder/model/vqOptionTypes.h"
+#include "builder/vqQBDragController.h"
 
 #include <QColor>
 #include <QFont>
@@ -136,9 +137,13 @@ public:
         OnValidatePopupMenu;
     std::function<void(TvqDesignHost *)> OnLayoutChanged;
     // Drags from other widgets over a design pane, and their drops (point in content coordinates).
-    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, QObject *Source, QPoint, bool &Accept)>
+    // Inside a builder control its own OnDragOver and OnDragDrop take them instead.
+    std::function<void(TvqDesignHost *, TvqUnionSubQuery *, QObject *Source, QPoint, TvqDragState,
+                       bool &Accept)>
         OnDragOver;
     std::function<void(TvqDesignHost *, TvqUnionSubQuery *, QObject *Source, QPoint)> OnDragDrop;
+    bool DoDragOver(TvqUnionSubQuery *Block, QObject *Source, QPoint Pos, TvqDragState State);
+    void DoDragDrop(TvqUnionSubQuery *Block, QObject *Source, QPoint Pos);
 
 private:
     void Subscribe();

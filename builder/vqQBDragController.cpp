@@ -6,6 +6,15 @@ void TvqDragController::BeginDrag(QWidget *Source)
 {
     FSource = Source;
     FAccepted = nullptr;
+    FOver = nullptr;
+}
+
+void TvqDragController::LeaveOver()
+{
+    QWidget *Over = FOver;
+    FOver = nullptr;
+    if (auto *Target = dynamic_cast<IvqDropTarget *>(Over); Target && FSource)
+        Target->DragLeaveFrom(FSource);
 }
 
 IvqDropTarget *TvqDragController::TargetAt(QWidget *&Widget, QPoint &Pos)
@@ -25,6 +34,9 @@ bool TvqDragController::DragOver(QWidget *Target, QPoint Pos)
     if (!FSource)
         return false;
     IvqDropTarget *DropTarget = TargetAt(Target, Pos);
+    if (FOver && FOver != Target)
+        LeaveOver();
+    FOver = DropTarget ? Target : nullptr;
     if (!DropTarget || !DropTarget->DragOverFrom(FSource, Pos))
         return false;
     FAccepted = Target;
@@ -38,6 +50,9 @@ bool TvqDragController::Drop(QWidget *Target, QPoint Pos)
     const bool Accepted = DragOver(Target, Pos);
     QWidget *Accepting = FAccepted;
     const QPoint At = FAcceptedPos;
+    // A target that takes the drop does not hear that the drag left; one that refused it does.
+    if (Accepted)
+        FOver = nullptr;
     Cancel();
     if (!Accepted || !Source || !Accepting)
         return false;
@@ -48,6 +63,7 @@ bool TvqDragController::Drop(QWidget *Target, QPoint Pos)
 
 void TvqDragController::Cancel()
 {
+    LeaveOver();
     FSource = nullptr;
     FAccepted = nullptr;
 }

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+// Where a drag stands relative to the widget asked: it came in, it moves over it, it went away.
+enum TvqDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
+
 // A widget that takes drops of the builder's own drags. Pos is in the widget's coordinates.
 class IvqDropTarget
 {
@@ -15,6 +18,8 @@ public:
     virtual ~IvqDropTarget() = default;
     virtual bool DragOverFrom(QWidget *Source, QPoint Pos) = 0;
     virtual void DropFrom(QWidget *Source, QPoint Pos) = 0;
+    // The drag moved on to another widget or was cancelled after it was over this one.
+    virtual void DragLeaveFrom(QWidget *Source) { Q_UNUSED(Source); }
 };
 
 class TvqDragController
@@ -23,10 +28,12 @@ public:
     void BeginDrag(QWidget *Source);
     QWidget *Source() const { return FSource; }
     bool Dragging() const { return !FSource.isNull(); }
-    // The nearest drop target at or above Target answers; False when there is none.
+    // The nearest drop target at or above Target answers; False when there is none. The target the
+    // drag was over before hears that it left.
     bool DragOver(QWidget *Target, QPoint Pos);
     // Drops only where the last drag over was accepted; ends the drag. True when something took it.
     bool Drop(QWidget *Target, QPoint Pos);
+    // Ends the drag; the target it was over hears that it left.
     void Cancel();
     // The source widget's mouse move and release during a drag, in screen coordinates.
     void MouseMove(QPoint ScreenPos);
@@ -34,8 +41,10 @@ public:
 
 private:
     static IvqDropTarget *TargetAt(QWidget *&Widget, QPoint &Pos);
+    void LeaveOver();
 
     QPointer<QWidget> FSource;
+    QPointer<QWidget> FOver;
     QPointer<QWidget> FAccepted;
     QPoint FAcceptedPos;
 };

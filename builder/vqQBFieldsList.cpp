@@ -381,6 +381,15 @@ bool TvqQueryBuilderDatasourceFieldsList::DragOverFrom(QWidget *Source, QPoint P
     return CanLink(List, ItemAtPos(viewport()->mapFrom(this, Pos)));
 }
 
+void TvqQueryBuilderDatasourceFieldsList::DragLeaveFrom(QWidget *Source)
+{
+    // What the box handed to its pane leaves the pane too.
+    auto *List = qobject_cast<TvqQueryBuilderDatasourceFieldsList *>(Source);
+    if (!List || List->Box()->WorkArea() != FBox->WorkArea())
+        if (TvqQueryBuilderWorkArea *Area = FBox->WorkArea())
+            Area->DragLeaveFrom(Source);
+}
+
 void TvqQueryBuilderDatasourceFieldsList::DropFrom(QWidget *Source, QPoint Pos)
 {
     auto *List = qobject_cast<TvqQueryBuilderDatasourceFieldsList *>(Source);

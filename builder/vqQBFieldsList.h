@@ -30,6 +30,7 @@ public:
     // Dragging a field of another list onto row Index of this one.
     bool DragOverFrom(QWidget *Source, QPoint Pos) override;
     void DropFrom(QWidget *Source, QPoint Pos) override;
+    void DragLeaveFrom(QWidget *Source) override;
     // The foreign-key relation that joins the source's selected field and this list's row Index, in
     // either direction; null when none.
     TvqMetadataRelation *FindRelation(TvqQueryBuilderDatasourceFieldsList *Source, int Index) const;

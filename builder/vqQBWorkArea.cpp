@@ -212,11 +212,13 @@ bool TvqQueryBuilderWorkArea::DragOverFrom(QWidget *Source, QPoint Pos)
         return false;
     if (auto *Tree = qobject_cast<TvqTreeViewMetadata *>(Source))
         return Tree->SelectedObject() != nullptr;
-    bool Accept = false;
-    if (FHost->OnDragOver)
-        FHost->OnDragOver(FHost, FUnionSubQuery, Source, ViewportToContent(viewport()->mapFrom(this, Pos)),
-                          Accept);
-    return Accept;
+    return ForwardDragOver(Source, viewport()->mapFrom(this, Pos));
+}
+
+void TvqQueryBuilderWorkArea::DragLeaveFrom(QWidget *Source)
+{
+    if (FForwarding && FForwardedSource == Source)
+        ForwardDragLeave();
 }
 
 void TvqQueryBuilderWorkArea::DropFrom(QWidget *Source, QPoint Pos)
@@ -226,8 +228,27 @@ void TvqQueryBuilderWorkArea::DropFrom(QWidget *Source, QPoint Pos)
         Tree->AddObjectFromNode(Tree->currentItem(), Content);
         return;
     }
-    if (FHost->OnDragDrop)
-        FHost->OnDragDrop(FHost, FUnionSubQuery, Source, Content);
+    FForwarding = false;
+    FForwardedSource = nullptr;
+    FHost->DoDragDrop(FUnionSubQuery, Source, Content);
+}
+
+bool TvqQueryBuilderWorkArea::ForwardDragOver(QObject *Source, QPoint ViewportPos)
+{
+    if (FForwarding && FForwardedSource != Source)
+        ForwardDragLeave();
+    const TvqDragState State = FForwarding ? dsDragMove : dsDragEnter;
+    FForwarding = true;
+    FForwardedSource = Source;
+    return FHost->DoDragOver(FUnionSubQuery, Source, ViewportToContent(ViewportPos), State);
+}
+
+void TvqQueryBuilderWorkArea::ForwardDragLeave()
+{
+    QObject *Source = FForwardedSource;
+    FForwarding = false;
+    FForwardedSource = nullptr;
+    FHost->DoDragOver(FUnionSubQuery, Source, QPoint(), dsDragLeave);
 }
 
 void TvqQueryBuilderWorkArea::DropText(const QString &Text, QPoint ContentPoint)
@@ -241,10 +262,19 @@ void TvqQueryBuilderWorkArea::DropText(const QString &Text, QPoint ContentPoint)
     FUnionSubQuery->AddDatasource(Context->NewFromObject(Name.get(), nullptr), ContentPoint);
 }
 
+bool TvqQueryBuilderWorkArea::TakesTextDrop() const
+{
+    return FHost->Settings().OLEDragDrop && FDropAccepted;
+}
+
+// Text from another program (or from this one, as text) becomes a FROM object when OLEDragDrop is on;
+// any other drag from a widget of this application is the builder's drag events' business.
 void TvqQueryBuilderWorkArea::dragEnterEvent(QDragEnterEvent *Event)
 {
     FDropAccepted = Event->mimeData()->hasText();
-    if (FHost->Settings().OLEDragDrop && FDropAccepted)
+    if (TakesTextDrop())
+        Event->acceptProposedAction();
+    else if (Event->source() && ForwardDragOver(Event->source(), Event->position().toPoint()))
         Event->acceptProposedAction();
     else
         Event->ignore();
@@ -252,19 +282,36 @@ void TvqQueryBuilderWorkArea::dragEnterEvent(QDragEnterEvent *Event)
 
 void TvqQueryBuilderWorkArea::dragMoveEvent(QDragMoveEvent *Event)
 {
-    if (FHost->Settings().OLEDragDrop && FDropAccepted)
+    if (TakesTextDrop())
+        Event->acceptProposedAction();
+    else if (Event->source() && ForwardDragOver(Event->source(), Event->position().toPoint()))
         Event->acceptProposedAction();
     else
         Event->ignore();
 }
 
+void TvqQueryBuilderWorkArea::dragLeaveEvent(QDragLeaveEvent *Event)
+{
+    if (FForwarding)
+        ForwardDragLeave();
+    Event->accept();
+}
+
 void TvqQueryBuilderWorkArea::dropEvent(QDropEvent *Event)
 {
-    if (!FHost->Settings().OLEDragDrop || !FDropAccepted) {
+    const QPoint Content = ViewportToContent(viewport()->mapFrom(this, Event->position().toPoint()));
+    if (TakesTextDrop()) {
+        Event->acceptProposedAction();
+        FForwarding = false;
+        DropText(Event->mimeData()->text(), Content);
+        return;
+    }
+    if (!Event->source() || !FForwarding) {
         Event->ignore();
         return;
     }
     Event->acceptProposedAction();
-    DropText(Event->mimeData()->text(),
-             ViewportToContent(viewport()->mapFrom(this, Event->position().toPoint())));
+    FForwarding = false;
+    FForwardedSource = nullptr;
+    FHost->DoDragDrop(FUnionSubQuery, Event->source(), Content);
 }

@@ -51,6 +51,7 @@ public:
     // Builder drags (a metadata object, another widget through OnDragOver/OnDragDrop).
     bool DragOverFrom(QWidget *Source, QPoint Pos) override;
     void DropFrom(QWidget *Source, QPoint Pos) override;
+    void DragLeaveFrom(QWidget *Source) override;
     // Text dropped from another program becomes a FROM object at a content point.
     void DropText(const QString &Text, QPoint ContentPoint);
 
@@ -64,13 +65,24 @@ protected:
     void wheelEvent(QWheelEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dragMoveEvent(QDragMoveEvent *Event) override;
+    void dragLeaveEvent(QDragLeaveEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;
 
 private:
+    // A drag of another widget (not a field list, not the metadata tree) goes to the host's drag events,
+    // with enter, move and leave told apart; Pos in viewport coordinates.
+    bool ForwardDragOver(QObject *Source, QPoint ViewportPos);
+    void ForwardDragLeave();
+    // The builder's text drop from another program applies (OLEDragDrop on, text offered).
+    bool TakesTextDrop() const;
+
     TvqUnionSubQuery *FUnionSubQuery;
     TvqDesignHost *FHost;
     QList<TvqQueryBuilderDataSourceControl *> FBoxes;
     QList<TvqQueryBuilderLinkControl *> FLines;
     TvqQueryBuilderLinkControl *FFocusedLine = nullptr;
     bool FDropAccepted = false;
+    // The other widget whose drag is over the pane now (enter told, leave not yet).
+    QPointer<QObject> FForwardedSource;
+    bool FForwarding = false;
 };

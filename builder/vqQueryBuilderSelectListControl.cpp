@@ -4,6 +4,7 @@
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqOptions.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
@@ -22,6 +23,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QDragEnterEvent>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -136,6 +138,12 @@ TvqQueryBuilderSelectListControl::TvqQueryBuilderSelectListControl(TvqSelectList
     verticalHeader()->setSectionsMovable(true);
     connect(verticalHeader(), &QHeaderView::sectionMoved, this,
             [this](int, int From, int To) { RowDragged(From, To); });
+    verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(verticalHeader(), &QHeaderView::customContextMenuRequested, this, [this](QPoint At) {
+        const int Section = verticalHeader()->logicalIndexAt(At);
+        if (Section >= 0)
+            ShowRowPopup(Section + 1, verticalHeader()->mapToGlobal(At));
+    });
     auto *Corner = new QToolButton(this);
     Corner->setObjectName(QStringLiteral("CornerButton"));
     Corner->setAutoRaise(true);
@@ -309,6 +317,10 @@ void TvqQueryBuilderSelectListControl::UpdateToolbar()
             for (int B = 0; B < 4; ++B) {
                 auto *Button = new QToolButton(Bar);
                 Button->setAutoRaise(true);
+                Button->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(Button, &QToolButton::customContextMenuRequested, this, [this, Bar, Button](QPoint At) {
+                    ShowRowPopup(Bar->property("vqRow").toInt(), Button->mapToGlobal(At));
+                });
                 Button->setFixedSize(Size, Size);
                 Button->setIcon(style()->standardIcon(Icons[B]));
                 Button->setToolTip(vqLocalizedMessage(Keys[B]));
@@ -344,6 +356,48 @@ void TvqQueryBuilderSelectListControl::UpdateToolbar()
         for (int B = 0; B < Buttons.size() && B < 4; ++B)
             Buttons[B]->setEnabled(Enabled[B]);
     }
+}
+
+void TvqQueryBuilderSelectListControl::ShowRowPopup(int Row, QPoint ScreenPoint)
+{
+    TvqSelectItem *Item = GetRowItem(Row);
+    TvqQueryBuilder *B = FSelectList->Builder();
+    if (!Item || !B)
+        return;
+    // As a click on the fixed columns does: the row becomes current, the column stays.
+    SetCurrentCell(Col() >= FFixedCols ? Col() : FFixedCols, Row);
+    B->ClearPopupMenu();
+    // The operations run after the menu is gone: the refresh they cause rebuilds the row's widgets.
+    auto Later = [this, Row](void (TvqQueryBuilderSelectListControl::*Operation)(int)) {
+        return [this, Row, Operation](TvqMenuItem *) {
+            QTimer::singleShot(0, this, [this, Row, Operation] { (this->*Operation)(Row); });
+        };
+    };
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBMoveUp"),
+                        Later(&TvqQueryBuilderSelectListControl::MoveUp), false, false, CanMoveUp(Row));
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBMoveDown"),
+                        Later(&TvqQueryBuilderSelectListControl::MoveDown), false, false, CanMoveDown(Row));
+    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBRemoveItem"),
+                        Later(&TvqQueryBuilderSelectListControl::DeleteRow), false, false, CanDelete(Row));
+    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBInsertEmtyItem"),
+                        Later(&TvqQueryBuilderSelectListControl::InsertEmptyItem), false, false,
+                        CanInsertEmptyItem(Row));
+    // The select list stands for its rows with OnValidatePopupMenu; the row is the grid's current one.
+    B->DoValidatePopupMenu(FSelectList, this);
+    B->PopupAt(ScreenPoint);
+}
+
+void TvqQueryBuilderSelectListControl::contextMenuEvent(QContextMenuEvent *Event)
+{
+    // Inside the cells only the toolbar column is fixed; the grip column is the vertical header.
+    const QModelIndex Index = indexAt(Event->pos());
+    if (Index.isValid() && Index.column() + 1 < FFixedCols) {
+        ShowRowPopup(Index.row() + 1, Event->globalPos());
+        Event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(Event);
 }
 
 void TvqQueryBuilderSelectListControl::ToggleToolbarColumn()
@@ -383,6 +437,12 @@ bool TvqQueryBuilderSelectListControl::CanMoveDown(int Row) const
 bool TvqQueryBuilderSelectListControl::CanDelete(int Row) const
 {
     return GetRowItem(Row) && Row < FSelectList->GetCount();
+}
+
+bool TvqQueryBuilderSelectListControl::CanInsertEmptyItem(int Row) const
+{
+    // Not before the trailing empty row: that would only add a second empty row.
+    return CanDelete(Row);
 }
 
 void TvqQueryBuilderSelectListControl::MoveUp(int Row)

@@ -109,12 +109,16 @@ public:
     // The row operations of the keys and of the toolbar buttons, each only where it applies.
     bool CanMoveUp(int Row) const;
     bool CanMoveDown(int Row) const;
-    bool CanInsertEmptyItem(int Row) const { return GetRowItem(Row) != nullptr; }
+    bool CanInsertEmptyItem(int Row) const;
     bool CanDelete(int Row) const;
     void MoveUp(int Row);
     void MoveDown(int Row);
     void InsertEmptyItem(int Row);
     void DeleteRow(int Row);
+    // The row's menu through the builder's shared popup menu: Move Up, Move Down, Delete Item, Insert
+    // Empty Item, each enabled where it applies; offered to OnValidatePopupMenu, then shown at a screen
+    // point. It belongs to the fixed columns (grip, toolbar) of a data row; nothing for other rows.
+    void ShowRowPopup(int Row, QPoint ScreenPoint);
     // Switches the toolbar column (the corner button's click).
     void ToggleToolbarColumn();
     QToolButton *CornerButton() const { return FCornerButton; }
@@ -127,6 +131,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    void contextMenuEvent(QContextMenuEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dragMoveEvent(QDragMoveEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;

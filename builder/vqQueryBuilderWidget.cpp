@@ -8,12 +8,15 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqMetadataLoadingThread.h"
+#include "builder/model/vqOptions.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/common/vqLanguageSource.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
@@ -23,7 +26,10 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <QApplication>
+#include <cmath>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -63,6 +69,8 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     FDesignHost = new TvqDesignHost(FBuilder.get(), this);
     FDesignHost->AttachTo(this);
     resize(300, 280);
+    // Presses on any child reach the control before the child (see eventFilter).
+    qApp->installEventFilter(this);
 }
 
 TvqQueryBuilderWidget::~TvqQueryBuilderWidget()
@@ -283,8 +291,7 @@ TvqNodeControl *TvqQueryBuilderWidget::CreateNodeControl(TvqQueryBuilderControlO
 
 TvqQueryBuilderSelectListControl *TvqQueryBuilderWidget::ActiveGrid() const
 {
-    TvqSubQuery *Query = FBuilder->ActiveSubQuery();
-    TvqUnionSubQuery *Union = Query ? Query->ActiveUnionSubQuery() : nullptr;
+    TvqUnionSubQuery *Union = ActiveUnionSubQuery();
     if (!Union || !Union->SelectList())
         return nullptr;
     return dynamic_cast<TvqQueryBuilderSelectListControl *>(Union->SelectList()->GetControl(0));
@@ -304,9 +311,109 @@ void TvqQueryBuilderWidget::SQLUpdated(TObject *)
 
 void TvqQueryBuilderWidget::LanguageChanged(TObject *)
 {
-    // Titles and menu texts are read through the localizer each time; the panes only need repainting.
+    // A language brings its writing direction; without one the application's holds. Qt fonts cover every
+    // script, so the language's character set has nothing to switch here. Titles and menu texts are read
+    // through the localizer each time; the panes only need repainting.
+    const TvqQBLanguageManager *Manager = GetQBLocalizer()->Manager();
+    const TvqQBLanguageSourceBase *Source = Manager ? Manager->CurrentSource() : nullptr;
+    setLayoutDirection(Source ? (Source->RightToLeft() ? Qt::RightToLeft : Qt::LeftToRight)
+                              : QGuiApplication::layoutDirection());
     if (ControlsCreated())
         ApplyOptions();
+}
+
+namespace {
+
+// Value * M / D rounded to nearest, halves away from zero.
+int ScaledBy(int Value, int M, int D)
+{
+    return int(std::llround(double(Value) * M / D));
+}
+
+void ScaleFont(QFont &Font, int M, int D)
+{
+    if (Font.pixelSize() > 0)
+        Font.setPixelSize(qMax(1, ScaledBy(Font.pixelSize(), M, D)));
+    else if (Font.pointSize() > 0)
+        Font.setPointSize(qMax(1, ScaledBy(Font.pointSize(), M, D)));
+}
+
+} // namespace
+
+void TvqQueryBuilderWidget::ChangeScale(int M, int D)
+{
+    if (M == D || D == 0)
+        return;
+    ScaleFont(FTreeFont, M, D);
+    ScaleFont(FGridFont, M, D);
+    ScaleFont(FTableFont, M, D);
+    TvqSelectListOptions *Options = FBuilder->SelectListOptions();
+    using TGetter = int (TvqSelectListOptions::*)() const;
+    using TSetter = void (TvqSelectListOptions::*)(int);
+    static const std::pair<TGetter, TSetter> Widths[] = {
+        {&TvqSelectListOptions::SelectColumnWidth, &TvqSelectListOptions::SetSelectColumnWidth},
+        {&TvqSelectListOptions::ExpressionColumnWidth, &TvqSelectListOptions::SetExpressionColumnWidth},
+        {&TvqSelectListOptions::AggregateColumnWidth, &TvqSelectListOptions::SetAggregateColumnWidth},
+        {&TvqSelectListOptions::AliasColumnWidth, &TvqSelectListOptions::SetAliasColumnWidth},
+        {&TvqSelectListOptions::SortTypeColumnWidth, &TvqSelectListOptions::SetSortTypeColumnWidth},
+        {&TvqSelectListOptions::SortOrderColumnWidth, &TvqSelectListOptions::SetSortOrderColumnWidth},
+        {&TvqSelectListOptions::GroupingColumnWidth, &TvqSelectListOptions::SetGroupingColumnWidth},
+        {&TvqSelectListOptions::GroupingTypeColumnWidth, &TvqSelectListOptions::SetGroupingTypeColumnWidth},
+        {&TvqSelectListOptions::ConditionsTypeColumnWidth,
+         &TvqSelectListOptions::SetConditionsTypeColumnWidth},
+        {&TvqSelectListOptions::ConditionsColumnWidth, &TvqSelectListOptions::SetConditionsColumnWidth},
+    };
+    // The grids keep the widths they show over a refresh, so those scale with the form as well.
+    for (int I = 0; I < FColumnsPane->count(); ++I)
+        if (auto *Grid = qobject_cast<TvqQueryBuilderSelectListControl *>(FColumnsPane->widget(I)))
+            for (int Col = Grid->FixedCols(); Col < Grid->ColCount(); ++Col)
+                Grid->SetGridColumnWidth(Col, ScaledBy(Grid->GridColumnWidth(Col), M, D));
+    Options->BeginUpdate();
+    for (const auto &[Get, Set] : Widths)
+        (Options->*Set)(ScaledBy((Options->*Get)(), M, D));
+    Options->EndUpdate();
+    if (ControlsCreated())
+        ApplyOptions();
+}
+
+bool TvqQueryBuilderWidget::ContainsActiveControl() const
+{
+    const QWidget *Active = window()->focusWidget();
+    return Active && (Active == this || isAncestorOf(Active));
+}
+
+bool TvqQueryBuilderWidget::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::MouseButtonPress && Watched != this && Watched->isWidgetType()) {
+        const Qt::MouseButton Button = static_cast<QMouseEvent *>(Event)->button();
+        auto *Child = static_cast<QWidget *>(Watched);
+        if ((Button == Qt::LeftButton || Button == Qt::RightButton || Button == Qt::MiddleButton) &&
+            isAncestorOf(Child) && isEnabled() && isVisible() && !ContainsActiveControl())
+            setFocus(Qt::MouseFocusReason);
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+TvqUnionSubQuery *TvqQueryBuilderWidget::ActiveUnionSubQuery() const
+{
+    TvqSubQuery *Query = FBuilder->ActiveSubQuery();
+    return Query ? Query->ActiveUnionSubQuery() : nullptr;
+}
+
+bool TvqQueryBuilderWidget::DoDesignPaneDragOver(QObject *Source, QPoint Pos, TvqDragState State)
+{
+    bool Accept = false;
+    if (OnDragOver && FBuilder->ActiveSubQuery()) {
+        Accept = true;
+        OnDragOver(ActiveUnionSubQuery(), Source, Pos, State, Accept);
+    }
+    return Accept;
+}
+
+void TvqQueryBuilderWidget::DoDesignPaneDragDrop(QObject *Source, QPoint Pos)
+{
+    if (OnDragDrop && FBuilder->ActiveSubQuery())
+        OnDragDrop(ActiveUnionSubQuery(), Source, Pos);
 }
 
 namespace {
@@ -345,8 +452,9 @@ void TvqQueryBuilderWidget::ApplyColumnsPaneHeight()
 {
     // 0: the grid takes 3/8 of the height.
     const int GridHeight = FDefColumnsPaneHeight > 0 ? FDefColumnsPaneHeight : height() * 3 / 8;
+    // The splitter's handle comes out of the design area, not out of the grid.
     if (FVertical->count() == 2)
-        FVertical->setSizes({qMax(0, height() - GridHeight), GridHeight});
+        FVertical->setSizes({qMax(0, height() - FVertical->handleWidth() - GridHeight), GridHeight});
 }
 
 void TvqQueryBuilderWidget::ApplyOptions()

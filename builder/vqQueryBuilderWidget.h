@@ -38,6 +38,7 @@ class TvqSelectItem;
 class TvqSelectList;
 class TvqSubQuery;
 class TvqUnionSubQuery;
+enum TvqDragState : int;
 
 enum TvqBorderStyle { qbbs3D, qbbsFlat, qbbsUltraFlat, qbbsNone };
 
@@ -162,6 +163,21 @@ public:
 
     // Re-applies the appearance to the panes and every node control.
     void ApplyOptions();
+    // Scales the three fonts and the ten column widths of the select-list options, and the grids'
+    // present column widths, by M / D (rounded to nearest), as a form does when its scale changes.
+    void ChangeScale(int M, int D);
+    // The focus of the control's window lies on the control or inside it.
+    bool ContainsActiveControl() const;
+
+    // Drags of other widgets over the design pane and their drops (not the field lists' and the
+    // metadata tree's, which the pane handles itself): Accept starts False and becomes True when
+    // OnDragOver is assigned; Sender is the active SELECT, Pos in the design pane's content coordinates.
+    std::function<void(TvqUnionSubQuery *Sender, QObject *Source, QPoint Pos, TvqDragState State,
+                       bool &Accept)>
+        OnDragOver;
+    std::function<void(TvqUnionSubQuery *Sender, QObject *Source, QPoint Pos)> OnDragDrop;
+    bool DoDesignPaneDragOver(QObject *Source, QPoint Pos, TvqDragState State);
+    void DoDesignPaneDragDrop(QObject *Source, QPoint Pos);
 
     // Events of the control (model-side events live on Builder()).
     using TvqFilterEvent =
@@ -194,6 +210,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    // A mouse button pressed on a child while the focus is elsewhere brings the focus to the control
+    // first (the child may then take it on).
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void CreateBuilderControls();
@@ -204,6 +223,7 @@ private:
     void SQLUpdated(TObject *Sender);
     void LanguageChanged(TObject *Sender);
     template <class T> void Apply(T &Field, const T &Value);
+    TvqUnionSubQuery *ActiveUnionSubQuery() const;
 
     std::unique_ptr<TvqMetadataFilter> FMetadataFilter;
     std::unique_ptr<TvqQueryBuilder> FBuilder;

@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QDragEnterEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -519,6 +521,84 @@ TEST_F(GridTest, ALanguageChangeRetitlesTheColumns)
     EXPECT_EQ(Grid->model()->headerData(Alias, Qt::Horizontal).toString(), QStringLiteral("Takma ad"));
     Manager->Select(-1);
     EXPECT_EQ(Grid->model()->headerData(Alias, Qt::Horizontal).toString(), QStringLiteral("Alias"));
+}
+
+} // namespace
+
+namespace {
+
+// The row menu of the fixed columns: the grip, the toolbar column's cells and its buttons.
+TEST_F(GridTest, TheFixedColumnsOfferTheRowMenu)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a, t.b From t"));
+    ASSERT_NE(Grid, nullptr);
+    TvqQueryBuilder *B = Widget->Builder();
+    TvqPopupMenu *Shown = nullptr;
+    B->PopupHandler = [&](TvqPopupMenu *Menu, QPoint) { Shown = Menu; };
+    QStringList Validated;
+    B->OnValidatePopupMenu = [&](TvqQueryBuilder *, TvqQueryBuilderControlOwner *Node, TvqNodeControl *Control,
+                                 TvqPopupMenu *) {
+        Validated << QStringLiteral("%1 %2").arg(Node == Grid->SelectList()).arg(Control == Grid);
+    };
+    auto Items = [&] {
+        QStringList Texts;
+        for (int I = 0; Shown && I < Shown->Items()->Count(); ++I) {
+            const TvqMenuItem *Item = Shown->Items()->Item(I);
+            Texts << (Item->IsSeparator() ? QStringLiteral("-")
+                                          : Item->Caption + (Item->Enabled ? QString() : QStringLiteral("(off)")));
+        }
+        return Texts.join(QLatin1Char('|'));
+    };
+    auto ContextAt = [&](QWidget *Target, QPoint At) {
+        Shown = nullptr;
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, At, Target->mapToGlobal(At));
+        QApplication::sendEvent(Target, &Event);
+        Flush();
+    };
+    auto GripOf = [&](int Row) {
+        QHeaderView *Grip = Grid->verticalHeader();
+        return QPoint(4, Grip->sectionViewportPosition(Row - 1) + 4);
+    };
+    struct Case
+    {
+        int Row;
+        const char *Items;
+    };
+    const Case Cases[] = {
+        {1, "Move Up(off)|Move Down|-|Delete Item|Insert Empty Item"},
+        {2, "Move Up|Move Down(off)|-|Delete Item|Insert Empty Item"},
+        // The trailing empty row takes none of them.
+        {3, "Move Up(off)|Move Down(off)|-|Delete Item(off)|Insert Empty Item(off)"},
+    };
+    for (const Case &C : Cases) {
+        ContextAt(Grid->verticalHeader()->viewport(), GripOf(C.Row));
+        EXPECT_EQ(Items().toStdString(), C.Items) << C.Row;
+        EXPECT_EQ(Grid->Row(), C.Row);
+    }
+    EXPECT_EQ(Validated, (QStringList{"1 1", "1 1", "1 1"}));
+    // The cells of the other columns have none.
+    const QRect Alias = Grid->visualRect(Grid->model()->index(0, Grid->ColumnIndex(slcAlias) - 1));
+    ContextAt(Grid->viewport(), Alias.center());
+    EXPECT_EQ(Shown, nullptr);
+    // Its items run the row's operation.
+    ContextAt(Grid->verticalHeader()->viewport(), GripOf(1));
+    ASSERT_NE(Shown, nullptr);
+    Shown->Items()->Item(1)->Click();
+    Flush();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.b, t.a From t"));
+    // With the toolbar column, its cells and its buttons offer the same menu.
+    Grid->CornerButton()->click();
+    Flush();
+    ASSERT_EQ(Grid->FixedCols(), 2);
+    const QRect Toolbar = Grid->visualRect(Grid->model()->index(1, 0));
+    ContextAt(Grid->viewport(), QPoint(Toolbar.right() - 1, Toolbar.center().y()));
+    EXPECT_EQ(Items().toStdString(), "Move Up|Move Down(off)|-|Delete Item|Insert Empty Item");
+    QAbstractButton *Delete = Grid->ToolbarButtons(1)[3];
+    ContextAt(Delete, Delete->rect().center());
+    EXPECT_EQ(Items().toStdString(), "Move Up(off)|Move Down|-|Delete Item|Insert Empty Item");
+    Shown->Items()->Item(3)->Click();
+    Flush();
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t"));
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+// The control among other widgets: where the focus goes when a child is pressed, drags of other widgets
+// handed to the control's drag events, the grid pane's default height, scaling and the writing
+// direction a language brings.
+#include "ControlFixture.h"
+#include "builder/model/vqOptions.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/vqQBDesignHost.h"
+#include "builder/vqQBDragController.h"
+#include "builder/vqQBWorkArea.h"
+#include "builder/vqQueryBuilderSelectListControl.h"
+#include "sqlcore/common/vqLanguageManager.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class InteractionTest : public ControlFixture
+{
+protected:
+    // The control under an editor in one window; the window gives the control back at the end.
+    void ShowInWindow(const QString &SQL)
+    {
+        Widget->SetSQL(SQL);
+        auto *Layout = new QVBoxLayout(&Window);
+        Editor = new QLineEdit(&Window);
+        Layout->addWidget(Editor);
+        Layout->addWidget(Widget.get());
+        Window.resize(800, 560);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        Flush();
+    }
+    ~InteractionTest() override
+    {
+        if (Widget)
+            Widget->setParent(nullptr);
+    }
+    TvqQueryBuilderWorkArea *Area() const
+    {
+        return Widget->DesignPane()->findChild<TvqQueryBuilderWorkArea *>();
+    }
+
+    QWidget Window;
+    QLineEdit *Editor = nullptr;
+};
+
+TEST_F(InteractionTest, PressingAChildBringsTheFocusOnlyWhenItWasOutside)
+{
+    ShowInWindow(QStringLiteral("Select t.a From t"));
+    auto *Splitter = Widget->findChild<QSplitter *>(QStringLiteral("HorizontalSplitter"));
+    ASSERT_NE(Splitter, nullptr);
+    // The splitter's handle never takes the focus itself.
+    QWidget *Handle = Splitter->handle(1);
+    ASSERT_NE(Handle, nullptr);
+    ASSERT_EQ(Handle->focusPolicy(), Qt::NoFocus);
+    struct Case
+    {
+        const char *Name;
+        std::function<QWidget *()> FocusFirst;
+        Qt::MouseButton Button;
+        std::function<QWidget *()> Expected;
+    };
+    TvqQueryBuilderWidget *W = Widget.get();
+    const Case Cases[] = {
+        {"from outside, left", [&] { return Editor; }, Qt::LeftButton, [&] { return W; }},
+        {"from outside, right", [&] { return Editor; }, Qt::RightButton, [&] { return W; }},
+        {"from outside, middle", [&] { return Editor; }, Qt::MiddleButton, [&] { return W; }},
+        // Already inside: the grid keeps it.
+        {"from the grid", [&] { return W->ActiveGrid(); }, Qt::LeftButton, [&] { return W->ActiveGrid(); }},
+    };
+    for (const Case &C : Cases) {
+        C.FocusFirst()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), C.FocusFirst()) << C.Name;
+        QTest::mousePress(Handle, C.Button, Qt::NoModifier, Handle->rect().center());
+        QTest::mouseRelease(Handle, C.Button, Qt::NoModifier, Handle->rect().center());
+        EXPECT_EQ(QApplication::focusWidget(), C.Expected()) << C.Name;
+        EXPECT_TRUE(Widget->ContainsActiveControl()) << C.Name;
+    }
+    // A disabled control takes nothing.
+    Editor->setFocus();
+    Widget->setEnabled(false);
+    QTest::mouseClick(Handle, Qt::LeftButton, Qt::NoModifier, Handle->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), Editor);
+}
+
+TEST_F(InteractionTest, OtherDragsOverTheDesignPaneGoToTheControlsEvents)
+{
+    ShowInWindow(QStringLiteral("Select t.a From t"));
+    TvqQueryBuilderWorkArea *Pane = Area();
+    ASSERT_NE(Pane, nullptr);
+    TvqDragController *Drag = Widget->DesignHost()->DragController();
+    QLabel Source(QStringLiteral("from elsewhere"));
+    const QPoint At(40, 30);
+
+    // Without OnDragOver nothing is accepted and nothing dropped.
+    Drag->BeginDrag(&Source);
+    EXPECT_FALSE(Drag->DragOver(Pane->viewport(), At));
+    EXPECT_FALSE(Drag->Drop(Pane->viewport(), At));
+
+    QStringList Log;
+    TvqUnionSubQuery *Active = Widget->Builder()->ActiveSubQuery()->ActiveUnionSubQuery();
+    bool Refuse = false;
+    Widget->OnDragOver = [&](TvqUnionSubQuery *Sender, QObject *From, QPoint Pos, TvqDragState State,
+                             bool &Accept) {
+        EXPECT_TRUE(Accept);
+        EXPECT_EQ(Sender, Active);
+        EXPECT_EQ(From, &Source);
+        const char *Names[] = {"enter", "leave", "move"};
+        Log << QStringLiteral("%1 %2,%3").arg(QLatin1String(Names[State])).arg(Pos.x()).arg(Pos.y());
+        Accept = !Refuse;
+    };
+    Widget->OnDragDrop = [&](TvqUnionSubQuery *Sender, QObject *From, QPoint Pos) {
+        EXPECT_EQ(Sender, Active);
+        EXPECT_EQ(From, &Source);
+        Log << QStringLiteral("drop %1,%2").arg(Pos.x()).arg(Pos.y());
+    };
+    Drag->BeginDrag(&Source);
+    EXPECT_TRUE(Drag->DragOver(Pane->viewport(), At));
+    EXPECT_TRUE(Drag->DragOver(Pane->viewport(), At + QPoint(5, 0)));
+    // Out over a widget that takes no drops, back in, then dropped.
+    EXPECT_FALSE(Drag->DragOver(Editor, QPoint(1, 1)));
+    EXPECT_TRUE(Drag->DragOver(Pane->viewport(), At));
+    EXPECT_TRUE(Drag->Drop(Pane->viewport(), At));
+    EXPECT_EQ(Log, (QStringList{"enter 40,30", "move 45,30", "leave 0,0", "enter 40,30", "move 40,30",
+                                "drop 40,30"}));
+    // A refusal keeps the drop from happening; a cancelled drag leaves.
+    Log.clear();
+    Refuse = true;
+    Drag->BeginDrag(&Source);
+    EXPECT_FALSE(Drag->Drop(Pane->viewport(), At));
+    Refuse = false;
+    Drag->BeginDrag(&Source);
+    EXPECT_TRUE(Drag->DragOver(Pane->viewport(), At));
+    Drag->Cancel();
+    EXPECT_EQ(Log, (QStringList{"enter 40,30", "leave 0,0", "enter 40,30", "leave 0,0"}));
+}
+
+TEST_F(InteractionTest, TheGridPaneStartsAtThreeEighthsOfTheControl)
+{
+    struct Case
+    {
+        int Height;
+        int DefColumnsPaneHeight;
+        int Expected;
+    };
+    const Case Cases[] = {{400, 0, 150}, {480, 0, 180}, {400, 100, 100}};
+    for (const Case &C : Cases) {
+        TvqQueryBuilderWidget Control;
+        Control.SetSyntaxProvider(Provider.get());
+        Control.SetSQL(QStringLiteral("Select t.a From t"));
+        Control.resize(500, C.Height);
+        Control.SetDefColumnsPaneHeight(C.DefColumnsPaneHeight);
+        Control.show();
+        Flush();
+        EXPECT_EQ(Control.ColumnsPane()->height(), C.Expected) << C.Height << " " << C.DefColumnsPaneHeight;
+        Control.SetSyntaxProvider(nullptr);
+    }
+}
+
+TEST_F(InteractionTest, ScalingResizesTheFontsAndTheColumnWidths)
+{
+    QFont Grid = Widget->GridFont();
+    Grid.setPointSize(10);
+    Widget->SetGridFont(Grid);
+    QFont Table = Widget->TableFont();
+    Table.setPixelSize(11);
+    Widget->SetTableFont(Table);
+    Widget->SetSQL(QStringLiteral("Select t.a From t"));
+    Widget->resize(800, 500);
+    Widget->show();
+    Flush();
+    TvqQueryBuilderSelectListControl *G = Widget->ActiveGrid();
+    ASSERT_NE(G, nullptr);
+    const int Expression = G->ColumnIndex(slcExpression);
+    G->SetGridColumnWidth(Expression, 120); // the user's width scales too
+    Widget->ChangeScale(3, 2);
+    Flush();
+    TvqSelectListOptions *Options = Widget->Builder()->SelectListOptions();
+    EXPECT_EQ(Widget->GridFont().pointSize(), 15);
+    EXPECT_EQ(Widget->TableFont().pixelSize(), 17); // 16.5 rounds away from zero
+    EXPECT_EQ(Options->SelectColumnWidth(), 60);
+    EXPECT_EQ(Options->ExpressionColumnWidth(), 150);
+    EXPECT_EQ(Options->SortOrderColumnWidth(), 83);
+    EXPECT_EQ(Options->ConditionsColumnWidth(), 120);
+    EXPECT_EQ(G->GridColumnWidth(Expression), 180);
+    EXPECT_EQ(G->GridColumnWidth(G->ColumnIndex(slcAlias)), 90);
+    Widget->ChangeScale(5, 5);
+    EXPECT_EQ(Options->ExpressionColumnWidth(), 150);
+}
+
+TEST_F(InteractionTest, ALanguageBringsItsWritingDirection)
+{
+    TvqQBLanguageManager *Manager = GetQBLanguageManager();
+    struct Case
+    {
+        const char *Language;
+        Qt::LayoutDirection Expected;
+    };
+    const Case Cases[] = {
+        {"[General Settings]\nCharSet=HEBREW_CHARSET\n", Qt::RightToLeft},
+        {"[General Settings]\nCharSet=RUSSIAN_CHARSET\n", Qt::LeftToRight},
+        {nullptr, Qt::LeftToRight}, // no language: the application's
+    };
+    for (const Case &C : Cases) {
+        if (C.Language)
+            Manager->Select(Manager->AddFromString(QStringLiteral("Test"), QString::fromUtf8(C.Language)));
+        else
+            Manager->Select(-1);
+        EXPECT_EQ(Widget->layoutDirection(), C.Expected) << (C.Language ? C.Language : "none");
+    }
+    // Leaving a language follows a right-to-left application.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    Manager->Select(Manager->AddFromString(QStringLiteral("Test"), QStringLiteral("[General Settings]\n")));
+    EXPECT_EQ(Widget->layoutDirection(), Qt::LeftToRight);
+    Manager->Select(-1);
+    EXPECT_EQ(Widget->layoutDirection(), Qt::RightToLeft);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+} // namespace
