@@ -2,14 +2,19 @@
 // snapping, height and collapse.
 #include "DesignFixture.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqLink.h"
+#include "builder/model/vqOptions.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBLinkControl.h"
 #include "builder/vqQBWorkArea.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -146,6 +151,101 @@ TEST_F(DesignArea, FieldNotListedAttachesToTheCaption)
         O->GetFieldRect(Link->LeftDatasource() == O->Datasource() ? Link->LeftField() : Link->RightField());
     EXPECT_EQ(R, QRect(0, -TvqQueryBuilderDataSourceControl::CaptionHeight, O->width() - 4,
                        TvqQueryBuilderDataSourceControl::CaptionHeight));
+}
+
+TEST_F(DesignArea, DoubleClickOnALineOpensItsDialogAndFreesALinkLeftWithoutCondition)
+{
+    struct Case
+    {
+        const char *Name;
+        TvqLinkManipulations Manipulations;
+        bool ClearCondition;
+        int Dialogs;
+        bool JoinKept;
+    };
+    const Case Cases[] = {
+        {"condition kept", lmAllow, false, 1, true},
+        {"condition removed", lmAllow, true, 1, false},
+        {"links denied", lmDeny, true, 0, true},
+    };
+    for (const Case &C : Cases) {
+        SetSQL(QStringLiteral("SELECT c.cname FROM customers c INNER JOIN orders o ON o.cid = c.cid"));
+        Builder->LinkOptions()->SetLinkManipulations(C.Manipulations);
+        TvqQueryBuilderLinkControl *L = Line(0);
+        ASSERT_TRUE(L) << C.Name;
+        QStringList Opened;
+        Builder->PropertiesDialogRunner = [&](const QString &FormClass, TvqQueryBuilderControlOwner *Node,
+                                              QPoint) {
+            Opened << FormClass;
+            if (auto *Link = dynamic_cast<TvqLink *>(Node); Link && C.ClearCondition)
+                Link->SetJoinCondition(nullptr);
+            return true;
+        };
+        const QPoint OnStub =
+            Area()->ContentToViewport(L->Bounds().topLeft() + L->Points()[0] + QPoint(8, 0));
+        QTest::mouseDClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, OnStub);
+        Flush();
+        EXPECT_EQ(Opened.size(), C.Dialogs) << C.Name;
+        if (C.Dialogs) {
+            EXPECT_EQ(Opened.first(), QStringLiteral("TvqLinkPropsForm")) << C.Name;
+        }
+        EXPECT_EQ(Area()->Lines().size(), C.JoinKept ? 1 : 0) << C.Name;
+        EXPECT_EQ(Sql().find(" On o.cid = c.cid") != std::string::npos, C.JoinKept)
+            << C.Name << ": " << Sql();
+        Builder->PropertiesDialogRunner = nullptr;
+        Builder->LinkOptions()->SetLinkManipulations(lmAllow);
+    }
+}
+
+TEST_F(DesignArea, TheMouseComingInFocusesAnExpandedBox)
+{
+    SetSQL(QStringLiteral("SELECT 1 FROM customers c, orders o"));
+    QApplication::setActiveWindow(Window.get());
+    Box(1)->SetCollapsed(true);
+    struct Case
+    {
+        int Box;
+        bool Focused;
+    };
+    const Case Cases[] = {{0, true}, {1, false}}; // a collapsed box has no list to focus
+    for (const Case &C : Cases) {
+        Area()->setFocus();
+        QEnterEvent Enter(QPointF(5, 5), QPointF(5, 5), Box(C.Box)->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(Box(C.Box), &Enter);
+        EXPECT_EQ(Window->focusWidget() == Box(C.Box)->FieldsList(), C.Focused) << C.Box;
+        EXPECT_EQ(Window->focusWidget() == Area(), !C.Focused) << C.Box;
+    }
+}
+
+TEST_F(DesignArea, AStyleChangeKeepsABoxAtItsMinimumHeight)
+{
+    Builder->FieldsListOptions()->SetShowCollapseExpandButton(false);
+    SetSQL(QStringLiteral("SELECT 1 FROM customers c, orders o"));
+    for (QEvent::Type Type : {QEvent::StyleChange, QEvent::ThemeChange}) {
+        QFont Large = Box(0)->FieldsList()->font();
+        Large.setPixelSize(24);
+        for (int I : {0, 1}) {
+            Box(I)->FieldsList()->setFont(Large);
+            Box(I)->UpdateMinHeight();
+            Box(I)->SetCollapsed(I == 0);
+        }
+        const int OldMinimum = Box(0)->MinHeight();
+        ASSERT_EQ(Box(0)->height(), OldMinimum);
+        const int Other = Box(1)->height();
+        ASSERT_GT(Other, OldMinimum);
+        // The new metrics give smaller rows; the box at its minimum follows, the other keeps its height.
+        QFont Small = Large;
+        Small.setPixelSize(9);
+        for (int I : {0, 1}) {
+            Box(I)->FieldsList()->setFont(Small);
+            QEvent Change(Type);
+            QApplication::sendEvent(Box(I), &Change);
+        }
+        EXPECT_LT(Box(0)->MinHeight(), OldMinimum) << Type;
+        EXPECT_EQ(Box(0)->height(), Box(0)->MinHeight()) << Type;
+        EXPECT_EQ(Box(1)->height(), Other) << Type;
+        Box(0)->SetCollapsed(false);
+    }
 }
 
 } // namespace
