@@ -22,8 +22,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
-#include <QDragEnterEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -318,9 +318,10 @@ void TvqQueryBuilderSelectListControl::UpdateToolbar()
                 auto *Button = new QToolButton(Bar);
                 Button->setAutoRaise(true);
                 Button->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(Button, &QToolButton::customContextMenuRequested, this, [this, Bar, Button](QPoint At) {
-                    ShowRowPopup(Bar->property("vqRow").toInt(), Button->mapToGlobal(At));
-                });
+                connect(Button, &QToolButton::customContextMenuRequested, this,
+                        [this, Bar, Button](QPoint At) {
+                            ShowRowPopup(Bar->property("vqRow").toInt(), Button->mapToGlobal(At));
+                        });
                 Button->setFixedSize(Size, Size);
                 Button->setIcon(style()->standardIcon(Icons[B]));
                 Button->setToolTip(vqLocalizedMessage(Keys[B]));

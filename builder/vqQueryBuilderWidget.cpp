@@ -2,13 +2,13 @@
 
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqMetadataLoadingThread.h"
-#include "builder/model/vqOptions.h"
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
@@ -27,12 +27,12 @@
 #include "sqlcore/parser/vqSQLContext.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <cmath>
 
 TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     : QWidget(Parent), FMetadataFilter(std::make_unique<TvqMetadataFilter>())

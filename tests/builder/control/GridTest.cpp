@@ -20,8 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QHeaderView>
 #include <QDragEnterEvent>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -536,16 +536,17 @@ TEST_F(GridTest, TheFixedColumnsOfferTheRowMenu)
     TvqPopupMenu *Shown = nullptr;
     B->PopupHandler = [&](TvqPopupMenu *Menu, QPoint) { Shown = Menu; };
     QStringList Validated;
-    B->OnValidatePopupMenu = [&](TvqQueryBuilder *, TvqQueryBuilderControlOwner *Node, TvqNodeControl *Control,
-                                 TvqPopupMenu *) {
+    B->OnValidatePopupMenu = [&](TvqQueryBuilder *, TvqQueryBuilderControlOwner *Node,
+                                 TvqNodeControl *Control, TvqPopupMenu *) {
         Validated << QStringLiteral("%1 %2").arg(Node == Grid->SelectList()).arg(Control == Grid);
     };
     auto Items = [&] {
         QStringList Texts;
         for (int I = 0; Shown && I < Shown->Items()->Count(); ++I) {
             const TvqMenuItem *Item = Shown->Items()->Item(I);
-            Texts << (Item->IsSeparator() ? QStringLiteral("-")
-                                          : Item->Caption + (Item->Enabled ? QString() : QStringLiteral("(off)")));
+            Texts << (Item->IsSeparator()
+                          ? QStringLiteral("-")
+                          : Item->Caption + (Item->Enabled ? QString() : QStringLiteral("(off)")));
         }
         return Texts.join(QLatin1Char('|'));
     };
