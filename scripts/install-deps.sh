@@ -6,12 +6,14 @@ mode=${1:-run}
 
 build_pkgs=(build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-ibase
+  unixodbc-dev odbc-mdbtools
   libqscintilla2-qt6-dev libsqlite3-dev libpugixml-dev libsodium-dev
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev)
-# clang with its libFuzzer runtime and the symbolizer its reports use build and run the fuzz targets.
+# clang with its libFuzzer runtime and the symbolizer its reports use build and run the fuzz targets;
+# mdbtools' SQL tool runs statements on the Access test file.
 test_pkgs=(postgresql-15 postgresql-client-15 mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
-  tdsodbc libsqliteodbc odbc-postgresql xvfb xauth clang libclang-rt-dev llvm)
+  tdsodbc libsqliteodbc odbc-postgresql mdbtools xvfb xauth clang libclang-rt-dev llvm)
 
 pkgs=("${build_pkgs[@]}")
 if [ "$mode" = test ]; then

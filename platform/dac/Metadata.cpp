@@ -2,6 +2,7 @@
 
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
+#include "platform/dac/OdbcListing.h"
 #include "platform/dac/Query.h"
 
 #include <QRegularExpression>
@@ -169,12 +170,18 @@ MemoryTable odbcMetadata(Connection &connection, bool columns, const QMap<QStrin
         const char *name;
     } kinds[] = {{QSql::Tables, "TABLE"}, {QSql::Views, "VIEW"}, {QSql::SystemTables, "SYSTEM TABLE"}};
     QList<QPair<QString, QString>> tables; // name, type
-    for (const auto &kind : kinds) {
-        const QString type = QString::fromLatin1(kind.name);
-        for (const QString &name : db.tables(kind.type)) {
-            if (matches(restrictions, QStringLiteral("TABLE_NAME"), name) &&
-                (columns || matches(restrictions, QStringLiteral("TABLE_TYPE"), type)))
-                tables.append(qMakePair(name, type));
+    const auto keep = [&](const QString &name, const QString &type) {
+        if (matches(restrictions, QStringLiteral("TABLE_NAME"), name) &&
+            (columns || matches(restrictions, QStringLiteral("TABLE_TYPE"), type)))
+            tables.append(qMakePair(name, type));
+    };
+    if (const auto listed = odbcTables(db)) {
+        for (const auto &[name, type] : *listed)
+            keep(name, type);
+    } else {
+        for (const auto &kind : kinds) {
+            for (const QString &name : db.tables(kind.type))
+                keep(name, QString::fromLatin1(kind.name));
         }
     }
     std::sort(tables.begin(), tables.end());
@@ -204,20 +211,29 @@ MemoryTable odbcMetadata(Connection &connection, bool columns, const QMap<QStrin
             result.appendRow({QString(), QString(), name, type});
             continue;
         }
-        // Written as an escaped identifier, the name reaches the listing as it is, not case-folded.
-        const QSqlRecord record = db.record(driver->escapeIdentifier(name, QSqlDriver::TableName));
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField field = record.field(i);
-            if (!matches(restrictions, QStringLiteral("COLUMN_NAME"), field.name()))
+        std::optional<QList<OdbcColumn>> listed = odbcColumns(db, name);
+        if (!listed) {
+            // Written as an escaped identifier, the name reaches the listing as it is, not case-folded.
+            const QSqlRecord record = db.record(driver->escapeIdentifier(name, QSqlDriver::TableName));
+            listed.emplace();
+            for (int i = 0; i < record.count(); ++i) {
+                const QSqlField field = record.field(i);
+                listed->append({field.name(), field.typeID(), std::max(field.length(), 0),
+                                std::max(field.precision(), 0), field.requiredStatus() != QSqlField::Required,
+                                field.defaultValue().isNull() ? QString() : field.defaultValue().toString()});
+            }
+        }
+        for (int i = 0; i < listed->size(); ++i) {
+            const OdbcColumn &column = listed->at(i);
+            if (!matches(restrictions, QStringLiteral("COLUMN_NAME"), column.name))
                 continue;
-            const QString typeName = odbcTypeName(field.typeID());
+            const QString typeName = odbcTypeName(column.dataType);
             const bool exact = typeName == QLatin1String("NUMERIC") || typeName == QLatin1String("DECIMAL");
-            const QVariant length = field.length() > 0 ? QVariant(field.length()) : QVariant();
-            result.appendRow({QString(), QString(), name, field.name(), i + 1, typeName,
+            const QVariant length = column.size > 0 ? QVariant(column.size) : QVariant();
+            result.appendRow({QString(), QString(), name, column.name, i + 1, typeName,
                               exact ? QVariant() : length, exact ? length : QVariant(),
-                              exact ? QVariant(field.precision()) : QVariant(),
-                              field.requiredStatus() == QSqlField::Required ? 0 : 1,
-                              field.defaultValue().isNull() ? QVariant() : field.defaultValue().toString()});
+                              exact ? QVariant(column.decimalDigits) : QVariant(), column.nullable ? 1 : 0,
+                              column.defaultValue.isEmpty() ? QVariant() : QVariant(column.defaultValue)});
         }
     }
     return result;
