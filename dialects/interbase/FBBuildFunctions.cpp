@@ -2,65 +2,19 @@
 // and TRIM. SUBSTRING has a node of its own; the others are token lists written in order.
 #include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBTreeBuilder.h"
+#include "dialects/interbase/IBFamilyBuildSupport.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 
-namespace {
-
-constexpr int kSpace = 3;
-
-struct TokenList
-{
-    TastNodeWithList &L;
-    void Keyword(const char *Text) { L.AddKeyword(QString::fromLatin1(Text)); }
-    void Symbol(const char *Text) { L.AppendSymbol(QString::fromLatin1(Text)); }
-    void Space() { L.AddSpace(kSpace); }
-    // Space, keyword, space.
-    void Between(const char *Text)
-    {
-        Space();
-        Keyword(Text);
-        Space();
-    }
-    // ",", space.
-    void Comma()
-    {
-        Symbol(",");
-        Space();
-    }
-    void Node(std::unique_ptr<TastNode> Item) { L.Add(std::move(Item)); }
-};
-
-// A token-list call whose list holds Name and "(" already; List is that list.
-std::unique_ptr<TSQLExpressionNodesList> NewCall(TastContextBase *C, const char *Name,
-                                                 TastNodeWithList *&List)
-{
-    auto node = std::make_unique<TSQLExpressionNodesList>(C);
-    auto list = std::make_unique<TastNodeWithList>(C);
-    List = list.get();
-    List->AddBuiltin(QString::fromLatin1(Name));
-    List->AppendSymbol(QStringLiteral("("));
-    node->Node.reset(std::move(list));
-    return node;
-}
-
-} // namespace
-
-const char *FBTreeBuilder::DatePartWord()
-{
-    static const char *const date[] = {"Year", "Month", "Week", "Day", "Hour", "Minute"};
-    const int d = R.Decision();
-    const char *word = d == 0 ? date[R.Decision()] : d == 1 ? "Second" : "Millisecond";
-    R.Skip();
-    return word;
-}
+using ibfamily::NewCall;
+using ibfamily::TokenList;
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Iif()
 {
-    R.Enter(G.Iif);
+    R.Enter(F.Iif);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "iif", list);
@@ -74,46 +28,13 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Iif()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.Iif);
-    return node;
-}
-
-std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Extract()
-{
-    R.Enter(G.Extract);
-    R.Skip(2);
-    TastNodeWithList *list = nullptr;
-    std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Extract", list);
-    TokenList t{*list};
-    switch (R.Decision()) {
-    case 0:
-        t.Keyword(DatePartWord());
-        break;
-    case 1:
-        t.Keyword(R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute");
-        R.Skip();
-        break;
-    case 2:
-        t.Keyword("WeekDay");
-        R.Skip();
-        break;
-    default:
-        t.Keyword("YearDay");
-        R.Skip();
-        break;
-    }
-    R.Skip();
-    t.Between("From");
-    t.Node(Expression());
-    R.Skip();
-    t.Symbol(")");
-    R.Leave(G.Extract);
+    R.Leave(F.Iif);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Substring()
 {
-    R.Enter(G.Substring);
+    R.Enter(F.Substring);
     R.Skip(2);
     auto node = std::make_unique<TSQLExpressionFunctionSubString>(C);
     auto arguments = std::make_unique<TSQLExpressionsList>(C);
@@ -126,13 +47,13 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Substring()
     }
     R.Skip();
     node->Arguments.reset(std::move(arguments));
-    R.Leave(G.Substring);
+    R.Leave(F.Substring);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateAdd()
 {
-    R.Enter(G.DateAdd);
+    R.Enter(F.DateAdd);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "DateAdd", list);
@@ -155,13 +76,13 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateAdd()
     }
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.DateAdd);
+    R.Leave(F.DateAdd);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateDiff()
 {
-    R.Enter(G.DateDiff);
+    R.Enter(F.DateDiff);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "DateDiff", list);
@@ -182,13 +103,13 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateDiff()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.DateDiff);
+    R.Leave(F.DateDiff);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Overlay()
 {
-    R.Enter(G.Overlay);
+    R.Enter(F.Overlay);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Overlay", list);
@@ -207,13 +128,13 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Overlay()
     }
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.Overlay);
+    R.Leave(F.Overlay);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Position()
 {
-    R.Enter(G.Position);
+    R.Enter(F.Position);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Position", list);
@@ -236,14 +157,14 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Position()
     }
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.Position);
+    R.Leave(F.Position);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Trim()
 {
     static const char *const modes[] = {"Both", "Leading", "Trailing"};
-    R.Enter(G.Trim);
+    R.Enter(F.Trim);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Trim", list);
@@ -263,6 +184,6 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Trim()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.Trim);
+    R.Leave(F.Trim);
     return node;
 }

@@ -41,17 +41,17 @@ std::unique_ptr<TastNode> KeywordBody(std::unique_ptr<TastNodeWithList> List, co
 
 std::unique_ptr<TastNodeWithList> FBTreeBuilder::PlanClause()
 {
-    R.Enter(G.PlanClause);
+    R.Enter(F.PlanClause);
     R.Skip();
     auto list = NewList(C);
     list->Add(PlanExpression());
-    R.Leave(G.PlanClause);
+    R.Leave(F.PlanClause);
     return list;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
 {
-    R.Enter(G.PlanExpression);
+    R.Enter(F.PlanExpression);
     std::unique_ptr<TastNode> node;
     switch (R.Decision()) {
     case 0:
@@ -63,16 +63,16 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
         node = PlanSort();
         break;
     case 2: {
-        R.Enter(G.PlanJoin);
+        R.Enter(F.PlanJoin);
         R.Skip(2);
         std::unique_ptr<TastNode> body = PlanJoinBody();
         R.Skip();
-        R.Leave(G.PlanJoin);
+        R.Leave(F.PlanJoin);
         node = KeywordBody(NewList(C), QStringLiteral("Join"), std::move(body));
         break;
     }
     case 3: {
-        R.Enter(G.PlanMerge);
+        R.Enter(F.PlanMerge);
         auto list = NewList(C);
         if (R.Decision() == 1) {
             R.Skip();
@@ -82,7 +82,7 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
         R.Skip(2);
         std::unique_ptr<TastNode> body = PlanMergeBody();
         R.Skip();
-        R.Leave(G.PlanMerge);
+        R.Leave(F.PlanMerge);
         node = KeywordBody(std::move(list), QStringLiteral("Merge"), std::move(body));
         break;
     }
@@ -92,36 +92,36 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
         R.Skip();
         break;
     }
-    R.Leave(G.PlanExpression);
+    R.Leave(F.PlanExpression);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanItemList()
 {
-    R.Enter(G.PlanItemList);
+    R.Enter(F.PlanItemList);
     auto list = NewList(C);
     list->Add(PlanItem());
     while (R.Decision() == 1) {
         list->AddSpace(kPlanSpace);
         list->Add(PlanItem());
     }
-    R.Leave(G.PlanItemList);
+    R.Leave(F.PlanItemList);
     return list;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanSort()
 {
-    R.Enter(G.PlanSort);
+    R.Enter(F.PlanSort);
     R.Skip(2);
     std::unique_ptr<TastNode> body = PlanSortBody();
     R.Skip();
-    R.Leave(G.PlanSort);
+    R.Leave(F.PlanSort);
     return KeywordBody(NewList(C), QStringLiteral("Sort"), std::move(body));
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanSortBody()
 {
-    R.Enter(G.PlanSortBody);
+    R.Enter(F.PlanSortBody);
     std::unique_ptr<TastNode> node;
     if (R.Decision() == 0) {
         node = PlanItemList();
@@ -130,13 +130,13 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanSortBody()
         node = Bracketed(C, PlanSortBody());
         R.Skip();
     }
-    R.Leave(G.PlanSortBody);
+    R.Leave(F.PlanSortBody);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanJoinBody()
 {
-    R.Enter(G.PlanJoinBody);
+    R.Enter(F.PlanJoinBody);
     std::unique_ptr<TastNode> node;
     if (R.Decision() == 0) {
         auto list = NewList(C);
@@ -153,13 +153,13 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanJoinBody()
         node = Bracketed(C, PlanMergeBody());
         R.Skip();
     }
-    R.Leave(G.PlanJoinBody);
+    R.Leave(F.PlanJoinBody);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanMergeBody()
 {
-    R.Enter(G.PlanMergeBody);
+    R.Enter(F.PlanMergeBody);
     std::unique_ptr<TastNode> node;
     if (R.Decision() == 0) {
         auto list = NewList(C);
@@ -174,16 +174,16 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanMergeBody()
         node = Bracketed(C, PlanMergeBody());
         R.Skip();
     }
-    R.Leave(G.PlanMergeBody);
+    R.Leave(F.PlanMergeBody);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanItem()
 {
-    R.Enter(G.PlanItem);
+    R.Enter(F.PlanItem);
     auto list = NewList(C);
     const int kind = R.Decision();
-    const TvqRule &rule = kind == 0 ? G.PlanNatural : kind == 1 ? G.PlanIndexed : G.PlanOrdered;
+    const TvqRule &rule = kind == 0 ? F.PlanNatural : kind == 1 ? F.PlanIndexed : F.PlanOrdered;
     R.Enter(rule);
     list->Add(DatabaseObject());
     list->AddSpace(kPlanSpace);
@@ -203,13 +203,13 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanItem()
         }
     }
     R.Leave(rule);
-    R.Leave(G.PlanItem);
+    R.Leave(F.PlanItem);
     return list;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanIndexList()
 {
-    R.Enter(G.PlanIndexList);
+    R.Enter(F.PlanIndexList);
     R.Skip(2);
     auto list = NewList(C);
     list->AddKeyword(QStringLiteral("Index"));
@@ -224,6 +224,6 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanIndexList()
     }
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"));
-    R.Leave(G.PlanIndexList);
+    R.Leave(F.PlanIndexList);
     return list;
 }

@@ -1,4 +1,4 @@
-// Tree building for the statement structure, the SELECT block, names and the FROM sources.
+// Tree building for Firebird's statement structure, SELECT block and FROM sources.
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBNodes.h"
@@ -19,27 +19,12 @@
 #include "sqlcore/parser/vqToken.h"
 
 FBTreeBuilder::FBTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(FirebirdGrammar())
+    : IBFamilyTreeBuilder(Replay, FirebirdGrammar()), F(FirebirdGrammar())
 {
+    static const char *const dateWords[] = {"Year", "Month", "Week", "Day", "Hour", "Minute"};
+    FDateWords = dateWords;
+    FStringChoice = true;
 }
-
-void FBTreeBuilder::UnsupportedAt(const TvqToken *Token, const char *Name)
-{
-    throw EvqSQLError::CreateFromToken(
-        GetQBLocalizer()
-            ->Translate(QStringLiteral("vqQBUnsupportedConstruct"),
-                        QStringLiteral("%1 cannot be read into the query builder yet."))
-            .arg(QString::fromLatin1(Name)),
-        Token);
-}
-
-void FBTreeBuilder::Unsupported(const TvqRule &Rule, const char *Name)
-{
-    R.Enter(Rule);
-    UnsupportedAt(R.Token(), Name);
-}
-
-// --- Statement structure ---
 
 std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
 {
@@ -78,7 +63,7 @@ std::unique_ptr<TSQLSubSelectStatement> FBTreeBuilder::SubSelectStatement()
 
 std::unique_ptr<TSQLWithClause> FBTreeBuilder::WithClause()
 {
-    R.Enter(G.WithClause);
+    R.Enter(F.WithClause);
     auto with = std::make_unique<TSQLWithClause>(C);
     R.Skip();
     if (R.Decision() == 1) {
@@ -88,65 +73,33 @@ std::unique_ptr<TSQLWithClause> FBTreeBuilder::WithClause()
     do
         with->Add(WithClauseItem());
     while (R.Decision() == 1 && (R.Skip(), true));
-    R.Leave(G.WithClause);
+    R.Leave(F.WithClause);
     return with;
 }
 
 std::unique_ptr<TSQLWithClauseItem> FBTreeBuilder::WithClauseItem()
 {
-    R.Enter(G.WithClauseItem);
+    R.Enter(F.WithClauseItem);
     auto item = std::make_unique<TSQLWithClauseItem>(C);
     item->Name.reset(Identifier());
     if (R.Decision() == 1) {
         R.Skip();
-        R.Enter(G.AliasExpressionsList);
+        R.Enter(F.AliasExpressionsList);
         auto list = std::make_unique<TastAliasExpressionsList>(C);
         do {
             auto alias = std::make_unique<TSQLAliasExpression>(C);
-            alias->Name.reset(ExpressionAliasName());
+            ExpressionAlias(*alias);
             list->Add(std::move(alias));
         } while (R.Decision() == 1 && (R.Skip(), true));
-        R.Leave(G.AliasExpressionsList);
+        R.Leave(F.AliasExpressionsList);
         item->ColumnList.reset(std::move(list));
         R.Skip();
     }
     R.Skip(2);
     item->Statement.reset(SubSelectStatement());
     R.Skip();
-    R.Leave(G.WithClauseItem);
+    R.Leave(F.WithClauseItem);
     return item;
-}
-
-std::unique_ptr<TastTokenIdentifier> FBTreeBuilder::ExpressionAliasName()
-{
-    R.Enter(G.ExpressionAlias);
-    if (R.Decision() == 1) {
-        R.Enter(G.StringLiteral);
-        R.Decision();
-        UnsupportedAt(R.Token(), "A string alias");
-    }
-    std::unique_ptr<TastTokenIdentifier> name = Identifier();
-    R.Leave(G.ExpressionAlias);
-    return name;
-}
-
-void FBTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
-{
-    R.Enter(G.UnionChain);
-    Group.Add(SubQuerySelectExpression());
-    while (R.Decision() == 1) {
-        const QString op = R.TokenText();
-        bool all = false;
-        if (R.Decision() == 1) {
-            R.Skip();
-            all = true;
-        }
-        std::unique_ptr<TSQLSubQuerySelectExpression> member = SubQuerySelectExpression();
-        member->UnionOperator = op;
-        member->All = all;
-        Group.Add(std::move(member));
-    }
-    R.Leave(G.UnionChain);
 }
 
 std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpression()
@@ -199,85 +152,6 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
     return block;
 }
 
-std::unique_ptr<TSQLSelectItems> FBTreeBuilder::SelectItems()
-{
-    R.Enter(G.SelectItems);
-    auto items = std::make_unique<TSQLSelectItems>(C);
-    if (R.Decision() == 1) {
-        items->Add(SelectItem());
-        while (R.Decision() == 1) {
-            R.Skip();
-            items->Add(SelectItem());
-        }
-    }
-    R.Leave(G.SelectItems);
-    return items;
-}
-
-std::unique_ptr<TastNode> FBTreeBuilder::SelectItem()
-{
-    R.Enter(G.SelectItem);
-    std::unique_ptr<TastNode> result;
-    switch (R.Decision()) {
-    case 0:
-        R.Skip();
-        result = std::make_unique<TSQLSelectItemAllColumns>(C);
-        break;
-    case 1: {
-        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
-        item->ObjectName.reset(DatabaseObject());
-        R.Skip();
-        result = std::move(item);
-        break;
-    }
-    default: {
-        auto item = std::make_unique<TSQLSelectItemExpression>(C);
-        item->Expression.reset(Expression());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            alias->Name.reset(ExpressionAliasName());
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
-    }
-    }
-    R.Leave(G.SelectItem);
-    return result;
-}
-
-std::unique_ptr<TSQLGroupByList> FBTreeBuilder::GroupByList()
-{
-    R.Enter(G.GroupByList);
-    auto list = std::make_unique<TSQLGroupByList>(C);
-    R.Skip(2);
-    list->Add(Expression());
-    while (R.Decision() == 1) {
-        R.Skip();
-        list->Add(Expression());
-    }
-    R.Leave(G.GroupByList);
-    return list;
-}
-
-std::unique_ptr<TSQLOrderByClause> FBTreeBuilder::OrderByClause()
-{
-    R.Enter(G.OrderByClause);
-    auto clause = std::make_unique<TSQLOrderByClause>(C);
-    R.Skip(2);
-    clause->Add(OrderByItem());
-    while (R.Decision() == 1) {
-        R.Skip();
-        clause->Add(OrderByItem());
-    }
-    R.Leave(G.OrderByClause);
-    return clause;
-}
-
 std::unique_ptr<TSQLOrderByItem> FBTreeBuilder::OrderByItem()
 {
     R.Enter(G.OrderByItem);
@@ -320,104 +194,9 @@ std::unique_ptr<TSQLSubQueryRowsClause> FBTreeBuilder::RowsClause()
 
 std::unique_ptr<TFirebirdSQLForUpdateClause> FBTreeBuilder::ForUpdateClause()
 {
-    R.Enter(G.ForUpdateClause);
     auto clause = std::make_unique<TFirebirdSQLForUpdateClause>(C);
-    R.Skip(2);
-    if (R.Decision() == 1) {
-        R.Skip();
-        clause->Add(ObjectColumn());
-        while (R.Decision() == 1) {
-            R.Skip();
-            clause->Add(ObjectColumn());
-        }
-    }
-    R.Leave(G.ForUpdateClause);
+    ForUpdateColumns(*clause);
     return clause;
-}
-
-// --- Names ---
-
-std::unique_ptr<TastTokenIdentifier> FBTreeBuilder::Identifier()
-{
-    R.Enter(G.Identifier);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0: {
-        QString text = R.TokenText();
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
-        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
-        break;
-    }
-    case 1:
-        name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-        break;
-    default:
-        // Keywords standing as names keep the query's case.
-        R.Decision();
-        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-        break;
-    }
-    R.Leave(G.Identifier);
-    return name;
-}
-
-std::unique_ptr<TSQLQualifiedName> FBTreeBuilder::QualifiedName()
-{
-    R.Enter(G.QualifiedName);
-    auto name = std::make_unique<TSQLQualifiedName>(C);
-    while (R.Decision() == 1) {
-        name->Insert(0, Identifier());
-        R.Skip();
-    }
-    name->Insert(0, Identifier());
-    R.Leave(G.QualifiedName);
-    return name;
-}
-
-std::unique_ptr<TSQLDatabaseObject> FBTreeBuilder::DatabaseObject()
-{
-    R.Enter(G.DatabaseObject);
-    auto name = std::make_unique<TSQLDatabaseObject>(C);
-    name->Insert(0, Identifier());
-    R.Leave(G.DatabaseObject);
-    return name;
-}
-
-std::unique_ptr<TSQLObjectColumn> FBTreeBuilder::ObjectColumn()
-{
-    R.Enter(G.ObjectColumn);
-    auto name = std::make_unique<TSQLObjectColumn>(C);
-    if (R.Decision() == 1) {
-        name->Insert(0, Identifier());
-        R.Skip();
-    }
-    name->Insert(0, Identifier());
-    R.Leave(G.ObjectColumn);
-    return name;
-}
-
-// --- FROM sources ---
-
-std::unique_ptr<TSQLFromClause> FBTreeBuilder::FromClause()
-{
-    R.Enter(G.FromClause);
-    auto from = std::make_unique<TSQLFromClause>(C);
-    R.Skip();
-    if (R.Decision() == 1)
-        FromList(*from);
-    R.Leave(G.FromClause);
-    return from;
-}
-
-void FBTreeBuilder::FromList(TSQLFromGroup &Group)
-{
-    R.Enter(G.FromList);
-    Group.Add(FromSource());
-    while (R.Decision() == 1)
-        Group.Add(JoinPart());
-    R.Leave(G.FromList);
 }
 
 std::unique_ptr<TSQLFromSource> FBTreeBuilder::FromSource()
@@ -462,74 +241,4 @@ std::unique_ptr<TSQLFromSource> FBTreeBuilder::FromSource()
         source->Alias.reset(ObjectAlias());
     R.Leave(G.FromSource);
     return source;
-}
-
-std::unique_ptr<TSQLFromSource> FBTreeBuilder::JoinPart()
-{
-    R.Enter(G.JoinPart);
-    std::unique_ptr<TSQLFromSource> source;
-    if (R.Decision() == 0) {
-        R.Skip();
-        source = FromSource();
-    } else {
-        std::unique_ptr<TSQLJoinKind> kind;
-        if (R.Decision() == 1) {
-            if (R.Decision() == 0) {
-                R.Skip();
-                kind = std::make_unique<TSQLJoinKindInner>(C);
-            } else {
-                std::unique_ptr<TSQLJoinKindOuter> outer;
-                switch (R.Decision()) {
-                case 0:
-                    outer = std::make_unique<TSQLJoinKindLeft>(C);
-                    break;
-                case 1:
-                    outer = std::make_unique<TSQLJoinKindRight>(C);
-                    break;
-                default:
-                    outer = std::make_unique<TSQLJoinKindFull>(C);
-                    break;
-                }
-                R.Skip();
-                if (R.Decision() == 1) {
-                    R.Skip();
-                    outer->OuterWritten = true;
-                }
-                kind = std::move(outer);
-            }
-        } else {
-            auto inner = std::make_unique<TSQLJoinKindInner>(C);
-            inner->InnerWritten = false;
-            kind = std::move(inner);
-        }
-        R.Skip();
-        source = FromSource();
-        if (R.Decision() == 1) {
-            // Joins nested before this join's own ON: the source and its joins form a group.
-            auto group = std::make_unique<TSQLFromGroup>(C);
-            group->Add(std::move(source));
-            group->Add(JoinPart());
-            while (R.Decision() == 1)
-                group->Add(JoinPart());
-            source = std::move(group);
-        }
-        source->JoinKind.reset(std::move(kind));
-        R.Skip();
-        source->JoinCondition.reset(ExpressionOr());
-    }
-    R.Leave(G.JoinPart);
-    return source;
-}
-
-std::unique_ptr<TSQLAliasObjectAlias> FBTreeBuilder::ObjectAlias()
-{
-    R.Enter(G.ObjectAlias);
-    auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
-    if (R.Decision() == 1) {
-        R.Skip();
-        alias->AsWritten = true;
-    }
-    alias->Name.reset(Identifier());
-    R.Leave(G.ObjectAlias);
-    return alias;
 }

@@ -11,8 +11,6 @@
 #include "sqlcore/nodes/sqlValues.h"
 
 AST_DEFINE_CLASS(TFirebirdSQLForUpdateClause)
-AST_DEFINE_CLASS(TSQLExpressionContaining)
-AST_DEFINE_CLASS(TSQLExpressionStarting)
 AST_DEFINE_CLASS(TFirebirdSQLSelectStatementExtender, AST_FIELD(Rows), AST_FIELD(ForUpdate))
 AST_DEFINE_CLASS(TFirebirdSQLSubQuerySelectExpressionExtender, AST_FIELD(TransactionName),
                  AST_FIELD(FirstSkip), AST_FIELD(Plan))
@@ -59,62 +57,7 @@ void BuildFirstSkip(TSQLSubQueryFirstSkipClause *Clause, TSQLBuilder *Builder,
     Builder->EndNode(Clause);
 }
 
-// The tested value and a space when there is one, then [Not and a space].
-void BuildSubjectAndNot(TSQLExpressionOperationExpression *Node, bool Not, TSQLBuilder *Builder,
-                        TSQLBuilderSelectFormat *Format)
-{
-    if (Node->Operand) {
-        Node->Operand->BuildSQL(Builder, Format);
-        Builder->Space(3);
-    }
-    if (Not) {
-        Kw(Builder, "Not");
-        Builder->Space(3);
-    }
-}
-
-void BuildSearched(TSQLExpressionOperationExpression *Node, TSQLBuilder *Builder,
-                   TSQLBuilderSelectFormat *Format)
-{
-    if (!Node->Expression)
-        return;
-    Builder->Space(3);
-    Node->Expression->BuildSQL(Builder, Format);
-}
-
 } // namespace
-
-void TSQLExpressionContaining::Assign(const TPersistent *Source)
-{
-    inherited::Assign(Source);
-    if (const auto *Src = dynamic_cast<const TSQLExpressionContaining *>(Source))
-        Not = Src->Not;
-}
-
-void TSQLExpressionContaining::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
-{
-    BuildSubjectAndNot(this, Not, Builder, Format);
-    Kw(Builder, "Containing");
-    BuildSearched(this, Builder, Format);
-}
-
-void TSQLExpressionStarting::Assign(const TPersistent *Source)
-{
-    inherited::Assign(Source);
-    if (const auto *Src = dynamic_cast<const TSQLExpressionStarting *>(Source)) {
-        Not = Src->Not;
-        With = Src->With;
-    }
-}
-
-void TSQLExpressionStarting::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
-{
-    BuildSubjectAndNot(this, Not, Builder, Format);
-    Kw(Builder, "Starting");
-    if (With)
-        SpaceKw(Builder, "With");
-    BuildSearched(this, Builder, Format);
-}
 
 bool FirebirdIsRowLimitPrimary(const TSQLExpressionItem *Value)
 {

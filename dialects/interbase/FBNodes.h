@@ -3,6 +3,7 @@
 // and PLAN of every SELECT block. The Firebird provider registers both extenders.
 #pragma once
 
+#include "dialects/interbase/IBFamilyNodes.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
@@ -18,32 +19,6 @@ class TFirebirdSQLForUpdateClause : public TastNodeWithList
     AST_CLASS(TFirebirdSQLForUpdateClause, TastNodeWithList)
 public:
     using TastNodeWithList::TastNodeWithList;
-    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
-};
-
-// "a [Not] Containing b"; the inherited operand is the tested value (none in a criterion), the inherited
-// expression the searched text.
-class TSQLExpressionContaining : public TSQLExpressionOperationExpression
-{
-    AST_CLASS(TSQLExpressionContaining, TSQLExpressionOperationExpression)
-public:
-    using TSQLExpressionOperationExpression::TSQLExpressionOperationExpression;
-    bool Not = false;
-    bool IsCondition() const override { return true; }
-    void Assign(const TPersistent *Source) override;
-    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
-};
-
-// "a [Not] Starting [With] b", as TSQLExpressionContaining.
-class TSQLExpressionStarting : public TSQLExpressionOperationExpression
-{
-    AST_CLASS(TSQLExpressionStarting, TSQLExpressionOperationExpression)
-public:
-    using TSQLExpressionOperationExpression::TSQLExpressionOperationExpression;
-    bool Not = false;
-    bool With = false;
-    bool IsCondition() const override { return true; }
-    void Assign(const TPersistent *Source) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

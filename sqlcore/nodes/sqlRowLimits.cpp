@@ -97,6 +97,7 @@ void TSQLSubQueryRowsClause::Assign(const TPersistent *Source)
     if (const auto *Src = dynamic_cast<const TSQLSubQueryRowsClause *>(Source)) {
         Percent = Src->Percent;
         WithTies = Src->WithTies;
+        SecondKeyword = Src->SecondKeyword;
     }
 }
 
@@ -106,7 +107,8 @@ void TSQLSubQueryRowsClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
     Builder->Space(3);
     BuildChildSQL(First, Builder, Format, false);
     if (Second) {
-        SpaceKw(Builder, Percent ? "By" : "To");
+        const bool by = SecondKeyword == skBy || (SecondKeyword == skByPercent && Percent);
+        SpaceKw(Builder, by ? "By" : "To");
         Builder->Space(3);
         Second->BuildSQL(Builder, Format);
     }

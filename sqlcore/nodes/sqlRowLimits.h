@@ -66,6 +66,10 @@ public:
     TastField<TSQLExpressionItem> Second;
     bool Percent = false;
     bool WithTies = false;
+    // The keyword before the second bound: as the Percent flag says (By with it, To without), or the one
+    // the text had, since ROWS a BY b and ROWS a TO b select different rows.
+    enum TSecondKeyword : std::uint8_t { skByPercent, skTo, skBy };
+    TSecondKeyword SecondKeyword = skByPercent;
     void Assign(const TPersistent *Source) override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

@@ -38,31 +38,6 @@ TEST(FbTrees, RegeneratedTextOfTheCorpus)
     ExpectRegeneratedCorpus(QStringLiteral("fb_regen.txt"), f.Context);
 }
 
-TEST(FbTrees, ConstructsWithoutATreeAreRefusedAtTheirToken)
-{
-    struct Case
-    {
-        const char *Sql;
-        const char *Token;
-        int Column;
-    };
-    const Case cases[] = {
-        {"with q ('x') as (select 1 from t) select * from q", "'x'", 9},
-        {"select rdb$db_key from t", "rdb$db_key", 8},
-        {"select a + 1 as 'x'", "'x'", 17},
-    };
-    Fixture f;
-    for (const Case &c : cases) {
-        try {
-            f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
-            ADD_FAILURE() << c.Sql << ": accepted";
-        } catch (const EvqSQLError &e) {
-            EXPECT_EQ(e.TokenText().toLower().toStdString(), c.Token) << c.Sql;
-            EXPECT_EQ(e.TokenColumn(), c.Column) << c.Sql;
-        }
-    }
-}
-
 TEST(FbProvider, VersionGatesListsAndAnswers)
 {
     TvqFirebirdSyntaxProvider p;

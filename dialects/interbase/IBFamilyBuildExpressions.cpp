@@ -1,0 +1,351 @@
+// Tree building the InterBase family shares for conditions and the expression levels.
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/interbase/IBFamilyGrammar.h"
+#include "dialects/interbase/IBFamilyNodes.h"
+#include "dialects/interbase/IBFamilyTreeBuilder.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/nodes/sqlPredicates.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqToken.h"
+
+void IBFamilyTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
+{
+    throw EvqSQLError::CreateFromToken(
+        GetQBLocalizer()->Translate(QStringLiteral("vqQBEmptyConditionSide"),
+                                    QStringLiteral("A condition is missing beside AND or OR.")),
+        Connective);
+}
+
+namespace {
+
+// A chain joined by one logical keyword becomes one collection node only with two members or more; a
+// member left empty by a criterion cell is refused at its connective.
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
+                                                 void (*Raise)(const TvqToken *))
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<Collection> chain;
+    while (R.Decision() == 1) {
+        const TvqToken *connective = R.Token();
+        if (!chain) {
+            if (!first)
+                Raise(connective);
+            chain = std::make_unique<Collection>(C);
+            chain->Add(std::move(first));
+        }
+        std::unique_ptr<TSQLExpressionItem> next = Next();
+        if (!next)
+            Raise(connective);
+        chain->Add(std::move(next));
+    }
+    if (chain)
+        return chain;
+    return first;
+}
+
+std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Left,
+                                           std::unique_ptr<TSQLOperator> Operator,
+                                           std::unique_ptr<TSQLExpressionItem> Right)
+{
+    return TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Left), std::move(Operator),
+                                                            std::move(Right));
+}
+
+} // namespace
+
+// --- Conditions ---
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionOr()
+{
+    R.Enter(G.ExpressionOr);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this] { return ExpressionAnd(); }, &RaiseEmptySide);
+    R.Leave(G.ExpressionOr);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAnd()
+{
+    R.Enter(G.ExpressionAnd);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this] { return ExpressionNot(); }, &RaiseEmptySide);
+    R.Leave(G.ExpressionAnd);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionNot()
+{
+    R.Enter(G.ExpressionNot);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        const TvqToken *keyword = R.Token();
+        std::unique_ptr<TSQLExpressionItem> operand = ExpressionNot();
+        if (!operand)
+            RaiseEmptySide(keyword);
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, std::move(operand));
+    } else {
+        e = Predicate();
+    }
+    R.Leave(G.ExpressionNot);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Predicate()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, ExpressionOr());
+        R.Skip();
+        break;
+    case 1: {
+        std::unique_ptr<TSQLExpressionItem> left = Expression();
+        e = PredicateTail(std::move(left));
+        break;
+    }
+    case 2:
+        e = PredicateTail(nullptr);
+        break;
+    case 3: {
+        R.Skip(2);
+        auto exists = std::make_unique<TSQLExpressionExists>(C);
+        exists->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(exists);
+        break;
+    }
+    default: {
+        R.Skip(2);
+        auto singular = std::make_unique<TSQLExpressionSingular>(C);
+        singular->Statement.reset(SubSelectStatement());
+        R.Skip();
+        e = std::move(singular);
+        break;
+    }
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    R.Enter(G.PredicateTail);
+    std::unique_ptr<TSQLExpressionItem> e;
+    auto negated = [this]() {
+        if (R.Decision() != 1)
+            return false;
+        R.Skip();
+        return true;
+    };
+    const TPredicateForm form = PredicateFormOf(R.Decision());
+    switch (form) {
+    case TPredicateForm::TrueFalse: {
+        // A criterion cell's "= True": the constant, not a column named true.
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        auto constant = std::make_unique<TSQLExpressionConstant>(C);
+        constant->AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "True" : "False"));
+        R.Skip();
+        e = Binary(C, std::move(Left), std::move(op), std::move(constant));
+        break;
+    }
+    case TPredicateForm::Comparison: {
+        R.Decision();
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        if (R.Decision() == 0) {
+            e = Binary(C, std::move(Left), std::move(op), Expression());
+        } else {
+            R.Enter(G.CompWithSubQuery);
+            const int quantifier = R.Decision();
+            R.Skip(2);
+            auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
+                C, std::move(Left), std::move(op));
+            set->Statement.reset(SubSelectStatement());
+            set->Quantifier = static_cast<std::uint8_t>(quantifier);
+            R.Skip();
+            R.Leave(G.CompWithSubQuery);
+            e = std::move(set);
+        }
+        break;
+    }
+    case TPredicateForm::IsNull: {
+        R.Skip();
+        auto test = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+        test->Negated = negated();
+        R.Skip();
+        e = std::move(test);
+        break;
+    }
+    case TPredicateForm::IsDistinctFrom: {
+        R.Skip();
+        auto test =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsDistinctFrom>(C, std::move(Left));
+        test->Negated = negated();
+        R.Skip(2);
+        test->Right.reset(Expression());
+        e = std::move(test);
+        break;
+    }
+    case TPredicateForm::Like:
+    case TPredicateForm::SimilarTo: {
+        auto like =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(Left));
+        like->Negated = negated();
+        if (form == TPredicateForm::Like) {
+            like->Keyword = QStringLiteral("Like");
+            R.Skip();
+        } else {
+            like->Keyword = QStringLiteral("Similar To");
+            R.Skip(2);
+        }
+        like->Pattern.reset(Expression());
+        if (R.Decision() == 1) {
+            R.Skip();
+            like->Escape.reset(Expression());
+        }
+        e = std::move(like);
+        break;
+    }
+    case TPredicateForm::Between: {
+        auto between =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(Left));
+        between->Negated = negated();
+        R.Skip();
+        between->Low.reset(Expression());
+        R.Skip();
+        between->High.reset(Expression());
+        e = std::move(between);
+        break;
+    }
+    case TPredicateForm::In: {
+        const bool isNegated = negated();
+        R.Skip(2);
+        if (R.Decision() == 0) {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(C, std::move(Left));
+            in->Statement.reset(SubSelectStatement());
+            in->Negated = isNegated;
+            e = std::move(in);
+        } else {
+            auto in =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Left));
+            in->Values.reset(ExpressionsList());
+            in->Negated = isNegated;
+            e = std::move(in);
+        }
+        R.Skip();
+        break;
+    }
+    case TPredicateForm::Containing: {
+        auto test =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionContaining>(C, std::move(Left));
+        test->Not = negated();
+        R.Skip();
+        test->Expression.reset(Expression());
+        e = std::move(test);
+        break;
+    }
+    case TPredicateForm::Starting: {
+        auto test =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionStarting>(C, std::move(Left));
+        test->Not = negated();
+        R.Skip();
+        if (R.Decision() == 1) {
+            R.Skip();
+            test->With = true;
+        }
+        test->Expression.reset(Expression());
+        e = std::move(test);
+        break;
+    }
+    }
+    R.Leave(G.PredicateTail);
+    return e;
+}
+
+// --- Expressions ---
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = ExpressionAdditive();
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAdditive()
+{
+    R.Enter(G.ExpressionAdditive);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionMultiplicative(); });
+    R.Leave(G.ExpressionAdditive);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionMultiplicative()
+{
+    R.Enter(G.ExpressionMultiplicative);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionUnary(); });
+    R.Leave(G.ExpressionMultiplicative);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionUnary()
+{
+    R.Enter(G.ExpressionUnary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        R.Decision();
+        QString sign = R.TokenText();
+        std::unique_ptr<TSQLExpressionItem> operand = ExpressionUnary();
+        // Two signs written together ("--") would read back as a comment, a sign before a parameter as
+        // another token.
+        const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
+                           dynamic_cast<TSQLExpressionOperatorPrefix *>(operand.get()) ||
+                           dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
+        std::unique_ptr<TSQLExpressionOperator> prefix;
+        if (apart)
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
+        else
+            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
+        prefix->Operand.reset(std::move(operand));
+        e = std::move(prefix);
+    } else {
+        e = Primary();
+    }
+    R.Leave(G.ExpressionUnary);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsList()
+{
+    R.Enter(G.ExpressionsList);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.ExpressionsList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsListOpt()
+{
+    R.Enter(G.ExpressionsListOpt);
+    auto list = std::make_unique<TSQLExpressionsList>(C);
+    if (R.Decision() == 1) {
+        list->Add(Expression());
+        while (R.Decision() == 1) {
+            R.Skip();
+            list->Add(Expression());
+        }
+    }
+    R.Leave(G.ExpressionsListOpt);
+    return list;
+}

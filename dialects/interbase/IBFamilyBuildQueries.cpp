@@ -1,0 +1,321 @@
+// Tree building the InterBase family shares for the statement structure, names and the FROM sources.
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/interbase/IBFamilyGrammar.h"
+#include "dialects/interbase/IBFamilyTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLocalizer.h"
+#include "sqlcore/common/vqStringUtils.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
+
+IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar)
+{
+}
+
+void IBFamilyTreeBuilder::UnsupportedAt(const TvqToken *Token, const char *Name)
+{
+    throw EvqSQLError::CreateFromToken(
+        GetQBLocalizer()
+            ->Translate(QStringLiteral("vqQBUnsupportedConstruct"),
+                        QStringLiteral("%1 cannot be read into the query builder yet."))
+            .arg(QString::fromLatin1(Name)),
+        Token);
+}
+
+// --- Statement structure ---
+
+void IBFamilyTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
+{
+    R.Enter(G.UnionChain);
+    Group.Add(SubQuerySelectExpression());
+    while (R.Decision() == 1) {
+        const QString op = R.TokenText();
+        bool all = false;
+        if (R.Decision() == 1) {
+            R.Skip();
+            all = true;
+        }
+        std::unique_ptr<TSQLSubQuerySelectExpression> member = SubQuerySelectExpression();
+        member->UnionOperator = op;
+        member->All = all;
+        Group.Add(std::move(member));
+    }
+    R.Leave(G.UnionChain);
+}
+
+std::unique_ptr<TSQLSelectItems> IBFamilyTreeBuilder::SelectItems()
+{
+    R.Enter(G.SelectItems);
+    auto items = std::make_unique<TSQLSelectItems>(C);
+    if (R.Decision() == 1) {
+        items->Add(SelectItem());
+        while (R.Decision() == 1) {
+            R.Skip();
+            items->Add(SelectItem());
+        }
+    }
+    R.Leave(G.SelectItems);
+    return items;
+}
+
+std::unique_ptr<TastNode> IBFamilyTreeBuilder::SelectItem()
+{
+    R.Enter(G.SelectItem);
+    std::unique_ptr<TastNode> result;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        result = std::make_unique<TSQLSelectItemAllColumns>(C);
+        break;
+    case 1: {
+        auto item = std::make_unique<TSQLSelectItemAllTableColumns>(C);
+        item->ObjectName.reset(DatabaseObject());
+        R.Skip();
+        result = std::move(item);
+        break;
+    }
+    default: {
+        auto item = std::make_unique<TSQLSelectItemExpression>(C);
+        item->Expression.reset(Expression());
+        if (R.Decision() == 1) {
+            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+            if (R.Decision() == 1) {
+                R.Skip();
+                alias->AsWritten = true;
+            }
+            ExpressionAlias(*alias);
+            item->Alias.reset(std::move(alias));
+        }
+        result = std::move(item);
+        break;
+    }
+    }
+    R.Leave(G.SelectItem);
+    return result;
+}
+
+void IBFamilyTreeBuilder::ExpressionAlias(TSQLAliasExpression &Alias)
+{
+    R.Enter(G.ExpressionAlias);
+    if (R.Decision() == 0)
+        Alias.Name.reset(Identifier());
+    else
+        Alias.Name.reset(TastToken::CreateWithText<TastTokenString>(C, StringLiteral()));
+    R.Leave(G.ExpressionAlias);
+}
+
+QString IBFamilyTreeBuilder::StringLiteral()
+{
+    R.Enter(G.StringLiteral);
+    if (FStringChoice)
+        R.Decision();
+    QString text = R.TokenText();
+    R.Leave(G.StringLiteral);
+    return text;
+}
+
+std::unique_ptr<TSQLGroupByList> IBFamilyTreeBuilder::GroupByList()
+{
+    R.Enter(G.GroupByList);
+    auto list = std::make_unique<TSQLGroupByList>(C);
+    R.Skip(2);
+    list->Add(Expression());
+    while (R.Decision() == 1) {
+        R.Skip();
+        list->Add(Expression());
+    }
+    R.Leave(G.GroupByList);
+    return list;
+}
+
+std::unique_ptr<TSQLOrderByClause> IBFamilyTreeBuilder::OrderByClause()
+{
+    R.Enter(G.OrderByClause);
+    auto clause = std::make_unique<TSQLOrderByClause>(C);
+    R.Skip(2);
+    clause->Add(OrderByItem());
+    while (R.Decision() == 1) {
+        R.Skip();
+        clause->Add(OrderByItem());
+    }
+    R.Leave(G.OrderByClause);
+    return clause;
+}
+
+void IBFamilyTreeBuilder::ForUpdateColumns(TastNodeWithList &Clause)
+{
+    R.Enter(G.ForUpdateClause);
+    R.Skip(2);
+    if (R.Decision() == 1) {
+        R.Skip();
+        Clause.Add(ObjectColumn());
+        while (R.Decision() == 1) {
+            R.Skip();
+            Clause.Add(ObjectColumn());
+        }
+    }
+    R.Leave(G.ForUpdateClause);
+}
+
+// --- Names ---
+
+std::unique_ptr<TastTokenIdentifier> IBFamilyTreeBuilder::Identifier()
+{
+    R.Enter(G.Identifier);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0: {
+        QString text = R.TokenText();
+        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
+        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+        break;
+    }
+    case 1:
+        name = TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+        break;
+    default:
+        // Keywords standing as names keep the query's case.
+        R.Decision();
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        break;
+    }
+    R.Leave(G.Identifier);
+    return name;
+}
+
+std::unique_ptr<TSQLQualifiedName> IBFamilyTreeBuilder::QualifiedName()
+{
+    R.Enter(G.QualifiedName);
+    auto name = std::make_unique<TSQLQualifiedName>(C);
+    while (R.Decision() == 1) {
+        name->Insert(0, Identifier());
+        R.Skip();
+    }
+    name->Insert(0, Identifier());
+    R.Leave(G.QualifiedName);
+    return name;
+}
+
+std::unique_ptr<TSQLDatabaseObject> IBFamilyTreeBuilder::DatabaseObject()
+{
+    R.Enter(G.DatabaseObject);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    name->Insert(0, Identifier());
+    R.Leave(G.DatabaseObject);
+    return name;
+}
+
+std::unique_ptr<TSQLObjectColumn> IBFamilyTreeBuilder::ObjectColumn()
+{
+    R.Enter(G.ObjectColumn);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    if (R.Decision() == 1) {
+        name->Insert(0, Identifier());
+        R.Skip();
+    }
+    name->Insert(0, Identifier());
+    R.Leave(G.ObjectColumn);
+    return name;
+}
+
+// --- FROM sources ---
+
+std::unique_ptr<TSQLFromClause> IBFamilyTreeBuilder::FromClause()
+{
+    R.Enter(G.FromClause);
+    auto from = std::make_unique<TSQLFromClause>(C);
+    R.Skip();
+    if (R.Decision() == 1)
+        FromList(*from);
+    R.Leave(G.FromClause);
+    return from;
+}
+
+void IBFamilyTreeBuilder::FromList(TSQLFromGroup &Group)
+{
+    R.Enter(G.FromList);
+    Group.Add(FromSource());
+    while (R.Decision() == 1)
+        Group.Add(JoinPart());
+    R.Leave(G.FromList);
+}
+
+std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::JoinPart()
+{
+    R.Enter(G.JoinPart);
+    std::unique_ptr<TSQLFromSource> source;
+    if (R.Decision() == 0) {
+        R.Skip();
+        source = FromSource();
+    } else {
+        std::unique_ptr<TSQLJoinKind> kind;
+        if (R.Decision() == 1) {
+            if (R.Decision() == 0) {
+                R.Skip();
+                kind = std::make_unique<TSQLJoinKindInner>(C);
+            } else {
+                std::unique_ptr<TSQLJoinKindOuter> outer;
+                switch (R.Decision()) {
+                case 0:
+                    outer = std::make_unique<TSQLJoinKindLeft>(C);
+                    break;
+                case 1:
+                    outer = std::make_unique<TSQLJoinKindRight>(C);
+                    break;
+                default:
+                    outer = std::make_unique<TSQLJoinKindFull>(C);
+                    break;
+                }
+                R.Skip();
+                if (R.Decision() == 1) {
+                    R.Skip();
+                    outer->OuterWritten = true;
+                }
+                kind = std::move(outer);
+            }
+        } else {
+            auto inner = std::make_unique<TSQLJoinKindInner>(C);
+            inner->InnerWritten = false;
+            kind = std::move(inner);
+        }
+        R.Skip();
+        source = FromSource();
+        if (R.Decision() == 1) {
+            // Joins nested before this join's own ON: the source and its joins form a group.
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            group->Add(std::move(source));
+            group->Add(JoinPart());
+            while (R.Decision() == 1)
+                group->Add(JoinPart());
+            source = std::move(group);
+        }
+        source->JoinKind.reset(std::move(kind));
+        R.Skip();
+        source->JoinCondition.reset(ExpressionOr());
+    }
+    R.Leave(G.JoinPart);
+    return source;
+}
+
+std::unique_ptr<TSQLAliasObjectAlias> IBFamilyTreeBuilder::ObjectAlias()
+{
+    R.Enter(G.ObjectAlias);
+    auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+    if (R.Decision() == 1) {
+        R.Skip();
+        alias->AsWritten = true;
+    }
+    alias->Name.reset(Identifier());
+    R.Leave(G.ObjectAlias);
+    return alias;
+}

@@ -1,0 +1,140 @@
+// IBFamilyTreeBuilder: the tree building the InterBase and Firebird parsers share. One operation per
+// production of IBFamilyGrammar reads the replayed decisions and tokens in the order the recogniser
+// recorded them; where the two grammars number their alternatives differently, the dialect maps its
+// decision to the form it stands for, and the productions each dialect writes its own way are virtual.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TvqReplay;
+class TvqToken;
+class TvqBaseSQLContext;
+class TastContextBase;
+class TastNode;
+class TastNodeWithList;
+class TastTokenIdentifier;
+class TSQLQualifiedName;
+class TSQLDatabaseObject;
+class TSQLObjectColumn;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLFromClause;
+class TSQLFromGroup;
+class TSQLFromSource;
+class TSQLAliasExpression;
+class TSQLAliasObjectAlias;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQueryExpressions;
+class TSQLSubQuerySelectExpression;
+class TSQLSelectItems;
+class TSQLGroupByList;
+class TSQLOrderByClause;
+class TSQLOrderByItem;
+class TSQLSubQueryRowsClause;
+class TSQLType;
+struct IBFamilyGrammar;
+struct TvqRule;
+
+class IBFamilyTreeBuilder
+{
+public:
+    IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar);
+    virtual ~IBFamilyTreeBuilder() = default;
+
+    virtual std::unique_ptr<TSQLSelectStatement> SelectStatement() = 0;
+    virtual std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement() = 0;
+    virtual std::unique_ptr<TSQLFromSource> FromSource() = 0;
+    std::unique_ptr<TastNode> SelectItem();
+    std::unique_ptr<TastTokenIdentifier> Identifier();
+    std::unique_ptr<TSQLDatabaseObject> DatabaseObject();
+    std::unique_ptr<TSQLExpressionItem> ExpressionOr();
+    std::unique_ptr<TSQLExpressionItem> Expression();
+
+protected:
+    // What an alternative of PredicateTail, Primary or Constant builds.
+    enum class TPredicateForm {
+        TrueFalse,
+        Comparison,
+        IsNull,
+        IsDistinctFrom,
+        Like,
+        SimilarTo,
+        Between,
+        In,
+        Containing,
+        Starting
+    };
+    enum class TPrimaryForm { Brackets, Constant, Column, Call, SubQuery, Case, Cast, Extract, Other };
+    enum class TConstantForm { Number, Keyword, String, TypedString, Builtin };
+    struct TConstant
+    {
+        TConstantForm Form;
+        // The fixed spelling of a keyword, typed literal or built-in name.
+        const char *Word;
+    };
+
+    virtual TPredicateForm PredicateFormOf(int Decision) const = 0;
+    virtual TPrimaryForm PrimaryFormOf(int Decision) const = 0;
+    // The Constant alternatives in order.
+    virtual const TConstant *ConstantForms() const = 0;
+    // The Primary alternatives the family does not share (parameters, special functions).
+    virtual std::unique_ptr<TSQLExpressionItem> OtherPrimary(int Decision) = 0;
+    virtual std::unique_ptr<TSQLSubQuerySelectExpression> SubQuerySelectExpression() = 0;
+    virtual std::unique_ptr<TSQLOrderByItem> OrderByItem() = 0;
+    virtual std::unique_ptr<TSQLExpressionItem> FunctionCall() = 0;
+    virtual std::unique_ptr<TSQLType> DataType() = 0;
+
+    void UnionChain(TSQLSubQueryExpressions &Group);
+    std::unique_ptr<TSQLSelectItems> SelectItems();
+    // Fills the name of Alias from ExpressionAlias: an identifier or a string.
+    void ExpressionAlias(TSQLAliasExpression &Alias);
+    QString StringLiteral();
+    std::unique_ptr<TSQLGroupByList> GroupByList();
+    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    // The columns after FOR UPDATE OF, added to Clause.
+    void ForUpdateColumns(TastNodeWithList &Clause);
+    std::unique_ptr<TSQLFromClause> FromClause();
+    void FromList(TSQLFromGroup &Group);
+    std::unique_ptr<TSQLFromSource> JoinPart();
+    std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
+    std::unique_ptr<TSQLQualifiedName> QualifiedName();
+    std::unique_ptr<TSQLObjectColumn> ObjectColumn();
+    std::unique_ptr<TSQLExpressionsList> ExpressionsList();
+    std::unique_ptr<TSQLExpressionsList> ExpressionsListOpt();
+
+    std::unique_ptr<TSQLExpressionItem> ExpressionAnd();
+    std::unique_ptr<TSQLExpressionItem> ExpressionNot();
+    std::unique_ptr<TSQLExpressionItem> Predicate();
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLExpressionItem> ExpressionAdditive();
+    std::unique_ptr<TSQLExpressionItem> ExpressionMultiplicative();
+    std::unique_ptr<TSQLExpressionItem> ExpressionUnary();
+    std::unique_ptr<TSQLExpressionItem> Primary();
+    std::unique_ptr<TSQLExpressionItem> Constant();
+    // The call after its name: '(' then '*' or [ALL | DISTINCT] arguments, then ')'.
+    std::unique_ptr<TSQLExpressionItem> CallAfterName(std::unique_ptr<TSQLQualifiedName> Name);
+    std::unique_ptr<TSQLExpressionItem> CaseFunction();
+    std::unique_ptr<TSQLExpressionItem> Cast();
+    std::unique_ptr<TSQLExpressionItem> Extract();
+    // YEAR ... MINUTE, SECOND or MILLISECOND in their fixed spelling, the token read.
+    const char *DatePartWord();
+    std::unique_ptr<TSQLType> TypeUser();
+    // A standard type's words after the type alternative D: D < the count of DataWords is one of those
+    // words (DOUBLE adds Precision); then the character types; then DECIMAL or NUMERIC.
+    std::unique_ptr<TSQLType> StandardType(int D, const char *const *TypeWords, int TypeWordCount);
+    void CharacterType(TastNodeWithList &Tokens);
+
+    [[noreturn]] static void UnsupportedAt(const TvqToken *Token, const char *Name);
+    [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
+
+    TvqReplay &R;
+    TastContextBase *C;
+    TvqBaseSQLContext *FSQLContext;
+    const IBFamilyGrammar &G;
+    // The dialect's ExtractDatePart words in alternative order.
+    const char *const *FDateWords = nullptr;
+    // StringLiteral chooses between token kinds (a decision of its own) rather than taking one.
+    bool FStringChoice = false;
+};
