@@ -3,6 +3,7 @@
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
 #include "dialects/generic/SQL2003Grammar.h"
+#include "dialects/generic/SQL2003Parser.h"
 #include "dialects/generic/SQL2003Scanner.h"
 #include "dialects/generic/SQL2003Tokens.h"
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
@@ -124,6 +125,35 @@ TEST(Sql2003Grammar, NestedBracketsStayOnePath)
     // Deeper than the engine allows: a syntax error, not a crash.
     const QString deep = QString(1000, QChar('(')) + QStringLiteral("a") + QString(1000, QChar(')'));
     EXPECT_THROW(Recognize(deep, Sql2003Grammar().Expression, true), EvqSQLError);
+}
+
+TEST(Sql2003Grammar, LongExpressionsKeepFewPaths)
+{
+    // Thousands of tokens of prefix operators, nested brackets and predicates: the live paths stay few.
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- ~ + (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c) / ~d - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") % -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND z NOT LIKE 'a' AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    SQL2003Scanner scanner;
+    scanner.ScanText(text);
+    ASSERT_GT(scanner.TokenCount(), 4000);
+    SQL2003Parser parser(&scanner, nullptr);
+    const RecognizeResult r = RecognizeWith(parser, scanner, Sql2003Grammar().SelectStatement);
+    EXPECT_TRUE(r.Accepted);
+    EXPECT_EQ(r.Paths, 1);
+    EXPECT_LE(parser.PeakListSize(), 8);
+    RecordProperty("PeakLivePaths", parser.PeakListSize());
 }
 
 namespace {
