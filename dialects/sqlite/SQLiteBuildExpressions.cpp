@@ -21,9 +21,69 @@ namespace {
 // Space kind of the type words.
 constexpr int kTypeSpace = 2;
 
-// The level of each BinaryOperator alternative, loosest 0: & | << >>, then + -, then ||, then * / %.
-constexpr int kOperatorLevels = 4;
-constexpr int kOperatorLevel[] = {0, 0, 0, 0, 1, 1, 2, 3, 3, 3};
+// The levels of binary operators, loosest first: < <= > >=, then & | << >>, then + -, then ||, then * / %;
+// the level of each alternative of BinaryOperator and of ChainOperator.
+constexpr int kRelationalLevel = 0;
+constexpr int kBinaryOperatorLevel[] = {1, 1, 1, 1, 2, 2, 3, 4, 4, 4};
+constexpr int kChainOperatorLevel[] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4, 4, 4};
+
+// Operands joined by operators of several levels, read in a loop: an operator first closes the open
+// ones of its own level or a tighter one, so each level nests to the left and binds looser than the
+// levels after it, as a rule per level would have it. The open levels rise from the first, so there are
+// never more open than there are levels.
+class TOperatorStack
+{
+public:
+    explicit TOperatorStack(TastContextBase *Context) : C(Context) {}
+    // Closes the open operators of Level or a tighter one, then opens Operator over what is open.
+    void Push(int Level, std::unique_ptr<TSQLOperator> Operator)
+    {
+        while (FOpen > 0 && FLevels[FOpen - 1] >= Level)
+            Close();
+        FLevels[FOpen] = Level;
+        FOperators[FOpen] = std::move(Operator);
+        ++FOpen;
+    }
+    // The last operand: the first one, or the right operand of the last operator opened. The first
+    // stays null for a comparison without left operand.
+    std::unique_ptr<TSQLExpressionItem> &Top() { return FOperands[FOpen]; }
+    std::unique_ptr<TSQLExpressionItem> Finish()
+    {
+        while (FOpen > 0)
+            Close();
+        return std::move(FOperands[0]);
+    }
+
+private:
+    static constexpr int kLevels = 5;
+
+    void Close()
+    {
+        --FOpen;
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(FOperands[FOpen]), std::move(FOperators[FOpen]));
+        node->Right.reset(std::move(FOperands[FOpen + 1]));
+        FOperands[FOpen] = std::move(node);
+    }
+
+    TastContextBase *C;
+    std::unique_ptr<TSQLExpressionItem> FOperands[kLevels + 1];
+    std::unique_ptr<TSQLOperator> FOperators[kLevels];
+    int FLevels[kLevels] = {};
+    int FOpen = 0;
+};
+
+// Reads { operator operand } into Stack: loop decisions, the operator's alternative (its level in
+// Levels) and token, then the operand Next reads.
+template <class Operand>
+void OperatorLoop(TvqReplay &R, TastContextBase *C, TOperatorStack &Stack, const int *Levels, Operand Next)
+{
+    while (R.Decision() == 1) {
+        const int level = Levels[R.Decision()];
+        Stack.Push(level, TSQLOperator::CreateWithText(C, R.TokenText()));
+        Stack.Top() = Next();
+    }
+}
 
 } // namespace
 
@@ -188,58 +248,26 @@ std::unique_ptr<TSQLExpressionsList> SQLiteTreeBuilder::InList()
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalComparison()
 {
     R.Enter(G.RelationalComparison);
-    std::unique_ptr<TSQLExpressionItem> left;
+    TOperatorStack stack(C);
     if (R.Decision() == 0) {
         // Subject-less: the first comparison has no left operand.
         R.Decision();
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, nullptr, TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(BitExpression());
-        left = std::move(node);
-    } else {
-        left = BitExpression();
+        stack.Push(kRelationalLevel, TSQLOperator::CreateWithText(C, R.TokenText()));
     }
-    while (R.Decision() == 1) {
-        R.Decision();
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
-        node->Right.reset(BitExpression());
-        left = std::move(node);
-    }
+    stack.Top() = UnaryExpression();
+    OperatorLoop(R, C, stack, kChainOperatorLevel, [this] { return UnaryExpression(); });
     R.Leave(G.RelationalComparison);
-    return left;
+    return stack.Finish();
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::BitExpression()
 {
     R.Enter(G.BitExpression);
-    // The operands and operators still open, their levels rising from the first: an operator first
-    // closes those of its own level or a tighter one, so each level nests to the left and binds looser
-    // than the levels after it, as a rule per level would have it.
-    std::unique_ptr<TSQLExpressionItem> operands[kOperatorLevels + 1];
-    std::unique_ptr<TSQLOperator> operators[kOperatorLevels];
-    int levels[kOperatorLevels];
-    int open = 0;
-    const auto close = [&] {
-        --open;
-        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(operands[open]), std::move(operators[open]));
-        node->Right.reset(std::move(operands[open + 1]));
-        operands[open] = std::move(node);
-    };
-    operands[0] = UnaryExpression();
-    while (R.Decision() == 1) {
-        const int level = kOperatorLevel[R.Decision()];
-        while (open > 0 && levels[open - 1] >= level)
-            close();
-        levels[open] = level;
-        operators[open] = TSQLOperator::CreateWithText(C, R.TokenText());
-        operands[++open] = UnaryExpression();
-    }
-    while (open > 0)
-        close();
+    TOperatorStack stack(C);
+    stack.Top() = UnaryExpression();
+    OperatorLoop(R, C, stack, kBinaryOperatorLevel, [this] { return UnaryExpression(); });
     R.Leave(G.BitExpression);
-    return std::move(operands[0]);
+    return stack.Finish();
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::UnaryExpression()

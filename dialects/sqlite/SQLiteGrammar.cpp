@@ -102,6 +102,7 @@ SQLiteGrammar::SQLiteGrammar()
     RelationalOperator = G.Rule("RelationalOperator", true);
     BitExpression = G.Rule("BitExpression");
     BinaryOperator = G.Rule("BinaryOperator", true);
+    ChainOperator = G.Rule("ChainOperator", true);
     UnaryExpression = G.Rule("UnaryExpression");
     Primary = G.Rule("Primary");
     ExpressionConstant = G.Rule("ExpressionConstant");
@@ -232,18 +233,22 @@ void SQLiteGrammar::DefineExpressions()
                       Alt({N(SubSelectStatement), N(InList), N(DatabaseObject)}) + T(kRParen),
                   T(kwNOTNULL), T(kwISNULL)}));
     G.Define(InList, N(ExpressionOr) + Loop(T(kComma) + N(ExpressionOr)));
-    // RelationalComparison: (0) RelationalOperator BitExpression { RelationalOperator BitExpression }, only
-    // in criterion mode | (1) BitExpression { RelationalOperator BitExpression }
+    // RelationalComparison: (0) RelationalOperator UnaryExpression { ChainOperator UnaryExpression }, only
+    // in criterion mode | (1) UnaryExpression { ChainOperator UnaryExpression }
+    // The relational operators over the operators of BitExpression, in one loop: the tree builder nests
+    // them by level, the relational ones loosest. A rule per level would take every operand through each.
+    const TvqGrammarExpr chain = Loop(N(ChainOperator) + N(UnaryExpression));
     G.Define(RelationalComparison,
-             Alt({(N(RelationalOperator) + N(BitExpression) + Loop(N(RelationalOperator) + N(BitExpression)))
-                      .If(TvqGuard::InCriterionMode()),
-                  N(BitExpression) + Loop(N(RelationalOperator) + N(BitExpression))}));
+             Alt({(N(RelationalOperator) + N(UnaryExpression) + chain).If(TvqGuard::InCriterionMode()),
+                  N(UnaryExpression) + chain}));
+    // ChainOperator: (0) '<' | (1) '<=' | (2) '>' | (3) '>=' | (4) to (13) the BinaryOperator alternatives
+    G.Define(ChainOperator, AnyOf({kLess, kLessEqual, kGreater, kGreaterEqual, kAmp, kBar, kShiftLeft,
+                                   kShiftRight, kPlus, kMinus, kConcat, kStar, kSlash, kPercent}));
     G.Define(EqualityOperator, AnyOf({kEq, kEqEq, kNotEqual, kBangEqual}));
     G.Define(RelationalOperator, AnyOf({kLess, kLessEqual, kGreater, kGreaterEqual}));
-    // BitExpression: UnaryExpression { BinaryOperator UnaryExpression }, the four levels of binary
-    // operators in one loop; the tree builder nests them by level, each level to the left:
+    // BitExpression: UnaryExpression { BinaryOperator UnaryExpression }, the operand of ESCAPE: the four
+    // levels of binary operators in one loop, nested by level as in RelationalComparison:
     //   ( & | << >> ) over ( + - ) over ( || ) over ( * / % ).
-    // As one rule per level every operand passed through four rules, in recognition and in replay.
     G.Define(BitExpression, N(UnaryExpression) + Loop(N(BinaryOperator) + N(UnaryExpression)));
     // BinaryOperator: (0) '&' | (1) '|' | (2) '<<' | (3) '>>' | (4) '+' | (5) '-' | (6) '||' | (7) '*'
     //   | (8) '/' | (9) '%'

@@ -21,9 +21,9 @@ struct SQLiteGrammar
     // Expressions.
     TvqRule ExpressionOr, ExpressionAnd, ExpressionNot, Predicate, PredicateTail, InList,
         RelationalComparison, EqualityOperator, RelationalOperator, BitExpression, BinaryOperator,
-        UnaryExpression, Primary, ExpressionConstant, ObjectColumn, FunctionCall, QualifiedName,
-        ExpressionCaseFunction, ExpressionCast, DataType, TypeUser, StandardType, SimpleTypeWord,
-        CharacterType;
+        ChainOperator, UnaryExpression, Primary, ExpressionConstant, ObjectColumn, FunctionCall,
+        QualifiedName, ExpressionCaseFunction, ExpressionCast, DataType, TypeUser, StandardType,
+        SimpleTypeWord, CharacterType;
 
     SQLiteGrammar();
 
