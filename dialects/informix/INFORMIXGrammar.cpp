@@ -3,6 +3,9 @@
 #include "dialects/generic/GenericGrammar.h"
 #include "dialects/informix/INFORMIXTokens.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace informix;
 
 INFORMIXGrammar::INFORMIXGrammar()
@@ -116,8 +119,8 @@ void INFORMIXGrammar::DefineQueries()
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // select_item = (0) "*" | (1) alias "=" expression | (2) object_name ".*"
     //             | (3) expression [ [AS] alias ]
-    G.Define(SelectItem, Alt({T(kStar), N(Alias) + T(kEq) + N(Expression), N(ObjectName) + T(kDotStar),
-                              N(Expression) + Opt(Opt(T(kwAS)) + N(Alias))}));
+    G.Define(SelectItem, Alt({T(kStar), (N(Alias) + T(kEq) + N(Expression)).If(AheadIs(2, {kEq}, kMaxKind)),
+                              N(ObjectName) + T(kDotStar), N(Expression) + Opt(Opt(T(kwAS)) + N(Alias))}));
     // alias = (0) identifier | (1) string_literal
     G.Define(Alias, Alt({N(Identifier), N(StringLiteral)}));
     // group_by_clause = GROUP BY expression { "," expression }
@@ -131,6 +134,24 @@ void INFORMIXGrammar::DefineQueries()
                                                                    Loop(T(kComma) + N(Identifier))}));
 }
 
+namespace {
+
+// What may stand after the first token of a qualifier part and its ".": the "." itself when the part is a
+// name, or the next part (a name or another ".") when it is empty.
+TvqGuard QualifierAhead(std::initializer_list<int32_t> More)
+{
+    std::vector<int32_t> kinds{kDot,    kIdentifier, kQuotedIdentifier, kwAVG,   kwMAX,      kwMIN,  kwSUM,
+                               kwCOUNT, kwEXTEND,    kwRANGE,           kwSTDEV, kwVARIANCE, kwTRUE, kwFALSE};
+    kinds.insert(kinds.end(), More);
+    TvqTokenKindSet others;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end())
+            others.Insert(k);
+    return TvqGuard::AheadNotIn(2, others);
+}
+
+} // namespace
+
 void INFORMIXGrammar::DefineNames()
 {
     // identifier = (0) identifier | (1) quoted identifier | (2) keyword_identifier
@@ -140,9 +161,14 @@ void INFORMIXGrammar::DefineNames()
     // object_name = [ [ [ part "." ] part "." ] part "." ] identifier, a part being (0) identifier or
     // (1) nothing (before a ".").
     G.Define(ObjectNamePart, Alt({N(Identifier), Nothing().If(TvqGuard::NextIn({kDot}))}));
-    G.Define(ObjectName, Opt(Opt(Opt(N(ObjectNamePart) + T(kDot)) + N(ObjectNamePart) + T(kDot)) +
-                             N(ObjectNamePart) + T(kDot)) +
-                             N(Identifier));
+    // Each qualifier is tried only where a "." can follow its part.
+    const TvqGuard qualifier = QualifierAhead({});
+    G.Define(ObjectName,
+             Opt((Opt((Opt((N(ObjectNamePart) + T(kDot)).If(qualifier)) + N(ObjectNamePart) + T(kDot))
+                          .If(qualifier)) +
+                  N(ObjectNamePart) + T(kDot))
+                     .If(qualifier)) +
+                 N(Identifier));
     // dotted_name = { identifier "." } identifier (a name is one token, so a pass needs its dot next).
     G.Define(DottedName, Loop((N(Identifier) + T(kDot)).If(AheadIs(2, {kDot}, kMaxKind))) + N(Identifier));
     // from_clause = FROM [from_list]
@@ -151,9 +177,11 @@ void INFORMIXGrammar::DefineNames()
     G.Define(FromList, N(FromSource) + Loop(N(JoinPart)));
     // from_source = (0) "(" from_list ")" | (1) object_name "(" expression_list ")" [from_alias]
     //             | (2) object_name [from_alias]
-    G.Define(FromSource, Alt({T(kLParen) + N(FromList) + T(kRParen),
-                              N(ObjectName) + T(kLParen) + N(ExpressionList) + T(kRParen) + Opt(N(FromAlias)),
-                              N(ObjectName) + Opt(N(FromAlias))}));
+    G.Define(FromSource,
+             Alt({T(kLParen) + N(FromList) + T(kRParen),
+                  (N(ObjectName) + T(kLParen) + N(ExpressionList) + T(kRParen) + Opt(N(FromAlias)))
+                      .If(QualifierAhead({kLParen})),
+                  N(ObjectName) + Opt(N(FromAlias))}));
     // join_part = (0) "," from_source | (1) CROSS JOIN from_source
     //           | (2) join_type JOIN from_source [ join_part { join_part } ] ON search_condition
     G.Define(JoinPart, Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
@@ -227,7 +255,7 @@ void INFORMIXGrammar::DefineExpressions()
     // sub-query, anything else cannot.
     G.Define(Primary,
              Alt({N(CastExpression), N(ColumnReference), N(CaseExpression), N(CollectionConstructor),
-                  N(CollectionSubquery), N(Literal), N(TypedName),
+                  N(CollectionSubquery), N(Literal), N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
                   N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
                   T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
@@ -275,7 +303,7 @@ void INFORMIXGrammar::DefineLiterals()
              T(kwDATETIME) + T(kLParen) + N(DatetimeValue) + T(kRParen) + qualifier + Opt(precision),
              T(kwINTERVAL) + T(kLParen) + Alt({Nothing(), T(kPlus), T(kMinus)}) + N(IntervalValue) +
                  T(kRParen) + N(DatetimeField) + Opt(precision) + T(kwTO) + N(DatetimeField) + Opt(precision),
-             N(SequenceReference), T(kwNULL)}));
+             N(SequenceReference).If(AheadIs(2, {kDot}, kMaxKind)), T(kwNULL)}));
     // sequence_reference = [identifier "."] identifier "." ((0) CURRVAL | (1) NEXTVAL)
     G.Define(SequenceReference,
              Opt(N(Identifier) + T(kDot)) + N(Identifier) + T(kDot) + AnyOf({kwCURRVAL, kwNEXTVAL}));

@@ -131,9 +131,9 @@ std::unique_ptr<TvqToken> INFORMIXScanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier)
-        CheckLiteral(*t);
+    // A word met again shares its text and its keyword kind with the last one.
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier,
+                       [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
     return t;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class INFORMIXScanner : public TvqBaseScanner
 {
@@ -23,4 +24,6 @@ protected:
 private:
     int32_t ScanToken();
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
+
+    TvqTokenTextCache FTextCache;
 };
