@@ -10,6 +10,7 @@
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqMetadataLoadingThread.h"
 #include "builder/vqPropertiesForms.h"
+#include "builder/vqQBCanvas.h"
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/ast/astNode.h"
@@ -46,6 +47,9 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
         return CreateNodeControl(Node, Index);
     };
     FBuilder->SQLUpdatedEvent()->AddMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    FBuilder->TreeOptions()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(this);
+    FBuilder->TreeOptionsMetadata()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(
+        this);
     GetQBLocalizer()->AddLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     // Properties and procedure-parameter dialogs open over the control.
     vqInstallBuilderDialogs(FBuilder.get(), this);
@@ -65,6 +69,7 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     FColumnsPane->setObjectName(QStringLiteral("ColumnsPane"));
     FHorizontal->addWidget(FVertical);
     FHorizontal->setStretchFactor(0, 1);
+    connect(FHorizontal, &QSplitter::splitterMoved, this, [this] { TreePanesResized(); });
     // The design area and the two trees take their panes and make the node controls.
     FDesignHost = new TvqDesignHost(FBuilder.get(), this);
     FDesignHost->AttachTo(this);
@@ -78,6 +83,9 @@ TvqQueryBuilderWidget::~TvqQueryBuilderWidget()
     StopMetadataLoading();
     GetQBLocalizer()->RemoveLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     FBuilder->SQLUpdatedEvent()->RemoveMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    FBuilder->TreeOptions()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(this);
+    FBuilder->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(
+        this);
     DestroyBuilderControls();
     FBuilder->MetadataContainer()->GetMetadataObjectVisible = nullptr;
     // The model goes before the panes that may still hold node widgets.
@@ -457,9 +465,74 @@ void TvqQueryBuilderWidget::ApplyColumnsPaneHeight()
         FVertical->setSizes({qMax(0, height() - FVertical->handleWidth() - GridHeight), GridHeight});
 }
 
+void TvqQueryBuilderWidget::TreeOptionsChanged(TObject *)
+{
+    if (ControlsCreated())
+        ApplyOptions();
+}
+
+namespace {
+
+// Shows or hides a tree pane by its options and gives it the tree font and colour; its width when
+// shown, else 0.
+template <class TOptions> int UpdateTreePane(QWidget *Pane, const TOptions *Options, const QFont &Font)
+{
+    if (!Pane)
+        return 0;
+    Pane->setVisible(Options->TreeVisible());
+    if (!Options->TreeVisible())
+        return 0;
+    Pane->setFont(Font);
+    QPalette Palette = Pane->palette();
+    Palette.setColor(QPalette::Base, vqColorToQColor(Options->TreeColor()));
+    Pane->setPalette(Palette);
+    return Options->TreeWidth();
+}
+
+} // namespace
+
+void TvqQueryBuilderWidget::UpdateTreePanes()
+{
+    if (FStructurePane)
+        FStructurePane->setMaximumWidth(300);
+    const int Structure = UpdateTreePane(FStructurePane, FBuilder->TreeOptions(), FTreeFont);
+    const int Metadata = UpdateTreePane(FMetadataPane, FBuilder->TreeOptionsMetadata(), FTreeFont);
+    QList<int> Sizes;
+    int Rest = width();
+    for (int I = 0; I < FHorizontal->count(); ++I) {
+        QWidget *Pane = FHorizontal->widget(I);
+        const int Width = Pane == FStructurePane ? Structure : Pane == FMetadataPane ? Metadata : -1;
+        // Only a tree set to width 0 may shrink to nothing.
+        FHorizontal->setCollapsible(I, Width == 0);
+        Sizes << Width;
+        if (Width > 0)
+            Rest -= Width + FHorizontal->handleWidth();
+    }
+    for (int &Size : Sizes)
+        if (Size < 0)
+            Size = qMax(0, Rest);
+    FHorizontal->setSizes(Sizes);
+}
+
+void TvqQueryBuilderWidget::TreePanesResized()
+{
+    const QList<int> Sizes = FHorizontal->sizes();
+    for (int I = 0; I < FHorizontal->count() && I < Sizes.size(); ++I) {
+        QWidget *Pane = FHorizontal->widget(I);
+        if (!Pane || !Pane->isVisible())
+            continue;
+        // Written back quietly, and not into options that are being changed.
+        if (Pane == FStructurePane && !FBuilder->TreeOptions()->IsUpdating())
+            FBuilder->TreeOptions()->StoreTreeWidth(Sizes[I]);
+        else if (Pane == FMetadataPane && !FBuilder->TreeOptionsMetadata()->IsUpdating())
+            FBuilder->TreeOptionsMetadata()->StoreTreeWidth(Sizes[I]);
+    }
+}
+
 void TvqQueryBuilderWidget::ApplyOptions()
 {
     FHorizontal->setHandleWidth(qMax(FTreeSplitterWidth, FBorderWidth));
+    UpdateTreePanes();
     FVertical->setHandleWidth(FSplitterHeight);
     FColumnsPane->setVisible(FColumnsPaneVisible);
     if (FBuilder->RootQuery()->ControlsCreated())

@@ -30,6 +30,8 @@ public:
     int TreeWidth() const { return FTreeWidth; }
     // A negative width is ignored.
     void SetTreeWidth(int Value);
+    // The width the user dragged the pane to: stored without a change report.
+    void StoreTreeWidth(int Value) { FTreeWidth = qMax(Value, 0); }
     // Everything but TreeWidth, in one bracket.
     void Assign(const TPersistent *Source) override;
 
@@ -87,6 +89,8 @@ class TvqMetadataTreeOptions : public TvqUpdatablePersistent
 public:
     int TreeWidth() const { return FTreeWidth; }
     void SetTreeWidth(int Value);
+    // The width the user dragged the pane to: stored without a change report.
+    void StoreTreeWidth(int Value) { FTreeWidth = qMax(Value, 0); }
     // Everything but TreeWidth, SynonymsNodeImageIndex, DefaultExpandLevel and HideSingleDatabaseNode.
     void Assign(const TPersistent *Source) override;
 

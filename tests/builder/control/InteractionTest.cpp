@@ -225,3 +225,79 @@ TEST_F(InteractionTest, ALanguageBringsItsWritingDirection)
 }
 
 } // namespace
+
+namespace {
+
+// The tree panes follow their options; a splitter the user drags writes the width back quietly.
+TEST_F(InteractionTest, TreePanesFollowTheirOptions)
+{
+    Widget->SetSQL(QStringLiteral("Select t.a From t"));
+    Widget->resize(900, 400);
+    Widget->show();
+    Flush();
+    auto *Splitter = Widget->findChild<QSplitter *>(QStringLiteral("HorizontalSplitter"));
+    ASSERT_NE(Splitter, nullptr);
+    QWidget *Structure = Splitter->widget(0);
+    QWidget *Metadata = Splitter->widget(Splitter->count() - 1);
+    TvqTreeOptions *Options = Widget->Builder()->TreeOptions();
+    TvqMetadataTreeOptions *MetadataOptions = Widget->Builder()->TreeOptionsMetadata();
+    EXPECT_EQ(Structure->width(), 150);
+    EXPECT_EQ(Metadata->width(), 150);
+    struct Case
+    {
+        bool Visible;
+        int Width;
+        int Shown; // -1: hidden
+    };
+    const Case Cases[] = {
+        {true, 120, 120}, {true, 0, 0}, {false, 200, -1}, {true, 200, 200}, {true, 400, 300}};
+    for (const Case &C : Cases) {
+        Options->BeginUpdate();
+        Options->SetTreeVisible(C.Visible);
+        Options->SetTreeWidth(C.Width);
+        Options->EndUpdate();
+        Flush();
+        EXPECT_EQ(Structure->isVisible(), C.Shown >= 0) << C.Visible << " " << C.Width;
+        if (C.Shown >= 0) {
+            EXPECT_EQ(Structure->width(), C.Shown) << C.Width;
+        }
+    }
+    MetadataOptions->SetTreeColor(TColor(0x00FF00));
+    QFont Font = Widget->TreeFont();
+    Font.setPointSize(17);
+    Widget->SetTreeFont(Font);
+    EXPECT_EQ(Metadata->palette().color(QPalette::Base), QColor(0, 255, 0));
+    EXPECT_EQ(Metadata->font().pointSize(), 17);
+    EXPECT_EQ(Structure->font().pointSize(), 17);
+
+    // Dragging the metadata splitter: the width goes back without a change report, but not while
+    // the options are being changed.
+    int Reports = 0;
+    struct Counter
+    {
+        int *Count;
+        void Changed(TObject *) { ++*Count; }
+    } Count{&Reports};
+    MetadataOptions->ChangeEvent()->AddMethod<&Counter::Changed>(&Count);
+    QSplitterHandle *Handle = Splitter->handle(Splitter->count() - 1);
+    auto Drag = [&](int By) {
+        const QPoint From = Handle->rect().center();
+        QTest::mousePress(Handle, Qt::LeftButton, Qt::NoModifier, From);
+        QTest::mouseMove(Handle, From + QPoint(By, 0));
+        QTest::mouseRelease(Handle, Qt::LeftButton, Qt::NoModifier, From + QPoint(By, 0));
+        Flush();
+    };
+    Drag(-30);
+    const int Dragged = Metadata->width();
+    EXPECT_NEAR(Dragged, 180, 1); // the handle's own middle
+    EXPECT_EQ(MetadataOptions->TreeWidth(), Dragged);
+    MetadataOptions->BeginUpdate();
+    Drag(-20);
+    EXPECT_GT(Metadata->width(), Dragged);
+    EXPECT_EQ(MetadataOptions->TreeWidth(), Dragged);
+    MetadataOptions->EndUpdate();
+    EXPECT_EQ(Reports, 0);
+    MetadataOptions->ChangeEvent()->RemoveMethod<&Counter::Changed>(&Count);
+}
+
+} // namespace
