@@ -339,7 +339,8 @@ void ACCESSGrammar::DefineQueries()
     // SelectList: [ SelectItem { ',' SelectItem } ]
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // SelectItem: (0) '*' | (1) DatabaseObjectName '.*' | (2) Expression [ AS AliasName ]
-    G.Define(SelectItem, Alt({T(kStar), N(DatabaseObjectName) + T(kDotStar),
+    // A name is read as a table's ".*" only where a dot or ".*" follows its first part.
+    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})),
                               N(Expression) + Opt(T(kwAS) + N(AliasName))}));
 }
 
@@ -361,7 +362,8 @@ void ACCESSGrammar::DefineFrom()
         FromSource,
         Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
                                (N(Subquery) + T(kRParen) + Opt(N(ObjectAlias))).If(DerivedTablesAllowed())}),
-             N(DatabaseObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)),
+             (N(DatabaseObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)))
+                 .If(Ahead(2, {kDot, kLParen})),
              N(DatabaseObjectName) + Opt(N(ObjectAlias))}));
     // JoinPart: (0) ',' FromSource | (1) CROSS JOIN FromSource
     //         | (2) JoinType JOIN FromSource [ JoinPart { JoinPart } ] ON Condition
@@ -429,8 +431,9 @@ void ACCESSGrammar::DefineValues()
     //   | (8) @parameter
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
-                  T(kLParen) + N(Subquery) + T(kRParen), T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen),
-                  T(kQuestionParameter), T(kColonParameter), T(kAtParameter)}));
+                  (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})),
+                  T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen), T(kQuestionParameter),
+                  T(kColonParameter), T(kAtParameter)}));
     // Literal: (0) integer | (1) real | (2) NULL | (3) StringLiteral | (4) hex number | (5) YES | (6) NO
     //   | (7) TRUE | (8) FALSE | (9) #date# | (10) {guid} | (11) '{' GUID {guid} '}'
     G.Define(Literal, Alt({T(kInteger), T(kReal), T(kwNULL), N(StringLiteral), T(kHexNumber), T(kwYES),
@@ -469,9 +472,11 @@ void ACCESSGrammar::DefineNames()
     G.Define(AggregateName, AnyOf({kwAVG, kwMAX, kwMIN, kwSUM, kwCOUNT, kwSTDEV, kwSTDEVP, kwVAR, kwVARP}));
     // FunctionCall: ( (0) BuiltinFunctionName | (1) ObjectName ) '('
     //               ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ArgumentList ) ')'
-    G.Define(FunctionCall, Alt({N(BuiltinFunctionName), N(ObjectName)}) + T(kLParen) +
-                               Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
-                               T(kRParen));
+    // A name is read as a function's only where "(" or a separator follows its first part; a built-in
+    // name is not pruned so, since no column reading takes the same word.
+    G.Define(FunctionCall,
+             Alt({N(BuiltinFunctionName), N(ObjectName).If(Ahead(2, {kLParen, kDot, kBang}))}) + T(kLParen) +
+                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
     // BuiltinFunctionName: one alternative per entry of the built-in table.
     std::vector<TvqGrammarExpr> names;
     for (const ACCESSWord &w : kBuiltinFunctions)

@@ -135,11 +135,9 @@ std::unique_ptr<TvqToken> ACCESSScanner::NextToken()
         t->Kind = kEnd;
         return t;
     }
-    bool checkKeyword = false;
-    t->Kind = ScanToken(checkKeyword);
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (checkKeyword)
-        CheckLiteral(*t);
+    t->Kind = ScanToken();
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier,
+                       static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
     return t;
 }
 
@@ -148,12 +146,12 @@ void ACCESSScanner::CheckLiteral(TvqToken &Token)
     Token.Kind = LookupKeyword(Token.Text);
 }
 
-int32_t ACCESSScanner::ScanToken(bool &CheckKeyword)
+int32_t ACCESSScanner::ScanToken()
 {
     const int first = FCh;
     const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
     if (state == stIdent)
-        return ScanName(CheckKeyword);
+        return ScanName();
     Take();
     switch (state) {
     case stOneChar:
@@ -222,7 +220,7 @@ int32_t ACCESSScanner::ScanToken(bool &CheckKeyword)
     }
 }
 
-int32_t ACCESSScanner::ScanName(bool &CheckKeyword)
+int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
     Take();
@@ -247,7 +245,6 @@ int32_t ACCESSScanner::ScanName(bool &CheckKeyword)
         }
         return kwEND_EXEC;
     }
-    CheckKeyword = true;
     return kIdentifier;
 }
 

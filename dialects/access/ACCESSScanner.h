@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class ACCESSScanner : public TvqBaseScanner
 {
@@ -15,19 +16,23 @@ public:
 protected:
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where
-    // it begins.
+    // Tokens keep the exact characters of the query; a word met again shares its text and keyword kind
+    // with the last one (through the cache of recent words). An unclosed "/*" comment is an invalid token
+    // where it begins.
     std::unique_ptr<TvqToken> NextToken() override;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
 private:
-    int32_t ScanToken(bool &CheckKeyword);
-    int32_t ScanName(bool &CheckKeyword);
+    // A plain name comes back as kIdentifier; its keyword kind is set with its text.
+    int32_t ScanToken();
+    int32_t ScanName();
     int32_t ScanNumber();
     int32_t ScanDelimited(char16_t Close, int32_t Kind);
     // A bracketed or back-quoted name; an empty one ([] or ``) names nothing and is an invalid token.
     int32_t ScanQuotedName(char16_t Close, int32_t Kind);
     int32_t ScanGuid();
     int32_t ScanParameter(int32_t Kind);
+
+    TvqTokenTextCache FTextCache;
 };
