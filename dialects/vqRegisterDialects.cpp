@@ -8,6 +8,7 @@
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/informix/vqInformixSynProvider.h"
 #include "dialects/interbase/vqFbSynProvider.h"
+#include "dialects/interbase/vqIBSynProvider.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
 #include "dialects/oracle/vqOracleSynProvider.h"
@@ -25,6 +26,7 @@ void RegisterSyntaxProviders()
     RegisterInformixSyntaxProvider();
     RegisterFirebirdSyntaxProvider();
     RegisterOracleSyntaxProvider();
+    RegisterInterBaseSyntaxProvider();
     RegisterSQLiteSyntaxProvider();
     RegisterPgSQLSyntaxProvider();
     RegisterMySQLSyntaxProvider();

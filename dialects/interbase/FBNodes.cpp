@@ -75,19 +75,7 @@ bool FirebirdIsRowLimitPrimary(const TSQLExpressionItem *Value)
 
 void TFirebirdSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "For");
-    SpaceKw(Builder, "Update");
-    if (GetCount() == 0)
-        return;
-    SpaceKw(Builder, "Of");
-    Builder->Space(3);
-    for (int i = 0; i < GetCount(); ++i) {
-        if (i > 0) {
-            Builder->WriteSymbol(QStringLiteral(","));
-            Builder->Space(3);
-        }
-        GetItem(i)->BuildSQL(Builder, Format);
-    }
+    BuildForUpdateClause(*this, Builder, Format);
 }
 
 void TFirebirdSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
@@ -99,16 +87,7 @@ void TFirebirdSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuild
         return;
     }
     statement->BuildWithSQL(Builder, Format);
-    statement->BuildQueriesSQL(Builder, Format);
-    statement->BuildOrderBySQL(Builder, Format);
-    if (Rows) {
-        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-        Rows->BuildSQL(Builder, Format);
-    }
-    if (ForUpdate) {
-        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-        ForUpdate->BuildSQL(Builder, Format);
-    }
+    BuildIBFamilyStatement(*statement, Rows.get(), ForUpdate.get(), Builder, Format);
 }
 
 void TFirebirdSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
@@ -119,36 +98,13 @@ void TFirebirdSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, 
         Node->DoBuildSQL(Builder, Format);
         return;
     }
-    Kw(Builder, "Select");
-    Builder->Indent(Format->IndentInPart());
-    if (TransactionName) {
-        SpaceKw(Builder, "Transaction");
-        Builder->Space(3);
-        TransactionName->BuildSQL(Builder, Format);
-    }
-    if (FirstSkip) {
-        Builder->Space(3);
-        BuildFirstSkip(FirstSkip.get(), Builder, Format);
-    }
-    block->BuildSelectModeSQL(Builder, Format);
-    if (Format->NewLineAfterPartKeywords())
-        Builder->NewLine();
-    block->BuildSelectItemsSQL(Builder, Format);
-    Builder->Unindent();
-    block->BuildFromSQL(Builder, Format);
-    block->BuildWhereSQL(Builder, Format);
-    block->BuildGroupBySQL(Builder, Format);
-    block->BuildHavingSQL(Builder, Format);
-    if (Plan) {
-        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-        Kw(Builder, "Plan");
-        Builder->Indent(Format->IndentInPart());
-        if (Format->NewLineAfterPartKeywords())
-            Builder->NewLine();
-        else
-            Builder->Space(3);
-        Plan->BuildSQL(Builder, Format);
-        Builder->Unindent();
-    }
-    block->BuildOrderBySQL(Builder, Format);
+    BuildIBFamilyBlock(
+        *block, TransactionName.get(),
+        [&] {
+            if (FirstSkip) {
+                Builder->Space(3);
+                BuildFirstSkip(FirstSkip.get(), Builder, Format);
+            }
+        },
+        Plan.get(), Builder, Format);
 }

@@ -1,26 +1,16 @@
-// FBParser: the parser of the Firebird dialect. Recognition runs FBGrammar on the way-point
-// engine; tree building replays the decisions of the chosen path through FBTreeBuilder.
+// FBParser: the parser of the Firebird dialect. Recognition runs FBGrammar, reading the server-version
+// code it carries; tree building replays the decisions of the chosen path through FBTreeBuilder.
 #pragma once
 
 #include "dialects/interbase/FBGrammar.h"
-#include "sqlcore/parser/vqGrammarParser.h"
+#include "dialects/interbase/IBFamilyParser.h"
 
-class FBParser : public TvqGrammarParser, public FBParserSettings
+class FBParser : public IBFamilyParser, public FBParserSettings
 {
 public:
     // Reads the newest server's forms until the provider says which server it writes for.
     FBParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context, int ServerVersionCode = 25);
 
-    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override;
-    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override;
-    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override;
-    std::unique_ptr<TSQLExpressionItem> BuildExpression() override;
-    std::unique_ptr<TastNode> BuildSelectItem() override;
-    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override;
-    std::unique_ptr<TSQLFromSource> BuildFromObject() override;
-    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override;
-
-private:
-    // Replays Start along the chosen path and runs Build on it; every event must be read.
-    template <class Result, class Build> std::unique_ptr<Result> BuildFrom(TvqRule Start, Build BuildIt);
+protected:
+    std::unique_ptr<IBFamilyTreeBuilder> NewBuilder(TvqReplay &Replay) const override;
 };

@@ -1,7 +1,11 @@
 #include "dialects/interbase/IBFamilyNodes.h"
 
+#include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/nodes/sqlSelect.h"
 
 AST_DEFINE_CLASS(TSQLExpressionContaining)
 AST_DEFINE_CLASS(TSQLExpressionStarting)
@@ -74,4 +78,70 @@ void TSQLExpressionStarting::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
     if (With)
         SpaceKw(Builder, "With");
     BuildSearched(this, Builder, Format);
+}
+
+void BuildIBFamilyStatement(TSQLSubSelectStatement &Statement, TastNode *Rows, TastNode *ForUpdate,
+                            TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Statement.BuildQueriesSQL(Builder, Format);
+    Statement.BuildOrderBySQL(Builder, Format);
+    for (TastNode *part : {Rows, ForUpdate}) {
+        if (!part)
+            continue;
+        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+        part->BuildSQL(Builder, Format);
+    }
+}
+
+void BuildIBFamilyBlock(TSQLSubQuerySelectExpression &Block, TastTokenIdentifier *TransactionName,
+                        const std::function<void()> &AfterTransaction, TastNode *Plan, TSQLBuilder *Builder,
+                        TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "Select");
+    Builder->Indent(Format->IndentInPart());
+    if (TransactionName) {
+        SpaceKw(Builder, "Transaction");
+        Builder->Space(3);
+        TransactionName->BuildSQL(Builder, Format);
+    }
+    if (AfterTransaction)
+        AfterTransaction();
+    Block.BuildSelectModeSQL(Builder, Format);
+    if (Format->NewLineAfterPartKeywords())
+        Builder->NewLine();
+    Block.BuildSelectItemsSQL(Builder, Format);
+    Builder->Unindent();
+    Block.BuildFromSQL(Builder, Format);
+    Block.BuildWhereSQL(Builder, Format);
+    Block.BuildGroupBySQL(Builder, Format);
+    Block.BuildHavingSQL(Builder, Format);
+    if (Plan) {
+        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+        Kw(Builder, "Plan");
+        Builder->Indent(Format->IndentInPart());
+        if (Format->NewLineAfterPartKeywords())
+            Builder->NewLine();
+        else
+            Builder->Space(3);
+        Plan->BuildSQL(Builder, Format);
+        Builder->Unindent();
+    }
+    Block.BuildOrderBySQL(Builder, Format);
+}
+
+void BuildForUpdateClause(TastNodeWithList &Clause, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Kw(Builder, "For");
+    SpaceKw(Builder, "Update");
+    if (Clause.GetCount() == 0)
+        return;
+    SpaceKw(Builder, "Of");
+    Builder->Space(3);
+    for (int i = 0; i < Clause.GetCount(); ++i) {
+        if (i > 0) {
+            Builder->WriteSymbol(QStringLiteral(","));
+            Builder->Space(3);
+        }
+        Clause.GetItem(i)->BuildSQL(Builder, Format);
+    }
 }

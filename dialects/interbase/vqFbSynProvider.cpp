@@ -5,6 +5,7 @@
 #include "dialects/interbase/FBParser.h"
 #include "dialects/interbase/FBRowLimits.h"
 #include "dialects/interbase/FBScanner.h"
+#include "dialects/interbase/IBFamilyProvider.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqContainerLoadTarget.h"
@@ -108,8 +109,7 @@ void TvqFirebirdSyntaxProvider::GetExtraAggregateFunctions(QStringList &Names) c
 
 void TvqFirebirdSyntaxProvider::GetAggregateFunctions(QStringList &Names) const
 {
-    Names = {QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"), QStringLiteral("Min"),
-             QStringLiteral("Sum")};
+    Names = IBFamilyAggregateFunctions();
     if (FServerVersion >= svFirebird2)
         Names.append(QStringLiteral("List"));
 }
@@ -137,20 +137,12 @@ void TvqFirebirdSyntaxProvider::GetBuiltinFunctionNames(QStringList &Names) cons
 
 void TvqFirebirdSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
 {
-    Strings = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
-               QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("!<"),
-               QStringLiteral("!>"), QStringLiteral("<>"), QStringLiteral("!=")};
+    Strings = IBFamilyComparisonOperators();
 }
 
 bool TvqFirebirdSyntaxProvider::IsSizelessType(const QString &TypeName) const
 {
-    static const char *const sized[] = {"char",          "character",          "nchar",
-                                        "national char", "national character", "varchar",
-                                        "char varying",  "character varying"};
-    for (const char *name : sized)
-        if (TypeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return false;
-    return true;
+    return IBFamilyIsSizelessType(TypeName);
 }
 
 int TvqFirebirdSyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,

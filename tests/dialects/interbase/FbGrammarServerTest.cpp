@@ -1,13 +1,15 @@
 // The Firebird and InterBase grammars against a real Firebird server: every statement of a corpus that
 // a grammar accepts also runs on the server, so the grammar's forms are the server's (FIRST/SKIP, ROWS,
 // IIF, DATEADD, CONTAINING, PLAN, derived tables, ...). The InterBase corpus holds the forms Firebird
-// shares with InterBase. Statements name the test tables T and U.
+// shares with InterBase. Statements name the test tables T and U. Both corpora also give the same rows
+// before and after being parsed and written back by their dialect.
 #include "CorpusFile.h"
 #include "IBFamilyRecognizer.h"
 #include "dialects/interbase/FBScanner.h"
 #include "dialects/interbase/IBGrammar.h"
 #include "dialects/interbase/IBScanner.h"
 #include "dialects/interbase/vqFbSynProvider.h"
+#include "dialects/interbase/vqIBSynProvider.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -83,6 +85,23 @@ protected:
         }
     }
 
+    // How many statements of File gave the same rows before and after the round trip through Provider.
+    int RowsRoundTrip(TvqBaseSyntaxProvider &Provider, const QString &File)
+    {
+        TvqBaseSQLContext context;
+        context.SetSyntaxProvider(&Provider);
+        int run = 0;
+        for (const CorpusEntry &e : ReadCorpus(File)) {
+            QString sql = e.Value(QStringLiteral("select"));
+            sql.replace(QRegularExpression(QStringLiteral("\\bT\\b")), T);
+            sql.replace(QRegularExpression(QStringLiteral("\\bU\\b")), U);
+            if (lumora::test::expectSameRowsAfterRoundTrip(context, *Connection, sql, e.Where.toStdString()))
+                ++run;
+        }
+        context.SetSyntaxProvider(nullptr);
+        return run;
+    }
+
     std::unique_ptr<dac::Connection> Connection;
     QString T, U;
 };
@@ -107,16 +126,11 @@ TEST_F(FbGrammarServer, RowsAreTheSameAfterTheRoundTrip)
 {
     TvqFirebirdSyntaxProvider provider;
     provider.SetServerVersion(svFirebird2_5);
-    TvqBaseSQLContext context;
-    context.SetSyntaxProvider(&provider);
-    int run = 0;
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("fb_rows.txt"))) {
-        QString sql = e.Value(QStringLiteral("select"));
-        sql.replace(QRegularExpression(QStringLiteral("\\bT\\b")), T);
-        sql.replace(QRegularExpression(QStringLiteral("\\bU\\b")), U);
-        if (lumora::test::expectSameRowsAfterRoundTrip(context, *Connection, sql, e.Where.toStdString()))
-            ++run;
-    }
-    EXPECT_GE(run, 8);
-    context.SetSyntaxProvider(nullptr);
+    EXPECT_GE(RowsRoundTrip(provider, QStringLiteral("fb_rows.txt")), 8);
+}
+
+TEST_F(FbGrammarServer, InterBaseRowsAreTheSameAfterTheRoundTrip)
+{
+    TvqIBSyntaxProvider provider;
+    EXPECT_GE(RowsRoundTrip(provider, QStringLiteral("ib_server.txt")), 10);
 }

@@ -1,6 +1,10 @@
-// The Firebird provider on a real Firebird server: the probe claims the server, and the objects, the
-// fields and the foreign-key relations of a small schema load from the system tables.
+// The Firebird and InterBase providers on a real Firebird server: the Firebird probe claims the server and
+// the InterBase probe calls it compatible only, so the automatic choice is Firebird; the objects, the
+// fields and the foreign-key relations of a small schema load through either dialect's catalog queries.
+#include "dialects/generic/vqAutoSyntaxProvider.h"
 #include "dialects/interbase/vqFbSynProvider.h"
+#include "dialects/interbase/vqIBSynProvider.h"
+#include "dialects/vqRegisterDialects.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -82,6 +86,35 @@ protected:
         return described.join(u", ");
     }
 
+    // P loads the objects, one table's fields and the relations of the test schema.
+    void ExpectSchemaLoads(TvqBaseSyntaxProvider &P)
+    {
+        Context.SetSyntaxProvider(&P);
+        P.LoadMetadataObjects(&Context, Connection.get(), Container.get(), nullptr, nullptr);
+        TvqMetadataObject *t = Find(T);
+        TvqMetadataObject *u = Find(U);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(u, nullptr);
+        EXPECT_FALSE(t->System());
+        const TvqMetadataObject *system = Find(QStringLiteral("RDB$RELATIONS"));
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(system->System());
+
+        P.LoadFieldsByQuery(&Context, Connection.get(), u);
+        EXPECT_EQ(Described(u).toStdString(),
+                  "A pk=1 null=0, B pk=1 null=0, TID pk=0 null=1, NOTE pk=0 null=1");
+
+        P.LoadMetadataRelations(&Context, Connection.get(), Container.get(), nullptr, nullptr);
+        ASSERT_EQ(t->Relations()->Count(), 1);
+        const TvqMetadataRelation *r = t->Relations()->GetRelation(0);
+        ASSERT_TRUE(r->ChildName());
+        EXPECT_EQ(r->ChildName()->Text(), U);
+        ASSERT_EQ(r->ChildFields()->Count(), 1);
+        EXPECT_EQ(r->ChildFields()->GetItem(0)->GetNameStrNoAltNames().toStdString(), "TID");
+        ASSERT_EQ(r->KeyFields()->Count(), 1);
+        EXPECT_EQ(r->KeyFields()->GetItem(0)->GetNameStrNoAltNames().toStdString(), "ID");
+    }
+
     std::unique_ptr<dac::Connection> Connection;
     TvqUniDACMetadataProvider Metadata;
     TvqFirebirdSyntaxProvider Provider;
@@ -92,33 +125,27 @@ protected:
 
 } // namespace
 
-TEST_F(FbProviderServer, TheProbeClaimsAFirebirdServer)
+TEST_F(FbProviderServer, TheProbesTellFirebirdFromInterBase)
 {
+    // The server reads the InterBase catalog, so the InterBase dialect calls it compatible only.
     EXPECT_EQ(Provider.IsSupportConnectedServer(&Metadata, Connection.get()), 2);
+    TvqIBSyntaxProvider interbase;
+    EXPECT_EQ(interbase.IsSupportConnectedServer(&Metadata, Connection.get()), 1);
+
+    RegisterSyntaxProviders();
+    TvqAutoSyntaxProvider automatic;
+    automatic.SetMetadataProvider(&Metadata);
+    EXPECT_EQ(automatic.GetDescription().toStdString(), "Firebird");
 }
 
 TEST_F(FbProviderServer, ObjectsFieldsAndRelationsLoad)
 {
-    Provider.LoadMetadataObjects(&Context, Connection.get(), Container.get(), nullptr, nullptr);
-    TvqMetadataObject *t = Find(T);
-    TvqMetadataObject *u = Find(U);
-    ASSERT_NE(t, nullptr);
-    ASSERT_NE(u, nullptr);
-    EXPECT_FALSE(t->System());
-    const TvqMetadataObject *system = Find(QStringLiteral("RDB$RELATIONS"));
-    ASSERT_NE(system, nullptr);
-    EXPECT_TRUE(system->System());
+    ExpectSchemaLoads(Provider);
+}
 
-    Provider.LoadFieldsByQuery(&Context, Connection.get(), u);
-    EXPECT_EQ(Described(u).toStdString(), "A pk=1 null=0, B pk=1 null=0, TID pk=0 null=1, NOTE pk=0 null=1");
-
-    Provider.LoadMetadataRelations(&Context, Connection.get(), Container.get(), nullptr, nullptr);
-    ASSERT_EQ(t->Relations()->Count(), 1);
-    const TvqMetadataRelation *r = t->Relations()->GetRelation(0);
-    ASSERT_TRUE(r->ChildName());
-    EXPECT_EQ(r->ChildName()->Text(), U);
-    ASSERT_EQ(r->ChildFields()->Count(), 1);
-    EXPECT_EQ(r->ChildFields()->GetItem(0)->GetNameStrNoAltNames().toStdString(), "TID");
-    ASSERT_EQ(r->KeyFields()->Count(), 1);
-    EXPECT_EQ(r->KeyFields()->GetItem(0)->GetNameStrNoAltNames().toStdString(), "ID");
+TEST_F(FbProviderServer, TheInterBaseCatalogQueriesLoadOnFirebird)
+{
+    TvqIBSyntaxProvider interbase;
+    ExpectSchemaLoads(interbase);
+    Context.SetSyntaxProvider(&Provider);
 }

@@ -1,5 +1,6 @@
 // Firebird tree building: regenerated text and its stability, and the constructs refused at their token.
 #include "DialectTestSupport.h"
+#include "IBFamilyRecognizer.h"
 #include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBParser.h"
 #include "dialects/interbase/FBScanner.h"
@@ -90,34 +91,16 @@ TEST(FbProvider, TheServerVersionGatesWhatTheParserReads)
 
 TEST(FbTrees, LongExpressionsKeepFewPaths)
 {
-    // Thousands of tokens of prefix operators and nested brackets: the live paths stay few.
-    QString text = QStringLiteral("SELECT ");
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("- + (");
-        for (int j = 0; j < 15; ++j)
-            text += QStringLiteral("-a%1 * (b || c) - t.c%1 - ").arg(j);
-    }
-    text += QStringLiteral("1");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral(") / -x");
-    text += QStringLiteral(" FROM t WHERE ");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
-    text += QStringLiteral("y = 2");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral(")");
+    const QString text = IBFamilyLongExpression();
     FBScanner scanner;
     scanner.ScanText(text);
     ASSERT_GT(scanner.TokenCount(), 4000);
     FBParser parser(&scanner, nullptr);
-    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
-    list->Add(NewWayPoint(nullptr, 0));
-    parser.Recognize(FirebirdGrammar().SelectStatement, *list);
-    parser.Expect(*list, fb::kEnd);
-    EXPECT_EQ(list->Count(), 1);
-    TvqQBWayPointListsCache::Release(list);
-    EXPECT_LE(parser.PeakListSize(), 64);
-    RecordProperty("PeakLivePaths", parser.PeakListSize());
+    bool onePath = false;
+    const int peak = PeakLivePaths(parser, FirebirdGrammar().SelectStatement, onePath);
+    EXPECT_TRUE(onePath);
+    EXPECT_LE(peak, 64);
+    RecordProperty("PeakLivePaths", peak);
 }
 
 namespace {

@@ -41,3 +41,24 @@ RecognizeResult RecognizeIn(const IBFamilyGrammar &Grammar, const QString &Text,
     parser.UseLookaheadFilters = Filters;
     return RecognizeWith(parser, scanner, Start);
 }
+
+// A SELECT of thousands of tokens, prefix operators and nested brackets in both dialects' syntax.
+inline QString IBFamilyLongExpression()
+{
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("- + (");
+        for (int j = 0; j < 15; ++j)
+            text += QStringLiteral("-a%1 * (b || c) - t.c%1 - ").arg(j);
+    }
+    text += QStringLiteral("1");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(") / -x");
+    text += QStringLiteral(" FROM t WHERE ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND ").arg(i);
+    text += QStringLiteral("y = 2");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral(")");
+    return text;
+}
