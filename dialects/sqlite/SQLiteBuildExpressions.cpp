@@ -1,6 +1,5 @@
 // Tree building for expressions: logical operators, predicates, operator levels, primaries, literals,
 // parameters, column references, calls, CASE, CAST and data types.
-#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
 #include "dialects/sqlite/SQLiteTokens.h"
@@ -90,18 +89,38 @@ void OperatorLoop(TvqReplay &R, TastContextBase *C, TOperatorStack &Stack, const
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionOr>(R, C, [this] { return ExpressionAnd(); });
+    // The terms between two ORs make one AND node, the terms joined by OR one OR node; either only when
+    // it has two members or more.
+    std::unique_ptr<TSQLExpressionItem> term = ExpressionNot();
+    std::unique_ptr<TSQLExpressionAnd> conjunction;
+    std::unique_ptr<TSQLExpressionOr> disjunction;
+    const auto takeTerm = [&]() -> std::unique_ptr<TSQLExpressionItem> {
+        if (conjunction)
+            return std::move(conjunction);
+        return std::move(term);
+    };
+    while (R.Decision() == 1) {
+        const bool isAnd = R.Decision() == 1;
+        R.Skip();
+        if (isAnd) {
+            if (!conjunction) {
+                conjunction = std::make_unique<TSQLExpressionAnd>(C);
+                conjunction->Add(std::move(term));
+            }
+            conjunction->Add(ExpressionNot());
+        } else {
+            if (!disjunction)
+                disjunction = std::make_unique<TSQLExpressionOr>(C);
+            disjunction->Add(takeTerm());
+            term = ExpressionNot();
+        }
+    }
+    std::unique_ptr<TSQLExpressionItem> e = takeTerm();
+    if (disjunction) {
+        disjunction->Add(std::move(e));
+        e = std::move(disjunction);
+    }
     R.Leave(G.ExpressionOr);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionAnd()
-{
-    R.Enter(G.ExpressionAnd);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return ExpressionNot(); });
-    R.Leave(G.ExpressionAnd);
     return e;
 }
 

@@ -92,7 +92,7 @@ SQLiteGrammar::SQLiteGrammar()
     TokenString = G.Rule("TokenString");
 
     ExpressionOr = G.Rule("ExpressionOr");
-    ExpressionAnd = G.Rule("ExpressionAnd");
+    LogicalOperator = G.Rule("LogicalOperator", true);
     ExpressionNot = G.Rule("ExpressionNot");
     Predicate = G.Rule("Predicate");
     PredicateTail = G.Rule("PredicateTail");
@@ -208,8 +208,12 @@ void SQLiteGrammar::DefineQueries()
 
 void SQLiteGrammar::DefineExpressions()
 {
-    G.Define(ExpressionOr, N(ExpressionAnd) + Loop(T(kwOR) + N(ExpressionAnd)));
-    G.Define(ExpressionAnd, N(ExpressionNot) + Loop(T(kwAND) + N(ExpressionNot)));
+    // ExpressionOr: ExpressionNot { LogicalOperator ExpressionNot }, OR and AND in one loop; the tree
+    // builder joins the terms between two ORs by AND first. A rule for the AND level would take every
+    // operand through it.
+    G.Define(ExpressionOr, N(ExpressionNot) + Loop(N(LogicalOperator) + N(ExpressionNot)));
+    // LogicalOperator: (0) OR | (1) AND
+    G.Define(LogicalOperator, AnyOf({kwOR, kwAND}));
     // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT | (1) Predicate
     G.Define(ExpressionNot,
              Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),

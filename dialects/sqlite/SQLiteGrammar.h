@@ -19,7 +19,7 @@ struct SQLiteGrammar
         FromClause, FromGroup, FromSource, JoinedSource, ObjectAlias, GroupByList, OrderByClause, OrderByItem,
         Limit, DatabaseObject, ExpressionsList, SearchCondition, Identifier, NonReservedKeyword, TokenString;
     // Expressions.
-    TvqRule ExpressionOr, ExpressionAnd, ExpressionNot, Predicate, PredicateTail, InList,
+    TvqRule ExpressionOr, LogicalOperator, ExpressionNot, Predicate, PredicateTail, InList,
         RelationalComparison, EqualityOperator, RelationalOperator, BitExpression, BinaryOperator,
         ChainOperator, UnaryExpression, Primary, ExpressionConstant, ObjectColumn, FunctionCall,
         QualifiedName, ExpressionCaseFunction, ExpressionCast, DataType, TypeUser, StandardType,

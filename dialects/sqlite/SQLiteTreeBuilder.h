@@ -79,7 +79,6 @@ private:
     // A LIMIT or OFFSET number of the current token; EvqSQLError at the token when it does not fit.
     int LimitNumber();
 
-    std::unique_ptr<TSQLExpressionItem> ExpressionAnd();
     std::unique_ptr<TSQLExpressionItem> ExpressionNot();
     std::unique_ptr<TSQLExpressionItem> Predicate();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
