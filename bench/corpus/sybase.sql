@@ -70,3 +70,15 @@ SELECT YEAR(o.date) AS y, MONTH(o.date) AS m, SUM(o.total) FROM orders o GROUP B
 ;
 SELECT DATEFORMAT(NOW(), 'yyyy-mm-dd'), DAYS(a.d1, a.d2), TODAY() FROM a
 ;
+WITH recent AS (SELECT o_custkey, MAX(o_orderdate) AS last_order FROM dbo.orders WITH (NOLOCK) GROUP BY o_custkey)
+SELECT c.c_name, r.last_order FROM dbo.customer c (HOLDLOCK) JOIN recent r ON r.o_custkey = c.c_custkey
+ORDER BY r.last_order DESC
+OPTION (HASH GROUP, FAST 10)
+;
+SELECT o.o_orderkey, l.l_linenumber FROM sales..orders o LEFT HASH JOIN sales..lineitem l ON l.l_orderkey = o.o_orderkey
+FOR BROWSE
+;
+SELECT c.c_name, o.o_totalprice FROM customer c, orders o WHERE c.c_custkey *= o.o_custkey AND o.identitycol > 100
+;
+SELECT p.p_name, s.s_name FROM part p JOIN partsupp ps JOIN supplier s ON s.s_suppkey = ps.ps_suppkey, @@spt_values(1) v
+;

@@ -97,6 +97,10 @@ struct GenericGrammarRules
     void DefineQueries(const GenericTokenKinds &K);
     // DefineQueries but for select-head, which a dialect with a row limit there defines itself.
     void DefineQueriesBesideSelectHead(const GenericTokenKinds &K);
+    // Defines Rule by the shared production unless the dialect defined its own before calling the
+    // Define functions: object-name, column-reference, comparison-operator, table-reference, join-part,
+    // join-type, select-statement and query-expression.
+    void DefineUnlessOwn(TvqRule Rule, const TvqGrammarExpr &Body);
     // Marks the start symbols of the eight parser entries and finishes G.
     void FinishStarts();
 };

@@ -22,6 +22,12 @@ TvqGrammarExpr Length(const GenericTokenKinds &K)
 
 } // namespace
 
+void GenericGrammarRules::DefineUnlessOwn(TvqRule Rule, const TvqGrammarExpr &Body)
+{
+    if (G.GetRule(Rule).Body < 0)
+        G.Define(Rule, Body);
+}
+
 void GenericGrammarRules::DefineSharedProductions(const GenericTokenKinds &K)
 {
     DefineDottedNames(K);
@@ -41,21 +47,21 @@ void GenericGrammarRules::DefineDottedNames(const GenericTokenKinds &K)
     G.Define(StringLiteral, T(K.String));
     // object-name: [ [ [ name "." ] name "." ] name "." ] name
     // Each level is taken or skipped by the dot furthest ahead, so a name does not try every depth.
-    G.Define(ObjectName,
-             Dotted(K,
-                    Dotted(K, Dotted(K, N(Name) + T(K.Dot), 6) + N(Name) + T(K.Dot), 4) + N(Name) + T(K.Dot),
-                    2) +
-                 N(Name));
+    DefineUnlessOwn(
+        ObjectName,
+        Dotted(K, Dotted(K, Dotted(K, N(Name) + T(K.Dot), 6) + N(Name) + T(K.Dot), 4) + N(Name) + T(K.Dot),
+               2) +
+            N(Name));
     // column-reference: [ [ [ [ name "." ] name "." ] name "." ] name "." ] name
-    G.Define(ColumnReference,
-             Dotted(K,
+    DefineUnlessOwn(ColumnReference,
                     Dotted(K,
-                           Dotted(K, Dotted(K, N(Name) + T(K.Dot), 8) + N(Name) + T(K.Dot), 6) + N(Name) +
-                               T(K.Dot),
-                           4) +
-                        N(Name) + T(K.Dot),
-                    2) +
-                 N(Name));
+                           Dotted(K,
+                                  Dotted(K, Dotted(K, N(Name) + T(K.Dot), 8) + N(Name) + T(K.Dot), 6) +
+                                      N(Name) + T(K.Dot),
+                                  4) +
+                               N(Name) + T(K.Dot),
+                           2) +
+                        N(Name));
     // qualified-name: { name "." } name
     G.Define(QualifiedName, Loop((N(Name) + T(K.Dot)).If(SecondNextIs(K, {K.Dot}))) + N(Name));
     G.Define(DomainName, N(QualifiedName));
@@ -189,8 +195,8 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
                       T(K.RParen)}));
     // comparison-operator: (0) "="; (1) "<>"; (2) "!="; (3) "<="; (4) "!>"; (5) "<"; (6) ">="; (7) "!<";
     // (8) ">"
-    G.Define(ComparisonOperator, AnyOf({K.Eq, K.NotEqual, K.BangEqual, K.LessEqual, K.NotGreater, K.Less,
-                                        K.GreaterEqual, K.NotLess, K.Greater}));
+    DefineUnlessOwn(ComparisonOperator, AnyOf({K.Eq, K.NotEqual, K.BangEqual, K.LessEqual, K.NotGreater,
+                                               K.Less, K.GreaterEqual, K.NotLess, K.Greater}));
     // quantified-subquery: ( (0) ALL | (1) SOME | (2) ANY ) "(" subquery ")"
     G.Define(QuantifiedSubquery,
              AnyOf({K.kwALL, K.kwSOME, K.kwANY}) + T(K.LParen) + N(Subquery) + T(K.RParen));
@@ -201,12 +207,12 @@ void GenericGrammarRules::DefineTableReference(const GenericTokenKinds &K)
     G.Define(FromClause, T(K.kwFROM) + Opt(N(TableReferenceList)));
     // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ] );
     // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ]
-    G.Define(TableReference,
-             Alt({T(K.LParen) + Alt({N(TableReferenceList) + T(K.RParen),
-                                     N(Subquery) + T(K.RParen) + Opt(N(Correlation))}),
-                  (N(ObjectName) + T(K.LParen) + N(ArgumentList) + T(K.RParen) + Opt(N(Correlation)))
-                      .If(SecondNextIs(K, {K.LParen, K.Dot})),
-                  N(ObjectName) + Opt(N(Correlation))}));
+    DefineUnlessOwn(TableReference,
+                    Alt({T(K.LParen) + Alt({N(TableReferenceList) + T(K.RParen),
+                                            N(Subquery) + T(K.RParen) + Opt(N(Correlation))}),
+                         (N(ObjectName) + T(K.LParen) + N(ArgumentList) + T(K.RParen) + Opt(N(Correlation)))
+                             .If(SecondNextIs(K, {K.LParen, K.Dot})),
+                         N(ObjectName) + Opt(N(Correlation))}));
     G.Define(Correlation, Opt(T(K.kwAS)) + N(Name));
 }
 
@@ -215,12 +221,14 @@ void GenericGrammarRules::DefineJoins(const GenericTokenKinds &K)
     G.Define(TableReferenceList, N(TableReference) + Loop(N(JoinPart)));
     // join-part: (0) "," table-reference; (1) CROSS JOIN table-reference;
     // (2) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
-    G.Define(JoinPart, Alt({T(K.Comma) + N(TableReference), T(K.kwCROSS) + T(K.kwJOIN) + N(TableReference),
-                            N(JoinType) + T(K.kwJOIN) + N(TableReference) +
-                                Opt(N(JoinPart) + Loop(N(JoinPart))) + T(K.kwON) + N(SearchCondition)}));
+    DefineUnlessOwn(JoinPart,
+                    Alt({T(K.Comma) + N(TableReference), T(K.kwCROSS) + T(K.kwJOIN) + N(TableReference),
+                         N(JoinType) + T(K.kwJOIN) + N(TableReference) +
+                             Opt(N(JoinPart) + Loop(N(JoinPart))) + T(K.kwON) + N(SearchCondition)}));
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ); (1) nothing
-    G.Define(JoinType, Alt({Alt({T(K.kwINNER), AnyOf({K.kwLEFT, K.kwRIGHT, K.kwFULL}) + Opt(T(K.kwOUTER))}),
-                            Nothing()}));
+    DefineUnlessOwn(
+        JoinType,
+        Alt({Alt({T(K.kwINNER), AnyOf({K.kwLEFT, K.kwRIGHT, K.kwFULL}) + Opt(T(K.kwOUTER))}), Nothing()}));
 }
 
 void GenericGrammarRules::DefineQueries(const GenericTokenKinds &K)
@@ -232,11 +240,11 @@ void GenericGrammarRules::DefineQueries(const GenericTokenKinds &K)
 
 void GenericGrammarRules::DefineQueriesBesideSelectHead(const GenericTokenKinds &K)
 {
-    G.Define(SelectStatement, N(QueryExpression) + Opt(N(OrderByClause)) + Opt(T(K.Semicolon)));
+    DefineUnlessOwn(SelectStatement, N(QueryExpression) + Opt(N(OrderByClause)) + Opt(T(K.Semicolon)));
     G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
     // query-expression: query-primary { ( (0) UNION | (1) EXCEPT | (2) INTERSECT ) [ ALL ] query-primary }
-    G.Define(QueryExpression, N(QueryPrimary) + Loop(AnyOf({K.kwUNION, K.kwEXCEPT, K.kwINTERSECT}) +
-                                                     Opt(T(K.kwALL)) + N(QueryPrimary)));
+    DefineUnlessOwn(QueryExpression, N(QueryPrimary) + Loop(AnyOf({K.kwUNION, K.kwEXCEPT, K.kwINTERSECT}) +
+                                                            Opt(T(K.kwALL)) + N(QueryPrimary)));
     // query-primary: (0) query-specification; (1) "(" query-expression ")"
     G.Define(QueryPrimary, Alt({N(QuerySpecification), T(K.LParen) + N(QueryExpression) + T(K.RParen)}));
     G.Define(QuerySpecification, N(SelectHead) + Opt(N(FromClause)) + Opt(T(K.kwWHERE) + N(SearchCondition)) +

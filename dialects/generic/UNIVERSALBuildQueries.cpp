@@ -35,9 +35,16 @@ void UNIVERSALTreeBuilder::TableReferenceList(TSQLFromGroup &Group)
 std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
 {
     R.Enter(G.TableReference);
+    std::unique_ptr<TSQLFromSource> source = TableReferenceForm(R.Decision());
+    R.Leave(G.TableReference);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReferenceForm(int Decision)
+{
     std::unique_ptr<TSQLFromSource> source;
     bool derived = false;
-    switch (R.Decision()) {
+    switch (Decision) {
     case 0:
         R.Skip();
         if (R.Decision() == 0) {
@@ -45,7 +52,6 @@ std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
             auto group = std::make_unique<TSQLFromGroup>(C);
             TableReferenceList(*group);
             R.Skip();
-            R.Leave(G.TableReference);
             return group;
         } else {
             auto query = std::make_unique<TSQLFromQuery>(C);
@@ -75,7 +81,6 @@ std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
         source->Alias.reset(Correlation());
     if (derived)
         DerivedColumnAliases(*source);
-    R.Leave(G.TableReference);
     return source;
 }
 

@@ -56,8 +56,8 @@ public:
     // Names, literals and data types.
     virtual std::unique_ptr<TastTokenIdentifier> Name();
     virtual std::unique_ptr<TastTokenString> StringLiteral();
-    std::unique_ptr<TSQLDatabaseObject> ObjectName();
-    std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    virtual std::unique_ptr<TSQLDatabaseObject> ObjectName();
+    virtual std::unique_ptr<TSQLObjectColumn> ColumnReference();
     std::unique_ptr<TSQLQualifiedName> QualifiedName();
     std::unique_ptr<TSQLTypeUser> DomainName();
     virtual std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
@@ -87,21 +87,23 @@ public:
     std::unique_ptr<TSQLExpressionItem> BooleanTerm();
     std::unique_ptr<TSQLExpressionItem> BooleanFactor();
     virtual std::unique_ptr<TSQLExpressionItem> BooleanPrimary();
-    std::unique_ptr<TSQLOperator> ComparisonOperator();
+    virtual std::unique_ptr<TSQLOperator> ComparisonOperator();
     std::unique_ptr<TSQLExpressionItem> QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Left,
                                                            std::unique_ptr<TSQLOperator> Operator);
 
     // FROM clause and joins.
     std::unique_ptr<TSQLFromClause> FromClause();
     virtual void TableReferenceList(TSQLFromGroup &Group);
-    virtual std::unique_ptr<TSQLFromSource> TableReference();
-    std::unique_ptr<TSQLFromSource> JoinPart();
+    std::unique_ptr<TSQLFromSource> TableReference();
+    // The source of table-reference alternative Decision, its correlation included.
+    virtual std::unique_ptr<TSQLFromSource> TableReferenceForm(int Decision);
+    virtual std::unique_ptr<TSQLFromSource> JoinPart();
     std::unique_ptr<TSQLAliasObjectAlias> Correlation();
 
     // Query expressions and the select list.
     virtual std::unique_ptr<TSQLSelectStatement> SelectStatement();
     std::unique_ptr<TSQLSubSelectStatement> Subquery();
-    void QueryExpression(TSQLSubQueryExpressions &Group);
+    virtual void QueryExpression(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSubQueryExpression> QueryPrimary();
     std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
     virtual void SelectHead(TSQLSubQuerySelectExpression &Block);

@@ -2,6 +2,8 @@
 
 #include "dialects/sybase/SybaseTokens.h"
 
+#include <algorithm>
+
 using namespace sybase;
 
 namespace {
@@ -11,6 +13,22 @@ namespace {
 constexpr int32_t kwDATE = kAbsent, kwDAY = kAbsent, kwHOUR = kAbsent, kwINTERVAL = kAbsent,
                   kwMINUTE = kAbsent, kwMONTH = kAbsent, kwSECOND = kAbsent, kwSUBSTRING = kAbsent,
                   kwTIME = kAbsent, kwTO = kAbsent, kwYEAR = kAbsent, kwZONE = kAbsent;
+
+// keyword-name: the 50 keywords that may stand as names, in this order.
+constexpr std::initializer_list<int32_t> kKeywordNames = {
+    kwAUTO,     kwBASE64,         kwBINARY,       kwCAST,
+    kwCONCAT,   kwCUBE,           kwELEMENTS,     kwEXPAND,
+    kwEXPLICIT, kwFAST,           kwFASTFIRSTROW, kwFORCE,
+    kwHASH,     kwKEEP,           kwKEEPFIXED,    kwLOOP,
+    kwMAXDOP,   kwMERGE,          kwNOLOCK,       kwPAGLOCK,
+    kwRAW,      kwREADCOMMITTED,  kwREADPAST,     kwREADUNCOMMITTED,
+    kwREMOTE,   kwREPEATABLEREAD, kwROBUST,       kwROLLUP,
+    kwROWLOCK,  kwSERIALIZABLE,   kwTABLOCK,      kwTABLOCKX,
+    kwTIES,     kwUPDLOCK,        kwVIEWS,        kwXLOCK,
+    kwXML,      kwXMLDATA,        kwAVG,          kwSUM,
+    kwCOUNT,    kwCOUNT_BIG,      kwMAX,          kwMIN,
+    kwLEFT,     kwRIGHT,          kwCHAR,         kwNCHAR,
+    kwTRUE,     kwFALSE};
 
 constexpr std::initializer_list<int32_t> kAdditiveOperators = {kPlus, kMinus, kAmp, kCaret, kBar, kConcat};
 
@@ -35,23 +53,23 @@ SybaseGrammar::SybaseGrammar()
     GlobalVariable = G.Rule("global-variable");
     RowLimitValue = G.Rule("row-limit-value");
     RowLimitTerm = G.Rule("row-limit-term");
+    WithClause = G.Rule("with-clause");
+    CommonTableExpression = G.Rule("common-table-expression");
+    ForClause = G.Rule("for-clause");
+    OptionClause = G.Rule("option-clause");
+    QueryHint = G.Rule("query-hint");
+    TableHints = G.Rule("table-hints");
+    TableHint = G.Rule("table-hint");
+    JoinHint = G.Rule("join-hint");
+
+    DefineStatement();
+    DefineNames();
+    DefineFromClause();
 
     // name: (0) identifier; (1) bracket-identifier; (2) quoted-identifier; (3) keyword-name
     G.Define(Name, Alt({T(kIdentifier), T(kBracketIdentifier), T(kQuotedIdentifier), N(KeywordName)}));
     // keyword-name: the 50 keywords that may stand as names, in this order.
-    G.Define(KeywordName, AnyOf({kwAUTO,     kwBASE64,         kwBINARY,       kwCAST,
-                                 kwCONCAT,   kwCUBE,           kwELEMENTS,     kwEXPAND,
-                                 kwEXPLICIT, kwFAST,           kwFASTFIRSTROW, kwFORCE,
-                                 kwHASH,     kwKEEP,           kwKEEPFIXED,    kwLOOP,
-                                 kwMAXDOP,   kwMERGE,          kwNOLOCK,       kwPAGLOCK,
-                                 kwRAW,      kwREADCOMMITTED,  kwREADPAST,     kwREADUNCOMMITTED,
-                                 kwREMOTE,   kwREPEATABLEREAD, kwROBUST,       kwROLLUP,
-                                 kwROWLOCK,  kwSERIALIZABLE,   kwTABLOCK,      kwTABLOCKX,
-                                 kwTIES,     kwUPDLOCK,        kwVIEWS,        kwXLOCK,
-                                 kwXML,      kwXMLDATA,        kwAVG,          kwSUM,
-                                 kwCOUNT,    kwCOUNT_BIG,      kwMAX,          kwMIN,
-                                 kwLEFT,     kwRIGHT,          kwCHAR,         kwNCHAR,
-                                 kwTRUE,     kwFALSE}));
+    G.Define(KeywordName, AnyOf(kKeywordNames));
     // global-variable: F_CONNECTIONS ... F_VERSION, in keyword order.
     G.Define(GlobalVariable, AnyOf({kwF_CONNECTIONS,   kwF_CPU_BUSY,
                                     kwF_CURSOR_ROWS,   kwF_DATEFIRST,
@@ -160,6 +178,13 @@ SybaseGrammar::SybaseGrammar()
     // row-limit-term: unary-expression { ( (0) "*" | (1) "/" | (2) "%" ) unary-expression }
     G.Define(RowLimitTerm, N(UnaryExpression) + Loop(AnyOf({kStar, kSlash, kPercent}) + N(UnaryExpression)));
 
+    // comparison-operator: (0) ( (0) "=" | (1) "<>" | (2) "!=" | (3) "<=" | (4) "!>" | (5) "<" | (6) ">="
+    // | (7) "!<" | (8) ">" ); (1) "*" "="; (2) "=" "*" - the outer-join forms as two tokens, so a space
+    // may stand between them.
+    G.Define(ComparisonOperator, Alt({AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
+                                             kGreaterEqual, kNotLess, kGreater}),
+                                      T(kStar) + T(kEq), T(kEq) + T(kStar)}));
+
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
     kinds.kwUNKNOWN = kwUNKNOWN;
@@ -175,6 +200,96 @@ SybaseGrammar::SybaseGrammar()
     DefineJoins(kinds);
     DefineQueriesBesideSelectHead(kinds);
     FinishStarts();
+}
+
+void SybaseGrammar::DefineStatement()
+{
+    // select-statement: [ with-clause ] query-expression [ order-by-clause ] [ for-clause ]
+    // [ option-clause ] [ ";" ]
+    G.Define(SelectStatement, Opt(N(WithClause)) + N(QueryExpression) + Opt(N(OrderByClause)) +
+                                  Opt(N(ForClause)) + Opt(N(OptionClause)) + Opt(T(kSemicolon)));
+    // with-clause: WITH common-table-expression { "," common-table-expression }
+    G.Define(WithClause, T(kwWITH) + N(CommonTableExpression) + Loop(T(kComma) + N(CommonTableExpression)));
+    // common-table-expression: name AS "(" subquery ")"
+    G.Define(CommonTableExpression, N(Name) + T(kwAS) + T(kLParen) + N(Subquery) + T(kRParen));
+    // for-clause: FOR ( (0) BROWSE | (1) XML ( (0) RAW | (1) AUTO | (2) EXPLICIT ) [ "," XMLDATA ]
+    // [ "," ELEMENTS ] [ "," BINARY BASE64 ] )
+    G.Define(ForClause,
+             T(kwFOR) + Alt({T(kwBROWSE), T(kwXML) + AnyOf({kwRAW, kwAUTO, kwEXPLICIT}) +
+                                              Opt(T(kComma) + T(kwXMLDATA)) + Opt(T(kComma) + T(kwELEMENTS)) +
+                                              Opt(T(kComma) + T(kwBINARY) + T(kwBASE64))}));
+    // option-clause: OPTION "(" query-hint { "," query-hint } ")"
+    G.Define(OptionClause,
+             T(kwOPTION) + T(kLParen) + N(QueryHint) + Loop(T(kComma) + N(QueryHint)) + T(kRParen));
+    // query-hint: (0) HASH ( (0) GROUP | (1) UNION | (2) JOIN ); (1) ORDER GROUP; (2) CONCAT UNION;
+    // (3) MERGE ( (0) UNION | (1) JOIN ); (4) LOOP JOIN; (5) FAST integer; (6) FORCE ORDER;
+    // (7) MAXDOP integer; (8) ROBUST PLAN; (9) KEEP PLAN; (10) KEEPFIXED PLAN; (11) EXPAND VIEWS
+    G.Define(QueryHint, Alt({T(kwHASH) + AnyOf({kwGROUP, kwUNION, kwJOIN}), T(kwORDER) + T(kwGROUP),
+                             T(kwCONCAT) + T(kwUNION), T(kwMERGE) + AnyOf({kwUNION, kwJOIN}),
+                             T(kwLOOP) + T(kwJOIN), T(kwFAST) + T(kInteger), T(kwFORCE) + T(kwORDER),
+                             T(kwMAXDOP) + T(kInteger), T(kwROBUST) + T(kwPLAN), T(kwKEEP) + T(kwPLAN),
+                             T(kwKEEPFIXED) + T(kwPLAN), T(kwEXPAND) + T(kwVIEWS)}));
+}
+
+void SybaseGrammar::DefineNames()
+{
+    // The parts of a dotted name before its last one may be empty (db..t): a part is
+    // ( (0) name | (1) nothing, only before its dot ). A name in such a part is always followed by its
+    // dot, and a name of more than one part has a dot or a name right after its first token.
+    const TvqGrammarExpr part =
+        Alt({N(Name).If(SecondNextIs({kDot})), Nothing().If(TvqGuard::NextIn({kDot}))});
+    const TvqGrammarExpr dot = T(kDot);
+    TvqTokenKindSet notAfterFirst;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot && k != kIdentifier && k != kBracketIdentifier && k != kQuotedIdentifier &&
+            std::find(kKeywordNames.begin(), kKeywordNames.end(), k) == kKeywordNames.end())
+            notAfterFirst.Insert(k);
+    const TvqGuard qualified = TvqGuard::AheadNotIn(2, notAfterFirst);
+    auto level = [&](const TvqGrammarExpr &Body) { return Opt(Body.If(qualified)); };
+    // object-name: [ [ [ part "." ] part "." ] part "." ] name
+    G.Define(ObjectName, level(level(level(part + dot) + part + dot) + part + dot) + N(Name));
+    // column-reference: [ [ [ [ part "." ] part "." ] part "." ] name "." ]
+    // ( (0) name | (1) IDENTITYCOL | (2) ROWGUIDCOL ) - the table part, when there, is a name.
+    G.Define(ColumnReference, level(level(level(level(part + dot) + part + dot) + part + dot) +
+                                    N(Name).If(SecondNextIs({kDot})) + dot) +
+                                  Alt({N(Name), T(kwIDENTITYCOL), T(kwROWGUIDCOL)}));
+}
+
+void SybaseGrammar::DefineFromClause()
+{
+    // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ] );
+    // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ] [ table-hints ];
+    // (3) "@@" object-name "(" argument-list ")" [ correlation ]
+    G.Define(
+        TableReference,
+        Alt({T(kLParen) +
+                 Alt({N(TableReferenceList) + T(kRParen), N(Subquery) + T(kRParen) + Opt(N(Correlation))}),
+             (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
+                 .If(SecondNextIs({kLParen, kDot})),
+             N(ObjectName) + Opt(N(Correlation)) + Opt(N(TableHints)),
+             T(kAtAt) + N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation))}));
+    // table-hints: [ WITH ] "(" table-hint { "," table-hint } ")"
+    G.Define(TableHints,
+             Opt(T(kwWITH)) + T(kLParen) + N(TableHint) + Loop(T(kComma) + N(TableHint)) + T(kRParen));
+    // table-hint: (0) nothing; (1) FASTFIRSTROW ... (14) XLOCK
+    G.Define(TableHint,
+             Alt({Nothing(), AnyOf({kwFASTFIRSTROW, kwHOLDLOCK, kwNOLOCK, kwPAGLOCK, kwREADCOMMITTED,
+                                    kwREADPAST, kwREADUNCOMMITTED, kwREPEATABLEREAD, kwROWLOCK,
+                                    kwSERIALIZABLE, kwTABLOCK, kwTABLOCKX, kwUPDLOCK, kwXLOCK})}));
+    // join-part: (0) "," table-reference; (1) JOIN table-reference; (2) CROSS JOIN table-reference;
+    // (3) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
+    // An ON after the joined reference decides between (1) and (3).
+    G.Define(JoinPart, Alt({T(kComma) + N(TableReference), T(kwJOIN) + N(TableReference),
+                            T(kwCROSS) + T(kwJOIN) + N(TableReference),
+                            N(JoinType) + T(kwJOIN) + N(TableReference) +
+                                Opt(N(JoinPart) + Loop(N(JoinPart))) + T(kwON) + N(SearchCondition)}));
+    // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) [ join-hint ];
+    // (1) nothing, only before JOIN
+    G.Define(JoinType,
+             Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}) + Opt(N(JoinHint)),
+                  Nothing().If(TvqGuard::NextIn({kwJOIN}))}));
+    // join-hint: (0) LOOP; (1) HASH; (2) MERGE; (3) REMOTE
+    G.Define(JoinHint, AnyOf({kwLOOP, kwHASH, kwMERGE, kwREMOTE}));
 }
 
 const SybaseGrammar &SybaseSqlGrammar()

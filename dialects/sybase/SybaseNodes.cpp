@@ -7,6 +7,18 @@
 #include "sqlcore/nodes/sqlSelect.h"
 
 AST_DEFINE_CLASS(TSybaseSubQuerySelectExpressionExtender, AST_FIELD(TopPart))
+AST_DEFINE_CLASS(TSybaseJoinKindWithoutOn)
+AST_DEFINE_CLASS(TSybaseFromBuiltInFunction)
+
+TSybaseJoinKindWithoutOn::TSybaseJoinKindWithoutOn(TastContextBase *Context) : TSQLJoinKindInner(Context)
+{
+    InnerWritten = false;
+}
+
+void TSybaseJoinKindWithoutOn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *)
+{
+    Builder->WriteKeyword(StaticText("Join"));
+}
 
 void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                            TSQLBuilderSelectFormat *Format)
@@ -34,4 +46,10 @@ void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
     block->BuildOrderBySQL(Builder, Format);
     block->BuildTrailingClauseSQL(Builder, Format);
     block->BuildFetchFirstSQL(Builder, Format);
+}
+
+void TSybaseFromBuiltInFunction::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteSymbol(StaticText("@@"));
+    TSQLFromBuiltInFunction::BuildSourceSQL(Builder, Format);
 }

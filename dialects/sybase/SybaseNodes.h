@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/nodes/sqlFrom.h"
 
 class TSQLSubQueryTopPart;
 
@@ -15,4 +16,24 @@ public:
     TastField<TSQLSubQueryTopPart> TopPart;
     // The whole SELECT block with the row limit in its place.
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A JOIN written without ON: an inner join whose condition the server finds itself, written back as
+// "Join" alone whatever the builder's INNER keyword mode.
+class TSybaseJoinKindWithoutOn : public TSQLJoinKindInner
+{
+    AST_CLASS(TSybaseJoinKindWithoutOn, TSQLJoinKindInner)
+public:
+    explicit TSybaseJoinKindWithoutOn(TastContextBase *Context);
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A table function written after "@@": the "@@" is written back, since without it the name calls
+// another function.
+class TSybaseFromBuiltInFunction : public TSQLFromBuiltInFunction
+{
+    AST_CLASS(TSybaseFromBuiltInFunction, TSQLFromBuiltInFunction)
+public:
+    using TSQLFromBuiltInFunction::TSQLFromBuiltInFunction;
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

@@ -1,6 +1,8 @@
 // SybaseTreeBuilder: the tree-building half of the Sybase parser. It shares the generic builders and
 // overrides the productions the Sybase grammar writes its own way: names, constants, primaries, data
-// types, the select head with its row limit; and adds IF ... ENDIF and CONVERT.
+// types, the select head with its row limit, the statement with its WITH, FOR and OPTION clauses,
+// dotted names with empty parts, the outer-join comparisons, the FROM sources with their hints and the
+// joins; and adds IF ... ENDIF and CONVERT.
 #pragma once
 
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
@@ -18,6 +20,12 @@ public:
     std::unique_ptr<TSQLType> DataType() override;
     // The select mode, then FIRST or TOP n [START AT m] into the block's extender, then the items.
     void SelectHead(TSQLSubQuerySelectExpression &Block) override;
+    std::unique_ptr<TSQLSelectStatement> SelectStatement() override;
+    std::unique_ptr<TSQLDatabaseObject> ObjectName() override;
+    std::unique_ptr<TSQLObjectColumn> ColumnReference() override;
+    std::unique_ptr<TSQLOperator> ComparisonOperator() override;
+    std::unique_ptr<TSQLFromSource> TableReferenceForm(int Decision) override;
+    std::unique_ptr<TSQLFromSource> JoinPart() override;
     std::unique_ptr<TSQLExpressionItem> IfExpression();
     std::unique_ptr<TSQLExpressionItem> ConvertExpression();
     // The count of TOP or the start of START AT: an expression read through the levels of its own.
@@ -28,5 +36,9 @@ protected:
     void AggregateNameRead(TSQLQualifiedName &Name) override;
 
 private:
+    // The optional qualifier parts of a dotted name, Levels nested options deep, each part a name or
+    // empty, inserted at the front of Target.
+    void QualifierParts(TSQLQualifiedName &Target, int Levels);
+
     const SybaseGrammar &GS;
 };

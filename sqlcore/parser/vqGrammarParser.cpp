@@ -723,6 +723,20 @@ void TvqReplay::Skip(int Count)
         Next(evToken, "a token");
 }
 
+void TvqReplay::SkipRule(TvqRule Rule)
+{
+    Enter(Rule);
+    int depth = 1;
+    while (FCursor < FEvents.size()) {
+        const TEvent &e = FEvents[FCursor++];
+        if (e.Kind == evEnter)
+            ++depth;
+        else if (e.Kind == evLeave && --depth == 0)
+            return;
+    }
+    RaiseLeave(Rule);
+}
+
 bool TvqReplay::AtEnter(TvqRule Rule) const
 {
     return FCursor < FEvents.size() && FEvents[FCursor].Kind == evEnter &&

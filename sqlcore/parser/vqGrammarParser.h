@@ -371,6 +371,8 @@ public:
     QString TokenText();
     // Consumes Count tokens that leave no trace in the tree (keywords, punctuation).
     void Skip(int Count = 1);
+    // Consumes Rule (not inline) with everything read inside it, for clauses that leave no trace.
+    void SkipRule(TvqRule Rule);
     // Whether the next event opens Rule.
     bool AtEnter(TvqRule Rule) const;
     bool AtEnd() const { return FCursor >= FEvents.size(); }

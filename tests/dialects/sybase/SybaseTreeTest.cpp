@@ -2,6 +2,8 @@
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
 #include "dialects/sybase/vqSybaseSynProvider.h"
+#include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -22,4 +24,26 @@ TEST(SybaseTrees, RegeneratedTextIsStable)
 {
     Fixture f;
     ExpectRegeneratedCorpus(QStringLiteral("sybase_regen.txt"), f.Context);
+}
+
+TEST(SybaseTrees, TextsBuildTheirTrees)
+{
+    Fixture f;
+    ExpectTreeCorpus(QStringLiteral("sybase_trees.txt"), f.Context);
+}
+
+TEST(SybaseTrees, AJoinWithoutOnStaysBareWhateverTheInnerKeywordMode)
+{
+    // "Inner Join" without ON would no longer parse; a join with ON still follows the mode.
+    Fixture f;
+    f.Context.DefaultSQLBuilder()->SetInnerKeywordInLinks(skPrintAlways);
+    for (const auto &[in, out] :
+         {std::pair{"select * from a join b", "Select * From a Join b"},
+          std::pair{"select * from c join d on p = 1", "Select * From c Inner Join d On p = 1"}}) {
+        std::unique_ptr<TastNode> node =
+            ParseFrom(f.Context, QStringLiteral("select"), QString::fromLatin1(in));
+        const QString text = Regenerate(f.Context, node.get());
+        EXPECT_EQ(text.toStdString(), out);
+        EXPECT_EQ(Regenerate(f.Context, ParseFrom(f.Context, QStringLiteral("select"), text).get()), text);
+    }
 }

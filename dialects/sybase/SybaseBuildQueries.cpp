@@ -1,0 +1,217 @@
+// Tree building for the statement, dotted names, the outer-join comparisons and the FROM clause of the
+// Sybase grammar. FOR and OPTION clauses, table hints and join hints leave no trace in the tree.
+#include "dialects/sybase/SybaseGrammar.h"
+#include "dialects/sybase/SybaseNodes.h"
+#include "dialects/sybase/SybaseTreeBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+
+std::unique_ptr<TSQLSelectStatement> SybaseTreeBuilder::SelectStatement()
+{
+    R.Enter(G.SelectStatement);
+    auto statement = std::make_unique<TSQLSelectStatement>(C);
+    if (R.Decision() == 1) {
+        R.Enter(GS.WithClause);
+        auto with = std::make_unique<TSQLWithClause>(C);
+        R.Skip();
+        auto item = [this, &with] {
+            R.Enter(GS.CommonTableExpression);
+            auto cte = std::make_unique<TSQLWithClauseItem>(C);
+            cte->Name.reset(Name());
+            R.Skip(2);
+            cte->Statement.reset(Subquery());
+            R.Skip();
+            R.Leave(GS.CommonTableExpression);
+            with->Add(std::move(cte));
+        };
+        item();
+        while (R.Decision() == 1) {
+            R.Skip();
+            item();
+        }
+        R.Leave(GS.WithClause);
+        statement->With.reset(std::move(with));
+    }
+    QueryExpression(*statement);
+    if (R.Decision() == 1)
+        statement->OrderBy.reset(OrderByClause());
+    if (R.Decision() == 1)
+        R.SkipRule(GS.ForClause);
+    if (R.Decision() == 1)
+        R.SkipRule(GS.OptionClause);
+    if (R.Decision() == 1)
+        R.Skip();
+    R.Leave(G.SelectStatement);
+    return statement;
+}
+
+void SybaseTreeBuilder::QualifierParts(TSQLQualifiedName &Target, int Levels)
+{
+    if (Levels > 0 && R.Decision() == 1) {
+        QualifierParts(Target, Levels - 1);
+        if (R.Decision() == 0)
+            Target.Insert(0, Name());
+        else
+            Target.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
+        R.Skip();
+    }
+}
+
+std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
+{
+    R.Enter(G.ObjectName);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    QualifierParts(*name, 3);
+    name->Insert(0, Name());
+    R.Leave(G.ObjectName);
+    return name;
+}
+
+std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
+{
+    R.Enter(G.ColumnReference);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    if (R.Decision() == 1) {
+        QualifierParts(*name, 3);
+        name->Insert(0, Name());
+        R.Skip();
+    }
+    switch (R.Decision()) {
+    case 0:
+        name->Insert(0, Name());
+        break;
+    case 1:
+        R.Skip();
+        name->InsertKeyword(0, QStringLiteral("IdentityCol"));
+        break;
+    default:
+        R.Skip();
+        name->InsertKeyword(0, QStringLiteral("RowGUIDCol"));
+        break;
+    }
+    R.Leave(G.ColumnReference);
+    return name;
+}
+
+std::unique_ptr<TSQLOperator> SybaseTreeBuilder::ComparisonOperator()
+{
+    R.Enter(G.ComparisonOperator);
+    std::unique_ptr<TSQLOperator> op;
+    switch (R.Decision()) {
+    case 0:
+        R.Decision();
+        op = TSQLOperator::CreateWithText(C, R.TokenText());
+        break;
+    case 1:
+        R.Skip(2);
+        op = TSQLOperator::CreateWithText(C, QStringLiteral("*="));
+        break;
+    default:
+        R.Skip(2);
+        op = TSQLOperator::CreateWithText(C, QStringLiteral("=*"));
+        break;
+    }
+    R.Leave(G.ComparisonOperator);
+    return op;
+}
+
+std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::TableReferenceForm(int Decision)
+{
+    if (Decision < 2)
+        return UNIVERSALTreeBuilder::TableReferenceForm(Decision);
+    std::unique_ptr<TSQLFromSource> source;
+    if (Decision == 2) {
+        auto object = std::make_unique<TSQLFromObject>(C);
+        object->ObjectName.reset(ObjectName());
+        source = std::move(object);
+    } else {
+        R.Skip();
+        auto function = std::make_unique<TSybaseFromBuiltInFunction>(C);
+        function->Name.reset(ObjectName());
+        R.Skip();
+        function->Arguments.reset(ArgumentList());
+        R.Skip();
+        source = std::move(function);
+    }
+    if (R.Decision() == 1)
+        source->Alias.reset(Correlation());
+    if (Decision == 2 && R.Decision() == 1)
+        R.SkipRule(GS.TableHints);
+    return source;
+}
+
+std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::JoinPart()
+{
+    R.Enter(G.JoinPart);
+    std::unique_ptr<TSQLFromSource> source;
+    switch (R.Decision()) {
+    case 0:
+        R.Skip();
+        source = TableReference();
+        break;
+    case 1:
+        // Kept as a join: written back as a comma it would read as a cross product.
+        R.Skip();
+        source = TableReference();
+        source->JoinKind.reset(std::make_unique<TSybaseJoinKindWithoutOn>(C));
+        break;
+    case 2:
+        R.Skip(2);
+        source = TableReference();
+        source->JoinKind.reset(std::make_unique<TSQLJoinKindCross>(C));
+        break;
+    default: {
+        std::unique_ptr<TSQLJoinKind> kind;
+        if (R.Decision() == 0) {
+            if (R.Decision() == 0) {
+                R.Skip();
+                kind = std::make_unique<TSQLJoinKindInner>(C);
+            } else {
+                std::unique_ptr<TSQLJoinKindOuter> outer;
+                switch (R.Decision()) {
+                case 0:
+                    outer = std::make_unique<TSQLJoinKindLeft>(C);
+                    break;
+                case 1:
+                    outer = std::make_unique<TSQLJoinKindRight>(C);
+                    break;
+                default:
+                    outer = std::make_unique<TSQLJoinKindFull>(C);
+                    break;
+                }
+                R.Skip();
+                if (R.Decision() == 1) {
+                    R.Skip();
+                    outer->OuterWritten = true;
+                }
+                kind = std::move(outer);
+            }
+            if (R.Decision() == 1)
+                R.SkipRule(GS.JoinHint);
+        } else {
+            kind = std::make_unique<TSQLJoinKindInner>(C);
+        }
+        R.Skip();
+        source = TableReference();
+        if (R.Decision() == 1) {
+            auto group = std::make_unique<TSQLFromGroup>(C);
+            group->Add(std::move(source));
+            group->Add(JoinPart());
+            while (R.Decision() == 1)
+                group->Add(JoinPart());
+            source = std::move(group);
+        }
+        source->JoinKind.reset(std::move(kind));
+        R.Skip();
+        source->JoinCondition.reset(SearchCondition());
+        break;
+    }
+    }
+    R.Leave(G.JoinPart);
+    return source;
+}
