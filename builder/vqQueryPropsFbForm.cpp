@@ -3,8 +3,6 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQBLocalizerForm.h"
 #include "dialects/interbase/FBNodes.h"
-#include "sqlcore/common/vqFormat.h"
-#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -13,8 +11,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <limits>
 
 TvqQueryPropsFbForm::TvqQueryPropsFbForm(QWidget *Parent) : TvqQBPropertiesForm(Parent)
 {
@@ -62,21 +58,11 @@ void TvqQueryPropsFbForm::ValidateInput()
     TvqQBPropertiesForm::ValidateInput();
     if (ModalResult() != QDialog::Accepted || !FLimits.Limit->isChecked())
         return;
-    const auto Check = [this](const QLineEdit *Edit) {
-        const QString Text = Edit->text().trimmed();
-        static const QRegularExpression Number(QStringLiteral("^[+-]?[0-9]+$"));
-        // A number is a count (none below 0, none past the server's range); anything else must read as an
-        // expression, since an empty value would drop the clause the user kept.
-        if (Number.match(Text).hasMatch())
-            vqRowCountValue(Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
-        else if (!SQLContext()->ParseExpression(Text))
-            throw Exception(vqFormat(Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
-                                                            vqMessageDefault("vqQBBadExpression")),
-                                     {Edit->text()}));
-    };
-    Check(FLimits.LimitEdit);
+    // A number is a count (none below 0, none past the server's range); anything else must read as an
+    // expression, since an empty value would drop the clause the user kept.
+    vqCheckRowLimitEdit(*this, FLimits.LimitEdit);
     if (FLimits.Offset->isChecked())
-        Check(FLimits.OffsetEdit);
+        vqCheckRowLimitEdit(*this, FLimits.OffsetEdit);
 }
 
 void TvqQueryPropsFbForm::ApplyToObject()

@@ -1,15 +1,23 @@
 #include "builder/vqQueryPropsParts.h"
 
+#include "builder/vqQBLocalizerForm.h"
+#include "builder/vqQBPropertiesForm.h"
+#include "sqlcore/common/vqFormat.h"
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
+#include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <limits>
 
 QCheckBox *vqNewCheckBox(QWidget *Parent, const char *Name, const char *Caption)
 {
@@ -126,4 +134,16 @@ std::uint64_t vqRowCountValue(const QString &Text, std::uint64_t Maximum)
     if (!Ok || Value > Maximum || Text.trimmed().startsWith(u'-') || Text.trimmed().startsWith(u'+'))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
     return Value;
+}
+
+void vqCheckRowLimitEdit(const TvqQBPropertiesForm &Form, const QLineEdit *Edit)
+{
+    const QString Text = Edit->text().trimmed();
+    static const QRegularExpression Number(QStringLiteral("^[+-]?[0-9]+$"));
+    if (Number.match(Text).hasMatch())
+        vqRowCountValue(Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    else if (!Form.SQLContext()->ParseExpression(Text))
+        throw Exception(vqFormat(Form.Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
+                                                             vqMessageDefault("vqQBBadExpression")),
+                                 {Edit->text()}));
 }

@@ -11,6 +11,7 @@ class QLineEdit;
 class QRadioButton;
 class QWidget;
 class TastContextBase;
+class TvqQBPropertiesForm;
 class TSQLSubQuerySelectExpression;
 
 // Controls with their object names (the localizer's paths) and captions.
@@ -64,3 +65,8 @@ QWidget *vqCreateLimitPanel(QWidget *Parent, const char *GroupName, const char *
 // Anything else raises EConvertError "'<text>' is not a valid integer value": a negative count would
 // wrap round, a larger one be cut.
 std::uint64_t vqRowCountValue(const QString &Text, std::uint64_t Maximum = UINT64_MAX);
+
+// A row count typed in Edit of Form: a whole number from 0 up to the server's 64-bit range, or else an
+// expression of Form's dialect. Anything else raises with the message the user sees: an empty or broken
+// value would write broken SQL or drop the clause the user kept.
+void vqCheckRowLimitEdit(const TvqQBPropertiesForm &Form, const QLineEdit *Edit);

@@ -4,6 +4,7 @@
 #include "builder/vqQueryPropsAccessForm.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsFbForm.h"
+#include "builder/vqQueryPropsIbForm.h"
 #include "builder/vqQueryPropsForm.h"
 #include "builder/vqQueryPropsMSForm.h"
 #include "builder/vqQueryPropsMYForm.h"
@@ -30,5 +31,6 @@ void RegisterBuiltinPropertiesForms()
     RegisterPropertiesForm<TvqQueryPropsOracleForm>(QStringLiteral("TvqQueryPropsOracleForm"));
     RegisterPropertiesForm<TvqQueryPropsSbForm>(QStringLiteral("TvqQueryPropsSbForm"));
     RegisterPropertiesForm<TvqQueryPropsFbForm>(QStringLiteral("TvqQueryPropsFbForm"));
+    RegisterPropertiesForm<TvqQueryPropsIbForm>(QStringLiteral("TvqQueryPropsIbForm"));
     RegisterPropertiesForm<TvqQueryPropsAccessForm>(QStringLiteral("TvqQueryPropsAccessForm"));
 }
