@@ -130,30 +130,15 @@ TEST(Sql2003Grammar, NestedBracketsStayOnePath)
 TEST(Sql2003Grammar, LongExpressionsKeepFewPaths)
 {
     // Thousands of tokens of prefix operators, nested brackets and predicates: the live paths stay few.
-    QString text = QStringLiteral("SELECT ");
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("- ~ + (");
-        for (int j = 0; j < 15; ++j)
-            text += QStringLiteral("-a%1 * (b || c) / ~d - ").arg(j);
-    }
-    text += QStringLiteral("1");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral(") % -x");
-    text += QStringLiteral(" FROM t WHERE ");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral("NOT (x%1 = - (1) OR y IN (1, 2) AND z NOT LIKE 'a' AND ").arg(i);
-    text += QStringLiteral("y = 2");
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral(")");
     SQL2003Scanner scanner;
-    scanner.ScanText(text);
+    scanner.ScanText(LongExpressionStatement());
     ASSERT_GT(scanner.TokenCount(), 4000);
     SQL2003Parser parser(&scanner, nullptr);
-    const RecognizeResult r = RecognizeWith(parser, scanner, Sql2003Grammar().SelectStatement);
-    EXPECT_TRUE(r.Accepted);
-    EXPECT_EQ(r.Paths, 1);
-    EXPECT_LE(parser.PeakListSize(), 8);
-    RecordProperty("PeakLivePaths", parser.PeakListSize());
+    bool onePath = false;
+    const int peak = PeakLivePaths(parser, Sql2003Grammar().SelectStatement, onePath);
+    EXPECT_TRUE(onePath);
+    EXPECT_LE(peak, 8);
+    RecordProperty("PeakLivePaths", peak);
 }
 
 namespace {
