@@ -32,8 +32,9 @@ bool TvqSQL2003SyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
 {
     // TRUE, FALSE and UNKNOWN may name things here, but written bare where a value may stand they read
     // back as truth values: such a name keeps its quotes.
-    for (const char *Word : {"true", "false", "unknown"})
-        if (Text.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0)
+    // Asked for every name written: the length test spares most of the comparisons.
+    for (QLatin1String word : {QLatin1String("true"), QLatin1String("false"), QLatin1String("unknown")})
+        if (Text.size() == word.size() && Text.compare(word, Qt::CaseInsensitive) == 0)
             return false;
     return TvqSQL92SyntaxProvider::IsIdentifierAcceptable(Text);
 }
