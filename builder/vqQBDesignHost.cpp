@@ -172,6 +172,9 @@ TvqDesignSettings &TvqDesignHost::Settings()
         FSettings.SnapToGrid = W->SnapToGrid();
         FSettings.GridSize = W->GridSize();
         FSettings.BkColor = W->BkColor();
+        FSettings.BkImage = W->BkImage();
+        FSettings.BkImagePos = W->BkImagePos();
+        FSettings.UnionNavBarPos = W->UnionNavBarPos();
         FSettings.OLEDragDrop = W->OLEDragDrop();
         FSettings.DefColumnsPaneHeight = W->DefColumnsPaneHeight();
         FSettings.SplitterHeight = W->SplitterHeight();

@@ -36,8 +36,8 @@ class TvqTreeViewMetadata;
 class TvqTreeViewQueryStructure;
 class TvqUnionSubQuery;
 
-enum TvqUnionNavBarPos { unbTopRight, unbTopLeft, unbBottomRight, unbBottomLeft };
-enum TvqBkImagePos { bkipTopLeft, bkipTile };
+enum TvqUnionNavBarPos : int { unbTopRight, unbTopLeft, unbBottomRight, unbBottomLeft };
+enum TvqBkImagePos : int { bkipTopLeft, bkipTile };
 
 // The builder control's appearance settings read by the design widgets.
 struct TvqDesignSettings

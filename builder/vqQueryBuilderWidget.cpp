@@ -12,6 +12,7 @@
 #include "builder/vqPropertiesForms.h"
 #include "builder/vqQBCanvas.h"
 #include "builder/vqQBDesignHost.h"
+#include "builder/vqQBTabs.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -533,6 +534,14 @@ void TvqQueryBuilderWidget::ApplyOptions()
 {
     FHorizontal->setHandleWidth(qMax(FTreeSplitterWidth, FBorderWidth));
     UpdateTreePanes();
+    if (TvqQueryBuilderPageControl *Tabs = FDesignHost->PageControl()) {
+        Tabs->tabBar()->setAttribute(Qt::WA_Hover, FTabHotTrack);
+        // Button styles drop the tab frame; the flat one also the line under the tabs.
+        Tabs->setDocumentMode(FTabStyle != tsTabs);
+        Tabs->tabBar()->setDrawBase(FTabStyle != tsFlatButtons);
+        Tabs->SetTabColor(FSubqueriesTabColor);
+    }
+    FDesignHost->RepaintLinks();
     FVertical->setHandleWidth(FSplitterHeight);
     FColumnsPane->setVisible(FColumnsPaneVisible);
     if (FBuilder->RootQuery()->ControlsCreated())

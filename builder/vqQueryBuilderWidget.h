@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -39,8 +40,12 @@ class TvqSelectList;
 class TvqSubQuery;
 class TvqUnionSubQuery;
 enum TvqDragState : int;
+enum TvqUnionNavBarPos : int;
+enum TvqBkImagePos : int;
 
 enum TvqBorderStyle { qbbs3D, qbbsFlat, qbbsUltraFlat, qbbsNone };
+enum TvqBkImageDarkness { bgidWhite, bgidLight, bgidDark };
+enum TvqTabStyle { tsTabs, tsButtons, tsFlatButtons };
 
 // The metadata tree as the loading thread sees it: a "Loading..." placeholder while a load runs.
 class IvqMetadataLoadingView
@@ -151,6 +156,27 @@ public:
     void SetGridFont(const QFont &Value);
     QFont TreeFont() const { return FTreeFont; }
     void SetTreeFont(const QFont &Value);
+    // The design pane's background picture, drawn once at the scroll origin or tiled.
+    QPixmap BkImage() const { return FBkImage; }
+    void SetBkImage(const QPixmap &Value);
+    TvqBkImagePos BkImagePos() const { return FBkImagePos; }
+    void SetBkImagePos(TvqBkImagePos Value);
+    TvqBkImageDarkness BkImageDarkness() const { return FBkImageDarkness; }
+    void SetBkImageDarkness(TvqBkImageDarkness Value);
+    // The corner of the design pane the union bar floats in.
+    TvqUnionNavBarPos UnionNavBarPos() const { return FUnionNavBarPos; }
+    void SetUnionNavBarPos(TvqUnionNavBarPos Value);
+    // The subquery tabs: hover highlighting, tabs or (flat) buttons, and their colour (invalid: the
+    // platform's).
+    bool TabHotTrack() const { return FTabHotTrack; }
+    void SetTabHotTrack(bool Value);
+    TvqTabStyle TabStyle() const { return FTabStyle; }
+    void SetTabStyle(TvqTabStyle Value);
+    QColor SubqueriesTabColor() const { return FSubqueriesTabColor; }
+    void SetSubqueriesTabColor(const QColor &Value);
+    // The class name of the link painter; an unknown name gives an Access-style painter.
+    QString LinkPainterClassName() const;
+    void SetLinkPainterClassName(const QString &ClassName);
     bool UseCustomExpressionBuilder() const { return FUseCustomExpressionBuilder; }
     void SetUseCustomExpressionBuilder(bool Value) { FUseCustomExpressionBuilder = Value; }
     bool OLEDragDrop() const { return FOLEDragDrop; }
@@ -257,6 +283,13 @@ private:
     int FTreeSplitterWidth = 3;
     QColor FTableColor, FBkColor, FGridColor, FGridAlternateRowColor;
     QFont FTableFont, FGridFont, FTreeFont;
+    QPixmap FBkImage;
+    TvqBkImagePos FBkImagePos{}; // top left
+    TvqBkImageDarkness FBkImageDarkness = bgidWhite;
+    TvqUnionNavBarPos FUnionNavBarPos{}; // top right
+    bool FTabHotTrack = false;
+    TvqTabStyle FTabStyle = tsTabs;
+    QColor FSubqueriesTabColor;
     bool FUseCustomExpressionBuilder = false;
     bool FOLEDragDrop = false;
 };

@@ -1,6 +1,8 @@
 // The control's appearance properties: stored when they differ, then applied to panes and controls.
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/vqQBDesignHost.h"
+#include "builder/vqQBLinkPainters.h"
 #include "builder/vqQueryBuilderWidget.h"
 
 #include <algorithm>
@@ -133,4 +135,51 @@ void TvqQueryBuilderWidget::SetCanReorderDatasources(bool Value)
         return;
     FBuilder->SetCanReorderDatasources(Value);
     FBuilder->ClearQuery();
+}
+
+void TvqQueryBuilderWidget::SetBkImage(const QPixmap &Value)
+{
+    FBkImage = Value;
+    if (ControlsCreated())
+        ApplyOptions();
+}
+
+void TvqQueryBuilderWidget::SetBkImagePos(TvqBkImagePos Value)
+{
+    Apply(FBkImagePos, Value);
+}
+
+void TvqQueryBuilderWidget::SetBkImageDarkness(TvqBkImageDarkness Value)
+{
+    Apply(FBkImageDarkness, Value);
+}
+
+void TvqQueryBuilderWidget::SetUnionNavBarPos(TvqUnionNavBarPos Value)
+{
+    Apply(FUnionNavBarPos, Value);
+}
+
+void TvqQueryBuilderWidget::SetTabHotTrack(bool Value)
+{
+    Apply(FTabHotTrack, Value);
+}
+
+void TvqQueryBuilderWidget::SetTabStyle(TvqTabStyle Value)
+{
+    Apply(FTabStyle, Value);
+}
+
+void TvqQueryBuilderWidget::SetSubqueriesTabColor(const QColor &Value)
+{
+    Apply(FSubqueriesTabColor, Value);
+}
+
+QString TvqQueryBuilderWidget::LinkPainterClassName() const
+{
+    return FDesignHost->LinkPainter() ? FDesignHost->LinkPainter()->ClassName() : QString();
+}
+
+void TvqQueryBuilderWidget::SetLinkPainterClassName(const QString &ClassName)
+{
+    FDesignHost->SetLinkPainterClassName(ClassName);
 }

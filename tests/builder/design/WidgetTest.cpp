@@ -9,6 +9,7 @@
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBTabs.h"
 #include "builder/vqQBTrees.h"
+#include "builder/vqQBUnionNavBar.h"
 #include "builder/vqQBWorkArea.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "builder/vqQueryBuilderWidget.h"
@@ -82,6 +83,70 @@ TEST(InsideTheControl, PanesGridAndFieldEvents)
     ASSERT_TRUE(Widget->ActiveGrid());
     EXPECT_EQ(Widget->ActiveGrid()->GetRowIndex(), 1);
     EXPECT_EQ(Widget->ActiveGrid()->GetColIndex(), 1);
+}
+
+// The control's appearance properties reach the design pane: the background picture, the corner of
+// the union bar and the link painter.
+TEST(InsideTheControl, AppearancePropertiesReachTheDesignPane)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> Provider = CreateSyntaxProviderByName(QStringLiteral("universal"));
+    auto Widget = std::make_unique<TvqQueryBuilderWidget>();
+    Widget->SetSyntaxProvider(Provider.get());
+    Widget->SetBkColor(Qt::white);
+    Widget->resize(900, 600);
+    Widget->show();
+    Widget->SetSQL(QStringLiteral("SELECT 1")); // no box over the background
+    FlushEvents();
+    TvqUnionSubQuery *Block = Widget->Builder()->RootQuery()->ActiveUnionSubQuery();
+    auto *Panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(Block->GetTabSheet());
+    ASSERT_TRUE(Panel);
+    TvqQueryBuilderWorkArea *Area = Panel->GetDesignArea();
+
+    QPixmap Picture(10, 10);
+    Picture.fill(Qt::red);
+    Widget->SetBkImage(Picture);
+    struct Case
+    {
+        TvqBkImagePos Pos;
+        QPoint At;
+        QColor Expected;
+    };
+    const Case Cases[] = {{bkipTopLeft, {3, 3}, Qt::red},
+                          {bkipTopLeft, {15, 15}, Qt::white},
+                          {bkipTile, {15, 15}, Qt::red},
+                          {bkipTile, {37, 52}, Qt::red}};
+    for (const Case &C : Cases) {
+        Widget->SetBkImagePos(C.Pos);
+        const QImage Shot = Area->viewport()->grab().toImage();
+        EXPECT_EQ(Shot.pixelColor(C.At), C.Expected) << C.Pos << " " << C.At.x() << "," << C.At.y();
+    }
+
+    auto *Tab = dynamic_cast<TvqQueryTabSheet *>(Widget->Builder()->RootQuery()->GetTabSheet());
+    ASSERT_TRUE(Tab);
+    QWidget *Bar = Tab->GetUnionNavBar();
+    const QRect Design = Panel->GetDesignAreaRect();
+    const struct
+    {
+        TvqUnionNavBarPos Pos;
+        bool Left;
+        bool Top;
+    } Corners[] = {{unbTopLeft, true, true},
+                   {unbBottomLeft, true, false},
+                   {unbBottomRight, false, false},
+                   {unbTopRight, false, true}};
+    for (const auto &C : Corners) {
+        Widget->SetUnionNavBarPos(C.Pos);
+        FlushEvents();
+        const QRect R(Panel->mapTo(Bar->parentWidget(), Design.topLeft()), Design.size());
+        EXPECT_EQ(Bar->x(), C.Left ? R.left() : R.right() + 1 - Bar->width()) << C.Pos;
+        EXPECT_EQ(Bar->y(), C.Top ? R.top() : R.bottom() + 1 - Bar->height()) << C.Pos;
+    }
+
+    EXPECT_EQ(Widget->LinkPainterClassName(), QStringLiteral("TvqQueryBuilderLinkPainterAccess"));
+    Widget->SetLinkPainterClassName(QStringLiteral("TvqQueryBuilderLinkPainterSimple"));
+    EXPECT_EQ(Widget->LinkPainterClassName(), QStringLiteral("TvqQueryBuilderLinkPainterSimple"));
+    Widget->SetLinkPainterClassName(QStringLiteral("NoSuchPainter"));
+    EXPECT_EQ(Widget->LinkPainterClassName(), QStringLiteral("TvqQueryBuilderLinkPainterAccess"));
 }
 
 } // namespace
