@@ -35,6 +35,8 @@ struct GenericTokenKinds
     int32_t MaxKind = -1;
     // A dialect with IS [ NOT ] TRUE / FALSE / UNKNOWN sets the kind of UNKNOWN.
     int32_t kwUNKNOWN = -1;
+    // Where only some servers of the dialect read them: the parser test that offers the three words.
+    std::function<bool(const TvqBaseParser &)> TruthTestsWhen;
 };
 
 // Fills Kinds from the dialect's token constants in scope (kwSELECT, kInteger ..., kMaxKind).

@@ -20,6 +20,12 @@ TvqGrammarExpr Length(const GenericTokenKinds &K)
     return T(K.LParen) + T(K.Integer) + T(K.RParen);
 }
 
+// FALSE, TRUE or UNKNOWN after IS [ NOT ], offered only where the dialect's test passes.
+TvqGrammarExpr TruthWord(const GenericTokenKinds &K, int32_t Word)
+{
+    return K.TruthTestsWhen ? T(Word).If(TvqGuard::Only(K.TruthTestsWhen)) : T(Word);
+}
+
 } // namespace
 
 void GenericGrammarRules::DefineUnlessOwn(TvqRule Rule, const TvqGrammarExpr &Body)
@@ -188,7 +194,9 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
              Alt({(T(K.Eq) + AnyOf({K.kwTRUE, K.kwFALSE})).If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedSubquery)}),
                   T(K.kwIS) + Opt(T(K.kwNOT)) +
-                      (K.kwUNKNOWN < 0 ? T(K.kwNULL) : AnyOf({K.kwNULL, K.kwFALSE, K.kwTRUE, K.kwUNKNOWN})),
+                      (K.kwUNKNOWN < 0 ? T(K.kwNULL)
+                                       : Alt({T(K.kwNULL), TruthWord(K, K.kwFALSE), TruthWord(K, K.kwTRUE),
+                                              TruthWord(K, K.kwUNKNOWN)})),
                   Opt(T(K.kwNOT)) + T(K.kwLIKE) + N(Expression) + Opt(T(K.kwESCAPE) + N(Expression)),
                   Opt(T(K.kwNOT)) + T(K.kwBETWEEN) + N(Expression) + T(K.kwAND) + N(Expression),
                   Opt(T(K.kwNOT)) + T(K.kwIN) + T(K.LParen) + Alt({N(Subquery), N(ExpressionList)}) +

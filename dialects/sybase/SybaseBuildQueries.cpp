@@ -50,6 +50,25 @@ std::unique_ptr<TSQLSelectStatement> SybaseTreeBuilder::SelectStatement()
     return statement;
 }
 
+void SybaseTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
+{
+    static const char *const operators[] = {"Union", "Except", "Intersect"};
+    R.Enter(G.QueryExpression);
+    Group.Add(QueryPrimary());
+    while (R.Decision() == 1) {
+        const int op = R.Decision();
+        R.Skip();
+        const bool all = op == 0 && R.Decision() == 1;
+        if (all)
+            R.Skip();
+        std::unique_ptr<TSQLSubQueryExpression> member = QueryPrimary();
+        member->UnionOperator = QString::fromLatin1(operators[op]);
+        member->All = all;
+        Group.Add(std::move(member));
+    }
+    R.Leave(G.QueryExpression);
+}
+
 void SybaseTreeBuilder::QualifierParts(TSQLQualifiedName &Target, int Levels)
 {
     if (Levels > 0 && R.Decision() == 1) {

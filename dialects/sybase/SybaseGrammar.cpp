@@ -1,5 +1,6 @@
 #include "dialects/sybase/SybaseGrammar.h"
 
+#include "dialects/sybase/SybaseParser.h"
 #include "dialects/sybase/SybaseTokens.h"
 
 #include <algorithm>
@@ -31,6 +32,13 @@ constexpr std::initializer_list<int32_t> kKeywordNames = {
     kwTRUE,     kwFALSE};
 
 constexpr std::initializer_list<int32_t> kAdditiveOperators = {kPlus, kMinus, kAmp, kCaret, kBar, kConcat};
+
+// EXCEPT, INTERSECT and IS [ NOT ] TRUE / FALSE / UNKNOWN: from server version 9 on.
+bool FromVersion9(const TvqBaseParser &Parser)
+{
+    const auto *parser = dynamic_cast<const SybaseParser *>(&Parser);
+    return !parser || parser->ServerVersion >= 9;
+}
 
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
@@ -188,6 +196,7 @@ SybaseGrammar::SybaseGrammar()
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
     kinds.kwUNKNOWN = kwUNKNOWN;
+    kinds.TruthTestsWhen = FromVersion9;
     DefineDottedNames(kinds);
     // additive-expression: multiplicative-expression { ( (0) "+" | (1) "-" | (2) "&" | (3) "^" | (4) "|"
     // | (5) "||" ) multiplicative-expression }
@@ -208,6 +217,11 @@ void SybaseGrammar::DefineStatement()
     // [ option-clause ] [ ";" ]
     G.Define(SelectStatement, Opt(N(WithClause)) + N(QueryExpression) + Opt(N(OrderByClause)) +
                                   Opt(N(ForClause)) + Opt(N(OptionClause)) + Opt(T(kSemicolon)));
+    // query-expression: query-primary { ( (0) UNION [ ALL ] | (1) EXCEPT | (2) INTERSECT ) query-primary }
+    G.Define(QueryExpression, N(QueryPrimary) + Loop(Alt({T(kwUNION) + Opt(T(kwALL)),
+                                                          T(kwEXCEPT).If(TvqGuard::Only(FromVersion9)),
+                                                          T(kwINTERSECT).If(TvqGuard::Only(FromVersion9))}) +
+                                                     N(QueryPrimary)));
     // with-clause: WITH common-table-expression { "," common-table-expression }
     G.Define(WithClause, T(kwWITH) + N(CommonTableExpression) + Loop(T(kComma) + N(CommonTableExpression)));
     // common-table-expression: name AS "(" subquery ")"

@@ -10,6 +10,10 @@ class SybaseParser : public GenericDialectParser
 public:
     SybaseParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
 
+    // EXCEPT, INTERSECT and IS [ NOT ] TRUE / FALSE / UNKNOWN are read from server version 9 on. The
+    // provider gives 9 for ASA, which offers them, and 0 for ASE; a parser without one reads like ASA.
+    int ServerVersion = 9;
+
 protected:
     std::unique_ptr<UNIVERSALTreeBuilder> NewTreeBuilder(TvqReplay &Replay) const override;
 };

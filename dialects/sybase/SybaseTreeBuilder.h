@@ -21,6 +21,8 @@ public:
     // The select mode, then FIRST or TOP n [START AT m] into the block's extender, then the items.
     void SelectHead(TSQLSubQuerySelectExpression &Block) override;
     std::unique_ptr<TSQLSelectStatement> SelectStatement() override;
+    // Set operators get their fixed spelling; ALL follows UNION only.
+    void QueryExpression(TSQLSubQueryExpressions &Group) override;
     std::unique_ptr<TSQLDatabaseObject> ObjectName() override;
     std::unique_ptr<TSQLObjectColumn> ColumnReference() override;
     std::unique_ptr<TSQLOperator> ComparisonOperator() override;

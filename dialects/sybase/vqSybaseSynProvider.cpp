@@ -62,6 +62,13 @@ std::unique_ptr<TvqBaseScanner> TvqSybaseSyntaxProvider::NewScanner() const
     return std::make_unique<SybaseScanner>();
 }
 
+void TvqSybaseSyntaxProvider::InitParser(TvqBaseParser &Parser)
+{
+    TvqBaseSyntaxProvider::InitParser(Parser);
+    if (auto *parser = dynamic_cast<SybaseParser *>(&Parser))
+        parser->ServerVersion = FServerVersion == svSybaseASA ? 9 : 0;
+}
+
 std::unique_ptr<TvqBaseParser> TvqSybaseSyntaxProvider::NewParser(TvqBaseScanner *Scanner,
                                                                   TvqBaseSQLContext *Context) const
 {

@@ -41,6 +41,9 @@ public:
     void GetUnionOperators(QStringList &Strings) const override;
     bool SupportsAsteriskOuterJoin() const override { return true; }
     bool SupportsCTE() const override { return FServerVersion == svSybaseASA; }
+    // The parser reads EXCEPT, INTERSECT and IS TRUE / FALSE / UNKNOWN for ASA, which offers them, so a
+    // design that uses them reopens; not for ASE.
+    void InitParser(TvqBaseParser &Parser) override;
     bool SupportsSchemas() const override { return true; }
     QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("Sybase ASA/ASE"); }

@@ -163,7 +163,7 @@ TEST(SybaseProvider, RewritesTheCountOrRefuses)
         {"select first a from t", "", "5", "Select Top 5 a From t"},
         {"select top 3 a from t", "", "", "Select a From t"},
         {"select a from t union select b from u", "", "10",
-         "Select Top 10 * From (Select a a From t union Select b From u) q"},
+         "Select Top 10 * From (Select a a From t Union Select b From u) q"},
         {"select a from t", "20", "10", nullptr},
         {"select a from t", "", "1 or 1=1", nullptr},
         {"select a from t", "", "-1", nullptr},
@@ -212,6 +212,32 @@ TEST(SybaseProvider, ParseErrorsNameTheToken)
             ADD_FAILURE() << c.Sql << " parsed";
         } catch (const EvqSQLError &e) {
             EXPECT_EQ(e.TokenText().toStdString(), c.Token) << c.Sql;
+        }
+    }
+}
+
+TEST(SybaseProvider, ASAReadsWhatItOffersAndASERefusesItAtItsToken)
+{
+    // The set operators and truth tests the provider offers for ASA only.
+    Fixture f;
+    struct Case
+    {
+        const char *Sql;
+        const char *Token;
+    } cases[] = {{"SELECT a FROM t EXCEPT SELECT a FROM u", "EXCEPT"},
+                 {"SELECT a FROM t UNION SELECT a FROM u INTERSECT SELECT a FROM v", "INTERSECT"},
+                 {"SELECT a FROM t WHERE a IS NOT TRUE", "TRUE"},
+                 {"SELECT a FROM t WHERE a IS FALSE OR b IS UNKNOWN", "FALSE"}};
+    for (TvqQBServerVersionSybase version : {svSybaseASE, svSybaseASA}) {
+        f.Provider.SetServerVersion(version);
+        for (const Case &c : cases) {
+            try {
+                EXPECT_TRUE(f.Context.ParseSelectStatement(QString::fromUtf8(c.Sql))) << c.Sql;
+                EXPECT_EQ(version, svSybaseASA) << c.Sql << " parsed for ASE";
+            } catch (const EvqSQLError &e) {
+                EXPECT_EQ(version, svSybaseASE) << c.Sql;
+                EXPECT_EQ(e.TokenText().toStdString(), c.Token) << c.Sql;
+            }
         }
     }
 }
