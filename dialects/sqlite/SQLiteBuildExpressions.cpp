@@ -128,25 +128,17 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionNot()
 {
     R.Enter(G.ExpressionNot);
     std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
+    const int d = R.Decision();
+    if (d == 0) {
         R.Skip();
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, ExpressionNot());
     } else {
-        e = Predicate();
+        // Each tail of a predicate takes the node so far as its subject: a = b IS NULL is (a = b) IS NULL.
+        e = d == 1 ? PredicateTail(nullptr) : RelationalComparison();
+        while (R.Decision() == 1)
+            e = PredicateTail(std::move(e));
     }
     R.Leave(G.ExpressionNot);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Predicate()
-{
-    R.Enter(G.Predicate);
-    // Each tail takes the node so far as its subject: a = b IS NULL is (a = b) IS NULL.
-    std::unique_ptr<TSQLExpressionItem> e =
-        R.Decision() == 0 ? PredicateTail(nullptr) : RelationalComparison();
-    while (R.Decision() == 1)
-        e = PredicateTail(std::move(e));
-    R.Leave(G.Predicate);
     return e;
 }
 

@@ -94,7 +94,6 @@ SQLiteGrammar::SQLiteGrammar()
     ExpressionOr = G.Rule("ExpressionOr");
     LogicalOperator = G.Rule("LogicalOperator", true);
     ExpressionNot = G.Rule("ExpressionNot");
-    Predicate = G.Rule("Predicate");
     PredicateTail = G.Rule("PredicateTail");
     InList = G.Rule("InList");
     RelationalComparison = G.Rule("RelationalComparison");
@@ -214,14 +213,15 @@ void SQLiteGrammar::DefineExpressions()
     G.Define(ExpressionOr, N(ExpressionNot) + Loop(N(LogicalOperator) + N(ExpressionNot)));
     // LogicalOperator: (0) OR | (1) AND
     G.Define(LogicalOperator, AnyOf({kwOR, kwAND}));
-    // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT | (1) Predicate
+    // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT
+    //   | (1) PredicateTail { PredicateTail }, only in criterion mode
+    //   | (2) RelationalComparison { PredicateTail }
+    // The predicate's two forms stand among the alternatives themselves, in the same order, rather than
+    // in a rule of their own that every operand would pass through.
     G.Define(ExpressionNot,
              Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
-                  N(Predicate)}));
-    // Predicate: (0) PredicateTail { PredicateTail }, only in criterion mode
-    //          | (1) RelationalComparison { PredicateTail }
-    G.Define(Predicate, Alt({(N(PredicateTail) + Loop(N(PredicateTail))).If(TvqGuard::InCriterionMode()),
-                             N(RelationalComparison) + Loop(N(PredicateTail))}));
+                  (N(PredicateTail) + Loop(N(PredicateTail))).If(TvqGuard::InCriterionMode()),
+                  N(RelationalComparison) + Loop(N(PredicateTail))}));
     // PredicateTail: (0) EqualityOperator RelationalComparison | (1) IS [ NOT ] NULL
     //   | (2) [ NOT ] ( (0) LIKE | (1) GLOB | (2) REGEXP | (3) MATCH ) RelationalComparison
     //     [ ESCAPE BitExpression ]

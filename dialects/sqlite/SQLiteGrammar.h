@@ -19,11 +19,10 @@ struct SQLiteGrammar
         FromClause, FromGroup, FromSource, JoinedSource, ObjectAlias, GroupByList, OrderByClause, OrderByItem,
         Limit, DatabaseObject, ExpressionsList, SearchCondition, Identifier, NonReservedKeyword, TokenString;
     // Expressions.
-    TvqRule ExpressionOr, LogicalOperator, ExpressionNot, Predicate, PredicateTail, InList,
-        RelationalComparison, EqualityOperator, RelationalOperator, BitExpression, BinaryOperator,
-        ChainOperator, UnaryExpression, Primary, ExpressionConstant, ObjectColumn, FunctionCall,
-        QualifiedName, ExpressionCaseFunction, ExpressionCast, DataType, TypeUser, StandardType,
-        SimpleTypeWord, CharacterType;
+    TvqRule ExpressionOr, LogicalOperator, ExpressionNot, PredicateTail, InList, RelationalComparison,
+        EqualityOperator, RelationalOperator, BitExpression, BinaryOperator, ChainOperator, UnaryExpression,
+        Primary, ExpressionConstant, ObjectColumn, FunctionCall, QualifiedName, ExpressionCaseFunction,
+        ExpressionCast, DataType, TypeUser, StandardType, SimpleTypeWord, CharacterType;
 
     SQLiteGrammar();
 

@@ -80,7 +80,6 @@ private:
     int LimitNumber();
 
     std::unique_ptr<TSQLExpressionItem> ExpressionNot();
-    std::unique_ptr<TSQLExpressionItem> Predicate();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
     std::unique_ptr<TSQLExpressionsList> InList();
     std::unique_ptr<TSQLExpressionItem> RelationalComparison();
