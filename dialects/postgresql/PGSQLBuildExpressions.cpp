@@ -12,6 +12,8 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <vector>
+
 void PGSQLTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
 {
     throw EvqSQLError::CreateFromToken(
@@ -21,32 +23,6 @@ void PGSQLTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
 }
 
 namespace {
-
-// A chain joined by one logical keyword becomes one collection node only with two members or more; a
-// member left empty by a criterion cell is refused at its connective.
-template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
-                                                 void (*Raise)(const TvqToken *))
-{
-    std::unique_ptr<TSQLExpressionItem> first = Next();
-    std::unique_ptr<Collection> chain;
-    while (R.Decision() == 1) {
-        const TvqToken *connective = R.Token();
-        if (!chain) {
-            if (!first)
-                Raise(connective);
-            chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(first));
-        }
-        std::unique_ptr<TSQLExpressionItem> next = Next();
-        if (!next)
-            Raise(connective);
-        chain->Add(std::move(next));
-    }
-    if (chain)
-        return chain;
-    return first;
-}
 
 std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Left,
                                            std::unique_ptr<TSQLOperator> Operator,
@@ -79,38 +55,65 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 
 // --- Conditions ---
 
+// The members of the chain are grouped by AND, the groups by OR; a chain becomes a collection node only
+// with two members or more. A member left empty by a criterion cell is refused at the connective beside
+// it: an AND on either side, else the OR before its group, else the OR after it.
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
-        R, C, [this] { return ExpressionAnd(); }, &RaiseEmptySide);
-    R.Leave(G.ExpressionOr);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionAnd()
-{
-    R.Enter(G.ExpressionAnd);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
-        R, C, [this] { return ExpressionNot(); }, &RaiseEmptySide);
-    R.Leave(G.ExpressionAnd);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNot()
-{
-    R.Enter(G.ExpressionNot);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        const TvqToken *keyword = R.Token();
-        std::unique_ptr<TSQLExpressionItem> operand = ExpressionNot();
-        if (!operand)
-            RaiseEmptySide(keyword);
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, std::move(operand));
-    } else {
-        e = EqualityComparison();
+    std::unique_ptr<TSQLExpressionOr> orChain;
+    std::unique_ptr<TSQLExpressionAnd> andChain;
+    // The group's only member while no AND has followed it.
+    std::unique_ptr<TSQLExpressionItem> member = NotOperand();
+    const TvqToken *groupOr = nullptr;
+    auto closeGroup = [&](const TvqToken *Connective) -> std::unique_ptr<TSQLExpressionItem> {
+        if (andChain)
+            return std::move(andChain);
+        if (!member && (groupOr || Connective))
+            RaiseEmptySide(groupOr ? groupOr : Connective);
+        return std::move(member);
+    };
+    while (R.Decision() == 1) {
+        const bool isAnd = R.Decision() == 1;
+        const TvqToken *connective = R.Token();
+        if (isAnd) {
+            if (!andChain) {
+                if (!member)
+                    RaiseEmptySide(connective);
+                andChain = std::make_unique<TSQLExpressionAnd>(C);
+                andChain->Add(std::move(member));
+            }
+            std::unique_ptr<TSQLExpressionItem> next = NotOperand();
+            if (!next)
+                RaiseEmptySide(connective);
+            andChain->Add(std::move(next));
+            continue;
+        }
+        std::unique_ptr<TSQLExpressionItem> group = closeGroup(connective);
+        if (!orChain)
+            orChain = std::make_unique<TSQLExpressionOr>(C);
+        orChain->Add(std::move(group));
+        groupOr = connective;
+        member = NotOperand();
     }
-    R.Leave(G.ExpressionNot);
+    std::unique_ptr<TSQLExpressionItem> last = closeGroup(nullptr);
+    R.Leave(G.ExpressionOr);
+    if (!orChain)
+        return last;
+    orChain->Add(std::move(last));
+    return orChain;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
+{
+    std::vector<const TvqToken *> keywords;
+    while (R.Decision() == 1)
+        keywords.push_back(R.Token());
+    std::unique_ptr<TSQLExpressionItem> e = EqualityComparison();
+    if (!keywords.empty() && !e)
+        RaiseEmptySide(keywords.back());
+    for (std::size_t i = keywords.size(); i > 0; --i)
+        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, std::move(e));
     return e;
 }
 
@@ -191,7 +194,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
         R.Skip();
         return true;
     };
-    switch (R.Decision()) {
+    const int tail = R.Decision();
+    switch (tail) {
     case 0: {
         auto like =
             TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(e));
@@ -221,18 +225,20 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
     case 1:
         e = Overlaps(std::move(e));
         break;
-    default:
-        while (R.Decision() == 1) {
+    case 2:
+        break;
+    default: {
+        auto in = [&]() {
             const bool isNegated = negated();
             R.Skip(2);
             if (R.Decision() == 0) {
-                auto in = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
+                auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
                     C, std::move(e));
-                in->Statement.reset(SubSelectStatement());
-                in->Negated = isNegated;
-                e = std::move(in);
+                node->Statement.reset(SubSelectStatement());
+                node->Negated = isNegated;
+                e = std::move(node);
             } else {
-                auto in =
+                auto node =
                     TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(e));
                 R.Enter(G.InList);
                 auto values = std::make_unique<TSQLExpressionsList>(C);
@@ -242,23 +248,33 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
                     values->Add(ExpressionOr());
                 }
                 R.Leave(G.InList);
-                in->Values.reset(std::move(values));
-                in->Negated = isNegated;
-                e = std::move(in);
+                node->Values.reset(std::move(values));
+                node->Negated = isNegated;
+                e = std::move(node);
             }
             R.Skip();
-        }
-        while (R.Decision() == 1) {
-            auto between =
+        };
+        auto between = [&]() {
+            auto node =
                 TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBetween>(C, std::move(e));
-            between->Negated = negated();
+            node->Negated = negated();
             R.Skip();
-            between->Low.reset(OperatorExpression());
+            node->Low.reset(OperatorExpression());
             R.Skip();
-            between->High.reset(OperatorExpression());
-            e = std::move(between);
+            node->High.reset(OperatorExpression());
+            e = std::move(node);
+        };
+        if (tail == 3) {
+            in();
+            while (R.Decision() == 1)
+                in();
         }
+        if (tail == 4)
+            between();
+        while (R.Decision() == 1)
+            between();
         break;
+    }
     }
     R.Leave(G.Predicate);
     return e;

@@ -158,8 +158,6 @@ PGSQLGrammar::PGSQLGrammar()
     ExpressionOr = rule("ExpressionOr");
     ExpressionsList = rule("ExpressionsList");
 
-    ExpressionAnd = rule("ExpressionAnd");
-    ExpressionNot = rule("ExpressionNot");
     EqualityComparison = rule("EqualityComparison");
     RelationalComparison = rule("RelationalComparison");
     ExpressionCompWithSet = rule("ExpressionCompWithSet");
@@ -280,17 +278,16 @@ PGSQLGrammar::PGSQLGrammar()
     // Identifier: (0) Identifier; (1) QuotedIdentifier; (2) NonReservedKeyword
     G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(NonReservedKeyword)}));
     G.Define(NonReservedKeyword, AnyOfKinds(kNonReserved, std::size(kNonReserved)));
-    G.Define(ExpressionOr, N(ExpressionAnd) + Loop(T(kwOR) + N(ExpressionAnd)));
+    // ExpressionOr: the OR, AND and NOT levels as one chain, the tree builder grouping the members by AND
+    // and the groups by OR: NotOperand { ( (0) OR | (1) AND ) NotOperand }, where NotOperand is
+    // { NOT, unless LIKE, BETWEEN or IN follows it } EqualityComparison
+    const TvqGrammarExpr notOperand =
+        Loop(T(kwNOT).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN}))) + N(EqualityComparison);
+    G.Define(ExpressionOr, notOperand + Loop(AnyOf({kwOR, kwAND}) + notOperand));
     G.Define(ExpressionsList, Opt(CommaList(Expr)));
 
     // --- Conditions and operators ---
 
-    G.Define(ExpressionAnd, N(ExpressionNot) + Loop(T(kwAND) + N(ExpressionNot)));
-    // ExpressionNot: (0) NOT ExpressionNot, unless LIKE, BETWEEN or IN follows the NOT;
-    // (1) EqualityComparison
-    G.Define(ExpressionNot,
-             Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
-                  N(EqualityComparison)}));
     // EqualityComparison: (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
     // (1) RelationalComparison [ '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet ) ]
     const TvqGrammarExpr equalRight = Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
@@ -320,13 +317,16 @@ PGSQLGrammar::PGSQLGrammar()
     // PredicateTail:
     //   (0) [NOT] ( (0) LIKE | (1) ILIKE | (2) SIMILAR TO ) OperatorExpression [ESCAPE OperatorExpression];
     //   (1) OVERLAPS '(' OperatorExpression ',' OperatorExpression ')';
-    //   (2) { [NOT] IN '(' InSource ')' } { [NOT] BETWEEN OperatorExpression AND OperatorExpression }
+    //   { [NOT] IN '(' InSource ')' } { [NOT] BETWEEN OperatorExpression AND OperatorExpression } as
+    //   (2) neither, (3) IN first or (4) BETWEEN first, so that an operand without a tail records one
+    //   decision
     const TvqGrammarExpr OE = N(OperatorExpression);
+    const TvqGrammarExpr in = Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InSource) + T(kRParen);
+    const TvqGrammarExpr between = Opt(T(kwNOT)) + T(kwBETWEEN) + OE + T(kwAND) + OE;
     G.Define(PredicateTail, Alt({Opt(T(kwNOT)) + Alt({T(kwLIKE), T(kwILIKE), T(kwSIMILAR) + T(kwTO)}) + OE +
                                      Opt(T(kwESCAPE) + OE),
-                                 T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen),
-                                 Loop(Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InSource) + T(kRParen)) +
-                                     Loop(Opt(T(kwNOT)) + T(kwBETWEEN) + OE + T(kwAND) + OE)}));
+                                 T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen), Nothing(),
+                                 in + Loop(in) + Loop(between), between + Loop(between)}));
     // InSource: (0) SubSelectStatement; (1) InList
     G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
     G.Define(InList, CommaList(Expr));

@@ -84,8 +84,8 @@ private:
     std::unique_ptr<TSQLExpressionsList> ExpressionsList();
 
     // Condition and expression levels.
-    std::unique_ptr<TSQLExpressionItem> ExpressionAnd();
-    std::unique_ptr<TSQLExpressionItem> ExpressionNot();
+    // { NOT } EqualityComparison, a member of ExpressionOr's chain.
+    std::unique_ptr<TSQLExpressionItem> NotOperand();
     std::unique_ptr<TSQLExpressionItem> EqualityComparison();
     std::unique_ptr<TSQLExpressionItem> RelationalComparison();
     std::unique_ptr<TSQLExpressionItem> CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
