@@ -132,6 +132,22 @@ void PGSQLScanner::InitStartTable()
             t.Add(c, sOperator);
 }
 
+namespace {
+
+int32_t KindOfWord(const QChar *Chars, int Length)
+{
+    const int32_t kind = LookupKeyword(QStringView(Chars, Length));
+    return kind >= 0 ? kind : kIdentifier;
+}
+
+int32_t KindOfOperator(const QChar *Chars, int Length)
+{
+    const int32_t kind = LookupKeyword(QStringView(Chars, Length));
+    return kind >= 0 ? kind : kOperator;
+}
+
+} // namespace
+
 void PGSQLScanner::CheckLiteral(TvqToken &Token)
 {
     const int32_t kind = LookupKeyword(Token.Text);
@@ -150,9 +166,11 @@ std::unique_ptr<TvqToken> PGSQLScanner::NextToken()
     if ((FCh == '\'' || FCh == '$') && ReadQuotedString(*t))
         return t;
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier || t->Kind == kOperator)
-        CheckLiteral(*t);
+    // Words and operators whose text is a keyword ("like", "=") take its kind.
+    if (t->Kind == kOperator)
+        FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kOperator, KindOfOperator);
+    else
+        FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, KindOfWord);
     return t;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class PGSQLScanner : public TvqBaseScanner
 {
@@ -42,4 +43,5 @@ private:
     // Set after a '$' that a digit follows: the parameter's number takes digits only, so "$1.f" reads
     // as parameter 1 and its field f.
     bool FParameterNumberNext = false;
+    TvqTokenTextCache FTextCache;
 };
