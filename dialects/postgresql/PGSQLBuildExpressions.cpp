@@ -186,15 +186,21 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
 {
     R.Enter(G.Predicate);
     std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 1)
+    int tail;
+    if (R.Decision() == 1) {
         e = OperatorExpression();
+        tail = R.Decision();
+    } else {
+        // The subject-less tails: the LIKE form, IN first, BETWEEN first.
+        static constexpr int kSubjectLessTail[] = {0, 3, 4};
+        tail = kSubjectLessTail[R.Decision()];
+    }
     auto negated = [this]() {
         if (R.Decision() != 1)
             return false;
         R.Skip();
         return true;
     };
-    const int tail = R.Decision();
     switch (tail) {
     case 0: {
         auto like =

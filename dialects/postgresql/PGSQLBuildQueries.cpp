@@ -405,13 +405,10 @@ void NestedParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int 
     R.Skip();
 }
 
-// The outer option of a qualified name: taken (either guarded alternative) or not.
+// The option of a qualified name's qualifiers.
 bool QualifiersTaken(TvqReplay &R)
 {
-    if (R.Decision() == 0)
-        return false;
-    R.Decision();
-    return true;
+    return R.Decision() == 1;
 }
 
 } // namespace

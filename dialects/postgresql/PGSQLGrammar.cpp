@@ -5,6 +5,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace pgsql;
 
 QStringList PGSQLComparisonOperators::DefaultList()
@@ -92,6 +95,16 @@ TvqGuard AheadIsOneOf(int Ahead, std::initializer_list<int32_t> Kinds)
     return AheadIs(Ahead, Kinds, kMaxKind);
 }
 
+// Only paths whose token Ahead places on is one of Kinds.
+TvqGuard AheadIsAnyOf(int Ahead, const std::vector<int32_t> &Kinds)
+{
+    TvqTokenKindSet others;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (std::find(Kinds.begin(), Kinds.end(), k) == Kinds.end())
+            others.Insert(k);
+    return TvqGuard::AheadNotIn(Ahead, others);
+}
+
 TvqGuard NotNextIn(std::initializer_list<int32_t> Kinds)
 {
     return TvqGuard::NextNotIn(Kinds);
@@ -162,7 +175,6 @@ PGSQLGrammar::PGSQLGrammar()
     RelationalComparison = rule("RelationalComparison");
     ExpressionCompWithSet = rule("ExpressionCompWithSet");
     Predicate = rule("Predicate");
-    PredicateHead = rule("PredicateHead", true);
     PredicateTail = rule("PredicateTail", true);
     InSource = rule("InSource", true);
     InList = rule("InList");
@@ -267,11 +279,13 @@ PGSQLGrammar::PGSQLGrammar()
     // DatabaseObject: [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier, Part = [Identifier]
     const TvqGrammarExpr part = Opt(N(Identifier));
     // No '.' ever follows a whole name, so its qualifiers are read only when a dot stands first or second
-    // (the leading qualifier may be empty), and left out only when none stands second.
-    auto qualified = [](const TvqGrammarExpr &Qualifiers) {
-        return Opt(Alt({Qualifiers.If(TvqGuard::NextIn({kDot})),
-                        Qualifiers.If(NotNextIn({kDot})).If(AheadIsOneOf(2, {kDot}))}))
-            .ElseIf(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kDot}));
+    // (the leading qualifier may be empty, then a name part or a dot stands second), and left out only
+    // when none stands second. One guarded branch, so that a plain name does not open two.
+    std::vector<int32_t> qualifierSecond{kDot, kIdentifier, kQuotedIdentifier};
+    qualifierSecond.insert(qualifierSecond.end(), std::begin(kNonReserved), std::end(kNonReserved));
+    const TvqGuard qualifiersAhead = AheadIsAnyOf(2, qualifierSecond);
+    auto qualified = [&qualifiersAhead](const TvqGrammarExpr &Qualifiers) {
+        return Opt(Qualifiers.If(qualifiersAhead)).ElseIf(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kDot}));
     };
     G.Define(DatabaseObject,
              qualified(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier));
@@ -305,15 +319,6 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(ExpressionCompWithSet,
              AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +
                  Alt({Expr, N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen}))}) + T(kRParen));
-    // Predicate: PredicateHead PredicateTail: the left operand is read once.
-    G.Define(Predicate, N(PredicateHead) + N(PredicateTail));
-    // PredicateHead: (0) subject-less nothing before NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR;
-    // (1) OperatorExpression
-    G.Define(PredicateHead,
-             Alt({Nothing()
-                      .If(SubjectLess())
-                      .If(TvqGuard::NextIn({kwNOT, kwIN, kwBETWEEN, kwLIKE, kwILIKE, kwSIMILAR})),
-                  N(OperatorExpression)}));
     // PredicateTail:
     //   (0) [NOT] ( (0) LIKE | (1) ILIKE | (2) SIMILAR TO ) OperatorExpression [ESCAPE OperatorExpression];
     //   (1) OVERLAPS '(' OperatorExpression ',' OperatorExpression ')';
@@ -321,12 +326,21 @@ PGSQLGrammar::PGSQLGrammar()
     //   (2) neither, (3) IN first or (4) BETWEEN first, so that an operand without a tail records one
     //   decision
     const TvqGrammarExpr OE = N(OperatorExpression);
+    const TvqGrammarExpr like =
+        Opt(T(kwNOT)) + Alt({T(kwLIKE), T(kwILIKE), T(kwSIMILAR) + T(kwTO)}) + OE + Opt(T(kwESCAPE) + OE);
     const TvqGrammarExpr in = Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InSource) + T(kRParen);
     const TvqGrammarExpr between = Opt(T(kwNOT)) + T(kwBETWEEN) + OE + T(kwAND) + OE;
-    G.Define(PredicateTail, Alt({Opt(T(kwNOT)) + Alt({T(kwLIKE), T(kwILIKE), T(kwSIMILAR) + T(kwTO)}) + OE +
-                                     Opt(T(kwESCAPE) + OE),
-                                 T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen), Nothing(),
-                                 in + Loop(in) + Loop(between), between + Loop(between)}));
+    const TvqGrammarExpr inFirst = in + Loop(in) + Loop(between);
+    const TvqGrammarExpr betweenFirst = between + Loop(between);
+    G.Define(PredicateTail, Alt({like, T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen),
+                                 Nothing(), inFirst, betweenFirst}));
+    // Predicate: the left operand is read once, then its tail:
+    //   (0) subject-less, a tail that opens with NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR:
+    //       (0) the LIKE form; (1) IN first; (2) BETWEEN first;
+    //   (1) OperatorExpression PredicateTail
+    // (The subject-less tails are an alternative of their own rather than an empty left operand, so that
+    // an operand's first token no longer opens two alternatives.)
+    G.Define(Predicate, Alt({Alt({like, inFirst, betweenFirst}).If(SubjectLess()), OE + N(PredicateTail)}));
     // InSource: (0) SubSelectStatement; (1) InList
     G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
     G.Define(InList, CommaList(Expr));
