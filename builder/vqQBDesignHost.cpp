@@ -390,8 +390,8 @@ void TvqDesignHost::ShowPopupMenu(TvqPopupMenu *Menu, QPoint ScreenPoint)
     Shown.exec(ScreenPoint);
 }
 
-void TvqDesignHost::SelectInStructureTree(TvqQueryBuilderControlOwner *Node)
+void TvqDesignHost::SelectInStructureTree(TvqQueryBuilderControlOwner *Node, int Row)
 {
     if (FStructureTree && FBuilder->TreeOptions()->TreeVisible())
-        FStructureTree->SelectNode(Node);
+        FStructureTree->SelectNode(Node, Row);
 }

@@ -103,7 +103,8 @@ public:
 
     // Shows the builder's popup menu as a QMenu (the builder's PopupHandler unless one is set).
     void ShowPopupMenu(class TvqPopupMenu *Menu, QPoint ScreenPoint);
-    void SelectInStructureTree(TvqQueryBuilderControlOwner *Node);
+    // Row > 0: the field node of that grid row of a select list.
+    void SelectInStructureTree(TvqQueryBuilderControlOwner *Node, int Row = 0);
 
     // How the widgets tell the user something; tests replace it.
     std::function<void(const QString &)> ShowMessage;

@@ -197,10 +197,20 @@ void TvqTreeViewQueryStructure::Rebuild()
     EndUpdate();
 }
 
-void TvqTreeViewQueryStructure::SelectNode(TvqQueryBuilderControlOwner *Owner)
+void TvqTreeViewQueryStructure::SelectNode(TvqQueryBuilderControlOwner *Owner, int Row)
 {
     BeginUpdate();
     const QList<QTreeWidgetItem *> Nodes = GetAllNodes();
+    if (Row > 0) {
+        auto It = std::find_if(Nodes.begin(), Nodes.end(), [Owner, Row](QTreeWidgetItem *N) {
+            return NodeOwner(N) == Owner && N->data(0, Qt::UserRole + 3).toInt() == Row;
+        });
+        if (It != Nodes.end()) {
+            setCurrentItem(*It);
+            EndUpdate();
+            return;
+        }
+    }
     for (TvqQueryBuilderControlOwner *O = Owner; O; O = O->Parent()) {
         auto It =
             std::find_if(Nodes.begin(), Nodes.end(), [O](QTreeWidgetItem *N) { return NodeOwner(N) == O; });

@@ -50,8 +50,9 @@ public:
     void EndUpdate();
     // All nodes again, expansion and selection kept for nodes that stand for the same model nodes.
     void Rebuild();
-    // Selects the node of Owner, else of its nearest model ancestor that has one.
-    void SelectNode(TvqQueryBuilderControlOwner *Owner);
+    // Selects the node of Owner, else of its nearest model ancestor that has one. Row > 0: for a select
+    // list, the field node of that grid row when the row has one.
+    void SelectNode(TvqQueryBuilderControlOwner *Owner, int Row = 0);
     static TvqQueryBuilderControlOwner *NodeOwner(const QTreeWidgetItem *Node);
 
 protected:

@@ -11,6 +11,7 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "builder/vqQBDesignHost.h"
 #include "builder/vqQueryBuilderSelectListInplaceEdit.h"
 #include "builder/vqQueryBuilderWidget.h"
 #include "builder/vqSelectListGridModel.h"
@@ -387,6 +388,15 @@ void TvqQueryBuilderSelectListControl::ShowRowPopup(int Row, QPoint ScreenPoint)
     // The select list stands for its rows with OnValidatePopupMenu; the row is the grid's current one.
     B->DoValidatePopupMenu(FSelectList, this);
     B->PopupAt(ScreenPoint);
+}
+
+void TvqQueryBuilderSelectListControl::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
+{
+    QTableView::currentChanged(Current, Previous);
+    if (FRefreshing || FDestroying || !FBuilder || !Current.isValid())
+        return;
+    if (TvqDesignHost *Host = FBuilder->DesignHost())
+        Host->SelectInStructureTree(FSelectList, Current.row() + 1);
 }
 
 void TvqQueryBuilderSelectListControl::contextMenuEvent(QContextMenuEvent *Event)

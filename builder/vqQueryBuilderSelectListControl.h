@@ -132,6 +132,8 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    // A new current cell selects its row's node in the query-structure tree.
+    void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dragMoveEvent(QDragMoveEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;

@@ -83,6 +83,20 @@ TEST(InsideTheControl, PanesGridAndFieldEvents)
     ASSERT_TRUE(Widget->ActiveGrid());
     EXPECT_EQ(Widget->ActiveGrid()->GetRowIndex(), 1);
     EXPECT_EQ(Widget->ActiveGrid()->GetColIndex(), 1);
+    // And back: a row made current in the grid selects its field node; a row without one (the
+    // trailing empty row) the FIELDS node.
+    TvqQueryBuilderSelectListControl *Grid = Widget->ActiveGrid();
+    const struct
+    {
+        int Row;
+        const char *Node;
+    } Rows[] = {{1, "c.cid"}, {3, "FIELDS"}, {2, "c.cname"}};
+    for (const auto &R : Rows) {
+        Grid->SetCurrentCell(Grid->ColumnIndex(slcAlias), R.Row);
+        ASSERT_TRUE(Tree->currentItem()) << R.Row;
+        EXPECT_EQ(Tree->currentItem()->text(0).toStdString(), R.Node) << R.Row;
+    }
+    EXPECT_EQ(Grid->Row(), 2);
 }
 
 // The control's appearance properties reach the design pane: the background picture, the corner of
