@@ -69,15 +69,31 @@ void SybaseTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
     R.Leave(G.QueryExpression);
 }
 
+void SybaseTreeBuilder::NamePart(TSQLQualifiedName &Target)
+{
+    if (R.Decision() == 0)
+        Target.Insert(0, Name());
+    else
+        Target.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
+    R.Skip();
+}
+
 void SybaseTreeBuilder::QualifierParts(TSQLQualifiedName &Target, int Levels)
 {
     if (Levels > 0 && R.Decision() == 1) {
         QualifierParts(Target, Levels - 1);
-        if (R.Decision() == 0)
-            Target.Insert(0, Name());
-        else
-            Target.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
-        R.Skip();
+        NamePart(Target);
+    }
+}
+
+void SybaseTreeBuilder::LeadingEmptyParts(TSQLQualifiedName &Target)
+{
+    R.Skip();
+    Target.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
+    if (R.Decision() == 1) {
+        NamePart(Target);
+        if (R.Decision() == 1)
+            NamePart(Target);
     }
 }
 
@@ -85,7 +101,10 @@ std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
 {
     R.Enter(G.ObjectName);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
-    QualifierParts(*name, 3);
+    if (R.Decision() == 0)
+        QualifierParts(*name, 3);
+    else
+        LeadingEmptyParts(*name);
     name->Insert(0, Name());
     R.Leave(G.ObjectName);
     return name;
@@ -95,8 +114,15 @@ std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
 {
     R.Enter(G.ColumnReference);
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    if (R.Decision() == 1) {
-        QualifierParts(*name, 3);
+    bool table = true;
+    if (R.Decision() == 0) {
+        table = R.Decision() == 1;
+        if (table)
+            QualifierParts(*name, 3);
+    } else {
+        LeadingEmptyParts(*name);
+    }
+    if (table) {
         name->Insert(0, Name());
         R.Skip();
     }

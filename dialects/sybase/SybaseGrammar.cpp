@@ -191,7 +191,8 @@ SybaseGrammar::SybaseGrammar()
     // may stand between them.
     G.Define(ComparisonOperator, Alt({AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
                                              kGreaterEqual, kNotLess, kGreater}),
-                                      T(kStar) + T(kEq), T(kEq) + T(kStar)}));
+                                      (T(kStar) + T(kEq)).If(SecondNextIs({kEq})),
+                                      (T(kEq) + T(kStar)).If(SecondNextIs({kStar}))}));
 
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
@@ -248,25 +249,39 @@ void SybaseGrammar::DefineStatement()
 void SybaseGrammar::DefineNames()
 {
     // The parts of a dotted name before its last one may be empty (db..t): a part is
-    // ( (0) name | (1) nothing, only before its dot ). A name in such a part is always followed by its
-    // dot, and a name of more than one part has a dot or a name right after its first token.
+    // ( (0) name | (1) nothing, only before its dot ), a name in such a part always followed by its dot.
     const TvqGrammarExpr part =
         Alt({N(Name).If(SecondNextIs({kDot})), Nothing().If(TvqGuard::NextIn({kDot}))});
     const TvqGrammarExpr dot = T(kDot);
-    TvqTokenKindSet notAfterFirst;
+    // A name is read by its first token: (0) a name, whose levels are nested as written; (1) the dot
+    // after an empty first part, the other parts then read left to right.
+    // Where the first part is a name, a name of k dots or more has a dot after that part and at least
+    // k + 2 tokens (its first and last parts are names), so a level is taken only where its first
+    // tokens can be the name's: a name of two parts does not try the deeper levels.
+    TvqTokenKindSet notInName;
     for (int32_t k = 0; k <= kMaxKind; ++k)
         if (k != kDot && k != kIdentifier && k != kBracketIdentifier && k != kQuotedIdentifier &&
+            k != kwIDENTITYCOL && k != kwROWGUIDCOL &&
             std::find(kKeywordNames.begin(), kKeywordNames.end(), k) == kKeywordNames.end())
-            notAfterFirst.Insert(k);
-    const TvqGuard qualified = TvqGuard::AheadNotIn(2, notAfterFirst);
-    auto level = [&](const TvqGrammarExpr &Body) { return Opt(Body.If(qualified)); };
-    // object-name: [ [ [ part "." ] part "." ] part "." ] name
-    G.Define(ObjectName, level(level(level(part + dot) + part + dot) + part + dot) + N(Name));
+            notInName.Insert(k);
+    auto level = [&](const TvqGrammarExpr &Body, int Dots) {
+        return Opt(Body.If(AheadIs(2, {kDot}, kMaxKind)).If(TvqGuard::AheadNotIn(Dots + 2, notInName)));
+    };
+    const TvqGrammarExpr laterPart = part + dot;
+    // object-name: [ [ [ part "." ] part "." ] part "." ] name, as
+    // (0) [ [ [ part "." ] part "." ] part "." ] name; (1) "." [ part "." [ part "." ] ] name
+    G.Define(ObjectName, Alt({level(level(level(part + dot, 3) + part + dot, 2) + part + dot, 1) + N(Name),
+                              dot + Opt(laterPart + Opt(laterPart)) + N(Name)}));
     // column-reference: [ [ [ [ part "." ] part "." ] part "." ] name "." ]
-    // ( (0) name | (1) IDENTITYCOL | (2) ROWGUIDCOL ) - the table part, when there, is a name.
-    G.Define(ColumnReference, level(level(level(level(part + dot) + part + dot) + part + dot) +
-                                    N(Name).If(SecondNextIs({kDot})) + dot) +
-                                  Alt({N(Name), T(kwIDENTITYCOL), T(kwROWGUIDCOL)}));
+    // ( (0) name | (1) IDENTITYCOL | (2) ROWGUIDCOL ), the table part, when there, a name; as object-name
+    // (0) [ [ [ [ part "." ] part "." ] part "." ] name "." ] column;
+    // (1) "." [ part "." [ part "." ] ] name "." column
+    const TvqGrammarExpr column = Alt({N(Name), T(kwIDENTITYCOL), T(kwROWGUIDCOL)});
+    const TvqGrammarExpr table = N(Name).If(SecondNextIs({kDot})) + dot;
+    G.Define(
+        ColumnReference,
+        Alt({level(level(level(level(part + dot, 4) + part + dot, 3) + part + dot, 2) + table, 1) + column,
+             dot + Opt(laterPart + Opt(laterPart)) + table + column}));
 }
 
 void SybaseGrammar::DefineFromClause()

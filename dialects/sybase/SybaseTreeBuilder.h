@@ -38,9 +38,12 @@ protected:
     void AggregateNameRead(TSQLQualifiedName &Name) override;
 
 private:
-    // The optional qualifier parts of a dotted name, Levels nested options deep, each part a name or
-    // empty, inserted at the front of Target.
+    // The qualifier parts of a dotted name, each inserted at the front of Target: one part, a name or
+    // empty, with its dot; the nested levels before a name whose first part is a name, Levels deep; the
+    // dot of an empty first part and up to two parts after it.
+    void NamePart(TSQLQualifiedName &Target);
     void QualifierParts(TSQLQualifiedName &Target, int Levels);
+    void LeadingEmptyParts(TSQLQualifiedName &Target);
 
     const SybaseGrammar &GS;
 };
