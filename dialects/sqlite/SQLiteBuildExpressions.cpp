@@ -463,9 +463,10 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::FunctionCall()
         const int count = arguments ? arguments->GetCount() : 0;
         // DISTINCT is kept on any call; a call with empty parentheses stays one (an aggregate node
         // without argument would be written name(*)).
-        if (count > 0 && (quantifier == 1 || IsAggregate(*name))) {
+        const bool aggregateName = count > 0 && IsAggregate(*name);
+        if (count > 0 && (quantifier == 1 || aggregateName)) {
             auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            if (FSQLContext && IsAggregate(*name))
+            if (aggregateName)
                 FSQLContext->NormalizeAggregateName(*name);
             aggregate->Name.reset(std::move(name));
             aggregate->Quantifier = quantifier == 1 ? 1 : 0;
