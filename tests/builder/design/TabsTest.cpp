@@ -178,3 +178,21 @@ TEST_F(Tabs, BracketsDraggedOntoButtons)
 }
 
 } // namespace
+
+namespace {
+
+// Outside a builder control each SELECT panel shows its own column pane: DefColumnsPaneHeight high, or
+// 3/8 of the page control's height when that is 0.
+TEST_F(Tabs, ColumnsPaneStartsAtItsDefaultHeight)
+{
+    for (int Default : {0, 120}) {
+        Host->Settings().DefColumnsPaneHeight = Default;
+        SetSQL(Default ? QStringLiteral("SELECT 1 FROM orders") : QStringLiteral("SELECT 1 FROM customers"));
+        auto *Panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(Block()->GetTabSheet());
+        ASSERT_TRUE(Panel);
+        const int Expected = Default ? Default : Host->PageControl()->height() * 3 / 8;
+        EXPECT_EQ(Panel->GetColumnsPane()->height(), Expected) << Default;
+    }
+}
+
+} // namespace
