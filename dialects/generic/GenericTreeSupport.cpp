@@ -66,6 +66,46 @@ MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpress
     return prefix;
 }
 
+std::unique_ptr<TSQLJoinKind> WrittenJoinKind(TvqReplay &R, TastContextBase *C)
+{
+    if (R.Decision() == 0) {
+        R.Skip();
+        return std::make_unique<TSQLJoinKindInner>(C);
+    }
+    std::unique_ptr<TSQLJoinKindOuter> outer;
+    switch (R.Decision()) {
+    case 0:
+        outer = std::make_unique<TSQLJoinKindLeft>(C);
+        break;
+    case 1:
+        outer = std::make_unique<TSQLJoinKindRight>(C);
+        break;
+    default:
+        outer = std::make_unique<TSQLJoinKindFull>(C);
+        break;
+    }
+    R.Skip();
+    if (R.Decision() == 1) {
+        R.Skip();
+        outer->OuterWritten = true;
+    }
+    return outer;
+}
+
+std::unique_ptr<TSQLFromSource> WithNestedJoins(TvqReplay &R, TastContextBase *C,
+                                                std::unique_ptr<TSQLFromSource> Source,
+                                                const TSourceReader &Part)
+{
+    if (R.Decision() != 1)
+        return Source;
+    auto group = std::make_unique<TSQLFromGroup>(C);
+    group->Add(std::move(Source));
+    group->Add(Part());
+    while (R.Decision() == 1)
+        group->Add(Part());
+    return group;
+}
+
 std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
                                                const TSourceReader &Reference, const TSourceReader &Part,
                                                const TExpressionReader &Condition)
@@ -84,43 +124,12 @@ std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
         break;
     }
     std::unique_ptr<TSQLJoinKind> kind;
-    if (R.Decision() == 0) {
-        if (R.Decision() == 0) {
-            R.Skip();
-            kind = std::make_unique<TSQLJoinKindInner>(C);
-        } else {
-            std::unique_ptr<TSQLJoinKindOuter> outer;
-            switch (R.Decision()) {
-            case 0:
-                outer = std::make_unique<TSQLJoinKindLeft>(C);
-                break;
-            case 1:
-                outer = std::make_unique<TSQLJoinKindRight>(C);
-                break;
-            default:
-                outer = std::make_unique<TSQLJoinKindFull>(C);
-                break;
-            }
-            R.Skip();
-            if (R.Decision() == 1) {
-                R.Skip();
-                outer->OuterWritten = true;
-            }
-            kind = std::move(outer);
-        }
-    } else {
+    if (R.Decision() == 0)
+        kind = WrittenJoinKind(R, C);
+    else
         kind = std::make_unique<TSQLJoinKindInner>(C);
-    }
     R.Skip();
-    source = Reference();
-    if (R.Decision() == 1) {
-        auto group = std::make_unique<TSQLFromGroup>(C);
-        group->Add(std::move(source));
-        group->Add(Part());
-        while (R.Decision() == 1)
-            group->Add(Part());
-        source = std::move(group);
-    }
+    source = WithNestedJoins(R, C, Reference(), Part);
     source->JoinKind.reset(std::move(kind));
     R.Skip();
     source->JoinCondition.reset(Condition());

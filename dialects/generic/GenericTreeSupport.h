@@ -11,6 +11,7 @@
 class TvqBaseSQLContext;
 class TSQLQualifiedName;
 class TSQLFromSource;
+class TSQLJoinKind;
 class TSQLAliasExpression;
 class TSQLDatabaseObject;
 class TSQLSelectItems;
@@ -64,6 +65,16 @@ std::unique_ptr<TSQLExpressionItem> MakePrefixOperator(TastContextBase *C, QStri
 
 using TSourceReader = std::function<std::unique_ptr<TSQLFromSource>()>;
 using TExpressionReader = std::function<std::unique_ptr<TSQLExpressionItem>()>;
+
+// A written join type: (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ], from its first
+// decision on.
+std::unique_ptr<TSQLJoinKind> WrittenJoinKind(TvqReplay &R, TastContextBase *C);
+
+// Source, or with joins nested before its join's own ON ("[ part { part } ]", read from its first
+// decision on) a group of Source and those joins.
+std::unique_ptr<TSQLFromSource> WithNestedJoins(TvqReplay &R, TastContextBase *C,
+                                                std::unique_ptr<TSQLFromSource> Source,
+                                                const TSourceReader &Part);
 
 // The source of a join part, read from its first decision on (the caller enters and leaves the rule):
 //   (0) "," reference | (1) CROSS JOIN reference

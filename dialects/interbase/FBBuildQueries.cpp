@@ -203,42 +203,17 @@ std::unique_ptr<TSQLFromSource> FBTreeBuilder::FromSource()
 {
     R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;
-    switch (R.Decision()) {
-    case 0: {
+    if (const int d = R.Decision(); d > 0) {
+        source = FromSourceForm(d - 1);
+    } else {
         R.Skip();
         auto query = std::make_unique<TSQLFromQuery>(C);
         query->Statement.reset(SubSelectStatement());
         R.Skip();
+        if (R.Decision() == 1)
+            query->Alias.reset(ObjectAlias());
         source = std::move(query);
-        break;
     }
-    case 1: {
-        // A parenthesised group takes no alias.
-        R.Skip();
-        auto group = std::make_unique<TSQLFromGroup>(C);
-        FromList(*group);
-        R.Skip();
-        R.Leave(G.FromSource);
-        return group;
-    }
-    case 2: {
-        auto function = std::make_unique<TSQLFromFunction>(C);
-        function->Name.reset(DatabaseObject());
-        R.Skip();
-        function->Arguments.reset(ExpressionsListOpt());
-        R.Skip();
-        source = std::move(function);
-        break;
-    }
-    default: {
-        auto object = std::make_unique<TSQLFromObject>(C);
-        object->ObjectName.reset(DatabaseObject());
-        source = std::move(object);
-        break;
-    }
-    }
-    if (R.Decision() == 1)
-        source->Alias.reset(ObjectAlias());
     R.Leave(G.FromSource);
     return source;
 }

@@ -210,35 +210,7 @@ std::unique_ptr<TIBSQLPlanItem> IBTreeBuilder::PlanItem()
 std::unique_ptr<TSQLFromSource> IBTreeBuilder::FromSource()
 {
     R.Enter(G.FromSource);
-    std::unique_ptr<TSQLFromSource> source;
-    switch (R.Decision()) {
-    case 0: {
-        // A parenthesised group takes no alias.
-        R.Skip();
-        auto group = std::make_unique<TSQLFromGroup>(C);
-        FromList(*group);
-        R.Skip();
-        R.Leave(G.FromSource);
-        return group;
-    }
-    case 1: {
-        auto function = std::make_unique<TSQLFromFunction>(C);
-        function->Name.reset(DatabaseObject());
-        R.Skip();
-        function->Arguments.reset(ExpressionsListOpt());
-        R.Skip();
-        source = std::move(function);
-        break;
-    }
-    default: {
-        auto object = std::make_unique<TSQLFromObject>(C);
-        object->ObjectName.reset(DatabaseObject());
-        source = std::move(object);
-        break;
-    }
-    }
-    if (R.Decision() == 1)
-        source->Alias.reset(ObjectAlias());
+    std::unique_ptr<TSQLFromSource> source = FromSourceForm(R.Decision());
     R.Leave(G.FromSource);
     return source;
 }

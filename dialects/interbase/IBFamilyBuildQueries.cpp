@@ -250,6 +250,34 @@ void IBFamilyTreeBuilder::FromList(TSQLFromGroup &Group)
     R.Leave(G.FromList);
 }
 
+std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::FromSourceForm(int Form)
+{
+    if (Form == 0) {
+        // A parenthesised group takes no alias.
+        R.Skip();
+        auto group = std::make_unique<TSQLFromGroup>(C);
+        FromList(*group);
+        R.Skip();
+        return group;
+    }
+    std::unique_ptr<TSQLFromSource> source;
+    if (Form == 1) {
+        auto function = std::make_unique<TSQLFromFunction>(C);
+        function->Name.reset(DatabaseObject());
+        R.Skip();
+        function->Arguments.reset(ExpressionsListOpt());
+        R.Skip();
+        source = std::move(function);
+    } else {
+        auto object = std::make_unique<TSQLFromObject>(C);
+        object->ObjectName.reset(DatabaseObject());
+        source = std::move(object);
+    }
+    if (R.Decision() == 1)
+        source->Alias.reset(ObjectAlias());
+    return source;
+}
+
 std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::JoinPart()
 {
     R.Enter(G.JoinPart);
@@ -260,45 +288,14 @@ std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::JoinPart()
     } else {
         std::unique_ptr<TSQLJoinKind> kind;
         if (R.Decision() == 1) {
-            if (R.Decision() == 0) {
-                R.Skip();
-                kind = std::make_unique<TSQLJoinKindInner>(C);
-            } else {
-                std::unique_ptr<TSQLJoinKindOuter> outer;
-                switch (R.Decision()) {
-                case 0:
-                    outer = std::make_unique<TSQLJoinKindLeft>(C);
-                    break;
-                case 1:
-                    outer = std::make_unique<TSQLJoinKindRight>(C);
-                    break;
-                default:
-                    outer = std::make_unique<TSQLJoinKindFull>(C);
-                    break;
-                }
-                R.Skip();
-                if (R.Decision() == 1) {
-                    R.Skip();
-                    outer->OuterWritten = true;
-                }
-                kind = std::move(outer);
-            }
+            kind = WrittenJoinKind(R, C);
         } else {
             auto inner = std::make_unique<TSQLJoinKindInner>(C);
             inner->InnerWritten = false;
             kind = std::move(inner);
         }
         R.Skip();
-        source = FromSource();
-        if (R.Decision() == 1) {
-            // Joins nested before this join's own ON: the source and its joins form a group.
-            auto group = std::make_unique<TSQLFromGroup>(C);
-            group->Add(std::move(source));
-            group->Add(JoinPart());
-            while (R.Decision() == 1)
-                group->Add(JoinPart());
-            source = std::move(group);
-        }
+        source = WithNestedJoins(R, C, FromSource(), [this] { return JoinPart(); });
         source->JoinKind.reset(std::move(kind));
         R.Skip();
         source->JoinCondition.reset(ExpressionOr());

@@ -97,6 +97,10 @@ protected:
     void ForUpdateColumns(TastNodeWithList &Clause);
     std::unique_ptr<TSQLFromClause> FromClause();
     void FromList(TSQLFromGroup &Group);
+    // The FromSource alternatives both dialects write alike, by Form: 0 '(' FromList ')' (no alias),
+    // 1 a procedure with its arguments, 2 an object, each of the last two with its alias part. The caller
+    // enters and leaves the rule.
+    std::unique_ptr<TSQLFromSource> FromSourceForm(int Form);
     std::unique_ptr<TSQLFromSource> JoinPart();
     std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
     std::unique_ptr<TSQLQualifiedName> QualifiedName();

@@ -1,6 +1,7 @@
 // Firebird tree building: regenerated text and its stability, and the constructs refused at their token.
 #include "DialectTestSupport.h"
 #include "IBFamilyRecognizer.h"
+#include "RowLimitChecks.h"
 #include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBParser.h"
 #include "dialects/interbase/FBScanner.h"
@@ -162,62 +163,25 @@ TEST(FbTrees, FirebirdClausesAndFlagsSurviveACopy)
 TEST(FbProvider, RowLimitsAreReadFromFirstAndSkip)
 {
     Fixture f;
-    const struct
-    {
-        const char *Sql;
-        bool Found;
-        const char *Offset;
-        const char *Count;
-    } cases[] = {
-        {"select first 10 skip 20 a from t", true, "20", "10"},
-        {"select first (n + 1) a from t", true, "", "(n + 1)"},
-        {"select a from t rows 5", false, "", ""},
-        {"select first 1 a from t union select b from u", false, "", ""},
-    };
-    for (const auto &c : cases) {
-        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
-        QString offset = QStringLiteral("x"), count = QStringLiteral("x");
-        EXPECT_EQ(f.Provider.GetQueryLimits(s.get(), offset, count), c.Found) << c.Sql;
-        EXPECT_EQ(offset.toStdString(), c.Offset) << c.Sql;
-        EXPECT_EQ(count.toStdString(), c.Count) << c.Sql;
-    }
-    QString offset, count;
-    EXPECT_FALSE(f.Provider.GetQueryLimits(nullptr, offset, count));
+    ExpectRowLimitReads(f.Context, f.Provider,
+                        {
+                            {"select first 10 skip 20 a from t", true, "20", "10"},
+                            {"select first (n + 1) a from t", true, "", "(n + 1)"},
+                            {"select a from t rows 5", false, "", ""},
+                            {"select first 1 a from t union select b from u", false, "", ""},
+                        });
 }
 
 TEST(FbProvider, RowLimitRewritesTakeIntegersOnly)
 {
     Fixture f;
-    const struct
-    {
-        const char *Sql;
-        const char *Offset;
-        const char *Count;
-        const char *Out;
-    } cases[] = {
-        {"select a from t", "20", "10", "Select First 10 Skip 20 a From t"},
-        {"select first 5 skip 1 a from t rows 2", "", "7", "Select First 7 a From t Rows 2"},
-        {"select first 5 skip 1 a from t", "", "", "Select a From t"},
-        {"select a from t union select b from u", "2", "1",
-         "Select First 1 Skip 2 * From (Select a a From t union Select b From u) q"},
-    };
-    for (const auto &c : cases) {
-        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
-        const QString before = TextOf(*s);
-        std::unique_ptr<TSQLSubSelectStatement> out = f.Provider.TransformQueryLimits(
-            s.get(), QString::fromLatin1(c.Offset), QString::fromLatin1(c.Count));
-        ASSERT_TRUE(out) << c.Sql;
-        EXPECT_EQ(TextOf(*out).toStdString(), c.Out) << c.Sql;
-        EXPECT_EQ(TextOf(*s), before) << c.Sql;
-    }
-    std::unique_ptr<TSQLSelectStatement> s =
-        f.Context.ParseSelectStatement(QStringLiteral("select a from t"));
-    for (const auto &[offset, count] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"", "1 or 1=1"}, {"", "-1"}, {"x", "1"}, {"", "99999999999999999999"}, {"5", ""}}) {
-        EXPECT_THROW(
-            f.Provider.TransformQueryLimits(s.get(), QString::fromLatin1(offset), QString::fromLatin1(count)),
-            Exception)
-            << offset << "/" << count;
-    }
-    EXPECT_EQ(f.Provider.TransformQueryLimits(nullptr, QString(), QStringLiteral("1")), nullptr);
+    ExpectRowLimitRewrites(
+        f.Context, f.Provider,
+        {
+            {"select a from t", "20", "10", "Select First 10 Skip 20 a From t"},
+            {"select first 5 skip 1 a from t rows 2", "", "7", "Select First 7 a From t Rows 2"},
+            {"select first 5 skip 1 a from t", "", "", "Select a From t"},
+            {"select a from t union select b from u", "2", "1",
+             "Select First 1 Skip 2 * From (Select a a From t union Select b From u) q"},
+        });
 }

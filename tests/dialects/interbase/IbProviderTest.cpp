@@ -1,5 +1,6 @@
 // The InterBase provider: name lists and capabilities, row limits over ROWS, and (no InterBase server
 // runs here) the server probe and the field query replayed by the event-driven metadata provider.
+#include "RowLimitChecks.h"
 #include "dialects/interbase/IBNodes.h"
 #include "dialects/interbase/vqIBSynProvider.h"
 #include "sqlcore/ast/astTokens.h"
@@ -25,11 +26,6 @@ struct Fixture
     TvqBaseSQLContext Context;
     Fixture() { Context.SetSyntaxProvider(&Provider); }
 };
-
-QString TextOf(TastNode &Node)
-{
-    return Node.GetSQL(Node.Context()->DefaultSQLBuilder());
-}
 
 struct Answer
 {
@@ -145,72 +141,34 @@ TEST(IbProvider, OnlyTheTopLevelStatementTakesRows)
 TEST(IbProvider, RowLimitsAreReadFromRows)
 {
     Fixture f;
-    const struct
-    {
-        const char *Sql;
-        bool Found;
-        const char *Offset;
-        const char *Count;
-    } cases[] = {
-        {"select a from t rows 10", true, "", "10"},
-        {"select a from t rows 10 with ties", true, "", "10"},
-        {"select a from t rows ? + 1", true, "", "? + 1"},
-        {"select a from t rows 21 to 30", true, "20", "10"},
-        {"select a from t union select b from u order by 1 rows 1 to 1", true, "0", "1"},
-        {"select a from t rows 10 percent", false, "", ""},
-        {"select a from t rows 1 by 2", false, "", ""},
-        {"select a from t rows n to 30", false, "", ""},
-        {"select a from t rows 5 to 4", false, "", ""},
-        {"select a from t", false, "", ""},
-    };
-    for (const auto &c : cases) {
-        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
-        QString offset = QStringLiteral("x"), count = QStringLiteral("x");
-        EXPECT_EQ(f.Provider.GetQueryLimits(s.get(), offset, count), c.Found) << c.Sql;
-        EXPECT_EQ(offset.toStdString(), c.Offset) << c.Sql;
-        EXPECT_EQ(count.toStdString(), c.Count) << c.Sql;
-    }
-    QString offset, count;
-    EXPECT_FALSE(f.Provider.GetQueryLimits(nullptr, offset, count));
+    ExpectRowLimitReads(f.Context, f.Provider,
+                        {
+                            {"select a from t rows 10", true, "", "10"},
+                            {"select a from t rows 10 with ties", true, "", "10"},
+                            {"select a from t rows ? + 1", true, "", "? + 1"},
+                            {"select a from t rows 21 to 30", true, "20", "10"},
+                            {"select a from t union select b from u order by 1 rows 1 to 1", true, "0", "1"},
+                            {"select a from t rows 10 percent", false, "", ""},
+                            {"select a from t rows 1 by 2", false, "", ""},
+                            {"select a from t rows n to 30", false, "", ""},
+                            {"select a from t rows 5 to 4", false, "", ""},
+                            {"select a from t", false, "", ""},
+                        });
 }
 
 TEST(IbProvider, RowLimitRewritesTakeIntegersOnly)
 {
     Fixture f;
-    const struct
-    {
-        const char *Sql;
-        const char *Offset;
-        const char *Count;
-        const char *Out;
-    } cases[] = {
-        {"select a from t", "20", "10", "Select a From t Rows 20 + 1 To 20 + 10"},
-        {"select a from t rows 1 by 2 percent for update", "", "7", "Select a From t Rows 7 For Update"},
-        {"select a from t rows 5", "", "", "Select a From t"},
-        {"select a from t union select b from u order by 1", "2", "1",
-         "Select a From t union Select b From u Order By 1 Rows 2 + 1 To 2 + 1"},
-    };
-    for (const auto &c : cases) {
-        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.Sql));
-        const QString before = TextOf(*s);
-        std::unique_ptr<TSQLSubSelectStatement> out = f.Provider.TransformQueryLimits(
-            s.get(), QString::fromLatin1(c.Offset), QString::fromLatin1(c.Count));
-        ASSERT_TRUE(out) << c.Sql;
-        const QString text = TextOf(*out);
-        EXPECT_EQ(text.toStdString(), c.Out) << c.Sql;
-        EXPECT_EQ(TextOf(*s), before) << c.Sql;
-        std::unique_ptr<TSQLSelectStatement> again = f.Context.ParseSelectStatement(text);
-        EXPECT_EQ(TextOf(*again), text);
-    }
-    std::unique_ptr<TSQLSelectStatement> s =
-        f.Context.ParseSelectStatement(QStringLiteral("select a from t"));
-    for (const auto &[offset, count] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"", "1 or 1=1"}, {"", "-1"}, {"x", "1"}, {"", "99999999999999999999"}, {"5", ""}}) {
-        EXPECT_THROW(
-            f.Provider.TransformQueryLimits(s.get(), QString::fromLatin1(offset), QString::fromLatin1(count)),
-            Exception)
-            << offset << "/" << count;
-    }
+    // ROWS follows the whole union chain, so a union takes it as it stands.
+    ExpectRowLimitRewrites(
+        f.Context, f.Provider,
+        {
+            {"select a from t", "20", "10", "Select a From t Rows 20 + 1 To 20 + 10"},
+            {"select a from t rows 1 by 2 percent for update", "", "7", "Select a From t Rows 7 For Update"},
+            {"select a from t rows 5", "", "", "Select a From t"},
+            {"select a from t union select b from u order by 1", "2", "1",
+             "Select a From t union Select b From u Order By 1 Rows 2 + 1 To 2 + 1"},
+        });
     // A sub-query's statement has no place for ROWS: the limit is refused, not dropped.
     std::unique_ptr<TSQLSelectStatement> outer =
         f.Context.ParseSelectStatement(QStringLiteral("select a from t where a in (select b from u)"));
@@ -218,7 +176,6 @@ TEST(IbProvider, RowLimitRewritesTakeIntegersOnly)
     ASSERT_TRUE(in);
     EXPECT_THROW(f.Provider.TransformQueryLimits(in->Statement.get(), QString(), QStringLiteral("1")),
                  Exception);
-    EXPECT_EQ(f.Provider.TransformQueryLimits(nullptr, QString(), QStringLiteral("1")), nullptr);
 }
 
 TEST(IbProvider, TheProbeTellsInterBaseFromFirebird)
