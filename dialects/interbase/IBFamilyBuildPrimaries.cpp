@@ -128,7 +128,8 @@ IBFamilyTreeBuilder::CallAfterName(std::unique_ptr<TSQLQualifiedName> Name)
             if (arguments->GetCount() == 1) {
                 aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
                     static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
-            } else if (!empty) {
+            } else {
+                // Also for count(distinct), which has no argument: an aggregate without one is name(*).
                 auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
                 while (arguments->GetCount() > 0)
                     list->Add(arguments->ExtractAt(0));
