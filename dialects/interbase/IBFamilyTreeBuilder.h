@@ -125,8 +125,9 @@ protected:
     // YEAR ... MINUTE, SECOND or MILLISECOND in their fixed spelling, the token read.
     const char *DatePartWord();
     std::unique_ptr<TSQLType> TypeUser();
-    // A standard type's words after the type alternative D: D < the count of DataWords is one of those
-    // words (DOUBLE adds Precision); then the character types; then DECIMAL or NUMERIC.
+    // A standard type by its alternative D among the dialect's: the first TypeWordCount are single words
+    // (TypeWords; "Double" also reads PRECISION), the next the character types, the last DECIMAL or
+    // NUMERIC.
     std::unique_ptr<TSQLType> StandardType(int D, const char *const *TypeWords, int TypeWordCount);
     void CharacterType(TastNodeWithList &Tokens);
 

@@ -11,6 +11,7 @@
 #include "dialects/interbase/vqIBSynProvider.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
