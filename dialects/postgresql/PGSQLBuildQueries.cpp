@@ -480,19 +480,20 @@ std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::FromSource()
             source = std::move(query);
         }
         break;
-    case 1: {
-        auto function = std::make_unique<TSQLFromFunction>(C);
-        function->Name.reset(DatabaseObject());
-        R.Skip();
-        function->Arguments.reset(ExpressionsList());
-        R.Skip();
-        source = std::move(function);
-        break;
-    }
     default: {
-        auto object = std::make_unique<TSQLFromObject>(C);
-        object->ObjectName.reset(DatabaseObject());
-        source = std::move(object);
+        std::unique_ptr<TSQLDatabaseObject> name = DatabaseObject();
+        if (R.Decision() == 1) {
+            auto function = std::make_unique<TSQLFromFunction>(C);
+            function->Name.reset(std::move(name));
+            R.Skip();
+            function->Arguments.reset(ExpressionsList());
+            R.Skip();
+            source = std::move(function);
+        } else {
+            auto object = std::make_unique<TSQLFromObject>(C);
+            object->ObjectName.reset(std::move(name));
+            source = std::move(object);
+        }
         break;
     }
     }

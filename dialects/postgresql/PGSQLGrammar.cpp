@@ -263,8 +263,12 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(SelectClause, T(kwSELECT) + Opt(AnyOf({kwALL, kwDISTINCT})) + N(SelectItems));
     G.Define(SelectItems, Opt(CommaList(N(SelectItem))));
     // SelectItem: (0) '*'; (1) DatabaseObject '.*'; (2) ExpressionOr [[AS] AliasExpression]
-    G.Define(SelectItem,
-             Alt({T(kStar), N(DatabaseObject) + T(kDotStar), Expr + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
+    // A name's second token is '.*', a dot or (after a leading dot) a name part: any other ends the
+    // reading of alternative 1 before it starts.
+    std::vector<int32_t> objectSecond{kDotStar, kDot, kIdentifier, kQuotedIdentifier};
+    objectSecond.insert(objectSecond.end(), std::begin(kNonReserved), std::end(kNonReserved));
+    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObject) + T(kDotStar)).If(AheadIsAnyOf(2, objectSecond)),
+                              Expr + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
     // SelectIntoClause: INTO [ (0) TEMPORARY | (1) TEMP ] [TABLE] QualifiedName
     G.Define(SelectIntoClause,
              T(kwINTO) + Opt(AnyOf({kwTEMPORARY, kwTEMP})) + Opt(T(kwTABLE)) + N(QualifiedName));
@@ -518,13 +522,13 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(FromClause, T(kwFROM) + Opt(N(FromGroup)));
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
     // FromSource: (0) '(' ( (0) FromGroup ')' | (1) SubSelectStatement ')' [ObjectAlias] );
-    // (1) DatabaseObject '(' ExpressionsList ')' [ObjectAlias]; (2) DatabaseObject [ObjectAlias]
-    G.Define(FromSource,
-             Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
-                                    (N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias)))
-                                        .If(TvqGuard::NextIn({kwSELECT, kLParen}))}),
-                  N(DatabaseObject) + T(kLParen) + N(ExpressionsList) + T(kRParen) + Opt(N(ObjectAlias)),
-                  N(DatabaseObject) + Opt(N(ObjectAlias))}));
+    // (1) DatabaseObject [ '(' ExpressionsList ')' ] [ObjectAlias]: a table function's name is read once
+    G.Define(
+        FromSource,
+        Alt({T(kLParen) +
+                 Alt({N(FromGroup) + T(kRParen), (N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias)))
+                                                     .If(TvqGuard::NextIn({kwSELECT, kLParen}))}),
+             N(DatabaseObject) + Opt(T(kLParen) + N(ExpressionsList) + T(kRParen)) + Opt(N(ObjectAlias))}));
     // JoinedSource: (0) ',' FromSource; (1) CROSS JOIN FromSource;
     // (2) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [OUTER] ] JOIN FromSource
     //     [ JoinedSource {JoinedSource} ] ON ExpressionOr
