@@ -380,11 +380,11 @@ std::unique_ptr<TSQLQualifiedName> PGSQLTreeBuilder::QualifiedName()
 {
     R.Enter(G.QualifiedName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    while (R.Decision() == 1) {
-        name->Insert(0, Identifier());
-        R.Skip();
-    }
     name->Insert(0, Identifier());
+    while (R.Decision() == 1) {
+        R.Skip();
+        name->Insert(0, Identifier());
+    }
     R.Leave(G.QualifiedName);
     return name;
 }

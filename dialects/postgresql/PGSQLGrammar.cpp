@@ -272,8 +272,9 @@ PGSQLGrammar::PGSQLGrammar()
     // SelectIntoClause: INTO [ (0) TEMPORARY | (1) TEMP ] [TABLE] QualifiedName
     G.Define(SelectIntoClause,
              T(kwINTO) + Opt(AnyOf({kwTEMPORARY, kwTEMP})) + Opt(T(kwTABLE)) + N(QualifiedName));
-    // QualifiedName: {Identifier '.'} Identifier
-    G.Define(QualifiedName, Loop((N(Identifier) + T(kDot)).If(AheadIsOneOf(2, {kDot}))) + N(Identifier));
+    // QualifiedName: {Identifier '.'} Identifier, read from the left: Identifier {'.' Identifier}, so that
+    // each dot alone decides whether the name goes on
+    G.Define(QualifiedName, N(Identifier) + Loop(T(kDot) + N(Identifier)));
     G.Define(GroupByList, T(kwGROUP) + T(kwBY) + CommaList(Expr));
     G.Define(OrderByClause, T(kwORDER) + T(kwBY) + CommaList(N(OrderByItem)));
     // OrderByItem: ExpressionOr [ (0) ASC | (1) DESC ] [NULLS ( (0) FIRST | (1) LAST )]
