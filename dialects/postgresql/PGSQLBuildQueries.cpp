@@ -391,24 +391,48 @@ std::unique_ptr<TSQLQualifiedName> PGSQLTreeBuilder::QualifiedName()
 
 namespace {
 
-// The qualifiers of a dotted name, read in the nested options the grammar writes them in: each option
-// holds the qualifiers before it; a part left out stands as an empty name.
-void NestedParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int Depth,
-                 const std::function<std::unique_ptr<TastTokenIdentifier>()> &ReadName, bool LastRequired)
+// The parts of a table name, read from the left as the grammar nests them: at each of the Depth parts
+// still allowed, a name and maybe a dot and more parts, or a part left out (an empty name) and a dot.
+void ObjectParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int Depth,
+                 const std::function<std::unique_ptr<TastTokenIdentifier>()> &ReadName)
 {
-    if (Depth > 0 && R.Decision() == 1)
-        NestedParts(R, C, Name, Depth - 1, ReadName, false);
-    if (LastRequired || R.Decision() == 1)
-        Name.Insert(0, ReadName());
-    else
-        Name.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
-    R.Skip();
+    for (; Depth > 1; --Depth) {
+        if (R.Decision() == 0) {
+            Name.Insert(0, ReadName());
+            if (R.Decision() == 0)
+                return;
+        } else {
+            Name.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
+        }
+        R.Skip();
+    }
+    Name.Insert(0, ReadName());
 }
 
-// The option of a qualified name's qualifiers.
-bool QualifiersTaken(TvqReplay &R)
+// The parts of a column name, as ObjectParts; the last two parts are names, so after a part left out
+// two parts at least follow (TwoAtLeast), and no choice is written where a part cannot be left out.
+void ColumnParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int Parts, bool TwoAtLeast,
+                 const std::function<std::unique_ptr<TastTokenIdentifier>()> &ReadName)
 {
-    return R.Decision() == 1;
+    if (Parts == (TwoAtLeast ? 2 : 1)) {
+        Name.Insert(0, ReadName());
+        if (TwoAtLeast) {
+            R.Skip();
+            Name.Insert(0, ReadName());
+        }
+        return;
+    }
+    if (Parts - 1 >= 2 && R.Decision() == 1) {
+        Name.Insert(0, TastTokenIdentifier::CreateWithName(C, QString(), false));
+        R.Skip();
+        ColumnParts(R, C, Name, Parts - 1, true, ReadName);
+        return;
+    }
+    Name.Insert(0, ReadName());
+    if (TwoAtLeast || R.Decision() == 1) {
+        R.Skip();
+        ColumnParts(R, C, Name, Parts - 1, false, ReadName);
+    }
 }
 
 } // namespace
@@ -417,10 +441,7 @@ std::unique_ptr<TSQLDatabaseObject> PGSQLTreeBuilder::DatabaseObject()
 {
     R.Enter(G.DatabaseObject);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
-    if (QualifiersTaken(R))
-        NestedParts(
-            R, C, *name, 2, [this] { return Identifier(); }, false);
-    name->Insert(0, Identifier());
+    ObjectParts(R, C, *name, 4, [this] { return Identifier(); });
     R.Leave(G.DatabaseObject);
     return name;
 }
@@ -429,10 +450,7 @@ std::unique_ptr<TSQLObjectColumn> PGSQLTreeBuilder::ObjectColumn()
 {
     R.Enter(G.ObjectColumn);
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    if (QualifiersTaken(R))
-        NestedParts(
-            R, C, *name, 3, [this] { return Identifier(); }, true);
-    name->Insert(0, Identifier());
+    ColumnParts(R, C, *name, 5, false, [this] { return Identifier(); });
     R.Leave(G.ObjectColumn);
     return name;
 }

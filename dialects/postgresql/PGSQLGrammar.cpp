@@ -6,6 +6,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace pgsql;
@@ -281,19 +282,15 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(OrderByItem, Expr + Opt(AnyOf({kwASC, kwDESC})) + Opt(T(kwNULLS) + AnyOf({kwFIRST, kwLAST})));
     G.Define(Limit, T(kwLIMIT) + T(kInteger));
     G.Define(Offset, T(kwOFFSET) + T(kInteger));
-    // DatabaseObject: [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier, Part = [Identifier]
-    const TvqGrammarExpr part = Opt(N(Identifier));
-    // No '.' ever follows a whole name, so its qualifiers are read only when a dot stands first or second
-    // (the leading qualifier may be empty, then a name part or a dot stands second), and left out only
-    // when none stands second. One guarded branch, so that a plain name does not open two.
-    std::vector<int32_t> qualifierSecond{kDot, kIdentifier, kQuotedIdentifier};
-    qualifierSecond.insert(qualifierSecond.end(), std::begin(kNonReserved), std::end(kNonReserved));
-    const TvqGuard qualifiersAhead = AheadIsAnyOf(2, qualifierSecond);
-    auto qualified = [&qualifiersAhead](const TvqGrammarExpr &Qualifiers) {
-        return Opt(Qualifiers.If(qualifiersAhead)).ElseIf(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kDot}));
-    };
-    G.Define(DatabaseObject,
-             qualified(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) + N(Identifier));
+    // Dotted names are read from the left, each part deciding by its own token whether it is a name or
+    // left out (a dot), and each name by the token after it whether more parts follow; no '.' ever
+    // follows a whole name.
+    // DatabaseObject: [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier, Part = [Identifier], read as
+    //   Parts(4), Parts(1) = Identifier, Parts(k) = (0) Identifier [ '.' Parts(k - 1) ]; (1) '.' Parts(k - 1)
+    TvqGrammarExpr objectParts = N(Identifier);
+    for (int k = 2; k <= 4; ++k)
+        objectParts = Alt({N(Identifier) + Opt(T(kDot) + objectParts), T(kDot) + objectParts});
+    G.Define(DatabaseObject, objectParts);
     // Identifier: (0) Identifier; (1) QuotedIdentifier; (2) NonReservedKeyword
     G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(NonReservedKeyword)}));
     G.Define(NonReservedKeyword, AnyOfKinds(kNonReserved, std::size(kNonReserved)));
@@ -470,10 +467,22 @@ PGSQLGrammar::PGSQLGrammar()
              Alt({Expr + Alt({T(kRParen) + N(FieldSelections), T(kComma) + CommaList(Expr) + T(kRParen)}),
                   (N(SubSelectStatement) + T(kRParen)).If(TvqGuard::NextIn({kwSELECT, kLParen}))}));
     G.Define(FieldSelections, Loop(T(kDot) + N(Identifier)));
-    // ObjectColumn: [ [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier '.' ] Identifier
-    G.Define(ObjectColumn, qualified(Opt(Opt(Opt(part + T(kDot)) + part + T(kDot)) + part + T(kDot)) +
-                                     N(Identifier) + T(kDot)) +
-                               N(Identifier));
+    // ObjectColumn: [ [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier '.' ] Identifier, read from the left
+    // as Columns(5): Columns(1) = Identifier; Columns(k) = (0) Identifier [ '.' Columns(k - 1) ];
+    // (1) '.' Columns2(k - 1), a part left out, after which two parts at least follow;
+    // Columns2(2) = Identifier '.' Identifier; Columns2(k) = (0) Identifier '.' Columns(k - 1);
+    // (1) '.' Columns2(k - 1). (No part may be left out where fewer parts would follow it.)
+    std::function<TvqGrammarExpr(int, bool)> columnParts = [&](int Parts, bool TwoAtLeast) -> TvqGrammarExpr {
+        if (Parts == (TwoAtLeast ? 2 : 1))
+            return TwoAtLeast ? N(Identifier) + T(kDot) + N(Identifier) : N(Identifier);
+        const TvqGrammarExpr named = TwoAtLeast
+                                         ? N(Identifier) + T(kDot) + columnParts(Parts - 1, false)
+                                         : N(Identifier) + Opt(T(kDot) + columnParts(Parts - 1, false));
+        if (Parts - 1 < 2)
+            return named;
+        return Alt({named, T(kDot) + columnParts(Parts - 1, true)});
+    };
+    G.Define(ObjectColumn, columnParts(5, false));
     // FunctionCall: ( (0) BuiltinFunctionName | (1) QualifiedName ) '('
     //   ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsList [OrderByClause] ) ')'
     G.Define(
