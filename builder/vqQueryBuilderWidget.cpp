@@ -29,6 +29,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -48,8 +49,9 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
         return CreateNodeControl(Node, Index);
     };
     FBuilder->SQLUpdatedEvent()->AddMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
-    FBuilder->TreeOptions()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(this);
-    FBuilder->TreeOptionsMetadata()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(
+    FBuilder->OptionsView()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
+    FBuilder->TreeOptions()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
+    FBuilder->TreeOptionsMetadata()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(
         this);
     GetQBLocalizer()->AddLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     // Properties and procedure-parameter dialogs open over the control.
@@ -84,8 +86,9 @@ TvqQueryBuilderWidget::~TvqQueryBuilderWidget()
     StopMetadataLoading();
     GetQBLocalizer()->RemoveLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     FBuilder->SQLUpdatedEvent()->RemoveMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
-    FBuilder->TreeOptions()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(this);
-    FBuilder->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::TreeOptionsChanged>(
+    FBuilder->OptionsView()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
+    FBuilder->TreeOptions()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
+    FBuilder->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(
         this);
     DestroyBuilderControls();
     FBuilder->MetadataContainer()->GetMetadataObjectVisible = nullptr;
@@ -466,7 +469,7 @@ void TvqQueryBuilderWidget::ApplyColumnsPaneHeight()
         FVertical->setSizes({qMax(0, height() - FVertical->handleWidth() - GridHeight), GridHeight});
 }
 
-void TvqQueryBuilderWidget::TreeOptionsChanged(TObject *)
+void TvqQueryBuilderWidget::PaneOptionsChanged(TObject *)
 {
     if (ControlsCreated())
         ApplyOptions();
@@ -476,6 +479,35 @@ namespace {
 
 // Shows or hides a tree pane by its options and gives it the tree font and colour; its width when
 // shown, else 0.
+// The frame of a tree pane by the border style: a sunken panel of the style, a lowered bevel, a line
+// of BorderColor, or none.
+void ApplyBorderStyle(QWidget *Pane, TvqBorderStyle Style, const QColor &Color)
+{
+    auto *Frame = qobject_cast<QFrame *>(Pane);
+    if (!Frame)
+        return;
+    switch (Style) {
+    case qbbs3D:
+        Frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        break;
+    case qbbsFlat:
+        Frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Frame->setLineWidth(1);
+        break;
+    case qbbsUltraFlat: {
+        Frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        Frame->setLineWidth(1);
+        QPalette Palette = Frame->palette();
+        Palette.setColor(QPalette::WindowText, Color);
+        Frame->setPalette(Palette);
+        break;
+    }
+    case qbbsNone:
+        Frame->setFrameStyle(QFrame::NoFrame);
+        break;
+    }
+}
+
 template <class TOptions> int UpdateTreePane(QWidget *Pane, const TOptions *Options, const QFont &Font)
 {
     if (!Pane)
@@ -498,6 +530,9 @@ void TvqQueryBuilderWidget::UpdateTreePanes()
         FStructurePane->setMaximumWidth(300);
     const int Structure = UpdateTreePane(FStructurePane, FBuilder->TreeOptions(), FTreeFont);
     const int Metadata = UpdateTreePane(FMetadataPane, FBuilder->TreeOptionsMetadata(), FTreeFont);
+    for (QWidget *Pane : {FStructurePane, FMetadataPane})
+        if (Pane)
+            ApplyBorderStyle(Pane, FBorderStyle, FBorderColor);
     QList<int> Sizes;
     int Rest = width();
     for (int I = 0; I < FHorizontal->count(); ++I) {
@@ -533,6 +568,10 @@ void TvqQueryBuilderWidget::TreePanesResized()
 void TvqQueryBuilderWidget::ApplyOptions()
 {
     FHorizontal->setHandleWidth(qMax(FTreeSplitterWidth, FBorderWidth));
+    // Panes follow a dragged splitter at once, or only when it is let go.
+    const bool Live = FBuilder->OptionsView()->SplitterResizeUpdate();
+    FHorizontal->setOpaqueResize(Live);
+    FVertical->setOpaqueResize(Live);
     UpdateTreePanes();
     if (TvqQueryBuilderPageControl *Tabs = FDesignHost->PageControl()) {
         Tabs->tabBar()->setAttribute(Qt::WA_Hover, FTabHotTrack);

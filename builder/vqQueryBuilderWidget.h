@@ -248,7 +248,7 @@ private:
     void ApplyColumnsPaneHeight();
     void SQLUpdated(TObject *Sender);
     void LanguageChanged(TObject *Sender);
-    void TreeOptionsChanged(TObject *Sender);
+    void PaneOptionsChanged(TObject *Sender);
     // The two tree panes follow their option objects (shown, width, font, colour).
     void UpdateTreePanes();
     // The user dragged a tree splitter: the panes' widths go back into the tree options.

@@ -12,6 +12,7 @@
 #include "sqlcore/common/vqLanguageManager.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -298,6 +299,46 @@ TEST_F(InteractionTest, TreePanesFollowTheirOptions)
     MetadataOptions->EndUpdate();
     EXPECT_EQ(Reports, 0);
     MetadataOptions->ChangeEvent()->RemoveMethod<&Counter::Changed>(&Count);
+}
+
+// The border style frames both tree panes; the view options decide whether panes follow a dragged
+// splitter at once.
+TEST_F(InteractionTest, BorderStyleFramesTheTreesAndSplittersFollowTheViewOptions)
+{
+    Widget->SetSQL(QStringLiteral("Select t.a From t"));
+    Widget->show();
+    Flush();
+    auto *Splitter = Widget->findChild<QSplitter *>(QStringLiteral("HorizontalSplitter"));
+    ASSERT_NE(Splitter, nullptr);
+    auto *Structure = qobject_cast<QFrame *>(Splitter->widget(0));
+    auto *Metadata = qobject_cast<QFrame *>(Splitter->widget(Splitter->count() - 1));
+    ASSERT_TRUE(Structure && Metadata);
+    Widget->SetBorderColor(QColor(0x12, 0x34, 0x56));
+    struct Case
+    {
+        TvqBorderStyle Style;
+        int Shape;
+        int Shadow;
+    };
+    const Case Cases[] = {{qbbsFlat, QFrame::Panel, QFrame::Sunken},
+                          {qbbsUltraFlat, QFrame::Box, QFrame::Plain},
+                          {qbbsNone, QFrame::NoFrame, QFrame::Plain},
+                          {qbbs3D, QFrame::StyledPanel, QFrame::Sunken}};
+    for (const Case &C : Cases) {
+        Widget->SetBorderStyle(C.Style);
+        for (QFrame *Pane : {Structure, Metadata}) {
+            EXPECT_EQ(Pane->frameShape(), C.Shape) << C.Style;
+            if (C.Shape != QFrame::NoFrame) {
+                EXPECT_EQ(Pane->frameShadow(), C.Shadow) << C.Style;
+            }
+        }
+        if (C.Style == qbbsUltraFlat) {
+            EXPECT_EQ(Metadata->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        }
+    }
+    EXPECT_TRUE(Splitter->opaqueResize());
+    Widget->Builder()->OptionsView()->SetSplitterResizeUpdate(false);
+    EXPECT_FALSE(Splitter->opaqueResize());
 }
 
 } // namespace
