@@ -3,6 +3,7 @@
 #include "dialects/access/ACCESSGrammar.h"
 #include "dialects/access/ACCESSNodes.h"
 #include "dialects/access/ACCESSTreeBuilder.h"
+#include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
@@ -65,20 +66,7 @@ std::unique_ptr<TSQLSubSelectStatement> ACCESSTreeBuilder::Subquery()
 void ACCESSTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 {
     R.Enter(G.QueryExpression);
-    Group.Add(QueryTerm());
-    while (R.Decision() == 1) {
-        // The operator keeps the spelling it was written with.
-        QString text = R.TokenText();
-        bool all = false;
-        if (R.Decision() == 1) {
-            R.Skip();
-            all = true;
-        }
-        std::unique_ptr<TSQLSubQueryExpression> member = QueryTerm();
-        member->UnionOperator = std::move(text);
-        member->All = all;
-        Group.Add(std::move(member));
-    }
+    UnionChainBody(R, Group, [this] { return QueryTerm(); });
     R.Leave(G.QueryExpression);
 }
 

@@ -106,6 +106,23 @@ std::unique_ptr<TSQLFromSource> WithNestedJoins(TvqReplay &R, TastContextBase *C
     return group;
 }
 
+void UnionChainBody(TvqReplay &R, TSQLSubQueryExpressions &Group, const TQueryTermReader &Term)
+{
+    Group.Add(Term());
+    while (R.Decision() == 1) {
+        QString text = R.TokenText();
+        bool all = false;
+        if (R.Decision() == 1) {
+            R.Skip();
+            all = true;
+        }
+        std::unique_ptr<TSQLSubQueryExpression> member = Term();
+        member->UnionOperator = std::move(text);
+        member->All = all;
+        Group.Add(std::move(member));
+    }
+}
+
 std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
                                                const TSourceReader &Reference, const TSourceReader &Part,
                                                const TExpressionReader &Condition)

@@ -57,6 +57,24 @@ std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *
     return first;
 }
 
+// The items of a list read as item { "," item }: each is added to Into in order.
+template <class List, class Item> void CommaList(TvqReplay &R, List &Into, Item Next)
+{
+    Into.Add(Next());
+    while (R.Decision() == 1) {
+        R.Skip();
+        Into.Add(Next());
+    }
+}
+
+class TSQLSubQueryExpression;
+class TSQLSubQueryExpressions;
+using TQueryTermReader = std::function<std::unique_ptr<TSQLSubQueryExpression>()>;
+
+// The members of term { UNION [ ALL ] term } added to Group in order; each later member keeps the
+// operator as written and whether ALL followed it.
+void UnionChainBody(TvqReplay &R, TSQLSubQueryExpressions &Group, const TQueryTermReader &Term);
+
 // The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
 // one is written apart from its operand, as is any operator when Apart is set.
 std::unique_ptr<TSQLExpressionItem> MakePrefixOperator(TastContextBase *C, QString Text,

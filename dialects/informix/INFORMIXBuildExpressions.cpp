@@ -145,11 +145,7 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
 {
     R.Enter(G.InValueList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
-    list->Add(Expression());
-    while (R.Decision() == 1) {
-        R.Skip();
-        list->Add(Expression());
-    }
+    CommaList(R, *list, [this] { return Expression(); });
     R.Leave(G.InValueList);
     return list;
 }
@@ -378,11 +374,7 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::CollectionConstructor()
     auto node = std::make_unique<TinfSQLConctructorExpression>(C);
     node->KindText = QLatin1String(kinds[R.Decision()]);
     R.Skip(2);
-    node->Add(Expression());
-    while (R.Decision() == 1) {
-        R.Skip();
-        node->Add(Expression());
-    }
+    CommaList(R, *node, [this] { return Expression(); });
     R.Skip();
     R.Leave(G.CollectionConstructor);
     return node;
@@ -447,11 +439,7 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::ExpressionList()
     std::unique_ptr<TSQLExpressionsList> list;
     if (R.Decision() == 1) {
         list = std::make_unique<TSQLExpressionsList>(C);
-        list->Add(Expression());
-        while (R.Decision() == 1) {
-            R.Skip();
-            list->Add(Expression());
-        }
+        CommaList(R, *list, [this] { return Expression(); });
     }
     R.Leave(G.ExpressionList);
     return list;

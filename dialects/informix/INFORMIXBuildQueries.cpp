@@ -69,20 +69,7 @@ std::unique_ptr<TSQLSubSelectStatement> INFORMIXTreeBuilder::Subquery()
 void INFORMIXTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 {
     R.Enter(G.QueryExpression);
-    Group.Add(QueryTerm());
-    while (R.Decision() == 1) {
-        // The operator keeps the spelling it was written with.
-        QString text = R.TokenText();
-        bool all = false;
-        if (R.Decision() == 1) {
-            R.Skip();
-            all = true;
-        }
-        std::unique_ptr<TSQLSubQueryExpression> member = QueryTerm();
-        member->UnionOperator = std::move(text);
-        member->All = all;
-        Group.Add(std::move(member));
-    }
+    UnionChainBody(R, Group, [this] { return QueryTerm(); });
     R.Leave(G.QueryExpression);
 }
 
@@ -164,13 +151,8 @@ std::unique_ptr<TSQLSelectItems> INFORMIXTreeBuilder::SelectList()
 {
     R.Enter(G.SelectList);
     auto items = std::make_unique<TSQLSelectItems>(C);
-    if (R.Decision() == 1) {
-        items->Add(SelectItem());
-        while (R.Decision() == 1) {
-            R.Skip();
-            items->Add(SelectItem());
-        }
-    }
+    if (R.Decision() == 1)
+        CommaList(R, *items, [this] { return SelectItem(); });
     R.Leave(G.SelectList);
     return items;
 }
@@ -200,11 +182,7 @@ std::unique_ptr<TSQLGroupByList> INFORMIXTreeBuilder::GroupByClause()
     R.Enter(G.GroupByClause);
     auto list = std::make_unique<TSQLGroupByList>(C);
     R.Skip(2);
-    list->Add(Expression());
-    while (R.Decision() == 1) {
-        R.Skip();
-        list->Add(Expression());
-    }
+    CommaList(R, *list, [this] { return Expression(); });
     R.Leave(G.GroupByClause);
     return list;
 }
@@ -214,11 +192,7 @@ std::unique_ptr<TSQLOrderByClause> INFORMIXTreeBuilder::OrderByClause()
     R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
     R.Skip(2);
-    clause->Add(OrderByItem());
-    while (R.Decision() == 1) {
-        R.Skip();
-        clause->Add(OrderByItem());
-    }
+    CommaList(R, *clause, [this] { return OrderByItem(); });
     R.Leave(G.OrderByClause);
     return clause;
 }
