@@ -121,40 +121,36 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
 {
     R.Enter(G.EqualityComparison);
     std::unique_ptr<TSQLExpressionItem> left;
-    bool compared = true;
-    if (R.Decision() == 1) {
-        left = RelationalComparison();
-        compared = R.Decision() == 1;
-    }
-    if (compared) {
-        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        if (R.Decision() == 0)
-            left = Binary(C, std::move(left), std::move(op), EqualityComparison());
-        else
-            left = CompWithSet(std::move(left), std::move(op));
-    }
-    R.Leave(G.EqualityComparison);
-    return left;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::RelationalComparison()
-{
-    R.Enter(G.RelationalComparison);
-    std::unique_ptr<TSQLExpressionItem> left;
-    bool compared = true;
-    if (R.Decision() == 1) {
-        left = Predicate();
-        compared = R.Decision() == 1;
-    }
-    if (compared) {
+    auto relational = [&]() {
         R.Decision();
         auto op = TSQLOperator::CreateWithText(C, R.TokenText());
         if (R.Decision() == 0)
             left = Binary(C, std::move(left), std::move(op), Predicate());
         else
             left = CompWithSet(std::move(left), std::move(op));
+    };
+    auto equal = [&]() {
+        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+        if (R.Decision() == 0)
+            left = Binary(C, std::move(left), std::move(op), EqualityComparison());
+        else
+            left = CompWithSet(std::move(left), std::move(op));
+    };
+    const int form = R.Decision();
+    if (form == 0) {
+        equal();
+    } else {
+        if (form == 1) {
+            relational();
+        } else {
+            left = Predicate();
+            if (R.Decision() == 1)
+                relational();
+        }
+        if (R.Decision() == 1)
+            equal();
     }
-    R.Leave(G.RelationalComparison);
+    R.Leave(G.EqualityComparison);
     return left;
 }
 
@@ -435,6 +431,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> first = SignedExpression();
+    if (R.Decision() == 0) {
+        R.Leave(G.AdditiveExpression);
+        return first;
+    }
     struct TPending
     {
         std::unique_ptr<TSQLOperator> Operator;
@@ -451,8 +452,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
             pending.pop_back();
         }
     };
-    operands.push_back(SignedExpression());
-    while (R.Decision() == 1) {
+    operands.push_back(std::move(first));
+    do {
         const int level = R.Decision();
         if (level != 0)
             R.Decision();
@@ -465,7 +466,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
         } else {
             operands.back() = CompWithSet(std::move(operands.back()), std::move(op));
         }
-    }
+    } while (R.Decision() == 1);
     reduce(0);
     R.Leave(G.AdditiveExpression);
     return std::move(operands.front());

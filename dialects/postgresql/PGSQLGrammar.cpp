@@ -173,7 +173,6 @@ PGSQLGrammar::PGSQLGrammar()
     ExpressionsList = rule("ExpressionsList");
 
     EqualityComparison = rule("EqualityComparison");
-    RelationalComparison = rule("RelationalComparison");
     ExpressionCompWithSet = rule("ExpressionCompWithSet");
     Predicate = rule("Predicate");
     PredicateTail = rule("PredicateTail", true);
@@ -304,19 +303,20 @@ PGSQLGrammar::PGSQLGrammar()
 
     // --- Conditions and operators ---
 
-    // EqualityComparison: (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
-    // (1) RelationalComparison [ '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet ) ]
-    const TvqGrammarExpr equalRight = Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
-    G.Define(EqualityComparison,
-             Alt({(T(kEq) + equalRight).If(SubjectLess()),
-                  (N(RelationalComparison) + Opt(T(kEq) + equalRight)).If(NotNextIn({kEq}))}));
-    // RelationalComparison: (0) subject-less ( '>' | '<' ) ( Predicate | ExpressionCompWithSet );
-    // (1) Predicate [ ( '>' | '<' ) ( Predicate | ExpressionCompWithSet ) ]
+    // EqualityComparison, with the relational level in it (a relational comparison is never followed by
+    // another, and '=' binds more loosely):
+    //   (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
+    //   (1) subject-less RelationalRight [EqualRight];
+    //   (2) Predicate [RelationalRight] [EqualRight], unless '=', '>' or '<' stands first;
+    // RelationalRight: ( '>' | '<' ) ( (0) Predicate | (1) ExpressionCompWithSet );
+    // EqualRight: '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet )
+    const TvqGrammarExpr equalRight = T(kEq) + Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
     const TvqGrammarExpr relationalRight =
         AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
-    G.Define(RelationalComparison,
-             Alt({relationalRight.If(SubjectLess()),
-                  (N(Predicate) + Opt(relationalRight)).If(NotNextIn({kGreater, kLess}))}));
+    G.Define(
+        EqualityComparison,
+        Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
+             (N(Predicate) + Opt(relationalRight) + Opt(equalRight)).If(NotNextIn({kEq, kGreater, kLess}))}));
     // ExpressionCompWithSet: ( ALL | SOME | ANY ) '(' ( (0) ExpressionOr | (1) SubSelectStatement ) ')'
     G.Define(ExpressionCompWithSet,
              AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +

@@ -36,9 +36,9 @@ struct PGSQLGrammar
         SelectIntoClause, QualifiedName, GroupByList, OrderByClause, OrderByItem, Limit, Offset,
         DatabaseObject, Identifier, ExpressionOr, ExpressionsList;
     // Conditions and operators.
-    TvqRule EqualityComparison, RelationalComparison, ExpressionCompWithSet, Predicate, PredicateHead,
-        PredicateTail, InSource, InList, OperatorExpression, OperatorSymbol, ExpressionNotNull, TruthValue,
-        AdditiveExpression, SignedExpression;
+    TvqRule EqualityComparison, ExpressionCompWithSet, Predicate, PredicateHead, PredicateTail, InSource,
+        InList, OperatorExpression, OperatorSymbol, ExpressionNotNull, TruthValue, AdditiveExpression,
+        SignedExpression;
     // Primaries and functions.
     TvqRule Primary, PrefixOperator, BracketTail, FieldSelections, ObjectColumn, FunctionCall,
         BuiltinFunctionName, WindowFunctionCall, ExpressionCaseFunction, ExpressionCast,

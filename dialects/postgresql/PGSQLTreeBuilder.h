@@ -87,7 +87,6 @@ private:
     // { NOT } EqualityComparison, a member of ExpressionOr's chain.
     std::unique_ptr<TSQLExpressionItem> NotOperand();
     std::unique_ptr<TSQLExpressionItem> EqualityComparison();
-    std::unique_ptr<TSQLExpressionItem> RelationalComparison();
     std::unique_ptr<TSQLExpressionItem> CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                     std::unique_ptr<TSQLOperator> Operator);
     std::unique_ptr<TSQLExpressionItem> Predicate();
