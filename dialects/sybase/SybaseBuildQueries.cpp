@@ -1,5 +1,6 @@
 // Tree building for the statement, dotted names, the outer-join comparisons and the FROM clause of the
 // Sybase grammar. FOR and OPTION clauses, table hints and join hints leave no trace in the tree.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sybase/SybaseGrammar.h"
 #include "dialects/sybase/SybaseNodes.h"
 #include "dialects/sybase/SybaseTreeBuilder.h"
@@ -213,44 +214,14 @@ std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::JoinPart()
     default: {
         std::unique_ptr<TSQLJoinKind> kind;
         if (R.Decision() == 0) {
-            if (R.Decision() == 0) {
-                R.Skip();
-                kind = std::make_unique<TSQLJoinKindInner>(C);
-            } else {
-                std::unique_ptr<TSQLJoinKindOuter> outer;
-                switch (R.Decision()) {
-                case 0:
-                    outer = std::make_unique<TSQLJoinKindLeft>(C);
-                    break;
-                case 1:
-                    outer = std::make_unique<TSQLJoinKindRight>(C);
-                    break;
-                default:
-                    outer = std::make_unique<TSQLJoinKindFull>(C);
-                    break;
-                }
-                R.Skip();
-                if (R.Decision() == 1) {
-                    R.Skip();
-                    outer->OuterWritten = true;
-                }
-                kind = std::move(outer);
-            }
+            kind = WrittenJoinKind(R, C);
             if (R.Decision() == 1)
                 R.SkipRule(GS.JoinHint);
         } else {
             kind = std::make_unique<TSQLJoinKindInner>(C);
         }
         R.Skip();
-        source = TableReference();
-        if (R.Decision() == 1) {
-            auto group = std::make_unique<TSQLFromGroup>(C);
-            group->Add(std::move(source));
-            group->Add(JoinPart());
-            while (R.Decision() == 1)
-                group->Add(JoinPart());
-            source = std::move(group);
-        }
+        source = WithNestedJoins(R, C, TableReference(), [this] { return JoinPart(); });
         source->JoinKind.reset(std::move(kind));
         R.Skip();
         source->JoinCondition.reset(SearchCondition());
