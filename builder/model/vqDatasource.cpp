@@ -410,7 +410,8 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
         return;
     vqInUpdate(this, [&] {
         FSource->SetFields(Fields);
-        RefreshFieldsList();
+        // The box's rows held the fields just replaced: it lists the new ones at once.
+        RelistFields();
         ReconcileFields();
         Changed();
     });

@@ -9,6 +9,7 @@
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBLinkControl.h"
 #include "builder/vqQBWorkArea.h"
+#include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlValues.h"
 
 #include <QApplication>
@@ -246,6 +247,33 @@ TEST_F(DesignArea, AStyleChangeKeepsABoxAtItsMinimumHeight)
         EXPECT_EQ(Box(1)->height(), Other) << Type;
         Box(0)->SetCollapsed(false);
     }
+}
+
+// A derived table's box lists the fields its subquery puts out now: when they are made anew, the rows
+// follow them (a row must never point at a field that is gone).
+TEST_F(DesignArea, DerivedTableBoxFollowsItsSubquerysFields)
+{
+    SetSQL(QStringLiteral("SELECT x.a FROM (SELECT c.cid AS a, c.cname AS b FROM customers c) x"));
+    TvqQueryBuilderDataSourceControl *X = nullptr;
+    for (int I = 0; I < Datasources().size(); ++I)
+        if (Datasources()[I]->GetCaption().startsWith(QLatin1Char('x')))
+            X = Box(I);
+    ASSERT_TRUE(X);
+    const TvqMetadataFieldsList *Fields = X->Datasource()->GetFields();
+    ASSERT_TRUE(Fields);
+    QStringList Rows;
+    for (int I = 0; I < X->FieldsList()->Count(); ++I) {
+        const TvqMetadataField *Field = X->FieldsList()->Field(I);
+        if (!Field)
+            continue; // the "*" row
+        bool Current = false;
+        for (int F = 0; F < Fields->GetCount(); ++F)
+            Current = Current || Fields->GetField(F) == Field;
+        EXPECT_TRUE(Current) << "row " << I << " holds a field the datasource no longer has";
+        if (Current)
+            Rows << Field->NameStrNotQuoted();
+    }
+    EXPECT_EQ(Rows, (QStringList{"a", "b"}));
 }
 
 } // namespace
