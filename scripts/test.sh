@@ -7,13 +7,14 @@ bash scripts/install-deps.sh test
 bash scripts/build.sh build-test RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON
 
-# The core's tests, and the query window's (closing a window mid-run), once more under AddressSanitizer and
-# UBSan: memory faults show up there long before they crash a user's session. The window's test runs without
-# leak checking, which would report the toolkit's own start-up allocations.
+# The core's tests, the query window's (closing a window mid-run) and the design area's (boxes that outlive or
+# re-list the fields they show), once more under AddressSanitizer and UBSan: memory faults show up there long
+# before they crash a user's session. The widget tests run without leak checking, which would report the
+# toolkit's own start-up allocations.
 core_tests=(sqlcore_common_tests ast_tests nodes_tests sqlcore_parser_engine_tests sqlcore_parser_tests
   metadata_model_tests dialects_generic_universal_tests fuzz_findings_tests builder_model_tests
   builder_services_tests)
-window_tests=(app_query_sqlite_test)
+window_tests=(app_query_sqlite_test builder_design_tests)
 # The builder control's background loads (two refreshes in a row, the builder freed mid-load) under both
 # sanitizers; its widget tests run once plainly below.
 loading_filter='LoadingTest.*'
