@@ -119,7 +119,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
 {
-    R.Enter(G.EqualityComparison);
     std::unique_ptr<TSQLExpressionItem> left;
     auto relational = [&]() {
         R.Decision();
@@ -150,7 +149,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
         if (R.Decision() == 1)
             equal();
     }
-    R.Leave(G.EqualityComparison);
     return left;
 }
 
@@ -180,7 +178,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::CompWithSet(std::unique_pt
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
 {
-    R.Enter(G.Predicate);
     std::unique_ptr<TSQLExpressionItem> e;
     int tail;
     if (R.Decision() == 1) {
@@ -278,7 +275,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
         break;
     }
     }
-    R.Leave(G.Predicate);
     return e;
 }
 
@@ -316,7 +312,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandOrSet(std::unique_p
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 {
-    R.Enter(G.OperatorExpression);
     auto operand = [this] { return ExpressionNotNull(); };
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0)
@@ -345,13 +340,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
         while (R.Decision() == 1)
             e = postfix(std::move(e));
     }
-    R.Leave(G.OperatorExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
 {
-    R.Enter(G.ExpressionNotNull);
     auto isTest = [this](std::unique_ptr<TSQLExpressionItem> Left) -> std::unique_ptr<TSQLExpressionItem> {
         R.Skip();
         bool negated = false;
@@ -422,7 +415,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
         if (const int test = R.Decision())
             e = first(std::move(e), test - 1);
     }
-    R.Leave(G.ExpressionNotNull);
     return e;
 }
 
@@ -430,12 +422,9 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
 // left; ALL/SOME/ANY (...) takes the whole left operand of its level, as it ends that level.
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
 {
-    R.Enter(G.AdditiveExpression);
     std::unique_ptr<TSQLExpressionItem> first = SignedExpression();
-    if (R.Decision() == 0) {
-        R.Leave(G.AdditiveExpression);
+    if (R.Decision() == 0)
         return first;
-    }
     struct TPending
     {
         std::unique_ptr<TSQLOperator> Operator;
@@ -468,13 +457,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
         }
     } while (R.Decision() == 1);
     reduce(0);
-    R.Leave(G.AdditiveExpression);
     return std::move(operands.front());
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
 {
-    R.Enter(G.SignedExpression);
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
         R.Decision();
@@ -496,7 +483,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
         if (const int form = R.Decision())
             e = PostfixForms(std::move(e), form - 1);
     }
-    R.Leave(G.SignedExpression);
     return e;
 }
 

@@ -40,7 +40,6 @@ QString FixedSpelling(const QString &Written)
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Primary()
 {
-    R.Enter(G.Primary);
     std::unique_ptr<TSQLExpressionItem> e;
     switch (R.Decision()) {
     case 0: {
@@ -133,7 +132,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Primary()
         e = RowConstructor();
         break;
     }
-    R.Leave(G.Primary);
     return e;
 }
 

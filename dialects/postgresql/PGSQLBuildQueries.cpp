@@ -448,10 +448,8 @@ std::unique_ptr<TSQLDatabaseObject> PGSQLTreeBuilder::DatabaseObject()
 
 std::unique_ptr<TSQLObjectColumn> PGSQLTreeBuilder::ObjectColumn()
 {
-    R.Enter(G.ObjectColumn);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     ColumnParts(R, C, *name, 5, false, [this] { return Identifier(); });
-    R.Leave(G.ObjectColumn);
     return name;
 }
 

@@ -172,24 +172,25 @@ PGSQLGrammar::PGSQLGrammar()
     ExpressionOr = rule("ExpressionOr");
     ExpressionsList = rule("ExpressionsList");
 
-    EqualityComparison = rule("EqualityComparison");
+    // The levels every operand passes through are inline: their replay carries no enter and leave marks.
+    EqualityComparison = rule("EqualityComparison", true);
     ExpressionCompWithSet = rule("ExpressionCompWithSet");
-    Predicate = rule("Predicate");
+    Predicate = rule("Predicate", true);
     PredicateTail = rule("PredicateTail", true);
     InSource = rule("InSource", true);
     InList = rule("InList");
-    OperatorExpression = rule("OperatorExpression");
+    OperatorExpression = rule("OperatorExpression", true);
     OperatorSymbol = rule("OperatorSymbol");
-    ExpressionNotNull = rule("ExpressionNotNull");
+    ExpressionNotNull = rule("ExpressionNotNull", true);
     TruthValue = rule("TruthValue", true);
-    AdditiveExpression = rule("AdditiveExpression");
-    SignedExpression = rule("SignedExpression");
+    AdditiveExpression = rule("AdditiveExpression", true);
+    SignedExpression = rule("SignedExpression", true);
 
-    Primary = rule("Primary");
+    Primary = rule("Primary", true);
     PrefixOperator = rule("PrefixOperator", true);
     BracketTail = rule("BracketTail", true);
     FieldSelections = rule("FieldSelections", true);
-    ObjectColumn = rule("ObjectColumn");
+    ObjectColumn = rule("ObjectColumn", true);
     FunctionCall = rule("FunctionCall");
     BuiltinFunctionName = rule("BuiltinFunctionName");
     WindowFunctionCall = rule("WindowFunctionCall");
