@@ -155,7 +155,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                                   std::unique_ptr<TSQLOperator> Operator)
 {
-    R.Enter(G.ExpressionCompWithSet);
     const int quantifier = R.Decision();
     R.Skip(2);
     std::unique_ptr<TSQLExpressionCompWithSet> node;
@@ -172,7 +171,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::CompWithSet(std::unique_pt
     }
     R.Skip();
     node->Quantifier = static_cast<std::uint8_t>(quantifier);
-    R.Leave(G.ExpressionCompWithSet);
     return node;
 }
 
@@ -239,14 +237,12 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
             } else {
                 auto node =
                     TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(e));
-                R.Enter(G.InList);
                 auto values = std::make_unique<TSQLExpressionsList>(C);
                 values->Add(ExpressionOr());
                 while (R.Decision() == 1) {
                     R.Skip();
                     values->Add(ExpressionOr());
                 }
-                R.Leave(G.InList);
                 node->Values.reset(std::move(values));
                 node->Negated = isNegated;
                 e = std::move(node);
@@ -280,7 +276,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
 
 std::unique_ptr<TSQLOperator> PGSQLTreeBuilder::OperatorSymbol()
 {
-    R.Enter(G.OperatorSymbol);
     std::unique_ptr<TSQLOperator> op;
     if (R.Decision() == 0) {
         op = TSQLOperator::CreateWithText(C, R.TokenText());
@@ -296,7 +291,6 @@ std::unique_ptr<TSQLOperator> PGSQLTreeBuilder::OperatorSymbol()
         R.Skip();
         op = std::move(named);
     }
-    R.Leave(G.OperatorSymbol);
     return op;
 }
 

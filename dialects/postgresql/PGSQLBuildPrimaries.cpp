@@ -264,7 +264,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::RowConstructor()
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FunctionCall()
 {
     static const char *const builtins[] = {"Left", "Right", "TimeZone"};
-    R.Enter(G.FunctionCall);
     std::unique_ptr<TSQLQualifiedName> name;
     if (R.Decision() == 0) {
         R.Enter(G.BuiltinFunctionName);
@@ -321,13 +320,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FunctionCall()
         }
     }
     R.Skip();
-    R.Leave(G.FunctionCall);
     return result;
 }
 
 std::unique_ptr<TSQLExpressionsList> PGSQLTreeBuilder::ExpressionsList()
 {
-    R.Enter(G.ExpressionsList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     if (R.Decision() == 1) {
         list->Add(ExpressionOr());
@@ -336,7 +333,6 @@ std::unique_ptr<TSQLExpressionsList> PGSQLTreeBuilder::ExpressionsList()
             list->Add(ExpressionOr());
         }
     }
-    R.Leave(G.ExpressionsList);
     return list;
 }
 
@@ -460,10 +456,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExtractOrLengthFunction()
 
 std::unique_ptr<TastTokenString> PGSQLTreeBuilder::TokenString()
 {
-    R.Enter(G.TokenString);
     R.Decision();
     auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
-    R.Leave(G.TokenString);
     return s;
 }
 
@@ -473,7 +467,6 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
     static const char *const current[] = {"Current_TimeStamp", "Current_Date",   "Current_Time",
                                           "LocalTime",         "LocalTimeStamp", "Current_Catalog",
                                           "Current_User",      "Session_User",   "User"};
-    R.Enter(G.ExpressionConstant);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     auto length = [&]() {
         if (R.Decision() == 1) {
@@ -585,7 +578,6 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
             length();
         break;
     }
-    R.Leave(G.ExpressionConstant);
     return constant;
 }
 
@@ -593,14 +585,10 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
 
 std::unique_ptr<TSQLType> PGSQLTreeBuilder::DataType()
 {
-    R.Enter(G.DataType);
     const int d = R.Decision();
     if (d == 0) {
-        R.Enter(G.TypeUser);
         auto type = std::make_unique<TSQLTypeUser>(C);
         type->TypeName.reset(QualifiedName());
-        R.Leave(G.TypeUser);
-        R.Leave(G.DataType);
         return type;
     }
     auto type = std::make_unique<TSQLTypeStandard>(C);
@@ -661,6 +649,5 @@ std::unique_ptr<TSQLType> PGSQLTreeBuilder::DataType()
         }
         break;
     }
-    R.Leave(G.DataType);
     return type;
 }

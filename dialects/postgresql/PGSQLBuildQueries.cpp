@@ -80,9 +80,7 @@ std::unique_ptr<TSQLWithClauseItem> PGSQLTreeBuilder::WithClauseItem()
         auto list = std::make_unique<TastAliasExpressionsList>(C);
         do {
             auto alias = std::make_unique<TSQLAliasExpression>(C);
-            R.Enter(G.AliasExpression);
             alias->Name.reset(Identifier());
-            R.Leave(G.AliasExpression);
             list->Add(std::move(alias));
         } while (R.Decision() == 1 && (R.Skip(), true));
         R.Leave(G.AliasExpressionsList);
@@ -172,7 +170,6 @@ void PGSQLTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
 
 std::unique_ptr<TSQLSubQueryExpression> PGSQLTreeBuilder::UnionOperand()
 {
-    R.Enter(G.UnionOperand);
     std::unique_ptr<TSQLSubQueryExpression> member;
     if (R.Decision() == 0) {
         member = SubQuerySelectExpression();
@@ -183,15 +180,12 @@ std::unique_ptr<TSQLSubQueryExpression> PGSQLTreeBuilder::UnionOperand()
         R.Skip();
         member = std::move(group);
     }
-    R.Leave(G.UnionOperand);
     return member;
 }
 
 std::unique_ptr<TSQLSubQuerySelectExpression> PGSQLTreeBuilder::SubQuerySelectExpression()
 {
-    R.Enter(G.SubQuerySelectExpression);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
-    R.Enter(G.SelectClause);
     R.Skip();
     if (R.Decision() == 1) {
         if (R.Decision() == 0)
@@ -201,7 +195,6 @@ std::unique_ptr<TSQLSubQuerySelectExpression> PGSQLTreeBuilder::SubQuerySelectEx
         R.Skip();
     }
     block->SelectItems.reset(SelectItems());
-    R.Leave(G.SelectClause);
     if (R.Decision() == 1) {
         std::unique_ptr<TastNode> into = SelectIntoClause();
         auto *extender = dynamic_cast<TPgSQLSubQuerySelectExpressionExtender *>(block->Extender());
@@ -226,13 +219,11 @@ std::unique_ptr<TSQLSubQuerySelectExpression> PGSQLTreeBuilder::SubQuerySelectEx
         R.Skip();
         block->Window.reset(WindowClause());
     }
-    R.Leave(G.SubQuerySelectExpression);
     return block;
 }
 
 std::unique_ptr<TSQLSelectItems> PGSQLTreeBuilder::SelectItems()
 {
-    R.Enter(G.SelectItems);
     auto items = std::make_unique<TSQLSelectItems>(C);
     if (R.Decision() == 1) {
         items->Add(SelectItem());
@@ -241,7 +232,6 @@ std::unique_ptr<TSQLSelectItems> PGSQLTreeBuilder::SelectItems()
             items->Add(SelectItem());
         }
     }
-    R.Leave(G.SelectItems);
     return items;
 }
 
@@ -270,9 +260,7 @@ std::unique_ptr<TastNode> PGSQLTreeBuilder::SelectItem()
                 R.Skip();
                 alias->AsWritten = true;
             }
-            R.Enter(G.AliasExpression);
             alias->Name.reset(Identifier());
-            R.Leave(G.AliasExpression);
             item->Alias.reset(std::move(alias));
         }
         result = std::move(item);
@@ -302,7 +290,6 @@ std::unique_ptr<TastNode> PGSQLTreeBuilder::SelectIntoClause()
 
 std::unique_ptr<TSQLGroupByList> PGSQLTreeBuilder::GroupByList()
 {
-    R.Enter(G.GroupByList);
     auto list = std::make_unique<TSQLGroupByList>(C);
     R.Skip(2);
     list->Add(ExpressionOr());
@@ -310,13 +297,11 @@ std::unique_ptr<TSQLGroupByList> PGSQLTreeBuilder::GroupByList()
         R.Skip();
         list->Add(ExpressionOr());
     }
-    R.Leave(G.GroupByList);
     return list;
 }
 
 std::unique_ptr<TSQLOrderByClause> PGSQLTreeBuilder::OrderByClause()
 {
-    R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
     R.Skip(2);
     clause->Add(OrderByItem());
@@ -324,13 +309,11 @@ std::unique_ptr<TSQLOrderByClause> PGSQLTreeBuilder::OrderByClause()
         R.Skip();
         clause->Add(OrderByItem());
     }
-    R.Leave(G.OrderByClause);
     return clause;
 }
 
 std::unique_ptr<TSQLOrderByItem> PGSQLTreeBuilder::OrderByItem()
 {
-    R.Enter(G.OrderByItem);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(ExpressionOr());
     if (R.Decision() == 1) {
@@ -342,7 +325,6 @@ std::unique_ptr<TSQLOrderByItem> PGSQLTreeBuilder::OrderByItem()
         item->NullsOrder = static_cast<std::uint8_t>(R.Decision() + 1);
         R.Skip();
     }
-    R.Leave(G.OrderByItem);
     return item;
 }
 
@@ -366,10 +348,8 @@ std::unique_ptr<TastTokenIdentifier> PGSQLTreeBuilder::Identifier()
         break;
     default:
         // Keywords standing as names keep the query's case.
-        R.Enter(G.NonReservedKeyword);
         R.Decision();
         name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-        R.Leave(G.NonReservedKeyword);
         break;
     }
     R.Leave(G.Identifier);
@@ -378,14 +358,12 @@ std::unique_ptr<TastTokenIdentifier> PGSQLTreeBuilder::Identifier()
 
 std::unique_ptr<TSQLQualifiedName> PGSQLTreeBuilder::QualifiedName()
 {
-    R.Enter(G.QualifiedName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
     name->Insert(0, Identifier());
     while (R.Decision() == 1) {
         R.Skip();
         name->Insert(0, Identifier());
     }
-    R.Leave(G.QualifiedName);
     return name;
 }
 
@@ -457,22 +435,18 @@ std::unique_ptr<TSQLObjectColumn> PGSQLTreeBuilder::ObjectColumn()
 
 std::unique_ptr<TSQLFromClause> PGSQLTreeBuilder::FromClause()
 {
-    R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
     R.Skip();
     if (R.Decision() == 1)
         FromGroup(*from);
-    R.Leave(G.FromClause);
     return from;
 }
 
 void PGSQLTreeBuilder::FromGroup(TSQLFromGroup &Group)
 {
-    R.Enter(G.FromGroup);
     Group.Add(FromSource());
     while (R.Decision() == 1)
         Group.Add(JoinedSource());
-    R.Leave(G.FromGroup);
 }
 
 std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::FromSource()
@@ -521,7 +495,6 @@ std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::FromSource()
 
 std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::JoinedSource()
 {
-    R.Enter(G.JoinedSource);
     std::unique_ptr<TSQLFromSource> source;
     switch (R.Decision()) {
     case 0:
@@ -581,19 +554,16 @@ std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::JoinedSource()
         break;
     }
     }
-    R.Leave(G.JoinedSource);
     return source;
 }
 
 std::unique_ptr<TSQLAliasObjectAlias> PGSQLTreeBuilder::ObjectAlias()
 {
-    R.Enter(G.ObjectAlias);
     auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
     if (R.Decision() == 1) {
         R.Skip();
         alias->AsWritten = true;
     }
     alias->Name.reset(Identifier());
-    R.Leave(G.ObjectAlias);
     return alias;
 }

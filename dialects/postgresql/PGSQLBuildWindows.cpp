@@ -128,7 +128,6 @@ void PGSQLTreeBuilder::FrameBound(TastNodeWithList &List)
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::WindowFunctionCall()
 {
-    R.Enter(G.WindowFunctionCall);
     std::unique_ptr<TSQLExpressionItem> call = FunctionCall();
     if (R.Decision() == 1) {
         R.Skip();
@@ -149,6 +148,5 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::WindowFunctionCall()
         }
         call = std::move(node);
     }
-    R.Leave(G.WindowFunctionCall);
     return call;
 }
