@@ -135,19 +135,28 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
         else
             left = CompWithSet(std::move(left), std::move(op));
     };
-    const int form = R.Decision();
-    if (form == 0) {
+    switch (R.Decision()) {
+    case 0:
         equal();
-    } else {
-        if (form == 1) {
-            relational();
-        } else {
-            left = Predicate();
-            if (R.Decision() == 1)
-                relational();
-        }
+        break;
+    case 1:
+        relational();
         if (R.Decision() == 1)
             equal();
+        break;
+    default:
+        left = Predicate();
+        switch (R.Decision()) {
+        case 0:
+            relational();
+            if (R.Decision() == 1)
+                equal();
+            break;
+        case 1:
+            equal();
+            break;
+        }
+        break;
     }
     return left;
 }

@@ -308,16 +308,18 @@ PGSQLGrammar::PGSQLGrammar()
     // another, and '=' binds more loosely):
     //   (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
     //   (1) subject-less RelationalRight [EqualRight];
-    //   (2) Predicate [RelationalRight] [EqualRight], unless '=', '>' or '<' stands first;
+    //   (2) Predicate ( (0) RelationalRight [EqualRight] | (1) EqualRight | (2) nothing ), unless '=', '>'
+    //       or '<' stands first (one decision where a predicate stands alone, its readings in the order
+    //       of two options);
     // RelationalRight: ( '>' | '<' ) ( (0) Predicate | (1) ExpressionCompWithSet );
     // EqualRight: '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet )
     const TvqGrammarExpr equalRight = T(kEq) + Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
     const TvqGrammarExpr relationalRight =
         AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
-    G.Define(
-        EqualityComparison,
-        Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
-             (N(Predicate) + Opt(relationalRight) + Opt(equalRight)).If(NotNextIn({kEq, kGreater, kLess}))}));
+    G.Define(EqualityComparison,
+             Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
+                  (N(Predicate) + Alt({relationalRight + Opt(equalRight), equalRight, Nothing()}))
+                      .If(NotNextIn({kEq, kGreater, kLess}))}));
     // ExpressionCompWithSet: ( ALL | SOME | ANY ) '(' ( (0) ExpressionOr | (1) SubSelectStatement ) ')'
     G.Define(ExpressionCompWithSet,
              AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +
