@@ -135,7 +135,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
         else
             left = CompWithSet(std::move(left), std::move(op));
     };
-    switch (R.Decision()) {
+    const int form = R.Decision();
+    switch (form) {
     case 0:
         equal();
         break;
@@ -145,7 +146,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
             equal();
         break;
     default:
-        left = Predicate();
+        left = PredicateOf(form == 3);
         switch (R.Decision()) {
         case 0:
             relational();
@@ -185,9 +186,14 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::CompWithSet(std::unique_pt
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Predicate()
 {
+    return PredicateOf(R.Decision() == 1);
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PredicateOf(bool WithOperand)
+{
     std::unique_ptr<TSQLExpressionItem> e;
     int tail;
-    if (R.Decision() == 1) {
+    if (WithOperand) {
         e = OperatorExpression();
         tail = R.Decision();
     } else {

@@ -304,22 +304,6 @@ PGSQLGrammar::PGSQLGrammar()
 
     // --- Conditions and operators ---
 
-    // EqualityComparison, with the relational level in it (a relational comparison is never followed by
-    // another, and '=' binds more loosely):
-    //   (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
-    //   (1) subject-less RelationalRight [EqualRight];
-    //   (2) Predicate ( (0) RelationalRight [EqualRight] | (1) EqualRight | (2) nothing ), unless '=', '>'
-    //       or '<' stands first (one decision where a predicate stands alone, its readings in the order
-    //       of two options);
-    // RelationalRight: ( '>' | '<' ) ( (0) Predicate | (1) ExpressionCompWithSet );
-    // EqualRight: '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet )
-    const TvqGrammarExpr equalRight = T(kEq) + Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
-    const TvqGrammarExpr relationalRight =
-        AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
-    G.Define(EqualityComparison,
-             Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
-                  (N(Predicate) + Alt({relationalRight + Opt(equalRight), equalRight, Nothing()}))
-                      .If(NotNextIn({kEq, kGreater, kLess}))}));
     // ExpressionCompWithSet: ( ALL | SOME | ANY ) '(' ( (0) ExpressionOr | (1) SubSelectStatement ) ')'
     G.Define(ExpressionCompWithSet,
              AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +
@@ -339,13 +323,35 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr betweenFirst = between + Loop(between);
     G.Define(PredicateTail, Alt({like, T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen),
                                  Nothing(), inFirst, betweenFirst}));
-    // Predicate: the left operand is read once, then its tail:
+    // Predicate (the right operand of '>' and '<'): the left operand is read once, then its tail:
     //   (0) subject-less, a tail that opens with NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR:
     //       (0) the LIKE form; (1) IN first; (2) BETWEEN first;
     //   (1) OperatorExpression PredicateTail
     // (The subject-less tails are an alternative of their own rather than an empty left operand, so that
     // an operand's first token no longer opens two alternatives.)
-    G.Define(Predicate, Alt({Alt({like, inFirst, betweenFirst}).If(SubjectLess()), OE + N(PredicateTail)}));
+    const TvqGrammarExpr subjectLessTails = Alt({like, inFirst, betweenFirst});
+    G.Define(Predicate, Alt({subjectLessTails.If(SubjectLess()), OE + N(PredicateTail)}));
+    // EqualityComparison, with the relational level and the predicate in it (a relational comparison is
+    // never followed by another, and '=' binds more loosely):
+    //   (0) subject-less '=' ( EqualityComparison | ExpressionCompWithSet );
+    //   (1) subject-less RelationalRight [EqualRight];
+    //   (2) subject-less, a predicate tail that opens with NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR:
+    //       ( (0) the LIKE form | (1) IN first | (2) BETWEEN first ), then After;
+    //   (3) OperatorExpression PredicateTail After;
+    //   (2) and (3) unless '=', '>' or '<' stands first;
+    // After: (0) RelationalRight [EqualRight] | (1) EqualRight | (2) nothing (one decision where a
+    // predicate stands alone, its readings in the order of two options);
+    // RelationalRight: ( '>' | '<' ) ( (0) Predicate | (1) ExpressionCompWithSet );
+    // EqualRight: '=' ( (0) EqualityComparison | (1) ExpressionCompWithSet )
+    const TvqGrammarExpr equalRight = T(kEq) + Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
+    const TvqGrammarExpr relationalRight =
+        AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
+    const TvqGrammarExpr after = Alt({relationalRight + Opt(equalRight), equalRight, Nothing()});
+    const TvqGuard noComparisonFirst = NotNextIn({kEq, kGreater, kLess});
+    G.Define(EqualityComparison,
+             Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
+                  (subjectLessTails + after).If(SubjectLess()).If(noComparisonFirst),
+                  (OE + N(PredicateTail) + after).If(noComparisonFirst)}));
     // InSource: (0) SubSelectStatement; (1) InList
     G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
     G.Define(InList, CommaList(Expr));

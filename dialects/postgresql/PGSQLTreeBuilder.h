@@ -90,6 +90,8 @@ private:
     std::unique_ptr<TSQLExpressionItem> CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                     std::unique_ptr<TSQLOperator> Operator);
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    // A predicate after its first decision: with its left operand, or subject-less.
+    std::unique_ptr<TSQLExpressionItem> PredicateOf(bool WithOperand);
     std::unique_ptr<TSQLExpressionItem> Overlaps(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> OperatorExpression();
     std::unique_ptr<TSQLOperator> OperatorSymbol();
