@@ -12,6 +12,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <algorithm>
 #include <vector>
 
 void PGSQLTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
@@ -323,10 +324,10 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 {
     auto operand = [this] { return ExpressionNotNull(); };
     std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0)
+    if (const int first = R.Decision(); first == 0)
         e = OperandOrSet(nullptr, OperatorSymbol(), operand);
     else
-        e = ExpressionNotNull();
+        e = NotNullFrom(std::min(first - 1, 3));
     auto postfix = [this](std::unique_ptr<TSQLExpressionItem> E) -> std::unique_ptr<TSQLExpressionItem> {
         R.Decision();
         // A postfix operator written against an operand that ends in an operator character ("?", "x !")
@@ -353,6 +354,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
+{
+    return NotNullFrom(R.Decision());
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotNullFrom(int Alternative)
 {
     auto isTest = [this](std::unique_ptr<TSQLExpressionItem> Left) -> std::unique_ptr<TSQLExpressionItem> {
         R.Skip();
@@ -415,10 +421,9 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
         }
     };
     std::unique_ptr<TSQLExpressionItem> e;
-    const int alternative = R.Decision();
-    if (alternative < 3) {
+    if (Alternative < 3) {
         // Subject-less: NOTNULL, ISNULL or IS ... first.
-        e = first(nullptr, 2 - alternative);
+        e = first(nullptr, 2 - Alternative);
     } else {
         e = AdditiveExpression();
         if (const int test = R.Decision())

@@ -355,9 +355,26 @@ PGSQLGrammar::PGSQLGrammar()
     // InSource: (0) SubSelectStatement; (1) InList
     G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
     G.Define(InList, CommaList(Expr));
+    // ExpressionNotNull: the levels of the postfix tests in one rule, loosest last:
+    //   ( subject-less IS [NOT] TruthValue | AdditiveExpression ) { IS [NOT] TruthValue } { ISNULL } {
+    //   NOTNULL },
+    // where ISNULL and NOTNULL may each stand alone, subject-less, at the start of their level. After an
+    // operand: (0) nothing, or the first test (1) IS, (2) ISNULL, (3) NOTNULL and what may follow it.
+    const TvqGrammarExpr isTest = T(kwIS) + Opt(T(kwNOT)) + N(TruthValue);
+    const TvqGrammarExpr notNulls = Loop(T(kwNOTNULL));
+    const TvqGrammarExpr isNulls = Loop(T(kwISNULL)) + notNulls;
+    const TvqGrammarExpr isTests = Loop(isTest) + isNulls;
+    const TvqGrammarExpr subjectLessTests[] = {(T(kwNOTNULL) + notNulls).If(SubjectLess()),
+                                               (T(kwISNULL) + isNulls).If(SubjectLess()),
+                                               (isTest + isTests).If(SubjectLess())};
+    const TvqGrammarExpr testedOperand =
+        N(AdditiveExpression) +
+        Alt({Nothing(), isTest + isTests, T(kwISNULL) + isNulls, T(kwNOTNULL) + notNulls});
+    G.Define(ExpressionNotNull,
+             Alt({subjectLessTests[0], subjectLessTests[1], subjectLessTests[2], testedOperand}));
     // OperatorExpression: ( (0) subject-less OperatorSymbol ( ExpressionNotNull | ExpressionCompWithSet )
-    //   | (1) ExpressionNotNull that opens with no operator | (2) ExpressionNotNull that opens with an
-    //   operator whose text is no comparison operator )
+    //   | ExpressionNotNull, its alternatives written here: (1) to (3) its subject-less tests, its tested
+    //   operand (4) when no operator opens it or (5) when one does whose text is no comparison operator )
     //   ( (0) nothing | (1) OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet ) { the same }
     //   { postfix OperatorSymbol } | (2) postfix OperatorSymbol { postfix OperatorSymbol } )
     const TvqGrammarExpr operand = Alt({N(ExpressionNotNull), N(ExpressionCompWithSet)});
@@ -394,29 +411,15 @@ PGSQLGrammar::PGSQLGrammar()
     // none of them, so an operand without them records one decision and readings keep the order of
     // loops (fewer operators first).
     G.Define(OperatorExpression,
-             Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
-                  N(ExpressionNotNull).If(NotNextIn({kOperator, kEq, kGreater, kLess})),
-                  N(ExpressionNotNull).If(TvqGuard::NextIn(operatorKinds)).If(NotAComparisonOperator())}) +
+             Alt({(N(OperatorSymbol) + operand).If(SubjectLess()), subjectLessTests[0], subjectLessTests[1],
+                  subjectLessTests[2], testedOperand.If(NotNextIn({kOperator, kEq, kGreater, kLess})),
+                  testedOperand.If(TvqGuard::NextIn(operatorKinds)).If(NotAComparisonOperator())}) +
                  Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)}));
     // OperatorSymbol: (0) Operator; (1) OPERATOR '(' [Identifier '.'] operator ')'
     G.Define(OperatorSymbol, Alt({T(kOperator), T(kwOPERATOR) + T(kLParen) + Opt(N(Identifier) + T(kDot)) +
                                                     AnyOf({kOperator, kEq, kGreater, kLess, kStar, kPlus,
                                                            kMinus, kSlash, kPercent, kCaret, kQuestion}) +
                                                     T(kRParen)}));
-    // ExpressionNotNull: the levels of the postfix tests in one rule, loosest last:
-    //   ( subject-less IS [NOT] TruthValue | AdditiveExpression ) { IS [NOT] TruthValue } { ISNULL } {
-    //   NOTNULL },
-    // where ISNULL and NOTNULL may each stand alone, subject-less, at the start of their level. After an
-    // operand: (0) nothing, or the first test (1) IS, (2) ISNULL, (3) NOTNULL and what may follow it.
-    const TvqGrammarExpr isTest = T(kwIS) + Opt(T(kwNOT)) + N(TruthValue);
-    const TvqGrammarExpr notNulls = Loop(T(kwNOTNULL));
-    const TvqGrammarExpr isNulls = Loop(T(kwISNULL)) + notNulls;
-    const TvqGrammarExpr isTests = Loop(isTest) + isNulls;
-    G.Define(ExpressionNotNull,
-             Alt({(T(kwNOTNULL) + notNulls).If(SubjectLess()), (T(kwISNULL) + isNulls).If(SubjectLess()),
-                  (isTest + isTests).If(SubjectLess()),
-                  N(AdditiveExpression) +
-                      Alt({Nothing(), isTest + isTests, T(kwISNULL) + isNulls, T(kwNOTNULL) + notNulls})}));
     // TruthValue: (0) TRUE; (1) FALSE; (2) NULL; (3) UNKNOWN
     G.Define(TruthValue, AnyOf({kwTRUE, kwFALSE, kwNULL, kwUNKNOWN}));
     // AdditiveExpression: the three arithmetic levels as one chain of operands, the tree builder nesting

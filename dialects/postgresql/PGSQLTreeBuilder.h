@@ -100,6 +100,8 @@ private:
     std::unique_ptr<TSQLExpressionItem> OperandOrSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                      std::unique_ptr<TSQLOperator> Operator, Next ReadNext);
     std::unique_ptr<TSQLExpressionItem> ExpressionNotNull();
+    // ExpressionNotNull after its decision: a subject-less test (0 to 2) or the tested operand (3).
+    std::unique_ptr<TSQLExpressionItem> NotNullFrom(int Alternative);
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> SignedExpression();
     // The postfix forms after a primary, from First (AT TIME ZONE, '::' or a subscript) on.
