@@ -324,10 +324,14 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 {
     auto operand = [this] { return ExpressionNotNull(); };
     std::unique_ptr<TSQLExpressionItem> e;
-    if (const int first = R.Decision(); first == 0)
+    if (const int first = R.Decision(); first == 0) {
         e = OperandOrSet(nullptr, OperatorSymbol(), operand);
-    else
-        e = NotNullFrom(std::min(first - 1, 3));
+    } else if (first < 5) {
+        e = NotNullFrom(first - 1);
+    } else {
+        // The tested operand written out from the prefix operator of its first primary on.
+        e = TestsAfter(AdditiveFrom(PostfixAfter(PrimaryFrom(0))));
+    }
     auto postfix = [this](std::unique_ptr<TSQLExpressionItem> E) -> std::unique_ptr<TSQLExpressionItem> {
         R.Decision();
         // A postfix operator written against an operand that ends in an operator character ("?", "x !")
@@ -358,7 +362,9 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()
     return NotNullFrom(R.Decision());
 }
 
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotNullFrom(int Alternative)
+// The postfix tests after E from the first one, Test: (0) IS [NOT] ..., (1) ISNULL, (2) NOTNULL.
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::TestsFrom(std::unique_ptr<TSQLExpressionItem> E,
+                                                                int Test)
 {
     auto isTest = [this](std::unique_ptr<TSQLExpressionItem> Left) -> std::unique_ptr<TSQLExpressionItem> {
         R.Skip();
@@ -389,56 +395,63 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotNullFrom(int Alternativ
     };
     // Each level's loop after its first test, then the looser levels'.
     enum TLevel { lvIs, lvIsNull, lvNotNull };
-    auto tail = [&](std::unique_ptr<TSQLExpressionItem> E, TLevel From) {
+    auto tail = [&](std::unique_ptr<TSQLExpressionItem> Operand, TLevel From) {
         if (From == lvIs)
             while (R.Decision() == 1)
-                E = isTest(std::move(E));
+                Operand = isTest(std::move(Operand));
         if (From != lvNotNull)
             while (R.Decision() == 1) {
                 R.Skip();
-                E = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(E));
+                Operand = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(
+                    C, std::move(Operand));
             }
         while (R.Decision() == 1) {
             R.Skip();
-            E = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(E));
+            Operand =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(Operand));
         }
-        return E;
+        return Operand;
     };
-    auto first = [&](std::unique_ptr<TSQLExpressionItem> E, int Test) {
-        switch (Test) {
-        case 0:
-            return tail(isTest(std::move(E)), lvIs);
-        case 1:
-            R.Skip();
-            return tail(
-                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(E)),
-                lvIsNull);
-        default:
-            R.Skip();
-            return tail(
-                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(E)),
-                lvNotNull);
-        }
-    };
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (Alternative < 3) {
-        // Subject-less: NOTNULL, ISNULL or IS ... first.
-        e = first(nullptr, 2 - Alternative);
-    } else {
-        e = AdditiveExpression();
-        if (const int test = R.Decision())
-            e = first(std::move(e), test - 1);
+    switch (Test) {
+    case 0:
+        return tail(isTest(std::move(E)), lvIs);
+    case 1:
+        R.Skip();
+        return tail(TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNullOp>(C, std::move(E)),
+                    lvIsNull);
+    default:
+        R.Skip();
+        return tail(TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNotNull>(C, std::move(E)),
+                    lvNotNull);
     }
-    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::TestsAfter(std::unique_ptr<TSQLExpressionItem> E)
+{
+    if (const int test = R.Decision())
+        return TestsFrom(std::move(E), test - 1);
+    return E;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotNullFrom(int Alternative)
+{
+    // Subject-less: NOTNULL, ISNULL or IS ... first.
+    if (Alternative < 3)
+        return TestsFrom(nullptr, 2 - Alternative);
+    return TestsAfter(AdditiveExpression());
 }
 
 // The arithmetic chain nests by precedence ('^' over '*', '/', '%' over '+', '-'), each level from the
 // left; ALL/SOME/ANY (...) takes the whole left operand of its level, as it ends that level.
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
 {
-    std::unique_ptr<TSQLExpressionItem> first = SignedExpression();
+    return AdditiveFrom(SignedExpression());
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveFrom(std::unique_ptr<TSQLExpressionItem> First)
+{
     if (R.Decision() == 0)
-        return first;
+        return First;
     struct TPending
     {
         std::unique_ptr<TSQLOperator> Operator;
@@ -455,7 +468,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveExpression()
             pending.pop_back();
         }
     };
-    operands.push_back(std::move(first));
+    operands.push_back(std::move(First));
     do {
         const int level = R.Decision();
         if (level != 0)
@@ -493,11 +506,16 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
         prefix->Operand.reset(std::move(operand));
         e = std::move(prefix);
     } else {
-        e = Primary();
-        if (const int form = R.Decision())
-            e = PostfixForms(std::move(e), form - 1);
+        e = PostfixAfter(Primary());
     }
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PostfixAfter(std::unique_ptr<TSQLExpressionItem> E)
+{
+    if (const int form = R.Decision())
+        return PostfixForms(std::move(E), form - 1);
+    return E;
 }
 
 // AT TIME ZONE, '::' casts and subscripts after a primary, from the form First (0, 1 or 2) on.

@@ -40,8 +40,13 @@ QString FixedSpelling(const QString &Written)
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Primary()
 {
+    return PrimaryFrom(R.Decision());
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PrimaryFrom(int Alternative)
+{
     std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
+    switch (Alternative) {
     case 0: {
         std::unique_ptr<TSQLOperator> op;
         if (R.Decision() == 0) {

@@ -367,9 +367,9 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr subjectLessTests[] = {(T(kwNOTNULL) + notNulls).If(SubjectLess()),
                                                (T(kwISNULL) + isNulls).If(SubjectLess()),
                                                (isTest + isTests).If(SubjectLess())};
-    const TvqGrammarExpr testedOperand =
-        N(AdditiveExpression) +
+    const TvqGrammarExpr testsAfter =
         Alt({Nothing(), isTest + isTests, T(kwISNULL) + isNulls, T(kwNOTNULL) + notNulls});
+    const TvqGrammarExpr testedOperand = N(AdditiveExpression) + testsAfter;
     G.Define(ExpressionNotNull,
              Alt({subjectLessTests[0], subjectLessTests[1], subjectLessTests[2], testedOperand}));
     // OperatorExpression: ( (0) subject-less OperatorSymbol ( ExpressionNotNull | ExpressionCompWithSet )
@@ -410,11 +410,6 @@ PGSQLGrammar::PGSQLGrammar()
     // The binary and postfix operators after the first operand are one choice whose first alternative is
     // none of them, so an operand without them records one decision and readings keep the order of
     // loops (fewer operators first).
-    G.Define(OperatorExpression,
-             Alt({(N(OperatorSymbol) + operand).If(SubjectLess()), subjectLessTests[0], subjectLessTests[1],
-                  subjectLessTests[2], testedOperand.If(NotNextIn({kOperator, kEq, kGreater, kLess})),
-                  testedOperand.If(TvqGuard::NextIn(operatorKinds)).If(NotAComparisonOperator())}) +
-                 Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)}));
     // OperatorSymbol: (0) Operator; (1) OPERATOR '(' [Identifier '.'] operator ')'
     G.Define(OperatorSymbol, Alt({T(kOperator), T(kwOPERATOR) + T(kLParen) + Opt(N(Identifier) + T(kDot)) +
                                                     AnyOf({kOperator, kEq, kGreater, kLess, kStar, kPlus,
@@ -428,14 +423,12 @@ PGSQLGrammar::PGSQLGrammar()
     // that binds more tightly than the one before it may follow.
     const TvqGrammarExpr signedOperand = N(SignedExpression);
     const TvqGrammarExpr set = N(ExpressionCompWithSet);
-    G.Define(AdditiveExpression,
-             signedOperand +
-                 Loop(Alt({T(kCaret) + Alt({signedOperand, set}),
-                           AnyOf({kStar, kSlash, kPercent}) +
-                               Alt({signedOperand, set + Nothing().If(NotNextIn({kCaret}))}),
-                           AnyOf({kPlus, kMinus}) +
-                               Alt({signedOperand,
-                                    set + Nothing().If(NotNextIn({kCaret, kStar, kSlash, kPercent}))})})));
+    const TvqGrammarExpr arithmetic = Loop(
+        Alt({T(kCaret) + Alt({signedOperand, set}),
+             AnyOf({kStar, kSlash, kPercent}) + Alt({signedOperand, set + Nothing().If(NotNextIn({kCaret}))}),
+             AnyOf({kPlus, kMinus}) +
+                 Alt({signedOperand, set + Nothing().If(NotNextIn({kCaret, kStar, kSlash, kPercent}))})}));
+    G.Define(AdditiveExpression, signedOperand + arithmetic);
     // SignedExpression: (0) ( '-' | '+' ) SignedExpression; (1) Primary then its postfix forms in their
     // order, { AT TIME ZONE TokenString } { '::' DataType } { '[' ExpressionOr [ ':' ExpressionOr ] ']' },
     // as one choice: (0) none, or the first form (1) AT TIME ZONE, (2) '::', (3) '[' and what may follow.
@@ -444,9 +437,10 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr subscript = T(kLBracket) + Expr + Opt(T(kColon) + Expr) + T(kRBracket);
     const TvqGrammarExpr subscripts = Loop(subscript);
     const TvqGrammarExpr casts = Loop(castTo) + subscripts;
-    G.Define(SignedExpression, Alt({AnyOf({kMinus, kPlus}) + N(SignedExpression),
-                                    N(Primary) + Alt({Nothing(), atTimeZone + Loop(atTimeZone) + casts,
-                                                      castTo + casts, subscript + subscripts})}));
+    const TvqGrammarExpr postfixForms =
+        Alt({Nothing(), atTimeZone + Loop(atTimeZone) + casts, castTo + casts, subscript + subscripts});
+    G.Define(SignedExpression,
+             Alt({AnyOf({kMinus, kPlus}) + N(SignedExpression), N(Primary) + postfixForms}));
 
     // --- Primaries and functions ---
 
@@ -463,13 +457,24 @@ PGSQLGrammar::PGSQLGrammar()
         NotNextIn({kwOR,   kwAND,  kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,         kPlus,
                    kMinus, kStar,  kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon, kwAT,
                    kwNOT,  kwLIKE, kwILIKE,   kwSIMILAR,  kwIN,      kwBETWEEN, kwOVERLAPS});
-    G.Define(Primary, Alt({N(PrefixOperator) + Expr + Nothing().If(operandEnded), T(kLParen) + N(BracketTail),
-                           N(ExpressionConstant), T(kDollar) + T(kInteger) + N(FieldSelections),
-                           N(ObjectColumn), N(WindowFunctionCall), N(ExpressionCaseFunction),
-                           N(ExpressionCast), N(ExpressionFunctionSubString), N(ExtractOrLengthFunction),
-                           T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
-                           T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
-                           N(ArrayConstructor), N(RowConstructor)}));
+    const TvqGrammarExpr prefixed = N(PrefixOperator) + Expr + Nothing().If(operandEnded);
+    G.Define(Primary,
+             Alt({prefixed, T(kLParen) + N(BracketTail), N(ExpressionConstant),
+                  T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn), N(WindowFunctionCall),
+                  N(ExpressionCaseFunction), N(ExpressionCast), N(ExpressionFunctionSubString),
+                  N(ExtractOrLengthFunction), T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
+                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
+                  N(ArrayConstructor), N(RowConstructor)}));
+    // (OperatorExpression's alternative 5 is the tested operand written out: an operator opens it only
+    // as the prefix operator of its first primary; written so, its first token is no name, and a name
+    // opens one alternative alone.)
+    G.Define(OperatorExpression,
+             Alt({(N(OperatorSymbol) + operand).If(SubjectLess()), subjectLessTests[0], subjectLessTests[1],
+                  subjectLessTests[2], testedOperand.If(NotNextIn({kOperator, kEq, kGreater, kLess})),
+                  (prefixed + postfixForms + arithmetic + testsAfter)
+                      .If(TvqGuard::NextIn(operatorKinds))
+                      .If(NotAComparisonOperator())}) +
+                 Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)}));
     // PrefixOperator: (0) OperatorSymbol; (1) one of '=', '>', '<', '*', '/', '%', '^', '::', '.'
     G.Define(PrefixOperator, Alt({N(OperatorSymbol), AnyOf({kEq, kGreater, kLess, kStar, kSlash, kPercent,
                                                             kCaret, kDoubleColon, kDot})}));

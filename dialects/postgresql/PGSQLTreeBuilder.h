@@ -102,8 +102,15 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionNotNull();
     // ExpressionNotNull after its decision: a subject-less test (0 to 2) or the tested operand (3).
     std::unique_ptr<TSQLExpressionItem> NotNullFrom(int Alternative);
+    // The postfix tests after E: none, or from the first one Test on (IS, ISNULL, NOTNULL).
+    std::unique_ptr<TSQLExpressionItem> TestsAfter(std::unique_ptr<TSQLExpressionItem> E);
+    std::unique_ptr<TSQLExpressionItem> TestsFrom(std::unique_ptr<TSQLExpressionItem> E, int Test);
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    // The arithmetic chain after its first operand.
+    std::unique_ptr<TSQLExpressionItem> AdditiveFrom(std::unique_ptr<TSQLExpressionItem> First);
     std::unique_ptr<TSQLExpressionItem> SignedExpression();
+    // A primary's postfix forms, if any.
+    std::unique_ptr<TSQLExpressionItem> PostfixAfter(std::unique_ptr<TSQLExpressionItem> E);
     // The postfix forms after a primary, from First (AT TIME ZONE, '::' or a subscript) on.
     std::unique_ptr<TSQLExpressionItem> PostfixForms(std::unique_ptr<TSQLExpressionItem> E, int First);
     // One AT TIME ZONE 'zone' after E, the keywords next.
@@ -111,6 +118,8 @@ private:
 
     // Primaries, special forms, literals and types.
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // A primary after its decision.
+    std::unique_ptr<TSQLExpressionItem> PrimaryFrom(int Alternative);
     std::unique_ptr<TSQLExpressionItem> BracketTail();
     std::unique_ptr<TSQLExpressionItem> FieldSelections(std::unique_ptr<TSQLExpressionItem> E);
     std::unique_ptr<TSQLExpressionItem> ArrayConstructor();
