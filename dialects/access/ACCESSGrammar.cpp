@@ -360,8 +360,10 @@ void ACCESSGrammar::DefineFrom()
     //           | (2) DatabaseObjectName [ ObjectAlias ]
     G.Define(
         FromSource,
+        // ((SELECT ...)) without alias is a bracketed group and a derived table: ties merged.
         Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
-                               (N(Subquery) + T(kRParen) + Opt(N(ObjectAlias))).If(DerivedTablesAllowed())}),
+                               (N(Subquery) + T(kRParen) + Opt(N(ObjectAlias))).If(DerivedTablesAllowed())})
+                              .MergeTies(),
              (N(DatabaseObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)))
                  .If(Ahead(2, {kDot, kLParen})),
              N(DatabaseObjectName) + Opt(N(ObjectAlias))}));
@@ -406,7 +408,7 @@ void ACCESSGrammar::DefineConditions()
                                  Opt(T(kwNOT)) + T(kwLIKE) + additive + Opt(T(kwESCAPE) + additive),
                                  Opt(T(kwNOT)) + T(kwBETWEEN) + additive + T(kwAND) + additive,
                                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
-                                     Alt({N(Subquery), N(ExpressionList)}) + T(kRParen)}));
+                                     Alt({N(Subquery), N(ExpressionList)}).MergeTies() + T(kRParen)}));
     // ComparisonOperator: (0) '=' | (1) '<>' | (2) '<' | (3) '<=' | (4) '>' | (5) '>='
     G.Define(ComparisonOperator, AnyOf({kEq, kNotEqual, kLess, kLessEqual, kGreater, kGreaterEqual}));
     // ExpressionList: Expression { ',' Expression }
@@ -429,11 +431,15 @@ void ACCESSGrammar::DefineValues()
     // PrimaryExpression: (0) '(' Expression ')' | (1) Literal | (2) ColumnReference | (3) FunctionCall
     //   | (4) '(' Subquery ')' | (5) EXISTS '(' Subquery ')' | (6) ?parameter | (7) :parameter
     //   | (8) @parameter
+    // TRUE, FALSE and NO are read as literals and as column names, ((SELECT ...)) both as brackets
+    // around a sub-query and as a sub-query of a bracketed query; the first reading is built, and the
+    // ties are merged so that a run of them does not double the paths at each one.
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})),
                   T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen), T(kQuestionParameter),
-                  T(kColonParameter), T(kAtParameter)}));
+                  T(kColonParameter), T(kAtParameter)})
+                 .MergeTies());
     // Literal: (0) integer | (1) real | (2) NULL | (3) StringLiteral | (4) hex number | (5) YES | (6) NO
     //   | (7) TRUE | (8) FALSE | (9) #date# | (10) {guid} | (11) '{' GUID {guid} '}'
     G.Define(Literal, Alt({T(kInteger), T(kReal), T(kwNULL), N(StringLiteral), T(kHexNumber), T(kwYES),
@@ -466,7 +472,8 @@ void ACCESSGrammar::DefineNames()
     std::vector<TvqGrammarExpr> lastParts{N(SimpleIdentifier)};
     for (const int32_t kind : kColumnKeywords)
         lastParts.push_back(T(kind));
-    G.Define(ColumnLastPart, Alt(lastParts));
+    // AVG, MIN, MAX, SUM and COUNT are read both ways, alternative 0 first: ties merged.
+    G.Define(ColumnLastPart, Alt(lastParts).MergeTies());
     // AggregateName: (0) AVG | (1) MAX | (2) MIN | (3) SUM | (4) COUNT | (5) STDEV | (6) STDEVP | (7) VAR
     //              | (8) VARP
     G.Define(AggregateName, AnyOf({kwAVG, kwMAX, kwMIN, kwSUM, kwCOUNT, kwSTDEV, kwSTDEVP, kwVAR, kwVARP}));

@@ -11,6 +11,7 @@ struct TvqGrammarExpr::TNode
     std::vector<TvqGrammarExpr> Children;
     std::vector<TvqGuard> Guards;
     std::vector<TvqGuard> SkipGuards;
+    bool MergeTies = false;
 };
 
 namespace {
@@ -125,6 +126,15 @@ TvqGrammarExpr TvqGrammarExpr::ElseIf(TvqGuard Guard) const
     return e;
 }
 
+TvqGrammarExpr TvqGrammarExpr::MergeTies() const
+{
+    if (Node->Kind != Choice)
+        throw EvqGrammarError("MergeTies applies to a choice");
+    TvqGrammarExpr e = CopyOf(*this);
+    e.Node->MergeTies = true;
+    return e;
+}
+
 TvqGrammarExpr T(int32_t Kind)
 {
     return Make(TvqGrammarExpr::Token, Kind);
@@ -229,6 +239,7 @@ int TvqGrammar::Flatten(const TvqGrammarExpr &Expr)
     e.Children = std::move(children);
     e.Guards = node.Guards;
     e.SkipGuards = node.SkipGuards;
+    e.MergeTies = node.MergeTies;
     FElements.push_back(std::move(e));
     return static_cast<int>(FElements.size()) - 1;
 }
@@ -283,7 +294,8 @@ void TvqGrammar::Pack()
         p.Kind = static_cast<uint8_t>(e.Kind);
         p.Flags = static_cast<uint8_t>((e.Guards.empty() ? 0 : TvqPackedElement::pfGuards) |
                                        (e.SkipGuards.empty() ? 0 : TvqPackedElement::pfSkipGuards) |
-                                       (e.Nullable ? TvqPackedElement::pfNullable : 0));
+                                       (e.Nullable ? TvqPackedElement::pfNullable : 0) |
+                                       (e.MergeTies ? TvqPackedElement::pfMergeTies : 0));
         p.Value = e.Value;
         p.AltStart = -1;
         p.Guards = -1;

@@ -84,6 +84,12 @@ public:
     TvqGrammarExpr If(TvqGuard Guard) const;
     // Guards on the skip branch of an option, or on leaving a loop before its first iteration.
     TvqGrammarExpr ElseIf(TvqGuard Guard) const;
+    // On a choice whose alternatives can read one text in two ways that end at the same token (a tie
+    // the first reading wins): of the paths leaving the choice at one token only the first goes on.
+    // They all have the same rest of the grammar ahead, so the others could only repeat its work, and
+    // a run of such ties in a row would double the paths at each one. Only where no path's history
+    // matters further on (no nullable loop body holds the choice).
+    TvqGrammarExpr MergeTies() const;
 
     struct TNode;
     std::shared_ptr<TNode> Node;
@@ -109,6 +115,8 @@ struct TvqGrammarElement
     std::vector<int> Children;
     std::vector<TvqGuard> Guards;
     std::vector<TvqGuard> SkipGuards;
+    // A choice whose paths leaving at one token are merged (TvqGrammarExpr::MergeTies).
+    bool MergeTies = false;
 
     // Derived by Finish.
     bool Nullable = false;
@@ -128,7 +136,15 @@ struct TvqPackedElement
 {
     // pfReused: a reference to a rule whose results the recogniser keeps per start token (see
     // TvqGrammarRule::Reused).
-    enum TFlag : uint8_t { pfGuards = 1, pfSkipGuards = 2, pfNullable = 4, pfInlineRule = 8, pfReused = 16 };
+    // pfMergeTies: a choice that keeps one path per token it leaves at (TvqGrammarExpr::MergeTies).
+    enum TFlag : uint8_t {
+        pfGuards = 1,
+        pfSkipGuards = 2,
+        pfNullable = 4,
+        pfInlineRule = 8,
+        pfReused = 16,
+        pfMergeTies = 32
+    };
     // A TvqGrammarExpr::TKind.
     uint8_t Kind;
     uint8_t Flags;

@@ -487,6 +487,8 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
             runAlternative(k, Packed(children[k]));
         }
         P.MoveFrom(*result);
+        if (E.Flags & TvqPackedElement::pfMergeTies)
+            DropTies(P);
         return -1;
     }
     const int32_t n = E.Count;
@@ -502,7 +504,23 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         runAlternative(k, alt);
     }
     P.MoveFrom(*result);
+    if (E.Flags & TvqPackedElement::pfMergeTies)
+        DropTies(P);
     return -1;
+}
+
+void TvqGrammarParser::DropTies(TvqWayPointsList &P)
+{
+    if (P.Count() < 2)
+        return;
+    std::vector<int32_t> &seen = FTieTokens;
+    seen.clear();
+    P.Filter([&](TvqWayPoint *p) {
+        if (std::find(seen.begin(), seen.end(), p->TokenIndex) != seen.end())
+            return false;
+        seen.push_back(p->TokenIndex);
+        return true;
+    });
 }
 
 void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)

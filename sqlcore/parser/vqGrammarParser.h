@@ -121,6 +121,8 @@ private:
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
+    // Keeps the first path of those standing at one token (a choice's MergeTies).
+    void DropTies(TvqWayPointsList &P);
     const TvqPackedElement &Packed(int Index) const
     {
         return FPacked[Index];
@@ -321,6 +323,8 @@ private:
     int FDepth = 0;
     int32_t FNextMark = 1;
     int FPeakListSize = 0;
+    // DropTies' scratch list of the tokens seen.
+    std::vector<int32_t> FTieTokens;
 };
 
 // The events of one replayed path: rule boundaries, decisions and tokens in the order the recogniser
