@@ -271,6 +271,8 @@ std::unique_ptr<TSQLType> INFORMIXTreeBuilder::UserTypeName()
     R.Enter(G.UserTypeName);
     auto type = std::make_unique<TSQLTypeUser>(C);
     type->TypeName.reset(DottedName());
+    // Whether a "." follows the name.
+    R.Decision();
     R.Leave(G.UserTypeName);
     return type;
 }

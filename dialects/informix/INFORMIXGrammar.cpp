@@ -138,16 +138,34 @@ namespace {
 
 // What may stand after the first token of a qualifier part and its ".": the "." itself when the part is a
 // name, or the next part (a name or another ".") when it is empty.
+// The kinds that can begin an identifier.
+std::vector<int32_t> IdentifierStart()
+{
+    return {kIdentifier, kQuotedIdentifier, kwAVG,   kwMAX,      kwMIN,  kwSUM,  kwCOUNT,
+            kwEXTEND,    kwRANGE,           kwSTDEV, kwVARIANCE, kwTRUE, kwFALSE};
+}
+
+// Only paths whose token Ahead is none of Kinds.
+TvqGuard AheadNoneOf(int Ahead, const std::vector<int32_t> &Kinds)
+{
+    TvqTokenKindSet set;
+    for (int32_t k : Kinds)
+        set.Insert(k);
+    return TvqGuard::AheadNotIn(Ahead, set);
+}
+
+// What may stand after the first token of a qualifier part and its ".": the "." itself when the part is a
+// name, or the next part (a name or another ".") when it is empty.
 TvqGuard QualifierAhead(std::initializer_list<int32_t> More)
 {
-    std::vector<int32_t> kinds{kDot,    kIdentifier, kQuotedIdentifier, kwAVG,   kwMAX,      kwMIN,  kwSUM,
-                               kwCOUNT, kwEXTEND,    kwRANGE,           kwSTDEV, kwVARIANCE, kwTRUE, kwFALSE};
+    std::vector<int32_t> kinds = IdentifierStart();
+    kinds.push_back(kDot);
     kinds.insert(kinds.end(), More);
-    TvqTokenKindSet others;
+    std::vector<int32_t> others;
     for (int32_t k = 0; k <= kMaxKind; ++k)
         if (std::find(kinds.begin(), kinds.end(), k) == kinds.end())
-            others.Insert(k);
-    return TvqGuard::AheadNotIn(2, others);
+            others.push_back(k);
+    return AheadNoneOf(2, others);
 }
 
 } // namespace
@@ -327,7 +345,13 @@ void INFORMIXGrammar::DefineLiterals()
                   T(kInteger) + T(kColon) + T(kReal), T(kReal)}));
     // data_type = (0) user_type_name | (1) builtin_type
     G.Define(DataType, Alt({N(UserTypeName), N(BuiltinType)}));
-    G.Define(UserTypeName, N(DottedName));
+    // user_type_name = dotted_name, taking every "." name that follows it: such a name would also read as
+    // a field selected from the value cast, and each cast of a chain would multiply the readings. After
+    // the name: (0) no "." | (1) a "." before no name (a field "*" or ROWID).
+    G.Define(UserTypeName,
+             N(DottedName) +
+                 Alt({Nothing().If(TvqGuard::NextNotIn({kDot})),
+                      Nothing().If(TvqGuard::NextIn({kDot})).If(AheadNoneOf(2, IdentifierStart()))}));
     // builtin_type = (0) simple type | (1) length type [ "(" integer ")" ]
     //   | (2) scaled type [ "(" integer [ "," integer ] ")" ]
     //   | (3) ((0) INTERVAL | (1) DATETIME) datetime_field [precision] TO datetime_field [precision]

@@ -132,3 +132,20 @@ TEST(INFORMIXGrammar, LongExpressionsKeepFewPaths)
     EXPECT_LE(peak, 8);
     RecordProperty("PeakLivePaths", peak);
 }
+
+TEST(INFORMIXGrammar, ChainedCastsToQualifiedTypesKeepOnePath)
+{
+    // A name after a qualified type's last "." belongs to the type, not to a field selection: otherwise
+    // every cast of the chain would multiply the readings (a fuzz finding that ran for seconds).
+    QString text = QStringLiteral("x");
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("::o.t%1.u").arg(i);
+    text += QStringLiteral("::t. * + y::t.rowid");
+    INFORMIXScanner scanner;
+    scanner.ScanText(text);
+    TRecognizer parser(&scanner);
+    bool onePath = false;
+    const int peak = PeakLivePaths(parser, InformixGrammar().Expression, onePath);
+    EXPECT_TRUE(onePath);
+    EXPECT_LE(peak, 4);
+}
