@@ -146,9 +146,24 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
         if (R.Decision() == 1)
             equal();
         break;
-    default:
-        left = PredicateOf(form == 3);
-        switch (R.Decision()) {
+    default: {
+        int afterForm;
+        if (form == 2) {
+            left = PredicateOf(false);
+            afterForm = R.Decision();
+        } else {
+            // The predicate's tail and what follows it, one decision: see the grammar.
+            static constexpr int kTail[] = {0, 1, -1, -1, -1, 3, 4};
+            left = OperatorExpression();
+            const int d = R.Decision();
+            if (kTail[d] >= 0) {
+                left = PredicateTailOf(std::move(left), kTail[d]);
+                afterForm = R.Decision();
+            } else {
+                afterForm = d - 2;
+            }
+        }
+        switch (afterForm) {
         case 0:
             relational();
             if (R.Decision() == 1)
@@ -159,6 +174,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
             break;
         }
         break;
+    }
     }
     return left;
 }
@@ -202,13 +218,20 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PredicateOf(bool WithOpera
         static constexpr int kSubjectLessTail[] = {0, 3, 4};
         tail = kSubjectLessTail[R.Decision()];
     }
+    return PredicateTailOf(std::move(e), tail);
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PredicateTailOf(std::unique_ptr<TSQLExpressionItem> E,
+                                                                      int Tail)
+{
+    std::unique_ptr<TSQLExpressionItem> e = std::move(E);
     auto negated = [this]() {
         if (R.Decision() != 1)
             return false;
         R.Skip();
         return true;
     };
-    switch (tail) {
+    switch (Tail) {
     case 0: {
         auto like =
             TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(C, std::move(e));
@@ -275,12 +298,12 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PredicateOf(bool WithOpera
             node->High.reset(OperatorExpression());
             e = std::move(node);
         };
-        if (tail == 3) {
+        if (Tail == 3) {
             in();
             while (R.Decision() == 1)
                 in();
         }
-        if (tail == 4)
+        if (Tail == 4)
             between();
         while (R.Decision() == 1)
             between();

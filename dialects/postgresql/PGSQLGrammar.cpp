@@ -321,8 +321,8 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr between = Opt(T(kwNOT)) + T(kwBETWEEN) + OE + T(kwAND) + OE;
     const TvqGrammarExpr inFirst = in + Loop(in) + Loop(between);
     const TvqGrammarExpr betweenFirst = between + Loop(between);
-    G.Define(PredicateTail, Alt({like, T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen),
-                                 Nothing(), inFirst, betweenFirst}));
+    const TvqGrammarExpr overlaps = T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen);
+    G.Define(PredicateTail, Alt({like, overlaps, Nothing(), inFirst, betweenFirst}));
     // Predicate (the right operand of '>' and '<'): the left operand is read once, then its tail:
     //   (0) subject-less, a tail that opens with NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR:
     //       (0) the LIKE form; (1) IN first; (2) BETWEEN first;
@@ -337,7 +337,9 @@ PGSQLGrammar::PGSQLGrammar()
     //   (1) subject-less RelationalRight [EqualRight];
     //   (2) subject-less, a predicate tail that opens with NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR:
     //       ( (0) the LIKE form | (1) IN first | (2) BETWEEN first ), then After;
-    //   (3) OperatorExpression PredicateTail After;
+    //   (3) OperatorExpression PredicateTail After, the two choices as one: (0) LIKE form After;
+    //       (1) OVERLAPS form After; (2) to (4) no tail, After's (0) to (2); (5) IN first After;
+    //       (6) BETWEEN first After;
     //   (2) and (3) unless '=', '>' or '<' stands first;
     // After: (0) RelationalRight [EqualRight] | (1) EqualRight | (2) nothing (one decision where a
     // predicate stands alone, its readings in the order of two options);
@@ -351,7 +353,9 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(EqualityComparison,
              Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
                   (subjectLessTails + after).If(SubjectLess()).If(noComparisonFirst),
-                  (OE + N(PredicateTail) + after).If(noComparisonFirst)}));
+                  (OE + Alt({like + after, overlaps + after, relationalRight + Opt(equalRight), equalRight,
+                             Nothing(), inFirst + after, betweenFirst + after}))
+                      .If(noComparisonFirst)}));
     // InSource: (0) SubSelectStatement; (1) InList
     G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
     G.Define(InList, CommaList(Expr));

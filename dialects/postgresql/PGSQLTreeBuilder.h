@@ -92,6 +92,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> Predicate();
     // A predicate after its first decision: with its left operand, or subject-less.
     std::unique_ptr<TSQLExpressionItem> PredicateOf(bool WithOperand);
+    // Tail Tail of PredicateTail after the left operand E: (0) LIKE, (1) OVERLAPS, (2) none, (3) IN
+    // first, (4) BETWEEN first.
+    std::unique_ptr<TSQLExpressionItem> PredicateTailOf(std::unique_ptr<TSQLExpressionItem> E, int Tail);
     std::unique_ptr<TSQLExpressionItem> Overlaps(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> OperatorExpression();
     std::unique_ptr<TSQLOperator> OperatorSymbol();
