@@ -346,15 +346,6 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandOrSet(std::unique_p
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 {
     auto operand = [this] { return ExpressionNotNull(); };
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (const int first = R.Decision(); first == 0) {
-        e = OperandOrSet(nullptr, OperatorSymbol(), operand);
-    } else if (first < 5) {
-        e = NotNullFrom(first - 1);
-    } else {
-        // The tested operand written out from the prefix operator of its first primary on.
-        e = TestsAfter(AdditiveFrom(PostfixAfter(PrimaryFrom(0))));
-    }
     auto postfix = [this](std::unique_ptr<TSQLExpressionItem> E) -> std::unique_ptr<TSQLExpressionItem> {
         R.Decision();
         // A postfix operator written against an operand that ends in an operator character ("?", "x !")
@@ -365,19 +356,41 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
         return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(C, std::move(E),
                                                                                          OperatorSymbol());
     };
-    if (const int tail = R.Decision()) {
-        if (tail == 1) {
+    // The binary (Form 1) or postfix (Form 2) operators after E, none for Form 0.
+    auto operators = [&](std::unique_ptr<TSQLExpressionItem> E, int Form) {
+        if (Form == 0)
+            return E;
+        if (Form == 1) {
             do {
                 std::unique_ptr<TSQLOperator> op = OperatorSymbol();
-                e = OperandOrSet(std::move(e), std::move(op), operand);
+                E = OperandOrSet(std::move(E), std::move(op), operand);
             } while (R.Decision() == 1);
         } else {
-            e = postfix(std::move(e));
+            E = postfix(std::move(E));
         }
         while (R.Decision() == 1)
-            e = postfix(std::move(e));
+            E = postfix(std::move(E));
+        return E;
+    };
+    std::unique_ptr<TSQLExpressionItem> e;
+    const int first = R.Decision();
+    if (first < 4) {
+        if (first > 0)
+            e = NotNullFrom(first - 1);
+        else if (R.Decision() == 0)
+            e = OperandOrSet(nullptr, OperatorSymbol(), operand);
+        else
+            // The tested operand written out from the prefix operator of its first primary on.
+            e = TestsAfter(AdditiveFrom(PostfixAfter(PrimaryFrom(0))));
+        return operators(std::move(e), R.Decision());
     }
-    return e;
+    // The tested operand, then its tests and operators.
+    e = AdditiveExpression();
+    const int after = R.Decision();
+    if (after < 3)
+        return operators(std::move(e), after);
+    e = TestsFrom(std::move(e), after - 3);
+    return operators(std::move(e), R.Decision());
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionNotNull()

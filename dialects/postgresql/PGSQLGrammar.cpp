@@ -376,11 +376,13 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr testedOperand = N(AdditiveExpression) + testsAfter;
     G.Define(ExpressionNotNull,
              Alt({subjectLessTests[0], subjectLessTests[1], subjectLessTests[2], testedOperand}));
-    // OperatorExpression: ( (0) subject-less OperatorSymbol ( ExpressionNotNull | ExpressionCompWithSet )
-    //   | ExpressionNotNull, its alternatives written here: (1) to (3) its subject-less tests, its tested
-    //   operand (4) when no operator opens it or (5) when one does whose text is no comparison operator )
-    //   ( (0) nothing | (1) OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet ) { the same }
-    //   { postfix OperatorSymbol } | (2) postfix OperatorSymbol { postfix OperatorSymbol } )
+    // OperatorExpression: ( (0) ( (0) subject-less OperatorSymbol ( ExpressionNotNull | ExpressionCompWithSet
+    // )
+    //   | (1) ExpressionNotNull that an operator opens whose text is no comparison operator ) Operators
+    //   | ExpressionNotNull's other alternatives: (1) to (3) its subject-less tests, then Operators;
+    //   (4) its tested operand that no operator opens, then its tests and Operators as one choice );
+    // Operators: ( (0) nothing | (1) OperatorSymbol ( (0) ExpressionNotNull | (1) ExpressionCompWithSet )
+    //   { the same } { postfix OperatorSymbol } | (2) postfix OperatorSymbol { postfix OperatorSymbol } )
     const TvqGrammarExpr operand = Alt({N(ExpressionNotNull), N(ExpressionCompWithSet)});
     // An operator followed by what can begin an operand is binary: read as postfix, "a || b" would
     // become "a ||" aliased b.
@@ -469,16 +471,28 @@ PGSQLGrammar::PGSQLGrammar()
                   N(ExtractOrLengthFunction), T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
                   T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
                   N(ArrayConstructor), N(RowConstructor)}));
-    // (OperatorExpression's alternative 5 is the tested operand written out: an operator opens it only
-    // as the prefix operator of its first primary; written so, its first token is no name, and a name
-    // opens one alternative alone.)
+    // After an operand that no operator opens, its tests and the operators are one choice: (0) neither;
+    // (1) the binary operators; (2) the postfix operators; (3) to (5) the tests from IS, ISNULL or
+    // NOTNULL on, then the operators (readings that open with the same token keep their order). An
+    // operand that an operator opens is written out from the prefix operator of its first primary on, so
+    // that a name opens one alternative alone; it may be read alongside the subject-less binary form, so
+    // the two share the operators after them, which keeps their readings in order.
+    const TvqGrammarExpr operators =
+        Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)});
+    const TvqGrammarExpr testsAndOperators =
+        Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix),
+             isTest + isTests + operators, T(kwISNULL) + isNulls + operators,
+             T(kwNOTNULL) + notNulls + operators});
     G.Define(OperatorExpression,
-             Alt({(N(OperatorSymbol) + operand).If(SubjectLess()), subjectLessTests[0], subjectLessTests[1],
-                  subjectLessTests[2], testedOperand.If(NotNextIn({kOperator, kEq, kGreater, kLess})),
-                  (prefixed + postfixForms + arithmetic + testsAfter)
-                      .If(TvqGuard::NextIn(operatorKinds))
-                      .If(NotAComparisonOperator())}) +
-                 Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)}));
+             Alt({Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
+                       (prefixed + postfixForms + arithmetic + testsAfter)
+                           .If(TvqGuard::NextIn({kOperator, kEq, kGreater, kLess, kwOPERATOR}))
+                           .If(NotAComparisonOperator())}) +
+                      operators,
+                  subjectLessTests[0] + operators, subjectLessTests[1] + operators,
+                  subjectLessTests[2] + operators,
+                  (N(AdditiveExpression) + testsAndOperators)
+                      .If(NotNextIn({kOperator, kEq, kGreater, kLess, kwOPERATOR}))}));
     // PrefixOperator: (0) OperatorSymbol; (1) one of '=', '>', '<', '*', '/', '%', '^', '::', '.'
     G.Define(PrefixOperator, Alt({N(OperatorSymbol), AnyOf({kEq, kGreater, kLess, kStar, kSlash, kPercent,
                                                             kCaret, kDoubleColon, kDot})}));
