@@ -348,13 +348,14 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
     auto operand = [this] { return ExpressionNotNull(); };
     auto postfix = [this](std::unique_ptr<TSQLExpressionItem> E) -> std::unique_ptr<TSQLExpressionItem> {
         R.Decision();
+        std::unique_ptr<TSQLOperator> op = OperatorSymbol();
         // A postfix operator written against an operand that ends in an operator character ("?", "x !")
-        // would read back as one longer operator.
-        if (EndsWithOperatorCharacter(E.get()))
+        // would read back as one longer operator, and OPERATOR(...) against a name as a longer name.
+        if (EndsWithOperatorCharacter(E.get()) || dynamic_cast<TPGSQLOperator *>(op.get()))
             return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfixWithSpace>(
-                C, std::move(E), OperatorSymbol());
+                C, std::move(E), std::move(op));
         return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(C, std::move(E),
-                                                                                         OperatorSymbol());
+                                                                                         std::move(op));
     };
     // The binary (Form 1) or postfix (Form 2) operators after E, none for Form 0.
     auto operators = [&](std::unique_ptr<TSQLExpressionItem> E, int Form) {
