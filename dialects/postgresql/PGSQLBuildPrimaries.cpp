@@ -571,8 +571,13 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
         break;
     }
     case 12:
-        R.Decision();
         constant->Add(DataType());
+        constant->AddSpace(kListSpace);
+        constant->Add(TokenString());
+        break;
+    case 22:
+        // DataType's alternative 4 (TIME, TIMESTAMP) or 2 (INTERVAL), written out.
+        constant->Add(DataTypeFrom(R.Decision() == 0 ? 4 : 2));
         constant->AddSpace(kListSpace);
         constant->Add(TokenString());
         break;
@@ -590,7 +595,12 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
 
 std::unique_ptr<TSQLType> PGSQLTreeBuilder::DataType()
 {
-    const int d = R.Decision();
+    return DataTypeFrom(R.Decision());
+}
+
+std::unique_ptr<TSQLType> PGSQLTreeBuilder::DataTypeFrom(int Alternative)
+{
+    const int d = Alternative;
     if (d == 0) {
         auto type = std::make_unique<TSQLTypeUser>(C);
         type->TypeName.reset(QualifiedName());

@@ -627,42 +627,50 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(TokenString, AnyOf({kString, kUnicodeString, kEscapeString}));
     // ExpressionConstant: (0) Integer; (1) Float; (2) NULL; (3) TRUE; (4) FALSE; (5) BitString;
     // (6) HexString; (7) TokenString; (8) DATE TokenString; (9) TIME TokenString; (10) TIMESTAMP TokenString;
-    // (11) IntervalLiteral; (12) DataType TokenString, as ( (0) any other type | (1) TIME, TIMESTAMP or
-    // INTERVAL not right before the string ); (13) CURRENT_TIMESTAMP ['(' Integer ')'];
-    // (14) CURRENT_DATE; (15) CURRENT_TIME [...]; (16) LOCALTIME [...]; (17) LOCALTIMESTAMP [...];
-    // (18) CURRENT_CATALOG; (19) CURRENT_USER; (20) SESSION_USER; (21) USER
+    // (11) IntervalLiteral; (12) DataType TokenString, any other type; (13) CURRENT_TIMESTAMP
+    // ['(' Integer ')']; (14) CURRENT_DATE; (15) CURRENT_TIME [...]; (16) LOCALTIME [...];
+    // (17) LOCALTIMESTAMP [...]; (18) CURRENT_CATALOG; (19) CURRENT_USER; (20) SESSION_USER; (21) USER;
+    // (22) DataType TokenString, TIME, TIMESTAMP or INTERVAL not right before the string
     // A typed literal's type is followed by a string, or goes on with '.', '(' or the rest of its words.
     const TvqGuard typedLiteral = AheadIsOneOf(2, {kString, kUnicodeString, kEscapeString, kDot, kLParen,
                                                    kwPRECISION, kwVARYING, kwWITH, kwWITHOUT});
     // DATE, TIME, TIMESTAMP or INTERVAL right before a string is alternative 8 to 11 alone: read as a
     // typed literal too, every such literal would double the complete readings of a statement.
     const TvqGrammarExpr typedLiteral12 = N(DataType) + N(TokenString);
-    const TvqGrammarExpr typedLiteralForms =
-        Alt({typedLiteral12.If(typedLiteral).If(NotNextIn({kwDATE, kwTIME, kwTIMESTAMP, kwINTERVAL})),
-             typedLiteral12.If(TvqGuard::NextIn({kwTIME, kwTIMESTAMP, kwINTERVAL}))
-                 .If(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kString, kUnicodeString, kEscapeString}))});
-    G.Define(ExpressionConstant, Alt({T(kInteger),
-                                      T(kFloat),
-                                      T(kwNULL),
-                                      T(kwTRUE),
-                                      T(kwFALSE),
-                                      T(kBitString),
-                                      T(kHexString),
-                                      N(TokenString),
-                                      T(kwDATE) + N(TokenString),
-                                      T(kwTIME) + N(TokenString),
-                                      T(kwTIMESTAMP) + N(TokenString),
-                                      N(IntervalLiteral),
-                                      typedLiteralForms,
-                                      T(kwCURRENT_TIMESTAMP) + Opt(Length()),
-                                      T(kwCURRENT_DATE),
-                                      T(kwCURRENT_TIME) + Opt(Length()),
-                                      T(kwLOCALTIME) + Opt(Length()),
-                                      T(kwLOCALTIMESTAMP) + Opt(Length()),
-                                      T(kwCURRENT_CATALOG),
-                                      T(kwCURRENT_USER),
-                                      T(kwSESSION_USER),
-                                      T(kwUSER)}));
+    // TIME, TIMESTAMP or INTERVAL not right before the string is an alternative of its own (22), its type
+    // written out in the two forms DataType reads those words in, (0) its alternative 4 and (1) its
+    // alternative 2, so that a name does not open it.
+    const TvqGrammarExpr timeType =
+        Alt({AnyOf({kwTIME, kwTIMESTAMP}) + Opt(Length()) +
+                 Opt(AnyOf({kwWITH, kwWITHOUT}) + T(kwTIME) + T(kwZONE)),
+             N(SizedTypeName).If(TvqGuard::NextIn({kwINTERVAL})) + Opt(Length())});
+    G.Define(
+        ExpressionConstant,
+        Alt({T(kInteger),
+             T(kFloat),
+             T(kwNULL),
+             T(kwTRUE),
+             T(kwFALSE),
+             T(kBitString),
+             T(kHexString),
+             N(TokenString),
+             T(kwDATE) + N(TokenString),
+             T(kwTIME) + N(TokenString),
+             T(kwTIMESTAMP) + N(TokenString),
+             N(IntervalLiteral),
+             typedLiteral12.If(typedLiteral).If(NotNextIn({kwDATE, kwTIME, kwTIMESTAMP, kwINTERVAL})),
+             T(kwCURRENT_TIMESTAMP) + Opt(Length()),
+             T(kwCURRENT_DATE),
+             T(kwCURRENT_TIME) + Opt(Length()),
+             T(kwLOCALTIME) + Opt(Length()),
+             T(kwLOCALTIMESTAMP) + Opt(Length()),
+             T(kwCURRENT_CATALOG),
+             T(kwCURRENT_USER),
+             T(kwSESSION_USER),
+             T(kwUSER),
+             (timeType + N(TokenString))
+                 .If(TvqGuard::NextIn({kwTIME, kwTIMESTAMP, kwINTERVAL}))
+                 .If(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kString, kUnicodeString, kEscapeString}))}));
     // IntervalLiteral: INTERVAL [ (0) '+' | (1) '-' ] TokenString [IntervalQualifier]
     G.Define(IntervalLiteral,
              T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + N(TokenString) + Opt(N(IntervalQualifier)));

@@ -140,6 +140,8 @@ private:
     std::unique_ptr<TSQLExpressionConstant> ExpressionConstant();
     std::unique_ptr<TastTokenString> TokenString();
     std::unique_ptr<TSQLType> DataType();
+    // A data type after its decision.
+    std::unique_ptr<TSQLType> DataTypeFrom(int Alternative);
 
     // Refuses the construct Name at Token.
     [[noreturn]] void UnsupportedAt(const TvqToken *Token, const char *Name);
