@@ -166,10 +166,14 @@ private:
         std::atomic<const TastClass *> NodeClass{nullptr};
         std::atomic<const TastClass *> ExtenderClass{nullptr};
     };
-    static constexpr std::size_t kExtenderAnswers = 64;
+    static constexpr std::size_t kExtenderAnswers = 128;
+    // Class records are static objects spread over the data segment: their low address bits alone put
+    // many classes of one parse in the same place, so the address is mixed first.
     static std::size_t ExtenderAnswerPlace(const TastClass &NodeClass)
     {
-        return (reinterpret_cast<std::uintptr_t>(&NodeClass) >> 4) % kExtenderAnswers;
+        const uint64_t Mixed =
+            static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&NodeClass)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(Mixed >> 57) % kExtenderAnswers;
     }
     const TastClass *RememberExtenderClass(const TastClass &NodeClass) const;
     void StoreExtenderAnswer(TExtenderAnswer &Answer, const TastClass *NodeClass,

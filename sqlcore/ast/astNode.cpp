@@ -565,12 +565,11 @@ void TastNode::UpdateExtender()
     }
     if (FExtender && &FExtender->ClassType() == Class)
         return;
-    std::unique_ptr<TastNodeBase> Created = Class->Create(Context());
-    auto *New = dynamic_cast<TastExtender *>(Created.get());
-    if (!New)
+    // Every class record makes objects of its own class, so the class tells what Create returns.
+    if (!Class->InheritsFrom(TastExtender::StaticClass()))
         throw EConvertError(
             QStringLiteral("%1 is not an extender class").arg(QLatin1String(Class->ClassName())));
-    Created.release();
+    auto *New = static_cast<TastExtender *>(Class->Create(Context()).release());
     std::unique_ptr<TastExtender> Old = FExtender.release();
     FExtender.reset(std::unique_ptr<TastExtender>(New));
     if (Old)
