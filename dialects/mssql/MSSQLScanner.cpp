@@ -139,8 +139,9 @@ std::unique_ptr<TvqToken> MSSQLScanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier || t->Kind == kVariable)
+    // Words met before share their text and keyword kind; variables are looked up as they come.
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupWordKind);
+    if (t->Kind == kVariable)
         CheckLiteral(*t);
     return t;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class MSSQLScanner : public TvqBaseScanner
 {
@@ -29,4 +30,6 @@ private:
     // The name after "?", ":" or "@"; nothing when none follows.
     int32_t ScanParameterName(int32_t Kind);
     void ScanWord();
+
+    TvqTokenTextCache FTextCache;
 };

@@ -165,8 +165,11 @@ std::unique_ptr<TvqToken> MYSQLBaseScanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier || t->Kind == kAmpersandParameter)
+    // Words met before share their text and keyword kind; parameters are looked up as they come.
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupWordKind);
+    if (t->Kind == kIdentifier)
+        CheckPlaceholder(*t);
+    else if (t->Kind == kAmpersandParameter)
         CheckLiteral(*t);
     return t;
 }
@@ -178,6 +181,11 @@ void MYSQLBaseScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
         return;
     }
+    CheckPlaceholder(Token);
+}
+
+void MYSQLBaseScanner::CheckPlaceholder(TvqToken &Token) const
+{
     if (!FAnsiQuotes && Token.Kind == kIdentifier && Token.Text.size() == 32 &&
         Token.Text.compare(QLatin1String(kPlaceholder), Qt::CaseInsensitive) == 0)
         Token.Kind = kQuotedIdentifier;

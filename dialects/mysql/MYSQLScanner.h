@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class MYSQLBaseScanner : public TvqBaseScanner
 {
@@ -37,8 +38,11 @@ private:
     // "--" opens a comment only when a blank, a control character or the end of the text follows.
     bool AtDashComment() const;
     bool IsBlankOrBreak() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
+    // The builder's placeholder name, outside ANSI-quotes mode, reads as a quoted name.
+    void CheckPlaceholder(TvqToken &Token) const;
 
     bool FAnsiQuotes;
+    TvqTokenTextCache FTextCache;
 };
 
 class MYSQLScanner : public MYSQLBaseScanner

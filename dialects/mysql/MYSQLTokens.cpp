@@ -376,4 +376,10 @@ int32_t LookupKeyword(const QString &Text)
     return Table().Find(Text);
 }
 
+int32_t LookupWordKind(const QChar *Text, int Length)
+{
+    const int32_t kind = Table().Find(QStringView(Text, Length));
+    return kind >= 0 ? kind : kIdentifier;
+}
+
 } // namespace mysql

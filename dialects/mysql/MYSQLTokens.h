@@ -384,5 +384,7 @@ const char *KeywordText(int Index);
 int32_t KeywordKind(int Index);
 // The kind of a word written in any case (compared after Unicode lower-casing), or -1 when it is none.
 int32_t LookupKeyword(const QString &Text);
+// The kind of the word of Length characters at Text: its keyword's, or kIdentifier.
+int32_t LookupWordKind(const QChar *Text, int Length);
 
 } // namespace mysql
