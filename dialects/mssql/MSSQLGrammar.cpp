@@ -49,6 +49,102 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
+// The 83 keywords that stand as names, in decision order.
+const std::initializer_list<int32_t> kNonReservedKeywords = {
+    kwAUTO,
+    kwBASE64,
+    kwCAST,
+    kwCONCAT,
+    kwCUBE,
+    kwELEMENTS,
+    kwEXPAND,
+    kwEXPLICIT,
+    kwFAST,
+    kwFASTFIRSTROW,
+    kwFORCE,
+    kwHASH,
+    kwKEEP,
+    kwKEEPFIXED,
+    kwLOOP,
+    kwMAXDOP,
+    kwMERGE,
+    kwNOLOCK,
+    kwPAGLOCK,
+    kwPATH,
+    kwPRECISION,
+    kwRAW,
+    kwREADCOMMITTED,
+    kwREADPAST,
+    kwREADUNCOMMITTED,
+    kwREMOTE,
+    kwREPEATABLEREAD,
+    kwROBUST,
+    kwROLLUP,
+    kwROWLOCK,
+    kwSERIALIZABLE,
+    kwTABLOCK,
+    kwTABLOCKX,
+    kwTIES,
+    kwUPDLOCK,
+    kwVIEWS,
+    kwXLOCK,
+    kwXMLDATA,
+    kwAVG,
+    kwSUM,
+    kwCOUNT,
+    kwCOUNT_BIG,
+    kwCHECKSUM_AGG,
+    kwMAX,
+    kwMIN,
+    kwSTDEV,
+    kwSTDEVP,
+    kwVAR,
+    kwVARP,
+    kwCHECKSUM,
+    kwBINARY_CHECKSUM,
+    kwTRUE,
+    kwFALSE,
+    kwBIGINT,
+    kwINT,
+    kwINTEGER,
+    kwSMALLINT,
+    kwTINYINT,
+    kwBIT,
+    kwREAL,
+    kwMONEY,
+    kwSMALLMONEY,
+    kwDATETIME,
+    kwSMALLDATETIME,
+    kwTEXT,
+    kwNTEXT,
+    kwIMAGE,
+    kwCURSOR,
+    kwSQL_VARIANT,
+    kwTIMESTAMP,
+    kwROWVERSION,
+    kwUNIQUEIDENTIFIER,
+    kwXML,
+    kwFLOAT,
+    kwNVARCHAR,
+    kwVARCHAR,
+    kwBINARY,
+    kwVARBINARY,
+    kwDECIMAL,
+    kwDEC,
+    kwNUMERIC,
+    kwTYPE,
+    kwPARSE,
+};
+
+// A level of a dotted name that needs Dots dots is not tried before a name of plain parts with fewer.
+TvqGuard NameHasDots(int Dots)
+{
+    TvqTokenKindSet parts{kIdentifier, kBracketedIdentifier, kQuotedIdentifier, kwIDENTITYCOL, kwROWGUIDCOL};
+    for (int32_t k : kNonReservedKeywords)
+        parts.Insert(k);
+    return TvqGuard::PlainListAtLeast(Dots, kDot, parts);
+}
+
 TvqGrammarExpr Kw(std::initializer_list<int32_t> Kinds)
 {
     return AnyOf(Kinds);
@@ -279,8 +375,14 @@ MSSQLGrammar::MSSQLGrammar()
     //      Part: (0) Identifier | (1) nothing, the empty part only before a dot
     const TvqGrammarExpr part = Alt({id, Nothing().If(TvqGuard::NextIn({kDot}))});
     const TvqGrammarExpr dot = T(kDot);
-    G.Define(ObjectColumn, Opt(Opt(Opt(Opt(part + dot) + part + dot) + part + dot) + id + dot) +
-                               Alt({id, T(kwIDENTITYCOL), T(kwROWGUIDCOL)}));
+    //      Each level is tried only where a name with as many dots may follow
+    G.Define(
+        ObjectColumn,
+        Opt((Opt((Opt((Opt((part + dot).If(NameHasDots(4))) + part + dot).If(NameHasDots(3))) + part + dot)
+                     .If(NameHasDots(2))) +
+             id + dot)
+                .If(NameHasDots(1))) +
+            Alt({id, T(kwIDENTITYCOL), T(kwROWGUIDCOL)}));
     // (38) AdditiveExpression { ( (0) "^" | (1) "|" ) AdditiveExpression }
     G.Define(BitwiseOrExpression, N(AdditiveExpression) + Loop(Kw({kCaret, kBar}) + N(AdditiveExpression)));
     // (39) MultiplicativeExpression { ( (0) "+" | (1) "-" | (2) "&" ) MultiplicativeExpression }
@@ -359,7 +461,13 @@ MSSQLGrammar::MSSQLGrammar()
     G.Define(SelectItem, Alt({T(kStar), N(AliasName) + T(kEq) + expr, N(ObjectName) + T(kDotStar),
                               expr + Opt(Opt(T(kwAS)) + N(AliasName))}));
     // (61) (0) [ [ [ Part "." ] Part "." ] Part "." ] Identifier; (1) variable
-    G.Define(ObjectName, Alt({Opt(Opt(Opt(part + dot) + part + dot) + part + dot) + id, T(kVariable)}));
+    //      Each level is tried only where a name with as many dots may follow
+    G.Define(
+        ObjectName,
+        Alt({Opt((Opt((Opt((part + dot).If(NameHasDots(3))) + part + dot).If(NameHasDots(2))) + part + dot)
+                     .If(NameHasDots(1))) +
+                 id,
+             T(kVariable)}));
     // (65) [ AS ] Identifier
     G.Define(ObjectAlias, Opt(T(kwAS)) + id);
 
@@ -413,89 +521,7 @@ MSSQLGrammar::MSSQLGrammar()
         systemWords.push_back(T(k));
     G.Define(SystemVariableKeyword, Alt(systemWords));
     // (69) the 83 keywords that stand as names
-    G.Define(NonReservedKeyword, Kw({kwAUTO,
-                                     kwBASE64,
-                                     kwCAST,
-                                     kwCONCAT,
-                                     kwCUBE,
-                                     kwELEMENTS,
-                                     kwEXPAND,
-                                     kwEXPLICIT,
-                                     kwFAST,
-                                     kwFASTFIRSTROW,
-                                     kwFORCE,
-                                     kwHASH,
-                                     kwKEEP,
-                                     kwKEEPFIXED,
-                                     kwLOOP,
-                                     kwMAXDOP,
-                                     kwMERGE,
-                                     kwNOLOCK,
-                                     kwPAGLOCK,
-                                     kwPATH,
-                                     kwPRECISION,
-                                     kwRAW,
-                                     kwREADCOMMITTED,
-                                     kwREADPAST,
-                                     kwREADUNCOMMITTED,
-                                     kwREMOTE,
-                                     kwREPEATABLEREAD,
-                                     kwROBUST,
-                                     kwROLLUP,
-                                     kwROWLOCK,
-                                     kwSERIALIZABLE,
-                                     kwTABLOCK,
-                                     kwTABLOCKX,
-                                     kwTIES,
-                                     kwUPDLOCK,
-                                     kwVIEWS,
-                                     kwXLOCK,
-                                     kwXMLDATA,
-                                     kwAVG,
-                                     kwSUM,
-                                     kwCOUNT,
-                                     kwCOUNT_BIG,
-                                     kwCHECKSUM_AGG,
-                                     kwMAX,
-                                     kwMIN,
-                                     kwSTDEV,
-                                     kwSTDEVP,
-                                     kwVAR,
-                                     kwVARP,
-                                     kwCHECKSUM,
-                                     kwBINARY_CHECKSUM,
-                                     kwTRUE,
-                                     kwFALSE,
-                                     kwBIGINT,
-                                     kwINT,
-                                     kwINTEGER,
-                                     kwSMALLINT,
-                                     kwTINYINT,
-                                     kwBIT,
-                                     kwREAL,
-                                     kwMONEY,
-                                     kwSMALLMONEY,
-                                     kwDATETIME,
-                                     kwSMALLDATETIME,
-                                     kwTEXT,
-                                     kwNTEXT,
-                                     kwIMAGE,
-                                     kwCURSOR,
-                                     kwSQL_VARIANT,
-                                     kwTIMESTAMP,
-                                     kwROWVERSION,
-                                     kwUNIQUEIDENTIFIER,
-                                     kwXML,
-                                     kwFLOAT,
-                                     kwNVARCHAR,
-                                     kwVARCHAR,
-                                     kwBINARY,
-                                     kwVARBINARY,
-                                     kwDECIMAL,
-                                     kwDEC,
-                                     kwNUMERIC,
-                                     kwTYPE,
-                                     kwPARSE}));
+    G.Define(NonReservedKeyword, AnyOf(kNonReservedKeywords));
 
     for (TvqRule start : {SelectStatement, SubSelectStatement, ObjectName, Expression, SelectItem,
                           SearchCondition, FromSource, Identifier})

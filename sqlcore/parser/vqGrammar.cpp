@@ -74,6 +74,18 @@ TvqGuard TvqGuard::AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds)
     return g;
 }
 
+TvqGuard TvqGuard::PlainListAtLeast(int Count, int32_t Separator, const TvqTokenKindSet &Items)
+{
+    if (Count < 1 || Separator <= 0 || Items.Contains(Separator))
+        throw EvqGrammarError("a plain-list guard needs a count, and a separator that is no item");
+    TvqGuard g;
+    g.Kind = TvqGuard::gkPlainListAtLeast;
+    g.Ahead = Count;
+    g.Separator = Separator;
+    g.Kinds = Items;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -314,13 +326,14 @@ void TvqGrammar::Pack()
                         ahead = 2;
                         break;
                     case TvqGuard::gkAheadNotIn:
+                    case TvqGuard::gkPlainListAtLeast:
                         ahead = g.Ahead;
                         break;
                     default:
                         break;
                     }
                     out.Guards.push_back({static_cast<int32_t>(g.Kind), ahead > 0 ? setOffset(g.Kinds) : -1,
-                                          ahead > 0 ? ahead : static_cast<int32_t>(i)});
+                                          ahead > 0 ? ahead : static_cast<int32_t>(i), g.Separator});
                 }
                 out.Guards.push_back({-1, -1, -1});
             }

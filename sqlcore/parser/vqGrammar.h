@@ -40,11 +40,22 @@ struct TvqRule
 // A test applied to the paths entering a branch, before the lookahead filter.
 struct TvqGuard
 {
-    enum TKind { gkNextIn, gkNextNotIn, gkSecondNextNotIn, gkNextTextNotIn, gkWhen, gkAheadNotIn };
+    enum TKind {
+        gkNextIn,
+        gkNextNotIn,
+        gkSecondNextNotIn,
+        gkNextTextNotIn,
+        gkWhen,
+        gkAheadNotIn,
+        gkPlainListAtLeast
+    };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
-    // For AheadNotIn: which token after the last one consumed (1 the next, 2 the one after ...).
+    // For AheadNotIn: which token after the last one consumed (1 the next, 2 the one after ...); for
+    // PlainListAtLeast: the number of separators.
     int Ahead = 0;
+    // For PlainListAtLeast: the separator's kind.
+    int32_t Separator = -1;
     QStringList Texts;
     // For NextTextNotIn with a parser's own list: the texts, read from the parser at each test.
     std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
@@ -60,6 +71,12 @@ struct TvqGuard
     static TvqGuard SecondNextNotIn(std::initializer_list<int32_t> Kinds);
     // Only paths whose token Ahead places after the last one consumed is none of Kinds (Ahead >= 1).
     static TvqGuard AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds);
+    // Drops the paths that stand before a plain list with fewer than Count separators: an item (a token of
+    // Items), then pairs of Separator and item, ended by a token other than Separator. Paths before
+    // anything else (a leading or doubled Separator, something not an item after one) are kept.
+    // A reading that needs Count separators in such a list fails at the latest after the list, where the
+    // reading with the list's own count has read it all, so the error position stays where it was.
+    static TvqGuard PlainListAtLeast(int Count, int32_t Separator, const TvqTokenKindSet &Items);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -177,6 +194,8 @@ struct TvqPackedGuard
     int32_t Kind;
     int32_t Set;
     int32_t Source;
+    // PlainListAtLeast: the separator's kind (Source holds the count).
+    int32_t Separator = -1;
 };
 
 // The packed grammar: elements, child lists, token-kind sets (all SetWords wide, identical sets

@@ -239,6 +239,12 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             P.Filter([&](TvqWayPoint *p) { return !InSet(set, KindAhead(p, ahead)); });
             break;
         }
+        case TvqGuard::gkPlainListAtLeast: {
+            const int32_t count = g->Source;
+            const int32_t separator = g->Separator;
+            P.Filter([&](TvqWayPoint *p) { return !PlainListShorter(p, set, separator, count); });
+            break;
+        }
         case TvqGuard::gkNextTextNotIn: {
             const TvqGuard &guard = original();
             DropIfNextTextIn(P, guard.TextsOf ? guard.TextsOf(*this) : guard.Texts);
@@ -253,6 +259,19 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             return false;
     }
     return !P.IsEmpty();
+}
+
+bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator,
+                                        int32_t Count) const
+{
+    for (int ahead = 1, separators = 0;; ahead += 2) {
+        if (!InSet(Items, KindAhead(Path, ahead)))
+            return false;
+        if (KindAhead(Path, ahead + 1) != Separator)
+            return true;
+        if (++separators >= Count)
+            return false;
+    }
 }
 
 void TvqGrammarParser::FilterPredict(int32_t Set, TvqWayPointsList &P)

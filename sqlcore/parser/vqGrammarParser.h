@@ -169,6 +169,9 @@ private:
         return !(E.Flags & TvqPackedElement::pfSkipGuards) ? !P.IsEmpty() : ApplyGuardList(E, true, P);
     }
     bool ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P);
+    // Whether Path stands before a plain list (see TvqGuard::PlainListAtLeast) of fewer than Count
+    // separators, its items in the packed set Items.
+    bool PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator, int32_t Count) const;
     void FilterPredict(int32_t Set, TvqWayPointsList &P);
     // Expect, for a recognition whose token kinds are already in step with the scanner.
     void ExpectToken(TvqWayPointsList &P, int32_t Kind)

@@ -14,6 +14,76 @@ const Grammar &g()
 }
 
 using Paths = std::vector<std::vector<int>>;
+
+// A dotted name whose parts before the last two may be empty, as SQL Server writes db..table:
+//     list: name { "," name }
+//     name: [ [ [ part "." ] part "." ] identifier "." ] identifier; part: (0) identifier | (1) nothing
+// With Guarded, each level is tried only where a plain list with as many dots follows.
+struct DottedGrammar
+{
+    TvqGrammar G;
+    TvqRule List, Name;
+    explicit DottedGrammar(bool Guarded)
+    {
+        List = G.Rule("list");
+        Name = G.Rule("name");
+        const TvqGrammarExpr id = T(kIdent);
+        const TvqGrammarExpr dot = T(kDot);
+        const TvqGrammarExpr part = Alt({id, Nothing().If(TvqGuard::NextIn({kDot}))});
+        auto level = [&](const TvqGrammarExpr &Body, int Dots) {
+            return Opt(Guarded ? Body.If(TvqGuard::PlainListAtLeast(Dots, kDot, {kIdent})) : Body);
+        };
+        G.Define(Name, level(level(level(part + dot, 3) + part + dot, 2) + id + dot, 1) + id);
+        G.Define(List, N(Name) + Loop(T(kComma) + N(Name)));
+        G.Start(List);
+        G.Finish();
+    }
+};
+
+class DottedParser : public TvqGrammarParser
+{
+public:
+    DottedParser(const DottedGrammar &Grammar, TvqBaseScanner *Scanner)
+        : TvqGrammarParser(Grammar.G, Scanner, nullptr, TvqStartRules{})
+    {
+    }
+    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
+    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
+    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
+    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
+    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
+    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
+    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
+};
+
+struct DottedOutcome
+{
+    Outcome Result;
+    int PeakListSize = 0;
+};
+
+DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text, bool Filters)
+{
+    TestScanner scanner;
+    scanner.ScanText(Text);
+    DottedParser parser(Grammar, &scanner);
+    parser.UseLookaheadFilters = Filters;
+    parser.ReuseRuleResults = Filters;
+    TvqWayPointsList list;
+    list.Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(Grammar.List, list);
+    parser.Expect(list, kEnd);
+    DottedOutcome out;
+    out.Result.Accepted = !list.IsEmpty();
+    out.Result.ErrorTokenIndex = parser.ErrorTokenIndex();
+    for (TvqWayPoint *head : list) {
+        const std::vector<int32_t> decisions = WayPointDecisions(head);
+        out.Result.Paths.emplace_back(decisions.begin() + 1, decisions.end());
+    }
+    out.PeakListSize = parser.PeakListSize();
+    return out;
+}
 } // namespace
 
 TEST(GrammarSets, FirstFollowAndNullableAreDerived)
@@ -335,4 +405,41 @@ TEST(GrammarRecognition, ConcurrentParsesAgree)
     for (std::thread &t : threads)
         t.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(GrammarRecognition, PlainListGuardsDropOnlyReadingsThatFailNoFurther)
+{
+    // Guarding each level of a dotted name by the dots of the plain list ahead leaves the readings,
+    // their decisions and the error position as they were (empty parts and broken names included),
+    // with fewer readings alive on plain names.
+    const DottedGrammar plain(false);
+    const DottedGrammar guarded(true);
+    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/dotted_names.txt"));
+    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+    int checked = 0;
+    int fewer = 0;
+    while (!corpus.atEnd()) {
+        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const DottedOutcome expected = RecognizeDotted(plain, line, true);
+        for (bool filters : {true, false}) {
+            const DottedOutcome o = RecognizeDotted(guarded, line, filters);
+            EXPECT_EQ(o.Result.Accepted, expected.Result.Accepted) << line.toStdString();
+            EXPECT_EQ(o.Result.Paths, expected.Result.Paths) << line.toStdString();
+            EXPECT_EQ(o.Result.ErrorTokenIndex, expected.Result.ErrorTokenIndex) << line.toStdString();
+            if (filters && o.PeakListSize < expected.PeakListSize)
+                ++fewer;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(fewer, 5);
+}
+
+TEST(GrammarChecks, APlainListGuardNeedsACountAndASeparatorThatIsNoItem)
+{
+    EXPECT_THROW(TvqGuard::PlainListAtLeast(0, kDot, {kIdent}), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::PlainListAtLeast(1, kDot, {kIdent, kDot}), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::PlainListAtLeast(1, kEnd, {kIdent}), EvqGrammarError);
 }
