@@ -40,23 +40,6 @@ struct DottedGrammar
     }
 };
 
-class DottedParser : public TvqGrammarParser
-{
-public:
-    DottedParser(const DottedGrammar &Grammar, TvqBaseScanner *Scanner)
-        : TvqGrammarParser(Grammar.G, Scanner, nullptr, TvqStartRules{})
-    {
-    }
-    std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { return nullptr; }
-    std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { return nullptr; }
-    std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { return nullptr; }
-    std::unique_ptr<TSQLExpressionItem> BuildExpression() override { return nullptr; }
-    std::unique_ptr<TastNode> BuildSelectItem() override { return nullptr; }
-    std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { return nullptr; }
-    std::unique_ptr<TSQLFromSource> BuildFromObject() override { return nullptr; }
-    std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { return nullptr; }
-};
-
 struct DottedOutcome
 {
     Outcome Result;
@@ -67,7 +50,7 @@ DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text,
 {
     TestScanner scanner;
     scanner.ScanText(Text);
-    DottedParser parser(Grammar, &scanner);
+    TestParser parser(Grammar.G, &scanner);
     parser.UseLookaheadFilters = Filters;
     parser.ReuseRuleResults = Filters;
     TvqWayPointsList list;

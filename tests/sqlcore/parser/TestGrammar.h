@@ -29,6 +29,11 @@ public:
         : TvqGrammarParser(TheGrammar().G, Scanner, Context, StartRules())
     {
     }
+    // A parser of another grammar, recognising only (through Recognize with its own rules).
+    TestParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner)
+        : TvqGrammarParser(Grammar, Scanner, nullptr, TvqStartRules{})
+    {
+    }
     static TvqStartRules StartRules()
     {
         const testlang::Grammar &g = TheGrammar();
