@@ -43,7 +43,8 @@ struct DottedGrammar
 struct DottedOutcome
 {
     Outcome Result;
-    int PeakListSize = 0;
+    // The most way points the recognition held at once.
+    int64_t PeakWayPoints = 0;
 };
 
 DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text, bool Filters)
@@ -54,6 +55,8 @@ DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text,
     parser.UseLookaheadFilters = Filters;
     parser.ReuseRuleResults = Filters;
     TvqWayPointsList list;
+    const int64_t before = TvqQBWayPointsCache::LiveCount();
+    TvqQBWayPointsCache::ResetPeak();
     list.Add(NewWayPoint(nullptr, 0));
     parser.Recognize(Grammar.List, list);
     parser.Expect(list, kEnd);
@@ -64,7 +67,7 @@ DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text,
         const std::vector<int32_t> decisions = WayPointDecisions(head);
         out.Result.Paths.emplace_back(decisions.begin() + 1, decisions.end());
     }
-    out.PeakListSize = parser.PeakListSize();
+    out.PeakWayPoints = TvqQBWayPointsCache::PeakLiveCount() - before;
     return out;
 }
 } // namespace
@@ -411,7 +414,7 @@ TEST(GrammarRecognition, PlainListGuardsDropOnlyReadingsThatFailNoFurther)
             EXPECT_EQ(o.Result.Accepted, expected.Result.Accepted) << line.toStdString();
             EXPECT_EQ(o.Result.Paths, expected.Result.Paths) << line.toStdString();
             EXPECT_EQ(o.Result.ErrorTokenIndex, expected.Result.ErrorTokenIndex) << line.toStdString();
-            if (filters && o.PeakListSize < expected.PeakListSize)
+            if (filters && o.PeakWayPoints < expected.PeakWayPoints)
                 ++fewer;
         }
         ++checked;
