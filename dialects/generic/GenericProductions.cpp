@@ -189,7 +189,8 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
     // (1) comparison-operator ( (0) expression | (1) quantified-subquery ); (2) IS [ NOT ] NULL, or
     // where the dialect has them IS [ NOT ] ( (0) NULL | (1) FALSE | (2) TRUE | (3) UNKNOWN );
     // (3) [ NOT ] LIKE expression [ ESCAPE expression ]; (4) [ NOT ] BETWEEN expression AND expression;
-    // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")"
+    // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")", ties merged (IN ((SELECT ...)) reads
+    // both ways)
     G.Define(PredicateTail,
              Alt({(T(K.Eq) + AnyOf({K.kwTRUE, K.kwFALSE})).If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedSubquery)}),
@@ -199,8 +200,8 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
                                               TruthWord(K, K.kwUNKNOWN)})),
                   Opt(T(K.kwNOT)) + T(K.kwLIKE) + N(Expression) + Opt(T(K.kwESCAPE) + N(Expression)),
                   Opt(T(K.kwNOT)) + T(K.kwBETWEEN) + N(Expression) + T(K.kwAND) + N(Expression),
-                  Opt(T(K.kwNOT)) + T(K.kwIN) + T(K.LParen) + Alt({N(Subquery), N(ExpressionList)}) +
-                      T(K.RParen)}));
+                  Opt(T(K.kwNOT)) + T(K.kwIN) + T(K.LParen) +
+                      Alt({N(Subquery), N(ExpressionList)}).MergeTies() + T(K.RParen)}));
     // comparison-operator: (0) "="; (1) "<>"; (2) "!="; (3) "<="; (4) "!>"; (5) "<"; (6) ">="; (7) "!<";
     // (8) ">"
     DefineUnlessOwn(ComparisonOperator, AnyOf({K.Eq, K.NotEqual, K.BangEqual, K.LessEqual, K.NotGreater,
@@ -214,10 +215,13 @@ void GenericGrammarRules::DefineTableReference(const GenericTokenKinds &K)
 {
     G.Define(FromClause, T(K.kwFROM) + Opt(N(TableReferenceList)));
     // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ] );
-    // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ]
+    // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ]. The inner
+    // choice merges ties: ((SELECT ...)) is a group holding a derived table and a derived table of a
+    // bracketed query.
     DefineUnlessOwn(TableReference,
                     Alt({T(K.LParen) + Alt({N(TableReferenceList) + T(K.RParen),
-                                            N(Subquery) + T(K.RParen) + Opt(N(Correlation))}),
+                                            N(Subquery) + T(K.RParen) + Opt(N(Correlation))})
+                                           .MergeTies(),
                          (N(ObjectName) + T(K.LParen) + N(ArgumentList) + T(K.RParen) + Opt(N(Correlation)))
                              .If(SecondNextIs(K, {K.LParen, K.Dot})),
                          N(ObjectName) + Opt(N(Correlation))}));

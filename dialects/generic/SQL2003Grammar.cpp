@@ -189,7 +189,7 @@ SQL2003Grammar::SQL2003Grammar()
     // (1) comparison-operator ( (0) additive-expression | (1) quantified-subquery ); (2) IS [ NOT ] NULL;
     // (3) [ NOT ] LIKE additive-expression [ ESCAPE additive-expression ];
     // (4) [ NOT ] BETWEEN additive-expression AND additive-expression;
-    // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")"
+    // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")", ties merged (IN ((SELECT ...)))
     G.Define(
         PredicateTail,
         Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
@@ -197,7 +197,8 @@ SQL2003Grammar::SQL2003Grammar()
              T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
              Opt(T(kwNOT)) + T(kwLIKE) + N(AdditiveExpression) + Opt(T(kwESCAPE) + N(AdditiveExpression)),
              Opt(T(kwNOT)) + T(kwBETWEEN) + N(AdditiveExpression) + T(kwAND) + N(AdditiveExpression),
-             Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(Subquery), N(ExpressionList)}) + T(kRParen)}));
+             Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(Subquery), N(ExpressionList)}).MergeTies() +
+                 T(kRParen)}));
     // comparison-operator: (0) "="; (1) "<>"; (2) "!="; (3) "<="; (4) "<"; (5) ">="; (6) ">"
     G.Define(ComparisonOperator,
              AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kLess, kGreaterEqual, kGreater}));
@@ -215,11 +216,14 @@ SQL2003Grammar::SQL2003Grammar()
     // primary-expression: (0) "(" expression ")"; (1) literal; (2) column-reference; (3) function-call;
     // (4) "(" subquery ")"; (5) case-expression; (6) cast-expression; (7) extract-expression;
     // (8) substring-expression; (9) "?" [ integer ]; (10) ":" ( (0) name | (1) integer )
+    // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
+    // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(CaseExpression), N(CastExpression), N(ExtractExpression), N(SubstringExpression),
-                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})}));
+                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
+                 .MergeTies());
 
     // --- Literals, function calls and special forms ---
 
@@ -336,11 +340,12 @@ SQL2003Grammar::SQL2003Grammar()
     G.Define(TableReferenceList, N(TableReference) + Loop(N(JoinPart)));
     // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ]
     // [ "(" alias-name-list ")" ] ); (1) object-name "(" argument-list ")" [ correlation ];
-    // (2) object-name [ correlation ]
+    // (2) object-name [ correlation ]. The inner choice merges ties (FROM ((SELECT ...)) reads both ways).
     G.Define(TableReference,
              Alt({T(kLParen) + Alt({N(TableReferenceList) + T(kRParen),
                                     N(Subquery) + T(kRParen) + Opt(N(Correlation)) +
-                                        Opt(T(kLParen) + N(AliasNameList) + T(kRParen))}),
+                                        Opt(T(kLParen) + N(AliasNameList) + T(kRParen))})
+                                   .MergeTies(),
                   (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
                       .If(SecondNextIs({kLParen, kDot})),
                   N(ObjectName) + Opt(N(Correlation))}));

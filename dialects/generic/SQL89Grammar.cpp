@@ -63,11 +63,14 @@ SQL89Grammar::SQL89Grammar()
     // primary-expression: (0) "(" expression ")"; (1) literal; (2) column-reference; (3) function-call;
     // (4) "(" subquery ")"; (5) case-expression; (6) cast-expression; (7) "?" [ integer ];
     // (8) ":" ( (0) name | (1) integer )
+    // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
+    // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(
         PrimaryExpression,
         Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
              (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression),
-             N(CastExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})}));
+             N(CastExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
+            .MergeTies());
     // function-call: qualified-name "(" ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
     G.Define(FunctionCall, N(QualifiedName).If(SecondNextIs({kLParen, kDot})) + T(kLParen) +
                                Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +

@@ -44,11 +44,14 @@ SQL92Grammar::SQL92Grammar()
     // primary-expression: (0) "(" expression ")"; (1) literal; (2) column-reference; (3) function-call;
     // (4) "(" subquery ")"; (5) case-expression; (6) cast-expression; (7) extract-expression;
     // (8) substring-expression; (9) "?" [ integer ]; (10) ":" ( (0) name | (1) integer )
+    // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
+    // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(CaseExpression), N(CastExpression), N(ExtractExpression), N(SubstringExpression),
-                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})}));
+                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
+                 .MergeTies());
     // builtin-function-name: (0) POSITION; (1) CHAR_LENGTH; (2) CHARACTER_LENGTH; (3) OCTET_LENGTH;
     // (4) BIT_LENGTH; (5) EXTRACT; (6) SUBSTRING; (7) UPPER; (8) LOWER; (9) CONVERT; (10) TRANSLATE;
     // (11) TRIM; (12) CURRENT_DATE; (13) CURRENT_TIME; (14) CURRENT_TIMESTAMP; (15) NULLIF; (16) COALESCE

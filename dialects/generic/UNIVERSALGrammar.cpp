@@ -32,12 +32,15 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     // primary-expression: (0) "(" expression ")"; (1) literal; (2) column-reference; (3) function-call;
     // (4) substring-expression; (5) "(" subquery ")"; (6) case-expression; (7) cast-expression;
     // (8) "?" [ integer ]; (9) ":" ( (0) name | (1) integer ); (10) "@" ( (0) name | (1) integer )
+    // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
+    // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
                   N(SubstringExpression),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(CaseExpression), N(CastExpression), T(kQuestion) + Opt(T(kInteger)),
-                  T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})}));
+                  T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
+                 .MergeTies());
     // builtin-function-name: the 31 keywords that name a function, in decision order.
     G.Define(BuiltinFunctionName, AnyOf({kwAVG,          kwCOUNT,
                                          kwMAX,          kwMIN,

@@ -1,0 +1,79 @@
+#include "CorpusFile.h"
+#include "DialectTestSupport.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The start rule a field names: select, expression, condition or from.
+TvqRule StartOf(const TvqStartRules &Rules, const QString &Field)
+{
+    if (Field == u"select")
+        return Rules.SelectStatement;
+    if (Field == u"expression")
+        return Rules.Expression;
+    if (Field == u"condition")
+        return Rules.SearchCondition;
+    if (Field == u"from")
+        return Rules.FromObject;
+    return TvqRule();
+}
+
+// The pattern with the piece between "{" and "}" written Count times.
+QString Repeated(const QString &Pattern, int Count)
+{
+    const qsizetype open = Pattern.indexOf(u'{');
+    const qsizetype close = Pattern.indexOf(u'}', open);
+    if (open < 0 || close < 0)
+        return QString();
+    return Pattern.left(open) + Pattern.mid(open + 1, close - open - 1).repeated(Count) +
+           Pattern.mid(close + 1);
+}
+
+} // namespace
+
+// Pieces that read in two ways ending at the same token, repeated many times in a row, keep few live
+// paths in every dialect listed (without merging the ties the paths double at each repetition).
+TEST(RepeatedTies, KeepFewPathsInEveryDialect)
+{
+    RegisterSyntaxProviders();
+    const std::vector<CorpusEntry> entries = ReadCorpus(QStringLiteral("ties.txt"));
+    ASSERT_FALSE(entries.empty());
+    const QStringList all = SyntaxProviderShortNames();
+    for (const CorpusEntry &e : entries) {
+        const auto &[start, pattern] = e.Fields.front();
+        const int count = e.Has(QStringLiteral("repeat")) ? e.Value(QStringLiteral("repeat")).toInt() : 24;
+        const int bound = e.Has(QStringLiteral("paths")) ? e.Value(QStringLiteral("paths")).toInt() : 8;
+        const QStringList refused = e.Value(QStringLiteral("refused")).split(u' ', Qt::SkipEmptyParts);
+        const QStringList dialects = e.Has(QStringLiteral("dialects"))
+                                         ? e.Value(QStringLiteral("dialects")).split(u' ', Qt::SkipEmptyParts)
+                                         : all;
+        const QString text = Repeated(pattern, count);
+        ASSERT_FALSE(text.isEmpty()) << e.Where.toStdString() << ": no {...} to repeat";
+        for (const QString &dialect : dialects) {
+            const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
+            ASSERT_TRUE(all.contains(dialect)) << where << ": no such dialect";
+            std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+            TvqBaseSQLContext context;
+            context.SetSyntaxProvider(provider.get());
+            std::unique_ptr<TvqBaseScanner> scanner = provider->CreateScanner();
+            std::unique_ptr<TvqBaseParser> base = provider->CreateParser(scanner.get(), &context);
+            auto *parser = dynamic_cast<TvqGrammarParser *>(base.get());
+            ASSERT_NE(parser, nullptr) << where;
+            const TvqRule rule = StartOf(parser->Rules(), start);
+            ASSERT_TRUE(rule.IsValid()) << where << ": no start rule " << start.toStdString();
+            scanner->ScanText(text);
+            parser->ResetStatistics();
+            const RecognizeResult r = RecognizeWith(*parser, *scanner, rule);
+            EXPECT_EQ(r.Accepted, !refused.contains(dialect))
+                << where << (r.Accepted ? " accepted" : " fails at " + r.ErrorAt.toStdString());
+            EXPECT_LE(parser->PeakListSize(), bound) << where << " peak " << parser->PeakListSize();
+        }
+    }
+}
