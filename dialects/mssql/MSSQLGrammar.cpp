@@ -145,6 +145,20 @@ TvqGuard NameHasDots(int Dots)
     return TvqGuard::PlainListAtLeast(Dots, kDot, parts);
 }
 
+// A call is tried only where its name is followed by "(" (or is no plain dotted name). The column
+// alternative reads every dotted name of up to four dots as far, so no error position moves; keyword
+// function names are no items, as no column reads them.
+TvqGuard CallFollows()
+{
+    const TvqTokenKindSet notItems{kDot,   kwALL,   kwDISTINCT, kwLEFT,  kwRIGHT,
+                                   kwCHAR, kwNCHAR, kwCOALESCE, kwNULLIF};
+    TvqTokenKindSet items;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (!notItems.Contains(k))
+            items.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, items, {kLParen});
+}
+
 TvqGrammarExpr Kw(std::initializer_list<int32_t> Kinds)
 {
     return AnyOf(Kinds);
@@ -397,13 +411,13 @@ MSSQLGrammar::MSSQLGrammar()
     // (42) PrimaryExpression { "." MemberFunctionCall }
     G.Define(MethodCallExpression, N(PrimaryExpression) + Loop(dot + N(MemberFunctionCall)));
     // (43) the fourteen primary forms, then [ CollateClause ]; PARSE from SQL Server 2012 on
-    G.Define(
-        PrimaryExpression,
-        Alt({lp + expr + rp, N(Constant), N(ObjectColumn), N(FunctionOrAggregateCall) + Opt(N(OverClause)),
-             subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression), N(CastExpression),
-             N(ConvertExpression), N(DateFunction), N(ParseExpression).If(VersionAbove(10)),
-             T(kQuestionParameter), T(kColonParameter), T(kVariable), N(DataType) + T(kColonColon) + expr}) +
-            Opt(N(CollateClause)));
+    G.Define(PrimaryExpression, Alt({lp + expr + rp, N(Constant), N(ObjectColumn),
+                                     (N(FunctionOrAggregateCall) + Opt(N(OverClause))).If(CallFollows()),
+                                     subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression),
+                                     N(CastExpression), N(ConvertExpression), N(DateFunction),
+                                     N(ParseExpression).If(VersionAbove(10)), T(kQuestionParameter),
+                                     T(kColonParameter), T(kVariable), N(DataType) + T(kColonColon) + expr}) +
+                                    Opt(N(CollateClause)));
 
     // --- Function calls, OVER and CASE ---
 

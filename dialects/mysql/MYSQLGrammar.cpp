@@ -23,6 +23,19 @@ TvqGrammarExpr SkipUnlessDot(const TvqGrammarExpr &Option, int Ahead)
         .ElseIf(TvqGuard::AheadNotIn(1, TvqTokenKindSet{kDot}));
 }
 
+// A call is tried only where its name is followed by "(" (or is no plain dotted name). The column
+// alternative reads every dotted name of up to two dots as far, so no error position moves; keyword
+// function names are no items, as no column reads them.
+TvqGuard CallFollows()
+{
+    const TvqTokenKindSet notItems{kDot, kwLEFT, kwRIGHT, kwTRIM};
+    TvqTokenKindSet items;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (!notItems.Contains(k))
+            items.Insert(k);
+    return TvqGuard::PlainListEndsIn(2, kDot, items, {kLParen});
+}
+
 // INTO OUTFILE and INTO DUMPFILE are offered while the context's provider allows an INTO clause.
 TvqGuard IntoAllowed()
 {
@@ -329,7 +342,7 @@ MYSQLGrammar::MYSQLGrammar()
     //      (14) variable; (15) ampersand parameter
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + expr + T(kRParen), N(Constant), N(ObjectColumn),
-                  N(FunctionOrAggregateCall).If(SecondNextIs({kLParen, kDot})),
+                  N(FunctionOrAggregateCall).If(SecondNextIs({kLParen, kDot})).If(CallFollows()),
                   (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(ExtractExpression), N(CaseExpression), N(CastExpression), N(GroupConcatCall),
                   N(ConvertExpression), N(TrimExpression), N(IntervalExpression), T(kQuestionParameter),

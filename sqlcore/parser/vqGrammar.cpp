@@ -86,6 +86,20 @@ TvqGuard TvqGuard::PlainListAtLeast(int Count, int32_t Separator, const TvqToken
     return g;
 }
 
+TvqGuard TvqGuard::PlainListEndsIn(int MaxSeparators, int32_t Separator, const TvqTokenKindSet &Items,
+                                   const TvqTokenKindSet &Ends)
+{
+    if (MaxSeparators < 0 || Separator <= 0 || Items.Contains(Separator))
+        throw EvqGrammarError("a plain-list guard needs a count, and a separator that is no item");
+    TvqGuard g;
+    g.Kind = TvqGuard::gkPlainListEndsIn;
+    g.Ahead = MaxSeparators;
+    g.Separator = Separator;
+    g.Kinds = Items;
+    g.Ends = Ends;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -285,7 +299,7 @@ void TvqGrammar::Pack()
         words = std::max({words, e.Predict.Words().size(), e.Continuation.Words().size()});
         for (const std::vector<TvqGuard> *list : {&e.Guards, &e.SkipGuards})
             for (const TvqGuard &g : *list)
-                words = std::max(words, g.Kinds.Words().size());
+                words = std::max({words, g.Kinds.Words().size(), g.Ends.Words().size()});
     }
     out.SetWords = static_cast<int32_t>(words);
     std::map<std::vector<uint64_t>, int32_t> known;
@@ -329,11 +343,16 @@ void TvqGrammar::Pack()
                     case TvqGuard::gkPlainListAtLeast:
                         ahead = g.Ahead;
                         break;
+                    case TvqGuard::gkPlainListEndsIn:
+                        // The count may be 0: kept one up, so that the item set is packed all the same.
+                        ahead = g.Ahead + 1;
+                        break;
                     default:
                         break;
                     }
                     out.Guards.push_back({static_cast<int32_t>(g.Kind), ahead > 0 ? setOffset(g.Kinds) : -1,
-                                          ahead > 0 ? ahead : static_cast<int32_t>(i), g.Separator});
+                                          ahead > 0 ? ahead : static_cast<int32_t>(i), g.Separator,
+                                          g.Kind == TvqGuard::gkPlainListEndsIn ? setOffset(g.Ends) : -1});
                 }
                 out.Guards.push_back({-1, -1, -1});
             }

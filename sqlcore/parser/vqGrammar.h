@@ -47,15 +47,17 @@ struct TvqGuard
         gkNextTextNotIn,
         gkWhen,
         gkAheadNotIn,
-        gkPlainListAtLeast
+        gkPlainListAtLeast,
+        gkPlainListEndsIn
     };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
     // For AheadNotIn: which token after the last one consumed (1 the next, 2 the one after ...); for
-    // PlainListAtLeast: the number of separators.
+    // PlainListAtLeast and PlainListEndsIn: the number of separators.
     int Ahead = 0;
-    // For PlainListAtLeast: the separator's kind.
+    // For the plain-list tests: the separator's kind, and the kinds that may follow the list.
     int32_t Separator = -1;
+    TvqTokenKindSet Ends;
     QStringList Texts;
     // For NextTextNotIn with a parser's own list: the texts, read from the parser at each test.
     std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
@@ -77,6 +79,12 @@ struct TvqGuard
     // A reading that needs Count separators in such a list fails at the latest after the list, where the
     // reading with the list's own count has read it all, so the error position stays where it was.
     static TvqGuard PlainListAtLeast(int Count, int32_t Separator, const TvqTokenKindSet &Items);
+    // Drops the paths that stand before a plain list of at most MaxSeparators separators followed by a
+    // token not in Ends. For a reading that must read such a list and then one of Ends, where a sibling
+    // reading reads every plain list of up to MaxSeparators separators: the sibling reads at least as
+    // far, so the error position stays.
+    static TvqGuard PlainListEndsIn(int MaxSeparators, int32_t Separator, const TvqTokenKindSet &Items,
+                                    const TvqTokenKindSet &Ends);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -194,8 +202,9 @@ struct TvqPackedGuard
     int32_t Kind;
     int32_t Set;
     int32_t Source;
-    // PlainListAtLeast: the separator's kind (Source holds the count).
+    // The plain-list tests: the separator's kind (Source holds the count) and the set of what may follow.
     int32_t Separator = -1;
+    int32_t Ends = -1;
 };
 
 // The packed grammar: elements, child lists, token-kind sets (all SetWords wide, identical sets

@@ -245,6 +245,13 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             P.Filter([&](TvqWayPoint *p) { return !PlainListShorter(p, set, separator, count); });
             break;
         }
+        case TvqGuard::gkPlainListEndsIn: {
+            const int32_t most = g->Source - 1;
+            const int32_t separator = g->Separator;
+            const int32_t ends = g->Ends;
+            P.Filter([&](TvqWayPoint *p) { return !PlainListEndsOutside(p, set, separator, most, ends); });
+            break;
+        }
         case TvqGuard::gkNextTextNotIn: {
             const TvqGuard &guard = original();
             DropIfNextTextIn(P, guard.TextsOf ? guard.TextsOf(*this) : guard.Texts);
@@ -270,6 +277,20 @@ bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items, 
         if (KindAhead(Path, ahead + 1) != Separator)
             return true;
         if (++separators >= Count)
+            return false;
+    }
+}
+
+bool TvqGrammarParser::PlainListEndsOutside(const TvqWayPoint *Path, int32_t Items, int32_t Separator,
+                                            int32_t MaxSeparators, int32_t Ends) const
+{
+    for (int ahead = 1, separators = 0;; ahead += 2) {
+        if (!InSet(Items, KindAhead(Path, ahead)))
+            return false;
+        const int32_t next = KindAhead(Path, ahead + 1);
+        if (next != Separator)
+            return !InSet(Ends, next);
+        if (++separators > MaxSeparators)
             return false;
     }
 }

@@ -172,6 +172,10 @@ private:
     // Whether Path stands before a plain list (see TvqGuard::PlainListAtLeast) of fewer than Count
     // separators, its items in the packed set Items.
     bool PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator, int32_t Count) const;
+    // Whether Path stands before a plain list of at most MaxSeparators separators followed by a kind not
+    // in the packed set Ends (see TvqGuard::PlainListEndsIn).
+    bool PlainListEndsOutside(const TvqWayPoint *Path, int32_t Items, int32_t Separator,
+                              int32_t MaxSeparators, int32_t Ends) const;
     void FilterPredict(int32_t Set, TvqWayPointsList &P);
     // Expect, for a recognition whose token kinds are already in step with the scanner.
     void ExpectToken(TvqWayPointsList &P, int32_t Kind)

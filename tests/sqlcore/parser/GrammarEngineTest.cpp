@@ -15,18 +15,22 @@ const Grammar &g()
 
 using Paths = std::vector<std::vector<int>>;
 
-// A dotted name whose parts before the last two may be empty, as SQL Server writes db..table:
-//     list: name { "," name }
+// A dotted name whose parts before the last two may be empty, as SQL Server writes db..table, and a call
+// through a dotted name:
+//     list: item { "," item }; item: (0) name; (1) call
 //     name: [ [ [ part "." ] part "." ] identifier "." ] identifier; part: (0) identifier | (1) nothing
-// With Guarded, each level is tried only where a plain list with as many dots follows.
+//     call: { identifier "." } identifier "(" ")"
+// With Guarded, each level of a name is tried only where a plain list with as many dots follows, and a
+// call only where its name is followed by "(" or has more dots than a name can have.
 struct DottedGrammar
 {
     TvqGrammar G;
-    TvqRule List, Name;
+    TvqRule List, Name, Call;
     explicit DottedGrammar(bool Guarded)
     {
         List = G.Rule("list");
         Name = G.Rule("name");
+        Call = G.Rule("call");
         const TvqGrammarExpr id = T(kIdent);
         const TvqGrammarExpr dot = T(kDot);
         const TvqGrammarExpr part = Alt({id, Nothing().If(TvqGuard::NextIn({kDot}))});
@@ -34,7 +38,11 @@ struct DottedGrammar
             return Opt(Guarded ? Body.If(TvqGuard::PlainListAtLeast(Dots, kDot, {kIdent})) : Body);
         };
         G.Define(Name, level(level(level(part + dot, 3) + part + dot, 2) + id + dot, 1) + id);
-        G.Define(List, N(Name) + Loop(T(kComma) + N(Name)));
+        G.Define(Call, Loop(id + dot) + id + T(kLParen) + T(kRParen));
+        const TvqGrammarExpr call = N(Call);
+        const TvqGrammarExpr item =
+            Alt({N(Name), Guarded ? call.If(TvqGuard::PlainListEndsIn(3, kDot, {kIdent}, {kLParen})) : call});
+        G.Define(List, item + Loop(T(kComma) + item));
         G.Start(List);
         G.Finish();
     }
@@ -395,7 +403,8 @@ TEST(GrammarRecognition, ConcurrentParsesAgree)
 
 TEST(GrammarRecognition, PlainListGuardsDropOnlyReadingsThatFailNoFurther)
 {
-    // Guarding each level of a dotted name by the dots of the plain list ahead leaves the readings,
+    // Guarding each level of a dotted name by the dots of the plain list ahead, and a call by what
+    // follows its name, leaves the readings,
     // their decisions and the error position as they were (empty parts and broken names included),
     // with fewer readings alive on plain names.
     const DottedGrammar plain(false);
@@ -428,4 +437,6 @@ TEST(GrammarChecks, APlainListGuardNeedsACountAndASeparatorThatIsNoItem)
     EXPECT_THROW(TvqGuard::PlainListAtLeast(0, kDot, {kIdent}), EvqGrammarError);
     EXPECT_THROW(TvqGuard::PlainListAtLeast(1, kDot, {kIdent, kDot}), EvqGrammarError);
     EXPECT_THROW(TvqGuard::PlainListAtLeast(1, kEnd, {kIdent}), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::PlainListEndsIn(-1, kDot, {kIdent}, {kLParen}), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::PlainListEndsIn(1, kDot, {kIdent, kDot}, {kLParen}), EvqGrammarError);
 }
