@@ -332,16 +332,19 @@ void DB2Grammar::DefineFrom()
     //   (3) TABLE '(' ObjectName '(' ArgumentList ')' ')' [ CorrelationClause ]
     //   (4) ObjectName [ CorrelationClause ] [ TablesampleClause ]
     //   (5) ( (0) ONLY | (1) OUTER ) '(' ObjectName ')' [ CorrelationClause ]
-    G.Define(TableReference,
-             Alt({T(kLParen) + N(TableReferenceList) + T(kRParen),
-                  Opt(AnyOf({kwLATERAL, kwTABLE}) + Opt(N(ReturnDataUntilClause) + T(kwWITHIN))) +
-                      T(kLParen) + N(SubSelect) + T(kRParen) + Opt(N(CorrelationClause)) + columnNames,
-                  T(kLParen) + N(ValuesClause) + T(kRParen) + N(CorrelationClause) + columnNames,
-                  T(kwTABLE) + T(kLParen) + N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) +
-                      T(kRParen) + Opt(N(CorrelationClause)),
-                  N(ObjectName) + Opt(N(CorrelationClause)) + Opt(N(TablesampleClause)),
-                  AnyOf({kwONLY, kwOUTER}) + T(kLParen) + N(ObjectName) + T(kRParen) +
-                      Opt(N(CorrelationClause))}));
+    // Ties merged: ((SELECT ...)) is (0) a group holding a derived table and (1) a derived table of a
+    // bracketed query.
+    G.Define(
+        TableReference,
+        Alt({T(kLParen) + N(TableReferenceList) + T(kRParen),
+             Opt(AnyOf({kwLATERAL, kwTABLE}) + Opt(N(ReturnDataUntilClause) + T(kwWITHIN))) + T(kLParen) +
+                 N(SubSelect) + T(kRParen) + Opt(N(CorrelationClause)) + columnNames,
+             T(kLParen) + N(ValuesClause) + T(kRParen) + N(CorrelationClause) + columnNames,
+             T(kwTABLE) + T(kLParen) + N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) +
+                 T(kRParen) + Opt(N(CorrelationClause)),
+             N(ObjectName) + Opt(N(CorrelationClause)) + Opt(N(TablesampleClause)),
+             AnyOf({kwONLY, kwOUTER}) + T(kLParen) + N(ObjectName) + T(kRParen) + Opt(N(CorrelationClause))})
+            .MergeTies());
     // JoinedTable: (0) ',' TableReference | (1) CROSS JOIN TableReference
     //   | (2) ( (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) | (1) nothing ) JOIN
     //     TableReference [ JoinedTable { JoinedTable } ] ON SearchCondition
@@ -390,13 +393,16 @@ void DB2Grammar::DefineConditions()
     //   | (3) [ NOT ] LIKE Expression [ ESCAPE Expression ]
     //   | (4) [ NOT ] BETWEEN Expression AND Expression
     //   | (5) [ NOT ] IN '(' ( (0) SubSelect | (1) ExpressionList ) ')'
-    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
-                                 N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedComparison)}),
-                                 T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
-                                 Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
-                                 Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
-                                 Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
-                                     Alt({N(SubSelect), N(ExpressionList)}) + T(kRParen)}));
+    // IN ((SELECT ...)) reads both ways, and so does = ANY ((SELECT ...)) (a call to ANY or a quantified
+    // comparison): ties merged, the first reading built.
+    G.Define(PredicateTail,
+             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+                  N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedComparison)}).MergeTies(),
+                  T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(SubSelect), N(ExpressionList)}).MergeTies() +
+                      T(kRParen)}));
     // ComparisonOperator: '=' | '<>' | '!=' | '<=' | '!>' | '<' | '>=' | '!<' | '>'
     G.Define(ComparisonOperator, AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
                                         kGreaterEqual, kNotLess, kGreater}));
@@ -447,14 +453,18 @@ void DB2Grammar::DefineExpressions()
     //   | (1) Integer )
     // A window call is a call followed by its OVER part, read once rather than as a second alternative
     // that would read every call again: only OVER "(" continues the call, and OVER without it can only
-    // be an alias, which the window part cannot take.
-    G.Define(Primary,
-             Alt({T(kLParen) + N(Expression) +
-                      Alt({T(kRParen), T(kComma) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen)}),
-                  N(Constant), N(ColumnReference), N(FunctionCall) + Opt(N(WindowSpecification)),
-                  (T(kLParen) + N(SubSelect) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})), N(CaseExpression),
-                  N(CastExpression), N(ExtractExpression), N(SubstringExpression), N(PositionExpression),
-                  N(TrimExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(AnyIdentifier), T(kInteger)})}));
+    // be an alias, which the window part cannot take. ((SELECT ...)) reads as (0) and as (4): ties
+    // merged, the first reading built.
+    G.Define(
+        Primary,
+        Alt({T(kLParen) + N(Expression) +
+                 Alt({T(kRParen), T(kComma) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen)}),
+             N(Constant), N(ColumnReference), N(FunctionCall) + Opt(N(WindowSpecification)),
+             (T(kLParen) + N(SubSelect) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})), N(CaseExpression),
+             N(CastExpression), N(ExtractExpression), N(SubstringExpression), N(PositionExpression),
+             N(TrimExpression), T(kQuestion) + Opt(T(kInteger)),
+             T(kColon) + Alt({N(AnyIdentifier), T(kInteger)})})
+            .MergeTies());
     // Constant: (0) Integer | (1) Real | (2) NULL | (3) StringToken | (4) DATE StringToken
     //   | (5) TIME StringToken | (6) TIMESTAMP StringToken | (7) DateTimeEscape | (8) CURRENT CurrentRegister
     //   | (9) CLIENT ACCTNG | (10) CLIENT APPLNAME | (11) CLIENT USERID | (12) CLIENT WRKSTNNAME
@@ -501,9 +511,10 @@ void DB2Grammar::DefineExpressions()
              Alt({N(FunctionNameKeyword), N(QualifiedName).If(Ahead(2, {kLParen, kDot}))}) + T(kLParen) +
                  Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
     // WindowSpecification: OVER '(' [ PARTITION BY Expression { ',' Expression } ] [ OrderByClause ] ')'
-    G.Define(WindowSpecification, T(kwOVER) + T(kLParen) +
-                                      Opt(T(kwPARTITION) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression))) +
-                                      Opt(N(OrderByClause)) + T(kRParen));
+    G.Define(WindowSpecification,
+             T(kwOVER) + T(kLParen) +
+                 Opt(T(kwPARTITION) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression))) +
+                 Opt(N(OrderByClause)) + T(kRParen));
     // CaseExpression: CASE ( (0) Expression WHEN Expression THEN Expression { WHEN Expression THEN
     //   Expression } | (1) WHEN SearchCondition THEN Expression { WHEN SearchCondition THEN Expression } )
     //   [ ELSE Expression ] END

@@ -241,8 +241,8 @@ void INFORMIXGrammar::DefineConditions()
     G.Define(BooleanValue, AnyOf({kwTRUE, kwFALSE}));
     // comparison_operand = (0) expression | (1) quantified_subquery
     G.Define(ComparisonOperand, Alt({N(Expression), N(QuantifiedSubquery)}));
-    // in_list = (0) subquery | (1) in_value_list
-    G.Define(InList, Alt({N(Subquery), N(InValueList)}));
+    // in_list = (0) subquery | (1) in_value_list; ties merged (IN ((SELECT ...)) reads both ways)
+    G.Define(InList, Alt({N(Subquery), N(InValueList)}).MergeTies());
     G.Define(ComparisonOperator, AnyOf({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
                                         kGreaterEqual, kNotLess, kGreater}));
     // quantified_subquery = ((0) ALL | (1) SOME | (2) ANY) "(" subquery ")"
@@ -270,14 +270,16 @@ void INFORMIXGrammar::DefineExpressions()
     //   | (7) function_call | (8) "(" subquery ")" | (9) "(" expression ")" | (10) "?" [integer]
     //   | (11) ":" ((0) identifier | (1) integer)
     // A name followed by "(" or "." is no plain column; "(" followed by SELECT or "(" may open a
-    // sub-query, anything else cannot.
+    // sub-query, anything else cannot. ((SELECT ...)) reads as (8) and as (9): ties merged, the first
+    // reading built.
     G.Define(Primary,
              Alt({N(CastExpression), N(ColumnReference), N(CaseExpression), N(CollectionConstructor),
                   N(CollectionSubquery), N(Literal), N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
                   N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
                   T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
-                  T(kColon) + Alt({N(Identifier), T(kInteger)})}));
+                  T(kColon) + Alt({N(Identifier), T(kInteger)})})
+                 .MergeTies());
     // column_reference = (0) identifier | (1) ROWID
     G.Define(ColumnReference, Alt({N(Identifier), T(kwROWID)}));
     G.Define(CastExpression, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));

@@ -364,12 +364,12 @@ MSSQLGrammar::MSSQLGrammar()
     //      "," StringToken ")"
     const TvqGrammarExpr isWord = Alt({T(kwNULL), T(kwFALSE).If(VersionAbove(8)),
                                        T(kwTRUE).If(VersionAbove(8)), T(kwUNKNOWN).If(VersionAbove(8))});
-    const TvqGrammarExpr tails =
-        Alt({(T(kEq) + Kw({kwTRUE, kwFALSE})).If(TruthCriterion()),
-             N(ComparisonOperator) + Alt({expr, N(SubQueryComparison)}), T(kwIS) + Opt(T(kwNOT)) + isWord,
-             Opt(T(kwNOT)) + T(kwLIKE) + expr + Opt(T(kwESCAPE) + expr),
-             Opt(T(kwNOT)) + T(kwBETWEEN) + expr + T(kwAND) + expr,
-             Opt(T(kwNOT)) + T(kwIN) + lp + Alt({N(SubSelectStatement), N(ExpressionList)}) + rp});
+    const TvqGrammarExpr tails = Alt(
+        {(T(kEq) + Kw({kwTRUE, kwFALSE})).If(TruthCriterion()),
+         N(ComparisonOperator) + Alt({expr, N(SubQueryComparison)}), T(kwIS) + Opt(T(kwNOT)) + isWord,
+         Opt(T(kwNOT)) + T(kwLIKE) + expr + Opt(T(kwESCAPE) + expr),
+         Opt(T(kwNOT)) + T(kwBETWEEN) + expr + T(kwAND) + expr,
+         Opt(T(kwNOT)) + T(kwIN) + lp + Alt({N(SubSelectStatement), N(ExpressionList)}).MergeTies() + rp});
     G.Define(
         Predicate,
         Alt({lp + cond + rp, Opt(expr).ElseIf(TvqGuard::InCriterionMode()) + tails, T(kwEXISTS) + subSelect,
@@ -410,13 +410,15 @@ MSSQLGrammar::MSSQLGrammar()
              Alt({Kw({kMinus, kPlus, kTilde}) + N(PrefixExpression), N(MethodCallExpression)}));
     // (42) PrimaryExpression { "." MemberFunctionCall }
     G.Define(MethodCallExpression, N(PrimaryExpression) + Loop(dot + N(MemberFunctionCall)));
-    // (43) the fourteen primary forms, then [ CollateClause ]; PARSE from SQL Server 2012 on
+    // (43) the fourteen primary forms, then [ CollateClause ]; PARSE from SQL Server 2012 on. ((SELECT ...))
+    //      reads as (0) and as (4), IN ((SELECT ...)) both ways too: ties merged, the first reading built.
     G.Define(PrimaryExpression, Alt({lp + expr + rp, N(Constant), N(ObjectColumn),
                                      (N(FunctionOrAggregateCall) + Opt(N(OverClause))).If(CallFollows()),
                                      subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression),
                                      N(CastExpression), N(ConvertExpression), N(DateFunction),
                                      N(ParseExpression).If(VersionAbove(10)), T(kQuestionParameter),
-                                     T(kColonParameter), T(kVariable), N(DataType) + T(kColonColon) + expr}) +
+                                     T(kColonParameter), T(kVariable), N(DataType) + T(kColonColon) + expr})
+                                        .MergeTies() +
                                     Opt(N(CollateClause)));
 
     // --- Function calls, OVER and CASE ---
@@ -493,12 +495,14 @@ MSSQLGrammar::MSSQLGrammar()
     //      [ "(" ColumnAliasList ")" ] ) | (1) ObjectName "(" FunctionArguments ")" [ ObjectAlias
     //      [ "(" ColumnAliasList ")" ] ] | (2) ObjectName [ ObjectAlias ] [ TableHintList ] | (3) full-text
     //      table | (4) "@@" ObjectName "(" FunctionArguments ")" [ ObjectAlias ] );
-    //      (1) OPENQUERY "(" FunctionArguments ")" [ ObjectAlias ]
+    //      (1) OPENQUERY "(" FunctionArguments ")" [ ObjectAlias ]. The innermost choice merges ties:
+    //      ((SELECT ...)) is a group holding a derived table and a derived table of a bracketed query.
     const TvqGrammarExpr alias = Opt(N(ObjectAlias));
     const TvqGrammarExpr columnAliases = lp + N(ColumnAliasList) + rp;
     const TvqGrammarExpr arguments = lp + N(FunctionArguments) + rp;
     G.Define(FromSource,
-             Alt({Alt({lp + Alt({N(FromGroup) + rp, N(SubSelectStatement) + rp + alias + Opt(columnAliases)}),
+             Alt({Alt({lp + Alt({N(FromGroup) + rp, N(SubSelectStatement) + rp + alias + Opt(columnAliases)})
+                                .MergeTies(),
                        N(ObjectName) + arguments + Opt(N(ObjectAlias) + Opt(columnAliases)),
                        N(ObjectName) + alias + Opt(N(TableHintList)),
                        Kw({kwCONTAINSTABLE, kwFREETEXTTABLE}) + lp + N(ObjectName) + comma +

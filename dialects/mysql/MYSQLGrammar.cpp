@@ -49,7 +49,8 @@ TvqGuard IntoAllowed()
 // The predicate tails of Predicate and ExpressionPredicate: (0) nothing; (1) "=" ( (0) TRUE | (1) FALSE );
 // (2) comparison ( (0) additive | (1) sub-query comparison ); (3) IS [ NOT ] NULL;
 // (4) [ NOT ] LIKE additive [ ESCAPE additive ]; (5) [ NOT ] ( (0) RLIKE | (1) REGEXP ) additive;
-// (6) [ NOT ] BETWEEN additive AND additive; (7) [ NOT ] IN "(" ( (0) sub-select | (1) value list ) ")"
+// (6) [ NOT ] BETWEEN additive AND additive; (7) [ NOT ] IN "(" ( (0) sub-select | (1) value list ) ")", ties
+// merged (IN ((SELECT ...)))
 TvqGrammarExpr PredicateTails(const MYSQLGrammar &M, TvqGrammarExpr TruthTail)
 {
     const TvqGrammarExpr additive = N(M.AdditiveExpression);
@@ -58,8 +59,8 @@ TvqGrammarExpr PredicateTails(const MYSQLGrammar &M, TvqGrammarExpr TruthTail)
                 Opt(T(kwNOT)) + T(kwLIKE) + additive + Opt(T(kwESCAPE) + additive),
                 Opt(T(kwNOT)) + AnyOf({kwRLIKE, kwREGEXP}) + additive,
                 Opt(T(kwNOT)) + T(kwBETWEEN) + additive + T(kwAND) + additive,
-                Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(M.SubSelectStatement), N(M.InValueList)}) +
-                    T(kRParen)});
+                Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
+                    Alt({N(M.SubSelectStatement), N(M.InValueList)}).MergeTies() + T(kRParen)});
 }
 
 } // namespace
@@ -262,9 +263,11 @@ MYSQLGrammar::MYSQLGrammar()
     // (21) FromGroup: FromSource { JoinedSource }
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
     // (22) FromSource: (0) "(" ( (0) FromGroup ")" | (1) SubSelectStatement ")" [ ObjectAlias ] );
-    //      (1) ObjectName "(" ArgumentList ")" [ ObjectAlias ]; (2) ObjectName [ ObjectAlias ]
+    //      (1) ObjectName "(" ArgumentList ")" [ ObjectAlias ]; (2) ObjectName [ ObjectAlias ]. The inner
+    //      choice merges ties: ((SELECT ...)) is a group holding a derived table and a derived table.
     G.Define(FromSource, Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
-                                                N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias))}),
+                                                N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias))})
+                                               .MergeTies(),
                               N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)),
                               N(ObjectName) + Opt(N(ObjectAlias))}));
     // (23) JoinedSource: (0) "," FromSource; (1) [ ( (0) CROSS | (1) INNER ) ] JOIN FromSource;
@@ -339,14 +342,16 @@ MYSQLGrammar::MYSQLGrammar()
     //      (3) FunctionOrAggregateCall; (4) "(" SubSelectStatement ")"; (5) ExtractExpression;
     //      (6) CaseExpression; (7) CastExpression; (8) GroupConcatCall; (9) ConvertExpression;
     //      (10) TrimExpression; (11) IntervalExpression; (12) question parameter; (13) colon parameter;
-    //      (14) variable; (15) ampersand parameter
+    //      (14) variable; (15) ampersand parameter. ((SELECT ...)) reads as (0) and as (4): ties merged,
+    //      the first reading built.
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + expr + T(kRParen), N(Constant), N(ObjectColumn),
                   N(FunctionOrAggregateCall).If(SecondNextIs({kLParen, kDot})).If(CallFollows()),
                   (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(ExtractExpression), N(CaseExpression), N(CastExpression), N(GroupConcatCall),
                   N(ConvertExpression), N(TrimExpression), N(IntervalExpression), T(kQuestionParameter),
-                  T(kColonParameter), T(kVariable), T(kAmpersandParameter)}));
+                  T(kColonParameter), T(kVariable), T(kAmpersandParameter)})
+                 .MergeTies());
     // (40) Constant: (0) integer; (1) real; (2) NULL; (3) StringToken; (4) hex number; (5) date-time escape;
     //      (6) DATE StringToken; (7) TIME StringToken; (8) TIMESTAMP StringToken; (9) SystemVariableKeyword;
     //      (10) CURRENT_DATE [ "(" ")" ]; (11) CURRENT_TIME; (12) CURRENT_TIMESTAMP; (13) CURRENT_USER;

@@ -326,9 +326,10 @@ void ORACLEGrammar::DefineConditions()
                                         kGreaterEqual, kNotLess, kGreater}));
     // comparison_operand = (0) expression | (1) quantified_comparison
     G.Define(ComparisonOperand, Alt({N(Expression), N(QuantifiedComparison)}));
-    // quantified_comparison = ( (0) ALL | (1) SOME | (2) ANY ) "(" ( (0) subquery | (1) expression_list ) ")"
-    G.Define(QuantifiedComparison,
-             AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + Alt({N(Subquery), N(ExpressionList)}) + T(kRParen));
+    // quantified_comparison = ( (0) ALL | (1) SOME | (2) ANY ) "(" ( (0) subquery | (1) expression_list )
+    // ")", ties merged (ANY ((SELECT ...)) reads both ways)
+    G.Define(QuantifiedComparison, AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +
+                                       Alt({N(Subquery), N(ExpressionList)}).MergeTies() + T(kRParen));
     G.Define(ExpressionList, N(Expression) + Loop(T(kComma) + N(Expression)));
     // type_list_item = [ ONLY ] data_type
     G.Define(TypeListItem, Opt(T(kwONLY)) + N(DataType));
@@ -362,7 +363,7 @@ void ORACLEGrammar::DefinePrimaries()
     // each form it might take. Likewise the datetime difference "(" a "-" b ")" field TO field is the
     // bracketed expression with the qualifier after it: read as an alternative of its own, every "-"
     // inside a bracket would keep a reading alive up to the closing bracket, and nested brackets would
-    // multiply them.
+    // multiply them. ((SELECT ...)) reads as (0) and as (5): ties merged, the first reading built.
     G.Define(
         Primary,
         Alt({T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)), N(ExpressionRow),
@@ -372,7 +373,8 @@ void ORACLEGrammar::DefinePrimaries()
              N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),
              T(kQuestionParameter), T(kColonParameter), T(kAmpParameter), T(kwPRIOR) + N(Expression),
              T(kwCONNECT_BY_ROOT) + N(Expression), N(ExtractFunction), N(CursorExpression), N(XmlaggFunction),
-             N(ListaggFunction)}));
+             N(ListaggFunction)})
+            .MergeTies());
     // expression_row = "(" expression "," expression { "," expression } ")"
     G.Define(ExpressionRow, T(kLParen) + N(Expression) + T(kComma) + N(Expression) +
                                 Loop(T(kComma) + N(Expression)) + T(kRParen));
@@ -465,11 +467,13 @@ void ORACLEGrammar::DefineFrom()
 {
     // from_join_list = from_primary { join_continuation }
     G.Define(FromJoinList, N(FromPrimary) + Loop(N(JoinContinuation)));
-    // from_primary = (0) "(" from_join_list ")" | (1) from_source [ object_alias ] [ partition_by_clause ]
+    // from_primary = (0) "(" from_join_list ")" | (1) from_source [ object_alias ] [ partition_by_clause ];
+    // ties merged: ((SELECT ...)) is a group holding a derived table and a derived table of a bracketed query
     G.Define(
         FromPrimary,
         Alt({(T(kLParen) + N(FromJoinList) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT, kwWITH})),
-             N(FromSource) + Opt(N(ObjectAlias)) + Opt(N(PartitionByClause))}));
+             N(FromSource) + Opt(N(ObjectAlias)) + Opt(N(PartitionByClause))})
+            .MergeTies());
     // join_continuation = (0) "," from_primary | (1) CROSS JOIN from_primary
     //   | (2) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] | (2) nothing ) JOIN
     //   from_primary

@@ -104,14 +104,16 @@ SybaseGrammar::SybaseGrammar()
     // primary-expression: (0) "(" expression ")"; (1) literal; (2) "@@" name; (3) column-reference;
     // (4) function-call; (5) "(" subquery ")"; (6) case-expression; (7) if-expression;
     // (8) cast-expression; (9) convert-expression; (10) "?" [ integer ];
-    // (11) ":" ( (0) name | (1) integer ); (12) "@" ( (0) name | (1) integer )
+    // (11) ":" ( (0) name | (1) integer ); (12) "@" ( (0) name | (1) integer ). ((SELECT ...)) reads as
+    // (0) and as (5): ties merged, the first reading built.
     G.Define(
         PrimaryExpression,
         Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
              N(FunctionCall), (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
              N(CaseExpression), N(IfExpression), N(CastExpression), N(ConvertExpression),
              T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)}),
-             T(kAt) + Alt({N(Name), T(kInteger)})}));
+             T(kAt) + Alt({N(Name), T(kInteger)})})
+            .MergeTies());
     // Every call is written with a qualified name: the dialect has no keyword-named built-in calls.
     G.Define(BuiltinFunctionName, T(kAbsent));
     // argument-list: [ expression { "," expression } ]
@@ -288,11 +290,13 @@ void SybaseGrammar::DefineFromClause()
 {
     // table-reference: (0) "(" ( (0) table-reference-list ")" | (1) subquery ")" [ correlation ] );
     // (1) object-name "(" argument-list ")" [ correlation ]; (2) object-name [ correlation ] [ table-hints ];
-    // (3) "@@" object-name "(" argument-list ")" [ correlation ]
+    // (3) "@@" object-name "(" argument-list ")" [ correlation ]. The inner choice merges ties:
+    // ((SELECT ...)) is a group holding a derived table and a derived table of a bracketed query.
     G.Define(
         TableReference,
         Alt({T(kLParen) +
-                 Alt({N(TableReferenceList) + T(kRParen), N(Subquery) + T(kRParen) + Opt(N(Correlation))}),
+                 Alt({N(TableReferenceList) + T(kRParen), N(Subquery) + T(kRParen) + Opt(N(Correlation))})
+                     .MergeTies(),
              (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
                  .If(SecondNextIs({kLParen, kDot})),
              N(ObjectName) + Opt(N(Correlation)) + Opt(N(TableHints)),
