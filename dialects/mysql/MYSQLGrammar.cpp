@@ -36,6 +36,18 @@ TvqGuard CallFollows()
     return TvqGuard::PlainListEndsIn(2, kDot, items, {kLParen});
 }
 
+// Takes a level of a dotted name only before a name of plain parts with at least Dots dots (or one that
+// is not plain). The readings it drops fail where the reading with the name's own depth has read as far,
+// so no error position moves; any token may stand for a part, since every depth asks the same of it.
+TvqGuard NameHasDots(int Dots)
+{
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            parts.Insert(k);
+    return TvqGuard::PlainListAtLeast(Dots, kDot, parts);
+}
+
 // INTO OUTFILE and INTO DUMPFILE are offered while the context's provider allows an INTO clause.
 TvqGuard IntoAllowed()
 {
@@ -259,7 +271,7 @@ MYSQLGrammar::MYSQLGrammar()
     // The introducer is one token, so it is there exactly when a string follows it.
     G.Define(StringToken, Opt(id.If(SecondNextIs({kString}))) + T(kString) + Opt(T(kwCOLLATE) + id));
     // (19) ObjectName: [ ( (0) Identifier | (1) nothing ) "." ] Identifier
-    G.Define(ObjectName, SkipUnlessDot(Opt(Alt({id, Nothing()}) + T(kDot)), 2) + id);
+    G.Define(ObjectName, SkipUnlessDot(Opt((Alt({id, Nothing()}) + T(kDot)).If(NameHasDots(1))), 2) + id);
     // (21) FromGroup: FromSource { JoinedSource }
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
     // (22) FromSource: (0) "(" ( (0) FromGroup ")" | (1) SubSelectStatement ")" [ ObjectAlias ] );
@@ -364,7 +376,10 @@ MYSQLGrammar::MYSQLGrammar()
                             T(kwLOCALTIME) + brackets, T(kwLOCALTIMESTAMP) + brackets}));
     // (41) ObjectColumn: [ [ [ Identifier ] "." ] Identifier "." ] Identifier
     G.Define(ObjectColumn,
-             SkipUnlessDot(Opt(SkipUnlessDot(Opt(Opt(id) + T(kDot)), 4) + id + T(kDot)), 2) + id);
+             SkipUnlessDot(Opt((SkipUnlessDot(Opt((Opt(id) + T(kDot)).If(NameHasDots(2))), 4) + id + T(kDot))
+                                   .If(NameHasDots(1))),
+                           2) +
+                 id);
     // (55) QualifiedName: { Identifier "." } Identifier
     G.Define(QualifiedName, Loop((id + T(kDot)).If(SecondNextIs({kDot}))) + id);
     // (56) KeywordFunctionName: (0) LEFT; (1) RIGHT; (2) TRIM
