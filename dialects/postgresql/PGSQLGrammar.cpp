@@ -304,10 +304,12 @@ PGSQLGrammar::PGSQLGrammar()
 
     // --- Conditions and operators ---
 
-    // ExpressionCompWithSet: ( ALL | SOME | ANY ) '(' ( (0) ExpressionOr | (1) SubSelectStatement ) ')'
+    // ExpressionCompWithSet: ( ALL | SOME | ANY ) '(' ( (0) ExpressionOr | (1) SubSelectStatement ) ')';
+    // ties merged (ANY ((SELECT ...)) reads both ways)
     G.Define(ExpressionCompWithSet,
              AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) +
-                 Alt({Expr, N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen}))}) + T(kRParen));
+                 Alt({Expr, N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen}))}).MergeTies() +
+                 T(kRParen));
     // PredicateTail:
     //   (0) [NOT] ( (0) LIKE | (1) ILIKE | (2) SIMILAR TO ) OperatorExpression [ESCAPE OperatorExpression];
     //   (1) OVERLAPS '(' OperatorExpression ',' OperatorExpression ')';
@@ -356,8 +358,9 @@ PGSQLGrammar::PGSQLGrammar()
                   (OE + Alt({like + after, overlaps + after, relationalRight + Opt(equalRight), equalRight,
                              Nothing(), inFirst + after, betweenFirst + after}))
                       .If(noComparisonFirst)}));
-    // InSource: (0) SubSelectStatement; (1) InList
-    G.Define(InSource, Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}));
+    // InSource: (0) SubSelectStatement; (1) InList; ties merged (IN ((SELECT ...)) reads both ways)
+    G.Define(InSource,
+             Alt({N(SubSelectStatement).If(TvqGuard::NextIn({kwSELECT, kLParen})), N(InList)}).MergeTies());
     G.Define(InList, CommaList(Expr));
     // ExpressionNotNull: the levels of the postfix tests in one rule, loosest last:
     //   ( subject-less IS [NOT] TruthValue | AdditiveExpression ) { IS [NOT] TruthValue } { ISNULL } {
@@ -497,10 +500,12 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(PrefixOperator, Alt({N(OperatorSymbol), AnyOf({kEq, kGreater, kLess, kStar, kSlash, kPercent,
                                                             kCaret, kDoubleColon, kDot})}));
     // BracketTail, after '(': (0) ExpressionOr ( (0) ')' FieldSelections | (1) ',' ExpressionOr
-    // {',' ExpressionOr} ')' ); (1) SubSelectStatement ')'
+    // {',' ExpressionOr} ')' ); (1) SubSelectStatement ')'. ((SELECT ...)) reads as (0) and as (1): ties
+    // merged, the first reading built.
     G.Define(BracketTail,
              Alt({Expr + Alt({T(kRParen) + N(FieldSelections), T(kComma) + CommaList(Expr) + T(kRParen)}),
-                  (N(SubSelectStatement) + T(kRParen)).If(TvqGuard::NextIn({kwSELECT, kLParen}))}));
+                  (N(SubSelectStatement) + T(kRParen)).If(TvqGuard::NextIn({kwSELECT, kLParen}))})
+                 .MergeTies());
     G.Define(FieldSelections, Loop(T(kDot) + N(Identifier)));
     // ObjectColumn: [ [ [ [ Part '.' ] Part '.' ] Part '.' ] Identifier '.' ] Identifier, read from the left
     // as Columns(5): Columns(1) = Identifier; Columns(k) = (0) Identifier [ '.' Columns(k - 1) ];
@@ -567,12 +572,14 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(FromClause, T(kwFROM) + Opt(N(FromGroup)));
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
     // FromSource: (0) '(' ( (0) FromGroup ')' | (1) SubSelectStatement ')' [ObjectAlias] );
-    // (1) DatabaseObject [ '(' ExpressionsList ')' ] [ObjectAlias]: a table function's name is read once
+    // (1) DatabaseObject [ '(' ExpressionsList ')' ] [ObjectAlias]: a table function's name is read once.
+    // The inner choice merges ties: ((SELECT ...)) is a group holding a derived table and a derived table.
     G.Define(
         FromSource,
         Alt({T(kLParen) +
                  Alt({N(FromGroup) + T(kRParen), (N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias)))
-                                                     .If(TvqGuard::NextIn({kwSELECT, kLParen}))}),
+                                                     .If(TvqGuard::NextIn({kwSELECT, kLParen}))})
+                     .MergeTies(),
              N(DatabaseObject) + Opt(T(kLParen) + N(ExpressionsList) + T(kRParen)) + Opt(N(ObjectAlias))}));
     // JoinedSource: (0) ',' FromSource; (1) CROSS JOIN FromSource;
     // (2) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [OUTER] ] JOIN FromSource
