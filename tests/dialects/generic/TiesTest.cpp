@@ -7,7 +7,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -54,8 +56,7 @@ TEST(RepeatedTies, KeepFewPathsInEveryDialect)
         const QStringList dialects = e.Has(QStringLiteral("dialects"))
                                          ? e.Value(QStringLiteral("dialects")).split(u' ', Qt::SkipEmptyParts)
                                          : all;
-        const QString text = Repeated(pattern, count);
-        ASSERT_FALSE(text.isEmpty()) << e.Where.toStdString() << ": no {...} to repeat";
+        ASSERT_FALSE(Repeated(pattern, 1).isEmpty()) << e.Where.toStdString() << ": no {...} to repeat";
         for (const QString &dialect : dialects) {
             const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
             ASSERT_TRUE(all.contains(dialect)) << where << ": no such dialect";
@@ -68,12 +69,22 @@ TEST(RepeatedTies, KeepFewPathsInEveryDialect)
             ASSERT_NE(parser, nullptr) << where;
             const TvqRule rule = StartOf(parser->Rules(), start);
             ASSERT_TRUE(rule.IsValid()) << where << ": no start rule " << start.toStdString();
-            scanner->ScanText(text);
-            parser->ResetStatistics();
-            const RecognizeResult r = RecognizeWith(*parser, *scanner, rule);
-            EXPECT_EQ(r.Accepted, !refused.contains(dialect))
-                << where << (r.Accepted ? " accepted" : " fails at " + r.ErrorAt.toStdString());
-            EXPECT_LE(parser->PeakListSize(), bound) << where << " peak " << parser->PeakListSize();
+            // Doubling repetitions up to the count: paths that double at each one fail at a few
+            // repetitions, in milliseconds, instead of hanging at the full count.
+            for (int n = 1;; n = std::min(2 * n, count)) {
+                scanner->ScanText(Repeated(pattern, n));
+                parser->ResetStatistics();
+                const RecognizeResult r = RecognizeWith(*parser, *scanner, rule);
+                const std::string at = where + " x" + std::to_string(n);
+                EXPECT_EQ(r.Accepted, !refused.contains(dialect))
+                    << at << (r.Accepted ? " accepted" : " fails at " + r.ErrorAt.toStdString());
+                if (parser->PeakListSize() > bound) {
+                    ADD_FAILURE() << at << " peak " << parser->PeakListSize() << " over " << bound;
+                    break;
+                }
+                if (n == count)
+                    break;
+            }
         }
     }
 }
