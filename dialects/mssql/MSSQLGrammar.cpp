@@ -159,6 +159,17 @@ TvqGuard CallFollows()
     return TvqGuard::PlainListEndsIn(4, kDot, items, {kLParen});
 }
 
+// An object's ".*" is tried only where it follows a plain name (or a name that is not plain): the
+// expression alternative reads every such name of up to four dots, and a variable, as far.
+TvqGuard DotStarFollows()
+{
+    TvqTokenKindSet items;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            items.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, items, {kDotStar});
+}
+
 TvqGrammarExpr Kw(std::initializer_list<int32_t> Kinds)
 {
     return AnyOf(Kinds);
@@ -474,7 +485,10 @@ MSSQLGrammar::MSSQLGrammar()
     // (56) identifier
     G.Define(DatePartToken, T(kIdentifier));
     // (60) (0) "*"; (1) AliasName "=" Expression; (2) ObjectName ".*"; (3) Expression [ [ AS ] AliasName ]
-    G.Define(SelectItem, Alt({T(kStar), N(AliasName) + T(kEq) + expr, N(ObjectName) + T(kDotStar),
+    //      The alias (one token, which the expression reads as well) only before "=", the object only
+    //      before ".*"
+    G.Define(SelectItem, Alt({T(kStar), (N(AliasName) + T(kEq) + expr).If(SecondNextIs({kEq})),
+                              (N(ObjectName) + T(kDotStar)).If(DotStarFollows()),
                               expr + Opt(Opt(T(kwAS)) + N(AliasName))}));
     // (61) (0) [ [ [ Part "." ] Part "." ] Part "." ] Identifier; (1) variable
     //      Each level is tried only where a name with as many dots may follow
