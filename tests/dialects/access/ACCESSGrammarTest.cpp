@@ -94,23 +94,3 @@ TEST(ACCESSGrammar, LongExpressionsKeepFewPaths)
     EXPECT_LE(peak, 31);
     RecordProperty("PeakLivePaths", peak);
 }
-
-TEST(ACCESSGrammar, RepeatedTiesKeepFewPaths)
-{
-    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("access_ties.txt"))) {
-        const auto &[field, pattern] = e.Fields.front();
-        const qsizetype open = pattern.indexOf(u'{');
-        const qsizetype close = pattern.indexOf(u'}');
-        ASSERT_TRUE(open >= 0 && close > open) << e.Where.toStdString();
-        const QString text = pattern.left(open) + pattern.mid(open + 1, close - open - 1).repeated(24) +
-                             pattern.mid(close + 1);
-        ACCESSScanner scanner;
-        scanner.ScanText(text);
-        JetRecognizer parser(&scanner, 4);
-        parser.StrictConditions = true;
-        parser.ResetStatistics();
-        const RecognizeResult r = RecognizeWith(parser, scanner, StartOf(field));
-        EXPECT_TRUE(r.Accepted) << e.Where.toStdString() << " fails at " << r.ErrorAt.toStdString();
-        EXPECT_LE(parser.PeakListSize(), 8) << e.Where.toStdString() << " peak " << parser.PeakListSize();
-    }
-}

@@ -41,7 +41,7 @@ QString Repeated(const QString &Pattern, int Count)
 } // namespace
 
 // Pieces that read in two ways ending at the same token, repeated many times in a row, keep few live
-// paths in every dialect listed (without merging the ties the paths double at each repetition).
+// paths in every dialect (without merging the ties the paths double at each repetition).
 TEST(RepeatedTies, KeepFewPathsInEveryDialect)
 {
     RegisterSyntaxProviders();
@@ -53,13 +53,11 @@ TEST(RepeatedTies, KeepFewPathsInEveryDialect)
         const int count = e.Has(QStringLiteral("repeat")) ? e.Value(QStringLiteral("repeat")).toInt() : 24;
         const int bound = e.Has(QStringLiteral("paths")) ? e.Value(QStringLiteral("paths")).toInt() : 8;
         const QStringList refused = e.Value(QStringLiteral("refused")).split(u' ', Qt::SkipEmptyParts);
-        const QStringList dialects = e.Has(QStringLiteral("dialects"))
-                                         ? e.Value(QStringLiteral("dialects")).split(u' ', Qt::SkipEmptyParts)
-                                         : all;
+        for (const QString &name : refused)
+            ASSERT_TRUE(all.contains(name)) << e.Where.toStdString() << ": no dialect " << name.toStdString();
         ASSERT_FALSE(Repeated(pattern, 1).isEmpty()) << e.Where.toStdString() << ": no {...} to repeat";
-        for (const QString &dialect : dialects) {
+        for (const QString &dialect : all) {
             const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
-            ASSERT_TRUE(all.contains(dialect)) << where << ": no such dialect";
             std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
             TvqBaseSQLContext context;
             context.SetSyntaxProvider(provider.get());
@@ -76,8 +74,11 @@ TEST(RepeatedTies, KeepFewPathsInEveryDialect)
                 parser->ResetStatistics();
                 const RecognizeResult r = RecognizeWith(*parser, *scanner, rule);
                 const std::string at = where + " x" + std::to_string(n);
-                EXPECT_EQ(r.Accepted, !refused.contains(dialect))
-                    << at << (r.Accepted ? " accepted" : " fails at " + r.ErrorAt.toStdString());
+                if (r.Accepted == refused.contains(dialect)) {
+                    ADD_FAILURE() << at
+                                  << (r.Accepted ? " accepted" : " fails at " + r.ErrorAt.toStdString());
+                    break;
+                }
                 if (parser->PeakListSize() > bound) {
                     ADD_FAILURE() << at << " peak " << parser->PeakListSize() << " over " << bound;
                     break;
