@@ -352,11 +352,14 @@ PGSQLGrammar::PGSQLGrammar()
         AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
     const TvqGrammarExpr after = Alt({relationalRight + Opt(equalRight), equalRight, Nothing()});
     const TvqGuard noComparisonFirst = NotNextIn({kEq, kGreater, kLess});
+    // A comparison after a prefixed operand may end the operand of any prefix operator before it, so
+    // readings that end at one token pile up exponentially (the first is the one built): ties merged.
     G.Define(EqualityComparison,
              Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
                   (subjectLessTails + after).If(SubjectLess()).If(noComparisonFirst),
                   (OE + Alt({like + after, overlaps + after, relationalRight + Opt(equalRight), equalRight,
-                             Nothing(), inFirst + after, betweenFirst + after}))
+                             Nothing(), inFirst + after, betweenFirst + after})
+                            .MergeTies())
                       .If(noComparisonFirst)}));
     // InSource: (0) SubSelectStatement; (1) InList; ties merged (IN ((SELECT ...)) reads both ways)
     G.Define(InSource,

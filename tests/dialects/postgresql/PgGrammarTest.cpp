@@ -1,5 +1,6 @@
 // The PostgreSQL grammar: which texts each start symbol accepts and where a rejected text fails; live
 // paths on long expressions stay bounded.
+#include "CorpusFile.h"
 #include "DialectTestSupport.h"
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLScanner.h"
@@ -148,6 +149,29 @@ TEST(PgGrammar, PrefixOperatorsBeforeLongChains)
     EXPECT_EQ(PeakOfPrefixedChain(8, 500), one);
     EXPECT_LE(PeakOfPrefixedChain(1, 1000), 2 * one + 8);
     RecordProperty("PeakLivePathsPrefixedChain500", one);
+}
+
+// Comparisons after nested prefix operators: each one may end the operand of any prefix before it, and
+// every such reading ends at the same token as the one built; each piece is repeated where "{...}"
+// stands, the paths must grow with the text and not with the readings (2^n and more).
+TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
+{
+    constexpr int kRepeats = 5;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("pg_prefix_ties.txt"))) {
+        const auto &[field, pattern] = e.Fields.front();
+        const qsizetype open = pattern.indexOf(u'{');
+        const qsizetype close = pattern.indexOf(u'}');
+        ASSERT_TRUE(open >= 0 && close > open) << e.Where.toStdString();
+        const QString text = pattern.left(open) + pattern.mid(open + 1, close - open - 1).repeated(kRepeats) +
+                             pattern.mid(close + 1);
+        PGSQLScanner scanner;
+        scanner.ScanText(text);
+        PgRecognizer parser(&scanner);
+        parser.StrictConditions = field != u"criterion";
+        EXPECT_GE(parser.Run(PgStartRule(field)), 1) << e.Where.toStdString();
+        EXPECT_LE(parser.PeakListSize(), 8 * kRepeats)
+            << e.Where.toStdString() << " peak " << parser.PeakListSize();
+    }
 }
 
 TEST(PgGrammar, AcceptAndReject)
