@@ -423,14 +423,19 @@ MSSQLGrammar::MSSQLGrammar()
     G.Define(MethodCallExpression, N(PrimaryExpression) + Loop(dot + N(MemberFunctionCall)));
     // (43) the fourteen primary forms, then [ CollateClause ]; PARSE from SQL Server 2012 on. ((SELECT ...))
     //      reads as (0) and as (4), IN ((SELECT ...)) both ways too: ties merged, the first reading built.
-    G.Define(PrimaryExpression, Alt({lp + expr + rp, N(Constant), N(ObjectColumn),
-                                     (N(FunctionOrAggregateCall) + Opt(N(OverClause))).If(CallFollows()),
-                                     subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression),
-                                     N(CastExpression), N(ConvertExpression), N(DateFunction),
-                                     N(ParseExpression).If(VersionAbove(10)), T(kQuestionParameter),
-                                     T(kColonParameter), T(kVariable), N(DataType) + T(kColonColon) + expr})
-                                        .MergeTies() +
-                                    Opt(N(CollateClause)));
+    //      The expression after "::" reads as far as it can (int::x + 1 is int::(x + 1)): it ends only
+    //      before a token that cannot go on with it, or each cast in a chain would double the readings.
+    const TvqGrammarExpr castEnds = Nothing().If(
+        TvqGuard::NextNotIn({kDot, kStar, kSlash, kPercent, kPlus, kMinus, kAmp, kCaret, kBar, kwCOLLATE}));
+    G.Define(PrimaryExpression,
+             Alt({lp + expr + rp, N(Constant), N(ObjectColumn),
+                  (N(FunctionOrAggregateCall) + Opt(N(OverClause))).If(CallFollows()),
+                  subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression), N(CastExpression),
+                  N(ConvertExpression), N(DateFunction), N(ParseExpression).If(VersionAbove(10)),
+                  T(kQuestionParameter), T(kColonParameter), T(kVariable),
+                  N(DataType) + T(kColonColon) + expr + castEnds})
+                     .MergeTies() +
+                 Opt(N(CollateClause)));
 
     // --- Function calls, OVER and CASE ---
 
