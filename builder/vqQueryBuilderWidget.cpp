@@ -396,7 +396,9 @@ bool TvqQueryBuilderWidget::ContainsActiveControl() const
 
 bool TvqQueryBuilderWidget::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::MouseButtonPress && Watched != this && Watched->isWidgetType()) {
+    // The watched object is tested before the event: this filter sees every object's events, and an event
+    // another thread posted to a non-widget must not be read here.
+    if (Watched != this && Watched->isWidgetType() && Event->type() == QEvent::MouseButtonPress) {
         const Qt::MouseButton Button = static_cast<QMouseEvent *>(Event)->button();
         auto *Child = static_cast<QWidget *>(Watched);
         if ((Button == Qt::LeftButton || Button == Qt::RightButton || Button == Qt::MiddleButton) &&
