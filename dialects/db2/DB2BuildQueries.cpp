@@ -236,16 +236,9 @@ std::unique_ptr<TSQLOrderByItem> DB2TreeBuilder::OrderByItem()
 std::unique_ptr<TSQLSubQueryExpression> DB2TreeBuilder::QueryPrimary()
 {
     R.Enter(G.QueryPrimary);
-    std::unique_ptr<TSQLSubQueryExpression> member;
-    if (R.Decision() == 0) {
-        member = SelectExpression();
-    } else {
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        QueryExpression(*group);
-        R.Skip();
-        member = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
+        R, C, [this] { return SelectExpression(); },
+        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
     R.Leave(G.QueryPrimary);
     return member;
 }

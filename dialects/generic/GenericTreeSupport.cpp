@@ -123,6 +123,19 @@ void UnionChainBody(TvqReplay &R, TSQLSubQueryExpressions &Group, const TQueryTe
     }
 }
 
+std::unique_ptr<TSQLSubQueryExpression> QueryTermBody(TvqReplay &R, TastContextBase *C,
+                                                      const TQueryTermReader &Block,
+                                                      const TQueryGroupReader &Expression)
+{
+    if (R.Decision() == 0)
+        return Block();
+    R.Skip();
+    auto group = std::make_unique<TSQLSubQueryExpressions>(C);
+    Expression(*group);
+    R.Skip();
+    return group;
+}
+
 std::unique_ptr<TSQLFromSource> JoinPartSource(TvqReplay &R, TastContextBase *C,
                                                const TSourceReader &Reference, const TSourceReader &Part,
                                                const TExpressionReader &Condition)

@@ -75,6 +75,13 @@ using TQueryTermReader = std::function<std::unique_ptr<TSQLSubQueryExpression>()
 // operator as written and whether ALL followed it.
 void UnionChainBody(TvqReplay &R, TSQLSubQueryExpressions &Group, const TQueryTermReader &Term);
 
+using TQueryGroupReader = std::function<void(TSQLSubQueryExpressions &)>;
+
+// A term of a union chain: (0) a block; (1) "(" query expression ")", a nested group even with one member.
+std::unique_ptr<TSQLSubQueryExpression> QueryTermBody(TvqReplay &R, TastContextBase *C,
+                                                      const TQueryTermReader &Block,
+                                                      const TQueryGroupReader &Expression);
+
 // The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
 // one is written apart from its operand, as is any operator when Apart is set.
 std::unique_ptr<TSQLExpressionItem> MakePrefixOperator(TastContextBase *C, QString Text,

@@ -159,16 +159,9 @@ void UNIVERSALTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 std::unique_ptr<TSQLSubQueryExpression> UNIVERSALTreeBuilder::QueryPrimary()
 {
     R.Enter(G.QueryPrimary);
-    std::unique_ptr<TSQLSubQueryExpression> member;
-    if (R.Decision() == 0) {
-        member = QuerySpecification();
-    } else {
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        QueryExpression(*group);
-        R.Skip();
-        member = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
+        R, C, [this] { return QuerySpecification(); },
+        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
     R.Leave(G.QueryPrimary);
     return member;
 }

@@ -76,16 +76,9 @@ void INFORMIXTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 std::unique_ptr<TSQLSubQueryExpression> INFORMIXTreeBuilder::QueryTerm()
 {
     R.Enter(G.QueryTerm);
-    std::unique_ptr<TSQLSubQueryExpression> term;
-    if (R.Decision() == 0) {
-        term = QueryBlock();
-    } else {
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        QueryExpression(*group);
-        R.Skip();
-        term = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> term = QueryTermBody(
+        R, C, [this] { return QueryBlock(); },
+        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
     R.Leave(G.QueryTerm);
     return term;
 }

@@ -346,16 +346,9 @@ std::unique_ptr<TastNodeWithList> MSSQLTreeBuilder::OptionClause()
 std::unique_ptr<TSQLSubQueryExpression> MSSQLTreeBuilder::QueryTerm()
 {
     R.Enter(G.QueryTerm);
-    std::unique_ptr<TSQLSubQueryExpression> member;
-    if (R.Decision() == 0) {
-        member = QuerySpecification();
-    } else {
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        QueryExpression(*group);
-        R.Skip();
-        member = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
+        R, C, [this] { return QuerySpecification(); },
+        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
     R.Leave(G.QueryTerm);
     return member;
 }

@@ -1,4 +1,5 @@
 // Tree building for the statement structure, the query specification and the FROM sources.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mysql/MYSQLGrammar.h"
 #include "dialects/mysql/MYSQLNodes.h"
 #include "dialects/mysql/MYSQLTreeBuilder.h"
@@ -94,16 +95,9 @@ std::unique_ptr<TSQLOrderByItem> MYSQLTreeBuilder::OrderByItem()
 std::unique_ptr<TSQLSubQueryExpression> MYSQLTreeBuilder::QueryTerm()
 {
     R.Enter(G.QueryTerm);
-    std::unique_ptr<TSQLSubQueryExpression> member;
-    if (R.Decision() == 0) {
-        member = QuerySpecification();
-    } else {
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        QueryExpression(*group);
-        R.Skip();
-        member = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
+        R, C, [this] { return QuerySpecification(); },
+        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
     R.Leave(G.QueryTerm);
     return member;
 }

@@ -1,6 +1,7 @@
 // Tree building for the query structure: statements, WITH with SEARCH and CYCLE, set operators, the query
 // block, ORDER BY, FOR UPDATE, the restriction, column references, the hierarchical clause, FROM with its
 // joins and Oracle source clauses, select items and names.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/oracle/ORACLEGrammar.h"
 #include "dialects/oracle/ORACLENodes.h"
 #include "dialects/oracle/ORACLETreeBuilder.h"
@@ -105,17 +106,9 @@ void ORACLETreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 std::unique_ptr<TSQLSubQueryExpression> ORACLETreeBuilder::QueryTerm()
 {
     R.Enter(G.QueryTerm);
-    std::unique_ptr<TSQLSubQueryExpression> term;
-    if (R.Decision() == 0) {
-        term = QueryBlock();
-    } else {
-        // A bracketed term is a nested group, even with one member.
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        QueryExpression(*group);
-        R.Skip();
-        term = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> term = QueryTermBody(
+        R, C, [this] { return QueryBlock(); },
+        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
     R.Leave(G.QueryTerm);
     return term;
 }

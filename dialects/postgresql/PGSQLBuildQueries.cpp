@@ -1,4 +1,5 @@
 // Tree building for the statement structure, the SELECT block, names and the FROM sources.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLNodes.h"
 #include "dialects/postgresql/PGSQLTreeBuilder.h"
@@ -170,16 +171,9 @@ void PGSQLTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
 
 std::unique_ptr<TSQLSubQueryExpression> PGSQLTreeBuilder::UnionOperand()
 {
-    std::unique_ptr<TSQLSubQueryExpression> member;
-    if (R.Decision() == 0) {
-        member = SubQuerySelectExpression();
-    } else {
-        R.Skip();
-        auto group = std::make_unique<TSQLSubQueryExpressions>(C);
-        UnionChain(*group);
-        R.Skip();
-        member = std::move(group);
-    }
+    std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
+        R, C, [this] { return SubQuerySelectExpression(); },
+        [this](TSQLSubQueryExpressions &Group) { UnionChain(Group); });
     return member;
 }
 
