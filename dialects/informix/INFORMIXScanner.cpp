@@ -55,23 +55,7 @@ const TStartEntry kStarts[] = {
     {'&', stNone},         {'\\', stNone},       {'^', stNone},    {'`', stNone},    {'}', stNone},
 };
 
-struct TAsciiStates
-{
-    int16_t States[128];
-    TAsciiStates()
-    {
-        for (int16_t &s : States)
-            s = stIdent;
-        for (int c = 1; c <= 32; ++c)
-            States[c] = stNone;
-        for (int c = '1'; c <= '9'; ++c)
-            States[c] = stDigit;
-        for (const TStartEntry &e : kStarts)
-            States[int(e.Char)] = e.State;
-    }
-};
-
-const TAsciiStates kAsciiStates;
+const std::array<int16_t, 128> kAsciiStates = AsciiStartStates(kStarts, stNone, stIdent, stDigit, '1');
 
 int32_t OneCharKind(int C)
 {
@@ -145,7 +129,7 @@ void INFORMIXScanner::CheckLiteral(TvqToken &Token)
 int32_t INFORMIXScanner::ScanToken()
 {
     const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     Take();
     switch (state) {
     case stIdent:

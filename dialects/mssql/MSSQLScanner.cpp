@@ -60,23 +60,7 @@ const TStartEntry kStarts[] = {
     {'n', stN},       {'{', stBrace},
 };
 
-struct TAsciiStates
-{
-    int16_t States[128];
-    TAsciiStates()
-    {
-        for (int16_t &s : States)
-            s = stIdent;
-        for (int c = 1; c <= 32; ++c)
-            States[c] = stNone;
-        for (int c = '1'; c <= '9'; ++c)
-            States[c] = stDigit;
-        for (const TStartEntry &e : kStarts)
-            States[int(e.Char)] = e.State;
-    }
-};
-
-const TAsciiStates kAsciiStates;
+const std::array<int16_t, 128> kAsciiStates = AsciiStartStates(kStarts, stNone, stIdent, stDigit, '1');
 
 int32_t OneCharKind(int C)
 {
@@ -162,7 +146,7 @@ void MSSQLScanner::ScanWord()
 int32_t MSSQLScanner::ScanToken()
 {
     const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     Take();
     switch (state) {
     case stIdent:

@@ -63,23 +63,7 @@ const TStartEntry kStarts[] = {
 };
 
 // The start state of every ASCII character, for the automaton (the start table holds the same pairs).
-struct TAsciiStates
-{
-    int16_t States[128];
-    TAsciiStates()
-    {
-        for (int16_t &s : States)
-            s = stIdent;
-        for (int c = 1; c <= 32; ++c)
-            States[c] = stNone;
-        for (int c = '1'; c <= '9'; ++c)
-            States[c] = stDigit;
-        for (const TStartEntry &e : kStarts)
-            States[int(e.Char)] = e.State;
-    }
-};
-
-const TAsciiStates kAsciiStates;
+const std::array<int16_t, 128> kAsciiStates = AsciiStartStates(kStarts, stNone, stIdent, stDigit, '1');
 
 int32_t OneCharKind(int C)
 {
@@ -194,7 +178,7 @@ void MYSQLBaseScanner::CheckPlaceholder(TvqToken &Token) const
 int32_t MYSQLBaseScanner::ScanToken()
 {
     const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates.States[first] : int16_t(stIdent);
+    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     Take();
     switch (state) {
     case stIdent:

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +92,24 @@ private:
     std::vector<char16_t> FChars;
     std::vector<int16_t> FStates;
 };
+
+// The start state of every ASCII unit for a hand-written scanner, built once from its table of special
+// first characters (entries with Char and State): units 1 to 32 start nothing, FirstDigit to '9' a
+// number, a listed character its own state, any other unit a name.
+template <class Entry, std::size_t N>
+std::array<int16_t, 128> AsciiStartStates(const Entry (&Starts)[N], int16_t None, int16_t Ident,
+                                          int16_t Digit, char FirstDigit)
+{
+    std::array<int16_t, 128> States;
+    States.fill(Ident);
+    for (int c = 1; c <= 32; ++c)
+        States[c] = None;
+    for (int c = FirstDigit; c <= '9'; ++c)
+        States[c] = Digit;
+    for (const Entry &e : Starts)
+        States[static_cast<unsigned char>(e.Char)] = e.State;
+    return States;
+}
 
 // The buffer a token's text is collected in: starts at 16 units and doubles when full.
 class TvqSimpleCharBuffer
