@@ -97,16 +97,7 @@ int32_t OneCharKind(int C)
 
 void MYSQLBaseScanner::InitStartTable()
 {
-    for (int c = 1; c <= 32; ++c)
-        IgnoreSet().Put(c, true);
-    TvqStartTable &t = StartTable();
-    t.DefaultState = stIdent;
-    for (int c = 1; c <= 32; ++c)
-        t.Add(static_cast<char16_t>(c), stNone);
-    for (char c = '1'; c <= '9'; ++c)
-        t.Add(static_cast<char16_t>(c), stDigit);
-    for (const TStartEntry &e : kStarts)
-        t.Add(static_cast<char16_t>(e.Char), e.State);
+    FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
 }
 
 bool MYSQLBaseScanner::AtDashComment() const

@@ -111,6 +111,23 @@ std::array<int16_t, 128> AsciiStartStates(const Entry (&Starts)[N], int16_t None
     return States;
 }
 
+// Fills a hand-written scanner's start table as AsciiStartStates reads it, and puts units 1 to 32 in its
+// ignored set.
+template <class Entry, std::size_t N>
+void FillStartTable(TvqStartTable &Table, TvqCharSet &Ignored, const Entry (&Starts)[N], int16_t None,
+                    int16_t Ident, int16_t Digit, char FirstDigit)
+{
+    for (int c = 1; c <= 32; ++c)
+        Ignored.Put(c, true);
+    Table.DefaultState = Ident;
+    for (int c = 1; c <= 32; ++c)
+        Table.Add(static_cast<char16_t>(c), None);
+    for (char c = FirstDigit; c <= '9'; ++c)
+        Table.Add(static_cast<char16_t>(c), Digit);
+    for (const Entry &e : Starts)
+        Table.Add(static_cast<char16_t>(e.Char), e.State);
+}
+
 // The buffer a token's text is collected in: starts at 16 units and doubles when full.
 class TvqSimpleCharBuffer
 {
