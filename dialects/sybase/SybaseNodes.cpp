@@ -15,6 +15,11 @@ TSybaseJoinKindWithoutOn::TSybaseJoinKindWithoutOn(TastContextBase *Context) : T
     InnerWritten = false;
 }
 
+bool TSybaseJoinKindWithoutOn::SideJoinAfterNeedsOuter(const TSQLFromSource &Joined) const
+{
+    return !Joined.AliasName();
+}
+
 void TSybaseJoinKindWithoutOn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *)
 {
     Builder->WriteKeyword(StaticText("Join"));

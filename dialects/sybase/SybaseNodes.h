@@ -25,6 +25,9 @@ class TSybaseJoinKindWithoutOn : public TSQLJoinKindInner
     AST_CLASS(TSybaseJoinKindWithoutOn, TSQLJoinKindInner)
 public:
     explicit TSybaseJoinKindWithoutOn(TastContextBase *Context);
+    // Without an alias on Joined, "Join k Left Join v On c" reads as "Join (k Left Join v) On c", LEFT
+    // being k's alias.
+    bool SideJoinAfterNeedsOuter(const TSQLFromSource &Joined) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

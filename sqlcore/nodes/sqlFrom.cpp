@@ -155,7 +155,7 @@ void TSQLJoinKindOuter::BuildOuterKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSe
 {
     Q_UNUSED(Format);
     const TvqSkipKeywordMode Mode = Builder->OuterKeywordInLinks();
-    if ((OuterWritten && Mode != skSkipIfPossible) || NodeDialect(Context()).OuterKeywordRequired() ||
+    if ((OuterWritten && Mode != skSkipIfPossible) || OuterRequired || NodeDialect(Context()).OuterKeywordRequired() ||
         Mode == skPrintAlways) {
         Kw(Builder, "Outer");
         Builder->Space(3);
@@ -675,7 +675,14 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
                 Builder->NewLineOrSpace(FF->NewLineAfterDatasource(), 1);
             else if (FF->NewLineBeforeComma())
                 Builder->NewLine();
+            // A full join needs no OUTER: FULL cannot be an alias.
+            auto *side = dynamic_cast<TSQLJoinKindOuter *>(Item->JoinKind.get());
+            const TSQLFromSource *before = GetItem(I - 1);
+            if (side && side->IsLeftOuter() != side->IsRightOuter())
+                side->OuterRequired = before->JoinKind && before->JoinKind->SideJoinAfterNeedsOuter(*before);
             Item->BuildJoinSQL(Builder, Format);
+            if (side)
+                side->OuterRequired = false;
             if (Item->JoinKind)
                 Builder->NewLineOrSpace(FF->NewLineAfterJoin(), 1);
             else

@@ -27,6 +27,13 @@ public:
     using TastNode::TastNode;
     virtual bool IsLeftOuter() const { return false; }
     virtual bool IsRightOuter() const { return false; }
+    // True when a LEFT or RIGHT join right after Joined (the source this kind joins) must spell OUTER,
+    // the side word alone being readable there as Joined's alias.
+    virtual bool SideJoinAfterNeedsOuter(const TSQLFromSource &Joined) const
+    {
+        Q_UNUSED(Joined);
+        return false;
+    }
 };
 
 class TSQLJoinKindCross : public TSQLJoinKind
@@ -55,6 +62,8 @@ class TSQLJoinKindOuter : public TSQLJoinKind
 public:
     using TSQLJoinKind::TSQLJoinKind;
     bool OuterWritten = false;
+    // Set by the group while it writes this join where the side word alone would be misread.
+    bool OuterRequired = false;
     void Assign(const TPersistent *Source) override;
     // "Outer" and a space when the keyword mode, the dialect or the parsed text asks for it.
     void BuildOuterKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
