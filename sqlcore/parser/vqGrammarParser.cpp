@@ -97,6 +97,8 @@ void TvqGrammarParser::ClearReused()
         for (TvqWayPoint *p : r.Paths)
             ReleaseWayPoint(p);
         r.Paths.clear();
+        r.Keys.clear();
+        r.KeyMade.clear();
         ReleaseWayPoint(r.Root);
         r.Root = nullptr;
     }
@@ -137,28 +139,35 @@ TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Posi
     }
 }
 
+int TvqGrammarParser::ReusedEntry(int Body, int32_t Position)
+{
+    bool inserted = false;
+    TReuseSlot &slot = ReuseSlot(Body, Position, inserted);
+    if (!inserted)
+        return slot.Entry;
+    // The second entry: run the rule once more, from a result root, and keep what it leaves.
+    const int entry = CaptureRule(Body, Position);
+    ReuseSlot(Body, Position, inserted).Entry = entry;
+    return entry;
+}
+
+void TvqGrammarParser::NoteReused(const TReusedResult &R)
+{
+    ++FReusedResults;
+    RaiseFurthest(R.Furthest);
+    if (FDepth + R.Depth > FPeakDepth)
+        SetPeakDepth(FDepth + R.Depth);
+}
+
 bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsList &P, int32_t Position)
 {
-    for (TvqWayPoint *p : P)
-        if (p->TokenIndex != Position)
-            return false;
-    bool inserted = false;
-    TReuseSlot &slot = ReuseSlot(E.Link, Position, inserted);
-    int entry = slot.Entry;
-    if (inserted) {
-        // The second entry: run the rule once more, from a result root, and keep what it leaves.
-        entry = CaptureRule(E.Link, Position);
-        ReuseSlot(E.Link, Position, inserted).Entry = entry;
-    } else if (entry == kRunning) {
+    const int entry = ReusedEntry(E.Link, Position);
+    if (entry == kRunning)
         return false;
-    }
     const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
-    if (!r.Usable || FDepth + r.Depth > MaxNestingDepth)
+    if (!ReusableHere(r))
         return false;
-    ++FReusedResults;
-    RaiseFurthest(r.Furthest);
-    if (FDepth + r.Depth > FPeakDepth)
-        SetPeakDepth(FDepth + r.Depth);
+    NoteReused(r);
     if (r.Paths.empty()) {
         P.Clear();
         return true;
@@ -175,6 +184,198 @@ bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsLis
             out->Add(NewGraft(p, reused));
     P.MoveFrom(*out);
     return true;
+}
+
+bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsList &P)
+{
+    // The tokens the paths stand at, each once; reuse pays only where the rule ran before at one.
+    std::vector<int32_t> positions;
+    bool seen = false;
+    const uint32_t bit = uint32_t(1) << (E.Count & 31);
+    for (TvqWayPoint *p : P)
+        if (std::find(positions.begin(), positions.end(), p->TokenIndex) == positions.end()) {
+            positions.push_back(p->TokenIndex);
+            seen |= SeenBefore(p->TokenIndex, bit);
+        }
+    if (!seen)
+        return false;
+    std::vector<int> entries(positions.size());
+    for (std::size_t g = 0; g < positions.size(); ++g) {
+        if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
+            return false;
+        entries[g] = ReusedEntry(E.Link, positions[g]);
+        if (entries[g] == kRunning || !ReusableHere(FReused[static_cast<std::size_t>(entries[g])]))
+            return false;
+    }
+    for (int entry : entries)
+        NoteReused(FReused[static_cast<std::size_t>(entry)]);
+    // The first entering path of each token.
+    std::vector<int> firstOf(positions.size(), -1);
+    for (int k = 0; k < P.Count(); ++k) {
+        const std::size_t g = static_cast<std::size_t>(
+            std::find(positions.begin(), positions.end(), P.GetItem(k)->TokenIndex) - positions.begin());
+        if (firstOf[g] < 0)
+            firstOf[g] = k;
+    }
+    // All paths go on alike from here, so of those that end at one token only the first can lead to the
+    // reading built: one run over all of them would have left them by order key, then entering path,
+    // and a later one at the same token adds nothing. The first of a token among one token's
+    // continuations is the one of least key (they are in that order), taken with the first entering path.
+    struct TCandidate
+    {
+        std::size_t Group, Index;
+        const std::vector<int32_t> *Key;
+    };
+    auto before = [&](const TCandidate &A, const TCandidate &B) {
+        return *A.Key < *B.Key || (!(*B.Key < *A.Key) && firstOf[A.Group] < firstOf[B.Group]);
+    };
+    std::vector<TCandidate> best;
+    // Per token: the candidate of best that ends there, and whether this token's run of continuations
+    // reached it already (stamps tell this call and group apart).
+    if (FEndStamp > UINT32_MAX - 2 - positions.size()) {
+        FEndStamp = 0;
+        std::fill(FEndSlots.begin(), FEndSlots.end(), TEndSlot{0, 0, 0});
+    }
+    const uint32_t call = ++FEndStamp;
+    for (std::size_t g = 0; g < positions.size(); ++g) {
+        TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
+        const uint32_t group = ++FEndStamp;
+        for (std::size_t k = 0; k < r.Paths.size(); ++k) {
+            const auto end = static_cast<std::size_t>(r.Paths[k]->TokenIndex + 1);
+            if (end >= FEndSlots.size())
+                FEndSlots.resize(end + 1, TEndSlot{0, 0, 0});
+            TEndSlot &slot = FEndSlots[end];
+            if (slot.Group == group)
+                continue;
+            slot.Group = group;
+            const TCandidate c{g, k, &KeyAt(r, k)};
+            if (slot.Call != call) {
+                slot.Call = call;
+                slot.Best = static_cast<int32_t>(best.size());
+                best.push_back(c);
+            } else if (before(c, best[static_cast<std::size_t>(slot.Best)])) {
+                best[static_cast<std::size_t>(slot.Best)] = c;
+            }
+        }
+    }
+    std::sort(best.begin(), best.end(), before);
+    TListLease out(*this);
+    for (const TCandidate &c : best) {
+        const TReusedResult &r = FReused[static_cast<std::size_t>(entries[c.Group])];
+        TvqWayPoint *p = P.GetItem(firstOf[c.Group]);
+        if (r.Paths[c.Index] == r.Root) {
+            // The rule consumed tokens and recorded nothing: the path advances in place.
+            p->TokenIndex = r.Root->TokenIndex;
+            out->Add(p);
+        } else {
+            out->Add(NewGraft(p, r.Paths[c.Index]));
+        }
+    }
+    P.MoveFrom(*out);
+    return true;
+}
+
+const std::vector<int32_t> &TvqGrammarParser::KeyAt(TReusedResult &R, std::size_t Index)
+{
+    if (R.Keys.size() != R.Paths.size()) {
+        R.Keys.assign(R.Paths.size(), {});
+        R.KeyMade.assign(R.Paths.size(), false);
+    }
+    if (!R.KeyMade[Index]) {
+        R.KeyMade[Index] = true;
+        const std::vector<int32_t> decisions = WayPointDecisions(R.Paths[Index]);
+        TKeyBuilder builder{decisions.data(), decisions.data() + decisions.size(), {}};
+        builder.Nodes.reserve(decisions.size() * 2 + 1);
+        builder.Nodes.push_back({});
+        OrderKey(R.Body, builder, 0);
+        if (builder.At != builder.End)
+            throw EvqGrammarError("a kept rule result has decisions its rule does not make");
+        builder.Flatten(0, R.Keys[Index]);
+    }
+    return R.Keys[Index];
+}
+
+int32_t TvqGrammarParser::TKeyBuilder::Next()
+{
+    if (At == End)
+        throw EvqGrammarError("a kept rule result ran out of decisions");
+    return *At++;
+}
+
+int TvqGrammarParser::TKeyBuilder::Add(int Parent, int32_t Value, bool First)
+{
+    const int n = static_cast<int>(Nodes.size());
+    Nodes.push_back({Value, -1, -1, -1});
+    TNode &p = Nodes[static_cast<std::size_t>(Parent)];
+    if (p.First < 0) {
+        p.First = p.Last = n;
+    } else if (First) {
+        Nodes[static_cast<std::size_t>(n)].Next = p.First;
+        p.First = n;
+    } else {
+        Nodes[static_cast<std::size_t>(p.Last)].Next = n;
+        p.Last = n;
+    }
+    return n;
+}
+
+void TvqGrammarParser::TKeyBuilder::Flatten(int Node, std::vector<int32_t> &Out) const
+{
+    for (int c = Nodes[static_cast<std::size_t>(Node)].First; c >= 0; c = Nodes[static_cast<std::size_t>(c)].Next) {
+        const TNode &n = Nodes[static_cast<std::size_t>(c)];
+        if (n.Value != kPart)
+            Out.push_back(n.Value);
+        else
+            Flatten(c, Out);
+    }
+}
+
+void TvqGrammarParser::OrderKey(int Element, TKeyBuilder &B, int Parent) const
+{
+    for (;;) {
+        const TvqPackedElement &e = Packed(Element);
+        switch (e.Kind) {
+        case TvqGrammarExpr::RuleRef:
+            Element = e.Link;
+            continue;
+        case TvqGrammarExpr::Sequence: {
+            // A later part decides first: each part goes before those walked already.
+            const int parts = B.Add(Parent, TKeyBuilder::kPart, false);
+            for (int32_t i = 0; i < e.Count; ++i)
+                OrderKey(FChildren[e.Link + i], B, B.Add(parts, TKeyBuilder::kPart, true));
+            return;
+        }
+        case TvqGrammarExpr::Option: {
+            const int32_t d = B.Next();
+            // Taken first.
+            B.Add(Parent, d == 1 ? 0 : 1, false);
+            if (d != 1)
+                return;
+            Element = e.Link;
+            continue;
+        }
+        case TvqGrammarExpr::Choice: {
+            const int32_t d = B.Next();
+            if (d < 0 || d >= e.Count)
+                throw EvqGrammarError("a kept rule result has no such alternative");
+            B.Add(Parent, d, false);
+            Element = FChildren[e.Link + d];
+            continue;
+        }
+        case TvqGrammarExpr::Loop: {
+            // Fewer iterations first, then the iterations, the last deciding first.
+            const int count = B.Add(Parent, 0, false);
+            const int iterations = B.Add(Parent, TKeyBuilder::kPart, false);
+            int32_t n = 0;
+            for (; B.Next() == 1; ++n)
+                OrderKey(e.Link, B, B.Add(iterations, TKeyBuilder::kPart, true));
+            B.Nodes[static_cast<std::size_t>(count)].Value = n;
+            return;
+        }
+        default:
+            return;
+        }
+    }
 }
 
 int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
@@ -210,6 +411,13 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
     r.Furthest = reached;
     r.Depth = depth;
     r.Usable = !rootLeft || r.Paths.size() == 1;
+    r.Body = Body;
+    r.Keys.clear();
+    r.KeyMade.clear();
+    if (CheckReusedOrder)
+        for (std::size_t i = 1; i < r.Paths.size(); ++i)
+            if (!(KeyAt(r, i - 1) < KeyAt(r, i)))
+                throw EvqGrammarError("a kept rule result is out of order at path " + std::to_string(i));
     return static_cast<int>(FReusedCount++);
 }
 

@@ -71,6 +71,14 @@ public:
     // onto the entering paths (continuations first, entering paths in order within each). What the
     // rule's run leaves behind is repeated too: the furthest token reached, and the nesting check (an
     // entry so deep that the run would pass MaxNestingDepth runs the rule instead, and fails as it did).
+    //
+    // Paths that enter a reused rule at several tokens reuse the results of each token where the rule
+    // ran before at one of them. The order a run leaves its paths in follows from the constructs alone:
+    // each construct orders its own readings (an option taken before skipped, alternatives in order, a
+    // loop fewer iterations first) ahead of the order its paths came in, so a sequence orders by its
+    // last part first. OrderKey spells that out for one continuation; the grafts are laid out by it,
+    // then by entering path, as one run over all the paths would have left them. (A tie merged inside
+    // that run between paths from different tokens stays two paths here, the later one never first.)
     void Recognize(TvqRule Start, TvqWayPointsList &List);
 
     // After BeginReplay and the root's NextDecision: walks Start along the chosen path.
@@ -81,6 +89,9 @@ public:
     // Reused rule results (see Recognize); they never change the result either, but without them
     // nested texts such as f(f(f(...))) take time exponential in their depth.
     bool ReuseRuleResults = true;
+    // Checks that every rule result kept for reuse lists its paths in the order OrderKey gives them
+    // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
+    bool CheckReusedOrder = false;
     // Replay checks that every consumed token has the kind the grammar expects there.
 #ifdef NDEBUG
     bool CheckReplayTokens = false;
@@ -250,30 +261,79 @@ private:
         int32_t Depth = 0;
         // False when a path that consumed tokens only is among others (it cannot be grafted).
         bool Usable = true;
+        // Body is the rule body the run walked; Keys the order key of each path (see OrderKey), made
+        // when first needed.
+        int32_t Body = -1;
+        std::vector<std::vector<int32_t>> Keys;
+        std::vector<bool> KeyMade;
     };
     static constexpr int32_t kRunning = -1;
     // Handles entry into reused rule E when it can; false when the caller must run the rule.
     bool RunReused(const TvqPackedElement &E, TvqWayPointsList &P)
     {
         const int32_t position = P.GetItem(0)->TokenIndex;
-        // FReuseSeen has a place for every token (and one before the first).
-        if (static_cast<std::size_t>(position + 1) >= FReuseSeen.size())
-            return false;
-        TReuseSeen &seen = FReuseSeen[static_cast<std::size_t>(position + 1)];
-        const uint32_t bit = uint32_t(1) << (E.Count & 31);
-        if (seen.Generation != FReuseGeneration) {
-            seen.Generation = FReuseGeneration;
-            seen.Rules = bit;
-            return false;
-        }
+        for (TvqWayPoint *p : P)
+            if (p->TokenIndex != position)
+                return RunReusedMixed(E, P);
         // The first entry at a token runs the rule as usual: most rules are entered once there.
-        if (!(seen.Rules & bit)) {
-            seen.Rules |= bit;
+        if (!SeenBefore(position, uint32_t(1) << (E.Count & 31)))
             return false;
-        }
         return RunReusedAgain(E, P, position);
     }
     bool RunReusedAgain(const TvqPackedElement &E, TvqWayPointsList &P, int32_t Position);
+    // RunReusedAgain for paths at several tokens: false (nothing done) when the rule ran at none of them
+    // before, or a result cannot be used there.
+    bool RunReusedMixed(const TvqPackedElement &E, TvqWayPointsList &P);
+    // Whether the rule of bit Bit was entered at Position before in this recognition; notes it was.
+    bool SeenBefore(int32_t Position, uint32_t Bit)
+    {
+        // FReuseSeen has a place for every token (and one before the first).
+        if (static_cast<std::size_t>(Position + 1) >= FReuseSeen.size())
+            return false;
+        TReuseSeen &seen = FReuseSeen[static_cast<std::size_t>(Position + 1)];
+        if (seen.Generation != FReuseGeneration) {
+            seen.Generation = FReuseGeneration;
+            seen.Rules = Bit;
+            return false;
+        }
+        if (!(seen.Rules & Bit)) {
+            seen.Rules |= Bit;
+            return false;
+        }
+        return true;
+    }
+    // The result for (Body, Position), captured when missing; -1 while it is being captured.
+    int ReusedEntry(int Body, int32_t Position);
+    // Whether r can be grafted at this depth.
+    bool ReusableHere(const TReusedResult &R) const
+    {
+        return R.Usable && FDepth + R.Depth <= MaxNestingDepth;
+    }
+    // Repeats what r's run left behind: the furthest token reached and the nesting depth.
+    void NoteReused(const TReusedResult &R);
+    // The order key of path Index of R: keys in lexicographic order are paths in the order a run leaves
+    // them in (see Recognize).
+    const std::vector<int32_t> &KeyAt(TReusedResult &R, std::size_t Index);
+    // A key is built as a tree, each part put before or after the parts of its construct walked already,
+    // then read out in order: putting a later part of a sequence first costs nothing that way.
+    struct TKeyBuilder
+    {
+        static constexpr int32_t kPart = INT32_MIN;
+        struct TNode
+        {
+            // A key value, or kPart for a node whose children are read out in its place.
+            int32_t Value = kPart;
+            int First = -1, Last = -1, Next = -1;
+        };
+        const int32_t *At, *End;
+        std::vector<TNode> Nodes;
+        int32_t Next();
+        // A new child of Parent, before or after its others; returns its index.
+        int Add(int Parent, int32_t Value, bool First);
+        void Flatten(int Node, std::vector<int32_t> &Out) const;
+    };
+    // Adds under Parent the key of a path's decisions through Element, read from B.
+    void OrderKey(int Element, TKeyBuilder &B, int Parent) const;
     // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps
     // what it leaves; returns its index in FReused.
     int CaptureRule(int Body, int32_t Position);
@@ -286,6 +346,15 @@ private:
     int FReuseSlotsUsed = 0;
     uint32_t FReuseGeneration = 0;
     std::vector<TReusedResult> FReused;
+    // RunReusedMixed's table of the tokens its continuations end at (one place per token and one before
+    // the first), told apart by stamp.
+    struct TEndSlot
+    {
+        uint32_t Call, Group;
+        int32_t Best;
+    };
+    std::vector<TEndSlot> FEndSlots;
+    uint32_t FEndStamp = 0;
     std::size_t FReusedCount = 0;
     // The deepest nesting reached since the run being kept began (or the recognition, outside any).
     // Rule references compare the depth with FDepthLimit, the lower of MaxNestingDepth and FPeakDepth,

@@ -88,6 +88,8 @@ RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scann
 
 RecognizeResult RecognizeWith(TvqGrammarParser &parser, TvqBaseScanner &Scanner, TvqRule Start)
 {
+    // Every grammar corpus also checks the order reused rule results are grafted in.
+    parser.CheckReusedOrder = true;
     TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
     list->Add(NewWayPoint(nullptr, 0));
     parser.Recognize(Start, *list);

@@ -67,9 +67,12 @@ public:
         Recognize(Start, *list);
         Expect(*list, pgsql::kEnd);
         const int count = list->Count();
+        FirstDecisions = count ? WayPointDecisions(list->GetItem(0)) : std::vector<int32_t>();
         TvqQBWayPointListsCache::Release(list);
         return count;
     }
+    // The decisions of the first path Run left (the reading built).
+    std::vector<int32_t> FirstDecisions;
 };
 
 } // namespace
@@ -153,24 +156,45 @@ TEST(PgGrammar, PrefixOperatorsBeforeLongChains)
 
 // Comparisons after nested prefix operators: each one may end the operand of any prefix before it, and
 // every such reading ends at the same token as the one built; each piece is repeated where "{...}"
-// stands, the paths must grow with the text and not with the readings (2^n and more).
+// stands, the paths must grow with the text and not with the readings (2^n and more). The rule
+// results these paths enter at several tokens at once are reused too: the work grows as a power of the
+// text, not exponentially, and the reading built is the one a recognition without reuse builds.
 TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
 {
-    constexpr int kRepeats = 5;
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("pg_prefix_ties.txt"))) {
         const auto &[field, pattern] = e.Fields.front();
         const qsizetype open = pattern.indexOf(u'{');
         const qsizetype close = pattern.indexOf(u'}');
         ASSERT_TRUE(open >= 0 && close > open) << e.Where.toStdString();
-        const QString text = pattern.left(open) + pattern.mid(open + 1, close - open - 1).repeated(kRepeats) +
-                             pattern.mid(close + 1);
-        PGSQLScanner scanner;
-        scanner.ScanText(text);
-        PgRecognizer parser(&scanner);
-        parser.StrictConditions = field != u"criterion";
-        EXPECT_GE(parser.Run(PgStartRule(field)), 1) << e.Where.toStdString();
-        EXPECT_LE(parser.PeakListSize(), 8 * kRepeats)
-            << e.Where.toStdString() << " peak " << parser.PeakListSize();
+        auto text = [&](int Repeats) {
+            return pattern.left(open) + pattern.mid(open + 1, close - open - 1).repeated(Repeats) +
+                   pattern.mid(close + 1);
+        };
+        std::vector<int32_t> reading[2];
+        int64_t entries[2] = {0, 0};
+        for (int repeats : {3, 5, 10}) {
+            for (bool reuse : {true, false}) {
+                if (!reuse && repeats > 3)
+                    continue;
+                PGSQLScanner scanner;
+                scanner.ScanText(text(repeats));
+                PgRecognizer parser(&scanner);
+                parser.StrictConditions = field != u"criterion";
+                parser.ReuseRuleResults = reuse;
+                parser.CheckReusedOrder = true;
+                EXPECT_GE(parser.Run(PgStartRule(field)), 1) << e.Where.toStdString() << " x" << repeats;
+                if (reuse)
+                    EXPECT_LE(parser.PeakListSize(), 8 * repeats)
+                        << e.Where.toStdString() << " x" << repeats << " peak " << parser.PeakListSize();
+                if (repeats == 3)
+                    reading[reuse] = parser.FirstDecisions;
+                else if (reuse)
+                    entries[repeats == 10] = parser.ReusedRuleEntries();
+            }
+        }
+        EXPECT_EQ(reading[1], reading[0]) << e.Where.toStdString();
+        // Twice the text: cubic work would be 8 times as much; exponential work thousands of times.
+        EXPECT_LE(entries[1], 16 * entries[0]) << e.Where.toStdString() << " " << entries[0] << " -> " << entries[1];
     }
 }
 
