@@ -5,7 +5,13 @@
 //   builtin   Select Upper(Trim(Lower(Upper(...x...)))) From t
 // Each depth must parse in well under 10 ms, and the time per level must stay flat as depth grows
 // (the counter per_level).
+// A fourth shape, pg-prefixed, nests PostgreSQL prefix operators before comparisons:
+//   SELECT * FROM t WHERE @ @ @ @ @ 2 > @ 2 > ... 1, "@ @ @ @ @ 2 > @ 2 > " Depth times (1, 2, 4, ... 64;
+//   the nesting limit is a little past 64).
+// A comparison may end the operand of any prefix operator before it, so its readings grow exponentially
+// with the depth; its work must grow only as a low power of it.
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "dialects/postgresql/vqPGSQLSynProvider.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -22,6 +28,8 @@ struct TShape
     const char *Name;
     bool Expression;
     QString (*Text)(int Depth);
+    // PostgreSQL instead of the universal dialect, at doubling depths up to 64.
+    bool Postgres = false;
 };
 
 QString Calls(int Depth)
@@ -44,20 +52,29 @@ QString Builtins(int Depth)
     return s + u'x' + QString(Depth, u')') + QStringLiteral(" From t");
 }
 
-const TShape kShapes[] = {
-    {"call", false, Calls}, {"bracketed", true, Bracketed}, {"builtin", false, Builtins}};
-
-struct TSetup
+QString PrefixedComparisons(int Depth)
 {
-    TvqUniversalSyntaxProvider Provider;
+    return QStringLiteral("SELECT * FROM t WHERE ") + QStringLiteral("@ @ @ @ @ 2 > @ 2 > ").repeated(Depth) +
+           u'1';
+}
+
+const TShape kShapes[] = {{"call", false, Calls},
+                          {"bracketed", true, Bracketed},
+                          {"builtin", false, Builtins},
+                          {"pg-prefixed", false, PrefixedComparisons, true}};
+
+template <class TProvider> struct TSetup
+{
+    TProvider Provider;
     TvqBaseSQLContext Context;
     TSetup() { Context.SetSyntaxProvider(&Provider); }
 };
 
-TSetup &Setup()
+TvqBaseSQLContext &ContextFor(const TShape &Shape)
 {
-    static TSetup setup;
-    return setup;
+    static TSetup<TvqUniversalSyntaxProvider> universal;
+    static TSetup<TvqPGSQLSyntaxProvider> postgres;
+    return Shape.Postgres ? postgres.Context : universal.Context;
 }
 
 // Whether Text parses; false when it is nested too deeply (or does not parse at all).
@@ -65,8 +82,8 @@ bool Parses(const TShape &Shape, const QString &Text)
 {
     try {
         if (Shape.Expression)
-            return Setup().Context.ParseExpression(Text) != nullptr;
-        return Setup().Context.ParseSelectStatement(Text) != nullptr;
+            return ContextFor(Shape).ParseExpression(Text) != nullptr;
+        return ContextFor(Shape).ParseSelectStatement(Text) != nullptr;
     } catch (const EvqSQLError &) {
         return false;
     }
@@ -91,6 +108,14 @@ void BM_NestedParse(benchmark::State &State, const TShape &Shape)
 int main(int argc, char **argv)
 {
     for (const TShape &shape : kShapes) {
+        if (shape.Postgres) {
+            auto *b = benchmark::RegisterBenchmark((std::string("BM_NestedParse/") + shape.Name).c_str(),
+                                                   BM_NestedParse, shape);
+            for (int d = 1; d <= 64; d *= 2)
+                b->Arg(d);
+            b->Unit(benchmark::kMillisecond);
+            continue;
+        }
         int limit = 0;
         while (Parses(shape, shape.Text(limit + 1)))
             ++limit;
