@@ -21,6 +21,9 @@ constexpr int kWordSpace = 2;
 // Whether Value is a constant whose written text ends in the digits of an integer.
 bool EndsWithInteger(const TSQLExpressionItem *Value)
 {
+    // A numbered parameter (?1, :1) ends in its number.
+    if (const auto *parameter = dynamic_cast<const TSQLExpressionParameter *>(Value))
+        return dynamic_cast<const TastTokenNumber *>(parameter->Name.get()) != nullptr;
     const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value);
     const int count = constant ? constant->GetCount() : 0;
     const auto *number =
