@@ -97,12 +97,19 @@ void TvqGrammarParser::ClearReused()
         for (TvqWayPoint *p : r.Paths)
             ReleaseWayPoint(p);
         r.Paths.clear();
-        r.Keys.clear();
-        r.KeyMade.clear();
+        r.KeyRoots.clear();
         ReleaseWayPoint(r.Root);
         r.Root = nullptr;
     }
     FReusedCount = 0;
+    // Only mixed entries make keys: most recognitions have nothing to clear here.
+    if (FReusedIndexed) {
+        FKeyNodes.clear();
+        FReusedPaths.clear();
+        FKeyIds.clear();
+        FKeyOrder.clear();
+        FReusedIndexed = 0;
+    }
 }
 
 TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Position, bool &Inserted)
@@ -224,10 +231,14 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     struct TCandidate
     {
         std::size_t Group, Index;
-        const std::vector<int32_t> *Key;
     };
     auto before = [&](const TCandidate &A, const TCandidate &B) {
-        return *A.Key < *B.Key || (!(*B.Key < *A.Key) && firstOf[A.Group] < firstOf[B.Group]);
+        // One token's continuations are in key order already; keys are made only to compare two tokens'.
+        if (A.Group == B.Group)
+            return A.Index < B.Index;
+        const int order = CompareKeys(KeyAt(FReused[static_cast<std::size_t>(entries[A.Group])], A.Index),
+                                      KeyAt(FReused[static_cast<std::size_t>(entries[B.Group])], B.Index));
+        return order < 0 || (order == 0 && firstOf[A.Group] < firstOf[B.Group]);
     };
     std::vector<TCandidate> best;
     // Per token: the candidate of best that ends there, and whether this token's run of continuations
@@ -248,7 +259,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
             if (slot.Group == group)
                 continue;
             slot.Group = group;
-            const TCandidate c{g, k, &KeyAt(r, k)};
+            const TCandidate c{g, k};
             if (slot.Call != call) {
                 slot.Call = call;
                 slot.Best = static_cast<int32_t>(best.size());
@@ -273,109 +284,6 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     }
     P.MoveFrom(*out);
     return true;
-}
-
-const std::vector<int32_t> &TvqGrammarParser::KeyAt(TReusedResult &R, std::size_t Index)
-{
-    if (R.Keys.size() != R.Paths.size()) {
-        R.Keys.assign(R.Paths.size(), {});
-        R.KeyMade.assign(R.Paths.size(), false);
-    }
-    if (!R.KeyMade[Index]) {
-        R.KeyMade[Index] = true;
-        const std::vector<int32_t> decisions = WayPointDecisions(R.Paths[Index]);
-        TKeyBuilder builder{decisions.data(), decisions.data() + decisions.size(), {}};
-        builder.Nodes.reserve(decisions.size() * 2 + 1);
-        builder.Nodes.push_back({});
-        OrderKey(R.Body, builder, 0);
-        if (builder.At != builder.End)
-            throw EvqGrammarError("a kept rule result has decisions its rule does not make");
-        builder.Flatten(0, R.Keys[Index]);
-    }
-    return R.Keys[Index];
-}
-
-int32_t TvqGrammarParser::TKeyBuilder::Next()
-{
-    if (At == End)
-        throw EvqGrammarError("a kept rule result ran out of decisions");
-    return *At++;
-}
-
-int TvqGrammarParser::TKeyBuilder::Add(int Parent, int32_t Value, bool First)
-{
-    const int n = static_cast<int>(Nodes.size());
-    Nodes.push_back({Value, -1, -1, -1});
-    TNode &p = Nodes[static_cast<std::size_t>(Parent)];
-    if (p.First < 0) {
-        p.First = p.Last = n;
-    } else if (First) {
-        Nodes[static_cast<std::size_t>(n)].Next = p.First;
-        p.First = n;
-    } else {
-        Nodes[static_cast<std::size_t>(p.Last)].Next = n;
-        p.Last = n;
-    }
-    return n;
-}
-
-void TvqGrammarParser::TKeyBuilder::Flatten(int Node, std::vector<int32_t> &Out) const
-{
-    for (int c = Nodes[static_cast<std::size_t>(Node)].First; c >= 0; c = Nodes[static_cast<std::size_t>(c)].Next) {
-        const TNode &n = Nodes[static_cast<std::size_t>(c)];
-        if (n.Value != kPart)
-            Out.push_back(n.Value);
-        else
-            Flatten(c, Out);
-    }
-}
-
-void TvqGrammarParser::OrderKey(int Element, TKeyBuilder &B, int Parent) const
-{
-    for (;;) {
-        const TvqPackedElement &e = Packed(Element);
-        switch (e.Kind) {
-        case TvqGrammarExpr::RuleRef:
-            Element = e.Link;
-            continue;
-        case TvqGrammarExpr::Sequence: {
-            // A later part decides first: each part goes before those walked already.
-            const int parts = B.Add(Parent, TKeyBuilder::kPart, false);
-            for (int32_t i = 0; i < e.Count; ++i)
-                OrderKey(FChildren[e.Link + i], B, B.Add(parts, TKeyBuilder::kPart, true));
-            return;
-        }
-        case TvqGrammarExpr::Option: {
-            const int32_t d = B.Next();
-            // Taken first.
-            B.Add(Parent, d == 1 ? 0 : 1, false);
-            if (d != 1)
-                return;
-            Element = e.Link;
-            continue;
-        }
-        case TvqGrammarExpr::Choice: {
-            const int32_t d = B.Next();
-            if (d < 0 || d >= e.Count)
-                throw EvqGrammarError("a kept rule result has no such alternative");
-            B.Add(Parent, d, false);
-            Element = FChildren[e.Link + d];
-            continue;
-        }
-        case TvqGrammarExpr::Loop: {
-            // Fewer iterations first, then the iterations, the last deciding first.
-            const int count = B.Add(Parent, 0, false);
-            const int iterations = B.Add(Parent, TKeyBuilder::kPart, false);
-            int32_t n = 0;
-            for (; B.Next() == 1; ++n)
-                OrderKey(e.Link, B, B.Add(iterations, TKeyBuilder::kPart, true));
-            B.Nodes[static_cast<std::size_t>(count)].Value = n;
-            return;
-        }
-        default:
-            return;
-        }
-    }
 }
 
 int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
@@ -412,11 +320,11 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
     r.Depth = depth;
     r.Usable = !rootLeft || r.Paths.size() == 1;
     r.Body = Body;
-    r.Keys.clear();
-    r.KeyMade.clear();
+    r.Position = Position;
+    r.KeyRoots.clear();
     if (CheckReusedOrder)
         for (std::size_t i = 1; i < r.Paths.size(); ++i)
-            if (!(KeyAt(r, i - 1) < KeyAt(r, i)))
+            if (CompareKeys(KeyAt(r, i - 1), KeyAt(r, i)) >= 0)
                 throw EvqGrammarError("a kept rule result is out of order at path " + std::to_string(i));
     return static_cast<int>(FReusedCount++);
 }

@@ -6,6 +6,8 @@
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqGrammar.h"
 
+#include <unordered_map>
+
 class TvqReplay;
 
 // The start rules of a dialect grammar, one per recognise entry of the parser.
@@ -76,7 +78,7 @@ public:
     // ran before at one of them. The order a run leaves its paths in follows from the constructs alone:
     // each construct orders its own readings (an option taken before skipped, alternatives in order, a
     // loop fewer iterations first) ahead of the order its paths came in, so a sequence orders by its
-    // last part first. OrderKey spells that out for one continuation; the grafts are laid out by it,
+    // last part first. KeyAt spells that out for one continuation; the grafts are laid out by it,
     // then by entering path, as one run over all the paths would have left them. (A tie merged inside
     // that run between paths from different tokens stays two paths here, the later one never first.)
     void Recognize(TvqRule Start, TvqWayPointsList &List);
@@ -89,7 +91,7 @@ public:
     // Reused rule results (see Recognize); they never change the result either, but without them
     // nested texts such as f(f(f(...))) take time exponential in their depth.
     bool ReuseRuleResults = true;
-    // Checks that every rule result kept for reuse lists its paths in the order OrderKey gives them
+    // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
     bool CheckReusedOrder = false;
     // Replay checks that every consumed token has the kind the grammar expects there.
@@ -261,11 +263,12 @@ private:
         int32_t Depth = 0;
         // False when a path that consumed tokens only is among others (it cannot be grafted).
         bool Usable = true;
-        // Body is the rule body the run walked; Keys the order key of each path (see OrderKey), made
-        // when first needed.
+        // Body is the rule body the run walked; KeyRoots the order key of each path (see KeyAt), -1
+        // until first needed.
         int32_t Body = -1;
-        std::vector<std::vector<int32_t>> Keys;
-        std::vector<bool> KeyMade;
+        std::vector<int32_t> KeyRoots;
+        // Where the run began (the root advances in place over the tokens read before its first decision).
+        int32_t Position = -1;
     };
     static constexpr int32_t kRunning = -1;
     // Handles entry into reused rule E when it can; false when the caller must run the rule.
@@ -311,29 +314,74 @@ private:
     }
     // Repeats what r's run left behind: the furthest token reached and the nesting depth.
     void NoteReused(const TReusedResult &R);
-    // The order key of path Index of R: keys in lexicographic order are paths in the order a run leaves
-    // them in (see Recognize).
-    const std::vector<int32_t> &KeyAt(TReusedResult &R, std::size_t Index);
-    // A key is built as a tree, each part put before or after the parts of its construct walked already,
-    // then read out in order: putting a later part of a sequence first costs nothing that way.
-    struct TKeyBuilder
+    // Order keys (see Recognize) of kept results' paths, as trees in one store per recognition: a key is
+    // its path's decisions as leaves under part nodes, and where the path grafted a kept result of a
+    // reused rule, one splice node that reads out that result's key. A key costs the decisions its own
+    // run made; subtrees that read out alike get one id, so a comparison passes over them whole.
+    struct TKeyNode
     {
-        static constexpr int32_t kPart = INT32_MIN;
-        struct TNode
-        {
-            // A key value, or kPart for a node whose children are read out in its place.
-            int32_t Value = kPart;
-            int First = -1, Last = -1, Next = -1;
-        };
-        const int32_t *At, *End;
-        std::vector<TNode> Nodes;
-        int32_t Next();
-        // A new child of Parent, before or after its others; returns its index.
-        int Add(int Parent, int32_t Value, bool First);
-        void Flatten(int Node, std::vector<int32_t> &Out) const;
+        // A key value, kPart (its children read out in its place) or kSplice (Link's key in its place).
+        int32_t Value;
+        int32_t First = -1, Last = -1, Next = -1;
+        // kSplice: the root of the key spliced in; a root: the rule body the key is of.
+        int32_t Link = -1;
+        // The same for every node that reads out the same (see KeyId); -1 until first asked for.
+        int32_t Id = -1;
+        // A root: how many leaves its key reads out.
+        int32_t Size = 0;
     };
-    // Adds under Parent the key of a path's decisions through Element, read from B.
-    void OrderKey(int Element, TKeyBuilder &B, int Parent) const;
+    static constexpr int32_t kPart = INT32_MIN, kSplice = INT32_MIN + 1;
+    // A path's decisions root first, a graft of a kept path standing as that path.
+    struct TKeyItem
+    {
+        int32_t Decision;
+        const TvqWayPoint *Graft;
+    };
+    struct TKeyWalk
+    {
+        std::vector<TKeyItem> Items;
+        std::size_t At = 0;
+        // TokenIndex where the walk stands.
+        int32_t Position;
+        // The leaves the key reads out so far.
+        int32_t Leaves = 0;
+        int32_t Next();
+    };
+    // The root of the order key of path Index of R, made when first asked for.
+    int32_t KeyAt(TReusedResult &R, std::size_t Index);
+    // Below zero when the key of root A comes before that of root B, zero when they are the same.
+    int CompareKeys(int32_t A, int32_t B);
+    // CompareKeys leaf by leaf.
+    int CompareKeysDirectly(int32_t A, int32_t B);
+    // CompareKeys by subtrees: equal ones (equal ids) passed over whole, the comparison of two remembered.
+    int CompareKeysBySubtrees(int32_t A, int32_t B);
+    // CompareKeysBySubtrees for two part nodes of different ids: their children in step.
+    int CompareKeyParts(int32_t A, int32_t B);
+    // One number for the subtrees of one shape and leaves, a splice counting as the key it reads out.
+    int32_t KeyId(int32_t Node);
+    // Comparisons made, by the ids of the two subtrees.
+    std::unordered_map<uint64_t, int8_t> FKeyOrder;
+    struct TKeyIdHash
+    {
+        std::size_t operator()(const std::vector<int32_t> &V) const noexcept
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (int32_t x : V)
+                h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::unordered_map<std::vector<int32_t>, int32_t, TKeyIdHash> FKeyIds;
+    // A new key node under Parent (-1: a root), before or after its other children; returns its index.
+    int32_t AddKeyNode(int32_t Parent, int32_t Value, bool First);
+    // The decisions of the path from Head to its root into Out, head first.
+    void CollectKeyItems(const TvqWayPoint *Head, std::vector<TKeyItem> &Out);
+    // Adds under Parent the key of the walk's decisions through Element.
+    void OrderKey(int Element, TKeyWalk &W, int32_t Parent);
+    std::vector<TKeyNode> FKeyNodes;
+    // Which kept result and path each kept path is; FReusedIndexed results are listed.
+    std::unordered_map<const TvqWayPoint *, std::pair<int32_t, int32_t>> FReusedPaths;
+    std::size_t FReusedIndexed = 0;
     // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps
     // what it leaves; returns its index in FReused.
     int CaptureRule(int Body, int32_t Position);
