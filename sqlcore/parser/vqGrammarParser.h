@@ -79,8 +79,9 @@ public:
     // each construct orders its own readings (an option taken before skipped, alternatives in order, a
     // loop fewer iterations first) ahead of the order its paths came in, so a sequence orders by its
     // last part first. KeyAt spells that out for one continuation; the grafts are laid out by it,
-    // then by entering path, as one run over all the paths would have left them. (A tie merged inside
-    // that run between paths from different tokens stays two paths here, the later one never first.)
+    // then by entering path, as one run over all the paths would have left them. Of the grafts that end
+    // at one token only the first is kept: all go on alike from there, so a later one can never lead to
+    // the reading built, and a run's ties merged between paths from different tokens stay merged.
     void Recognize(TvqRule Start, TvqWayPointsList &List);
 
     // After BeginReplay and the root's NextDecision: walks Start along the chosen path.
@@ -88,8 +89,9 @@ public:
 
     // Lookahead filters from FIRST/FOLLOW sets; they never change the result, only the work done.
     bool UseLookaheadFilters = true;
-    // Reused rule results (see Recognize); they never change the result either, but without them
-    // nested texts such as f(f(f(...))) take time exponential in their depth.
+    // Reused rule results (see Recognize); they never change the reading built or the error position
+    // (paths that enter a rule at several tokens may leave fewer readings than a run, see Recognize),
+    // but without them nested texts such as f(f(f(...))) take time exponential in their depth.
     bool ReuseRuleResults = true;
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.

@@ -245,6 +245,30 @@ TEST(GrammarRecognition, FiltersAndReuseChangeNeitherPathsNorOrderNorErrorPositi
     EXPECT_GT(saved, 0);
 }
 
+TEST(GrammarRecognition, PathsEnteringAtSeveralTokensKeepTheReadingBuilt)
+{
+    // "- a = - a = ... b": a "-" takes a whole chain, which may end at any "=", so the readings grow
+    // exponentially and the rules are entered by paths standing at several tokens at once. Reusing the
+    // rules' results there keeps the reading built (the first path) and the error position, leaves no
+    // more paths than a run, and keeps the work polynomial.
+    auto text = [](int Pieces) { return QStringLiteral("- a = ").repeated(Pieces) + u'b'; };
+    for (int n = 1; n <= 5; ++n) {
+        const Outcome on = Recognize(text(n), g().PrefixedChain);
+        const Outcome off = Recognize(text(n), g().PrefixedChain, true, true, false);
+        ASSERT_TRUE(on.Accepted && off.Accepted) << n;
+        EXPECT_EQ(on.Paths.front(), off.Paths.front()) << n;
+        EXPECT_LE(on.Paths.size(), off.Paths.size()) << n;
+        const QString broken = text(n) + QStringLiteral(" = - =");
+        EXPECT_EQ(Recognize(broken, g().PrefixedChain).ErrorTokenIndex,
+                  Recognize(broken, g().PrefixedChain, true, true, false).ErrorTokenIndex)
+            << n;
+    }
+    // Twice the pieces: the rule entries grow about four times (exponentially without the reuse).
+    const int64_t work8 = Recognize(text(8), g().PrefixedChain).ReusedRuleEntries;
+    const int64_t work16 = Recognize(text(16), g().PrefixedChain).ReusedRuleEntries;
+    EXPECT_LE(work16, 8 * work8) << work8 << " -> " << work16;
+}
+
 TEST(GrammarRecognition, NestedTextsTakeWorkInProportionToTheirDepth)
 {
     // "((((a = 1))))" as a condition: every "(" opens both a bracketed condition and a bracketed

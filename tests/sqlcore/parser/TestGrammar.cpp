@@ -19,6 +19,8 @@ Grammar::Grammar()
     TwoOptions = G.Rule("two-options");
     EmptyLoop = G.Rule("empty-loop");
     Ident = G.Rule("identifier");
+    PrefixedChain = G.Rule("prefixed-chain");
+    PrefixedUnit = G.Rule("prefixed-unit");
 
     // select-statement: SELECT select-list [ FROM table-list ] [ WHERE condition ]
     G.Define(Select,
@@ -55,7 +57,14 @@ Grammar::Grammar()
     // identifier: (0) identifier; (1) quoted-identifier
     G.Define(Ident, Alt({T(kIdent), T(kQuotedIdent)}));
 
-    for (TvqRule r : {Select, Query, SelectList, Expression, Condition, TwoOptions, EmptyLoop, Name, Ident})
+    // prefixed-chain: prefixed-unit { "=" prefixed-unit }; prefixed-unit: (0) "-" prefixed-chain;
+    // (1) identifier. A "-" takes a whole chain, which may end at any "=": the readings of
+    // "- a = - a = ... b" grow exponentially.
+    G.Define(PrefixedChain, N(PrefixedUnit) + Loop(T(kEq) + N(PrefixedUnit)));
+    G.Define(PrefixedUnit, Alt({T(kMinus) + N(PrefixedChain), T(kIdent)}));
+
+    for (TvqRule r : {Select, Query, SelectList, Expression, Condition, TwoOptions, EmptyLoop, Name, Ident,
+                      PrefixedChain})
         G.Start(r);
     G.Finish();
 }
@@ -73,6 +82,7 @@ Outcome Recognize(const QString &Text, TvqRule Start, bool Filters, bool StrictC
     p.Parser.UseLookaheadFilters = Filters;
     p.Parser.ReuseRuleResults = ReuseRuleResults;
     p.Parser.StrictConditions = StrictConditions;
+    p.Parser.CheckReusedOrder = true;
     TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
     TvqWayPoint *root = NewWayPoint(nullptr, 0);
     list->Add(root);

@@ -14,7 +14,7 @@ struct Grammar
 {
     TvqGrammar G;
     TvqRule Select, Query, SelectList, Item, TableList, Name, Expression, Term, Factor, Condition, CondTerm,
-        CondFactor, TwoOptions, EmptyLoop, Ident;
+        CondFactor, TwoOptions, EmptyLoop, Ident, PrefixedChain, PrefixedUnit;
     Grammar();
 };
 
