@@ -274,6 +274,13 @@ private:
     int FContextIndex = -1;
 };
 
+// Whether Node is a T, read from the node's class record: a failing cast across the node hierarchy costs
+// hundreds of instructions, and writers ask for every operand they write.
+template <class T> bool IsNodeOf(const TastNode *Node)
+{
+    return Node && Node->ClassType().InheritsFrom(T::StaticClass());
+}
+
 // The registered fields of one node: (slot, declaring class) in registration order.
 class TastFieldsList
 {

@@ -30,13 +30,6 @@ AST_DEFINE_CLASS(TSQLExpressionOperatorPostfixWithSpace)
 AST_DEFINE_CLASS(TSQLExpressionOperatorBinary, AST_FIELD(Right))
 
 namespace {
-// Whether Node is a T, read from the node's class record: a failing cast across the node hierarchy
-// costs hundreds of instructions, and conditions ask for every operand they write.
-template <class T> bool IsNodeOf(const TastNode *Node)
-{
-    return Node && Node->ClassType().InheritsFrom(T::StaticClass());
-}
-
 bool IsLogicalCollection(const TastNode *Node)
 {
     return IsNodeOf<TSQLExpressionLogicalCollection>(Node);
@@ -226,7 +219,12 @@ void TSQLExpressionItemWithList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSel
             Builder->WriteSymbol(QStringLiteral(","));
             Builder->Space(3);
         }
+        const bool brackets = I == 0 && BracketFirstItem;
+        if (brackets)
+            Builder->WriteSymbol(QStringLiteral("("));
         BuildChildSQL(FItems[I].get(), Builder, Format, false);
+        if (brackets)
+            Builder->WriteSymbol(QStringLiteral(")"));
     }
 }
 
@@ -469,6 +467,18 @@ void TSQLExpressionExpressionItem::BuildOperandSQL(TSQLBuilder *Builder, TSQLBui
 void TSQLExpressionExpressionItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
+}
+
+const TSQLExpressionItem *TSQLExpressionExpressionItem::FirstWritten() const
+{
+    const TSQLExpressionItem *Node = this;
+    while (IsNodeOf<TSQLExpressionExpressionItem>(Node)) {
+        const auto *Link = static_cast<const TSQLExpressionExpressionItem *>(Node);
+        if (!Link->WritesOperandFirst() || Link->Extender() || !Link->Operand)
+            break;
+        Node = Link->Operand;
+    }
+    return Node;
 }
 
 bool TSQLExpressionBrackets::IsCondition() const

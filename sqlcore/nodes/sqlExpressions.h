@@ -58,6 +58,8 @@ public:
     void ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass) override;
     // Items separated by "," and a space of kind 3.
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Set by a call while it writes the list as its arguments: the first item goes in brackets.
+    bool BracketFirstItem = false;
 
 protected:
     void CheckIndex(int Index, int Limit) const;
@@ -145,6 +147,9 @@ public:
     // node events of nested BuildSQL calls, without the nesting.
     void BuildOperandSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // The node whose text this one's opens with: the operand written first, followed as deep as operands
+    // are written first; this node itself when its operand is not.
+    const TSQLExpressionItem *FirstWritten() const;
 
 protected:
     // A class whose text is its operand followed by the rest ("a + b", "x::t") answers true for its own

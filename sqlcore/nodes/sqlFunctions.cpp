@@ -40,6 +40,32 @@ std::unique_ptr<TSQLQualifiedName> NameParts(const TSQLQualifiedName &Name, int 
         Part->AppendPart(astClone(*Name.GetItem(I), Context));
     return Part;
 }
+// Whether Argument's text opens with a call of a function named like a set quantifier (All, Distinct,
+// Unique): written first in a call's brackets, "All(a)" would read back as the quantifier ALL and "(a)".
+bool OpensWithQuantifierCall(const TastNode *Argument)
+{
+    const TastNode *First = Argument;
+    if (IsNodeOf<TSQLExpressionExpressionItem>(Argument))
+        First = static_cast<const TSQLExpressionExpressionItem *>(Argument)->FirstWritten();
+    const TSQLQualifiedName *Name = nullptr;
+    if (IsNodeOf<TSQLExpressionFunction>(First))
+        Name = static_cast<const TSQLExpressionFunction *>(First)->Name;
+    else if (IsNodeOf<TSQLExpressionAggregate>(First))
+        Name = static_cast<const TSQLExpressionAggregate *>(First)->Name;
+    if (!Name || Name->GetCount() != 1)
+        return false;
+    const QString Word = const_cast<TSQLQualifiedName *>(Name)->GetNameStrNotQuoted();
+    return Word.compare(u"All", Qt::CaseInsensitive) == 0 || Word.compare(u"Distinct", Qt::CaseInsensitive) == 0 ||
+           Word.compare(u"Unique", Qt::CaseInsensitive) == 0;
+}
+
+// Sets a list's BracketFirstItem for the length of one write.
+template <class TList> struct TBracketFirstItem
+{
+    TList *List;
+    TBracketFirstItem(TList *L, bool On) : List(L) { List->BracketFirstItem = On; }
+    ~TBracketFirstItem() { List->BracketFirstItem = false; }
+};
 } // namespace
 
 void TSQLExpressionFunction::BuildFunctionNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -57,7 +83,11 @@ void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 {
     BuildFunctionNameSQL(Builder, Format);
     Sym(Builder, "(");
-    BuildChildSQL(Arguments, Builder, Format, false);
+    if (Arguments) {
+        const TBracketFirstItem<TSQLExpressionsList> Bracket(
+            Arguments, Arguments->GetCount() > 0 && OpensWithQuantifierCall(Arguments->GetItem(0)));
+        BuildChildSQL(Arguments, Builder, Format, false);
+    }
     Sym(Builder, ")");
 }
 
@@ -135,11 +165,27 @@ void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelect
     BuildNameSQL(Builder, Format);
     Sym(Builder, "(");
     if (Argument) {
-        if (Quantifier == 1 || Quantifier == 2) {
+        const bool QuantifierWritten = Quantifier == 1 || Quantifier == 2;
+        if (QuantifierWritten) {
             Kw(Builder, Quantifier == 1 ? "Distinct" : "Unique");
             Builder->Space(3);
         }
-        Argument->BuildSQL(Builder, Format);
+        // Several arguments are a plain list: its first item is the one to check.
+        auto *List = &Argument->ClassType() == &TSQLExpressionItemWithExpressionList::StaticClass()
+                         ? static_cast<TSQLExpressionItemWithExpressionList *>(Argument.get())
+                         : nullptr;
+        const TastNode *First = List ? (List->GetCount() > 0 ? List->GetItem(0) : nullptr) : Argument.get();
+        const bool Bracket = !QuantifierWritten && First && OpensWithQuantifierCall(First);
+        if (List) {
+            const TBracketFirstItem<TSQLExpressionItemWithList> Guard(List, Bracket);
+            Argument->BuildSQL(Builder, Format);
+        } else {
+            if (Bracket)
+                Sym(Builder, "(");
+            Argument->BuildSQL(Builder, Format);
+            if (Bracket)
+                Sym(Builder, ")");
+        }
         if (Ordering) {
             Builder->Space(3);
             Ordering->BuildOrderByKeywordSQL(Builder);

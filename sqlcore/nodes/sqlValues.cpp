@@ -273,7 +273,12 @@ void TSQLExpressionsList::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
             else
                 Builder->Space(2);
         }
+        const bool brackets = I == 0 && BracketFirstItem;
+        if (brackets)
+            Builder->WriteSymbol(QStringLiteral("("));
         BuildChildSQL(TastNodeWithList::GetItem(I), Builder, Format, false);
+        if (brackets)
+            Builder->WriteSymbol(QStringLiteral(")"));
     }
 }
 

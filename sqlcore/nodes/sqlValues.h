@@ -121,6 +121,8 @@ public:
     // Items separated per an items-list format (null: "," and a space of kind 2).
     void BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                        class TSQLBuilderItemsListFormat *ItemsFormat);
+    // Set by a call while it writes the list as its arguments: the first item goes in brackets.
+    bool BracketFirstItem = false;
 };
 
 // A row value "(a, b)"; "()" without a list.
