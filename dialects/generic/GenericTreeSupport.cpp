@@ -344,3 +344,19 @@ void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
     }
     Source.ColumnAliases.reset(std::move(names));
 }
+
+std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Value)
+{
+    bool integer = false;
+    if (const auto *parameter = dynamic_cast<const TSQLExpressionParameter *>(Value.get())) {
+        integer = dynamic_cast<const TastTokenNumber *>(parameter->Name.get()) != nullptr;
+    } else if (const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value.get())) {
+        const int count = constant->GetCount();
+        const auto *number = count > 0 ? dynamic_cast<const TastTokenNumber *>(constant->GetItem(count - 1)) : nullptr;
+        integer = number && !number->Text().isEmpty() && number->Text().back().isDigit() &&
+                  !number->Text().contains(u'.') && !number->Text().contains(u'e', Qt::CaseInsensitive);
+    }
+    if (!integer)
+        return Value;
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, std::move(Value));
+}

@@ -172,3 +172,8 @@ std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, Tas
 // alias becomes the name it quotes.
 void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
                             const TastAliasExpressionsList &Aliases);
+
+// Value, in brackets where its written text ends in the digits of an integer (a number, or a numbered
+// parameter such as ?1 or :1): written against a "." that follows it, "1.a" would scan as the real
+// number "1." and "a".
+std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Value);

@@ -18,20 +18,6 @@ namespace {
 // Space kind between the parts of a typed name.
 constexpr int kWordSpace = 2;
 
-// Whether Value is a constant whose written text ends in the digits of an integer.
-bool EndsWithInteger(const TSQLExpressionItem *Value)
-{
-    // A numbered parameter (?1, :1) ends in its number.
-    if (const auto *parameter = dynamic_cast<const TSQLExpressionParameter *>(Value))
-        return dynamic_cast<const TastTokenNumber *>(parameter->Name.get()) != nullptr;
-    const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value);
-    const int count = constant ? constant->GetCount() : 0;
-    const auto *number =
-        count > 0 ? dynamic_cast<const TastTokenNumber *>(constant->GetItem(count - 1)) : nullptr;
-    return number && !number->Text().isEmpty() && number->Text().back().isDigit() &&
-           !number->Text().contains(u'.') && !number->Text().contains(u'e', Qt::CaseInsensitive);
-}
-
 } // namespace
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::SearchCondition()
@@ -231,11 +217,7 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr
             column->Column->Insert(0, std::move(field));
             e = std::move(Operand);
         } else {
-            // An integer written against the dot would read back as a real number (1.a as 1. and a): the
-            // value goes in brackets.
-            if (EndsWithInteger(Operand.get()))
-                Operand = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
-                    C, std::move(Operand));
+            Operand = BracketedBeforeDot(C, std::move(Operand));
             auto selection = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionFieldSelection>(
                 C, std::move(Operand));
             if (star) {

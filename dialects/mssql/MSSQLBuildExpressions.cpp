@@ -348,8 +348,8 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MethodCallExpression()
     std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
     while (R.Decision() == 1) {
         R.Skip();
-        auto call =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionMethodCall>(C, std::move(e));
+        auto call = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionMethodCall>(
+            C, BracketedBeforeDot(C, std::move(e)));
         call->MethodCall.reset(MemberFunctionCall());
         e = std::move(call);
     }

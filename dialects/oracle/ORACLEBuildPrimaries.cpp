@@ -56,8 +56,8 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberExpression()
             name.PrependQualifiedName(*column->Column);
             e = std::move(call);
         } else {
-            auto method =
-                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionMethodCall>(C, std::move(e));
+            auto method = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionMethodCall>(
+                C, BracketedBeforeDot(C, std::move(e)));
             method->MethodCall.reset(std::move(call));
             e = std::move(method);
         }
