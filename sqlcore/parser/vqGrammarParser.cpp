@@ -195,15 +195,20 @@ bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsLis
 
 bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsList &P)
 {
-    // The tokens the paths stand at, each once; reuse pays only where the rule ran before at one.
+    // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
+    // where the rule ran before at one of them.
     std::vector<int32_t> positions;
+    std::vector<int> firstOf;
     bool seen = false;
     const uint32_t bit = uint32_t(1) << (E.Count & 31);
-    for (TvqWayPoint *p : P)
-        if (std::find(positions.begin(), positions.end(), p->TokenIndex) == positions.end()) {
-            positions.push_back(p->TokenIndex);
-            seen |= SeenBefore(p->TokenIndex, bit);
+    for (int k = 0; k < P.Count(); ++k) {
+        const int32_t position = P.GetItem(k)->TokenIndex;
+        if (std::find(positions.begin(), positions.end(), position) == positions.end()) {
+            positions.push_back(position);
+            firstOf.push_back(k);
+            seen |= SeenBefore(position, bit);
         }
+    }
     if (!seen)
         return false;
     std::vector<int> entries(positions.size());
@@ -216,14 +221,6 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     }
     for (int entry : entries)
         NoteReused(FReused[static_cast<std::size_t>(entry)]);
-    // The first entering path of each token.
-    std::vector<int> firstOf(positions.size(), -1);
-    for (int k = 0; k < P.Count(); ++k) {
-        const std::size_t g = static_cast<std::size_t>(
-            std::find(positions.begin(), positions.end(), P.GetItem(k)->TokenIndex) - positions.begin());
-        if (firstOf[g] < 0)
-            firstOf[g] = k;
-    }
     // All paths go on alike from here, so of those that end at one token only the first can lead to the
     // reading built: one run over all of them would have left them by order key, then entering path,
     // and a later one at the same token adds nothing. The first of a token among one token's

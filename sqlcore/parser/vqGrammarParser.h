@@ -359,6 +359,8 @@ private:
     int CompareKeysBySubtrees(int32_t A, int32_t B);
     // CompareKeysBySubtrees for two part nodes of different ids: their children in step.
     int CompareKeyParts(int32_t A, int32_t B);
+    // Node, or the key root a splice at Node reads out (followed through splices).
+    int32_t KeyTarget(int32_t Node) const;
     // One number for the subtrees of one shape and leaves, a splice counting as the key it reads out.
     int32_t KeyId(int32_t Node);
     // Comparisons made, by the ids of the two subtrees.

@@ -149,17 +149,24 @@ void TvqGrammarParser::OrderKey(int Element, TKeyWalk &W, int32_t Parent)
     }
 }
 
+int32_t TvqGrammarParser::KeyTarget(int32_t Node) const
+{
+    while (FKeyNodes[static_cast<std::size_t>(Node)].Value == kSplice)
+        Node = FKeyNodes[static_cast<std::size_t>(Node)].Link;
+    return Node;
+}
+
 int32_t TvqGrammarParser::KeyId(int32_t Node)
 {
     TKeyNode &node = FKeyNodes[static_cast<std::size_t>(Node)];
     if (node.Id >= 0)
         return node.Id;
-    std::vector<int32_t> signature;
     if (node.Value == kSplice) {
         const int32_t id = KeyId(node.Link);
         FKeyNodes[static_cast<std::size_t>(Node)].Id = id;
         return id;
     }
+    std::vector<int32_t> signature;
     if (node.Value == kPart) {
         signature.push_back(kPart);
         for (int32_t c = node.First; c >= 0; c = FKeyNodes[static_cast<std::size_t>(c)].Next)
@@ -225,13 +232,8 @@ int TvqGrammarParser::CompareKeysBySubtrees(int32_t A, int32_t B)
 {
     // Keys of one rule body keep their node shapes alike up to the first leaf where they differ, so the
     // children are compared in step, equal subtrees (equal ids) passed over whole.
-    auto resolve = [&](int32_t Node) {
-        while (FKeyNodes[static_cast<std::size_t>(Node)].Value == kSplice)
-            Node = FKeyNodes[static_cast<std::size_t>(Node)].Link;
-        return Node;
-    };
-    A = resolve(A);
-    B = resolve(B);
+    A = KeyTarget(A);
+    B = KeyTarget(B);
     const int32_t idA = KeyId(A), idB = KeyId(B);
     if (idA == idB)
         return 0;
@@ -248,16 +250,11 @@ int TvqGrammarParser::CompareKeysBySubtrees(int32_t A, int32_t B)
 
 int TvqGrammarParser::CompareKeyParts(int32_t A, int32_t B)
 {
-    auto resolve = [&](int32_t Node) {
-        while (FKeyNodes[static_cast<std::size_t>(Node)].Value == kSplice)
-            Node = FKeyNodes[static_cast<std::size_t>(Node)].Link;
-        return Node;
-    };
     int32_t x = FKeyNodes[static_cast<std::size_t>(A)].First, y = FKeyNodes[static_cast<std::size_t>(B)].First;
     for (;; x = FKeyNodes[static_cast<std::size_t>(x)].Next, y = FKeyNodes[static_cast<std::size_t>(y)].Next) {
         if (x < 0 || y < 0)
             return x < 0 ? (y < 0 ? 0 : -1) : 1;
-        const int32_t rx = resolve(x), ry = resolve(y);
+        const int32_t rx = KeyTarget(x), ry = KeyTarget(y);
         if (KeyId(rx) == KeyId(ry))
             continue;
         const int32_t vx = FKeyNodes[static_cast<std::size_t>(rx)].Value;
