@@ -6,6 +6,7 @@
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/vqQBCanvas.h"
@@ -22,6 +23,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -439,22 +441,44 @@ void TvqQueryBuilderDataSourceControl::ShowPopup(QPoint ScreenPoint)
 {
     TvqQueryBuilder *B = FHost->Builder();
     TvqDatasource *D = FDatasource;
-    B->ClearPopupMenu();
-    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBRemove"), [this](TvqMenuItem *) { Release(); });
-    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
-    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBCheckAll"),
-                        [D](TvqMenuItem *) { D->CheckAllFields(); });
-    B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBUncheckAll"),
-                        [D](TvqMenuItem *) { D->UncheckAllFields(); });
-    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
-    if (!dynamic_cast<TvqDatasourceQuery *>(D))
+    auto *Object = dynamic_cast<TvqDatasourceObject *>(D);
+    auto *Derived = dynamic_cast<TvqDatasourceQuery *>(D);
+    auto Add = [B](const char *Key, std::function<void()> Action, bool Default = false) {
+        B->AddPopupMenuItem(
+            nullptr, vqLocalizedMessage(Key), [Action = std::move(Action)](TvqMenuItem *) { Action(); },
+            Default);
+    };
+    auto AddLinkedObjects = [B, D] {
         vqFillLinkedObjectsMenu(D, B->AddPopupMenuItem(nullptr, vqLocalizedMessage("vqQBAddLinkedObject"),
                                                        nullptr, false, false,
                                                        D->GetMetadataObject() != nullptr));
-    B->AddPopupMenuItem(
-        nullptr, vqLocalizedMessage("vqQBEdit"), [D](TvqMenuItem *) { D->ShowProperties(); }, true);
+    };
+    B->ClearPopupMenu();
+    Add("vqQBCheckAll", [D] { D->CheckAllFields(); });
+    Add("vqQBUncheckAll", [D] { D->UncheckAllFields(); });
+    B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);
+    if (Derived)
+        Add("vqQBSwitchToDerivedTable", [B, Derived] { B->SetActiveSubQuery(Derived->SubQuery()); });
+    Add("vqQBRemove", [this] { Release(); });
+    if (Object) {
+        if (TvqSubQuery *CTE = Object->CTESubQuery())
+            Add("vqQBDeleteCTE", [CTE] { CTE->DeleteCTE(); });
+        AddLinkedObjects();
+    }
+    Add(
+        "vqQBEdit", [D] { D->ShowProperties(); }, true);
+    Add("vqQBAftofitHeight", [this] { AdjustHeight(); });
+    // A box of any other FROM source offers its linked objects last.
+    if (!Object && !Derived)
+        AddLinkedObjects();
     B->DoValidatePopupMenu(D, this);
     B->PopupAt(ScreenPoint);
+}
+
+void TvqQueryBuilderDataSourceControl::contextMenuEvent(QContextMenuEvent *Event)
+{
+    // The caption's menu comes with the button's release; the press goes no further than the box.
+    Event->accept();
 }
 
 QRect TvqQueryBuilderDataSourceControl::CloseButtonRect() const

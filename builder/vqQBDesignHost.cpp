@@ -11,6 +11,8 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUserMessageParams.h"
+#include "builder/vqAddObjectForm.h"
+#include "builder/vqDialogHooks.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBDragController.h"
 #include "builder/vqQBLinkControl.h"
@@ -25,8 +27,10 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 
 TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
     : QObject(Parent), FBuilder(Builder), FDragController(std::make_unique<TvqDragController>())
@@ -44,6 +48,35 @@ TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
         FBuilder->PopupHandler = [this](TvqPopupMenu *Menu, QPoint At) { ShowPopupMenu(Menu, At); };
         FOwnPopupHandler = true;
     }
+    // The builder's questions are dialogs run through TvqDialogHooks, so that tests can answer them.
+    if (!FBuilder->OnConfirm) {
+        FBuilder->OnConfirm = [this](TvqQueryBuilder *, const QString &Question) {
+            QMessageBox Box(QMessageBox::Question, QString(), Question,
+                            QMessageBox::Yes | QMessageBox::Cancel, DialogParent());
+            Box.setDefaultButton(QMessageBox::Cancel);
+            TvqDialogHooks::Run(&Box);
+            return Box.clickedButton() == Box.button(QMessageBox::Yes);
+        };
+        FOwnConfirm = true;
+    }
+    if (!FBuilder->OnInputQuery) {
+        FBuilder->OnInputQuery = [this](TvqQueryBuilder *, const QString &Caption, const QString &Prompt,
+                                        QString &Value) {
+            QInputDialog Dialog(DialogParent());
+            Dialog.setWindowTitle(Caption);
+            Dialog.setLabelText(Prompt);
+            Dialog.setTextValue(Value);
+            if (TvqDialogHooks::Run(&Dialog) != QDialog::Accepted)
+                return false;
+            Value = Dialog.textValue();
+            return true;
+        };
+        FOwnInputQuery = true;
+    }
+    if (!FBuilder->AddObjectDialogRunner) {
+        FBuilder->AddObjectDialogRunner = [this](TvqQueryBuilder *) { ShowAddObjectDialog(); };
+        FOwnAddObjectDialog = true;
+    }
     FBuilderFreedSlot = FBuilder->BuilderFreeNotification()->AddMethod<&TvqDesignHost::BuilderFreed>(this);
 }
 
@@ -59,6 +92,13 @@ TvqDesignHost::~TvqDesignHost()
             FBuilder->OnUserMessage = nullptr;
         if (FOwnPopupHandler)
             FBuilder->PopupHandler = nullptr;
+        if (FOwnConfirm)
+            FBuilder->OnConfirm = nullptr;
+        if (FOwnInputQuery)
+            FBuilder->OnInputQuery = nullptr;
+        if (FOwnAddObjectDialog)
+            FBuilder->AddObjectDialogRunner = nullptr;
+        FAddObjectForm.reset();
         if (FSQLUpdatedSlot >= 0)
             FBuilder->OnActiveSubQueryChanged = FPreviousActiveSubQueryChanged;
     }
@@ -67,7 +107,22 @@ TvqDesignHost::~TvqDesignHost()
 void TvqDesignHost::BuilderFreed(TObject *Sender)
 {
     Q_UNUSED(Sender);
+    // The dialog lets go of the builder's options while they still exist.
+    FAddObjectForm.reset();
     FBuilderGone = true;
+}
+
+QWidget *TvqDesignHost::DialogParent() const
+{
+    if (FWidget)
+        return FWidget->window();
+    return FPageControl ? FPageControl->window() : nullptr;
+}
+
+void TvqDesignHost::ShowAddObjectDialog()
+{
+    if (!FBuilderGone)
+        vqShowAddObjectDialog(FBuilder, DialogParent(), FAddObjectForm);
 }
 
 void TvqDesignHost::SetLinkPainterClassName(const QString &ClassName)
@@ -310,19 +365,10 @@ void TvqDesignHost::Sync()
         if (!FSyncAgain)
             break;
     }
-    // Tabs in registration order, the active subquery's in front; lines and bars follow the boxes.
+    // Tabs in the builder's order, the active subquery's in front; lines and bars follow the boxes.
     if (FPageControl) {
         const QSignalBlocker Block(FPageControl.data());
-        int Next = 0;
-        for (int I = 0; I < FBuilder->SubQueries().GetCount(); ++I) {
-            auto *Tab = dynamic_cast<TvqQueryTabSheet *>(FBuilder->SubQueries().GetItem(I)->GetTabSheet());
-            const int At = Tab ? FPageControl->indexOf(Tab) : -1;
-            if (At < 0)
-                continue;
-            if (At != Next)
-                FPageControl->tabBar()->moveTab(At, Next);
-            ++Next;
-        }
+        FBuilder->UpdateSubQueryTabs();
         if (TvqSubQuery *Active = FBuilder->ActiveSubQuery())
             if (auto *Tab = dynamic_cast<TvqQueryTabSheet *>(Active->GetTabSheet()))
                 FPageControl->setCurrentWidget(Tab);
@@ -359,7 +405,7 @@ void TvqDesignHost::RepaintLinks()
 
 namespace {
 
-void FillMenu(QMenu *Menu, TvqMenuItem *Parent)
+void FillMenu(QMenu *Menu, TvqMenuItem *Parent, const std::function<void(const QString &)> &Report)
 {
     for (int I = 0; I < Parent->Count(); ++I) {
         TvqMenuItem *Item = Parent->Item(I);
@@ -368,7 +414,9 @@ void FillMenu(QMenu *Menu, TvqMenuItem *Parent)
             continue;
         }
         if (Item->Count() > 0) {
-            FillMenu(Menu->addMenu(Item->Caption), Item);
+            QMenu *Sub = Menu->addMenu(Item->Caption);
+            Sub->setEnabled(Item->Enabled);
+            FillMenu(Sub, Item, Report);
             continue;
         }
         QAction *Action = Menu->addAction(Item->Caption);
@@ -377,7 +425,17 @@ void FillMenu(QMenu *Menu, TvqMenuItem *Parent)
         Action->setEnabled(Item->Enabled);
         if (Item->Default)
             Menu->setDefaultAction(Action);
-        QObject::connect(Action, &QAction::triggered, Action, [Item] { Item->Click(); });
+        QObject::connect(Action, &QAction::triggered, Action, [Item, Report] {
+            // An item's error ends at the menu: the user is told, the event loop goes on.
+            try {
+                Item->Click();
+            } catch (const EAbort &) {
+            } catch (const Exception &E) {
+                Report(E.Message());
+            } catch (const std::exception &E) {
+                Report(QString::fromUtf8(E.what()));
+            }
+        });
     }
 }
 
@@ -386,7 +444,7 @@ void FillMenu(QMenu *Menu, TvqMenuItem *Parent)
 void TvqDesignHost::ShowPopupMenu(TvqPopupMenu *Menu, QPoint ScreenPoint)
 {
     QMenu Shown;
-    FillMenu(&Shown, Menu->Items());
+    FillMenu(&Shown, Menu->Items(), [this](const QString &Text) { ShowMessage(Text); });
     Shown.exec(ScreenPoint);
 }
 

@@ -101,8 +101,13 @@ public:
     // Nodes without controls get them; boxes, lines, tabs and the union bar follow the model.
     void Sync();
 
-    // Shows the builder's popup menu as a QMenu (the builder's PopupHandler unless one is set).
+    // Shows the builder's popup menu as a QMenu (the builder's PopupHandler unless one is set). An
+    // error raised by a chosen item is shown through ShowMessage.
     void ShowPopupMenu(class TvqPopupMenu *Menu, QPoint ScreenPoint);
+    // The builder's add-object dialog, made on first use (the builder's AddObjectDialogRunner unless
+    // one is set).
+    void ShowAddObjectDialog();
+    class TvqAddObjectForm *AddObjectForm() const { return FAddObjectForm.get(); }
     // Row > 0: the field node of that grid row of a select list.
     void SelectInStructureTree(TvqQueryBuilderControlOwner *Node, int Row = 0);
 
@@ -161,7 +166,14 @@ private:
     QPointer<TvqTreeViewQueryStructure> FStructureTree;
     QPointer<TvqTreeViewMetadata> FMetadataTree;
     std::unique_ptr<TvqDragController> FDragController;
+    // The window the builder's dialogs and questions belong to.
+    QWidget *DialogParent() const;
+
     bool FOwnPopupHandler = false;
+    bool FOwnConfirm = false;
+    bool FOwnInputQuery = false;
+    bool FOwnAddObjectDialog = false;
+    std::unique_ptr<class TvqAddObjectForm> FAddObjectForm;
     int FSQLUpdatedSlot = -1;
     int FBuilderFreedSlot = -1;
     bool FBuilderGone = false;

@@ -10,6 +10,7 @@
 #include "builder/vqQBUnionNavBar.h"
 #include "builder/vqQBWorkArea.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -56,6 +57,28 @@ void TvqQueryBuilderPageControl::mousePressEvent(QMouseEvent *Event)
             setCurrentIndex(Index);
     }
     TvqPageControlBase::mousePressEvent(Event);
+}
+
+void TvqQueryBuilderPageControl::mouseReleaseEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::RightButton) {
+        const int Index = TabAtPos(int(Event->position().x()), int(Event->position().y()));
+        auto *Tab = qobject_cast<TvqQueryTabSheet *>(widget(Index));
+        if (Tab && !Tab->Destroying() && Tab->SubQuery()->GetPopupMenu(Tab)) {
+            FHost->Builder()->PopupAt(Event->globalPosition().toPoint());
+            return;
+        }
+    }
+    TvqPageControlBase::mouseReleaseEvent(Event);
+}
+
+void TvqQueryBuilderPageControl::contextMenuEvent(QContextMenuEvent *Event)
+{
+    // The tabs' menus come with the button's release; the press goes no further.
+    if (TabAtPos(Event->pos().x(), Event->pos().y()) >= 0)
+        Event->accept();
+    else
+        TvqPageControlBase::contextMenuEvent(Event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -123,6 +146,18 @@ void TvqQueryTabSheet::RealignUnionNavBar()
 {
     if (!FDestroying)
         FNavBar->Realign();
+}
+
+void TvqQueryTabSheet::SetPageIndex(int Index)
+{
+    if (!FPageControl)
+        return;
+    const int At = FPageControl->indexOf(this);
+    Index = qBound(0, Index, FPageControl->count() - 1);
+    if (At >= 0 && At != Index) {
+        const QSignalBlocker Block(FPageControl);
+        FPageControl->tabBar()->moveTab(At, Index);
+    }
 }
 
 void TvqQueryTabSheet::resizeEvent(QResizeEvent *Event)

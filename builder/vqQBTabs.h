@@ -26,7 +26,10 @@ public:
     TvqSubQuery *PageSubQuery(int Index) const;
 
 protected:
+    // A right button pressed on a tab selects it; released there, it pops up its subquery's menu.
     void mousePressEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void contextMenuEvent(QContextMenuEvent *Event) override;
 
 private:
     void PageChanged(int Index);
@@ -50,6 +53,7 @@ public:
     void Activate() override;
     void SetCaption(const QString &Text) override;
     void RealignUnionNavBar() override;
+    void SetPageIndex(int Index) override;
     bool Destroying() const { return FDestroying; }
 
 protected:

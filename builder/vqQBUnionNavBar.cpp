@@ -12,6 +12,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -184,10 +185,14 @@ void TvqUnionNavBar::Realign()
     FAddButton->setEnabled(Provider && (Query->IsSubQuery() ? Provider->SupportsUnionsInSubQueries()
                                                             : Provider->SupportsUnions()));
     const QList<QWidget *> List = DisplayList();
-    // Brackets and operators of groups that are gone go with them.
+    // Brackets and operators of groups that are gone go with them, once the event that removed the group
+    // (perhaps one of their own) has been handled.
     for (auto It = FGroupWidgets.begin(); It != FGroupWidgets.end();) {
         if (!It.value() || !List.contains(It.value())) {
-            delete It.value().data();
+            if (QWidget *Gone = It.value()) {
+                Gone->hide();
+                Gone->deleteLater();
+            }
             It = FGroupWidgets.erase(It);
         } else {
             ++It;
@@ -311,6 +316,13 @@ void TvqUnionButton::mouseDoubleClickEvent(QMouseEvent *Event)
     FUnionSubQuery->ShowProperties();
 }
 
+void TvqUnionButton::contextMenuEvent(QContextMenuEvent *Event)
+{
+    Event->accept();
+    if (!FDestroying && FUnionSubQuery->GetPopupMenu(this))
+        FHost->Builder()->PopupAt(Event->globalPos());
+}
+
 bool TvqUnionButton::DragOverFrom(QWidget *Source, QPoint Pos)
 {
     Q_UNUSED(Pos);
@@ -417,6 +429,13 @@ void TvqBracket::mouseReleaseEvent(QMouseEvent *Event)
         return;
     FDragging = false;
     FHost->DragController()->MouseRelease(Event->globalPosition().toPoint());
+}
+
+void TvqBracket::contextMenuEvent(QContextMenuEvent *Event)
+{
+    Event->accept();
+    if (FLeft ? FGroup->BuildLeftBracketPopupMenu(this) : FGroup->BuildRightBracketPopupMenu(this))
+        FHost->Builder()->PopupAt(Event->globalPos());
 }
 
 bool TvqBracket::DragOverFrom(QWidget *Source, QPoint Pos)

@@ -69,6 +69,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    // The SELECT's menu: moves, new and copied SELECTs, brackets, removal.
+    void contextMenuEvent(QContextMenuEvent *Event) override;
 
 private:
     TvqUnionSubQuery *FUnionSubQuery;
@@ -78,8 +80,8 @@ private:
     bool FDestroying = false;
 };
 
-// "(" or ")" of a nested union group.
-class TvqBracket : public TvqLabel, public IvqDropTarget
+// "(" or ")" of a nested union group. The bar makes it; the group's menus name it as their control.
+class TvqBracket : public TvqLabel, public TvqNodeControl, public IvqDropTarget
 {
     Q_OBJECT
 public:
@@ -88,11 +90,14 @@ public:
     bool IsLeft() const { return FLeft; }
     bool DragOverFrom(QWidget *Source, QPoint Pos) override;
     void DropFrom(QWidget *Source, QPoint Pos) override;
+    void SetVisible(bool Visible) override { setVisible(Visible); }
 
 protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    // The bracket's moves and Remove Brackets.
+    void contextMenuEvent(QContextMenuEvent *Event) override;
 
 private:
     TvqUnionGroup *FGroup;

@@ -13,6 +13,7 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -163,10 +164,22 @@ void TvqQueryBuilderWorkArea::mousePressEvent(QMouseEvent *Event)
     } Unprotect{B, Panel};
     setFocus(Qt::MouseFocusReason);
     const QPoint Content = ViewportToContent(Event->position().toPoint());
-    TvqQueryBuilderLinkControl *Line = LineAt(Content);
-    SetFocusedLine(Line);
-    if (Line && Event->button() == Qt::RightButton)
-        Line->ShowPopup(Event->globalPosition().toPoint());
+    SetFocusedLine(LineAt(Content));
+}
+
+void TvqQueryBuilderWorkArea::contextMenuEvent(QContextMenuEvent *Event)
+{
+    Event->accept();
+    if (viewport()->childAt(Event->pos()))
+        return;
+    const QPoint Global = Event->globalPos();
+    if (TvqQueryBuilderLinkControl *Line = LineAt(ViewportToContent(Event->pos()))) {
+        SetFocusedLine(Line);
+        Line->ShowPopup(Global);
+        return;
+    }
+    if (FUnionSubQuery->BuildDesignAreaPopupMenu(FUnionSubQuery->GetTabSheet()))
+        FHost->Builder()->PopupAt(Global);
 }
 
 void TvqQueryBuilderWorkArea::mouseDoubleClickEvent(QMouseEvent *Event)

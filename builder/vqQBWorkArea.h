@@ -61,6 +61,9 @@ protected:
     void scrollContentsBy(int DX, int DY) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    // Over a link line its menu, over the empty pane the pane's (Add Object, derived tables, CTEs,
+    // unions, properties); boxes and buttons on the pane have their own.
+    void contextMenuEvent(QContextMenuEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;

@@ -85,6 +85,8 @@ public:
     virtual void SetCaption(const QString &Text) = 0;
     // Lays out the union navigation bar again (buttons, brackets and operators moved).
     virtual void RealignUnionNavBar() = 0;
+    // Moves the tab to that place among the tabs (clamped to the tabs there are).
+    virtual void SetPageIndex(int Index) { Q_UNUSED(Index); }
 };
 
 class IvqSelectListControl : public virtual IvqControl

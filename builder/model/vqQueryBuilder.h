@@ -49,6 +49,7 @@ class TvqTreeOptions;
 class TvqMenuItem;
 class TvqUserMessageParams;
 class TvqPopupMenu;
+enum TvqQueryPart : unsigned char;
 
 // "SELECT " -> "SEL ", " FROM " -> " FRM ", cut to 25 characters followed by " ...".
 QString AbbreviateQueryText(const QString &Text);
@@ -175,6 +176,15 @@ public:
     void ActiveUnionSubQueryChanging();
     void ActiveUnionSubQueryChanged();
     void DoGetTabHeaderText(TvqSubQuery *Query, QString &Caption);
+    // Which subqueries have tabs: all of them (vqqpQuery), or only the active part's: the active
+    // SELECT's subquery with those around it, and the subqueries inside the active subquery
+    // (vqqpSubQuery) or inside its active SELECT (vqqpUnionSubQuery). A change takes effect at once.
+    TvqQueryPart FilterTabsByActiveQueryPart() const { return FFilterTabsByActiveQueryPart; }
+    void SetFilterTabsByActiveQueryPart(TvqQueryPart Value);
+    // Tabs made for the subqueries that are to have them, in order, the others' taken away.
+    void UpdateSubQueryTabs();
+    // Whether Query is to have a tab under the filter.
+    bool ShowsTabOf(const TvqSubQuery *Query) const;
 
     // Controls of the model nodes: made by the handler the control sets (none: the model runs bare),
     // freed after the current message.
@@ -198,6 +208,14 @@ public:
     void ClearPopupMenu();
     void PopupAt(QPoint Point);
     void DoValidatePopupMenu(TvqQueryBuilderControlOwner *Node, TvqNodeControl *Control);
+    // The add-object dialog ("Add Object" of the design pane), through the handler the design widgets
+    // set; nothing without one.
+    void ShowAddObjectDialog()
+    {
+        if (AddObjectDialogRunner)
+            AddObjectDialogRunner(this);
+    }
+    std::function<void(TvqQueryBuilder *)> AddObjectDialogRunner;
 
     // Errors of the metadata-loading thread: queued from any thread, handed to OnThreadException on the
     // UI thread, one call per error in arrival order.
@@ -280,6 +298,14 @@ public:
     // caller that asks for a deletion means it.
     std::function<bool(TvqQueryBuilder *, const QString &Question)> OnConfirm;
     bool Confirm(const QString &Question) { return !OnConfirm || OnConfirm(this, Question); }
+    // Asks the user for a text (Caption, Prompt, Value shown first); True with the answer in Value when
+    // the user confirmed. Without a handler nothing is asked and the answer is False.
+    std::function<bool(TvqQueryBuilder *, const QString &Caption, const QString &Prompt, QString &Value)>
+        OnInputQuery;
+    bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value)
+    {
+        return OnInputQuery && OnInputQuery(this, Caption, Prompt, Value);
+    }
     // Tells the user of a column name conflict: ID 0 a typed alias is taken, 1 a deleted alias left two
     // columns of one name, 2 a new column did. The control shows a warning when no handler is set; a
     // headless builder logs it.
@@ -360,4 +386,5 @@ private:
     bool FUnionSubQueryChangingAnnounced = false;
     bool FUnionSubQueryChangedPending = false;
     int FQueryNameCounter = 1;
+    TvqQueryPart FFilterTabsByActiveQueryPart{}; // vqqpQuery
 };

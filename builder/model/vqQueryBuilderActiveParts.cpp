@@ -1,9 +1,39 @@
 // TvqQueryBuilder: the active subquery and union subquery with their notifications, the deferred freeing
 // of controls and the shared popup menu.
+#include "builder/model/vqBaseSQLBuilder.h"
 #include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasource.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/common/vqEvents.h"
+
+namespace {
+
+// A node on its way out, or inside one: it gets no new controls.
+bool IsGoing(const TvqQueryBuilderControlOwner *Node)
+{
+    for (; Node; Node = Node->Parent())
+        if (Node->IsDestroying())
+            return true;
+    return false;
+}
+
+// Every subquery below Node, each once, depth first; a box reading a CTE brings the CTE's subquery.
+void CollectSubQueries(const TvqQueryBuilderControlOwner *Node, QList<TvqSubQuery *> &List)
+{
+    for (int I = 0; I < Node->GetChildCount(); ++I) {
+        TvqQueryBuilderControlOwner *Child = Node->GetChild(I);
+        if (auto *Query = dynamic_cast<TvqSubQuery *>(Child); Query && !List.contains(Query))
+            List.append(Query);
+        if (auto *Reader = dynamic_cast<TvqDatasourceObject *>(Child))
+            if (TvqSubQuery *CTE = Reader->CTESubQuery(); CTE && !List.contains(CTE))
+                List.append(CTE);
+        CollectSubQueries(Child, List);
+    }
+}
+
+} // namespace
 
 void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
 {
@@ -94,6 +124,85 @@ void TvqQueryBuilder::DoActiveUnionSubQueryChanged()
     if (OnActiveUnionSubQueryChanged)
         OnActiveUnionSubQueryChanged(this);
     FActiveUnionSubQueryChangedEvent->Notify(nullptr);
+    UpdateSubQueryTabs();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Subquery tabs
+
+void TvqQueryBuilder::SetFilterTabsByActiveQueryPart(TvqQueryPart Value)
+{
+    if (Value == FFilterTabsByActiveQueryPart)
+        return;
+    FFilterTabsByActiveQueryPart = Value;
+    UpdateSubQueryTabs();
+}
+
+// The subqueries with tabs under a filter, in tab order: the chain from the main query down to the
+// active SELECT's subquery, then the subqueries inside the active part.
+static QList<TvqSubQuery *> FilteredTabs(const TvqQueryBuilder *B, int &ChainLength)
+{
+    QList<TvqSubQuery *> List;
+    TvqSubQuery *Active = B->ActiveSubQuery() ? B->ActiveSubQuery() : B->RootQuery();
+    TvqUnionSubQuery *Union = Active->ActiveUnionSubQuery();
+    for (TvqSubQuery *Q = Union && Union->SubQuery() ? Union->SubQuery() : Active; Q; Q = Q->ParentSubQuery())
+        List.prepend(Q);
+    ChainLength = int(List.size());
+    QList<TvqSubQuery *> Inner;
+    if (B->FilterTabsByActiveQueryPart() == vqqpUnionSubQuery && Union)
+        CollectSubQueries(Union, Inner);
+    else
+        CollectSubQueries(Active, Inner);
+    for (TvqSubQuery *Q : Inner)
+        if (!List.contains(Q))
+            List.append(Q);
+    return List;
+}
+
+bool TvqQueryBuilder::ShowsTabOf(const TvqSubQuery *Query) const
+{
+    if (FFilterTabsByActiveQueryPart == vqqpQuery || Query == FActiveSubQuery)
+        return true;
+    int ChainLength = 0;
+    return FilteredTabs(this, ChainLength).contains(const_cast<TvqSubQuery *>(Query));
+}
+
+void TvqQueryBuilder::UpdateSubQueryTabs()
+{
+    if (!FControlsCreated || FDestroying || !FRootQuery)
+        return;
+    auto Place = [](TvqSubQuery *Query, int Index) {
+        if (!IsGoing(Query) && !Query->ControlsCreated() && Query->NeedsControls())
+            Query->CreateControls();
+        auto *Tab = dynamic_cast<IvqSubQueryControl *>(Query->GetTabSheet());
+        if (Tab)
+            Tab->SetPageIndex(Index);
+        return Tab;
+    };
+    if (FFilterTabsByActiveQueryPart == vqqpQuery) {
+        int Index = 0;
+        for (int I = 0; I < FSubQueries.GetCount(); ++I)
+            if (Place(FSubQueries.GetItem(I), Index))
+                ++Index;
+        return;
+    }
+    int ChainLength = 0;
+    const QList<TvqSubQuery *> Shown = FilteredTabs(this, ChainLength);
+    int Index = 0;
+    IvqSubQueryControl *Last = nullptr;
+    for (int I = 0; I < Shown.size(); ++I)
+        if (IvqSubQueryControl *Tab = Place(Shown[I], Index)) {
+            ++Index;
+            if (I < ChainLength)
+                Last = Tab;
+        }
+    if (Last)
+        Last->Activate();
+    for (int I = FSubQueries.GetCount() - 1; I >= 0; --I) {
+        TvqSubQuery *Query = FSubQueries.GetItem(I);
+        if (Query != FActiveSubQuery && !Shown.contains(Query) && Query->ControlsCreated() && !IsGoing(Query))
+            Query->DestroyControls();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 class TvqBaseSQLContext;
 class TvqNodeControl;
 class TvqNotificationEvent;
+class TvqPopupMenu;
 class TvqQueryBuilder;
 class TvqSubSelectStatementProxy;
 class TvqDatasource;
@@ -101,6 +102,13 @@ public:
     // Whether the node may go now (an application event may veto a removal); True here.
     virtual bool AllowDelete() { return true; }
     void ShowProperties();
+    // Fills the builder's shared popup menu for Control, one of the node's controls, and answers it;
+    // null when the node has no menu there.
+    virtual TvqPopupMenu *GetPopupMenu(TvqNodeControl *Control)
+    {
+        Q_UNUSED(Control);
+        return nullptr;
+    }
 
 protected:
     // A new node standing for this model node as it is now, owned by the caller.

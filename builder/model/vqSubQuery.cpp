@@ -427,7 +427,8 @@ void TvqSubQuery::UpdateTabCaption()
 
 void TvqSubQuery::CreateControls()
 {
-    if (ControlsCreated())
+    // A subquery the tab filter leaves out has no tab, and so no SELECT panels either.
+    if (ControlsCreated() || (Builder() && Builder()->ControlsCreated() && !Builder()->ShowsTabOf(this)))
         return;
     TvqUnionGroup::CreateControls();
     ShowActiveUnionSubQuery();
@@ -436,7 +437,7 @@ void TvqSubQuery::CreateControls()
 bool TvqSubQuery::NeedsControls() const
 {
     if (Builder() && Builder()->ControlsCreated())
-        return true;
+        return Builder()->ShowsTabOf(this);
     return TvqUnionGroup::NeedsControls();
 }
 

@@ -80,6 +80,10 @@ public:
     // After the user's Yes: the WITH item goes, and with it this subquery and the datasources that read
     // the CTE. Answers whether it was deleted; this object is gone when it answers True.
     bool DeleteCTE();
+    // Asks for a new name (refused with a message when empty or taken) and renames the CTE with it.
+    void RenameCTEDialog();
+    // A CTE's tab menu: Delete CTE, Rename CTE...; null for other queries.
+    TvqPopupMenu *GetPopupMenu(TvqNodeControl *Control) override;
 
     TvqNodeControl *GetTabSheet() const { return GetControl(0); }
     void RealignTab();

@@ -80,6 +80,14 @@ public:
     void ShrinkRightTo(TvqQueryBase *Q);
     // Moves the operands out in place and frees the group.
     void RemoveBrackets();
+    // A bracket moved by one operand, operators handed over so that the query keeps its meaning; the
+    // group goes when it is left empty. Left: the "(" (else the ")"); ToLeft: the way it moves.
+    void MoveBracket(bool Left, bool ToLeft);
+
+    // "Remove Brackets" alone; the brackets' own menus add their moves before it.
+    TvqPopupMenu *GetPopupMenu(TvqNodeControl *Control) override;
+    TvqPopupMenu *BuildLeftBracketPopupMenu(TvqNodeControl *Bracket);
+    TvqPopupMenu *BuildRightBracketPopupMenu(TvqNodeControl *Bracket);
 
 protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
@@ -87,6 +95,7 @@ protected:
 private:
     friend class TvqQueryBase;
     void CheckCanAddOperand(bool Group) const;
+    TvqPopupMenu *BuildBracketPopupMenu(bool Left, TvqNodeControl *Bracket);
     // Inserts Q (already a member) at Index.
     void PlaceAt(TvqQueryBase *Q, int Index);
     QList<TvqQueryBase *> FItems;

@@ -10,6 +10,7 @@ class TSQLFromSource;
 class TastTokenIdentifier;
 class TvqDatasourceGroup;
 class TvqLink;
+class TvqMenuItem;
 class TvqMetadataObject;
 class TvqMetadataRelation;
 class TSQLWithClauseItem;
@@ -92,6 +93,17 @@ public:
     // A new operand after this one's group members, holding a copy of this SELECT block with every box
     // in the place of the box it copies; it becomes the active union subquery.
     TvqUnionSubQuery *DuplicateUnionSubQuery();
+
+    // Menus, filled into the builder's shared popup and offered to OnValidatePopupMenu: the design
+    // pane's (DesignArea: the control it pops up over) and the union button's; each item is enabled as
+    // far as the dialect allows it here.
+    TvqPopupMenu *BuildDesignAreaPopupMenu(TvqNodeControl *DesignArea);
+    TvqPopupMenu *GetPopupMenu(TvqNodeControl *Control) override;
+    // New, copied and bracketed SELECTs and the removal of this one, under Parent (null: the top).
+    void AddUnionMenuItems(TvqMenuItem *Parent);
+    // The CTEs a box may read from here: those of the main query; inside a CTE only those before it,
+    // and the CTE itself from a recursive member (any SELECT but its first) where the dialect allows it.
+    QList<TSQLWithClauseItem *> GetOfferedCTEs() const;
 
     bool DatasourceRemoved(TvqDatasource *Datasource) override;
     void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;

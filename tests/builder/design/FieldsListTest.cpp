@@ -286,10 +286,10 @@ TEST_F(BoxAndLine, BoxMenuChecksAndUnchecksAllFields)
 {
     SetSQL(QStringLiteral("SELECT c.cid FROM customers c"));
     QTest::mouseClick(Box(0), Qt::RightButton, {}, QPoint(20, 8));
-    EXPECT_EQ(MenuTexts(), (QStringList{"Remove", "-", "Check all", "Uncheck all", "-", "Add Linked object",
-                                        "Properties..."}));
+    EXPECT_EQ(MenuTexts(), (QStringList{"Check all", "Uncheck all", "-", "Remove", "Add Linked object",
+                                        "Properties...", "Autofit Object Height"}));
     // The submenu lists the objects related to customers, the relation already in use unchecked here.
-    const TvqMenuItem *Linked = LastMenu->Items()->Item(5);
+    const TvqMenuItem *Linked = LastMenu->Items()->Item(4);
     ASSERT_EQ(Linked->Count(), 1);
     EXPECT_EQ(Linked->Item(0)->Caption.toStdString(), "orders");
     EXPECT_FALSE(Linked->Item(0)->Checked);
