@@ -18,9 +18,13 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqAddObjectForm.h"
 #include "builder/vqQBFieldsList.h"
+#include "builder/vqQBTabs.h"
 #include "builder/vqQBTrees.h"
+#include "builder/vqQBWorkArea.h"
 #include "builder/vqQueryBuilderWidget.h"
+#include "fixtures/menu_script.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
@@ -29,10 +33,13 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
@@ -285,6 +292,70 @@ TEST_F(VQB_SUITE, AnUnreadableLayoutLeavesTheBuilderEmptyAndTheSqlOpens)
     shell->SpeedButton4->click();
     EXPECT_EQ(window->AdvMemo1->text(), QString());
     EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
+}
+
+// The road a new user takes to a derived table: a right click on the empty design pane, "Adicionar
+// tabela derivada" from the window's Portuguese menu; in the derived table's tab "Adicionar objeto"
+// adds the customers table through the add-object dialog, its name ticked there comes out through the
+// derived table, ticked in the main query's box; the generated SQL runs and the rows come back.
+TEST_F(VQB_SUITE, ADerivedTableAddedFromThePaneMenuRuns)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_NE(tableNode(customers), nullptr) << "the metadata load did not show the table";
+    TvqQueryBuilder *builder = window->vqQueryBuilder1->Builder();
+    auto *pages = window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
+    ASSERT_NE(pages, nullptr);
+    auto rightClickPane = [&](const QStringList &path) {
+        auto *panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(
+            builder->ActiveSubQuery()->ActiveUnionSubQuery()->GetTabSheet());
+        ASSERT_NE(panel, nullptr);
+        QWidget *pane = panel->GetDesignArea()->viewport();
+        lumora::test::MenuScript script(path);
+        lumora::test::RightClick(pane, QPoint(4, pane->height() - 4));
+        lumora::test::CloseMenus();
+        EXPECT_TRUE(script.Opened());
+        EXPECT_EQ(script.Failure(), QString());
+        EXPECT_EQ(script.Items().value(0), QStringLiteral("Adicionar objeto"));
+    };
+    auto clickTab = [&](int index) {
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+    };
+
+    rightClickPane({QStringLiteral("Adicionar tabela derivada")});
+    const QList<TvqDatasource *> outer = datasources(window);
+    ASSERT_EQ(outer.size(), 1);
+    auto *derived = dynamic_cast<TvqDatasourceQuery *>(outer[0]);
+    ASSERT_NE(derived, nullptr);
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(1), derived->GetAlias());
+    clickTab(1);
+    ASSERT_EQ(builder->ActiveSubQuery(), derived->SubQuery());
+
+    apptest::onNextModal<TvqAddObjectForm>([&](TvqAddObjectForm *form) {
+        QTreeWidget *tables = form->List(TvqAddObjectForm::okTables);
+        for (int i = 0; i < tables->topLevelItemCount(); ++i)
+            tables->topLevelItem(i)->setSelected(TvqAddObjectForm::ItemObject(tables->topLevelItem(i))
+                                                     ->GetShortName()
+                                                     .compare(customers, Qt::CaseInsensitive) == 0);
+        QTest::mouseClick(form->AddButton(), Qt::LeftButton);
+        QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
+    });
+    rightClickPane({QStringLiteral("Adicionar objeto")});
+    QList<TvqDatasource *> inner;
+    derived->SubQuery()->ActiveUnionSubQuery()->DatasourceGroup()->CollectDatasources(inner);
+    ASSERT_EQ(inner.size(), 1);
+    check(inner[0], QStringLiteral("nome"));
+
+    clickTab(0);
+    ASSERT_EQ(builder->ActiveSubQuery(), builder->RootQuery());
+    check(derived, QStringLiteral("nome"));
+    window->RzPageControl1->setCurrentIndex(0);
+    shell->SpeedButton4->click();
+    const QString sql = window->AdvMemo1->text();
+    ASSERT_TRUE(runText(*window, sql)) << sql.toStdString();
+    EXPECT_EQ(logEvents(*window).last(), QStringLiteral("Concluído...")) << sql.toStdString();
+    EXPECT_EQ(window->DBGrid1->model()->rowCount(), 2) << sql.toStdString();
+    EXPECT_EQ(window->DBGrid1->model()->columnCount(), 1) << sql.toStdString();
 }
 
 } // namespace
