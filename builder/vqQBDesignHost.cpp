@@ -121,8 +121,15 @@ QWidget *TvqDesignHost::DialogParent() const
 
 void TvqDesignHost::ShowAddObjectDialog()
 {
-    if (!FBuilderGone)
-        vqShowAddObjectDialog(FBuilder, DialogParent(), FAddObjectForm);
+    if (FBuilderGone)
+        return;
+    if (!FAddObjectForm) {
+        FAddObjectForm =
+            std::make_unique<TvqAddObjectForm>(FBuilder, FBuilder->MetadataContainer(), DialogParent());
+        // A parent window that goes first takes the dialog with it.
+        connect(FAddObjectForm.get(), &QObject::destroyed, this, [this] { (void)FAddObjectForm.release(); });
+    }
+    vqShowAddObjectDialog(FBuilder, DialogParent(), FAddObjectForm);
 }
 
 void TvqDesignHost::SetLinkPainterClassName(const QString &ClassName)

@@ -4,6 +4,7 @@
 // cases (data/menus.txt); the tab filter has a table of its own (data/tabfilter.txt).
 #include "DesignFixture.h"
 #include "builder/model/vqBaseSQLBuilder.h"
+#include "builder/model/vqOptions.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
@@ -171,6 +172,8 @@ TEST_P(MenuCases, RightClickAndChoose)
 {
     const DesignEntry &E = GetParam();
     UseDialect(Has(E, "dialect") ? E.Value(QStringLiteral("dialect")) : QStringLiteral("sql2003"));
+    Builder->AddObjectFormOptions()->SetEnabled(E.Value(QStringLiteral("add object")) !=
+                                                QLatin1String("off"));
     SetSQL(E.Value(QStringLiteral("sql")));
     const std::string Before = Sql();
     for (const QString &Target : Split(E.Value(QStringLiteral("click")), QStringLiteral(",")))
