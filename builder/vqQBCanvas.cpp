@@ -78,6 +78,17 @@ QPixmap MakeBitmap(const QString &Name)
             P.drawLine(8, 3, 8, 13);
             P.drawLine(3, 8, 13, 8);
         });
+    // The linked objects' two kinds: an object that refers to the box's (arrow pointing at it, left), one
+    // the box's object refers to (arrow pointing away, right).
+    if (Name == QLatin1String("VQQBLINKTOREFERENCED") || Name == QLatin1String("VQQBLINKTOREFERENCING"))
+        return Glyph(16, 16, [&](QPainter &P) {
+            P.setPen(QPen(QColor(0, 0, 128), 2));
+            P.drawLine(3, 8, 13, 8);
+            const int Tip = Name.endsWith(QLatin1String("REFERENCED")) ? 3 : 13;
+            const int Back = Tip == 3 ? 7 : 9;
+            P.drawLine(Tip, 8, Back, 4);
+            P.drawLine(Tip, 8, Back, 12);
+        });
     if (Name == QLatin1String("VQQBFIELDMARK_PRIMARYKEY"))
         return Glyph(12, 8, [](QPainter &P) {
             P.setPen(QPen(QColor(180, 140, 0), 1));

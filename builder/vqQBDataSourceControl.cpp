@@ -430,6 +430,7 @@ void TvqQueryBuilderDataSourceControl::ShowLinkedObjectsMenu()
 {
     TvqQueryBuilder *B = FHost->Builder();
     B->ClearPopupMenu();
+    B->PopupMenu()->ImageList = QString::fromLatin1(vqLinkedObjectsImageList);
     vqFillLinkedObjectsMenu(FDatasource, nullptr);
     B->DoValidatePopupMenu(FDatasource, this);
     const QPoint At =
@@ -454,6 +455,8 @@ void TvqQueryBuilderDataSourceControl::ShowPopup(QPoint ScreenPoint)
                                                        D->GetMetadataObject() != nullptr));
     };
     B->ClearPopupMenu();
+    if (!Derived)
+        B->PopupMenu()->ImageList = QString::fromLatin1(vqLinkedObjectsImageList);
     Add("vqQBCheckAll", [D] { D->CheckAllFields(); });
     Add("vqQBUncheckAll", [D] { D->UncheckAllFields(); });
     B->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr);

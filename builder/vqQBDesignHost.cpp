@@ -13,6 +13,7 @@
 #include "builder/model/vqUserMessageParams.h"
 #include "builder/vqAddObjectForm.h"
 #include "builder/vqDialogHooks.h"
+#include "builder/vqQBCanvas.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBDragController.h"
 #include "builder/vqQBLinkControl.h"
@@ -412,7 +413,8 @@ void TvqDesignHost::RepaintLinks()
 
 namespace {
 
-void FillMenu(QMenu *Menu, TvqMenuItem *Parent, const std::function<void(const QString &)> &Report)
+void FillMenu(QMenu *Menu, TvqMenuItem *Parent, const QStringList &Images,
+              const std::function<void(const QString &)> &Report)
 {
     for (int I = 0; I < Parent->Count(); ++I) {
         TvqMenuItem *Item = Parent->Item(I);
@@ -423,13 +425,15 @@ void FillMenu(QMenu *Menu, TvqMenuItem *Parent, const std::function<void(const Q
         if (Item->Count() > 0) {
             QMenu *Sub = Menu->addMenu(Item->Caption);
             Sub->setEnabled(Item->Enabled);
-            FillMenu(Sub, Item, Report);
+            FillMenu(Sub, Item, Images, Report);
             continue;
         }
         QAction *Action = Menu->addAction(Item->Caption);
         Action->setCheckable(Item->Checked);
         Action->setChecked(Item->Checked);
         Action->setEnabled(Item->Enabled);
+        if (Item->ImageIndex >= 0 && Item->ImageIndex < Images.size())
+            Action->setIcon(QIcon(vqBuilderBitmap(Images[Item->ImageIndex])));
         if (Item->Default)
             Menu->setDefaultAction(Action);
         QObject::connect(Action, &QAction::triggered, Action, [Item, Report] {
@@ -451,7 +455,8 @@ void FillMenu(QMenu *Menu, TvqMenuItem *Parent, const std::function<void(const Q
 void TvqDesignHost::ShowPopupMenu(TvqPopupMenu *Menu, QPoint ScreenPoint)
 {
     QMenu Shown;
-    FillMenu(&Shown, Menu->Items(), [this](const QString &Text) { ShowMessage(Text); });
+    const QStringList Images = Menu->ImageList.split(u',', Qt::SkipEmptyParts);
+    FillMenu(&Shown, Menu->Items(), Images, [this](const QString &Text) { ShowMessage(Text); });
     Shown.exec(ScreenPoint);
 }
 

@@ -30,6 +30,7 @@ struct TEntry
 {
     QString Caption;
     TvqMetadataRelation *Relation;
+    int ImageIndex;
 };
 
 // One group of the menu: relations by the other object's name (sorted ignoring case); an object with
@@ -54,21 +55,24 @@ QList<TEntry> Group(TvqDatasource *D, const std::vector<TvqMetadataRelation *> &
     for (auto It = ByObject.cbegin(); It != ByObject.cend(); ++It) {
         const QString Name = Names[It.key()];
         for (TvqMetadataRelation *R : It.value()) {
+            const int Image = Referencing ? 0 : 1;
             if (It.value().size() == 1) {
-                Entries.append({Name, R});
+                Entries.append({Name, R, Image});
                 continue;
             }
             // The other object's referencing column, or this object's own column of the relation.
             const QString Field = OwnName(R->KeyFields()->GetItem(0));
             Entries.append({Referencing ? Name + QLatin1Char('.') + Field
                                         : Name + QStringLiteral(" (") + Field + QLatin1Char(')'),
-                            R});
+                            R, Image});
         }
     }
     return Entries;
 }
 
 } // namespace
+
+const char *const vqLinkedObjectsImageList = "VQQBLINKTOREFERENCED,VQQBLINKTOREFERENCING";
 
 void vqFillLinkedObjectsMenu(TvqDatasource *Datasource, TvqMenuItem *Parent)
 {
@@ -89,8 +93,9 @@ void vqFillLinkedObjectsMenu(TvqDatasource *Datasource, TvqMenuItem *Parent)
     for (const TEntry &E : Entries) {
         TvqMetadataRelation *R = E.Relation;
         B->AddPopupMenuItem(
-            Parent, E.Caption, [Datasource, R](TvqMenuItem *) { vqAddLinkedObject(Datasource, R); }, false,
-            Used.contains(R), true, R);
+             Parent, E.Caption, [Datasource, R](TvqMenuItem *) { vqAddLinkedObject(Datasource, R); }, false,
+             Used.contains(R), true, R)
+            ->ImageIndex = E.ImageIndex;
     }
     if (Entries.isEmpty())
         B->AddPopupMenuItem(Parent, vqLocalizedMessage("vqQBNoLinkedObjects"), nullptr, false, false, false);

@@ -20,6 +20,8 @@ public:
     bool Enabled = true;
     // What the item stands for (a proxy, a datasource, ...); not owned.
     void *Data = nullptr;
+    // Its picture in the menu's image list; -1 for none.
+    int ImageIndex = -1;
 
     TvqMenuItem *Parent() const { return FParent; }
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -46,7 +48,7 @@ public:
     // A new item owned by the menu, under Parent or at the top level when Parent is null.
     TvqMenuItem *Add(TvqMenuItem *Parent, const QString &Caption, TvqMenuItem::TClick OnClick, bool Default,
                      bool Checked, bool Enabled, void *Data);
-    // The images the items are drawn with, by resource name; empty for none.
+    // The images the items are drawn with: bitmap resource names separated by commas; empty for none.
     QString ImageList;
     // Every item goes (last first) and so does the image list.
     void Clear();

@@ -293,6 +293,9 @@ TEST_F(BoxAndLine, BoxMenuChecksAndUnchecksAllFields)
     ASSERT_EQ(Linked->Count(), 1);
     EXPECT_EQ(Linked->Item(0)->Caption.toStdString(), "orders");
     EXPECT_FALSE(Linked->Item(0)->Checked);
+    // orders refers to customers: the first of the two pictures.
+    EXPECT_EQ(Linked->Item(0)->ImageIndex, 0);
+    EXPECT_EQ(LastMenu->ImageList.toStdString(), "VQQBLINKTOREFERENCED,VQQBLINKTOREFERENCING");
     TriggerMenuItem(QStringLiteral("Check all"));
     EXPECT_EQ(Sql(), "Select c.cid, c.cname, c.city From customers c");
     EXPECT_TRUE(List(0)->Checked(3));
