@@ -1,5 +1,13 @@
 // Query model speed: SetSQL of a 50-table join with 200 select items into a headless builder, and
 // GetSQL of the loaded model. Target: both under 100 ms on one core.
+// SQL -> design -> SQL (SetSQL, then GetSQL of the rebuilt model) of a chain join of 10 to 400 tables and
+// of four nesting shapes at growing depths; the time per table or per level (per_table, per_level) must stay
+// flat as the statement grows, and 200 tables take under 20 ms:
+//   chain     SELECT t0.c0 FROM t0 INNER JOIN t1 ON t1.k = t0.k INNER JOIN t2 ON t2.k = t1.k ...
+//   exists    SELECT 1 FROM t WHERE EXISTS (SELECT 1 FROM t WHERE EXISTS (... a = 1))
+//   in        SELECT a FROM t WHERE a IN (SELECT a FROM t WHERE a IN (... SELECT a FROM t))
+//   derived   SELECT a FROM (SELECT a FROM (... SELECT a FROM t ...) d1) d0
+//   brackets  SELECT * FROM ((...(t)...))
 #include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
@@ -7,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,12 +70,95 @@ void GetSQLWideJoin(benchmark::State &State)
 }
 BENCHMARK(GetSQLWideJoin)->Unit(benchmark::kMillisecond);
 
+// Each text in two variants (Variant 0 or 1 changes one name or number), so that every SetSQL rebuilds
+// the model instead of finding the text unchanged.
+QString ChainJoin(int Tables, int Variant)
+{
+    QString Text = QStringLiteral("SELECT t0.c%1 FROM t0").arg(Variant);
+    for (int T = 1; T < Tables; ++T)
+        Text += QStringLiteral(" INNER JOIN t%1 ON t%1.k = t%2.k").arg(T).arg(T - 1);
+    return Text;
+}
+
+QString NestedExists(int Depth, int Variant)
+{
+    QString Text = QStringLiteral("SELECT 1 FROM t WHERE a = %1").arg(Variant);
+    for (int D = 0; D < Depth; ++D)
+        Text = QStringLiteral("SELECT 1 FROM t WHERE EXISTS (") + Text + u')';
+    return Text;
+}
+
+QString NestedIn(int Depth, int Variant)
+{
+    QString Text = QStringLiteral("SELECT a FROM t%1").arg(Variant);
+    for (int D = 0; D < Depth; ++D)
+        Text = QStringLiteral("SELECT a FROM t WHERE a IN (") + Text + u')';
+    return Text;
+}
+
+QString NestedDerived(int Depth, int Variant)
+{
+    QString Text = QStringLiteral("SELECT a FROM t%1").arg(Variant);
+    for (int D = 0; D < Depth; ++D)
+        Text = QStringLiteral("SELECT a FROM (") + Text + QStringLiteral(") d%1").arg(D);
+    return Text;
+}
+
+QString NestedBrackets(int Depth, int Variant)
+{
+    return QStringLiteral("SELECT * FROM ") + QString(Depth, u'(') + QStringLiteral("t%1").arg(Variant) +
+           QString(Depth, u')');
+}
+
+struct TShape
+{
+    const char *Name;
+    QString (*Text)(int Size, int Variant);
+    const char *Unit;
+    std::vector<int> Sizes;
+};
+
+// Sizes up to about 4 KB of text, or to the deepest nesting the parser takes.
+const TShape Shapes[] = {
+    {"chain", ChainJoin, "per_table", {10, 25, 50, 100, 200, 400}},
+    {"exists", NestedExists, "per_level", {1, 10, 20, 40, 80, 120}},
+    {"in", NestedIn, "per_level", {1, 10, 20, 40, 80, 120}},
+    {"derived", NestedDerived, "per_level", {1, 10, 20, 40, 80, 160}},
+    {"brackets", NestedBrackets, "per_level", {1, 25, 50, 100, 200, 400}},
+};
+
+void RoundTrip(benchmark::State &State, const TShape &Shape)
+{
+    TSetup S;
+    const int Size = static_cast<int>(State.range(0));
+    const QString Texts[2] = {Shape.Text(Size, 0), Shape.Text(Size, 1)};
+    int Turn = 0;
+    for (auto _ : State) {
+        S.Builder.SetSQL(Texts[Turn]);
+        if (S.Builder.GetSQL().isEmpty()) {
+            State.SkipWithError("the builder wrote no text");
+            break;
+        }
+        Turn ^= 1;
+    }
+    // Seconds per table or per level of nesting (shown with an SI prefix, u for microseconds).
+    State.counters[Shape.Unit] =
+        benchmark::Counter(Size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.SetLabel(QString::number(Texts[0].size()).toStdString() + " chars");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
     RegisterSyntaxProviders();
+    for (const TShape &Shape : Shapes) {
+        auto *B = benchmark::RegisterBenchmark((std::string("RoundTrip/") + Shape.Name).c_str(), RoundTrip, Shape);
+        for (int Size : Shape.Sizes)
+            B->Arg(Size);
+        B->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

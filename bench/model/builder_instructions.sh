@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Instructions (callgrind) the builder spends on SQL -> design -> SQL of one statement as sql_corpus --builder
+# runs it (SetSQL and GetSQL of the text, then of the text it wrote), for a chain join of 10 to 400 tables
+# and four nesting shapes at growing depths; counted, not timed, so a busy machine does not move them.
+# Prints per size the instructions, the instructions per table or per level, and the growth exponent from
+# the size before (1.0 is linear).
+#   builder_instructions.sh BUILD_DIR [DIALECT...]      (default: universal; "all" for every dialect)
+# SHAPES (a list of chain exists in derived brackets) and MAX_SIZE narrow the run.
+set -euo pipefail
+build=${1:?usage: builder_instructions.sh BUILD_DIR [DIALECT...]}
+shift
+corpus=$build/bench/corpus/sql_corpus
+[ -x "$corpus" ] || { echo "no $corpus: build the sql_corpus target" >&2; exit 2; }
+dialects=("$@")
+[ ${#dialects[@]} -gt 0 ] || dialects=(universal)
+if [ "${dialects[0]}" = all ]; then
+  dialects=(universal sql92 sql89 sql2003 pgsql mysql mssql sqlite oracle db2 firebird ib informix sybase msaccess)
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
+text() {
+  local shape=$1 n=$2 t i
+  case $shape in
+    chain) t="SELECT t0.c0 FROM t0"
+      for ((i = 1; i < n; i++)); do t+=" INNER JOIN t$i ON t$i.k = t$((i - 1)).k"; done ;;
+    exists) t="SELECT 1 FROM t WHERE a = 1"
+      for ((i = 0; i < n; i++)); do t="SELECT 1 FROM t WHERE EXISTS ($t)"; done ;;
+    in) t="SELECT a FROM t"
+      for ((i = 0; i < n; i++)); do t="SELECT a FROM t WHERE a IN ($t)"; done ;;
+    derived) t="SELECT a FROM t"
+      for ((i = 0; i < n; i++)); do t="SELECT a FROM ($t) d$i"; done ;;
+    brackets) t="SELECT * FROM $(repeat '(' "$n")t$(repeat ')' "$n")" ;;
+  esac
+  printf '%s\n' "$t"
+}
+sizes() {
+  case $1 in
+    chain) echo 10 25 50 100 200 400 ;;
+    brackets) echo 25 50 100 200 400 ;;
+    derived) echo 10 20 40 80 160 ;;
+    *) echo 10 20 40 80 120 ;;
+  esac
+}
+
+for dialect in "${dialects[@]}"; do
+  echo "== $dialect"
+  printf '%-9s %6s %7s %15s %12s %8s\n' shape size bytes instructions per_unit growth
+  for shape in ${SHAPES:-chain exists in derived brackets}; do
+    prev_n=; prev_i=
+    for n in $(sizes $shape); do
+      [ "$n" -le "${MAX_SIZE:-1000}" ] || continue
+      text $shape $n > "$work/s.sql"
+      if ! "$corpus" --builder --dialect "$dialect" "$work/s.sql" | grep -q '"ok":true'; then
+        printf '%-9s %6d %7d %15s\n' $shape $n $(stat -c %s "$work/s.sql") "not loaded"
+        continue
+      fi
+      valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect='*RunBuilder*::operator()*' \
+        "$corpus" --builder --dialect "$dialect" "$work/s.sql" > /dev/null 2> "$work/cg.log"
+      ins=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")
+      growth=$(awk -v a="$prev_i" -v b="$ins" -v m="$prev_n" -v n="$n" \
+        'BEGIN { if (a == "") print "-"; else printf "%.2f", log(b / a) / log(n / m) }')
+      printf '%-9s %6d %7d %15d %12d %8s\n' $shape $n $(stat -c %s "$work/s.sql") "$ins" $((ins / n)) "$growth"
+      prev_n=$n; prev_i=$ins
+    done
+  done
+done
