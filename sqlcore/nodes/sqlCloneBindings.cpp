@@ -2,44 +2,50 @@
 
 #include "sqlcore/nodes/sqlFrom.h"
 
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 namespace {
-using TSourcePairs = std::vector<std::pair<TSQLFromSource *, TSQLFromSource *>>;
-
-// Walks both trees side by side (with a stack of its own: a tree can be as deep as an operator chain is
-// long); a subtree whose shape differs (a sub-query proxy copied as a plain statement, for example) is
-// skipped.
-void PairSources(const TastNodeBase *OldRoot, TastNodeBase *NewRoot, TSourcePairs &Pairs)
+struct TClonedSources
 {
-    std::vector<std::pair<const TastNodeBase *, TastNodeBase *>> Stack{{OldRoot, NewRoot}};
-    while (!Stack.empty()) {
-        auto [Old, New] = Stack.back();
-        Stack.pop_back();
-        if (&Old->ClassType() != &New->ClassType())
-            continue;
-        // The class record answers without the cost of a failing cast at every node.
-        if (Old->ClassType().InheritsFrom(TSQLFromSource::StaticClass()))
-            Pairs.emplace_back(static_cast<TSQLFromSource *>(const_cast<TastNodeBase *>(Old)),
-                               static_cast<TSQLFromSource *>(New));
-        TastNodeList OldChildren, NewChildren;
-        Old->GetChildren(OldChildren);
-        New->GetChildren(NewChildren);
-        if (OldChildren.size() != NewChildren.size())
-            continue;
-        for (qsizetype I = OldChildren.size(); I-- > 0;)
-            Stack.emplace_back(OldChildren[I], NewChildren[I]);
-    }
-}
+    int Depth = 0;
+    std::unordered_map<const TSQLFromSource *, TSQLFromSource *> Copies;
+};
+thread_local TClonedSources GCloned;
 } // namespace
 
-void RebindClonedSources(const TastNodeBase *Source, TastNodeBase *Copy)
+TClonedSourcesScope::TClonedSourcesScope()
 {
-    if (!Source || !Copy || Source == Copy)
+    ++GCloned.Depth;
+}
+
+TClonedSourcesScope::~TClonedSourcesScope()
+{
+    if (--GCloned.Depth == 0)
+        GCloned.Copies.clear();
+}
+
+void TClonedSourcesScope::Rebind(TastNodeBase *Copy)
+{
+    if (GCloned.Depth != 1 || GCloned.Copies.empty() || !Copy)
         return;
-    TSourcePairs Pairs;
-    PairSources(Source, Copy, Pairs);
-    for (const auto &[Old, New] : Pairs)
-        Copy->ReplaceSourceReferenceDeep(Old, New);
+    // One stack for the whole walk (with a stack of its own: a tree can be as deep as an operator chain is
+    // long); the order of the nodes does not matter here.
+    TastNodeList Stack{Copy};
+    TastSourceList Refs;
+    while (!Stack.isEmpty()) {
+        TastNodeBase *N = Stack.takeLast();
+        Refs.clear();
+        N->GetSourceReferences(Refs);
+        for (TSQLFromSource *Old : Refs)
+            if (auto It = GCloned.Copies.find(Old); It != GCloned.Copies.end())
+                N->ReplaceSourceReference(Old, It->second);
+        N->GetChildren(Stack);
+    }
+    GCloned.Copies.clear();
+}
+
+void NoteClonedSource(const TSQLFromSource *Original, TSQLFromSource *Copy)
+{
+    if (GCloned.Depth > 0 && Original != Copy)
+        GCloned.Copies[Original] = Copy;
 }

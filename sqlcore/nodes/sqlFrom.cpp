@@ -330,6 +330,8 @@ void TSQLFromSource::Assign(const TPersistent *Source)
 {
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLFromSource *>(Source); Src && Src != this) {
+        if (&Src->ClassType() == &ClassType())
+            NoteClonedSource(Src, this);
         // Two sources without lists stay without; otherwise the list is copied, an empty one too.
         if (Src->FFields || FFields)
             SetFields(Src->Fields());
@@ -721,16 +723,19 @@ void TSQLFromGroup::LoadFields(dac::Connection *Connection)
 
 void TSQLFromGroup::Assign(const TPersistent *Source)
 {
+    TClonedSourcesScope Cloned;
     inherited::Assign(Source);
     const auto *Src = dynamic_cast<const TSQLFromGroup *>(Source);
-    if (!Src || Src == this)
+    if (!Src || Src == this) {
+        Cloned.Rebind(this);
         return;
+    }
     TastOwnedNodes<TSQLFromSource> Copies;
     for (const auto &Item : Src->FItems)
         Copies.push_back(astClone(*Item, Context()));
     FItems = std::move(Copies);
     // ON conditions of the copy refer to the copied sources.
-    RebindClonedSources(Src, this);
+    Cloned.Rebind(this);
 }
 
 std::unique_ptr<TastNodeBase> TSQLFromGroup::ExtractChild(TastNodeBase *Child)

@@ -213,9 +213,9 @@ void TSQLSubQuerySelectExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderS
 
 void TSQLSubQuerySelectExpression::Assign(const TPersistent *Source)
 {
+    TClonedSourcesScope Cloned;
     inherited::Assign(Source);
-    if (const auto *Src = dynamic_cast<const TSQLSubQuerySelectExpression *>(Source))
-        RebindClonedSources(Src, this);
+    Cloned.Rebind(this);
 }
 
 int TSQLSubQuerySelectExpression::CollectStats()
@@ -300,17 +300,20 @@ TSQLSubQuerySelectExpression *TSQLSubQueryExpressions::GetFirstSelectExpression(
 
 void TSQLSubQueryExpressions::Assign(const TPersistent *Source)
 {
+    TClonedSourcesScope Cloned;
     inherited::Assign(Source);
     const auto *Src = dynamic_cast<const TSQLSubQueryExpressions *>(Source);
-    if (!Src || Src == this)
+    if (!Src || Src == this) {
+        Cloned.Rebind(this);
         return;
+    }
     TastOwnedNodes<TSQLSubQueryExpression> Copies;
     for (int I = 0; I < Src->GetCount(); ++I)
         Copies.push_back(astClone(*Src->GetItem(I), Context()));
     Clear();
     for (auto &Copy : Copies)
         Add(std::move(Copy));
-    RebindClonedSources(Src, this);
+    Cloned.Rebind(this);
 }
 
 std::unique_ptr<TastNodeBase> TSQLSubQueryExpressions::ExtractChild(TastNodeBase *Child)
