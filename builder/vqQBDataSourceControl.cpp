@@ -475,7 +475,7 @@ void TvqQueryBuilderDataSourceControl::ShowPopup(QPoint ScreenPoint)
     if (!Object && !Derived)
         AddLinkedObjects();
     B->DoValidatePopupMenu(D, this);
-    B->PopupAt(ScreenPoint);
+    FHost->PopupOver(this, ScreenPoint);
 }
 
 void TvqQueryBuilderDataSourceControl::contextMenuEvent(QContextMenuEvent *Event)

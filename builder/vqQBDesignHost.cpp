@@ -460,6 +460,24 @@ void TvqDesignHost::ShowPopupMenu(TvqPopupMenu *Menu, QPoint ScreenPoint)
     Shown.exec(ScreenPoint);
 }
 
+TvqControlGuard::TvqControlGuard(TvqQueryBuilder *Builder, TvqNodeControl *Control)
+    : FBuilder(Builder), FControl(Control)
+{
+    FBuilder->ProtectControl(FControl);
+}
+
+TvqControlGuard::~TvqControlGuard()
+{
+    FBuilder->UnprotectControl(FControl);
+    FBuilder->RequestFreeQueuedControls();
+}
+
+void TvqDesignHost::PopupOver(TvqNodeControl *Control, QPoint ScreenPoint)
+{
+    const TvqControlGuard Guard(FBuilder, Control);
+    FBuilder->PopupAt(ScreenPoint);
+}
+
 void TvqDesignHost::SelectInStructureTree(TvqQueryBuilderControlOwner *Node, int Row)
 {
     if (FStructureTree && FBuilder->TreeOptions()->TreeVisible())

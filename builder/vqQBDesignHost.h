@@ -61,6 +61,21 @@ struct TvqDesignSettings
     int SplitterHeight = 4;
 };
 
+// While it lives, a node control stays whole even when its node goes (it is queued, not freed): for a
+// control whose own handler may remove its node. A pass over the queue is asked for at its end.
+class TvqControlGuard
+{
+public:
+    TvqControlGuard(TvqQueryBuilder *Builder, TvqNodeControl *Control);
+    ~TvqControlGuard();
+    TvqControlGuard(const TvqControlGuard &) = delete;
+    TvqControlGuard &operator=(const TvqControlGuard &) = delete;
+
+private:
+    TvqQueryBuilder *FBuilder;
+    TvqNodeControl *FControl;
+};
+
 // The builder goes first, then the host and the widgets: the model frees its node controls (boxes,
 // tabs, panels) itself, taking them out of their parents.
 class TvqDesignHost : public QObject
@@ -104,6 +119,8 @@ public:
     // Shows the builder's popup menu as a QMenu (the builder's PopupHandler unless one is set). An
     // error raised by a chosen item is shown through ShowMessage.
     void ShowPopupMenu(class TvqPopupMenu *Menu, QPoint ScreenPoint);
+    // Pops the builder's menu up over Control, which stays whole while the menu's item runs.
+    void PopupOver(TvqNodeControl *Control, QPoint ScreenPoint);
     // The builder's add-object dialog, made on first use (the builder's AddObjectDialogRunner unless
     // one is set).
     void ShowAddObjectDialog();

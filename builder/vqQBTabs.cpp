@@ -65,7 +65,7 @@ void TvqQueryBuilderPageControl::mouseReleaseEvent(QMouseEvent *Event)
         const int Index = TabAtPos(int(Event->position().x()), int(Event->position().y()));
         auto *Tab = qobject_cast<TvqQueryTabSheet *>(widget(Index));
         if (Tab && !Tab->Destroying() && Tab->SubQuery()->GetPopupMenu(Tab)) {
-            FHost->Builder()->PopupAt(Event->globalPosition().toPoint());
+            FHost->PopupOver(Tab, Event->globalPosition().toPoint());
             return;
         }
     }

@@ -320,7 +320,7 @@ void TvqUnionButton::contextMenuEvent(QContextMenuEvent *Event)
 {
     Event->accept();
     if (!FDestroying && FUnionSubQuery->GetPopupMenu(this))
-        FHost->Builder()->PopupAt(Event->globalPos());
+        FHost->PopupOver(this, Event->globalPos());
 }
 
 bool TvqUnionButton::DragOverFrom(QWidget *Source, QPoint Pos)

@@ -153,15 +153,7 @@ void TvqQueryBuilderWorkArea::scrollContentsBy(int DX, int DY)
 void TvqQueryBuilderWorkArea::mousePressEvent(QMouseEvent *Event)
 {
     // The SELECT's panel stays while its own mouse handling runs, whatever a handler removes.
-    TvqQueryBuilder *B = FHost->Builder();
-    TvqNodeControl *Panel = FUnionSubQuery->GetTabSheet();
-    B->ProtectControl(Panel);
-    struct TUnprotect
-    {
-        TvqQueryBuilder *B;
-        TvqNodeControl *Panel;
-        ~TUnprotect() { B->UnprotectControl(Panel); }
-    } Unprotect{B, Panel};
+    const TvqControlGuard Guard(FHost->Builder(), FUnionSubQuery->GetTabSheet());
     setFocus(Qt::MouseFocusReason);
     const QPoint Content = ViewportToContent(Event->position().toPoint());
     SetFocusedLine(LineAt(Content));
@@ -179,7 +171,7 @@ void TvqQueryBuilderWorkArea::contextMenuEvent(QContextMenuEvent *Event)
         return;
     }
     if (FUnionSubQuery->BuildDesignAreaPopupMenu(FUnionSubQuery->GetTabSheet()))
-        FHost->Builder()->PopupAt(Global);
+        FHost->PopupOver(FUnionSubQuery->GetTabSheet(), Global);
 }
 
 void TvqQueryBuilderWorkArea::mouseDoubleClickEvent(QMouseEvent *Event)
