@@ -23,11 +23,15 @@ endfunction()
 # Discovery runs before the tests, not at build time, so building needs no display or server.
 function(lumora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_env.cpp PROPERTIES
-    COMPILE_DEFINITIONS "LUMORA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumora_test_support GTest::gtest GTest::gmock)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumora_test_env lumora_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Under the sanitizers, leak checking stays off in programs with widgets only: it would report the
+  # toolkit's own start-up allocations.
+  set(_env)
+  if((LUMORA_SANITIZE OR LUMORA_FUZZ) AND ARG_LIBS MATCHES "(^|;)(builder|app_lib|Qt6::Widgets)(;|$)")
+    set(_env ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+  endif()
   # Discovery hands properties over as a flat list, so a list of labels would be split into property words.
   # Several labels become one "a,b" label instead; `ctest -L` matches a regular expression, so -L b still finds it.
   list(JOIN ARG_LABELS "," _labels)
@@ -39,5 +43,14 @@ function(lumora_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})
+    PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock} ${_env})
+endfunction()
+
+# lumora_test_objects(NAME SOURCES src... LIBS lib...)
+# Files that several test programs share (a main, fixtures), compiled once: list NAME in their LIBS.
+function(lumora_test_objects name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} lumora_test_support GTest::gtest)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endfunction()

@@ -12,3 +12,14 @@ struct TestEnvironment
     }
 } const testEnvironment;
 } // namespace
+
+// In a sanitized build a finding fails the test with its whole stack; the runtimes ask for these, and
+// ASAN_OPTIONS, UBSAN_OPTIONS or TSAN_OPTIONS still override them.
+extern "C" const char *__ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+extern "C" const char *__tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
+}

@@ -17,9 +17,8 @@ core_tests=(sqlcore_common_tests ast_tests nodes_tests sqlcore_parser_engine_tes
 window_tests=(app_query_sqlite_test builder_design_tests)
 # The builder control's background loads (two refreshes in a row, the builder freed mid-load) under both
 # sanitizers; its widget tests run once plainly below.
-loading_filter='LoadingTest.*'
 bash scripts/build.sh build-asan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_TESTS=ON \
-  -DLUMORA_BUILD_BENCH=OFF --target "${core_tests[@]}" "${window_tests[@]}" builder_control_tests
+  -DLUMORA_BUILD_BENCH=OFF --target "${core_tests[@]}" "${window_tests[@]}" builder_control_loading_tests
 run_sanitized() {
   local t=$1 bin
   bin=$(find build-asan/tests -type f -name "$t" -perm -u+x | head -n 1)
@@ -28,23 +27,23 @@ run_sanitized() {
 }
 for t in "${core_tests[@]}"; do run_sanitized "$t"; done
 for t in "${window_tests[@]}"; do ASAN_OPTIONS=detect_leaks=0 run_sanitized "$t"; done
-echo "== builder_control_tests (background loading) under AddressSanitizer"
+echo "== builder_control_loading_tests under AddressSanitizer"
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  build-asan/tests/builder/control/builder_control_tests --gtest_brief=1 --gtest_filter="$loading_filter"
+  build-asan/tests/builder/control/builder_control_loading_tests --gtest_brief=1
 
 # Four threads parsing through one context, and a metadata load aborted from another thread (on SQLite),
 # under ThreadSanitizer: those two small programs only.
 bash scripts/build.sh build-tsan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=OFF \
-  --target dialects_generic_shared_context_tests loaders_sqlite_test builder_control_tests
+  --target dialects_generic_shared_context_tests loaders_sqlite_test builder_control_loading_tests
 echo "== dialects_generic_shared_context_tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/dialects/generic/dialects_generic_shared_context_tests --gtest_brief=1
 echo "== loaders_sqlite_test (abort from another thread) under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/loaders/loaders_sqlite_test --gtest_brief=1 \
   --gtest_filter='*AbortFromAnotherThread*'
-echo "== builder_control_tests (background loading) under ThreadSanitizer"
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/builder/control/builder_control_tests \
-  --gtest_brief=1 --gtest_filter="$loading_filter"
+echo "== builder_control_loading_tests under ThreadSanitizer"
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/builder/control/builder_control_loading_tests \
+  --gtest_brief=1
 
 # The servers' connection settings reach the tests through LUMORA_* environment variables.
 servers_env=$(mktemp)
