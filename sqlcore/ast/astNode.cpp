@@ -247,7 +247,8 @@ std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) cons
 {
     std::unique_ptr<TastNodeBase> Copy = ClassType().Create(Context);
     // A class without its own AST_CLASS would silently clone as its parent class.
-    if (typeid(*Copy) != typeid(*this))
+    const TastNodeBase &Made = *Copy;
+    if (typeid(Made) != typeid(*this))
         throw EConvertError(QStringLiteral("%1 has no class record of its own").arg(ClassName()));
     Copy->Assign(this);
     return Copy;

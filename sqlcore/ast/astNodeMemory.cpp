@@ -1,11 +1,12 @@
 #include "sqlcore/ast/astNodeMemory.h"
+#include "sqlcore/common/vqSanitizers.h"
 
 #include <cstdint>
 #include <new>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if LUMORA_ADDRESS_SANITIZER
 // Under the address sanitizer every node gets its own heap block, so that a use after free is caught.
 constexpr bool kKeepBlocks = false;
 #else

@@ -375,7 +375,8 @@ void TastNodeWithCollection::Assign(const TPersistent *Source)
 std::unique_ptr<TastNodeBase> TastNodeWithCollection::Clone(TastContextBase *Context) const
 {
     std::unique_ptr<TastNodeBase> Copy = ClassType().Create(Context);
-    if (typeid(*Copy) != typeid(*this))
+    const TastNodeBase &Made = *Copy;
+    if (typeid(Made) != typeid(*this))
         throw EConvertError(QStringLiteral("%1 has no class record of its own").arg(ClassName()));
     static_cast<TastNodeWithCollection *>(Copy.get())->FItemClass = FItemClass;
     Copy->Assign(this);

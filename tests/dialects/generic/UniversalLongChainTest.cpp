@@ -5,6 +5,7 @@
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderPiped.h"
+#include "sqlcore/common/vqSanitizers.h"
 #include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if LUMORA_ADDRESS_SANITIZER
 constexpr std::size_t kStackSize = 4 << 20; // AddressSanitizer frames are several times larger
 #else
 constexpr std::size_t kStackSize = 1 << 20;
