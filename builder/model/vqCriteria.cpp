@@ -278,6 +278,17 @@ QList<TvqSelectItem *> TvqSelectList::GetRowsWithCriterion(int Index, int Types)
     return List;
 }
 
+namespace {
+
+// Marks the cell of a value that was used as a condition by itself (its cell reads "= True").
+void *BareValueTag()
+{
+    static char Tag;
+    return &Tag;
+}
+
+} // namespace
+
 void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType)
 {
     if (!Condition)
@@ -310,9 +321,22 @@ void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionI
 {
     Node = WithoutBrackets(std::move(Node));
     TSQLExpressionItem *Subject = nullptr;
-    std::unique_ptr<TSQLExpressionItem> Criterion = Node->SplitCondition(std::move(Node), Subject);
+    // A value used as a condition (WHERE x, WHERE 1, WHERE Not x) holds as it stands: "x = True" would
+    // ask another thing where x is no boolean (1 = True is false in MS Access). Its cell says so.
+    auto *Not = dynamic_cast<TSQLExpressionNot *>(Node.get());
+    TSQLExpressionItem *Negated = Not ? UnwrapBrackets(Not->Operand.get()) : nullptr;
+    const bool Bare = !Node->IsCondition() || (Negated && !Negated->IsCondition());
+    std::unique_ptr<TSQLExpressionItem> Criterion =
+        Bare ? Node->TSQLExpressionItem::SplitCondition(std::move(Node), Subject)
+             : Node->SplitCondition(std::move(Node), Subject);
     if (!Criterion)
         return;
+    if (Bare)
+        Criterion->Tag = BareValueTag();
+    // A condition without a left operand of its own ((a, b) Overlaps (c, d)) is a row of its own that
+    // must hold, like any other condition that is no operation.
+    if (!Subject)
+        Criterion = Criterion->TSQLExpressionItem::SplitCondition(std::move(Criterion), Subject);
     const int Types = 1 | (1 << Type);
     TvqSelectItem *Row = nullptr;
     if (Subject)
@@ -347,11 +371,16 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
                     Context(), std::move(Copy));
             std::unique_ptr<TSQLExpressionItem> Subject = Row->BuildExpression();
             Copy->RestoreSubject(Subject.get());
+            auto Add = [&](std::unique_ptr<TSQLExpressionItem> Item) {
+                if (Item->Tag == BareValueTag())
+                    Item = astClone(*Subject, Context());
+                And->AddExpression(std::move(Item));
+            };
             if (auto *CopyAnd = dynamic_cast<TSQLExpressionAnd *>(Copy.get())) {
                 while (CopyAnd->GetCount() > 0)
-                    And->AddExpression(CopyAnd->ExtractExpressionAt(0));
+                    Add(CopyAnd->ExtractExpressionAt(0));
             } else {
-                And->AddExpression(std::move(Copy));
+                Add(std::move(Copy));
             }
         }
         if (And->GetCount() > 0)

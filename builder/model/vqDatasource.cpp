@@ -401,7 +401,23 @@ void TvqDatasourceQuery::OutputFieldsChanged()
     TvqSubQuery *Query = SubQuery();
     if (!Query || !FromSource())
         return;
-    SetSourceFields(Query->OutputFields());
+    // The derived table's column list names its columns, as binding names them.
+    TastIdentifiersList *Aliases = FromSource()->ColumnAliases.get();
+    if (!Aliases || Aliases->GetCount() == 0) {
+        SetSourceFields(Query->OutputFields());
+        return;
+    }
+    TvqMetadataFieldsList Named(nullptr, Context());
+    Named.Assign(Query->OutputFields());
+    for (int I = 0; I < Aliases->GetCount(); ++I) {
+        TvqMetadataField *Field = I < Named.GetCount() ? Named.GetField(I) : Named.AddField();
+        TastToken *Alias = Aliases->TastTokenList::GetItem(I);
+        if (auto *Identifier = dynamic_cast<TastTokenIdentifier *>(Alias))
+            Field->SetNameFromIdentifier(Identifier);
+        else if (Alias)
+            Field->SetNameStr(Alias->Text());
+    }
+    SetSourceFields(&Named);
 }
 
 void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
@@ -489,7 +505,10 @@ void TvqDatasource::ReconcileFields()
         if (!Current.contains(Name, Qt::CaseInsensitive))
             Vanished << Name;
     TvqUnionSubQuery *Block = UnionSubQuery();
-    if (FPreviousFieldsKnown && !Vanished.isEmpty() && Block)
+    // While a text loads, its fields settle from the parts read so far: what the text names stays, and a
+    // name the server will not know is the server's to report.
+    const bool Loading = Builder() && Builder()->LoadingSQL();
+    if (FPreviousFieldsKnown && !Vanished.isEmpty() && Block && !Loading)
         Block->SelectList()->RemoveColumnReferences(FSource.get(), Vanished);
     FPreviousFields = Current;
     FPreviousFieldsKnown = true;

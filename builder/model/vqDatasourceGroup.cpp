@@ -141,6 +141,7 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
             std::vector<std::unique_ptr<TSQLFromSource>> Sources;
             while (FFromNode->GetCount() > 0)
                 Sources.push_back(FFromNode->ExtractAt(0));
+            FEmptyAsRead = Sources.empty() && Builder() && Builder()->LoadingSQL();
             // A nested group's join condition waits in the enclosing group for its links.
             if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
                 Outer->TakePendingCondition(this);
@@ -163,9 +164,9 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
 
 std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
 {
-    // A FROM clause of nothing is written only where the dialect requires the clause.
+    // A FROM clause of nothing is written only where the dialect requires the clause or the text had it.
     TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
-    if (!FFromNode || (FItems.isEmpty() && !(Provider && Provider->FromClauseRequired())))
+    if (!FFromNode || (FItems.isEmpty() && !FEmptyAsRead && !(Provider && Provider->FromClauseRequired())))
         return nullptr;
     std::unique_ptr<TSQLFromGroup> Result = astClone(*FFromNode, Context());
     Result->Clear();

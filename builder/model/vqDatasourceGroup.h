@@ -104,6 +104,8 @@ private:
 
     TvqUnionSubQuery *FUnionSubQuery;
     std::unique_ptr<TSQLFromGroup> FFromNode;
+    // The loaded text had a FROM of nothing: it is written so while the group has no items.
+    bool FEmptyAsRead = false;
     QList<TvqQueryBuilderControlOwner *> FItems;
     QList<TvqLink *> FLinks;
     std::vector<std::pair<TvqQueryBuilderControlOwner *, std::unique_ptr<TSQLExpressionItem>>> FPending;

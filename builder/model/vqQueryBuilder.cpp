@@ -210,12 +210,20 @@ void TvqQueryBuilder::SetSQL(const QString &Text)
     const QString Old = FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
     const QString New = Statement->GetSQL(FContext->ExpandedSQLBuilder());
     if (Old != New) {
-        vqInUpdate(this, [&] {
-            std::unique_ptr<TvqLayoutItem> Snapshot = TvqLayout::Capture(FRootQuery.get());
-            ResetQuery();
-            FRootQuery->LoadFromStatement(std::move(Statement));
-            TvqLayout::Restore(FRootQuery.get(), Snapshot.get());
-        });
+        // The flag covers the delivery at the bracket's close too, where the fields settle.
+        FLoadingSQL = true;
+        try {
+            vqInUpdate(this, [&] {
+                std::unique_ptr<TvqLayoutItem> Snapshot = TvqLayout::Capture(FRootQuery.get());
+                ResetQuery();
+                FRootQuery->LoadFromStatement(std::move(Statement));
+                TvqLayout::Restore(FRootQuery.get(), Snapshot.get());
+            });
+        } catch (...) {
+            FLoadingSQL = false;
+            throw;
+        }
+        FLoadingSQL = false;
     }
     RequestFreeQueuedControls();
 }

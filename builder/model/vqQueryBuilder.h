@@ -139,6 +139,8 @@ public:
     bool AllowSleepMode() const { return FAllowSleepMode; }
     void SetAllowSleepMode(bool Value) { FAllowSleepMode = Value; }
     bool Sleeping() const { return FSleeping; }
+    // Set while a parsed text is taken into the model (SetSQL), as opposed to edits that make new parts.
+    bool LoadingSQL() const { return FLoadingSQL; }
     const QString &SleepingSQL() const { return FSleepingSQL; }
 
     bool ParsingErrorOnUnknownObjects() const { return FParsingErrorOnUnknownObjects; }
@@ -378,6 +380,7 @@ private:
     bool FCanReorderDatasources = true;
     bool FTableChecksCountInCaption = false;
     bool FSleeping = false;
+    bool FLoadingSQL = false;
     QString FSleepingSQL;
     QString FLayoutXMLError;
     bool FSettingSQL = false;

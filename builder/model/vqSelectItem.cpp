@@ -7,6 +7,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -128,8 +129,8 @@ void TvqSelectItem::SetExpressionText(const QString &Text)
 void TvqSelectItem::SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind)
 {
     if (auto *Item = dynamic_cast<TSQLSelectItemExpression *>(Node.get())) {
-        if (Item->Alias && dynamic_cast<TSQLAliasExpressionAlias *>(Item->Alias.get()))
-            FAlias.reset(static_cast<TSQLAliasExpressionAlias *>(Item->Alias.release().release()));
+        if (Item->Alias)
+            FAlias.reset(Item->Alias.release().release());
         FExpression.reset(Item->Expression.release().release());
     } else {
         FExpression = std::move(Node);
@@ -146,7 +147,9 @@ QString TvqSelectItem::GetAliasText() const
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (!FAlias || !FAlias->Name || !Ctx)
         return QString();
-    return FAlias->Name->GetSQL(Ctx->UnquotedSQLBuilder());
+    const QString Text = FAlias->Name->GetSQL(Ctx->UnquotedSQLBuilder());
+    // MS SQL names a column by a string too ('x' = a): the name is the string's text.
+    return dynamic_cast<TastTokenString *>(FAlias->Name.get()) ? SQLUnquote(Text) : Text;
 }
 
 void TvqSelectItem::SetAliasInternal(const QString &Text)
@@ -157,8 +160,9 @@ void TvqSelectItem::SetAliasInternal(const QString &Text)
         return;
     }
     if (!FAlias) {
-        FAlias = std::make_unique<TSQLAliasExpressionAlias>(Ctx);
-        FAlias->AsWritten = true;
+        auto Alias = std::make_unique<TSQLAliasExpressionAlias>(Ctx);
+        Alias->AsWritten = true;
+        FAlias = std::move(Alias);
     }
     FAlias->Name.reset(Ctx->MakeIdentifier(Text));
 }

@@ -12,7 +12,7 @@ class TastNode;
 class TastToken;
 class TSQLExpressionItem;
 class TSQLExpressionAggregate;
-class TSQLAliasExpressionAlias;
+class TSQLAliasExpression;
 class TSQLOrderByItem;
 class TSQLSelectItem;
 class TSQLFromSource;
@@ -159,7 +159,8 @@ private:
 
     TvqSelectList *FSelectList;
     std::unique_ptr<TastNode> FExpression;
-    std::unique_ptr<TSQLAliasExpressionAlias> FAlias;
+    // "expression As alias", or MS SQL's "alias = expression" as it was read.
+    std::unique_ptr<TSQLAliasExpression> FAlias;
     std::unique_ptr<TSQLExpressionAggregate> FAggregate;
     std::unique_ptr<TSQLOrderByItem> FOrderByTemplate;
     std::vector<std::unique_ptr<TSQLExpressionItem>> FCriteria;

@@ -1,5 +1,6 @@
 #include "builder/model/vqSelectList.h"
 
+#include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -165,6 +166,7 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
     vqInUpdate(this, [&] {
         FSortOrder.clear();
         FItems.clear();
+        FNoColumnsAsRead = Items && Items->GetCount() == 0 && Builder() && Builder()->LoadingSQL();
         FSelectItemsTemplate = Items ? std::move(Items) : std::make_unique<TSQLSelectItems>(Context());
         TSQLSelectItems *List = FSelectItemsTemplate.get();
         const bool LoneStar =
@@ -277,7 +279,7 @@ std::unique_ptr<TSQLSelectItems> TvqSelectList::BuildSelectItems()
         if (Row->Output() && Row->Expression())
             if (std::unique_ptr<TSQLSelectItem> Node = Row->BuildSelectItemNode())
                 Items->Add(std::move(Node));
-    if (Items->GetCount() == 0)
+    if (Items->GetCount() == 0 && !FNoColumnsAsRead)
         Items->Add(std::make_unique<TSQLSelectItemAllColumns>(Context()));
     return Items;
 }

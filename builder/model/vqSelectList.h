@@ -112,6 +112,9 @@ private:
     std::vector<std::unique_ptr<TvqSelectItem>> FItems;
     QList<TvqSelectItem *> FSortOrder;
     std::unique_ptr<TSQLSelectItems> FSelectItemsTemplate;
+    // The loaded SELECT list had no item at all (PostgreSQL's zero columns): it is written empty, not
+    // as "*", while no row is output.
+    bool FNoColumnsAsRead = false;
     std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
     std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
     bool FGridRefreshing = false;

@@ -14,30 +14,12 @@
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlFunctions.h"
-#include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
 AST_DEFINE_ABSTRACT_CLASS(TvqSubSelectStatementProxy)
 
 namespace {
-
-// Whether a SELECT block limits its rows (TOP, FIRST, ROWS, LIMIT, FETCH FIRST, ...): its own ORDER BY
-// then decides which rows come out and must stay with the block.
-bool HasRowLimit(TSQLSubQuerySelectExpression *Block)
-{
-    if (Block->FetchFirst || Block->TrailingClause)
-        return true;
-    if (!Block->SelectMode)
-        return false;
-    TastNodeList Nodes;
-    Block->SelectMode->GetAllChildren(Nodes);
-    Nodes.append(Block->SelectMode.get());
-    for (TastNodeBase *Node : Nodes)
-        if (Node->ClassType().InheritsFrom(TSQLSubQueryTopPart::StaticClass()))
-            return true;
-    return false;
-}
 
 bool SameFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList *B)
 {
@@ -106,7 +88,7 @@ void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Stat
                     Block->OrderBy.reset();
             } else if (Own->OrderBy) {
                 List->LoadOrderBy(Own->OrderBy.release(), 0);
-            } else if (Block->OrderBy && !(HasUnions() && HasRowLimit(Block))) {
+            } else if (Block->OrderBy && !HasUnions()) {
                 List->LoadOrderBy(Block->OrderBy.release(), 1);
             } else {
                 List->LoadOrderBy(nullptr, 1);

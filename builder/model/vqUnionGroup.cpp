@@ -24,8 +24,9 @@ TvqSubQuery *OwningQuery(TvqQueryBuilderControlOwner *Node)
     return nullptr;
 }
 
-// A SELECT block is written in brackets when it carries its own ORDER BY: inside a union that ORDER BY
-// belongs to the block (it may go with a row limit), not to the union's result.
+// A SELECT block before the last of a union is written in brackets when it carries its own ORDER BY:
+// that ORDER BY belongs to the block (it may go with a row limit). The last block's, as read, stands
+// after the union unbracketed, where the dialect reads it (MySQL, DB2: the union's ORDER BY and limit).
 bool NeedsOwnBrackets(const TSQLSubQueryExpression *Member)
 {
     auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Member);
@@ -340,7 +341,7 @@ std::unique_ptr<TastNode> TvqUnionGroup::BuildASTNode()
         if (!Typed)
             continue;
         std::unique_ptr<TSQLSubQueryExpression> Item(static_cast<TSQLSubQueryExpression *>(Member.release()));
-        if (FItems.size() > 1 && NeedsOwnBrackets(Item.get())) {
+        if (FItems.size() > 1 && Operand != FItems.last() && NeedsOwnBrackets(Item.get())) {
             auto Wrapper = std::make_unique<TSQLSubQueryExpressions>(Context());
             Wrapper->UnionOperator = Item->UnionOperator;
             Wrapper->All = Item->All;

@@ -106,7 +106,11 @@ void TSQLFromFullTextQuery::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSele
 {
     BuildChildSQL(Keyword.get(), Builder, Format, false);
     Symbol(Builder, "(");
-    BuildChildSQL(ObjectName.get(), Builder, Format, false);
+    // The table's own name: bound to this source, the name would write the source's alias.
+    if (ObjectName) {
+        ObjectName->BuildObjectNameSQL(Builder, Format);
+        ObjectName->BuildDBLinkSQL(Builder, Format);
+    }
     Symbol(Builder, ",");
     ColumnOrStar(Column.get(), Builder, Format);
     Symbol(Builder, ",");

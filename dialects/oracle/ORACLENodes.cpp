@@ -494,7 +494,8 @@ void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builde
         // TABLE(collection): brackets after the name would make it a call of a function of that name.
         Kw(Builder, "Table");
         Sym(Builder, "(");
-        function->Name->BuildSQL(Builder, Format);
+        // The collection's own name: bound to this source, the name would write the source's alias.
+        function->BuildFunctionNameSQL(Builder, Format);
         Sym(Builder, ")");
     } else {
         source->BuildSourceSQL(Builder, Format);

@@ -723,30 +723,28 @@ void TvqPrepareAndFixupVisitor::BuildCTEFields(TSQLWithClauseItem *Item)
         if (TSQLSubQuerySelectExpression *first = Item->Statement->GetFirstSelectExpression())
             result->Assign(first->ResultFields());
     const int fieldCount = result->GetCount();
-    if (fieldCount == 0) {
-        Item->ColumnList.reset();
+    if (!Item->ColumnList) {
+        if (fieldCount == 0 || !CTEColumnListRequired(Item->Context()))
+            return;
+        // The dialect wants the list: it names the columns the statement gives.
+        Item->ColumnList.reset(std::make_unique<TastNodeWithList>(Item->Context()));
+        for (int i = 0; i < fieldCount; ++i) {
+            const TSQLQualifiedName *name = result->GetField(i)->Name();
+            const QString text = name && name->GetCount() > 0 ? name->GetItem(0)->Text() : QString();
+            Item->ColumnList->Add(TastTokenIdentifier::CreateWithName(Item->Context(), text, false));
+        }
         return;
     }
-    if (!Item->ColumnList) {
-        if (!CTEColumnListRequired(Item->Context()))
-            return;
-        Item->ColumnList.reset(std::make_unique<TastNodeWithList>(Item->Context()));
-    }
+    // A written list stays as written, whether or not it counts as many columns as the statement gives
+    // (the server judges that): its names name the columns, and a name without column adds one.
     TastNodeWithList *list = Item->ColumnList.get();
-    while (list->GetCount() > fieldCount)
-        list->Delete(list->GetCount() - 1);
-    const int existing = list->GetCount();
-    for (int i = existing; i < fieldCount; ++i) {
-        const TSQLQualifiedName *name = result->GetField(i)->Name();
-        const QString text = name && name->GetCount() > 0 ? name->GetItem(0)->Text() : QString();
-        list->Add(TastTokenIdentifier::CreateWithName(Item->Context(), text, false));
-    }
-    for (int i = 0; i < existing; ++i) {
+    for (int i = 0; i < list->GetCount(); ++i) {
+        TvqMetadataField *field = i < result->GetCount() ? result->GetField(i) : result->AddField();
         TastNode *entry = list->GetItem(i);
         if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(entry))
-            result->GetField(i)->SetNameFromIdentifier(identifier);
+            field->SetNameFromIdentifier(identifier);
         else if (auto *token = dynamic_cast<TastToken *>(entry))
-            result->GetField(i)->SetNameStr(token->Text());
+            field->SetNameStr(token->Text());
     }
 }
 

@@ -164,7 +164,11 @@ void TSQLObjectColumn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat 
         if (Src->BuildReferenceSQL(Builder, Format))
             Builder->WriteSymbol(QStringLiteral("."));
         BuildNameSQL(Builder, Format);
-        Src->BuildReferenceSuffixSQL(Builder, Format);
+        // A link written on the column itself (t.a@l) stays; otherwise the source's link follows.
+        if (!IsEmptyQualifiedName(DBLink.get()))
+            BuildDBLinkSQL(Builder, Format);
+        else
+            Src->BuildReferenceSuffixSQL(Builder, Format);
     } else {
         BuildFullSQL(Builder, Format);
     }

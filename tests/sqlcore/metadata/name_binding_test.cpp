@@ -244,13 +244,23 @@ TEST_F(NameBinding, CTEColumnLists)
     QStringList entries;
     for (int i = 0; i < item->ColumnList->GetCount(); ++i)
         entries << static_cast<TastToken *>(item->ColumnList->GetItem(i))->Text();
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x")}));
+    // The list stays as written (the server judges a list shorter or longer than the columns); it names
+    // the columns it covers, the others keep their own names.
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(NameText(item->ResultFields()->GetField(0)->Name()), QStringLiteral("a"));
+    EXPECT_EQ(NameText(item->ResultFields()->GetField(2)->Name()), QStringLiteral("x"));
     EXPECT_EQ(DescribeAll(statement.get()).last(), QStringLiteral("q.a"));
 
     auto unknown = BindWith(QStringLiteral("q"), {QStringLiteral("a")},
                             QStringLiteral("select * from nowhere"), QStringLiteral("select a from q"));
-    EXPECT_FALSE(All<TSQLWithClauseItem>(unknown.get()).at(0)->ColumnList);
+    ASSERT_TRUE(All<TSQLWithClauseItem>(unknown.get()).at(0)->ColumnList);
+    EXPECT_EQ(All<TSQLWithClauseItem>(unknown.get()).at(0)->ColumnList->GetCount(), 1);
+
+    auto longer = BindWith(QStringLiteral("q"), {QStringLiteral("a"), QStringLiteral("b")},
+                           QStringLiteral("select x from t3"), QStringLiteral("select b from q"));
+    auto *longerItem = All<TSQLWithClauseItem>(longer.get()).at(0);
+    EXPECT_EQ(longerItem->ColumnList->GetCount(), 2);
+    EXPECT_EQ(NameText(longerItem->ResultFields()->GetField(1)->Name()), QStringLiteral("b"));
 }
 
 TEST_F(NameBinding, OrderByAliasStaysUnbound)

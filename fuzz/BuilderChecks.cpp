@@ -1,0 +1,212 @@
+#include "BuilderChecks.h"
+
+#include "builder/model/vqQueryBuilder.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlConditionRoutines.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Text(TastNode *Node, TvqBaseSQLContext &Context)
+{
+    return Node ? Node->GetSQL(Context.ExpandedSQLBuilder()) : QString();
+}
+
+// Takes every item out of the list and puts them back in text order; nothing when an item is no
+// expression (a list with keywords of its own keeps its order).
+template <class List, class Item, class Extract, class Add>
+void SortItems(List &L, TvqBaseSQLContext &Context, Extract &&Take, Add &&Put)
+{
+    for (int I = 0; I < L.GetCount(); ++I)
+        if (!dynamic_cast<Item *>(L.GetItem(I)))
+            return;
+    std::vector<std::pair<QString, std::unique_ptr<Item>>> Items;
+    while (L.GetCount() > 0) {
+        std::unique_ptr<Item> Taken = Take(L);
+        QString Key = Text(Taken.get(), Context);
+        Items.emplace_back(std::move(Key), std::move(Taken));
+    }
+    std::stable_sort(Items.begin(), Items.end(),
+                     [](const auto &A, const auto &B) { return A.first < B.first; });
+    for (auto &[Key, Taken] : Items)
+        Put(L, std::move(Taken));
+}
+
+// Every AND and OR list inside E (E included), innermost first, in text order.
+void SortConditionLists(TSQLExpressionItem *E, TvqBaseSQLContext &Context)
+{
+    if (!E)
+        return;
+    TastNodeList All;
+    E->GetAllChildren(All);
+    All.prepend(E);
+    for (qsizetype I = All.size() - 1; I >= 0; --I)
+        if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(All[I]))
+            SortItems<TSQLExpressionLogicalCollection, TSQLExpressionItem>(
+                *List, Context, [](auto &L) { return L.ExtractExpressionAt(0); },
+                [](auto &L, std::unique_ptr<TSQLExpressionItem> Item) { L.AddExpression(std::move(Item)); });
+}
+
+// The criteria grid's form of a condition, lists in text order.
+template <class Field> void CanonicalCondition(Field &Slot, TvqBaseSQLContext &Context)
+{
+    if (!Slot)
+        return;
+    std::unique_ptr<TSQLExpressionItem> E(Slot.release().release());
+    E = UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(E)));
+    SortConditionLists(E.get(), Context);
+    Slot.reset(std::move(E));
+}
+
+void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
+{
+    TastNodeList All;
+    Statement.GetAllChildren(All);
+    All.prepend(&Statement);
+    // Inner parts first, so that a condition holding a sub-select sorts by the sub-select's own form.
+    for (qsizetype I = All.size() - 1; I >= 0; --I) {
+        TastNodeBase *Node = All[I];
+        if (auto *Block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
+            CanonicalCondition(Block->Where, Context);
+            CanonicalCondition(Block->Having, Context);
+            if (TSQLGroupByList *Group = Block->GroupBy.get())
+                SortItems<TSQLGroupByList, TSQLExpressionItem>(
+                    *Group, Context,
+                    [](auto &L) {
+                        return std::unique_ptr<TSQLExpressionItem>(
+                            static_cast<TSQLExpressionItem *>(L.ExtractAt(0).release()));
+                    },
+                    [](auto &L, std::unique_ptr<TSQLExpressionItem> Item) { L.Add(std::move(Item)); });
+        } else if (auto *Source = dynamic_cast<TSQLFromSource *>(Node)) {
+            CanonicalCondition(Source->JoinCondition, Context);
+        } else if (auto *Sub = dynamic_cast<TSQLSubSelectStatement *>(Node)) {
+            // A lone SELECT block sorts its rows the same whether the ORDER BY is the block's or the
+            // statement's.
+            auto *Single = Sub->GetCount() == 1
+                               ? dynamic_cast<TSQLSubQuerySelectExpression *>(Sub->GetItem(0))
+                               : nullptr;
+            if (Single && Sub->OrderBy && !Single->OrderBy)
+                Single->OrderBy.reset(Sub->OrderBy.release());
+        }
+    }
+}
+
+std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
+{
+    auto Builder = std::make_unique<TvqQueryBuilder>();
+    Builder->SetAllowSleepMode(false);
+    Builder->SetWorkOffline(true);
+    Builder->SetSyntaxProvider(Provider);
+    return Builder;
+}
+
+// Sets Text on a new builder and reads its SQL; a finding when it fails without a reason. Refused is
+// set when the builder refused the text soundly.
+QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, bool &Refused,
+                       TSqlFuzzFinding &Finding)
+{
+    Refused = false;
+    try {
+        std::unique_ptr<TvqQueryBuilder> Builder = NewBuilder(Provider);
+        Builder->SetSQL(Text);
+        return Builder->GetSQL();
+    } catch (const Exception &E) {
+        if (E.Message().trimmed().isEmpty())
+            Finding = {QStringLiteral("the builder refused a text without a reason"), Text, QString()};
+        Refused = true;
+    } catch (const std::exception &E) {
+        Finding = {QStringLiteral("the builder raised a standard exception"), Text,
+                   QString::fromUtf8(E.what())};
+    } catch (...) {
+        Finding = {QStringLiteral("the builder raised an unknown exception"), Text, QString()};
+    }
+    return QString();
+}
+
+// A lone SELECT block of nothing: no source, no column but "*", no clause besides its select mode.
+bool ReadsNothing(TvqBaseSQLContext &Context, const QString &Text)
+{
+    std::unique_ptr<TSQLSelectStatement> Statement = Context.ParseSelectStatement(Text);
+    if (!Statement || Statement->GetCount() != 1 || Statement->With || Statement->OrderBy ||
+        Statement->ResultOffset || Statement->FetchFirst)
+        return false;
+    auto *Block = dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
+    if (!Block || (Block->From && Block->From->GetCount() > 0) || Block->Where || Block->GroupBy ||
+        Block->Having || Block->Window || Block->OrderBy || Block->TrailingClause || Block->FetchFirst)
+        return false;
+    const TSQLSelectItems *Items = Block->SelectItems.get();
+    return !Items || Items->GetCount() == 0 ||
+           (Items->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(Items->GetItem(0)));
+}
+
+} // namespace
+
+QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text)
+{
+    std::unique_ptr<TSQLSelectStatement> Statement = Context.ParseSelectStatement(Text);
+    if (!Statement)
+        return QString();
+    Statement->BeforePrepareDeep();
+    TastCTEList CTEs;
+    TastSourceList Sources;
+    try {
+        Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+    } catch (const Exception &) {
+        // Names that bind to nothing are written as they were read, on both sides alike.
+    }
+    Canonicalize(*Statement, Context);
+    return Statement->GetSQL(Context.ExpandedSQLBuilder());
+}
+
+TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString &Text)
+{
+    TSqlFuzzFinding Finding;
+    // The builder's own context reads both texts, so that names bind as the builder binds them.
+    std::unique_ptr<TvqQueryBuilder> Reader = NewBuilder(Provider);
+    TvqBaseSQLContext &Context = *Reader->Context();
+    QString Kept;
+    try {
+        Kept = BuilderKeptForm(Context, Text);
+    } catch (const Exception &) {
+        return Finding; // refused by the dialect: fuzz_sql judges the refusal
+    }
+    bool Refused = false;
+    const QString Built = ThroughBuilder(Provider, Text, Refused, Finding);
+    if (Finding.Found() || Refused)
+        return Finding;
+    if (Built.isEmpty()) {
+        // The builder shows a statement of no column, no source and no clause as an empty design.
+        if (ReadsNothing(Context, Text))
+            return Finding;
+        return {QStringLiteral("the builder dropped the whole statement"), Text, Kept};
+    }
+    QString KeptByBuilder;
+    try {
+        KeptByBuilder = BuilderKeptForm(Context, Built);
+    } catch (const Exception &E) {
+        return {QStringLiteral("the builder's text does not parse"), Text,
+                Built + QStringLiteral("\n") + E.Message()};
+    }
+    if (KeptByBuilder != Kept)
+        return {QStringLiteral("the builder's text does not keep what was read"),
+                Text + QStringLiteral("\n") + Kept, Built + QStringLiteral("\n") + KeptByBuilder};
+    const QString Again = ThroughBuilder(Provider, Built, Refused, Finding);
+    if (Finding.Found())
+        return Finding;
+    if (Refused)
+        return {QStringLiteral("the builder refuses its own text"), Text, Built};
+    if (Again != Built)
+        return {QStringLiteral("the builder's text is not stable"), Built, Again};
+    return Finding;
+}

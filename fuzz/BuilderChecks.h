@@ -1,0 +1,24 @@
+// The checks fuzz_builder makes on one text, shared with the corpus and regression tests of the builder:
+// the builder keeps what it loads.
+#pragma once
+
+#include "SqlChecks.h"
+
+#include <QString>
+
+class TvqBaseSyntaxProvider;
+class TvqBaseSQLContext;
+
+// What of a statement the builder must keep, as one text: the statement read in Context's dialect and
+// bound as the builder binds it, with the rewrites the builder is allowed to make undone on both sides.
+// Every WHERE, HAVING and ON condition is in the criteria grid's form (NOT pushed inwards, lists of one
+// kind flattened, "= TRUE" folded) with the items of each AND and OR in text order; GROUP BY items in
+// text order; a lone SELECT block's statement-level ORDER BY taken into the block. Everything else
+// (datasources, aliases, joins, the set operations and their brackets, every ORDER BY, row limit and
+// dialect clause with the query part it stands on) is written as it stands. Raises what parsing raises.
+QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text);
+
+// Loads Text (a select statement in Provider's dialect) into a headless builder and reads its SQL back
+// (B). A text the dialect refuses is no finding. A builder that refuses the text must say why; B must
+// parse, keep what Text says (BuilderKeptForm of both alike) and come back unchanged from a fresh builder.
+TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString &Text);

@@ -1,0 +1,111 @@
+// The builder keeps what it loads, in every dialect: the table of statements that it once changed, and
+// every statement of the dialects' test corpora, go through a headless builder (SetSQL, then GetSQL) and
+// the builder's text must say what the statement said (BuilderChecks), parse, and be stable.
+#include "BuilderChecks.h"
+#include "CorpusFile.h"
+#include "ModelFixture.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <QDir>
+
+namespace {
+
+std::string Show(const TSqlFuzzFinding &F)
+{
+    return F.What.toStdString() + "\n  " + ShowEscapes(F.First).toStdString() + "\n  " +
+           ShowEscapes(F.Second).toStdString();
+}
+
+// keeps.txt: "dialect" (a registered short name), "sql", and the builder's text in "expect", or the
+// start of the builder's refusal in "error".
+TEST(BuilderKeeps, TableOfStatementsInTheirDialects)
+{
+    RegisterSyntaxProviders();
+    const std::vector<TableEntry> Entries = ReadTable(QStringLiteral("keeps.txt"));
+    ASSERT_FALSE(Entries.empty());
+    for (const TableEntry &E : Entries) {
+        const QString Dialect = E.Value(QStringLiteral("dialect"));
+        SCOPED_TRACE("keeps.txt:" + std::to_string(E.Line) + " (" + Dialect.toStdString() + ")");
+        std::unique_ptr<TvqBaseSyntaxProvider> Provider = CreateSyntaxProviderByName(Dialect);
+        ASSERT_TRUE(Provider) << "unknown dialect";
+        TvqQueryBuilder Builder;
+        Builder.SetAllowSleepMode(false);
+        Builder.SetWorkOffline(true);
+        Builder.SetSyntaxProvider(Provider.get());
+        const QString Error = E.Value(QStringLiteral("error"));
+        if (!Error.isEmpty()) {
+            try {
+                Builder.SetSQL(E.Sql);
+                ADD_FAILURE() << "accepted: " << Builder.GetSQL().toStdString();
+            } catch (const Exception &X) {
+                EXPECT_TRUE(X.Message().startsWith(Error)) << X.Message().toStdString();
+            }
+            continue;
+        }
+        try {
+            Builder.SetSQL(E.Sql);
+        } catch (const Exception &X) {
+            ADD_FAILURE() << "refused: " << X.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(Builder.GetSQL().toStdString(), E.Expect.toStdString());
+        const TSqlFuzzFinding Finding = CheckBuilderText(Provider.get(), E.Sql);
+        EXPECT_FALSE(Finding.Found()) << Show(Finding);
+    }
+}
+
+// The folder and file prefix of each dialect's corpora.
+struct DialectCorpora
+{
+    const char *Dialect;
+    const char *Folder;
+    const char *Prefix;
+};
+const DialectCorpora Corpora[] = {
+    {"universal", "generic", "universal_"},
+    {"sql92", "generic", "sql92_"},
+    {"sql2003", "generic", "sql2003_"},
+    {"sql89", "generic", "sql89_"},
+    {"mssql", "mssql", "mssql_"},
+    {"mysql", "mysql", "mysql_"},
+    {"pgsql", "postgresql", "pg_"},
+    {"sqlite", "sqlite", "sqlite_"},
+    {"firebird", "interbase", "fb_"},
+    {"ib", "interbase", "ib_"},
+    {"oracle", "oracle", "oracle_"},
+    {"informix", "informix", "informix_"},
+    {"msaccess", "access", "access_"},
+    {"sybase", "sybase", "sybase_"},
+    {"db2", "db2", "db2_"},
+};
+
+TEST(BuilderKeeps, EveryDialectsCorporaKeepTheirMeaningThroughTheBuilder)
+{
+    RegisterSyntaxProviders();
+    int Checked = 0;
+    for (const DialectCorpora &C : Corpora) {
+        std::unique_ptr<TvqBaseSyntaxProvider> Provider =
+            CreateSyntaxProviderByName(QString::fromLatin1(C.Dialect));
+        ASSERT_TRUE(Provider) << C.Dialect;
+        const QString Dir = QStringLiteral(LUMORA_SOURCE_DIR_FOR_MODEL "/tests/dialects/") +
+                            QLatin1String(C.Folder) + QStringLiteral("/data");
+        const QStringList Files =
+            QDir(Dir).entryList({QLatin1String(C.Prefix) + QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+        for (const QString &File : Files)
+            for (const CorpusEntry &E : ReadCorpusFrom(Dir, File))
+                for (const auto &[Field, Sql] : E.Fields) {
+                    if (Field != u"select")
+                        continue;
+                    const TSqlFuzzFinding Finding = CheckBuilderText(Provider.get(), Sql);
+                    ++Checked;
+                    EXPECT_FALSE(Finding.Found())
+                        << C.Dialect << " " << E.Where.toStdString() << ": " << Show(Finding);
+                }
+    }
+    EXPECT_GT(Checked, 1000);
+}
+
+} // namespace
