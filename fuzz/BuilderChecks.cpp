@@ -1,6 +1,8 @@
 #include "BuilderChecks.h"
 
 #include "builder/model/vqQueryBuilder.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -8,6 +10,7 @@
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -58,15 +61,61 @@ void SortConditionLists(TSQLExpressionItem *E, TvqBaseSQLContext &Context)
                 [](auto &L, std::unique_ptr<TSQLExpressionItem> Item) { L.AddExpression(std::move(Item)); });
 }
 
+// The criteria grid's form of E, down to every item of its AND and OR lists (the grid loads each item
+// on its own, and a bracketed list read as one item still ends up in that form): brackets dropped,
+// NOT pushed inwards, lists of one kind merged.
+std::unique_ptr<TSQLExpressionItem> GridForm(std::unique_ptr<TSQLExpressionItem> E)
+{
+    E = UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(E)));
+    auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(E.get());
+    if (!List)
+        return E;
+    const bool IsAnd = dynamic_cast<TSQLExpressionAnd *>(List) != nullptr;
+    std::vector<std::unique_ptr<TSQLExpressionItem>> Items;
+    while (List->GetCount() > 0) {
+        std::unique_ptr<TSQLExpressionItem> Item = GridForm(List->ExtractExpressionAt(0));
+        if (!Item)
+            continue;
+        auto *Inner = dynamic_cast<TSQLExpressionLogicalCollection *>(Item.get());
+        if (Inner && (dynamic_cast<TSQLExpressionAnd *>(Inner) != nullptr) == IsAnd) {
+            while (Inner->GetCount() > 0)
+                Items.push_back(Inner->ExtractExpressionAt(0));
+            continue;
+        }
+        Items.push_back(std::move(Item));
+    }
+    for (std::unique_ptr<TSQLExpressionItem> &Item : Items) {
+        if (IsAnd && dynamic_cast<TSQLExpressionOr *>(Item.get()))
+            Item = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(List->Context(),
+                                                                                           std::move(Item));
+        List->AddExpression(std::move(Item));
+    }
+    return E;
+}
+
 // The criteria grid's form of a condition, lists in text order.
 template <class Field> void CanonicalCondition(Field &Slot, TvqBaseSQLContext &Context)
 {
     if (!Slot)
         return;
-    std::unique_ptr<TSQLExpressionItem> E(Slot.release().release());
-    E = UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(E)));
+    std::unique_ptr<TSQLExpressionItem> E =
+        GridForm(std::unique_ptr<TSQLExpressionItem>(Slot.release().release()));
     SortConditionLists(E.get(), Context);
     Slot.reset(std::move(E));
+}
+
+// An ORDER BY column by its own name: the builder writes a sort column through the source it reads
+// (ORDER BY id as ORDER BY tree.id), a name the statement reads otherwise unbound.
+void OwnNameOnly(TSQLOrderByItem &Item, TvqBaseSQLContext &Context)
+{
+    auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(Item.Expression.get()));
+    if (!Column || !Column->Column || Column->Column->GetCount() == 0)
+        return;
+    auto Name = std::make_unique<TSQLObjectColumn>(&Context);
+    Name->AppendPart(astClone(*Column->Column->GetItem(0), &Context));
+    auto Plain = std::make_unique<TSQLExpressionColumn>(&Context);
+    Plain->Column.reset(std::move(Name));
+    Item.Expression.reset(std::move(Plain));
 }
 
 void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
@@ -88,6 +137,8 @@ void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
                             static_cast<TSQLExpressionItem *>(L.ExtractAt(0).release()));
                     },
                     [](auto &L, std::unique_ptr<TSQLExpressionItem> Item) { L.Add(std::move(Item)); });
+        } else if (auto *Order = dynamic_cast<TSQLOrderByItem *>(Node)) {
+            OwnNameOnly(*Order, Context);
         } else if (auto *Source = dynamic_cast<TSQLFromSource *>(Node)) {
             CanonicalCondition(Source->JoinCondition, Context);
         } else if (auto *Sub = dynamic_cast<TSQLSubSelectStatement *>(Node)) {

@@ -10,6 +10,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -63,23 +64,25 @@ struct DialectCorpora
     const char *Dialect;
     const char *Folder;
     const char *Prefix;
+    // bench/corpus/<Bench>.sql: statements separated by lines holding only ";".
+    const char *Bench;
 };
 const DialectCorpora Corpora[] = {
-    {"universal", "generic", "universal_"},
-    {"sql92", "generic", "sql92_"},
-    {"sql2003", "generic", "sql2003_"},
-    {"sql89", "generic", "sql89_"},
-    {"mssql", "mssql", "mssql_"},
-    {"mysql", "mysql", "mysql_"},
-    {"pgsql", "postgresql", "pg_"},
-    {"sqlite", "sqlite", "sqlite_"},
-    {"firebird", "interbase", "fb_"},
-    {"ib", "interbase", "ib_"},
-    {"oracle", "oracle", "oracle_"},
-    {"informix", "informix", "informix_"},
-    {"msaccess", "access", "access_"},
-    {"sybase", "sybase", "sybase_"},
-    {"db2", "db2", "db2_"},
+    {"universal", "generic", "universal_", "universal_extra"},
+    {"sql92", "generic", "sql92_", "sql92"},
+    {"sql2003", "generic", "sql2003_", "sql2003"},
+    {"sql89", "generic", "sql89_", "sql89"},
+    {"mssql", "mssql", "mssql_", "mssql"},
+    {"mysql", "mysql", "mysql_", "mysql"},
+    {"pgsql", "postgresql", "pg_", "postgresql"},
+    {"sqlite", "sqlite", "sqlite_", "sqlite"},
+    {"firebird", "interbase", "fb_", "firebird"},
+    {"ib", "interbase", "ib_", "interbase"},
+    {"oracle", "oracle", "oracle_", "oracle"},
+    {"informix", "informix", "informix_", "informix"},
+    {"msaccess", "access", "access_", "msaccess"},
+    {"sybase", "sybase", "sybase_", "sybase"},
+    {"db2", "db2", "db2_", "db2"},
 };
 
 TEST(BuilderKeeps, EveryDialectsCorporaKeepTheirMeaningThroughTheBuilder)
@@ -106,6 +109,43 @@ TEST(BuilderKeeps, EveryDialectsCorporaKeepTheirMeaningThroughTheBuilder)
                 }
     }
     EXPECT_GT(Checked, 1000);
+}
+
+TEST(BuilderKeeps, EveryDialectsBenchStatementsKeepTheirMeaningThroughTheBuilder)
+{
+    RegisterSyntaxProviders();
+    int Checked = 0;
+    for (const DialectCorpora &C : Corpora) {
+        std::unique_ptr<TvqBaseSyntaxProvider> Provider =
+            CreateSyntaxProviderByName(QString::fromLatin1(C.Dialect));
+        ASSERT_TRUE(Provider) << C.Dialect;
+        QFile File(QStringLiteral(LUMORA_SOURCE_DIR_FOR_MODEL "/bench/corpus/") + QLatin1String(C.Bench) +
+                   QStringLiteral(".sql"));
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
+        QStringList Statement;
+        int Number = 1;
+        auto Check = [&]() {
+            const QString Sql = Statement.join(u'\n');
+            Statement.clear();
+            if (Sql.trimmed().isEmpty())
+                return;
+            const TSqlFuzzFinding Finding = CheckBuilderText(Provider.get(), Sql);
+            ++Checked;
+            EXPECT_FALSE(Finding.Found()) << C.Bench << ".sql #" << Number << ": " << Show(Finding);
+        };
+        for (QString Line : QString::fromUtf8(File.readAll()).split(u'\n')) {
+            if (Line.endsWith(u'\r'))
+                Line.chop(1);
+            if (Line.trimmed() == u";") {
+                Check();
+                ++Number;
+            } else {
+                Statement << Line;
+            }
+        }
+        Check();
+    }
+    EXPECT_GT(Checked, 300);
 }
 
 } // namespace
