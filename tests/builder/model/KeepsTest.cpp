@@ -85,14 +85,22 @@ const DialectCorpora Corpora[] = {
     {"db2", "db2", "db2_", "db2"},
 };
 
-TEST(BuilderKeeps, EveryDialectsCorporaKeepTheirMeaningThroughTheBuilder)
+// Work (C, Provider) for every dialect of the table.
+template <class F> void ForEachDialect(F &&Work)
 {
     RegisterSyntaxProviders();
-    int Checked = 0;
     for (const DialectCorpora &C : Corpora) {
         std::unique_ptr<TvqBaseSyntaxProvider> Provider =
             CreateSyntaxProviderByName(QString::fromLatin1(C.Dialect));
         ASSERT_TRUE(Provider) << C.Dialect;
+        Work(C, Provider.get());
+    }
+}
+
+TEST(BuilderKeeps, EveryDialectsCorporaKeepTheirMeaningThroughTheBuilder)
+{
+    int Checked = 0;
+    ForEachDialect([&](const DialectCorpora &C, TvqBaseSyntaxProvider *Provider) {
         const QString Dir = QStringLiteral(LUMORA_SOURCE_DIR_FOR_MODEL "/tests/dialects/") +
                             QLatin1String(C.Folder) + QStringLiteral("/data");
         const QStringList Files =
@@ -102,23 +110,19 @@ TEST(BuilderKeeps, EveryDialectsCorporaKeepTheirMeaningThroughTheBuilder)
                 for (const auto &[Field, Sql] : E.Fields) {
                     if (Field != u"select")
                         continue;
-                    const TSqlFuzzFinding Finding = CheckBuilderText(Provider.get(), Sql);
+                    const TSqlFuzzFinding Finding = CheckBuilderText(Provider, Sql);
                     ++Checked;
                     EXPECT_FALSE(Finding.Found())
                         << C.Dialect << " " << E.Where.toStdString() << ": " << Show(Finding);
                 }
-    }
+    });
     EXPECT_GT(Checked, 1000);
 }
 
 TEST(BuilderKeeps, EveryDialectsBenchStatementsKeepTheirMeaningThroughTheBuilder)
 {
-    RegisterSyntaxProviders();
     int Checked = 0;
-    for (const DialectCorpora &C : Corpora) {
-        std::unique_ptr<TvqBaseSyntaxProvider> Provider =
-            CreateSyntaxProviderByName(QString::fromLatin1(C.Dialect));
-        ASSERT_TRUE(Provider) << C.Dialect;
+    ForEachDialect([&](const DialectCorpora &C, TvqBaseSyntaxProvider *Provider) {
         QFile File(QStringLiteral(LUMORA_SOURCE_DIR_FOR_MODEL "/bench/corpus/") + QLatin1String(C.Bench) +
                    QStringLiteral(".sql"));
         ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
@@ -129,7 +133,7 @@ TEST(BuilderKeeps, EveryDialectsBenchStatementsKeepTheirMeaningThroughTheBuilder
             Statement.clear();
             if (Sql.trimmed().isEmpty())
                 return;
-            const TSqlFuzzFinding Finding = CheckBuilderText(Provider.get(), Sql);
+            const TSqlFuzzFinding Finding = CheckBuilderText(Provider, Sql);
             ++Checked;
             EXPECT_FALSE(Finding.Found()) << C.Bench << ".sql #" << Number << ": " << Show(Finding);
         };
@@ -144,7 +148,7 @@ TEST(BuilderKeeps, EveryDialectsBenchStatementsKeepTheirMeaningThroughTheBuilder
             }
         }
         Check();
-    }
+    });
     EXPECT_GT(Checked, 300);
 }
 
