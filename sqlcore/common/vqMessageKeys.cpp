@@ -8,7 +8,7 @@
 
 namespace {
 // The order is the order of the English language text; the language files follow it line by line.
-constexpr std::array<TvqMessageText, 104> MessageTexts{{
+constexpr std::array<TvqMessageText, 105> MessageTexts{{
     {"vqQBBadObjectName", "Invalid object name"},
     {"vqQBBadFieldName", "Invalid field name"},
     {"vqQBBadSelectStatement", "Invalid SELECT statement."},
@@ -117,6 +117,8 @@ constexpr std::array<TvqMessageText, 104> MessageTexts{{
     {"vqQBStatementTooDeep", "The statement is nested too deeply."},
     {"vqQBVirtualFieldRefersToItself", "The definition of the virtual field \"%s\" refers to itself."},
     {"vqQBVirtualObjectRefersToItself", "The definition of the virtual object \"%s\" refers to itself."},
+    {"vqQBExpressionKeptAsString",
+     "The text \"%s\" was not understood as an expression and was kept as a string."},
 }};
 } // namespace
 
