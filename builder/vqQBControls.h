@@ -271,3 +271,9 @@ inline QRect OffsetRectBack(const QRect &Rect, QPoint P)
 {
     return Rect.translated(-P);
 }
+// A point of From in To's coordinates, taken through the screen: QWidget::mapTo and mapFrom walk the
+// parent chain and fail on widgets that are not ancestors of each other (or no longer are).
+inline QPoint vqMapWidgetPoint(const QWidget *From, const QWidget *To, QPoint Pos)
+{
+    return To->mapFromGlobal(From->mapToGlobal(Pos));
+}

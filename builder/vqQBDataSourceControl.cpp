@@ -206,8 +206,8 @@ void TvqQueryBuilderDataSourceControl::AdjustHeight()
         return;
     }
     int Limit = INT_MAX / 2;
-    if (FArea && FArea->viewport()->height() > 0) {
-        const int H = FArea->viewport()->height();
+    if (FArea && FArea->ClientSize().height() > 0) {
+        const int H = FArea->ClientSize().height();
         Limit = H >= 80 ? H - 20 : 60;
     }
     const int MaxTable = FHost->Settings().MaxTableHeight;
@@ -275,6 +275,8 @@ void TvqQueryBuilderDataSourceControl::LoadState(TvqQueryBuilderControlOwner *Ow
     FLoading = false;
     D->UpdateCheckedFields();
     LayoutChildren();
+    // The model may place a box it made earlier (a layout read back): its lines follow it at once.
+    UpdateLines();
     if (FArea)
         FArea->UpdateScrollRange();
 }
@@ -320,11 +322,7 @@ void TvqQueryBuilderDataSourceControl::GeometryChanged(bool Moved)
     if (FDestroying || !FArea)
         return;
     LayoutChildren();
-    for (TvqQueryBuilderLinkControl *Line : FArea->Lines()) {
-        TvqLink *Link = Line->Link();
-        if (Link->LeftDatasource() == FDatasource || Link->RightDatasource() == FDatasource)
-            Line->UpdatePosition();
-    }
+    UpdateLines();
     FArea->UpdateScrollRange();
     if (FLinkedObjectsButton && FLinkedObjectsButton->isVisible())
         ShowLinkedObjectsButton();
@@ -357,23 +355,39 @@ void TvqQueryBuilderDataSourceControl::SetCollapsed(bool Value)
     LayoutChildren();
 }
 
+void TvqQueryBuilderDataSourceControl::UpdateLines()
+{
+    if (!FArea)
+        return;
+    for (TvqQueryBuilderLinkControl *Line : FArea->Lines())
+        if (Line->Link()->LeftDatasource() == FDatasource || Line->Link()->RightDatasource() == FDatasource)
+            Line->UpdatePosition();
+}
+
 void TvqQueryBuilderDataSourceControl::resizeEvent(QResizeEvent *Event)
 {
     TvqDataSourceControlBase::resizeEvent(Event);
     LayoutChildren();
-    if (!FLoading && FArea)
-        for (TvqQueryBuilderLinkControl *Line : FArea->Lines())
-            if (Line->Link()->LeftDatasource() == FDatasource ||
-                Line->Link()->RightDatasource() == FDatasource)
-                Line->UpdatePosition();
+    if (!FLoading)
+        UpdateLines();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // User actions
 
-void TvqQueryBuilderDataSourceControl::Activate()
+void TvqQueryBuilderDataSourceControl::BringToFront()
 {
     raise();
+    // Its linked-objects button stays above it (it may stand inside the caption).
+    if (FLinkedObjectsButton && FLinkedObjectsButton->isVisible())
+        FLinkedObjectsButton->raise();
+    if (FArea)
+        FArea->RaiseFocusedLineLayer();
+}
+
+void TvqQueryBuilderDataSourceControl::Activate()
+{
+    BringToFront();
     if (FFieldsList->isVisible())
         FFieldsList->setFocus();
 }
@@ -409,21 +423,45 @@ void TvqQueryBuilderDataSourceControl::ShowLinkedObjectsButton()
         FLinkedObjectsButton = new QToolButton(FArea->viewport());
         FLinkedObjectsButton->setObjectName(QStringLiteral("LinkedObjectsButton"));
         FLinkedObjectsButton->setFocusPolicy(Qt::NoFocus);
+        // A press on a button that takes no focus gives it to the first parent that does, the design
+        // pane, and the field list losing it hides the button before its click: the list stands for it.
+        FLinkedObjectsButton->setFocusProxy(FFieldsList);
         FLinkedObjectsButton->setFixedSize(24, 24);
         FLinkedObjectsButton->setIcon(QIcon(vqBuilderBitmap(QStringLiteral("VQQBLINK"))));
         FLinkedObjectsButton->setToolTip(vqLocalizedMessage("vqQBAddLinkedObject"));
         connect(FLinkedObjectsButton, &QToolButton::clicked, this, [this] { ShowLinkedObjectsMenu(); });
     }
-    FLinkedObjectsButton->move(x() + width() - 3 + 5, y() + 2);
+    // Beside the box's top right corner; where that would cover another box (boxes dropped close
+    // together), inside the box's own caption, left of its close button.
+    const QRect Beside(x() + width() - 3 + 5, y() + 2, 24, 24);
+    bool Covers = false;
+    for (TvqQueryBuilderDataSourceControl *Other : FArea->Boxes())
+        Covers = Covers || (Other != this && Other->isVisible() && Other->geometry().intersects(Beside));
+    const bool InCaption = Covers;
+    if (InCaption != FButtonInCaption) {
+        FButtonInCaption = InCaption;
+        update(QRect(0, 0, width(), CaptionHeight + FrameWidth));
+    }
+    if (InCaption) {
+        const QRect Close = CloseButtonRect();
+        FLinkedObjectsButton->setFixedSize(Close.height() - 2, Close.height() - 2);
+        FLinkedObjectsButton->move(pos() + QPoint(Close.left() - Close.height() + 1, Close.top() + 1));
+    } else {
+        FLinkedObjectsButton->setFixedSize(Beside.size());
+        FLinkedObjectsButton->move(Beside.topLeft());
+    }
     FLinkedObjectsButton->show();
-    FLinkedObjectsButton->raise();
-    raise();
+    BringToFront();
 }
 
 void TvqQueryBuilderDataSourceControl::HideLinkedObjectsButton()
 {
     if (FLinkedObjectsButton)
         FLinkedObjectsButton->hide();
+    if (FButtonInCaption) {
+        FButtonInCaption = false;
+        update(QRect(0, 0, width(), CaptionHeight + FrameWidth));
+    }
 }
 
 void TvqQueryBuilderDataSourceControl::ShowLinkedObjectsMenu()
@@ -498,7 +536,7 @@ void TvqQueryBuilderDataSourceControl::paintEvent(QPaintEvent *Event)
     const QRect Caption(FrameWidth, FrameWidth, width() - 2 * FrameWidth, CaptionHeight);
     P.fillRect(Caption, palette().color(Active ? QPalette::Highlight : QPalette::Button));
     P.setPen(palette().color(Active ? QPalette::HighlightedText : QPalette::ButtonText));
-    const QRect Text = Caption.adjusted(4, 0, -CaptionHeight, 0);
+    const QRect Text = Caption.adjusted(4, 0, FButtonInCaption ? -2 * CaptionHeight : -CaptionHeight, 0);
     P.drawText(Text, Qt::AlignVCenter | Qt::AlignLeft,
                P.fontMetrics().elidedText(FCaption, Qt::ElideRight, Text.width()));
     const QRect Close = CloseButtonRect().adjusted(5, 5, -5, -5);
@@ -516,7 +554,7 @@ void TvqQueryBuilderDataSourceControl::enterEvent(QEnterEvent *Event)
 
 void TvqQueryBuilderDataSourceControl::mousePressEvent(QMouseEvent *Event)
 {
-    raise();
+    BringToFront();
     if (FDestroying)
         return;
     Activate();

@@ -66,6 +66,8 @@ public:
     void SetCollapsed(bool Value);
     // Box and linked-objects button to the front, focus to the field list.
     void Activate();
+    // The box above the others (the focused line stays above all boxes).
+    void BringToFront();
     // Deferred release: the datasource goes after the current event (OnBeforeDeleteDatasource may refuse).
     void Release();
     void DeleteDatasource();
@@ -103,6 +105,8 @@ protected:
 
 private:
     void LayoutChildren();
+    // The lines of the box's links take its present place.
+    void UpdateLines();
     void AutoSize();
     void GeometryChanged(bool Moved);
     QRect CloseButtonRect() const;
@@ -116,6 +120,8 @@ private:
     QPointer<QToolButton> FLinkedObjectsButton;
     QString FCaption;
     bool FCollapsed = false;
+    // The linked-objects button stands inside the caption (another box lies beside the box).
+    bool FButtonInCaption = false;
     bool FDestroying = false;
     bool FLoading = false;
     int FMinHeight = 0;

@@ -46,9 +46,10 @@ bool TvqDragController::DragOver(QWidget *Target, QPoint Pos)
 
 bool TvqDragController::Drop(QWidget *Target, QPoint Pos)
 {
-    QWidget *Source = FSource;
+    // Either may go while the drag ends (a target's leave handler, a deferred free): held weakly.
+    const QPointer<QWidget> Source = FSource;
     const bool Accepted = DragOver(Target, Pos);
-    QWidget *Accepting = FAccepted;
+    const QPointer<QWidget> Accepting = FAccepted;
     const QPoint At = FAcceptedPos;
     // A target that takes the drop does not hear that the drag left; one that refused it does.
     if (Accepted)
@@ -56,7 +57,7 @@ bool TvqDragController::Drop(QWidget *Target, QPoint Pos)
     Cancel();
     if (!Accepted || !Source || !Accepting)
         return false;
-    if (auto *DropTarget = dynamic_cast<IvqDropTarget *>(Accepting))
+    if (auto *DropTarget = dynamic_cast<IvqDropTarget *>(Accepting.data()))
         DropTarget->DropFrom(Source, At);
     return true;
 }

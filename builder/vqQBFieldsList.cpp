@@ -222,7 +222,7 @@ void TvqQueryBuilderDatasourceFieldsList::AddRowForField(int Index)
 void TvqQueryBuilderDatasourceFieldsList::mousePressEvent(QMouseEvent *Event)
 {
     FDragStartPoint = Event->position().toPoint();
-    FBox->raise();
+    FBox->BringToFront();
     setFocus(Qt::MouseFocusReason);
     TvqCheckListBox::mousePressEvent(Event);
     FBox->Host()->SelectInStructureTree(FBox->Datasource());
@@ -376,7 +376,7 @@ bool TvqQueryBuilderDatasourceFieldsList::DragOverFrom(QWidget *Source, QPoint P
     auto *List = qobject_cast<TvqQueryBuilderDatasourceFieldsList *>(Source);
     if (!List || List->Box()->WorkArea() != FBox->WorkArea()) {
         TvqQueryBuilderWorkArea *Area = FBox->WorkArea();
-        return Area && Area->DragOverFrom(Source, Area->mapFrom(this, Pos));
+        return Area && Area->DragOverFrom(Source, vqMapWidgetPoint(this, Area, Pos));
     }
     return CanLink(List, ItemAtPos(viewport()->mapFrom(this, Pos)));
 }
@@ -395,7 +395,7 @@ void TvqQueryBuilderDatasourceFieldsList::DropFrom(QWidget *Source, QPoint Pos)
     auto *List = qobject_cast<TvqQueryBuilderDatasourceFieldsList *>(Source);
     if (!List || List->Box()->WorkArea() != FBox->WorkArea()) {
         if (TvqQueryBuilderWorkArea *Area = FBox->WorkArea())
-            Area->DropFrom(Source, Area->mapFrom(this, Pos));
+            Area->DropFrom(Source, vqMapWidgetPoint(this, Area, Pos));
         return;
     }
     const int Index = ItemAtPos(viewport()->mapFrom(this, Pos));

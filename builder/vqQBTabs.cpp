@@ -93,6 +93,10 @@ TvqQueryTabSheet::TvqQueryTabSheet(TvqSubQuery *SubQuery, TvqDesignHost *Host,
     if (FPageControl) {
         const QSignalBlocker Block(FPageControl);
         FPageControl->addTab(this, SubQuery->GetTabCaption());
+        // A page not shown yet is laid out when it comes to the front; until then it has the size of the
+        // page shown, so the boxes made on it meanwhile are sized and placed for the pane they will have.
+        if (QWidget *Shown = FPageControl->currentWidget(); Shown && Shown != this)
+            setGeometry(Shown->geometry());
     }
 }
 
@@ -189,8 +193,11 @@ TvqUnionSubQueryTabSheet::TvqUnionSubQueryTabSheet(TvqUnionSubQuery *UnionSubQue
     const int BuilderHeight = Host->PageControl() ? Host->PageControl()->height() : 0;
     FColumnsPane->resize(100, Default ? Default : BuilderHeight * 3 / 8);
     connect(FSplitter, &TvqSplitterBase::PaneResized, this, &TvqUnionSubQueryTabSheet::LayoutPanes);
+    // Laid out at once, shown or not: boxes made before the panel shows size and place themselves by
+    // the design pane's height and width.
     if (Tab)
         setGeometry(Tab->rect());
+    LayoutPanes();
 }
 
 void TvqUnionSubQueryTabSheet::SetVisible(bool Visible)
@@ -248,7 +255,14 @@ void TvqUnionSubQueryTabSheet::LayoutPanes()
     }
     FUpperPanel->setGeometry(Client.left(), Client.top(), Client.width(), qMax(0, Bottom - Client.top()));
     FDesignArea->setGeometry(FUpperPanel->ClientRect());
-    if (auto *Tab = qobject_cast<TvqQueryTabSheet *>(parentWidget()))
+    auto *Tab = qobject_cast<TvqQueryTabSheet *>(parentWidget());
+    // The union bar has a strip of the pane to itself, above or below the boxes, so that it never hides
+    // a box's caption or close button.
+    const int Strip = Tab ? Tab->GetUnionNavBar()->height() : 0;
+    const TvqUnionNavBarPos Pos = FHost->Settings().UnionNavBarPos;
+    const bool Top = Pos == unbTopLeft || Pos == unbTopRight;
+    FDesignArea->SetBarStrip(Top ? Strip : 0, Top ? 0 : Strip);
+    if (Tab)
         Tab->RealignUnionNavBar();
 }
 
@@ -256,6 +270,9 @@ QRect TvqUnionSubQueryTabSheet::GetDesignAreaRect() const
 {
     QRect R = FDesignArea->viewport()->geometry();
     R.moveTopLeft(FDesignArea->viewport()->mapTo(this, QPoint(0, 0)));
+    // The union bar's strip belongs to the pane.
+    const QMargins Strip = FDesignArea->BarStrip();
+    R.adjust(0, -Strip.top(), 0, Strip.bottom());
     const int ScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // Room is kept for a scroll bar that may appear, unless it is already there.
     if (!FDesignArea->verticalScrollBar()->isVisible())
@@ -267,7 +284,7 @@ QRect TvqUnionSubQueryTabSheet::GetDesignAreaRect() const
 
 int TvqUnionSubQueryTabSheet::DesignPaneWidth() const
 {
-    return FDesignArea->viewport()->width();
+    return FDesignArea->ClientSize().width();
 }
 
 void TvqUnionSubQueryTabSheet::ScrollInView(TvqNodeControl *Control)

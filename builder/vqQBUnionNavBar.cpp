@@ -218,7 +218,7 @@ void TvqUnionNavBar::Realign()
     QRect Ref = FTab->rect();
     if (TvqUnionSubQuery *Active = Query->ActiveUnionSubQuery())
         if (auto *Panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(Active->GetTabSheet()))
-            Ref = QRect(Panel->mapTo(FTab, Panel->GetDesignAreaRect().topLeft()),
+            Ref = QRect(vqMapWidgetPoint(Panel, FTab, Panel->GetDesignAreaRect().topLeft()),
                         Panel->GetDesignAreaRect().size());
     QPoint At;
     switch (FHost->Settings().UnionNavBarPos) {

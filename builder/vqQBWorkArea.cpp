@@ -19,6 +19,35 @@
 #include <QPainter>
 #include <QScrollBar>
 
+namespace {
+
+class TvqFocusedLineLayer : public QWidget
+{
+public:
+    explicit TvqFocusedLineLayer(TvqQueryBuilderWorkArea *Area) : QWidget(Area->viewport()), FArea(Area)
+    {
+        setObjectName(QStringLiteral("FocusedLineLayer"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        TvqQueryBuilderLinkControl *Line = FArea->FocusedLine();
+        if (!Line || !FArea->hasFocus())
+            return;
+        QPainter P(this);
+        Line->Paint(&P, FArea->ScrollPos(), true);
+    }
+
+private:
+    TvqQueryBuilderWorkArea *FArea;
+};
+
+} // namespace
+
 TvqQueryBuilderWorkArea::TvqQueryBuilderWorkArea(TvqUnionSubQuery *UnionSubQuery, TvqDesignHost *Host,
                                                  QWidget *Parent)
     : TvqDesignAreaBase(Parent), FUnionSubQuery(UnionSubQuery), FHost(Host)
@@ -29,6 +58,8 @@ TvqQueryBuilderWorkArea::TvqQueryBuilderWorkArea(TvqUnionSubQuery *UnionSubQuery
     viewport()->setAutoFillBackground(false);
     horizontalScrollBar()->setSingleStep(10);
     verticalScrollBar()->setSingleStep(10);
+    FFocusedLineLayer = new TvqFocusedLineLayer(this);
+    FFocusedLineLayer->setGeometry(viewport()->rect());
 }
 
 TvqQueryBuilderWorkArea::~TvqQueryBuilderWorkArea()
@@ -44,16 +75,38 @@ QPoint TvqQueryBuilderWorkArea::ScrollPos() const
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
+QSize TvqQueryBuilderWorkArea::ClientSize() const
+{
+    if (isVisible())
+        return viewport()->size();
+    return contentsRect().marginsRemoved(viewportMargins()).size();
+}
+
+void TvqQueryBuilderWorkArea::SetBarStrip(int Top, int Bottom)
+{
+    if (viewportMargins() != QMargins(0, Top, 0, Bottom))
+        setViewportMargins(0, Top, 0, Bottom);
+}
+
 void TvqQueryBuilderWorkArea::InvalidateContent(const QRect &Rect)
 {
-    if (Rect.isValid())
-        viewport()->update(Rect.translated(-ScrollPos()).adjusted(-2, -2, 2, 2));
+    if (!Rect.isValid())
+        return;
+    const QRect Shown = Rect.translated(-ScrollPos()).adjusted(-2, -2, 2, 2);
+    viewport()->update(Shown);
+    FFocusedLineLayer->update(Shown);
+}
+
+void TvqQueryBuilderWorkArea::RaiseFocusedLineLayer()
+{
+    FFocusedLineLayer->raise();
 }
 
 void TvqQueryBuilderWorkArea::AddBox(TvqQueryBuilderDataSourceControl *Box)
 {
     if (!FBoxes.contains(Box))
         FBoxes.append(Box);
+    RaiseFocusedLineLayer();
 }
 
 void TvqQueryBuilderWorkArea::RemoveBox(TvqQueryBuilderDataSourceControl *Box)
@@ -142,12 +195,16 @@ void TvqQueryBuilderWorkArea::paintEvent(QPaintEvent *Event)
 void TvqQueryBuilderWorkArea::resizeEvent(QResizeEvent *Event)
 {
     TvqDesignAreaBase::resizeEvent(Event);
+    FFocusedLineLayer->setGeometry(viewport()->rect());
     UpdateScrollRange();
 }
 
 void TvqQueryBuilderWorkArea::scrollContentsBy(int DX, int DY)
 {
+    // The focused-line layer stays over the viewport; what it paints moves with the content.
     viewport()->scroll(DX, DY);
+    FFocusedLineLayer->move(0, 0);
+    FFocusedLineLayer->update();
 }
 
 void TvqQueryBuilderWorkArea::mousePressEvent(QMouseEvent *Event)
@@ -193,6 +250,20 @@ void TvqQueryBuilderWorkArea::keyPressEvent(QKeyEvent *Event)
         return;
     }
     TvqDesignAreaBase::keyPressEvent(Event);
+}
+
+void TvqQueryBuilderWorkArea::focusInEvent(QFocusEvent *Event)
+{
+    TvqDesignAreaBase::focusInEvent(Event);
+    if (FFocusedLine)
+        InvalidateContent(FFocusedLine->Bounds());
+}
+
+void TvqQueryBuilderWorkArea::focusOutEvent(QFocusEvent *Event)
+{
+    TvqDesignAreaBase::focusOutEvent(Event);
+    if (FFocusedLine)
+        InvalidateContent(FFocusedLine->Bounds());
 }
 
 void TvqQueryBuilderWorkArea::wheelEvent(QWheelEvent *Event)

@@ -28,6 +28,12 @@ public:
 
     // The horizontal and vertical scroll positions.
     QPoint ScrollPos() const;
+    // The size of the viewport, known before the pane is first shown too (a hidden pane lays its
+    // viewport out only when it shows).
+    QSize ClientSize() const;
+    // The strip above or below the viewport kept for the union bar.
+    void SetBarStrip(int Top, int Bottom);
+    QMargins BarStrip() const { return viewportMargins(); }
     QPoint ViewportToContent(QPoint P) const { return P + ScrollPos(); }
     QPoint ContentToViewport(QPoint P) const { return P - ScrollPos(); }
     void InvalidateContent(const QRect &Rect);
@@ -43,6 +49,9 @@ public:
     TvqQueryBuilderLinkControl *LineAt(QPoint ContentPoint) const;
     TvqQueryBuilderLinkControl *FocusedLine() const { return FFocusedLine; }
     void SetFocusedLine(TvqQueryBuilderLinkControl *Line);
+    // Lines lie beneath the boxes; the focused one is drawn again above them, so its marks and handles
+    // show whatever box it passes. Boxes that come to the front keep it above them.
+    void RaiseFocusedLineLayer();
 
     // The scroll range from the visible boxes plus the layout margins.
     void UpdateScrollRange();
@@ -65,6 +74,8 @@ protected:
     // unions, properties); boxes and buttons on the pane have their own.
     void contextMenuEvent(QContextMenuEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dragMoveEvent(QDragMoveEvent *Event) override;
@@ -84,6 +95,8 @@ private:
     QList<TvqQueryBuilderDataSourceControl *> FBoxes;
     QList<TvqQueryBuilderLinkControl *> FLines;
     TvqQueryBuilderLinkControl *FFocusedLine = nullptr;
+    // A child of the viewport above the boxes, transparent to the mouse, that paints the focused line.
+    QWidget *FFocusedLineLayer = nullptr;
     bool FDropAccepted = false;
     // The other widget whose drag is over the pane now (enter told, leave not yet).
     QPointer<QObject> FForwardedSource;

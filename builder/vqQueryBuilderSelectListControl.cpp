@@ -76,6 +76,14 @@ public:
         const int Size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
         return QRect(Rect.left() + 2, Rect.top() + (Rect.height() - Size) / 2, Size, Size);
     }
+    // The width that shows the whole title of a section (with the Grouping title's check box).
+    int TitleWidth(int Section) const
+    {
+        int Width = sectionSizeFromContents(Section).width();
+        if (FGrid->ColumnKind(Section + 1) == slcGrouping)
+            Width += CheckBoxRect(QRect()).width() + 6;
+        return Width;
+    }
 
 protected:
     void paintSection(QPainter *Painter, const QRect &Rect, int Section) const override
@@ -175,6 +183,18 @@ void TvqQueryBuilderSelectListControl::MarkDestroying()
     FDestroying = true;
 }
 
+void TvqQueryBuilderSelectListControl::DetachFromParent()
+{
+    // The focus leaves the grid while it is still in its window. A grid keeps the focus when hidden
+    // (its Tab moves between cells), and its window would go on pointing at the editor it freed.
+    if (QWidget *Focus = window()->focusWidget(); Focus && (Focus == this || isAncestorOf(Focus))) {
+        Focus->clearFocus();
+        if (FBuilder && FBuilder->isVisible())
+            FBuilder->setFocus(Qt::OtherFocusReason);
+    }
+    setParent(nullptr);
+}
+
 void TvqQueryBuilderSelectListControl::SelectListChanged(TObject *)
 {
     RefreshRows();
@@ -188,6 +208,11 @@ int TvqQueryBuilderSelectListControl::RowCount() const
 int TvqQueryBuilderSelectListControl::GridColumnWidth(int Col) const
 {
     return Col == 0 ? verticalHeader()->width() : columnWidth(Col - 1);
+}
+
+int TvqQueryBuilderSelectListControl::TitleWidth(int Col) const
+{
+    return Col > 0 ? static_cast<TvqSelectListTitleHeader *>(horizontalHeader())->TitleWidth(Col - 1) : 0;
 }
 
 void TvqQueryBuilderSelectListControl::SetGridColumnWidth(int Col, int Width)
@@ -227,9 +252,12 @@ void TvqQueryBuilderSelectListControl::RefreshRows()
         Options->SortTypeColumnWidth(),      Options->SortOrderColumnWidth(),
         Options->GroupingColumnWidth(),      Options->GroupingTypeColumnWidth(),
         Options->ConditionsTypeColumnWidth()};
+    std::array<bool, slcConditions> WasShown{};
     for (int Kind = 0; Kind < slcConditions; ++Kind)
-        if (FColumnIndexes[Kind] >= 0)
+        if (FColumnIndexes[Kind] >= 0) {
             Widths[Kind] = GridColumnWidth(FColumnIndexes[Kind]);
+            WasShown[Kind] = true;
+        }
     QList<int> KeptCriteria;
     if (FColumnIndexes[slcConditions] >= 0)
         for (int C = FColumnIndexes[slcConditions]; C <= FLastCriteriaColumn; ++C)
@@ -267,12 +295,22 @@ void TvqQueryBuilderSelectListControl::RefreshRows()
     FColCount = Next;
 
     FModel->Reshape(Count, FColCount - 1);
+    // A column that comes into view, or whose title the language changed, is at least as wide as its
+    // title; a width the user gave a column that stays shown is kept.
+    for (int Kind = 0; Kind < slcConditions; ++Kind) {
+        const QString Title = FColumnIndexes[Kind] >= 0 ? GetCellText(FColumnIndexes[Kind], 0) : QString();
+        if (FColumnIndexes[Kind] >= 0 && (!WasShown[Kind] || Title != FTitles[Kind]))
+            Widths[Kind] = qMax(Widths[Kind], TitleWidth(FColumnIndexes[Kind]));
+        FTitles[Kind] = Title;
+    }
     for (int Kind = 0; Kind < slcConditions; ++Kind)
         if (FColumnIndexes[Kind] >= 0)
             SetGridColumnWidth(FColumnIndexes[Kind], Widths[Kind]);
     for (int I = 0; I < FCriteriaColumnCount && FColumnIndexes[slcConditions] >= 0; ++I)
         SetGridColumnWidth(FColumnIndexes[slcConditions] + I,
-                           I < KeptCriteria.size() ? KeptCriteria[I] : Options->ConditionsColumnWidth());
+                           I < KeptCriteria.size() ? KeptCriteria[I]
+                                                   : qMax(Options->ConditionsColumnWidth(),
+                                                          TitleWidth(FColumnIndexes[slcConditions] + I)));
     if (FFixedCols == 2)
         SetGridColumnWidth(1, 4 * (verticalHeader()->defaultSectionSize() - 4) + 2);
 
@@ -665,6 +703,9 @@ void TvqQueryBuilderSelectListControl::SetCellText(int Col, int Row, const QStri
         if (!Allow)
             return;
         if (New != Old) {
+            // What the message area told of an earlier edit is over; this edit may tell anew.
+            if (FBuilder)
+                FBuilder->ClearNotice();
             switch (Kind) {
             case slcExpression:
                 Item->EditExpressionText(New);

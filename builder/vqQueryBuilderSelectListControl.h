@@ -56,7 +56,7 @@ public:
     // TvqNodeControl
     void SetVisible(bool Visible) override { setVisible(Visible); }
     void MarkDestroying() override;
-    void DetachFromParent() override { setParent(nullptr); }
+    void DetachFromParent() override;
     // IvqSelectListControl
     void ApplyOptions(TvqQueryBuilderControlOwner *Owner) override;
     void RefreshRows() override;
@@ -76,6 +76,8 @@ public:
     int MinCriteriaColumns() const { return 4; }
     // Grid column width (fixed columns included).
     int GridColumnWidth(int Col) const;
+    // The width that shows the whole title of a grid column.
+    int TitleWidth(int Col) const;
     void SetGridColumnWidth(int Col, int Width);
     // The kind shown in a grid column (slcConditions for every criteria column); -1 for fixed columns.
     int ColumnKind(int Col) const;
@@ -150,6 +152,8 @@ private:
     TvqSelectListGridModel *FModel;
     QList<TvqQueryBuilderSelectListControlColumn> FVisibleColumns;
     std::array<int, vqSelectListColumnKindCount> FColumnIndexes{};
+    // The titles of the single columns at the last refresh (a language change retitles them).
+    std::array<QString, slcConditions> FTitles;
     int FCriteriaColumnCount = 4;
     int FLastCriteriaColumn = -1;
     int FFixedCols = 1;

@@ -30,11 +30,12 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cmath>
 
 TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
@@ -49,6 +50,8 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
         return CreateNodeControl(Node, Index);
     };
     FBuilder->SQLUpdatedEvent()->AddMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    FBuilder->ActiveUnionSubQueryChangedEvent()->AddMethod<&TvqQueryBuilderWidget::ActivePartChanged>(this);
+    FBuilder->OnNotice = [this](TvqQueryBuilder *, const QString &Text) { ShowNotice(Text); };
     FBuilder->OptionsView()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
     FBuilder->TreeOptions()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
     FBuilder->TreeOptionsMetadata()->ChangeEvent()->AddMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(
@@ -57,9 +60,11 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     // Properties and procedure-parameter dialogs open over the control.
     vqInstallBuilderDialogs(FBuilder.get(), this);
 
-    // Left to right: structure tree, the design area over the column grid, metadata tree.
-    auto *Layout = new QHBoxLayout(this);
+    // Left to right: structure tree, the design area over the column grid, metadata tree; the message
+    // area below them all.
+    auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
     FHorizontal = new QSplitter(Qt::Horizontal, this);
     FHorizontal->setObjectName(QStringLiteral("HorizontalSplitter"));
     FHorizontal->setChildrenCollapsible(false);
@@ -70,8 +75,22 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     FDesignPane->setObjectName(QStringLiteral("DesignPaneSlot"));
     FColumnsPane = new QStackedWidget(FVertical);
     FColumnsPane->setObjectName(QStringLiteral("ColumnsPane"));
+    FNoGrid = new QWidget(FColumnsPane);
+    FColumnsPane->addWidget(FNoGrid);
+    // A grid freed later (its SELECT went) must not leave the pane on some other part's grid.
+    connect(FColumnsPane, &QStackedWidget::widgetRemoved, this, [this] {
+        if (ControlsCreated())
+            ShowActiveGrid();
+    });
     FHorizontal->addWidget(FVertical);
     FHorizontal->setStretchFactor(0, 1);
+    FMessageArea = new QLabel(this);
+    FMessageArea->setObjectName(QStringLiteral("MessageArea"));
+    FMessageArea->setWordWrap(true);
+    FMessageArea->setFrameShape(QFrame::StyledPanel);
+    FMessageArea->setTextFormat(Qt::PlainText);
+    FMessageArea->hide();
+    Layout->addWidget(FMessageArea);
     connect(FHorizontal, &QSplitter::splitterMoved, this, [this] { TreePanesResized(); });
     // The design area and the two trees take their panes and make the node controls.
     FDesignHost = new TvqDesignHost(FBuilder.get(), this);
@@ -84,8 +103,12 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
 TvqQueryBuilderWidget::~TvqQueryBuilderWidget()
 {
     StopMetadataLoading();
+    disconnect(FColumnsPane, nullptr, this, nullptr);
     GetQBLocalizer()->RemoveLocalizeHandler<&TvqQueryBuilderWidget::LanguageChanged>(this);
     FBuilder->SQLUpdatedEvent()->RemoveMethod<&TvqQueryBuilderWidget::SQLUpdated>(this);
+    FBuilder->ActiveUnionSubQueryChangedEvent()->RemoveMethod<&TvqQueryBuilderWidget::ActivePartChanged>(
+        this);
+    FBuilder->OnNotice = nullptr;
     FBuilder->OptionsView()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
     FBuilder->TreeOptions()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(this);
     FBuilder->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqQueryBuilderWidget::PaneOptionsChanged>(
@@ -311,14 +334,32 @@ TvqQueryBuilderSelectListControl *TvqQueryBuilderWidget::ActiveGrid() const
 
 void TvqQueryBuilderWidget::ShowActiveGrid()
 {
-    if (TvqQueryBuilderSelectListControl *Grid = ActiveGrid())
-        FColumnsPane->setCurrentWidget(Grid);
+    // Never another part's grid: typing into it would change a part the user does not see.
+    TvqQueryBuilderSelectListControl *Grid = ActiveGrid();
+    FColumnsPane->setCurrentWidget(Grid ? static_cast<QWidget *>(Grid) : FNoGrid);
     FColumnsPane->setVisible(FColumnsPaneVisible);
 }
 
 void TvqQueryBuilderWidget::SQLUpdated(TObject *)
 {
     ShowActiveGrid();
+}
+
+void TvqQueryBuilderWidget::ActivePartChanged(TObject *)
+{
+    if (ControlsCreated())
+        ShowActiveGrid();
+}
+
+void TvqQueryBuilderWidget::ShowNotice(const QString &Text)
+{
+    FMessageArea->setText(Text);
+    FMessageArea->setVisible(!Text.isEmpty());
+}
+
+void TvqQueryBuilderWidget::ClearNotice()
+{
+    ShowNotice(QString());
 }
 
 void TvqQueryBuilderWidget::LanguageChanged(TObject *)

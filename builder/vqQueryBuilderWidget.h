@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QSplitter;
 class QStackedWidget;
 class TObject;
@@ -106,8 +107,14 @@ public:
     void SetStructureTreePane(QWidget *Pane);
     void SetMetadataTreePane(QWidget *Pane);
     QStackedWidget *ColumnsPane() const { return FColumnsPane; }
-    // The grid of the active union subquery (null before the panes exist).
+    // The grid of the active union subquery (null before the panes exist). The columns pane shows it
+    // whenever the active subquery or union subquery changes, so edits land in the part shown.
     TvqQueryBuilderSelectListControl *ActiveGrid() const;
+    // The message area under the panes: what the builder tells the user without stopping them (its
+    // OnNotice). Hidden while empty; the next edit in a grid clears it.
+    QLabel *MessageArea() const { return FMessageArea; }
+    void ShowNotice(const QString &Text);
+    void ClearNotice();
     bool ControlsCreated() const;
     // Makes node controls. The control makes the column grids itself and asks this factory for every
     // other node control (the design area installs it).
@@ -247,6 +254,7 @@ private:
     void ShowActiveGrid();
     void ApplyColumnsPaneHeight();
     void SQLUpdated(TObject *Sender);
+    void ActivePartChanged(TObject *Sender);
     void LanguageChanged(TObject *Sender);
     void PaneOptionsChanged(TObject *Sender);
     // The two tree panes follow their option objects (shown, width, font, colour).
@@ -267,6 +275,9 @@ private:
     QWidget *FMetadataPane = nullptr;
     QWidget *FDesignPane = nullptr;
     QStackedWidget *FColumnsPane = nullptr;
+    // Shown in the columns pane when the active part has no grid of its own (yet).
+    QWidget *FNoGrid = nullptr;
+    QLabel *FMessageArea = nullptr;
 
     int FGridSize = 2;
     bool FSnapToGrid = true;

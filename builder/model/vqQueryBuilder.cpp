@@ -633,6 +633,14 @@ void TvqQueryBuilder::FieldsListOptionsChanged(TObject *Sender)
     AppearanceChanged(Sender);
 }
 
+void TvqQueryBuilder::DoNotice(const QString &Text)
+{
+    if (OnNotice)
+        OnNotice(this, Text);
+    else
+        qWarning().noquote() << "query builder:" << Text;
+}
+
 void TvqQueryBuilder::DoUserMessage(int ID)
 {
     static const char *const Keys[] = {"vqQBColumnNameAlreadyUsed", "vqQBDeletingAliasCauseConflict",

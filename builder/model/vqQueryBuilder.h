@@ -313,6 +313,11 @@ public:
     // headless builder logs it.
     std::function<void(TvqQueryBuilder *, TvqUserMessageParams *Params)> OnUserMessage;
     void DoUserMessage(int ID);
+    // Tells the user that an edit was taken otherwise than typed (text that is no expression kept as a
+    // string), without stopping them: the control shows it in its message area; a headless builder logs
+    // it.
+    std::function<void(TvqQueryBuilder *, const QString &Text)> OnNotice;
+    void DoNotice(const QString &Text);
     // Set by the control: makes node controls, and runs the dialect's properties dialog registered under
     // FormClass for a node (True: the user confirmed).
     std::function<TvqNodeControl *(TvqQueryBuilderControlOwner *, int Index)> CreateNodeControlHandler;

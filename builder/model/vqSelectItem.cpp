@@ -8,6 +8,7 @@
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -116,10 +117,13 @@ void TvqSelectItem::SetExpressionText(const QString &Text)
         }
     }
     if (!Node) {
-        // Text that is no expression is kept as a string, its own quotes doubled so it stays one.
+        // Text that is no expression is kept as a string, its own quotes doubled so it stays one and
+        // never reaches the server as SQL; the user hears that it was not understood.
         auto Constant = std::make_unique<TSQLExpressionConstant>(Ctx);
         Constant->AddString(SQLQuote(T));
         Node = std::move(Constant);
+        if (TvqQueryBuilder *B = FSelectList->Builder())
+            B->DoNotice(vqLocalizedFormat("vqQBExpressionKeptAsString", {T}));
     }
     DropSortExpression();
     SetFromASTNode(std::move(Node), true);
@@ -179,8 +183,8 @@ void TvqSelectItem::SetOutput(bool Value)
 
 QString TvqSelectItem::GetSortTypeText() const
 {
-    QString Text = FSortType == 1   ? QStringLiteral("Ascending")
-                   : FSortType == 2 ? QStringLiteral("Descending")
+    QString Text = FSortType == 1   ? vqLocalizedMessage("vqQBSortTypeAscending")
+                   : FSortType == 2 ? vqLocalizedMessage("vqQBSortTypeDescending")
                                     : QString();
     if (!Text.isEmpty() && FNullsOrdering == 1)
         Text += QStringLiteral(" Nulls First");
@@ -200,15 +204,22 @@ void TvqSelectItem::SetSortTypeText(const QString &Text)
         Changed();
         return;
     }
-    static const QString Names[] = {QStringLiteral("ASCENDING"), QStringLiteral("DESCENDING")};
-    for (int Type = 1; Type <= 2; ++Type) {
-        const QString &Name = Names[Type - 1];
-        if (Name.startsWith(T) || T.startsWith(Name) || T.startsWith(Name.left(T.indexOf(u' ')))) {
-            SetSortType(Type);
-            if (!FGrouping && FSelectList->HasGrouping())
-                FGrouping = true;
-            break;
-        }
+    // The names the pick list and the cell show, in the language in force; the English ones after them,
+    // so that ASC and DESC are understood in every language.
+    const QString Names[] = {vqLocalizedMessage("vqQBSortTypeAscending").toUpper(),
+                             vqLocalizedMessage("vqQBSortTypeDescending").toUpper(),
+                             QStringLiteral("ASCENDING"), QStringLiteral("DESCENDING")};
+    const QString FirstWord = T.left(T.indexOf(u' '));
+    for (int I = 0; I < 4; ++I) {
+        const QString &Name = Names[I];
+        if (Name.isEmpty() || !(Name.startsWith(T) || T.startsWith(Name) || Name.startsWith(FirstWord)))
+            continue;
+        SetSortType(I % 2 + 1);
+        // A sorted row of a grouped list is grouped, unless it is aggregated: an aggregate in GROUP BY is
+        // refused by every server.
+        if (!FGrouping && !IsAggregated() && FSelectList->HasGrouping())
+            FGrouping = true;
+        break;
     }
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (Ctx && Ctx->SyntaxProvider() && Ctx->SyntaxProvider()->SupportsNullsOrdering())
