@@ -13,8 +13,43 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+
+namespace {
+// Bumped by every change of the items of any group; an index made at another value is out of date.
+std::atomic<unsigned> GItemsGeneration{0};
+} // namespace
+
+struct TvqDatasourceGroup::TItemsIndex
+{
+    unsigned Generation = 0;
+    // The first datasource in FROM order that owns each source.
+    QHash<const TSQLFromSource *, TvqDatasource *> BySource;
+    // Each item of the tree at any depth: the group whose items hold it, and its place there.
+    struct TPlace
+    {
+        const TvqDatasourceGroup *Group;
+        int Index;
+    };
+    QHash<const TvqQueryBuilderControlOwner *, TPlace> Places;
+
+    // The item of Group that is Item or holds it, going up from Item; null when Item is not in Group's
+    // tree or is not indexed.
+    const TvqQueryBuilderControlOwner *ItemOf(const TvqDatasourceGroup *Group,
+                                              const TvqQueryBuilderControlOwner *Item) const
+    {
+        for (auto It = Places.constFind(Item); It != Places.constEnd(); It = Places.constFind(Item)) {
+            if (It->Group == Group)
+                return Item;
+            Item = It->Group;
+        }
+        return nullptr;
+    }
+    bool Knows(const TvqQueryBuilderControlOwner *Item) const { return Places.contains(Item); }
+};
 
 TvqDatasourceGroup::TvqDatasourceGroup(TvqQueryBuilderControlOwner *Parent, TvqUnionSubQuery *UnionSubQuery)
     : TvqQueryBuilderControlOwner(Parent, Parent, Parent->Builder()), FUnionSubQuery(UnionSubQuery)
@@ -38,6 +73,7 @@ void TvqDatasourceGroup::BeforeDestruction()
         Link->SetGroup(nullptr);
     TvqQueryBuilderControlOwner::BeforeDestruction();
     FItems.clear();
+    ItemsChanged();
     FLinks.clear();
     FPending.clear();
     FFromNode.reset();
@@ -90,6 +126,43 @@ void TvqDatasourceGroup::SyntaxProviderChanged()
     });
 }
 
+void TvqDatasourceGroup::ItemsChanged()
+{
+    GItemsGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TvqDatasourceGroup::RemoveItem(TvqQueryBuilderControlOwner *Item)
+{
+    FItems.removeOne(Item);
+    ItemsChanged();
+}
+
+const TvqDatasourceGroup::TItemsIndex &TvqDatasourceGroup::ItemsIndex()
+{
+    TvqDatasourceGroup *Top = TopGroup();
+    const unsigned Generation = GItemsGeneration.load(std::memory_order_relaxed);
+    if (Top->FItemsIndex && Top->FItemsIndex->Generation == Generation)
+        return *Top->FItemsIndex;
+    auto Index = std::make_unique<TItemsIndex>();
+    Index->Generation = Generation;
+    // The items in FROM order, depth first, as CollectDatasources lists the datasources.
+    std::function<void(const TvqDatasourceGroup *)> Walk = [&](const TvqDatasourceGroup *Group) {
+        for (int I = 0; I < Group->FItems.size(); ++I) {
+            TvqQueryBuilderControlOwner *Item = Group->FItems[I];
+            Index->Places.insert(Item, {Group, I});
+            if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item)) {
+                if (TSQLFromSource *Source = Datasource->FromSource(); Source && !Index->BySource.contains(Source))
+                    Index->BySource.insert(Source, Datasource);
+            } else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item)) {
+                Walk(Nested);
+            }
+        }
+    };
+    Walk(Top);
+    Top->FItemsIndex = std::move(Index);
+    return *Top->FItemsIndex;
+}
+
 void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const
 {
     for (TvqQueryBuilderControlOwner *Item : FItems) {
@@ -108,6 +181,7 @@ TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSour
     else
         Datasource = new TvqDatasourceObject(this, std::move(Source));
     FItems.append(Datasource);
+    ItemsChanged();
     TakePendingCondition(Datasource);
     Datasource->LoadSubQueries(Datasource->FromSource());
     Datasource->RefreshFieldsList();
@@ -150,6 +224,7 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
                 if (dynamic_cast<TSQLFromGroup *>(Source.get())) {
                     auto *Nested = new TvqDatasourceGroup(this, FUnionSubQuery);
                     FItems.append(Nested);
+                    ItemsChanged();
                     Nested->AssignFromSource(
                         std::unique_ptr<TSQLFromGroup>(static_cast<TSQLFromGroup *>(Source.release())));
 
@@ -217,14 +292,7 @@ TvqDatasourceGroup *TvqDatasourceGroup::TopGroup()
 
 TvqDatasource *TvqDatasourceGroup::FindDatasource(const TSQLFromSource *Source)
 {
-    if (!Source)
-        return nullptr;
-    QList<TvqDatasource *> All;
-    TopGroup()->CollectDatasources(All);
-    for (TvqDatasource *Datasource : All)
-        if (Datasource->FromSource() == Source)
-            return Datasource;
-    return nullptr;
+    return Source ? ItemsIndex().BySource.value(Source) : nullptr;
 }
 
 bool TvqDatasourceGroup::Contains(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource)
@@ -233,23 +301,55 @@ bool TvqDatasourceGroup::Contains(const TvqQueryBuilderControlOwner *Item, const
         return false;
     if (Item == Datasource)
         return true;
-    if (const auto *Group = dynamic_cast<const TvqDatasourceGroup *>(Item))
-        for (TvqQueryBuilderControlOwner *Inner : Group->FItems)
-            if (Contains(Inner, Datasource))
-                return true;
+    const auto *Group = dynamic_cast<const TvqDatasourceGroup *>(Item);
+    if (!Group)
+        return false;
+    // A group of the indexed tree holds the datasource when it stands on the datasource's way up. The
+    // index is only read here, not made: the items may be changing between questions.
+    const TvqDatasourceGroup *Top = const_cast<TvqDatasourceGroup *>(Group)->TopGroup();
+    const TItemsIndex *Index = Top->FItemsIndex.get();
+    if (Index && Index->Generation == GItemsGeneration.load(std::memory_order_relaxed) &&
+        (Group == Top || Index->Knows(Group)) && Index->Knows(Datasource))
+        return Index->ItemOf(Group, Datasource) != nullptr;
+    for (TvqQueryBuilderControlOwner *Inner : Group->FItems)
+        if (Contains(Inner, Datasource))
+            return true;
     return false;
 }
 
-bool TvqDatasourceGroup::IsInItemBefore(const TvqQueryBuilderControlOwner *Item,
-                                        const TvqDatasource *Datasource) const
+TvqQueryBuilderControlOwner *TvqDatasourceGroup::ItemHolding(const TvqDatasource *Datasource)
 {
-    for (TvqQueryBuilderControlOwner *Before : FItems) {
-        if (Before == Item)
-            return false;
-        if (Contains(Before, Datasource))
-            return true;
+    if (!Datasource)
+        return nullptr;
+    const TItemsIndex &Index = ItemsIndex();
+    if (Index.Knows(Datasource) && (Index.Knows(this) || FItemsIndex.get() == &Index))
+        return const_cast<TvqQueryBuilderControlOwner *>(Index.ItemOf(this, Datasource));
+    for (TvqQueryBuilderControlOwner *Item : FItems)
+        if (Contains(Item, Datasource))
+            return Item;
+    return nullptr;
+}
+
+bool TvqDatasourceGroup::IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource)
+{
+    const TItemsIndex &Index = ItemsIndex();
+    if (!Index.Knows(Datasource) || !(Index.Knows(this) || FItemsIndex.get() == &Index)) {
+        for (TvqQueryBuilderControlOwner *Before : FItems) {
+            if (Before == Item)
+                return false;
+            if (Contains(Before, Datasource))
+                return true;
+        }
+        return false;
     }
-    return false;
+    const TvqQueryBuilderControlOwner *Holder = Index.ItemOf(this, Datasource);
+    if (!Holder)
+        return false;
+    // An Item that is none of this group's items stands after all of them.
+    const auto ItemPlace = Index.Places.constFind(Item);
+    if (ItemPlace == Index.Places.constEnd() || ItemPlace->Group != this)
+        return true;
+    return Index.Places.value(Holder).Index < ItemPlace->Index;
 }
 
 TSQLFromSource *TvqDatasourceGroup::ItemSource(const TvqQueryBuilderControlOwner *Item)
@@ -617,6 +717,7 @@ bool TvqDatasourceGroup::RearrangeItems()
             for (TvqLink *Link : InnerLinks)
                 Link->SetGroup(this);
             FItems.removeOne(Nested);
+            ItemsChanged();
             FreeNode(Nested);
             Sets[S].Items = Inner;
             Sets[S].Links.append(InnerLinks);
@@ -628,6 +729,7 @@ bool TvqDatasourceGroup::RearrangeItems()
             if (Sets[S].Items.isEmpty() || (Empty && Empty->GetCount() == 0)) {
                 if (Empty) {
                     FItems.removeOne(Empty);
+                    ItemsChanged();
                     FreeNode(Empty);
                 }
                 Sets.removeAt(S);
@@ -663,6 +765,7 @@ bool TvqDatasourceGroup::RearrangeItems()
             Ordered.append(LayOutSet(Set.Items, Set.Links, Ordered.isEmpty()));
         }
         FItems = Ordered;
+        ItemsChanged();
         // Involved items follow the new order.
         for (TvqLink *Link : FLinks) {
             Link->SetJoinedItem(Link->JoinedItem());
@@ -756,6 +859,7 @@ TvqDatasourceGroup *TvqDatasourceGroup::NestPair(TvqQueryBuilderControlOwner *A,
     if (TSQLFromSource *First = ItemSource(A); First && First->JoinKind)
         Group->FFromNode->JoinKind.reset(First->JoinKind.release());
     FItems.insert(FItems.indexOf(A), Group);
+    ItemsChanged();
     Group->AdoptItem(A, 0);
     Group->AdoptItem(B, 1);
     for (TvqLink *Link : QList<TvqLink *>(FLinks)) {
@@ -783,4 +887,5 @@ void TvqDatasourceGroup::AdoptItem(TvqQueryBuilderControlOwner *Item, int Index)
     if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
         Datasource->FGroup = this;
     FItems.insert(std::clamp<qsizetype>(Index, 0, FItems.size()), Item);
+    ItemsChanged();
 }

@@ -50,7 +50,7 @@ public:
     TvqDatasource *AddNewDatasource(std::unique_ptr<TSQLFromSource> Source);
 
     // Called by a datasource or nested group that goes away.
-    void RemoveItem(TvqQueryBuilderControlOwner *Item) { FItems.removeOne(Item); }
+    void RemoveItem(TvqQueryBuilderControlOwner *Item);
     int IndexOfItem(const TvqQueryBuilderControlOwner *Item) const;
 
     // The links of this group (their conditions join its items), in the order they were made.
@@ -66,9 +66,11 @@ public:
     // The model datasource of the FROM tree that owns Source, or null.
     TvqDatasource *FindDatasource(const TSQLFromSource *Source);
     // Whether some item of this group before Item is or contains Datasource.
-    bool IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource) const;
+    bool IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource);
     // Item is Datasource, or a group that holds it at any depth.
     static bool Contains(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource);
+    // The item of this group that is Datasource or holds it at any depth, or null.
+    TvqQueryBuilderControlOwner *ItemHolding(const TvqDatasource *Datasource);
     // The FROM source of an item: a datasource's own, a nested group's node.
     static TSQLFromSource *ItemSource(const TvqQueryBuilderControlOwner *Item);
     // Gives Item a join kind of class Kind (null removes it), keeping a node of that class as it is;
@@ -87,6 +89,15 @@ protected:
     std::unique_ptr<TastNode> BuildASTNode() override;
 
 private:
+    // Where each datasource and group of a FROM tree stands, made by a walk of the top group's items and
+    // kept until the items of any group change: finding a datasource or the item that holds it is then a
+    // lookup instead of a walk of the tree per question (a join of n tables asks about n links).
+    struct TItemsIndex;
+    // The index of this group's tree (kept by the top group); made again when items changed since.
+    const TItemsIndex &ItemsIndex();
+    // Every change of the items of any group ends every index.
+    static void ItemsChanged();
+
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
     void DialectChanged(TObject *Sender);
     bool NeedsRearrange() const;
@@ -109,4 +120,5 @@ private:
     QList<TvqQueryBuilderControlOwner *> FItems;
     QList<TvqLink *> FLinks;
     std::vector<std::pair<TvqQueryBuilderControlOwner *, std::unique_ptr<TSQLExpressionItem>>> FPending;
+    std::unique_ptr<TItemsIndex> FItemsIndex;
 };

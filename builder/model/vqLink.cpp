@@ -15,6 +15,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <algorithm>
+
 TvqLink::TvqLink(TvqDatasourceGroup *Group)
     : TvqQueryBuilderControlOwner(Group->TopGroup(), Group, Group->Builder())
 {
@@ -151,16 +153,17 @@ void TvqLink::UpdateReferences()
             FReferencedDatasources.append(Datasource);
     if (FJoinedItem)
         FInvolvedItems.append(FJoinedItem);
-    for (int I = 0; I < FGroup->GetCount(); ++I) {
-        TvqQueryBuilderControlOwner *Item = FGroup->GetItem(I);
-        if (FInvolvedItems.contains(Item))
-            continue;
-        for (TvqDatasource *Datasource : FReferencedDatasources)
-            if (TvqDatasourceGroup::Contains(Item, Datasource)) {
-                FInvolvedItems.append(Item);
-                break;
-            }
-    }
+    // Then the other items of the group that hold a named datasource, in the group's order: each
+    // datasource's own item is looked up rather than every item asked about every datasource.
+    QList<TvqQueryBuilderControlOwner *> Holders;
+    for (TvqDatasource *Datasource : FReferencedDatasources)
+        if (TvqQueryBuilderControlOwner *Item = FGroup->ItemHolding(Datasource);
+            Item && Item != FJoinedItem && !Holders.contains(Item))
+            Holders.append(Item);
+    std::sort(Holders.begin(), Holders.end(), [this](const auto *A, const auto *B) {
+        return FGroup->IndexOfItem(A) < FGroup->IndexOfItem(B);
+    });
+    FInvolvedItems.append(Holders);
 }
 
 void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
