@@ -229,6 +229,19 @@ protected:
         return Points;
     }
     QPoint OnPane(QPoint ViewportPoint) const { return Area()->viewport()->mapToGlobal(ViewportPoint); }
+    // Drags a box by its caption until its top left corner is at a point of the pane's viewport (the
+    // mouse held by the box the whole way, as the press grabs it).
+    void DragBoxTo(TvqQueryBuilderDataSourceControl *B, QPoint ViewportTopLeft)
+    {
+        const QPoint Grab(20, 8);
+        const QPoint To = OnPane(ViewportTopLeft + Grab);
+        QTest::mousePress(B, Qt::LeftButton, Qt::NoModifier, Grab);
+        QTest::mouseMove(B, Grab + QPoint(5, 5));
+        // The box follows the mouse: the point is taken in its coordinates as they are at each event.
+        QTest::mouseMove(B, B->mapFromGlobal(To));
+        QTest::mouseRelease(B, Qt::LeftButton, Qt::NoModifier, B->mapFromGlobal(To));
+        Flush();
+    }
 
     // Clicks a cell of the grid shown (grid coordinates), so that its editor opens with the focus.
     QLineEdit *ClickCell(int Kind, int Row)
@@ -570,17 +583,8 @@ TEST_F(MouseWalk, ASavedTwentyTableDesignReadsBackWithEveryLinkDrawn)
     ASSERT_EQ(Datasources().size(), 20);
     // The user lays the boxes out in four columns by dragging their captions.
     const QList<TvqDatasource *> All = Datasources();
-    for (int I = 0; I < All.size(); ++I) {
-        TvqQueryBuilderDataSourceControl *B = BoxOf(All[I]);
-        const QPoint Grab(B->width() / 3, 8);
-        const QPoint Target = QPoint(20 + (I % 4) * 240, 20 + (I / 4) * 180) - Area()->ScrollPos();
-        QTest::mousePress(B, Qt::LeftButton, Qt::NoModifier, Grab);
-        QTest::mouseMove(B, Grab + QPoint(5, 5));
-        QTest::mouseMove(B, B->mapFromGlobal(Area()->viewport()->mapToGlobal(Target + Grab)));
-        QTest::mouseRelease(B, Qt::LeftButton, Qt::NoModifier,
-                            B->mapFromGlobal(Area()->viewport()->mapToGlobal(Target + Grab)));
-    }
-    Flush();
+    for (int I = 0; I < All.size(); ++I)
+        DragBoxTo(BoxOf(All[I]), QPoint(20 + (I % 4) * 240, 20 + (I / 4) * 180) - Area()->ScrollPos());
     ExpectLinesOnTheirBoxes(Area(), 19);
     const QString Saved = Builder()->SaveLayoutToXML();
     ASSERT_FALSE(Saved.isEmpty());
@@ -650,14 +654,7 @@ TEST_F(MouseWalk, BoxesFromSqlShowTheirRowsAndKeepClearOfTheUnionBar)
     }
     // Dragged by its caption into the bar's corner of the pane, the box stops below the bar.
     TvqQueryBuilderDataSourceControl *B = BoxOf(All.first());
-    const QPoint Grab(20, 8);
-    const QPoint Corner =
-        Area()->viewport()->mapToGlobal(QPoint(Area()->viewport()->width() - B->width(), -40));
-    QTest::mousePress(B, Qt::LeftButton, Qt::NoModifier, Grab);
-    QTest::mouseMove(B, Grab + QPoint(5, 5));
-    QTest::mouseMove(B, B->mapFromGlobal(Corner + Grab));
-    QTest::mouseRelease(B, Qt::LeftButton, Qt::NoModifier, B->mapFromGlobal(Corner + Grab));
-    Flush();
+    DragBoxTo(B, QPoint(Area()->viewport()->width() - B->width(), -40));
     EXPECT_FALSE(QRect(B->mapToGlobal(QPoint(0, 0)), B->size()).intersects(BarOnScreen));
     // Its close button is what the mouse finds there, and a click on it takes the box away.
     const QPoint Close = B->mapToGlobal(QPoint(B->width() - 10, 10));
@@ -720,18 +717,9 @@ TEST_F(MouseWalk, AFocusedLinkShowsAboveTheBoxes)
     TvqQueryBuilderDataSourceControl *Pr = Box(QStringLiteral("pr"));
     ASSERT_TRUE(C && P && Pr);
     // Clientes left, pedidos far right on the same height (beyond the view), produtos dragged between.
-    auto DragCaption = [&](TvqQueryBuilderDataSourceControl *B, QPoint ViewportTopLeft) {
-        const QPoint Grab(20, 8);
-        const QPoint To = Area()->viewport()->mapToGlobal(ViewportTopLeft + Grab);
-        QTest::mousePress(B, Qt::LeftButton, Qt::NoModifier, Grab);
-        QTest::mouseMove(B, Grab + QPoint(5, 5));
-        QTest::mouseMove(B, B->mapFromGlobal(To));
-        QTest::mouseRelease(B, Qt::LeftButton, Qt::NoModifier, B->mapFromGlobal(To));
-        Flush();
-    };
-    DragCaption(C, QPoint(20, 20));
-    DragCaption(P, QPoint(620, 20));
-    DragCaption(Pr, QPoint(320, 0));
+    DragBoxTo(C, QPoint(20, 20));
+    DragBoxTo(P, QPoint(620, 20));
+    DragBoxTo(Pr, QPoint(320, 0));
     ASSERT_EQ(Area()->Lines().size(), 1);
     TvqQueryBuilderLinkControl *Line = Area()->Lines().first();
     const QPoint Origin = Line->Bounds().topLeft() - Area()->ScrollPos();
