@@ -147,6 +147,13 @@ void BM_Regenerate(benchmark::State &State, const QStringList &Statements)
     State.SetBytesProcessed(State.iterations() * Utf8Bytes(Statements));
 }
 
+// The same on 1, 2, 4 and 8 threads at once, each with its own context (as each query window has): the
+// CPU time per pass (the process's, over all threads) should stay flat as threads are added.
+void BM_ParseThreads(benchmark::State &State, const QStringList &Statements)
+{
+    BM_ParseAndRegenerate(State, Statements);
+}
+
 void BM_LargeInList(benchmark::State &State)
 {
     const QStringList one{InList(static_cast<int>(State.range(0)))};
@@ -172,6 +179,11 @@ BENCHMARK_CAPTURE(BM_Recognize, generic_sql, Sample());
 BENCHMARK_CAPTURE(BM_Build, generic_sql, Sample());
 BENCHMARK_CAPTURE(BM_Regenerate, generic_sql, Sample());
 BENCHMARK_CAPTURE(BM_ParseAndRegenerate, generic_sql, Sample());
+BENCHMARK_CAPTURE(BM_ParseThreads, generic_sql, Sample())
+    ->ThreadRange(1, 8)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeInList)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongJoinChain)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 

@@ -100,18 +100,24 @@ void BM_ParseWhole(benchmark::State &State)
         benchmark::DoNotOptimize(Render(text, TheGrammar().Select).size());
 }
 
-// Whole parses on several threads at once: the only shared state is the pool of path lists and the
-// way-point blocks, so the time per parse should stay flat as threads are added.
+// Whole parses on 1, 2, 4 and 8 threads at once: the only shared state is the pool of path lists and
+// the way-point blocks, so the CPU time per parse (the process's, over all threads) should stay flat as
+// threads are added.
 void BM_ParseThreads(benchmark::State &State)
 {
     const QString text = Statement(2000);
     for (auto _ : State)
         benchmark::DoNotOptimize(Render(text, TheGrammar().Select).size());
+    State.SetItemsProcessed(State.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_ParseThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseThreads)
+    ->ThreadRange(1, 8)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scan)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recognize)->Args({2000, 1})->Args({8000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Build)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
