@@ -666,12 +666,21 @@ void TvqGrammarParser::DropTies(TvqWayPointsList &P)
 {
     if (P.Count() < 2)
         return;
-    std::vector<int32_t> &seen = FTieTokens;
-    seen.clear();
+    // One stamp per token (and one before the first) marks the tokens seen in this call, so a loop that
+    // left paths at many tokens costs one look per path, not one per pair.
+    if (++FTieStamp == 0) {
+        std::fill(FTieTokens.begin(), FTieTokens.end(), 0u);
+        FTieStamp = 1;
+    }
+    const uint32_t stamp = FTieStamp;
     P.Filter([&](TvqWayPoint *p) {
-        if (std::find(seen.begin(), seen.end(), p->TokenIndex) != seen.end())
+        const auto slot = static_cast<std::size_t>(p->TokenIndex + 1);
+        if (slot >= FTieTokens.size())
+            FTieTokens.resize(std::max<std::size_t>(slot + 1, static_cast<std::size_t>(KindsCount()) + 1),
+                              0u);
+        if (FTieTokens[slot] == stamp)
             return false;
-        seen.push_back(p->TokenIndex);
+        FTieTokens[slot] = stamp;
         return true;
     });
 }

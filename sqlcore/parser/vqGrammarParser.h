@@ -451,8 +451,9 @@ private:
     int FDepth = 0;
     int32_t FNextMark = 1;
     int FPeakListSize = 0;
-    // DropTies' scratch list of the tokens seen.
-    std::vector<int32_t> FTieTokens;
+    // DropTies' stamps of the tokens seen, one place per token and one before the first.
+    std::vector<uint32_t> FTieTokens;
+    uint32_t FTieStamp = 0;
 };
 
 // The events of one replayed path: rule boundaries, decisions and tokens in the order the recogniser
