@@ -51,8 +51,6 @@ TvqBaseParser::TvqBaseParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context
 
 TvqBaseParser::~TvqBaseParser()
 {
-    if (FReplayHead)
-        ReleaseWayPoint(FReplayHead);
     for (TvqWayPointsList *list : FSpareLists)
         TvqQBWayPointListsCache::Release(list);
 }
@@ -190,33 +188,20 @@ void TvqBaseParser::AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList
 
 void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
 {
-    // One reference on the head keeps the whole chain alive: every way point holds its parent.
-    if (Last)
-        AddRefWayPoint(Last);
-    TvqWayPoint *previous = FReplayHead;
-    FReplayHead = Last;
-    FChain.clear();
     FDecisions.clear();
     // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
     // paths have none, and are read in a plain walk up to the first way point without a decision (a
     // link record is only ever the parent of a graft head, so the plain walk never reaches one).
     TvqWayPoint *p = Last;
-    for (; p && p->Decision != kNoDecision; p = p->Parent) {
-        FChain.push_back(p);
+    for (; p && p->Decision != kNoDecision; p = p->Parent)
         FDecisions.push_back(p->Decision);
-    }
     if (p) {
         TvqPathWalker walker(p);
         while ((p = walker.Next()))
-            if (p->Decision != kNoDecision) {
-                FChain.push_back(p);
+            if (p->Decision != kNoDecision)
                 FDecisions.push_back(p->Decision);
-            }
     }
-    std::reverse(FChain.begin(), FChain.end());
     std::reverse(FDecisions.begin(), FDecisions.end());
-    if (previous)
-        ReleaseWayPoint(previous);
     FTokenCursor = -1;
     FCurrentToken = nullptr;
     FDecisionCursor = -1;

@@ -123,17 +123,20 @@ public:
     // Appends to Exits, for every entry of List, a new way point continuing it with Decision.
     void AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList &List, int32_t Decision);
 
-    // Replay. BeginReplay lays out the chain of Last, root first, and resets the cursors.
+    // Replay. BeginReplay lays out the decisions of the path ending at Last, root first, and resets the
+    // cursors. The path is not held: its decisions are all the replay reads.
     void BeginReplay(TvqWayPoint *Last);
+    // The next decision, in a way point of the parser's own whose Decision is the one recorded there (the
+    // tree builders branch on it); null past the last.
     TvqWayPoint *NextDecision()
     {
         ++FDecisionCursor;
-        return FDecisionCursor < static_cast<int>(FChain.size())
-                   ? FChain[static_cast<std::size_t>(FDecisionCursor)]
-                   : nullptr;
+        if (FDecisionCursor >= static_cast<int>(FDecisions.size()))
+            return nullptr;
+        FDecisionPoint.Decision = FDecisions[static_cast<std::size_t>(FDecisionCursor)];
+        return &FDecisionPoint;
     }
-    // NextDecision reading only the decision, from a copy laid out with the chain; false when the
-    // path has no decision left.
+    // NextDecision reading only the decision; false when the path has no decision left.
     bool NextDecisionValue(int32_t &Decision)
     {
         ++FDecisionCursor;
@@ -149,7 +152,7 @@ public:
     TvqToken *CurrentToken() const { return FCurrentToken; }
     int TokenCursor() const { return FTokenCursor; }
     int DecisionCursor() const { return FDecisionCursor; }
-    int DecisionCount() const { return static_cast<int>(FChain.size()); }
+    int DecisionCount() const { return static_cast<int>(FDecisions.size()); }
 
     // The first token no path could consume.
     int ErrorTokenIndex() const { return FFurthestTokenIndex + 1; }
@@ -208,11 +211,10 @@ private:
     int FTokenCursor = -1;
     TvqToken *FCurrentToken = nullptr;
     int FDecisionCursor = -1;
-    // The replayed path, root first (kept between replays for its capacity), and its head, on which the
-    // parser holds one reference.
-    std::vector<TvqWayPoint *> FChain;
+    // The replayed path's decisions, root first (kept between replays for its capacity), and the way
+    // point NextDecision hands out.
     std::vector<int32_t> FDecisions;
-    TvqWayPoint *FReplayHead = nullptr;
+    TvqWayPoint FDecisionPoint{nullptr, 0, -1, 0, 0};
     std::vector<int32_t> FKinds;
     uint32_t FKindsGeneration = ~0u;
     std::vector<TvqWayPointsList *> FSpareLists;

@@ -746,7 +746,9 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     TvqReplay out(*this);
     if (FSpareEvents)
         out.FEvents.swap(FSpareEvents->Events);
-    out.FEvents.reserve(static_cast<std::size_t>(DecisionCount() * 2 + 8));
+    // Each decision and token is an event, and so are the rule boundaries, mostly fewer than those.
+    out.FEvents.reserve(static_cast<std::size_t>(DecisionCount()) * 2 +
+                        static_cast<std::size_t>(KindsCount()) + 8);
     // Walk the start rule as if it were referenced.
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
     if (!rule.Inline)
@@ -773,15 +775,24 @@ void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
     Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
 }
 
+int32_t TvqGrammarParser::WalkDecision(TvqReplay &Out)
+{
+    int32_t d = 0;
+    if (!NextDecisionValue(d)) [[unlikely]]
+        RaiseWalkError(nullptr, 0);
+    Out.FEvents.push_back({TvqReplay::evDecision, d});
+    return d;
+}
+
+void TvqGrammarParser::RaiseWalkError(const char *What, int32_t Decision)
+{
+    if (!What)
+        throw EvqGrammarError("replay ran out of decisions");
+    throw EvqGrammarError("replay read decision " + std::to_string(Decision) + " at " + What);
+}
+
 void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
 {
-    auto decision = [&]() {
-        int32_t d = 0;
-        if (!NextDecisionValue(d))
-            throw EvqGrammarError("replay ran out of decisions");
-        Out.FEvents.push_back({TvqReplay::evDecision, d});
-        return d;
-    };
     // The last part walked continues in this call (branches, inline rules), sparing a call per level.
     for (;;) {
         const TvqPackedElement &e = Packed(Element);
@@ -815,29 +826,29 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
             continue;
         }
         case TvqGrammarExpr::Option: {
-            const int d = decision();
+            const int32_t d = WalkDecision(Out);
             if (d == 1) {
                 Element = e.Link;
                 continue;
             }
-            if (d != 0)
-                throw EvqGrammarError("replay read decision " + std::to_string(d) + " at an option");
+            if (d != 0) [[unlikely]]
+                RaiseWalkError("an option", d);
             return;
         }
         case TvqGrammarExpr::Loop:
             for (;;) {
-                const int d = decision();
+                const int32_t d = WalkDecision(Out);
                 if (d == 0)
                     break;
-                if (d != 1)
-                    throw EvqGrammarError("replay read decision " + std::to_string(d) + " at a loop");
+                if (d != 1) [[unlikely]]
+                    RaiseWalkError("a loop", d);
                 Walk(e.Link, Out);
             }
             return;
         case TvqGrammarExpr::Choice: {
-            const int d = decision();
-            if (d < 0 || d >= e.Count)
-                throw EvqGrammarError("replay read decision " + std::to_string(d) + " at alternatives");
+            const int32_t d = WalkDecision(Out);
+            if (d < 0 || d >= e.Count) [[unlikely]]
+                RaiseWalkError("alternatives", d);
             Element = FChildren[e.Link + d];
             continue;
         }

@@ -418,6 +418,9 @@ private:
 
     void Walk(int Element, TvqReplay &Out);
     void WalkToken(int32_t Kind, TvqReplay &Out);
+    // The next decision of the replayed path, noted as an event.
+    int32_t WalkDecision(TvqReplay &Out);
+    [[noreturn]] static void RaiseWalkError(const char *What, int32_t Decision);
     void RecognizeStart(TvqRule Start, TvqWayPointsList &List)
     {
         if (Start.IsValid())
@@ -462,12 +465,14 @@ private:
 class TvqReplay
 {
 public:
-    enum TEventKind { evEnter, evLeave, evDecision, evToken };
+    enum TEventKind : uint32_t { evEnter, evLeave, evDecision, evToken };
+    // Four bytes, as a long statement's replay holds several events per token.
     struct TEvent
     {
-        TEventKind Kind;
+        // A TEventKind.
+        uint32_t Kind : 2;
         // Rule index, decision value or token index.
-        int32_t Value;
+        int32_t Value : 30;
     };
 
     TvqReplay(TvqGrammarParser &Parser) : FParser(&Parser) {}

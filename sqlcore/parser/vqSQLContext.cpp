@@ -44,12 +44,17 @@ QString Text(const char *Key, const char *Default)
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
 }
 
-// A list from the global pool holding one root path, given back on every way out.
+// A list from the global pool holding one root path, given back on every way out. A huge parse's way points
+// are all free then, so their memory goes back before its tree is built.
 class TRootPaths
 {
 public:
     TRootPaths() : FList(TvqQBWayPointListsCache::Acquire()) { FList->Add(NewWayPoint(nullptr, 0)); }
-    ~TRootPaths() { TvqQBWayPointListsCache::Release(FList); }
+    ~TRootPaths()
+    {
+        TvqQBWayPointListsCache::Release(FList);
+        TvqQBWayPointsCache::Trim();
+    }
     TRootPaths(const TRootPaths &) = delete;
     TRootPaths &operator=(const TRootPaths &) = delete;
     TvqWayPointsList &operator*() const { return *FList; }
@@ -295,7 +300,7 @@ public:
     {
         if (!FPair.Parser)
             return;
-        // Drop the replayed path here, on the thread that made it.
+        // Forget the replayed decisions (a long statement's would stay with the kept parser).
         FPair.Parser->BeginReplay(nullptr);
         TParseSlot spare;
         {

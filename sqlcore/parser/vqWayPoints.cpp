@@ -1,23 +1,35 @@
 #include "sqlcore/parser/vqWayPoints.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
-// Records are carved from blocks that live as long as the process; free records are chained through
-// Parent. Each thread keeps its own free chain and trades batches with the shared one.
-constexpr int kBlockSize = 4096;
+// Records are carved from blocks mapped from the system; free records are chained through Parent. Each
+// thread keeps its own free chain and trades batches with the shared one. A block's records are carved
+// a batch at a time, so a block holds memory only as far as its records were ever used, and once every
+// record is free again the blocks of a huge parse go back to the system (see Trim).
+constexpr int64_t kBlockSize = 1 << 16;
 constexpr int kBatch = 512;
 constexpr int kLocalLimit = 8 * kBatch;
+// Blocks of up to this many stay mapped: trimming pays only after a huge parse.
+constexpr int64_t kKeptBlocks = 2;
 
 struct TSharedArena
 {
     std::mutex Lock;
-    std::vector<std::unique_ptr<TvqWayPoint[]>> Blocks;
+    std::vector<TvqWayPoint *> Blocks;
+    // Blocks.size(), read without the lock to skip trimming at once.
+    std::atomic<int64_t> BlockCount{0};
     TvqWayPoint *FreeHead = nullptr;
     int64_t FreeCount = 0;
+    // The part of the newest block never handed out yet.
+    TvqWayPoint *Fresh = nullptr;
+    int64_t FreshLeft = 0;
 };
 
 TSharedArena &Shared()
@@ -25,6 +37,20 @@ TSharedArena &Shared()
     // Never destroyed: threads may give records back while the process shuts down.
     static TSharedArena *arena = new TSharedArena;
     return *arena;
+}
+
+TvqWayPoint *MapBlock()
+{
+    void *block = mmap(nullptr, sizeof(TvqWayPoint) * kBlockSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<TvqWayPoint *>(block);
+}
+
+void UnmapBlock(TvqWayPoint *Block)
+{
+    munmap(Block, sizeof(TvqWayPoint) * kBlockSize);
 }
 
 } // namespace
@@ -48,13 +74,23 @@ void TvqWayPointThreadCache::Refill()
     TSharedArena &s = Shared();
     std::lock_guard<std::mutex> guard(s.Lock);
     if (!s.FreeHead) {
-        s.Blocks.emplace_back(new TvqWayPoint[kBlockSize]);
-        TvqWayPoint *block = s.Blocks.back().get();
-        for (int i = 0; i < kBlockSize - 1; ++i)
-            block[i].Parent = &block[i + 1];
-        block[kBlockSize - 1].Parent = s.FreeHead;
-        s.FreeHead = block;
-        s.FreeCount += kBlockSize;
+        // Carve a batch from the newest block, mapping a new one when it is used up.
+        if (s.FreshLeft == 0) {
+            s.Blocks.push_back(MapBlock());
+            s.BlockCount.store(static_cast<int64_t>(s.Blocks.size()), std::memory_order_relaxed);
+            s.Fresh = s.Blocks.back();
+            s.FreshLeft = kBlockSize;
+        }
+        const int64_t n = std::min<int64_t>(kBatch, s.FreshLeft);
+        TvqWayPoint *first = s.Fresh;
+        for (int64_t i = 0; i < n - 1; ++i)
+            first[i].Parent = &first[i + 1];
+        first[n - 1].Parent = FreeHead;
+        s.Fresh += n;
+        s.FreshLeft -= n;
+        FreeHead = first;
+        FreeCount += n;
+        return;
     }
     // Take a batch.
     TvqWayPoint *first = s.FreeHead;
@@ -302,6 +338,35 @@ void TvqQBWayPointsCache::FreeWayPoint(TvqWayPoint *P)
         ReleaseWayPoint(WayPointLinkTarget(P));
     }
     FreeRecord(P);
+}
+
+void TvqQBWayPointsCache::Trim()
+{
+    TvqWayPointThreadCache &c = tlCache;
+    TSharedArena &s = Shared();
+    if (c.Live != 0 || s.BlockCount.load(std::memory_order_relaxed) <= kKeptBlocks)
+        return;
+    std::lock_guard<std::mutex> guard(s.Lock);
+    // Every record carved must be free, in the shared chain or this thread's: another thread's cache holds
+    // a few batches at most, so a busy process trims at a quieter moment.
+    const int64_t carved = static_cast<int64_t>(s.Blocks.size()) * kBlockSize - s.FreshLeft;
+    if (s.FreeCount + c.FreeCount != carved)
+        return;
+    for (TvqWayPoint *block : s.Blocks)
+        UnmapBlock(block);
+    s.Blocks.clear();
+    s.BlockCount.store(0, std::memory_order_relaxed);
+    s.FreeHead = nullptr;
+    s.FreeCount = 0;
+    s.Fresh = nullptr;
+    s.FreshLeft = 0;
+    c.FreeHead = nullptr;
+    c.FreeCount = 0;
+}
+
+int64_t TvqQBWayPointsCache::MappedCount()
+{
+    return Shared().BlockCount.load(std::memory_order_relaxed) * kBlockSize;
 }
 
 int64_t TvqQBWayPointsCache::LiveCount()

@@ -159,7 +159,8 @@ struct TvqWayPointThreadCache
 
 // The global way-point allocator. Records come from large blocks through a per-thread free list, so the
 // hot path takes no lock and calls no general-purpose allocator; a thread that ends gives its free
-// records back for other threads. The statistics are per thread.
+// records back for other threads, and Trim gives blocks back to the system. The statistics are per
+// thread.
 class TvqQBWayPointsCache
 {
 public:
@@ -170,6 +171,12 @@ public:
     // Releases P's parent (when set) and frees P.
     static void FreeWayPoint(TvqWayPoint *P);
 
+    // After a huge parse: when this thread holds no way point alive and no other thread holds any record,
+    // gives the blocks of records back to the system, so that the memory serves what comes next (the
+    // tree). Does nothing while the records fit in a few blocks.
+    static void Trim();
+    // Records in the blocks mapped now, free or alive, over all threads.
+    static int64_t MappedCount();
     // Way points of this thread now alive, and the most alive at once since ResetPeak.
     static int64_t LiveCount();
     static int64_t PeakLiveCount();

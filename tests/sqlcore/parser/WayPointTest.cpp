@@ -35,6 +35,26 @@ TEST(WayPoints, LongChainsAreFreedWithoutRecursion)
     EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
 }
 
+TEST(WayPoints, TheBlocksOfAHugeParseGoBackOnceItsWayPointsAreFreed)
+{
+    TvqWayPoint *p = NewWayPoint(nullptr, 0);
+    for (int i = 0; i < 2000000; ++i)
+        p = NewWayPoint(p, i & 1);
+    AddRefWayPoint(p);
+    EXPECT_GE(TvqQBWayPointsCache::MappedCount(), 2000000);
+    // Nothing goes while a way point is alive.
+    TvqQBWayPointsCache::Trim();
+    EXPECT_GE(TvqQBWayPointsCache::MappedCount(), 2000000);
+    EXPECT_EQ(ReleaseWayPoint(p), 0);
+    TvqQBWayPointsCache::Trim();
+    EXPECT_LT(TvqQBWayPointsCache::MappedCount(), 2000000);
+    // Records come from new blocks afterwards.
+    TvqWayPoint *q = NewWayPoint(nullptr, 4);
+    AddRefWayPoint(q);
+    EXPECT_EQ(q->Decision, 4);
+    EXPECT_EQ(ReleaseWayPoint(q), 0);
+}
+
 TEST(WayPoints, ChildrenCopyTheTokenIndexOfTheirParent)
 {
     TvqWayPoint *root = NewWayPoint(nullptr, 0);
