@@ -106,7 +106,7 @@ void TvqGrammarParser::ClearReused()
     if (FReusedIndexed) {
         FKeyNodes.clear();
         FReusedPaths.clear();
-        FKeyIds.clear();
+        ClearKeyIds();
         FKeyOrder.clear();
         FReusedIndexed = 0;
     }
@@ -367,7 +367,18 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
         }
         case TvqGuard::gkNextTextNotIn: {
             const TvqGuard &guard = original();
-            DropIfNextTextIn(P, guard.TextsOf ? guard.TextsOf(*this) : guard.Texts);
+            const QStringList &texts = guard.TextsOf ? guard.TextsOf(*this) : guard.Texts;
+            // As DropIfNextTextIn; paths before one token mostly come together, so its answer is kept.
+            int32_t last = INT32_MIN;
+            bool keep = true;
+            P.Filter([&](TvqWayPoint *p) {
+                const int32_t next = p->TokenIndex + 1;
+                if (next != last) {
+                    last = next;
+                    keep = !texts.contains(Scanner()->GetToken(next)->Text, Qt::CaseInsensitive);
+                }
+                return keep;
+            });
             break;
         }
         case TvqGuard::gkWhen:

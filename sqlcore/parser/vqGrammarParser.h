@@ -365,17 +365,22 @@ private:
     int32_t KeyId(int32_t Node);
     // Comparisons made, by the ids of the two subtrees.
     std::unordered_map<uint64_t, int8_t> FKeyOrder;
-    struct TKeyIdHash
+    // The ids by signature (a leaf's value, or kPart and its children's ids), in an open-addressing table
+    // over one pool of the signatures stored: no allocation per node. KeyId assembles a signature on
+    // FKeyFrames, one frame per level of its recursion.
+    struct TKeyIdSlot
     {
-        std::size_t operator()(const std::vector<int32_t> &V) const noexcept
-        {
-            uint64_t h = 1469598103934665603ull;
-            for (int32_t x : V)
-                h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
-            return static_cast<std::size_t>(h);
-        }
+        uint64_t Hash;
+        int32_t Offset, Length, Id;
     };
-    std::unordered_map<std::vector<int32_t>, int32_t, TKeyIdHash> FKeyIds;
+    std::vector<TKeyIdSlot> FKeyIdSlots;
+    std::vector<int32_t> FKeySignatures, FKeyFrames;
+    int32_t FKeyIdCount = 0;
+    // The id of the signature on FKeyFrames from Start to its top (popped), stored when new.
+    int32_t InternKeySignature(std::size_t Start);
+    void ClearKeyIds();
+    // CompareKeysDirectly's stacks.
+    std::vector<int32_t> FCompareA, FCompareB;
     // A new key node under Parent (-1: a root), before or after its other children; returns its index.
     int32_t AddKeyNode(int32_t Parent, int32_t Value, bool First);
     // The decisions of the path from Head to its root into Out, head first.

@@ -166,25 +166,79 @@ int32_t TvqGrammarParser::KeyId(int32_t Node)
         FKeyNodes[static_cast<std::size_t>(Node)].Id = id;
         return id;
     }
-    std::vector<int32_t> signature;
+    // This level's frame; the children's own frames come and go above it.
+    const std::size_t start = FKeyFrames.size();
     if (node.Value == kPart) {
-        signature.push_back(kPart);
-        for (int32_t c = node.First; c >= 0; c = FKeyNodes[static_cast<std::size_t>(c)].Next)
-            signature.push_back(KeyId(c));
+        FKeyFrames.push_back(kPart);
+        for (int32_t c = node.First; c >= 0; c = FKeyNodes[static_cast<std::size_t>(c)].Next) {
+            const int32_t id = KeyId(c);
+            FKeyFrames.push_back(id);
+        }
     } else {
-        signature.push_back(node.Value);
+        FKeyFrames.push_back(node.Value);
     }
-    const auto id = static_cast<int32_t>(FKeyIds.size());
-    const int32_t found = FKeyIds.emplace(std::move(signature), id).first->second;
+    const int32_t found = InternKeySignature(start);
     FKeyNodes[static_cast<std::size_t>(Node)].Id = found;
     return found;
+}
+
+int32_t TvqGrammarParser::InternKeySignature(std::size_t Start)
+{
+    const int32_t *signature = FKeyFrames.data() + Start;
+    const auto length = static_cast<int32_t>(FKeyFrames.size() - Start);
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<uint32_t>(signature[i])) * 1099511628211ull;
+    if ((static_cast<std::size_t>(FKeyIdCount) + 1) * 2 > FKeyIdSlots.size()) {
+        // At most half full: grow and place the stored signatures again.
+        std::vector<TKeyIdSlot> old(std::max<std::size_t>(256, FKeyIdSlots.size() * 2),
+                                    TKeyIdSlot{0, 0, 0, -1});
+        old.swap(FKeyIdSlots);
+        const std::size_t mask = FKeyIdSlots.size() - 1;
+        for (const TKeyIdSlot &slot : old)
+            if (slot.Id >= 0) {
+                std::size_t i = static_cast<std::size_t>(slot.Hash) & mask;
+                while (FKeyIdSlots[i].Id >= 0)
+                    i = (i + 1) & mask;
+                FKeyIdSlots[i] = slot;
+            }
+    }
+    const std::size_t mask = FKeyIdSlots.size() - 1;
+    int32_t id = -1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+        TKeyIdSlot &slot = FKeyIdSlots[i];
+        if (slot.Id < 0) {
+            slot = TKeyIdSlot{h, static_cast<int32_t>(FKeySignatures.size()), length, FKeyIdCount++};
+            FKeySignatures.insert(FKeySignatures.end(), signature, signature + length);
+            id = slot.Id;
+            break;
+        }
+        if (slot.Hash == h && slot.Length == length &&
+            std::equal(signature, signature + length, FKeySignatures.begin() + slot.Offset)) {
+            id = slot.Id;
+            break;
+        }
+    }
+    FKeyFrames.resize(Start);
+    return id;
+}
+
+void TvqGrammarParser::ClearKeyIds()
+{
+    if (FKeyIdCount)
+        std::fill(FKeyIdSlots.begin(), FKeyIdSlots.end(), TKeyIdSlot{0, 0, 0, -1});
+    FKeyIdCount = 0;
+    FKeySignatures.clear();
+    FKeyFrames.clear();
 }
 
 int TvqGrammarParser::CompareKeysDirectly(int32_t A, int32_t B)
 {
     // Each side reads its key out leaf by leaf: a stack of the node it stands at on each level, part and
     // splice nodes opened in place.
-    std::vector<int32_t> a{A}, b{B};
+    std::vector<int32_t> &a = FCompareA, &b = FCompareB;
+    a.assign(1, A);
+    b.assign(1, B);
     auto settle = [&](std::vector<int32_t> &Stack) {
         while (!Stack.empty()) {
             const int32_t n = Stack.back();
@@ -238,7 +292,8 @@ int TvqGrammarParser::CompareKeysBySubtrees(int32_t A, int32_t B)
     if (idA == idB)
         return 0;
     // What two subtrees' order is depends on what they read out alone: remembered by their ids.
-    const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(idA)) << 32 | static_cast<uint32_t>(idB);
+    const uint64_t pair =
+        static_cast<uint64_t>(static_cast<uint32_t>(idA)) << 32 | static_cast<uint32_t>(idB);
     if (const auto known = FKeyOrder.find(pair); known != FKeyOrder.end())
         return known->second;
     const int order = CompareKeyParts(A, B);
@@ -250,8 +305,10 @@ int TvqGrammarParser::CompareKeysBySubtrees(int32_t A, int32_t B)
 
 int TvqGrammarParser::CompareKeyParts(int32_t A, int32_t B)
 {
-    int32_t x = FKeyNodes[static_cast<std::size_t>(A)].First, y = FKeyNodes[static_cast<std::size_t>(B)].First;
-    for (;; x = FKeyNodes[static_cast<std::size_t>(x)].Next, y = FKeyNodes[static_cast<std::size_t>(y)].Next) {
+    int32_t x = FKeyNodes[static_cast<std::size_t>(A)].First,
+            y = FKeyNodes[static_cast<std::size_t>(B)].First;
+    for (;;
+         x = FKeyNodes[static_cast<std::size_t>(x)].Next, y = FKeyNodes[static_cast<std::size_t>(y)].Next) {
         if (x < 0 || y < 0)
             return x < 0 ? (y < 0 ? 0 : -1) : 1;
         const int32_t rx = KeyTarget(x), ry = KeyTarget(y);
