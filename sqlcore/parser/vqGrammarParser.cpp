@@ -786,7 +786,7 @@ void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
     Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
 }
 
-int32_t TvqGrammarParser::WalkDecision(TvqReplay &Out)
+inline int32_t TvqGrammarParser::WalkDecision(TvqReplay &Out)
 {
     int32_t d = 0;
     if (!NextDecisionValue(d)) [[unlikely]]

@@ -6,6 +6,7 @@
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqGrammar.h"
 
+#include <cstring>
 #include <unordered_map>
 
 class TvqReplay;
@@ -424,7 +425,7 @@ private:
     void Walk(int Element, TvqReplay &Out);
     void WalkToken(int32_t Kind, TvqReplay &Out);
     // The next decision of the replayed path, noted as an event.
-    int32_t WalkDecision(TvqReplay &Out);
+    inline int32_t WalkDecision(TvqReplay &Out);
     [[noreturn]] static void RaiseWalkError(const char *What, int32_t Decision);
     void RecognizeStart(TvqRule Start, TvqWayPointsList &List)
     {
@@ -528,7 +529,15 @@ private:
     friend class TvqGrammarParser;
     bool At(TEventKind Kind, int32_t Value) const
     {
-        return FCursor < FEvents.size() && FEvents[FCursor].Kind == Kind && FEvents[FCursor].Value == Value;
+        // Kind and value in one comparison of the packed event.
+        return FCursor < FEvents.size() && Word(FEvents[FCursor]) == Word(TEvent{Kind, Value});
+    }
+    static uint32_t Word(const TEvent &Event)
+    {
+        static_assert(sizeof(TEvent) == sizeof(uint32_t), "an event is one word");
+        uint32_t word;
+        std::memcpy(&word, &Event, sizeof word);
+        return word;
     }
     const TEvent &Next(TEventKind Kind, const char *What)
     {
