@@ -9,15 +9,10 @@
 # The shared generic corpus is read from LUMORA_SHARED_BENCH (default ../shared/bench beside the
 # repository) when it is there. JOBS (default 4) runs that many at once.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:?usage: corpus_outputs.sh BUILD_DIR OUT_DIR}" && pwd)
+. "$(dirname "$0")/bench_setup.sh"
 out=${2:?usage: corpus_outputs.sh BUILD_DIR OUT_DIR}
-program=$build/bench/corpus/sql_corpus
-[ -x "$program" ] || { echo "no $program: build the sql_corpus target" >&2; exit 2; }
-shared=${LUMORA_SHARED_BENCH:-$root/../shared/bench}
+bench_setup "corpus_outputs.sh BUILD_DIR OUT_DIR" "$1"
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The data files' entries, one statement per entry, pooled by entry kind.
 extract() {
@@ -30,7 +25,7 @@ extract expression >"$work/data_expression.sql"
 { extract condition; extract criterion; } >"$work/data_condition.sql"
 
 jobs=()
-for d in db2 firebird ib informix msaccess mssql mysql oracle pgsql sql2003 sql89 sql92 sqlite sybase universal; do
+for d in "${dialects[@]}"; do
   for f in "$root"/bench/corpus/*.sql "$shared/generic.sql"; do
     [ -f "$f" ] && jobs+=("$d select $f")
   done

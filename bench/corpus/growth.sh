@@ -10,17 +10,9 @@
 # at 16 and 64 pieces (short of the nesting limit). N is 1000 by default (PIECES); JOBS (default 4) runs that
 # many at once. A shape a dialect does not read shows "rejected".
 set -euo pipefail
-build=$(cd "${1:?usage: growth.sh BUILD_DIR [DIALECT...]}" && pwd)
-shift
-program=$build/bench/corpus/sql_corpus
-[ -x "$program" ] || { echo "no $program: build the sql_corpus target" >&2; exit 2; }
-command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
-dialects=("$@")
-[ ${#dialects[@]} -gt 0 ] ||
-  dialects=(db2 firebird ib informix msaccess mssql mysql oracle pgsql sql2003 sql89 sql92 sqlite sybase universal)
+. "$(dirname "$0")/bench_setup.sh"
+bench_setup_callgrind "growth.sh BUILD_DIR [DIALECT...]" "$@"
 pieces=${PIECES:-1000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # shape N: the statement with N pieces.
 statement() {

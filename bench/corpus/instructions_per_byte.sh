@@ -10,15 +10,9 @@
 # (LUMORA_SHARED_BENCH, default ../shared/bench beside the repository) when it is there, else
 # bench/corpus/universal_extra.sql. REPEAT (default 10) sets K; JOBS (default 4) runs that many at once.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:?usage: instructions_per_byte.sh BUILD_DIR [DIALECT...]}
-shift
-build=$(cd "$build" && pwd)
-program=$build/bench/corpus/sql_corpus
-[ -x "$program" ] || { echo "no $program: build the sql_corpus target" >&2; exit 2; }
-command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
+. "$(dirname "$0")/bench_setup.sh"
+bench_setup_callgrind "instructions_per_byte.sh BUILD_DIR [DIALECT...]" "$@"
 repeat=${REPEAT:-10}
-shared=${LUMORA_SHARED_BENCH:-$root/../shared/bench}
 
 corpus_of() {
   case $1 in
@@ -30,13 +24,6 @@ corpus_of() {
     *) echo "$root/bench/corpus/$1.sql" ;;
   esac
 }
-
-dialects=("$@")
-[ ${#dialects[@]} -gt 0 ] ||
-  dialects=(db2 firebird ib informix msaccess mssql mysql oracle pgsql sql2003 sql89 sql92 sqlite sybase universal)
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # Total instructions of one run: callgrind's summary line.
 count() {

@@ -7,17 +7,10 @@
 #
 # Needs GNU time (/usr/bin/time) for the peak resident size.
 set -euo pipefail
-build=$(cd "${1:?usage: memory_per_byte.sh BUILD_DIR [DIALECT...]}" && pwd)
-shift
-program=$build/bench/corpus/sql_corpus
-[ -x "$program" ] || { echo "no $program: build the sql_corpus target" >&2; exit 2; }
+. "$(dirname "$0")/bench_setup.sh"
+bench_setup "memory_per_byte.sh BUILD_DIR [DIALECT...]" "$@"
 [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
-dialects=("$@")
-[ ${#dialects[@]} -gt 0 ] ||
-  dialects=(db2 firebird ib informix msaccess mssql mysql oracle pgsql sql2003 sql89 sql92 sqlite sybase universal)
 size=${SIZE:-4194304}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 awk -v size="$size" 'BEGIN {
   s = "SELECT a FROM t WHERE a0 = 0"; n = length(s); printf "%s", s
