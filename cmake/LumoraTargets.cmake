@@ -54,3 +54,48 @@ function(lumora_test_objects name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} lumora_test_support GTest::gtest)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
+
+# lumora_precompile_all(DIR)
+# Most of each file's compile time went into the same standard-library and toolkit headers. They are
+# precompiled twice per build, in two targets of their own, and every target made in DIR and below it
+# (tests, fuzz targets and benchmarks included, whoever added them) reuses one of the two: the widgets,
+# the program, the tests and the benchmarks cmake/precompiled_full.h, the other libraries
+# cmake/precompiled_core.h. clang takes a precompiled header made with other definitions as long as none
+# of the macros it defines differs, and every target of the build is compiled with the same options.
+function(lumora_precompile_all dir)
+  if(NOT TARGET lumora_pch_core)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(FATAL_ERROR "LUMORA_PCH needs clang: -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    find_package(GTest REQUIRED)
+    add_library(lumora_pch_core OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(lumora_pch_core PRIVATE Qt6::Core Qt6::Sql)
+    target_precompile_headers(lumora_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled_core.h)
+    # Qt's test library defines the test's own folders, which differ from target to target: take only
+    # its headers.
+    add_library(lumora_pch_full OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(lumora_pch_full PRIVATE Qt6::Widgets Qt6::Sql GTest::gtest)
+    target_include_directories(lumora_pch_full PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_precompile_headers(lumora_pch_full PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled_full.h)
+    set_target_properties(lumora_pch_core lumora_pch_full PROPERTIES AUTOMOC OFF)
+  endif()
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${dir})
+  set(_host lumora_pch_core)
+  if(_rel MATCHES "^(tests|bench|app)(/|$)" OR _rel STREQUAL "builder")
+    set(_host lumora_pch_full)
+  endif()
+  foreach(_t ${_targets})
+    get_target_property(_type ${_t} TYPE)
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    # A target that links nothing is compiled without the toolkit's position-independent code, which a
+    # precompiled header must share.
+    if(_type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND _links AND NOT _t MATCHES "^lumora_pch_")
+      target_precompile_headers(${_t} REUSE_FROM ${_host})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_d ${_subdirs})
+    lumora_precompile_all(${_d})
+  endforeach()
+endfunction()

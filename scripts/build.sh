@@ -10,8 +10,11 @@ while [ $# -gt 0 ]; do
   cmake_args+=("$1"); shift
 done
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${cmake_args[@]}" >/dev/null
+# LUMORA_QUIET_BUILD=1: no line per step, only what the compiler says (warnings, errors).
+quiet=()
+[ "${LUMORA_QUIET_BUILD:-0}" = 1 ] && quiet=(-- --quiet)
 if [ ${#targets[@]} -gt 0 ]; then
-  cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
+  cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" "${quiet[@]}"
 else
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(nproc)" "${quiet[@]}"
 fi

@@ -23,9 +23,16 @@ work=${LUMORA_FUZZ_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/lumora-fuzz}
 limits=(-max_len=4096 -timeout=5 -rss_limit_mb=2048)
 
 build_targets() {
+  # A folder configured already (the test command's build-test, made with -DLUMORA_FUZZ=ON) is only
+  # brought up to date.
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --build "$build" --parallel "$(nproc)" --target lumora_fuzz >&2
+    return
+  fi
   # -O1 keeps the sanitizers' reports readable and compiles faster than -O2.
   bash scripts/build.sh "$build" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" --target lumora_fuzz >&2
+    -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    --target lumora_fuzz >&2
 }
 
 list_targets() {
