@@ -585,10 +585,11 @@ void TvqUnionOperator::ShowMenu(QPoint ScreenPoint)
     const QString Current = Operand->GetUnionOperatorText();
     TvqQueryBuilder *B = FHost->Builder();
     B->ClearPopupMenu();
+    // The operators are SQL keywords and show as such ("UNION ALL"), not as words of a language.
     for (const QString &Text : Operators)
         B->AddPopupMenuItem(
-            nullptr, Text, [Operand, Text](TvqMenuItem *) { Operand->SetUnionOperatorText(Text); }, false,
-            Text.compare(Current, Qt::CaseInsensitive) == 0);
+            nullptr, Text.toUpper(), [Operand, Text](TvqMenuItem *) { Operand->SetUnionOperatorText(Text); },
+            false, Text.compare(Current, Qt::CaseInsensitive) == 0);
     B->DoValidatePopupMenu(Operand, this);
     B->PopupAt(ScreenPoint);
 }

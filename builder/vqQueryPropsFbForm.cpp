@@ -22,6 +22,7 @@ TvqQueryPropsFbForm::TvqQueryPropsFbForm(QWidget *Parent) : TvqQBPropertiesForm(
     connect(FLimits.Offset, &QCheckBox::toggled, this, &TvqQueryPropsFbForm::cbFirstClick);
     cbFirstClick();
     Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.rbNone.Caption"));
+    Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.Caption"));
 }
 
 void TvqQueryPropsFbForm::cbFirstClick()

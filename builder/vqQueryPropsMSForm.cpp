@@ -77,6 +77,7 @@ TvqQueryPropsMSForm::TvqQueryPropsMSForm(QWidget *Parent) : TvqQBPropertiesForm(
     UpdateEnabled();
     FTop->setFocus();
     Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.rbNone.Caption"));
+    Localizer()->AddProperty(QStringLiteral("pGrpoupBy.cbGroupByWith.Items"));
 }
 
 void TvqQueryPropsMSForm::UpdateEnabled()

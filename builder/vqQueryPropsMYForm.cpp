@@ -163,7 +163,7 @@ TvqQueryPropsMYForm::TvqQueryPropsMYForm(QWidget *Parent) : TvqQBPropertiesForm(
     FLinesTerminated =
         Row(Lines, LinesLayout, 1, "cbRTerminated", "TERMINATED BY", "eRTerm", QStringLiteral("\\n"));
     IntoLayout->addWidget(Lines, 3, 0, 1, 3);
-    FPages->addTab(FIntoPage, QStringLiteral("INTO Clause"));
+    FPages->addTab(FIntoPage, FIntoCaption);
 
     auto *OptionsPage = new QWidget(FPages);
     OptionsPage->setObjectName(QStringLiteral("tsLock"));
@@ -183,6 +183,11 @@ TvqQueryPropsMYForm::TvqQueryPropsMYForm(QWidget *Parent) : TvqQBPropertiesForm(
     FNoCache = Cache.Second;
     FPages->addTab(OptionsPage, QStringLiteral("Options"));
     AddPanel(FPages, 1);
+    for (const char *Path :
+         {"pcMain.tsOptions.Caption", "pcMain.tsOptions.pSelectType.gbSelectType.rbNone.Caption",
+          "pcMain.tsSelectInto.Caption", "pcMain.tsLock.Caption", "pcMain.tsLock.gbOptions.Caption",
+          "pcMain.tsLock.gbOptions.cbCacheOp.Caption"})
+        Localizer()->AddProperty(QString::fromLatin1(Path));
 
     for (QAbstractButton *Button : std::initializer_list<QAbstractButton *>{
              FCacheOption, FInto, FOutFile, FDumpFile, FFieldsTerminated.Box, FFieldsEnclosed.Box,
@@ -241,11 +246,14 @@ void TvqQueryPropsMYForm::LoadFromObject()
 
     const bool DenyInto = SQLContext()->SyntaxProvider() && SQLContext()->SyntaxProvider()->DenyIntoClause();
     const int IntoAt = FPages->indexOf(FIntoPage);
-    if (DenyInto && IntoAt >= 0)
+    // The page goes back under the caption it had, which may be a translated one.
+    if (DenyInto && IntoAt >= 0) {
+        FIntoCaption = FPages->tabText(IntoAt);
         FPages->removeTab(IntoAt);
+    }
     if (!DenyInto) {
         if (IntoAt < 0)
-            FPages->insertTab(1, FIntoPage, QStringLiteral("INTO Clause"));
+            FPages->insertTab(1, FIntoPage, FIntoCaption);
         TMYSQLSelectIntoFile *Into = FExtender->IntoClause.get();
         FInto->setChecked(Into);
         if (auto *Out = dynamic_cast<TMYSQLSelectIntoOutfile *>(Into)) {

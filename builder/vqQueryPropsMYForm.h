@@ -47,6 +47,7 @@ private:
     TvqLimitControls FLimits;
     QTabWidget *FPages;
     QWidget *FIntoPage;
+    QString FIntoCaption = QStringLiteral("INTO Clause");
     QCheckBox *FWithRollup;
     QCheckBox *FLock;
     QRadioButton *FLockForUpdate;

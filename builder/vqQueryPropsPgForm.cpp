@@ -55,6 +55,7 @@ TvqQueryPropsPgForm::TvqQueryPropsPgForm(QWidget *Parent) : TvqQBPropertiesForm(
         connect(Box, &QCheckBox::toggled, this, &TvqQueryPropsPgForm::UpdateEnabled);
     UpdateEnabled();
     Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.rbNone.Caption"));
+    Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.Caption"));
 }
 
 void TvqQueryPropsPgForm::UpdateEnabled()

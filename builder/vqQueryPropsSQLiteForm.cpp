@@ -38,6 +38,7 @@ TvqQueryPropsSQLiteForm::TvqQueryPropsSQLiteForm(QWidget *Parent) : TvqQBPropert
     connect(FLimits.Offset, &QCheckBox::toggled, this, &TvqQueryPropsSQLiteForm::UpdateEnabled);
     UpdateEnabled();
     Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.rbNone.Caption"));
+    Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.Caption"));
 }
 
 void TvqQueryPropsSQLiteForm::UpdateEnabled()

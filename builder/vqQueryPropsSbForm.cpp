@@ -52,6 +52,8 @@ TvqQueryPropsSbForm::TvqQueryPropsSbForm(QWidget *Parent) : TvqQBPropertiesForm(
     connect(FStartingAt, &QCheckBox::toggled, this, &TvqQueryPropsSbForm::rbTopClick);
     rbTopClick();
     Localizer()->AddProperty(QStringLiteral("pSelectType.gbSelectType.rbNone.Caption"));
+    Localizer()->AddProperty(QStringLiteral("pTop.GroupBox1.rbAllRecords.Caption"));
+    Localizer()->AddProperty(QStringLiteral("pTop.GroupBox1.rbFirst.Caption"));
 }
 
 void TvqQueryPropsSbForm::rbTopClick()

@@ -31,7 +31,7 @@ void PGSQLTreeBuilder::UnsupportedAt(const TvqToken *Token, const char *Name)
     throw EvqSQLError::CreateFromToken(
         GetQBLocalizer()
             ->Translate(QStringLiteral("vqQBUnsupportedConstruct"),
-                        QStringLiteral("%1 cannot be read into the query builder yet."))
+                        QStringLiteral("%1 is not supported by the query builder for this dialect."))
             .arg(QString::fromLatin1(Name)),
         Token);
 }

@@ -142,7 +142,7 @@ TvqUniDACMetadataProvider::GetDefaultDatabaseName(TastContextBase *Context, dac:
 
 QString TvqUniDACMetadataProvider::GetDescription() const
 {
-    return QStringLiteral("DevArt UniDAC Connection");
+    return QStringLiteral("Lumora data-access connection");
 }
 
 const TvqServerDescriptor &TvqUniDACMetadataProvider::ServerDescriptor() const

@@ -1,6 +1,7 @@
 // Subquery tabs and the union navigation bar for a query with a CTE, a derived table and a bracketed
 // union.
 #include "DesignFixture.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQBTabs.h"
@@ -79,6 +80,16 @@ TEST_F(Tabs, CteDerivedTableAndBracketedUnion)
     EXPECT_EQ(Operator->Hint(), QStringLiteral("union all"));
     Operator->SetAll(false);
     EXPECT_EQ(Operator->Caption(), QStringLiteral("u"));
+    // Its menu offers the operators as SQL keywords; choosing one keeps the dialect's text.
+    QStringList Offered;
+    const auto Shown = Builder->PopupHandler;
+    Builder->PopupHandler = [&Offered](TvqPopupMenu *Menu, QPoint) {
+        for (int I = 0; I < Menu->Items()->Count(); ++I)
+            Offered << Menu->Items()->Item(I)->Caption;
+    };
+    Operator->ShowMenu(QPoint(0, 0));
+    Builder->PopupHandler = Shown;
+    EXPECT_EQ(Offered, (QStringList{"UNION", "UNION ALL", "EXCEPT", "INTERSECT"}));
 
     // Choosing a tab makes its subquery active; the structure follows.
     Host->PageControl()->setCurrentIndex(2);

@@ -1,0 +1,145 @@
+// The query windows' Portuguese language text on every dialog the builder shows: each dialog is built
+// once with the built-in English texts and once with the application's text, and every caption it shows
+// that is made of words must read differently. Captions without a lower-case letter are SQL keywords
+// ("DISTINCT", "FETCH FIRST"), symbols or "OK", which read the same in both languages.
+#include "AppTestSupport.h"
+#include "app/PortugueseLanguage.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/vqAddObjectForm.h"
+#include "builder/vqDatasourcePropsForm.h"
+#include "builder/vqLinkPropsForm.h"
+#include "builder/vqProcedureParams.h"
+#include "builder/vqQueryPropsAccessForm.h"
+#include "builder/vqQueryPropsDb2Form.h"
+#include "builder/vqQueryPropsFbForm.h"
+#include "builder/vqQueryPropsForm.h"
+#include "builder/vqQueryPropsIbForm.h"
+#include "builder/vqQueryPropsMSForm.h"
+#include "builder/vqQueryPropsMYForm.h"
+#include "builder/vqQueryPropsOracleForm.h"
+#include "builder/vqQueryPropsPgForm.h"
+#include "builder/vqQueryPropsSQLiteForm.h"
+#include "builder/vqQueryPropsSbForm.h"
+#include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/metadata/vqUniDACMetaProvider.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every caption a dialog shows, by where it shows: the title, labels, buttons, group boxes, tabs, list
+// items and column headers. Edits hold the user's data, not captions.
+QMap<QString, QString> Captions(QDialog *Dialog)
+{
+    QMap<QString, QString> Found;
+    Found.insert(QStringLiteral("Caption"), Dialog->windowTitle());
+    for (QWidget *W : Dialog->findChildren<QWidget *>()) {
+        const QString Name = W->objectName();
+        if (auto *L = qobject_cast<QLabel *>(W))
+            Found.insert(Name, L->text());
+        else if (auto *B = qobject_cast<QAbstractButton *>(W))
+            Found.insert(Name, B->text());
+        else if (auto *G = qobject_cast<QGroupBox *>(W))
+            Found.insert(Name, G->title());
+        else if (auto *C = qobject_cast<QComboBox *>(W))
+            for (int I = 0; I < C->count(); ++I)
+                Found.insert(Name + QStringLiteral(".Item%1").arg(I), C->itemText(I));
+        else if (auto *T = qobject_cast<QTabWidget *>(W))
+            for (int I = 0; I < T->count(); ++I)
+                Found.insert(T->widget(I)->objectName() + QStringLiteral(".Tab"), T->tabText(I));
+        else if (auto *Tree = qobject_cast<QTreeWidget *>(W))
+            for (int I = 0; I < Tree->columnCount(); ++I)
+                Found.insert(Name + QStringLiteral(".Column%1").arg(I), Tree->headerItem()->text(I));
+    }
+    return Found;
+}
+
+// A caption of words: it has a lower-case letter.
+bool IsWords(const QString &Text)
+{
+    for (QChar C : Text)
+        if (C.isLower())
+            return true;
+    return false;
+}
+
+struct DialogCase
+{
+    const char *Name;
+    std::function<QDialog *(TvqQueryBuilder &)> Make;
+};
+
+template <class T> DialogCase Form(const char *Name)
+{
+    return {Name, [](TvqQueryBuilder &) -> QDialog * { return new T; }};
+}
+
+const DialogCase Dialogs[] = {
+    Form<TvqDatasourcePropsForm>("TvqDatasourcePropsForm"),
+    Form<TvqLinkPropsForm>("TvqLinkPropsForm"),
+    {"TvqAddObjectForm",
+     [](TvqQueryBuilder &Builder) -> QDialog * {
+         return new TvqAddObjectForm(&Builder, Builder.MetadataContainer());
+     }},
+    Form<TvqProcedureParams>("TvqProcedureParams"),
+    Form<TvqQueryPropsForm>("TvqQueryPropsForm"),
+    Form<TvqQueryPropsFbForm>("TvqQueryPropsFbForm"),
+    Form<TvqQueryPropsIbForm>("TvqQueryPropsIbForm"),
+    Form<TvqQueryPropsSbForm>("TvqQueryPropsSbForm"),
+    Form<TvqQueryPropsMSForm>("TvqQueryPropsMSForm"),
+    Form<TvqQueryPropsAccessForm>("TvqQueryPropsAccessForm"),
+    Form<TvqQueryPropsOracleForm>("TvqQueryPropsOracleForm"),
+    Form<TvqQueryPropsMYForm>("TvqQueryPropsMYForm"),
+    Form<TvqQueryPropsPgForm>("TvqQueryPropsPgForm"),
+    Form<TvqQueryPropsSQLiteForm>("TvqQueryPropsSQLiteForm"),
+    Form<TvqQueryPropsDb2Form>("TvqQueryPropsDb2Form"),
+};
+
+class LanguageTest : public ::testing::Test
+{
+protected:
+    ~LanguageTest() override { selectPortugueseLanguage(); }
+    TvqQueryBuilder Builder;
+};
+
+TEST_F(LanguageTest, EveryBuiltDialogShowsItsCaptionsInPortuguese)
+{
+    for (const DialogCase &Case : Dialogs) {
+        SCOPED_TRACE(Case.Name);
+        GetQBLanguageManager()->Select(-1);
+        std::unique_ptr<QDialog> Dialog(Case.Make(Builder));
+        EXPECT_EQ(QString::fromLatin1(Dialog->metaObject()->className()), QString::fromLatin1(Case.Name));
+        Dialog->show();
+        const QMap<QString, QString> English = Captions(Dialog.get());
+        selectPortugueseLanguage();
+        const QMap<QString, QString> Portuguese = Captions(Dialog.get());
+        int Words = 0;
+        for (auto It = English.begin(); It != English.end(); ++It) {
+            if (!IsWords(It.value()))
+                continue;
+            ++Words;
+            EXPECT_NE(Portuguese.value(It.key()), It.value()) << It.key().toStdString();
+        }
+        EXPECT_GT(Words, 0);
+        // Switching back restores the built-in texts.
+        GetQBLanguageManager()->Select(-1);
+        EXPECT_EQ(Captions(Dialog.get()), English);
+        Dialog->hide();
+    }
+}
+
+// What the builder's metadata provider says it is, where the builder names it.
+TEST(MetadataProviderDescription, SaysItIsAConnectionOfThisProgramsDataAccessLayer)
+{
+    EXPECT_EQ(TvqUniDACMetadataProvider().GetDescription(), QStringLiteral("Lumora data-access connection"));
+}
+
+} // namespace
