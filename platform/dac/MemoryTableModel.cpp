@@ -1,9 +1,26 @@
 #include "platform/dac/MemoryTableModel.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace dac {
+
+namespace {
+
+// A single-precision value widened to double carries binary noise in its last digits (6673.81 reads
+// as 6673.81005859375): its shortest text is taken as a float's.
+QString shortestFloatText(float number)
+{
+    char buffer[64];
+    const bool plain = std::abs(number) < 1e15f;
+    const auto result = plain
+                            ? std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed)
+                            : std::to_chars(buffer, buffer + sizeof buffer, number);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+} // namespace
 
 QVariant cellData(const QVariant &value, int role)
 {
@@ -11,7 +28,7 @@ QVariant cellData(const QVariant &value, int role)
     case Qt::DisplayRole:
         if (value.isNull())
             return QString();
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        if (value.typeId() == QMetaType::Double) {
             const double number = value.toDouble();
             // Plain digits while they stay readable; an exponent beyond.
             QLocale locale;
@@ -19,6 +36,8 @@ QVariant cellData(const QVariant &value, int role)
             return locale.toString(number, std::abs(number) < 1e15 ? 'f' : 'g',
                                    QLocale::FloatingPointShortest);
         }
+        if (value.typeId() == QMetaType::Float)
+            return shortestFloatText(value.toFloat());
         return value;
     case Qt::EditRole:
         return value;

@@ -2,8 +2,10 @@
 
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
+#include "platform/dac/PgServerCursor.h"
 #include "platform/dac/SqlParameters.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -47,6 +49,18 @@ QString decodeFirebirdName(const QString &name)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(name.toLatin1());
     return decoder.hasError() ? name : decoded;
+}
+
+// Qt's PostgreSQL driver says so when another statement on the connection, its own table lookup
+// among them, has dropped what was still pending of a result. The text is in the program's language
+// once Qt's translations are installed.
+bool isResultsLost(const QSqlError &error)
+{
+    static const char *const english =
+        "Query results lost - probably discarded on executing another SQL query.";
+    const QString text = error.driverText();
+    return text.contains(QLatin1String("Query results lost")) ||
+           text.contains(QCoreApplication::translate("QPSQLResult", english));
 }
 
 } // namespace
@@ -151,6 +165,16 @@ void Query::run()
 
 void Query::runStatement()
 {
+    // A PostgreSQL result read while other statements run goes through a server-side cursor, a page
+    // at a time; a text that cannot stand in one runs as it is below.
+    if (m_interleaved && m_occurrences.isEmpty() && m_connection.driverName() == QLatin1String("QPSQL")) {
+        m_pgCursor = PgServerCursor::declare(m_connection, m_sql, PgPageRows);
+        if (m_pgCursor) {
+            m_query = m_pgCursor->fetch();
+            readResultShape();
+            return;
+        }
+    }
     m_query = std::make_unique<QSqlQuery>(m_connection.database());
     m_query->setForwardOnly(!(m_interleaved && m_connection.driverName() == QLatin1String("QPSQL")));
     m_connection.countStatement();
@@ -214,8 +238,18 @@ qint64 Query::execute()
 bool Query::nextResultSet()
 {
     m_connection.checkThread();
-    if (!m_query)
+    // A cursor read to its end has let its page go already.
+    if (!m_query) {
+        m_fields.clear();
         return false;
+    }
+    // A cursor holds one statement's rows.
+    if (m_pgCursor) {
+        m_fields.clear();
+        m_eof = true;
+        closePgCursor();
+        return false;
+    }
     // Result sets without rows (a procedure's status, an UPDATE between SELECTs) are passed over.
     while (m_query->nextResult()) {
         readResultShape();
@@ -235,8 +269,7 @@ bool Query::nextResultSet()
     // The driver itself looks up the table of each column the first time it describes a scrollable
     // result, on the same connection: that drops what was still pending there, and the end of every
     // first SELECT from a table would read as an error.
-    if (m_interleaved && m_connection.driverName() == QLatin1String("QPSQL") &&
-        error.driverText().contains(QLatin1String("Query results lost"))) {
+    if (m_interleaved && m_connection.driverName() == QLatin1String("QPSQL") && isResultsLost(error)) {
         qWarning("dac: the further results of a batch were dropped by the driver's own table lookup");
         return false;
     }
@@ -249,8 +282,23 @@ bool Query::nextResultSet()
     return false;
 }
 
+void Query::closePgCursor()
+{
+    // The page's result goes first: the cursor's CLOSE and COMMIT run on the connection after it.
+    m_query.reset();
+    std::unique_ptr<PgServerCursor> cursor = std::move(m_pgCursor);
+    cursor->close();
+}
+
 void Query::close()
 {
+    if (m_pgCursor) {
+        m_fields.clear();
+        m_eof = true;
+        m_rowsAffected = -1;
+        closePgCursor();
+        return;
+    }
     m_query.reset();
     m_fields.clear();
     m_eof = true;
@@ -272,6 +320,17 @@ bool Query::next()
 {
     if (!m_query || m_eof)
         return false;
+    // The cursor's next page once this one is read.
+    while (m_pgCursor && !m_query->next()) {
+        if (m_pgCursor->atEnd()) {
+            m_eof = true;
+            closePgCursor();
+            return false;
+        }
+        m_query = m_pgCursor->fetch();
+    }
+    if (m_pgCursor)
+        return true;
     if (!m_query->next()) {
         m_eof = true;
         const QSqlError error = m_query->lastError();

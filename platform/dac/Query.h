@@ -13,6 +13,7 @@ class QSqlQuery;
 namespace dac {
 
 class Connection;
+class PgServerCursor;
 
 // An SQL statement on a connection (same thread rule as the connection). Set the text, give the
 // ":NAME" parameters their values, then open() it (rows, forward only) or execute() it (no rows).
@@ -49,10 +50,13 @@ public:
     void clearParams();
 
     // Says that the rows will be read while other statements run on the same connection (a
-    // session's cursor). A driver that streams a forward-only result and drops it at the next
-    // statement (PostgreSQL's) then takes the whole result into its client buffer at once; the
-    // others stream as they always do. Set before open().
+    // session's cursor). On PostgreSQL a single query without parameters is then read through a
+    // server-side cursor, PgPageRows rows at a time, in a transaction of its own that ends when the
+    // rows are read or the query is closed; any other text is taken whole into the client library's
+    // buffer at once, as that driver drops a streamed result at the next statement. The others stream
+    // as they always do. Set before open().
     void setInterleaved(bool interleaved) { m_interleaved = interleaved; }
+    static constexpr int PgPageRows = 1000;
 
     // Runs the statement and positions before its first row; next() reads the rows. Connects the
     // connection when it is closed. Throws DacError(Statement) with the server's message.
@@ -95,6 +99,7 @@ private:
     // Ends this query's share of the connection's statement transaction, if it holds one.
     void releaseTransaction(bool commit);
     void readResultShape();
+    void closePgCursor();
     [[noreturn]] void throwStatementError(const QString &what) const;
 
     Connection &m_connection;
@@ -104,6 +109,7 @@ private:
     QStringList m_names;
     QMap<QString, QVariant> m_values; // by upper-cased name
     std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<PgServerCursor> m_pgCursor;
     FieldDefinitions m_fields;
     qint64 m_rowsAffected = -1;
     bool m_eof = true;

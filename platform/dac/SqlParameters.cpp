@@ -68,9 +68,17 @@ SqlParameters SqlParameters::parse(const QString &sql, bool mysqlSyntax)
         out += QStringView(sql).mid(i, end - i);
         i = end;
     };
+    bool ended = false; // a ";" has been read
     while (i < n) {
         const QChar c = sql.at(i);
         const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        const bool comment = (c == QLatin1Char('-') && next == QLatin1Char('-')) ||
+                             (c == QLatin1Char('/') && next == QLatin1Char('*')) ||
+                             (mysqlSyntax && c == QLatin1Char('#'));
+        if (ended && !comment && !c.isSpace())
+            result.severalStatements = true;
+        if (c == QLatin1Char(';'))
+            ended = true;
         if (c == QLatin1Char('\'')) {
             // E'...' on PostgreSQL takes backslash escapes as well.
             const bool eString = i > 0 &&

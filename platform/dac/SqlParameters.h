@@ -11,9 +11,10 @@ namespace dac {
 // also accepted.
 struct SqlParameters
 {
-    QString positionalSql;   // the text with every marker replaced by "?", ready to prepare
-    QStringList occurrences; // the name of each marker in text order (one per "?")
-    QStringList names;       // distinct names in order of first appearance, compared without case
+    QString positionalSql;          // the text with every marker replaced by "?", ready to prepare
+    QStringList occurrences;        // the name of each marker in text order (one per "?")
+    QStringList names;              // distinct names in order of first appearance, compared without case
+    bool severalStatements = false; // something besides blanks and comments follows a ";"
 
     // mysqlSyntax: a backslash escapes the next character in string literals and "#" starts a
     // comment, as on MySQL and MariaDB.

@@ -2,41 +2,18 @@
 
 #include "platform/dac/Connection.h"
 #include "platform/dac/ConnectionSettings.h"
+#include "platform/dac/DriverHandles.h"
 #include "platform/dac/Query.h"
 
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <cstdint>
-#include <dlfcn.h>
 
 namespace dac {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcInterrupt, "lumora.dac.interrupt")
-
-// Driver entry points are taken from the client libraries the Qt drivers have already loaded, so
-// this code adds no link dependency and does nothing where a driver is absent.
-void *loadedSymbol(const char *library, const char *symbol)
-{
-    void *handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return nullptr;
-    void *address = dlsym(handle, symbol);
-    dlclose(handle);
-    return address;
-}
-
-void *driverHandle(Connection &connection)
-{
-    QSqlDriver *driver = connection.database().driver();
-    if (driver == nullptr)
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || handle.data() == nullptr)
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // window while its statement runs. Built once per server (APP_SERVER), SQLite by default.
 #include "AppTestSupport.h"
 #include "QueryWindowSupport.h"
+#include "app/AppEvents.h"
 #include "app/Detalhe.h"
 #include "app/QBuilder.h"
 #include "app/RetiredSessions.h"
@@ -20,12 +21,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -151,6 +157,11 @@ TEST_F(RUN_SUITE, LogAndLabelOfACompletedAndOfAFailedRun)
               (QStringList{QStringLiteral("Executando..."), QStringLiteral("Concluído...")}));
     EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
     EXPECT_EQ(cell(*window, 0, 1), QStringLiteral("dois"));
+    // Dates and times read as in Brazil, whatever the system's locale: "13/12/2026 09:05:01".
+    static const QRegularExpression brazilian(
+        QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - "));
+    for (const QString &line : window->Memo1->toPlainText().split(QLatin1Char('\n')))
+        EXPECT_TRUE(brazilian.match(line).hasMatch()) << line.toStdString();
 
     // The message is the platform's own, in the log and the label alike; earlier lines are gone.
     const QString bad = QStringLiteral("SELECT * FROM tabela_que_nao_existe_qw");
@@ -241,6 +252,8 @@ TEST_F(RUN_SUITE, ClosingTheWindowWhileItsStatementRunsStopsItWithinAFewSeconds)
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();
+    // The typed statement is not kept.
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
     window->close();
     window.reset();
     // The statement is interrupted on the server; its session closes without waiting for it, and
@@ -383,6 +396,120 @@ TEST_F(RUN_SUITE, TheViewerShowsEveryResultSetOfTheRunBeforeItsFirstUse)
     window->SpeedButton7->click();
     EXPECT_EQ(window->DetailForm, viewer);
     EXPECT_EQ(viewer->gridCount(), 2);
+}
+
+// Reads the grid's rows to their end, page by page; returns the error a page brought, if any.
+QString readToTheEnd(dac::ResultStreamModel *rows)
+{
+    QString error;
+    const auto connection =
+        QObject::connect(rows, &dac::ResultStreamModel::pageArrived, [&error](const QString &e) {
+            if (!e.isEmpty())
+                error = e;
+        });
+    while (rows->canFetchMore({}) || rows->isFetching()) {
+        if (rows->canFetchMore({}))
+            rows->fetchMore({});
+        QTest::qWait(1);
+    }
+    QObject::disconnect(connection);
+    return error;
+}
+
+// The server-side cursors open on the window's own connection.
+int openCursors(TFQBuilder &window)
+{
+    return window.session()
+        ->call([](dac::Connection &connection) {
+            dac::Query query(connection);
+            query.setSql(QStringLiteral("SELECT count(*) FROM pg_cursors"));
+            query.open();
+            query.next();
+            return query.value(0).toInt();
+        })
+        .get();
+}
+
+TEST_F(RUN_SUITE, PostgreSqlReadsALongResultAPageAtATimeOnTheWindowsConnection)
+{
+    if (kServer != TestServer::PostgreSQL)
+        GTEST_SKIP() << "server-side cursors of PostgreSQL";
+    ASSERT_TRUE(runText(*window, numberedRows(60000)));
+    dac::ResultStreamModel *rows = window->resultModel();
+    EXPECT_LT(rows->rowCount(), 60000);
+    // The rest waits on the server, not in the client; other statements run between pages.
+    EXPECT_EQ(openCursors(*window), 1);
+    QStringList completion;
+    window->AdvMemo1->setText(QStringLiteral("SELECT x. FROM pg_class x WHERE true"));
+    window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, QStringLiteral("x."), completion);
+    EXPECT_TRUE(
+        waitFor([&] { return window->AdvMemo1->lastCompletionList().contains(QStringLiteral("relname")); }));
+    rows->fetchMore({});
+    EXPECT_TRUE(waitFor([&] { return !rows->isFetching(); }));
+    EXPECT_EQ(readToTheEnd(rows), QString());
+    ASSERT_EQ(rows->rowCount(), 60000);
+    EXPECT_EQ(rows->index(59999, 0).data().toString(), QStringLiteral("60000"));
+    EXPECT_EQ(openCursors(*window), 0);
+
+    // A new run closes the cursor of the rows not read yet; texts that are no single query run as
+    // they are.
+    ASSERT_TRUE(runText(*window, numberedRows(60000)));
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS um; SELECT 2 AS dois")));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(openCursors(*window), 0);
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("1"));
+    ASSERT_TRUE(runText(*window, QStringLiteral("CREATE TEMPORARY TABLE qw_cursor (a INTEGER)"), true));
+    ASSERT_TRUE(runText(*window, QStringLiteral("INSERT INTO qw_cursor VALUES (1), (2)"), true));
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT count(*) AS n FROM qw_cursor;")));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("2"));
+    // An error inside the cursor's query shows as any failed run, and the connection goes on.
+    ASSERT_TRUE(
+        runText(*window, QStringLiteral("SELECT 1 / (n - 1500) AS q FROM generate_series(1, 3000) n")));
+    const QString error = readToTheEnd(window->resultModel());
+    EXPECT_TRUE(error.contains(QStringLiteral("division by zero"))) << error.toStdString();
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Erro: ") + error);
+    EXPECT_EQ(openCursors(*window), 0);
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 4 AS quatro")));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("4"));
+}
+
+// The first SELECT from a table the connection has not described makes the driver look the table up on
+// the same connection. With the program's Portuguese Qt texts its note that a pending result was dropped
+// reads "Resultado da consulta perdido", which the run took for an error.
+TEST_F(RUN_SUITE, TheFirstSelectFromATableReadsToItsEndWithThePortugueseQtTexts)
+{
+    if (kServer != TestServer::PostgreSQL)
+        GTEST_SKIP() << "the PostgreSQL driver's own table lookup";
+    ASSERT_TRUE(static_cast<LumoraApplication *>(qApp)->installPortugueseQtTexts());
+    const auto removeTexts = qScopeGuard([] {
+        for (QTranslator *texts : qApp->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(texts);
+            delete texts;
+        }
+    });
+    for (const char *shape : {"SELECT * FROM %1", "SELECT * FROM %1; SELECT 1 AS depois"}) {
+        SCOPED_TRACE(shape);
+        const QString table = lumora::test::uniqueObjectName(QStringLiteral("qw_lidas"));
+        {
+            dac::Connection direct(lumora::test::serverSettings(kServer));
+            dac::Query create(direct);
+            create.setSql(QStringLiteral("CREATE TABLE %1 AS SELECT n, 'linha ' || n AS texto FROM "
+                                         "generate_series(1, 3000) n")
+                              .arg(table));
+            create.execute();
+        }
+        const auto drop = qScopeGuard([table] {
+            dac::Connection direct(lumora::test::serverSettings(kServer));
+            dac::Query q(direct);
+            q.setSql(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+            q.execute();
+        });
+        ASSERT_TRUE(runText(*window, QString::fromLatin1(shape).arg(table)));
+        EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+        EXPECT_EQ(readToTheEnd(window->resultModel()), QString());
+        EXPECT_EQ(window->resultModel()->rowCount(), 3000);
+        EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    }
 }
 
 } // namespace

@@ -61,6 +61,28 @@ TEST(DacSqlParameters, MarkersOutsideLiteralsAndCommentsOnly)
               (QStringList{"Kunde", "Ort"}));
 }
 
+TEST(DacSqlParameters, SeveralStatementsAreToldFromOneWithATrailingSemicolon)
+{
+    const struct
+    {
+        const char *sql;
+        bool mysql;
+        bool several;
+    } cases[] = {
+        {"SELECT 1", false, false},
+        {"SELECT 1;", false, false},
+        {"SELECT 1 ;  \n -- fim\n /* nada */ ", false, false},
+        {"SELECT ';' AS a, $$;$$, \";\" FROM t -- ; x", false, false},
+        {"SELECT 1; SELECT 2", false, true},
+        {"SELECT 1;DELETE FROM t", false, true},
+        {"SELECT 1; # fim", true, false},
+        {"SELECT 1; :x", false, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dac::SqlParameters::parse(QString::fromUtf8(c.sql), c.mysql).severalStatements, c.several)
+            << c.sql;
+}
+
 TEST(DacProviderNames, ServerKindsGiveTheirProviders)
 {
     const struct
@@ -203,6 +225,12 @@ TEST(DacCellData, NumbersShowEveryDigitAndNullsShowEmpty)
         const char *shown;
     } cases[] = {
         {QVariant(1499968.75), "1499968.75"},
+        // The shortest text that reads back as the same number, of a double and of a float alike.
+        {QVariant(6673.81), "6673.81"},
+        {QVariant(0.1 + 0.2), "0.30000000000000004"},
+        {QVariant(6673.81f), "6673.81"},
+        {QVariant(0.1f), "0.1"},
+        {QVariant(-3.4e20f), "-3.4e+20"},
         {QVariant(0.1), "0.1"},
         {QVariant(-2.5e20), "-2.5e+20"},
         {QVariant(1199976), "1199976"},
