@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
 
@@ -66,7 +67,7 @@ int TFConexao::portFromText(const QString &text)
     bool ok = false;
     const int port = text.toInt(&ok);
     if (!ok)
-        throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EAppError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
     return port;
 }
 
@@ -80,6 +81,16 @@ void TFConexao::fillFrom(const ConnectionProfile &profile)
     Edit3->setText(profile.usuario);
     Edit4->setText(profile.senha);
     Edit6->setText(profile.descricao);
+    m_loadedName = profile.descricao;
+}
+
+void TFConexao::clear()
+{
+    ComboBox1->setCurrentIndex(-1);
+    for (QLineEdit *edit : {Edit1, Edit2, Edit5, Edit3, Edit4, Edit6})
+        edit->clear();
+    m_loadedName.clear();
+    ComboBox1->setFocus();
 }
 
 void TFConexao::Button1Click()
@@ -105,6 +116,9 @@ void TFConexao::Button1Click()
 
     double id = 0;
     const bool existing = m_main.findProfile(name) != nullptr;
+    // Typing the name of another stored profile would silently replace its settings.
+    if (existing && name != m_loadedName && !confirmOverwrite(name))
+        return;
     if (existing) {
         id = m_main.findProfile(name)->id;
         profile.id = id;
@@ -116,6 +130,7 @@ void TFConexao::Button1Click()
     m_main.reloadProfiles();
     if (!existing && !m_main.profiles().isEmpty())
         id = m_main.profiles().last().id;
+    m_loadedName = name;
 
     const QString caption = QStringLiteral("Conexão - [") + name + QStringLiteral("]");
     if (TFQBuilder *open = m_main.findQueryWindow(caption)) {
@@ -161,6 +176,18 @@ void TFConexao::Button1Click()
     // A logout frees the window while it connects; the dialog must not stay locked.
     connect(window, &QObject::destroyed, this, [this, window] { finishConnecting(window); });
     window->openConnection(settings);
+}
+
+bool TFConexao::confirmOverwrite(const QString &name)
+{
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Confirmação"),
+        QStringLiteral("Já Existe uma Conexão Chamada \"%1\". Deseja Substituir os Dados Dela?").arg(name),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TFConexao::finishConnecting(QObject *window)

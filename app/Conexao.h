@@ -26,8 +26,11 @@ public:
     QPushButton *Button1; // "Conectar"
     QPushButton *Button2; // "Cancelar"
 
-    // Fills the controls from a stored profile.
+    // Fills the controls from a stored profile; "Conectar" under its name then rewrites it.
     void fillFrom(const ConnectionProfile &profile);
+    // Empties the controls for a new profile; "Conectar" under the name of a stored profile then
+    // asks before rewriting it.
+    void clear();
 
     // "Conectar": stores the profile, then brings its query window forward or opens a new one whose
     // connection opens in the background. Throws EAppError for what fails before the window opens;
@@ -44,9 +47,13 @@ public:
     static int portFromText(const QString &text);
 
 private:
+    // Asks whether the stored profile of this name may be rewritten.
+    bool confirmOverwrite(const QString &name);
     void finishConnecting(QObject *window);
 
     TFQB &m_main;
+    // The name of the stored profile the controls were filled from (none for a new one).
+    QString m_loadedName;
     bool m_connecting = false;
     QObject *m_pendingWindow = nullptr;
 };

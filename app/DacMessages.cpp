@@ -6,13 +6,15 @@
 
 namespace {
 
-// The data-access layer's own texts and how the program says them. %1 and %2 stand for the same
-// pieces in both: the server reached, the server's own message.
-const struct
+struct TextPair
 {
     const char *layer;
     const char *user;
-} kTexts[] = {
+};
+
+// The data-access layer's own texts and how the program says them. %1 and %2 stand for the same
+// pieces in both: the server reached, the server's own message.
+const TextPair kDacTexts[] = {
     {"cannot connect to %1: %2", "Não foi possível conectar a %1: %2"},
     {"no driver for %1 on this system", "Não há driver de acesso a dados para %1 neste sistema"},
     {"no data-access provider is set for this connection",
@@ -29,6 +31,20 @@ const struct
     {"no answer within %1 seconds", "sem resposta em %1 segundos"},
 };
 
+// Why the builder could not read a saved layout. The XML reader's own description of a broken text
+// is English and says nothing a user can act on, so only its position is kept.
+const TextPair kLayoutTexts[] = {
+    {"the layout is not XML: %1 at offset %2", "o texto salvo não é um XML válido (erro na posição %2)"},
+    {"the layout has no root element", "o texto salvo não tem um elemento raiz"},
+    {"the layout has no \"SQL\" element", "o texto salvo não tem o elemento \"SQL\""},
+    {"the layout's SQL does not parse: %1", "o SQL salvo no layout não pôde ser lido: %1"},
+    {"SubQuery \"%1\" holds something other than an element",
+     "a subconsulta \"%1\" contém algo que não é um elemento"},
+    {"DataSource \"%1\": attribute %2 is negative: %3",
+     "a fonte de dados \"%1\" tem o atributo %2 negativo: %3"},
+    {"DataSource \"%1\": attribute %2 is %3", "a fonte de dados \"%1\" tem o atributo %2 inválido: %3"},
+};
+
 // The layer's text as a pattern whose %n pieces are captured in their order.
 QRegularExpression patternOf(const QString &layer)
 {
@@ -40,26 +56,33 @@ QRegularExpression patternOf(const QString &layer)
                               QRegularExpression::DotMatchesEverythingOption);
 }
 
-QString translate(const QString &text, int depth)
+// Puts piece n where the user's text says %n; a piece the user's text leaves out is dropped.
+QString fill(const QString &user, const QStringList &pieces)
 {
-    for (const auto &entry : kTexts) {
-        const QString layer = QString::fromUtf8(entry.layer);
-        const QRegularExpressionMatch match = patternOf(layer).match(text);
+    QString text;
+    for (qsizetype i = 0; i < user.size(); ++i) {
+        const QChar c = user.at(i);
+        if (c == QLatin1Char('%') && i + 1 < user.size() && user.at(i + 1).isDigit()) {
+            text += pieces.value(user.at(i + 1).digitValue() - 1);
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+template <std::size_t N> QString translate(const QString &text, const TextPair (&table)[N], int depth)
+{
+    for (const TextPair &entry : table) {
+        const QRegularExpressionMatch match = patternOf(QString::fromUtf8(entry.layer)).match(text);
         if (!match.hasMatch())
             continue;
         QStringList pieces;
         for (int piece = 1; piece <= match.lastCapturedIndex(); ++piece)
             // A piece may itself be one of the layer's texts (a connect that got no answer).
-            pieces << (depth == 0 ? translate(match.captured(piece), 1) : match.captured(piece));
-        const QString user = QString::fromUtf8(entry.user);
-        switch (pieces.size()) {
-        case 0:
-            return user;
-        case 1:
-            return user.arg(pieces[0]);
-        default:
-            return user.arg(pieces[0], pieces[1]);
-        }
+            pieces << (depth == 0 ? translate(match.captured(piece), table, 1) : match.captured(piece));
+        return fill(QString::fromUtf8(entry.user), pieces);
     }
     return text;
 }
@@ -72,5 +95,10 @@ QString userMessage(const dac::DacError &error)
     // The server's own message stands as it is.
     if (!error.serverMessage().isEmpty() && message == error.serverMessage())
         return message;
-    return translate(message, 0);
+    return translate(message, kDacTexts, 0);
+}
+
+QString layoutReadMessage(const QString &reason)
+{
+    return translate(reason, kLayoutTexts, 0);
 }

@@ -9,3 +9,6 @@ class DacError;
 // The message of a data-access error as the user reads it: the layer's own English wording gets a
 // Portuguese lead-in, and the server's own message (which may be in any language) follows as it is.
 QString userMessage(const dac::DacError &error);
+// Why the builder could not read a saved layout, as the user reads it: the builder's English reason
+// in Portuguese (a reason it does not know stays as it is).
+QString layoutReadMessage(const QString &reason);

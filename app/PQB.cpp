@@ -11,6 +11,7 @@
 #include "app/SqlMemo.h"
 #include "builder/model/vqSQLBuilderPlainText.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -321,6 +322,9 @@ void TFQB::SpeedButton7Click()
                               QStringLiteral("Deseja Realizar o Logout?"), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) != QMessageBox::Yes)
         return;
+    // Logging out closes every window: their unsaved work is asked for first.
+    if (FLogin->AccountID > 0 && !confirmCloseWindows())
+        return;
     logOut();
     setStatusText(QStringLiteral("Informe seu Usuário e Senha ou Faça o Seu Cadastro..."));
     FLogin->ModalChoice = 0;
@@ -343,6 +347,9 @@ void TFQB::SpeedButton7Click()
 void TFQB::SpeedButton1Click()
 {
     requireLogin();
+    // A new connection starts empty: the last profile's settings would be stored under a new name,
+    // or rewrite that profile when its name is kept.
+    FConexao->clear();
     FConexao->exec();
 }
 
@@ -374,6 +381,7 @@ void TFQB::SpeedButton3Click()
     }
     window->AdvMemo1->setText(query.sql);
     window->setQuerySql(query.sql);
+    window->markSaved();
     if (hadItem)
         renameJanelasItem(oldCaption, query.nome);
     else
@@ -386,7 +394,8 @@ void TFQB::SpeedButton3Click()
 void TFQB::SpeedButton4Click()
 {
     TFQBuilder *window = requireActiveWindow();
-    window->AdvMemo1->setText(window->vqSQLBuilderPlainText1->GetSQL());
+    // Typed SQL is replaced as one edit, which Ctrl+Z and "Desfazer" take back.
+    window->AdvMemo1->replaceAllText(window->vqSQLBuilderPlainText1->GetSQL());
     window->RzPageControl1->setCurrentIndex(1);
 }
 
@@ -407,7 +416,11 @@ void TFQB::SpeedButton6Click()
 
 void TFQB::SpeedButton8Click()
 {
-    TFQBuilder *window = requireActiveWindow();
+    saveQuery(requireActiveWindow());
+}
+
+bool TFQB::saveQuery(TFQBuilder *window)
+{
     const QString caption = window->windowTitle();
     const QString proposal =
         caption.contains(QStringLiteral("Conexão - [")) ? QStringLiteral("Informe o Nome") : caption;
@@ -415,7 +428,7 @@ void TFQB::SpeedButton8Click()
     const QString name = QInputDialog::getText(this, QStringLiteral("Nome"), QStringLiteral("Nome"),
                                                QLineEdit::Normal, proposal, &ok);
     if (!ok)
-        return;
+        return false;
     if (name == QStringLiteral("Informe o Nome") || name.trimmed().isEmpty())
         throw EAppError(QStringLiteral("Nome Inválido..."));
     SavedQuery query;
@@ -431,12 +444,35 @@ void TFQB::SpeedButton8Click()
         layoutError = e.message();
     }
     m_store.saveQuery(query);
+    window->markSaved();
     // The window takes the name only once the store holds the query.
     window->setWindowTitle(name);
     if (hasJanelasItem(caption))
         renameJanelasItem(caption, name);
     if (!layoutError.isEmpty())
         throw EAppError(layoutError + QStringLiteral(" (Query Salva Somente com o SQL)"));
+    return true;
+}
+
+bool TFQB::confirmCloseWindows()
+{
+    for (TFQBuilder *window : queryWindows()) {
+        if (!window->hasUnsavedWork())
+            continue;
+        showQueryWindow(window);
+        if (!window->confirmClose())
+            return false;
+    }
+    return true;
+}
+
+void TFQB::closeEvent(QCloseEvent *event)
+{
+    if (!confirmCloseWindows()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TFQB::RzGroup1Items0Click(const QString &caption)
@@ -541,6 +577,7 @@ TFQBuilder *TFQB::newQueryWindow(const QString &caption)
     sub->resize(qMax(320, width() - 181), qMax(240, height() - 146));
     sub->move(0, 0);
     connect(window, &TFQBuilder::formClosed, this, &TFQB::removeJanelasItem);
+    window->SaveHandler = [this](TFQBuilder *w) { return saveQuery(w); };
     sub->showMinimized();
     return window;
 }

@@ -69,6 +69,10 @@ public:
     void SpeedButton5Click(); // run as a batch
     void SpeedButton6Click(); // cancel the run
     void SpeedButton8Click(); // save the query
+    // Saves a window's query under a name asked for; false when the user cancels the name.
+    bool saveQuery(TFQBuilder *window);
+    // Asks, window by window, about each open window's unsaved work; false when the user cancels.
+    bool confirmCloseWindows();
     // Click on a "Conexões" item: fill the connection dialog from that profile and show it.
     void RzGroup1Items0Click(const QString &caption);
     // Click on a "Janelas" item: show the query windows with that caption.
@@ -107,6 +111,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Quitting asks about the windows' unsaved work first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildToolbar(QWidget *panel);

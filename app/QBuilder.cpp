@@ -12,6 +12,7 @@
 #include "app/SqlMemo.h"
 #include "builder/model/vqQueryTransformations.h"
 #include "builder/model/vqSQLBuilderPlainText.h"
+#include "builder/vqQueryBuilderWidget.h"
 #include "dialects/generic/vqAutoSyntaxProvider.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Metadata.h"
@@ -26,8 +27,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -70,6 +73,7 @@ TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
 
     // One Portuguese source for all windows, selected on every creation.
     selectPortugueseLanguage();
+    markSaved();
 }
 
 TFQBuilder::~TFQBuilder()
@@ -303,8 +307,52 @@ void TFQBuilder::refuseMissingSqliteFile(const dac::ConnectionSettings &settings
         throw EAppError(QStringLiteral("O Arquivo do Banco de Dados Não Existe: ") + path);
 }
 
+void TFQBuilder::markSaved()
+{
+    m_savedText = AdvMemo1->text();
+    m_savedDesign = vqQueryBuilder1->SQL();
+}
+
+bool TFQBuilder::hasUnsavedWork() const
+{
+    return !m_closeConfirmed && (AdvMemo1->text() != m_savedText || vqQueryBuilder1->SQL() != m_savedDesign);
+}
+
+bool TFQBuilder::confirmClose()
+{
+    if (!hasUnsavedWork())
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"),
+                    QStringLiteral("Deseja Salvar as Alterações de \"%1\"?").arg(windowTitle()),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: {
+        bool saved = false;
+        AppEvents::run([&] { saved = SaveHandler && SaveHandler(this); });
+        if (!saved)
+            return false;
+        break;
+    }
+    case QMessageBox::No:
+        break;
+    default:
+        return false;
+    }
+    m_closeConfirmed = true;
+    return true;
+}
+
 void TFQBuilder::closeEvent(QCloseEvent *event)
 {
+    if (!m_closing && !confirmClose()) {
+        event->ignore();
+        return;
+    }
     if (!m_closing) {
         m_closing = true;
         emit formClosed(windowTitle());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace dac {
@@ -86,6 +87,17 @@ public:
     // Throws when the settings name an SQLite file that does not exist: connecting would create it
     // empty and report success.
     static void refuseMissingSqliteFile(const dac::ConnectionSettings &settings);
+    // Takes the editor's text and the design as saved (a window opens with both empty): closing asks
+    // about them only after either has changed.
+    void markSaved();
+    bool hasUnsavedWork() const;
+    // When the work has changed, asks whether to save it ("Sim", "Não", "Cancelar"); "Sim" saves
+    // through SaveHandler. True when the window may close; a save that fails shows its message and
+    // keeps the window.
+    bool confirmClose();
+    // Saves the window's query (the main window's save command); false when it was not saved.
+    std::function<bool(TFQBuilder *)> SaveHandler;
+
     // The window's session; null before openConnection.
     dac::Session *session() const { return m_session.get(); }
     // True once the window has begun to close.
@@ -158,6 +170,10 @@ private:
     std::unique_ptr<dac::Connection> m_builderConnection;
     quint64 m_attempt = 0;
     bool m_closing = false;
+    // The user has answered for the unsaved work; the close goes ahead without asking again.
+    bool m_closeConfirmed = false;
+    QString m_savedText;
+    QString m_savedDesign;
     QString m_querySql;
     dac::ResultStreamModel *m_resultModel = nullptr;
 };

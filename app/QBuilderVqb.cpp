@@ -1,4 +1,5 @@
 #include "app/AppErrors.h"
+#include "app/DacMessages.h"
 #include "app/QBuilder.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
@@ -141,5 +142,5 @@ void TFQBuilder::LoadBuilderLayout(const QString &xml)
         return;
     const QString reason = builder->LayoutXMLError();
     vqQueryBuilder1->SetSQL(QString());
-    throw EAppError(QStringLiteral("O Layout do VQB Não Pôde Ser Lido: ") + reason);
+    throw EAppError(QStringLiteral("O Layout do VQB Não Pôde Ser Lido: ") + layoutReadMessage(reason));
 }

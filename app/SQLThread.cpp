@@ -54,8 +54,10 @@ QString TSQLThread::mysqlParameterColumnHint()
 
 QString TSQLThread::logLine(const QString &what)
 {
-    const QLocale locale = QLocale::system();
+    // The program speaks Brazilian Portuguese whatever the system's locale is: "13/12/2026 09:05:01".
+    // Qt's long time format there adds the time zone's name, which the log has no use for.
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" - ") + what;
+    return brazil.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           brazil.toString(now.time(), QStringLiteral("HH:mm:ss")) + QStringLiteral(" - ") + what;
 }

@@ -232,6 +232,19 @@ void TSqlMemo::setText(const QString &text)
     m_editedLine = -1;
 }
 
+void TSqlMemo::replaceAllText(const QString &text)
+{
+    m_ownEdit = true;
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETSTART, 0);
+    SendScintilla(SCI_SETTARGETEND, SendScintilla(SCI_GETTEXTLENGTH));
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    endUndoAction();
+    m_ownEdit = false;
+    m_editedLine = -1;
+}
+
 void TSqlMemo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {

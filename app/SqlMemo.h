@@ -46,6 +46,8 @@ public:
 
     // Replaces the whole text as it is: a text set from outside (an opened query) keeps its blanks.
     void setText(const QString &text) override;
+    // Replaces the whole text as one edit the user can undo (setText forgets the undo history).
+    void replaceAllText(const QString &text);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

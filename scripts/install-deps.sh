@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build needs ("run") or the build, tests and test servers need ("test").
+# Installs the Debian 12 packages the build and the program need ("run") or the build, the program, tests
+# and test servers need ("test").
 # Idempotent: only missing packages are installed, and apt's lists are refreshed only then.
 set -euo pipefail
 mode=${1:-run}
@@ -10,12 +11,16 @@ build_pkgs=(build-essential cmake ninja-build pkg-config ccache
   libqscintilla2-qt6-dev libsqlite3-dev libpugixml-dev libsodium-dev
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev)
+# The drivers behind the connection dialog's kinds that Debian packages: FreeTDS for SQL Server and
+# Sybase ASE, MDB Tools for Access files, the Firebird client (with Qt's driver above) and the common
+# ODBC drivers for the plain ODBC kind. The program needs them to run, not to build.
+run_pkgs=(tdsodbc odbc-mdbtools libfbclient2 unixodbc odbc-postgresql odbc-mariadb libsqliteodbc)
 # clang with its libFuzzer runtime and the symbolizer its reports use build and run the fuzz targets;
 # mdbtools' SQL tool runs statements on the Access test file.
 test_pkgs=(postgresql-15 postgresql-client-15 mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
   tdsodbc libsqliteodbc odbc-postgresql mdbtools xvfb xauth clang libclang-rt-dev llvm)
 
-pkgs=("${build_pkgs[@]}")
+pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 if [ "$mode" = test ]; then
   pkgs+=("${test_pkgs[@]}")
 fi

@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -42,8 +44,24 @@ QString SqliteStore::file() const
 namespace {
 void answerLogoutThen(TFQB &window, std::function<void(TFLogin *)> onLogin)
 {
-    if (window.FLogin->AccountID > 0)
-        onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+    // "Sim" to the logout question, then "Não" to each open window's question about its unsaved work.
+    if (window.FLogin->AccountID > 0) {
+        auto *timer = new QTimer(qApp);
+        auto elapsed = std::make_shared<int>(0);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed] {
+            *elapsed += 10;
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
+                const bool logout = box->text() == QStringLiteral("Deseja Realizar o Logout?");
+                box->button(logout ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (qobject_cast<TFLogin *>(modal) || *elapsed > 20000) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+    }
     onNextModal<TFLogin>(std::move(onLogin));
 }
 } // namespace
@@ -97,7 +115,13 @@ QString connectProfile(TFQB &window, const ProfileInput &input)
         if (dialog->isVisible())
             dialog->reject();
     });
-    window.SpeedButton1->click();
+    // A stored profile is reached through its own item, as a user reconnecting it would; the
+    // new-connection button starts empty and asks before rewriting another profile's name.
+    const QList<QListWidgetItem *> stored = window.RzGroup1->findItems(input.name, Qt::MatchExactly);
+    if (stored.isEmpty())
+        window.SpeedButton1->click();
+    else
+        emit window.RzGroup1->itemClicked(stored.last());
     return window.statusText();
 }
 

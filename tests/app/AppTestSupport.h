@@ -77,7 +77,8 @@ struct ProfileInput
     QString password;
     QString name;
 };
-// Opens the connection dialog with the new-connection button, types the profile and clicks
+// Opens the connection dialog (the profile's "Conexões" item when it is stored, else the
+// new-connection button), types the profile and clicks
 // "Conectar". Waits until the dialog closes or the status line shows an error; an open dialog is
 // then cancelled with reject() so the message stays. Returns the final status text.
 QString connectProfile(TFQB &window, const ProfileInput &input);

@@ -33,11 +33,14 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -103,6 +106,29 @@ QStringList boxPlaces(TFQBuilder *window)
                       .arg(box ? box->y() : -1);
     }
     return places;
+}
+
+// Closes target (a query window's frame or the main window) as a user would, answering the question
+// about unsaved work, if one comes, with answer. Returns the question's text, empty when none came.
+QString closeAnswering(QWidget *target, QMessageBox::StandardButton answer)
+{
+    QString question;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !question.isEmpty())
+            return;
+        question = box->text();
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("Sim"));
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("Não"));
+        EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        box->button(answer)->click();
+    });
+    poll.start();
+    target->close();
+    QCoreApplication::processEvents();
+    return question;
 }
 
 class VQB_SUITE : public ::testing::Test
@@ -356,6 +382,152 @@ TEST_F(VQB_SUITE, ADerivedTableAddedFromThePaneMenuRuns)
     EXPECT_EQ(logEvents(*window).last(), QStringLiteral("Concluído...")) << sql.toStdString();
     EXPECT_EQ(window->DBGrid1->model()->rowCount(), 2) << sql.toStdString();
     EXPECT_EQ(window->DBGrid1->model()->columnCount(), 1) << sql.toStdString();
+}
+
+TEST_F(VQB_SUITE, WhyALayoutCannotBeReadIsSaidInPortuguese)
+{
+    const QString lead = QStringLiteral("O Layout do VQB Não Pôde Ser Lido: ");
+    const struct
+    {
+        QString vqb;
+        QString shown; // what the status line starts with
+    } cases[] = {
+        {QStringLiteral("<LumoraLayout><SQL>SELECT 1</SQL><SubQ"),
+         lead + QStringLiteral("o texto salvo não é um XML válido (erro na posição ")},
+        {QStringLiteral("<LumoraLayout><SubQueries/></LumoraLayout>"),
+         lead + QStringLiteral("o texto salvo não tem o elemento \"SQL\"")},
+        {QStringLiteral("<LumoraLayout><SQL>SELECT FROM WHERE</SQL></LumoraLayout>"),
+         lead + QStringLiteral("o SQL salvo no layout não pôde ser lido: ")},
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        SavedQuery broken;
+        broken.nome = QStringLiteral("Quebrada %1").arg(row);
+        broken.idConexao = window->ConnectionID;
+        broken.vqb = c.vqb;
+        broken.sql = QStringLiteral("SELECT 1");
+        shell->store().saveQuery(broken);
+        // From the second open on, the window holds a saved query and asks before replacing it.
+        if (row > 0)
+            onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        onNextModal<TFObjetos>([row](TFObjetos *list) { list->DBGrid1DblClick(row); });
+        shell->SpeedButton3->click();
+        EXPECT_TRUE(shell->statusIsError()) << c.vqb.toStdString();
+        EXPECT_TRUE(shell->statusText().startsWith(c.shown)) << shell->statusText().toStdString();
+        // Nothing of the builder's or the XML reader's English reaches the user.
+        for (const char *english : {"the layout", "offset", "not XML", "Unexpected"})
+            EXPECT_FALSE(shell->statusText().contains(QString::fromLatin1(english)))
+                << shell->statusText().toStdString();
+        EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 1"));
+        ++row;
+    }
+}
+
+TEST_F(VQB_SUITE, GeneratedSqlReplacesTypedTextAsOneEditThatUndoTakesBack)
+{
+    window->RzPageControl1->setCurrentIndex(0);
+    window->AdvMemo1->setFocus();
+    QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 'digitado'"));
+    window->vqQueryBuilder1->SetSQL(QStringLiteral("SELECT * FROM ") + customers);
+    const QString generated = window->vqSQLBuilderPlainText1->GetSQL();
+    ASSERT_FALSE(generated.isEmpty());
+
+    shell->SpeedButton4->click();
+    EXPECT_EQ(window->AdvMemo1->text(), generated);
+    EXPECT_EQ(window->RzPageControl1->currentIndex(), 1);
+    // Ctrl+Z in the editor, then the toolbar's redo and "Desfazer".
+    window->RzPageControl1->setCurrentIndex(0);
+    QTest::keyClick(window->AdvMemo1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 'digitado'"));
+    window->spbRedo->click();
+    EXPECT_EQ(window->AdvMemo1->text(), generated);
+    ASSERT_EQ(window->spbUndo->text(), QStringLiteral("Desfazer"));
+    window->spbUndo->click();
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 'digitado'"));
+}
+
+TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
+{
+    const QString question = QStringLiteral("Deseja Salvar as Alterações de \"Conexão - [Banco]\"?");
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        QMessageBox::StandardButton answer;
+        bool asks;
+        bool closes;
+    } cases[] = {
+        {"nothing changed", [] {}, QMessageBox::No, false, true},
+        {"typed text, Cancelar", [&] { QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 1")); },
+         QMessageBox::Cancel, true, false},
+        {"typed text, Não", [&] { QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 1")); },
+         QMessageBox::No, true, true},
+        {"typed and undone",
+         [&] {
+             QTest::keyClicks(window->AdvMemo1, QStringLiteral("x"));
+             QTest::keyClick(window->AdvMemo1, Qt::Key_Z, Qt::ControlModifier);
+         },
+         QMessageBox::No, false, true},
+        {"a box on the design",
+         [&] {
+             window->RzPageControl1->setCurrentIndex(1);
+             QTreeWidgetItem *node = tableNode(customers);
+             ASSERT_NE(node, nullptr);
+             tree()->AddObject(TvqTreeViewMetadata::NodeObject(node), QPoint(30, 40));
+         },
+         QMessageBox::No, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!window) {
+            ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
+            window = shell->activeQueryWindow();
+            ASSERT_NE(window, nullptr);
+        }
+        window->RzPageControl1->setCurrentIndex(0);
+        window->AdvMemo1->setFocus();
+        c.change();
+        QPointer<TFQBuilder> alive(window);
+        EXPECT_EQ(closeAnswering(window->parentWidget(), c.answer), c.asks ? question : QString());
+        EXPECT_EQ(waitFor([&] { return alive.isNull() || alive->isClosing(); }, 2000), c.closes);
+        if (c.closes)
+            window = nullptr;
+    }
+}
+
+TEST_F(VQB_SUITE, SimSavesTheWorkBeforeTheWindowClosesAndASavedWindowClosesWithoutAQuestion)
+{
+    QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 2"));
+    onNextModal<QInputDialog>([](QInputDialog *box) {
+        box->setTextValue(QStringLiteral("Guardada"));
+        box->accept();
+    });
+    EXPECT_FALSE(closeAnswering(window->parentWidget(), QMessageBox::Yes).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+    const QList<SavedQuery> saved = shell->store().savedQueries(shell->profiles().value(0).id);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].nome, QStringLiteral("Guardada"));
+    EXPECT_EQ(saved[0].sql, QStringLiteral("SELECT 2"));
+
+    // Saved with the toolbar, then closed: nothing is asked.
+    ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
+    window = shell->activeQueryWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 3"));
+    save(QStringLiteral("Outra"));
+    EXPECT_EQ(closeAnswering(window->parentWidget(), QMessageBox::Cancel), QString());
+    EXPECT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+}
+
+TEST_F(VQB_SUITE, QuittingWithTypedTextAsksAndCancelarKeepsTheProgram)
+{
+    QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 4"));
+    EXPECT_FALSE(closeAnswering(shell.get(), QMessageBox::Cancel).isEmpty());
+    EXPECT_TRUE(shell->isVisible());
+    ASSERT_EQ(shell->queryWindows().size(), 1);
+    EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 4"));
+    EXPECT_FALSE(closeAnswering(shell.get(), QMessageBox::No).isEmpty());
+    EXPECT_FALSE(shell->isVisible());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/Login.h"
 #include "app/PQB.h"
 #include "app/QBuilder.h"
+#include "fixtures/jet_file.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -132,7 +133,7 @@ TEST_F(ConnectTest, APortThatIsNotAnIntegerIsRefusedBeforeAnythingIsStored)
         ProfileInput input = sqliteProfile(QStringLiteral("porta"));
         input.port = QString::fromUtf8(port);
         EXPECT_EQ(connectProfile(window, input),
-                  QStringLiteral("'%1' is not a valid integer value").arg(port));
+                  QStringLiteral("'%1' não é um valor inteiro válido").arg(port));
         EXPECT_EQ(window.RzGroup1->count(), 0);
         EXPECT_TRUE(window.profiles().isEmpty());
         EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
@@ -145,17 +146,17 @@ TEST_F(ConnectTest, StoringAnExistingNameRewritesItAndNamesAreCaseSensitive)
               QStringLiteral("Conexão Realizada com Sucesso"));
     const double id = window.findProfile(QStringLiteral("Base"))->id;
 
-    // The window is open: "Conectar" stores the new values, brings it forward and keeps the dialog.
-    ProfileInput changed = sqliteProfile(QStringLiteral("Base"));
-    changed.user = QStringLiteral("outro");
+    // The window is open: "Conectar" on the profile's own item stores the new values without a
+    // question, brings the window forward and keeps the dialog.
     onNextModal<TFConexao>([&](TFConexao *dialog) {
-        dialog->Edit6->setText(changed.name);
-        dialog->Edit3->setText(changed.user);
+        EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("Base"));
+        dialog->Edit3->setText(QStringLiteral("outro"));
         dialog->Button1->click();
         EXPECT_TRUE(dialog->isVisible());
         dialog->reject();
     });
-    window.SpeedButton1->click();
+    window.RzGroup1->item(0)->setSelected(true);
+    emit window.RzGroup1->itemClicked(window.RzGroup1->item(0));
     EXPECT_EQ(window.queryWindows().size(), 1);
     EXPECT_EQ(window.profiles().size(), 1);
     EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->id, id);
@@ -167,6 +168,78 @@ TEST_F(ConnectTest, StoringAnExistingNameRewritesItAndNamesAreCaseSensitive)
     EXPECT_EQ(items(window.RzGroup1), (QStringList{QStringLiteral("Base"), QStringLiteral("BASE")}));
     EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->usuario, QStringLiteral("outro"));
     EXPECT_EQ(window.queryWindows().size(), 2);
+}
+
+TEST_F(ConnectTest, ANewConnectionOpensEmptyAndAsksBeforeRewritingAnotherProfile)
+{
+    ProfileInput base = sqliteProfile(QStringLiteral("Base"));
+    base.user = QStringLiteral("primeiro");
+    ASSERT_EQ(connectProfile(window, base), QStringLiteral("Conexão Realizada com Sucesso"));
+    const double id = window.findProfile(QStringLiteral("Base"))->id;
+
+    // "Não" keeps the stored profile as it was and leaves the dialog open on what was typed.
+    for (const bool overwrite : {false, true}) {
+        QString question;
+        onNextModal<TFConexao>([&](TFConexao *dialog) {
+            for (QLineEdit *edit :
+                 {dialog->Edit1, dialog->Edit2, dialog->Edit5, dialog->Edit3, dialog->Edit4, dialog->Edit6})
+                EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+            EXPECT_EQ(dialog->ComboBox1->currentIndex(), -1);
+            dialog->ComboBox1->setCurrentIndex(15);
+            dialog->Edit5->setText(base.database);
+            dialog->Edit3->setText(QStringLiteral("segundo"));
+            QTest::keyClicks(dialog->Edit6, QStringLiteral("Base"));
+            onNextModal<QMessageBox>([&](QMessageBox *box) {
+                question = box->text();
+                EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("Sim"));
+                EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("Não"));
+                box->button(overwrite ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            dialog->Button1->click();
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
+        });
+        window.SpeedButton1->click();
+        EXPECT_EQ(question,
+                  QStringLiteral("Já Existe uma Conexão Chamada \"Base\". Deseja Substituir os Dados Dela?"));
+        EXPECT_EQ(window.profiles().size(), 1);
+        EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->id, id);
+        EXPECT_EQ(window.findProfile(QStringLiteral("Base"))->usuario,
+                  overwrite ? QStringLiteral("segundo") : QStringLiteral("primeiro"));
+        EXPECT_EQ(items(window.RzGroup1), QStringList{QStringLiteral("Base")});
+    }
+}
+
+TEST_F(ConnectTest, TheOfferedOdbcKindsFindTheirDrivers)
+{
+    // An Access file opens through the MDB Tools driver.
+    const QString file = store.dir.filePath(QStringLiteral("vendas.mdb"));
+    ASSERT_EQ(lumora::test::writeJet4File(file, {{QStringLiteral("clientes"),
+                                                  {{QStringLiteral("id"), lumora::test::JetType::Long}},
+                                                  {{1}, {2}}}}),
+              QString());
+    ProfileInput access;
+    access.kind = 4;
+    access.database = file;
+    access.name = QStringLiteral("access");
+    EXPECT_EQ(connectProfile(window, access), QStringLiteral("Conexão Realizada com Sucesso"));
+
+    // SQL Server and Sybase ASE reach FreeTDS, which finds no server on port 1: the error is the
+    // network's, not a missing driver's.
+    for (const int kind : {5, 13}) {
+        ProfileInput tds;
+        tds.kind = kind;
+        tds.server = QStringLiteral("127.0.0.1");
+        tds.port = QStringLiteral("1");
+        tds.user = QStringLiteral("sa");
+        tds.name = QStringLiteral("tds %1").arg(kind);
+        const QString status = connectProfile(window, tds);
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Erro Durante a Conexão com Banco de Dados:")))
+            << status.toStdString();
+        for (const char *missing :
+             {"Can't open lib", "Data source name not found", "no driver", "Não há driver"})
+            EXPECT_FALSE(status.contains(QString::fromUtf8(missing))) << status.toStdString();
+    }
 }
 
 TEST_F(ConnectTest, WindowItemsFollowTheirWindows)
