@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <vector>
 
 namespace dac {
 
@@ -58,10 +59,14 @@ bool PgServerCursor::exec(const QString &sql)
 }
 
 std::unique_ptr<PgServerCursor> PgServerCursor::declare(Connection &connection, const QString &sql,
-                                                        int pageRows)
+                                                        const QVariantList &values, int pageRows)
 {
-    if (!opensAsQuery(sql) || SqlParameters::parse(sql).severalStatements)
+    const SqlParameters params = SqlParameters::parse(sql);
+    if (!opensAsQuery(sql) || params.severalStatements || params.occurrences.size() != values.size())
         return nullptr;
+    for (const QVariant &value : values)
+        if (!value.isNull() && value.typeId() != QMetaType::QString)
+            return nullptr;
     // Inside a transaction of the caller's, a refused declaration would end that transaction; and
     // the cursor's own commit would end it too.
     using TransactionStatus = int (*)(const void *);
@@ -77,15 +82,51 @@ std::unique_ptr<PgServerCursor> PgServerCursor::declare(Connection &connection, 
         return nullptr;
     }
     // A trailing ";" would end the DECLARE; the text is otherwise the user's as typed.
-    QString text = sql.trimmed();
+    QString text = (values.isEmpty() ? sql : params.numberedSql).trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
-    if (!cursor->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(cursor->m_name, text))) {
+    const QString declaration =
+        QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(cursor->m_name, text);
+    const bool declared =
+        values.isEmpty() ? cursor->exec(declaration) : cursor->execBound(declaration, values);
+    if (!declared) {
         cursor->exec(QStringLiteral("ROLLBACK"));
         cursor->m_open = false;
         return nullptr;
     }
     return cursor;
+}
+
+bool PgServerCursor::execBound(const QString &sql, const QVariantList &values)
+{
+    // Qt's driver cannot prepare a DECLARE, so the statement goes through the client library with its
+    // values bound, on the connection the driver holds; no result of the driver's is pending now.
+    using ExecParams = void *(*)(void *, const char *, int, const unsigned *, const char *const *,
+                                 const int *, const int *, int);
+    using ResultStatus = int (*)(const void *);
+    using Clear = void (*)(void *);
+    auto execParams = reinterpret_cast<ExecParams>(loadedSymbol("libpq.so.5", "PQexecParams"));
+    auto resultStatus = reinterpret_cast<ResultStatus>(loadedSymbol("libpq.so.5", "PQresultStatus"));
+    auto clear = reinterpret_cast<Clear>(loadedSymbol("libpq.so.5", "PQclear"));
+    void *handle = driverHandle(m_connection);
+    if (!execParams || !resultStatus || !clear || !handle)
+        return false;
+    QList<QByteArray> texts;
+    std::vector<const char *> pointers;
+    texts.reserve(values.size());
+    for (const QVariant &value : values) {
+        texts << value.toString().toUtf8();
+        pointers.push_back(value.isNull() ? nullptr : texts.last().constData());
+    }
+    const QByteArray statement = sql.toUtf8();
+    m_connection.countStatement();
+    void *result = execParams(handle, statement.constData(), int(pointers.size()), nullptr, pointers.data(),
+                              nullptr, nullptr, 0);
+    constexpr int CommandOk = 1;
+    const bool ok = result && resultStatus(result) == CommandOk;
+    if (result)
+        clear(result);
+    return ok;
 }
 
 std::unique_ptr<QSqlQuery> PgServerCursor::fetch()

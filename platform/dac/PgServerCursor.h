@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class QSqlQuery;
@@ -16,11 +17,13 @@ class Connection;
 class PgServerCursor
 {
 public:
-    // Declares a cursor for sql, a query without parameters, on an idle PostgreSQL connection.
-    // Null when the text cannot stand in a cursor (several statements, not a query, an open
-    // transaction of the caller's, a statement the server refuses): the caller then runs it as it is,
-    // which also reports a real error in it. Nothing of the statement has run then.
-    static std::unique_ptr<PgServerCursor> declare(Connection &connection, const QString &sql, int pageRows);
+    // Declares a cursor for sql on an idle PostgreSQL connection; the values of its ":NAME" markers
+    // (strings or nulls, one per occurrence in text order) are bound by the server. Null when the text
+    // cannot stand in a cursor (several statements, not a query, an open transaction of the caller's, a
+    // value of another kind, a statement the server refuses): the caller then runs it as it is, which
+    // also reports a real error in it. Nothing of the statement has run then.
+    static std::unique_ptr<PgServerCursor> declare(Connection &connection, const QString &sql,
+                                                   const QVariantList &values, int pageRows);
     ~PgServerCursor();
     PgServerCursor(const PgServerCursor &) = delete;
     PgServerCursor &operator=(const PgServerCursor &) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     PgServerCursor(Connection &connection, QString name, int pageRows);
     bool exec(const QString &sql);
+    bool execBound(const QString &sql, const QVariantList &values);
 
     Connection &m_connection;
     QString m_name;

@@ -167,8 +167,11 @@ void Query::runStatement()
 {
     // A PostgreSQL result read while other statements run goes through a server-side cursor, a page
     // at a time; a text that cannot stand in one runs as it is below.
-    if (m_interleaved && m_occurrences.isEmpty() && m_connection.driverName() == QLatin1String("QPSQL")) {
-        m_pgCursor = PgServerCursor::declare(m_connection, m_sql, PgPageRows);
+    if (m_interleaved && m_connection.driverName() == QLatin1String("QPSQL")) {
+        QVariantList values;
+        for (const QString &name : std::as_const(m_occurrences))
+            values << m_values.value(name.toUpper());
+        m_pgCursor = PgServerCursor::declare(m_connection, m_sql, values, PgPageRows);
         if (m_pgCursor) {
             m_query = m_pgCursor->fetch();
             readResultShape();

@@ -50,7 +50,7 @@ public:
     void clearParams();
 
     // Says that the rows will be read while other statements run on the same connection (a
-    // session's cursor). On PostgreSQL a single query without parameters is then read through a
+    // session's cursor). On PostgreSQL a single query (with text or null parameters) is then read through a
     // server-side cursor, PgPageRows rows at a time, in a transaction of its own that ends when the
     // rows are read or the query is closed; any other text is taken whole into the client library's
     // buffer at once, as that driver drops a streamed result at the next statement. The others stream

@@ -61,12 +61,20 @@ SqlParameters SqlParameters::parse(const QString &sql, bool mysqlSyntax)
 {
     SqlParameters result;
     QString &out = result.positionalSql;
+    QString &numbered = result.numberedSql;
     out.reserve(sql.size());
+    numbered.reserve(sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
     auto copyTo = [&](qsizetype end) {
         out += QStringView(sql).mid(i, end - i);
+        numbered += QStringView(sql).mid(i, end - i);
         i = end;
+    };
+    auto marker = [&](const QString &name) {
+        result.occurrences << name;
+        out += QLatin1Char('?');
+        numbered += QLatin1Char('$') + QString::number(result.occurrences.size());
     };
     bool ended = false; // a ";" has been read
     while (i < n) {
@@ -105,16 +113,13 @@ SqlParameters SqlParameters::parse(const QString &sql, bool mysqlSyntax)
             copyTo(i + 2);
         } else if (c == QLatin1Char(':') && next == QLatin1Char('"')) {
             const qsizetype end = skipQuoted(sql, i + 1, next, false);
-            QString name = sql.mid(i + 2, end - i - 3).replace(QLatin1String("\"\""), QLatin1String("\""));
-            result.occurrences << name;
-            out += QLatin1Char('?');
+            marker(sql.mid(i + 2, end - i - 3).replace(QLatin1String("\"\""), QLatin1String("\"")));
             i = end;
         } else if (c == QLatin1Char(':') && isNameStart(next)) {
             qsizetype end = i + 1;
             while (end < n && isNameChar(sql.at(end)))
                 ++end;
-            result.occurrences << sql.mid(i + 1, end - i - 1);
-            out += QLatin1Char('?');
+            marker(sql.mid(i + 1, end - i - 1));
             i = end;
         } else if (isNameChar(c)) {
             // A whole word at once, so that a "$" inside it never opens a dollar quote.
@@ -123,8 +128,7 @@ SqlParameters SqlParameters::parse(const QString &sql, bool mysqlSyntax)
                 ++end;
             copyTo(end);
         } else {
-            out += c;
-            ++i;
+            copyTo(i + 1);
         }
     }
     for (const QString &name : result.occurrences) {

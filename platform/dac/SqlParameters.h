@@ -12,6 +12,7 @@ namespace dac {
 struct SqlParameters
 {
     QString positionalSql;          // the text with every marker replaced by "?", ready to prepare
+    QString numberedSql;            // the same with "$1", "$2" ... (PostgreSQL's own markers) for "?"
     QStringList occurrences;        // the name of each marker in text order (one per "?")
     QStringList names;              // distinct names in order of first appearance, compared without case
     bool severalStatements = false; // something besides blanks and comments follows a ";"

@@ -462,6 +462,20 @@ TEST_F(RUN_SUITE, PostgreSqlReadsALongResultAPageAtATimeOnTheWindowsConnection)
     ASSERT_TRUE(runText(*window, QStringLiteral("INSERT INTO qw_cursor VALUES (1), (2)"), true));
     ASSERT_TRUE(runText(*window, QStringLiteral("SELECT count(*) AS n FROM qw_cursor;")));
     EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("2"));
+    // A query with parameters is read the same way, its values bound by the server.
+    const QString counted = QStringLiteral("SELECT n, :ROTULO AS rotulo FROM generate_series(1, 60000) n");
+    window->AdvMemo1->setText(counted);
+    window->SpeedButton4->click();
+    ASSERT_EQ(window->dxInspector1->rowCount(), 1);
+    window->dxInspector1->item(0, 1)->setText(QStringLiteral("it's; 'quoted' $1"));
+    ASSERT_TRUE(runText(*window, counted));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(openCursors(*window), 1);
+    EXPECT_EQ(readToTheEnd(window->resultModel()), QString());
+    ASSERT_EQ(window->resultModel()->rowCount(), 60000);
+    EXPECT_EQ(window->resultModel()->index(59999, 1).data().toString(), QStringLiteral("it's; 'quoted' $1"));
+    EXPECT_EQ(openCursors(*window), 0);
+
     // An error inside the cursor's query shows as any failed run, and the connection goes on.
     ASSERT_TRUE(
         runText(*window, QStringLiteral("SELECT 1 / (n - 1500) AS q FROM generate_series(1, 3000) n")));

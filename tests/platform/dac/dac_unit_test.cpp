@@ -59,6 +59,10 @@ TEST(DacSqlParameters, MarkersOutsideLiteralsAndCommentsOnly)
     }
     EXPECT_EQ(dac::SqlParameters::parse(QStringLiteral("SELECT :Kunde, :kunde, :Ort")).names,
               (QStringList{"Kunde", "Ort"}));
+    // PostgreSQL's own markers number the occurrences.
+    EXPECT_EQ(
+        dac::SqlParameters::parse(QStringLiteral("SELECT ':a', :A, $$:b$$, :\"B c\", :a::int")).numberedSql,
+        QStringLiteral("SELECT ':a', $1, $$:b$$, $2, $3::int"));
 }
 
 TEST(DacSqlParameters, SeveralStatementsAreToldFromOneWithATrailingSemicolon)
