@@ -25,8 +25,9 @@ TvqSubQuery *OwningQuery(TvqQueryBuilderControlOwner *Node)
 }
 
 // A SELECT block before the last of a union is written in brackets when it carries its own ORDER BY:
-// that ORDER BY belongs to the block (it may go with a row limit). The last block's, as read, stands
-// after the union unbracketed, where the dialect reads it (MySQL, DB2: the union's ORDER BY and limit).
+// that ORDER BY belongs to the block (it may go with a row limit). An ORDER BY a loaded text had
+// unbracketed stays so (the last block's is the union's in MySQL and DB2; one before it is the server's
+// to refuse).
 bool NeedsOwnBrackets(const TSQLSubQueryExpression *Member)
 {
     auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Member);
@@ -341,7 +342,9 @@ std::unique_ptr<TastNode> TvqUnionGroup::BuildASTNode()
         if (!Typed)
             continue;
         std::unique_ptr<TSQLSubQueryExpression> Item(static_cast<TSQLSubQueryExpression *>(Member.release()));
-        if (FItems.size() > 1 && Operand != FItems.last() && NeedsOwnBrackets(Item.get())) {
+        auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand);
+        const bool AsRead = Union && Union->OrderByAsRead();
+        if (FItems.size() > 1 && Operand != FItems.last() && !AsRead && NeedsOwnBrackets(Item.get())) {
             auto Wrapper = std::make_unique<TSQLSubQueryExpressions>(Context());
             Wrapper->UnionOperator = Item->UnionOperator;
             Wrapper->All = Item->All;

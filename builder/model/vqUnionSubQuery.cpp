@@ -65,6 +65,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> TvqUnionSubQuery::GetSelectExpress
 void TvqUnionSubQuery::LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression> S)
 {
     TSQLSubQuerySelectExpression *Block = S.get();
+    FOrderByAsRead = Block && Block->OrderBy && Builder() && Builder()->LoadingSQL();
     SetExpression(std::move(S));
     vqInUpdate(this, [&] {
         auto LoadItems = [&]() {

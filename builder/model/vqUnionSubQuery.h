@@ -21,6 +21,8 @@ class TvqUnionSubQuery : public TvqQueryBase
 public:
     TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder);
     void BeforeDestruction() override;
+    // Whether the block's own ORDER BY was read where it stands, unbracketed: it is written so.
+    bool OrderByAsRead() const { return FOrderByAsRead; }
 
     TvqSelectList *SelectList() const { return FSelectList; }
     TvqDatasourceGroup *DatasourceGroup() const { return FDatasourceGroup; }
@@ -120,5 +122,7 @@ private:
     TvqDatasource *ShowAdded(TvqDatasource *Datasource);
 
     TvqSelectList *FSelectList = nullptr;
+    // The block's own ORDER BY stood unbracketed where the loaded text put it.
+    bool FOrderByAsRead = false;
     TvqDatasourceGroup *FDatasourceGroup = nullptr;
 };
