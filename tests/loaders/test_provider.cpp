@@ -113,7 +113,7 @@ TEST(ProviderConnect, ConnectedOnlyAfterTheConnectionSucceeded)
 
 TEST_F(ProviderTest, DescriptionsAndDefaults)
 {
-    EXPECT_EQ(provider.GetDescription(), "DevArt UniDAC Connection");
+    EXPECT_EQ(provider.GetDescription(), "Lumora data-access connection");
     EXPECT_EQ(provider.ServerDescriptor().ServerType(), ustSQLite);
     TastContextBase context;
     // A SQLite database is a file, not a database name.
