@@ -3,6 +3,8 @@
 //     lumora_fuzz_tool dialects                  the short names of the registered dialects, one a line
 //     lumora_fuzz_tool dictionary NAME           a libFuzzer dictionary of the dialect NAME
 //     lumora_fuzz_tool sql-seeds DIR FILE...     seed inputs of fuzz_sql written into DIR
+//     lumora_fuzz_tool statement-seeds DIR FILE...  seed inputs of fuzz_builder (select statements only, no
+//                                                   entry byte) written into DIR
 //
 // A dictionary holds the dialect's keywords (from its scanner's keyword table, lower and upper case),
 // its operators (every run of two or three punctuation characters its scanner reads as one token, and
@@ -160,7 +162,8 @@ QList<QPair<char, QString>> StatementSeeds(const QString &Text)
     return seeds;
 }
 
-int SqlSeeds(const QString &Dir, const QStringList &Files)
+// Statements is set for fuzz_builder: select statements only, written without their entry byte.
+int SqlSeeds(const QString &Dir, const QStringList &Files, bool Statements)
 {
     if (!QDir().mkpath(Dir)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(Dir));
@@ -177,7 +180,9 @@ int SqlSeeds(const QString &Dir, const QStringList &Files)
         const auto seeds =
             path.endsWith(QStringLiteral(".sql")) ? StatementSeeds(text) : CorpusSeeds(text, path);
         for (const auto &[entry, sql] : seeds) {
-            const QByteArray bytes = QByteArray(1, entry) + sql.toUtf8();
+            if (Statements && entry != '0')
+                continue;
+            const QByteArray bytes = Statements ? sql.toUtf8() : QByteArray(1, entry) + sql.toUtf8();
             const QString name =
                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
             QFile out(Dir + u'/' + name);
@@ -194,7 +199,8 @@ int SqlSeeds(const QString &Dir, const QStringList &Files)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: lumora_fuzz_tool dialects | dictionary NAME | sql-seeds DIR FILE...\n");
+    std::fprintf(stderr, "usage: lumora_fuzz_tool dialects | dictionary NAME | sql-seeds DIR FILE... | "
+                         "statement-seeds DIR FILE...\n");
     return 2;
 }
 
@@ -214,6 +220,8 @@ int main(int argc, char **argv)
     if (args.size() == 2 && args[0] == u"dictionary")
         return Dictionary(args[1]);
     if (args.size() >= 3 && args[0] == u"sql-seeds")
-        return SqlSeeds(args[1], args.mid(2));
+        return SqlSeeds(args[1], args.mid(2), false);
+    if (args.size() >= 3 && args[0] == u"statement-seeds")
+        return SqlSeeds(args[1], args.mid(2), true);
     return Usage();
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UBSan) and runs them.
 #
-#   fuzz.sh TARGET SECONDS [libFuzzer flags...]   one target, e.g. sql-universal, metadata_xml, language
-#   fuzz.sh --list                                the targets: sql-NAME for every registered dialect, then
-#                                                 one per fuzz/fuzz_NAME.cpp other than fuzz_sql
+#   fuzz.sh TARGET SECONDS [libFuzzer flags...]   one target, e.g. sql-universal, builder-mssql, language
+#   fuzz.sh --list                                the targets: sql-NAME and builder-NAME for every registered
+#                                                 dialect, then one per other fuzz/fuzz_NAME.cpp
 #   fuzz.sh --all SECONDS                         every target (as many at once as there are cores); a
 #                                                 finding fails with its input printed (CI)
 #
@@ -12,7 +12,8 @@
 #
 # What a target finds, and the corpus it grows, stay outside the repository, in
 # ${LUMORA_FUZZ_DIR:-~/.cache/lumora-fuzz}/TARGET/{findings,corpus}. Seeds are made afresh on each run:
-# for SQL targets from the test corpora and SQL files fuzz/seeds/sql.list names, for the others from
+# for SQL and builder targets from the test corpora and SQL files fuzz/seeds/sql.list names (the builder
+# takes the select statements), for the others from
 # fuzz/seeds/TARGET/ and the files fuzz/seeds/TARGET.list names. Dictionaries: a dialect's is written
 # from its keyword table by lumora_fuzz_tool, the others are fuzz/dict/TARGET.dict.
 set -euo pipefail
@@ -37,10 +38,11 @@ build_targets() {
 
 list_targets() {
   "$build/fuzz/lumora_fuzz_tool" dialects | sed 's/^/sql-/'
+  "$build/fuzz/lumora_fuzz_tool" dialects | sed 's/^/builder-/'
   for bin in "$build"/fuzz/fuzz_*; do
     [ -x "$bin" ] && [ -f "$bin" ] || continue
     name=${bin##*/fuzz_}
-    [ "$name" = sql ] || echo "$name"
+    [ "$name" = sql ] || [ "$name" = builder ] || echo "$name"
   done
 }
 
@@ -59,11 +61,16 @@ prepare() {
   mkdir -p "$dir/corpus" "$dir/findings"
   rm -rf "$dir/seeds"
   mkdir -p "$dir/seeds"
-  if [[ $target == sql-* ]]; then
-    bin=$build/fuzz/fuzz_sql
+  if [[ $target == sql-* || $target == builder-* ]]; then
+    local kind=${target%%-*}
+    bin=$build/fuzz/fuzz_$kind
     mapfile -t files < <(listed_files "$root/fuzz/seeds/sql.list")
-    "$build/fuzz/lumora_fuzz_tool" sql-seeds "$dir/seeds" "${files[@]}" 2>/dev/null
-    "$build/fuzz/lumora_fuzz_tool" dictionary "${target#sql-}" >"$dir/dictionary"
+    if [ "$kind" = sql ]; then
+      "$build/fuzz/lumora_fuzz_tool" sql-seeds "$dir/seeds" "${files[@]}" 2>/dev/null
+    else
+      "$build/fuzz/lumora_fuzz_tool" statement-seeds "$dir/seeds" "${files[@]}" 2>/dev/null
+    fi
+    "$build/fuzz/lumora_fuzz_tool" dictionary "${target#*-}" >"$dir/dictionary"
     dict=$dir/dictionary
   else
     bin=$build/fuzz/fuzz_$target
@@ -86,7 +93,7 @@ run_target() {
   [ ${#cmd[@]} -gt 0 ] || return 2
   cd "$dir"
   local dialect=""
-  [[ $target == sql-* ]] && dialect=${target#sql-}
+  [[ $target == sql-* || $target == builder-* ]] && dialect=${target#*-}
   LUMORA_FUZZ_DIALECT=$dialect "${cmd[@]}" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$dir/findings/" "$@" "$corpus" seeds
 }
