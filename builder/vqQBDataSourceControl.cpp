@@ -55,9 +55,21 @@ TvqQueryBuilderDataSourceControl::TvqQueryBuilderDataSourceControl(TvqDatasource
 
 TvqQueryBuilderDataSourceControl::~TvqQueryBuilderDataSourceControl()
 {
-    delete FLinkedObjectsButton.data();
+    DeleteLinkedObjectsButton();
     if (FArea)
         FArea->RemoveBox(this);
+}
+
+void TvqQueryBuilderDataSourceControl::DeleteLinkedObjectsButton()
+{
+    // The button stands for the field list's focus: freed with it, it would clear that focus, and the
+    // list would reach back for the button half gone.
+    QToolButton *Button = FLinkedObjectsButton;
+    FLinkedObjectsButton = nullptr;
+    if (!Button)
+        return;
+    Button->setFocusProxy(nullptr);
+    delete Button;
 }
 
 void TvqQueryBuilderDataSourceControl::SetVisible(bool Visible)
@@ -69,7 +81,7 @@ void TvqQueryBuilderDataSourceControl::SetVisible(bool Visible)
 
 void TvqQueryBuilderDataSourceControl::DetachFromParent()
 {
-    delete FLinkedObjectsButton.data();
+    DeleteLinkedObjectsButton();
     if (FArea)
         FArea->RemoveBox(this);
     FArea = nullptr;

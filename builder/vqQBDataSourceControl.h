@@ -107,6 +107,7 @@ private:
     void LayoutChildren();
     // The lines of the box's links take its present place.
     void UpdateLines();
+    void DeleteLinkedObjectsButton();
     void AutoSize();
     void GeometryChanged(bool Moved);
     QRect CloseButtonRect() const;
