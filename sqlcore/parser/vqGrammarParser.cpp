@@ -6,21 +6,6 @@
 
 #include <algorithm>
 
-class TvqGrammarParser::TListLease
-{
-public:
-    explicit TListLease(TvqGrammarParser &Parser) : FParser(Parser), FList(Parser.AcquireList()) {}
-    ~TListLease() { FParser.ReleaseList(FList); }
-    TListLease(const TListLease &) = delete;
-    TListLease &operator=(const TListLease &) = delete;
-    TvqWayPointsList &operator*() const { return *FList; }
-    TvqWayPointsList *operator->() const { return FList; }
-
-private:
-    TvqGrammarParser &FParser;
-    TvqWayPointsList *FList;
-};
-
 struct TvqGrammarParser::TDepthGuard
 {
     int &Depth;
@@ -97,19 +82,13 @@ void TvqGrammarParser::ClearReused()
         for (TvqWayPoint *p : r.Paths)
             ReleaseWayPoint(p);
         r.Paths.clear();
-        r.KeyRoots.clear();
+        r.Keys.clear();
         ReleaseWayPoint(r.Root);
         r.Root = nullptr;
     }
     FReusedCount = 0;
-    // Only mixed entries make keys: most recognitions have nothing to clear here.
-    if (FReusedIndexed) {
-        FKeyNodes.clear();
-        FReusedPaths.clear();
-        ClearKeyIds();
-        FKeyOrder.clear();
-        FReusedIndexed = 0;
-    }
+    if (FMixed)
+        ClearMixed();
 }
 
 TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Position, bool &Inserted)
@@ -193,96 +172,6 @@ bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsLis
     return true;
 }
 
-bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsList &P)
-{
-    // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
-    // where the rule ran before at one of them.
-    std::vector<int32_t> positions;
-    std::vector<int> firstOf;
-    bool seen = false;
-    const uint32_t bit = uint32_t(1) << (E.Count & 31);
-    for (int k = 0; k < P.Count(); ++k) {
-        const int32_t position = P.GetItem(k)->TokenIndex;
-        if (std::find(positions.begin(), positions.end(), position) == positions.end()) {
-            positions.push_back(position);
-            firstOf.push_back(k);
-            seen |= SeenBefore(position, bit);
-        }
-    }
-    if (!seen)
-        return false;
-    std::vector<int> entries(positions.size());
-    for (std::size_t g = 0; g < positions.size(); ++g) {
-        if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
-            return false;
-        entries[g] = ReusedEntry(E.Link, positions[g]);
-        if (entries[g] == kRunning || !ReusableHere(FReused[static_cast<std::size_t>(entries[g])]))
-            return false;
-    }
-    for (int entry : entries)
-        NoteReused(FReused[static_cast<std::size_t>(entry)]);
-    // All paths go on alike from here, so of those that end at one token only the first can lead to the
-    // reading built: one run over all of them would have left them by order key, then entering path,
-    // and a later one at the same token adds nothing. The first of a token among one token's
-    // continuations is the one of least key (they are in that order), taken with the first entering path.
-    struct TCandidate
-    {
-        std::size_t Group, Index;
-    };
-    auto before = [&](const TCandidate &A, const TCandidate &B) {
-        // One token's continuations are in key order already; keys are made only to compare two tokens'.
-        if (A.Group == B.Group)
-            return A.Index < B.Index;
-        const int order = CompareKeys(KeyAt(FReused[static_cast<std::size_t>(entries[A.Group])], A.Index),
-                                      KeyAt(FReused[static_cast<std::size_t>(entries[B.Group])], B.Index));
-        return order < 0 || (order == 0 && firstOf[A.Group] < firstOf[B.Group]);
-    };
-    std::vector<TCandidate> best;
-    // Per token: the candidate of best that ends there, and whether this token's run of continuations
-    // reached it already (stamps tell this call and group apart).
-    if (FEndStamp > UINT32_MAX - 2 - positions.size()) {
-        FEndStamp = 0;
-        std::fill(FEndSlots.begin(), FEndSlots.end(), TEndSlot{0, 0, 0});
-    }
-    const uint32_t call = ++FEndStamp;
-    for (std::size_t g = 0; g < positions.size(); ++g) {
-        TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
-        const uint32_t group = ++FEndStamp;
-        for (std::size_t k = 0; k < r.Paths.size(); ++k) {
-            const auto end = static_cast<std::size_t>(r.Paths[k]->TokenIndex + 1);
-            if (end >= FEndSlots.size())
-                FEndSlots.resize(end + 1, TEndSlot{0, 0, 0});
-            TEndSlot &slot = FEndSlots[end];
-            if (slot.Group == group)
-                continue;
-            slot.Group = group;
-            const TCandidate c{g, k};
-            if (slot.Call != call) {
-                slot.Call = call;
-                slot.Best = static_cast<int32_t>(best.size());
-                best.push_back(c);
-            } else if (before(c, best[static_cast<std::size_t>(slot.Best)])) {
-                best[static_cast<std::size_t>(slot.Best)] = c;
-            }
-        }
-    }
-    std::sort(best.begin(), best.end(), before);
-    TListLease out(*this);
-    for (const TCandidate &c : best) {
-        const TReusedResult &r = FReused[static_cast<std::size_t>(entries[c.Group])];
-        TvqWayPoint *p = P.GetItem(firstOf[c.Group]);
-        if (r.Paths[c.Index] == r.Root) {
-            // The rule consumed tokens and recorded nothing: the path advances in place.
-            p->TokenIndex = r.Root->TokenIndex;
-            out->Add(p);
-        } else {
-            out->Add(NewGraft(p, r.Paths[c.Index]));
-        }
-    }
-    P.MoveFrom(*out);
-    return true;
-}
-
 int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
 {
     TListLease paths(*this);
@@ -318,11 +207,9 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
     r.Usable = !rootLeft || r.Paths.size() == 1;
     r.Body = Body;
     r.Position = Position;
-    r.KeyRoots.clear();
+    r.Keys.clear();
     if (CheckReusedOrder)
-        for (std::size_t i = 1; i < r.Paths.size(); ++i)
-            if (CompareKeys(KeyAt(r, i - 1), KeyAt(r, i)) >= 0)
-                throw EvqGrammarError("a kept rule result is out of order at path " + std::to_string(i));
+        CheckKeptOrder(r);
     return static_cast<int>(FReusedCount++);
 }
 

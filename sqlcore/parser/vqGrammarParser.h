@@ -7,7 +7,7 @@
 #include "sqlcore/parser/vqGrammar.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <memory>
 
 class TvqReplay;
 
@@ -128,7 +128,21 @@ public:
     }
 
 private:
-    class TListLease;
+    // A path list from the parser's stack, given back when the lease ends.
+    class TListLease
+    {
+    public:
+        explicit TListLease(TvqGrammarParser &Parser) : FParser(Parser), FList(Parser.AcquireList()) {}
+        ~TListLease() { FParser.ReleaseList(FList); }
+        TListLease(const TListLease &) = delete;
+        TListLease &operator=(const TListLease &) = delete;
+        TvqWayPointsList &operator*() const { return *FList; }
+        TvqWayPointsList *operator->() const { return FList; }
+
+    private:
+        TvqGrammarParser &FParser;
+        TvqWayPointsList *FList;
+    };
     struct TDepthGuard;
 
     void Run(int Element, TvqWayPointsList &P);
@@ -266,10 +280,10 @@ private:
         int32_t Depth = 0;
         // False when a path that consumed tokens only is among others (it cannot be grafted).
         bool Usable = true;
-        // Body is the rule body the run walked; KeyRoots the order key of each path (see KeyAt), -1
-        // until first needed.
+        // Body is the rule body the run walked; Keys the order key of each path (see TMixedReuse), made
+        // when first needed.
         int32_t Body = -1;
-        std::vector<int32_t> KeyRoots;
+        std::vector<int32_t> Keys;
         // Where the run began (the root advances in place over the tokens read before its first decision).
         int32_t Position = -1;
     };
@@ -317,81 +331,19 @@ private:
     }
     // Repeats what r's run left behind: the furthest token reached and the nesting depth.
     void NoteReused(const TReusedResult &R);
-    // Order keys (see Recognize) of kept results' paths, as trees in one store per recognition: a key is
-    // its path's decisions as leaves under part nodes, and where the path grafted a kept result of a
-    // reused rule, one splice node that reads out that result's key. A key costs the decisions its own
-    // run made; subtrees that read out alike get one id, so a comparison passes over them whole.
-    struct TKeyNode
+    // Order keys (see Recognize) of kept results' paths and what RunReusedMixed worked out, for one
+    // recognition: see vqGrammarParserOrder.cpp.
+    struct TMixedReuse;
+    struct TMixedDelete
     {
-        // A key value, kPart (its children read out in its place) or kSplice (Link's key in its place).
-        int32_t Value;
-        int32_t First = -1, Last = -1, Next = -1;
-        // kSplice: the root of the key spliced in; a root: the rule body the key is of.
-        int32_t Link = -1;
-        // The same for every node that reads out the same (see KeyId); -1 until first asked for.
-        int32_t Id = -1;
-        // A root: how many leaves its key reads out.
-        int32_t Size = 0;
+        void operator()(TMixedReuse *Mixed) const;
     };
-    static constexpr int32_t kPart = INT32_MIN, kSplice = INT32_MIN + 1;
-    // A path's decisions root first, a graft of a kept path standing as that path.
-    struct TKeyItem
-    {
-        int32_t Decision;
-        const TvqWayPoint *Graft;
-    };
-    struct TKeyWalk
-    {
-        std::vector<TKeyItem> Items;
-        std::size_t At = 0;
-        // TokenIndex where the walk stands.
-        int32_t Position;
-        // The leaves the key reads out so far.
-        int32_t Leaves = 0;
-        int32_t Next();
-    };
-    // The root of the order key of path Index of R, made when first asked for.
-    int32_t KeyAt(TReusedResult &R, std::size_t Index);
-    // Below zero when the key of root A comes before that of root B, zero when they are the same.
-    int CompareKeys(int32_t A, int32_t B);
-    // CompareKeys leaf by leaf.
-    int CompareKeysDirectly(int32_t A, int32_t B);
-    // CompareKeys by subtrees: equal ones (equal ids) passed over whole, the comparison of two remembered.
-    int CompareKeysBySubtrees(int32_t A, int32_t B);
-    // CompareKeysBySubtrees for two part nodes of different ids: their children in step.
-    int CompareKeyParts(int32_t A, int32_t B);
-    // Node, or the key root a splice at Node reads out (followed through splices).
-    int32_t KeyTarget(int32_t Node) const;
-    // One number for the subtrees of one shape and leaves, a splice counting as the key it reads out.
-    int32_t KeyId(int32_t Node);
-    // Comparisons made, by the ids of the two subtrees.
-    std::unordered_map<uint64_t, int8_t> FKeyOrder;
-    // The ids by signature (a leaf's value, or kPart and its children's ids), in an open-addressing table
-    // over one pool of the signatures stored: no allocation per node. KeyId assembles a signature on
-    // FKeyFrames, one frame per level of its recursion.
-    struct TKeyIdSlot
-    {
-        uint64_t Hash;
-        int32_t Offset, Length, Id;
-    };
-    std::vector<TKeyIdSlot> FKeyIdSlots;
-    std::vector<int32_t> FKeySignatures, FKeyFrames;
-    int32_t FKeyIdCount = 0;
-    // The id of the signature on FKeyFrames from Start to its top (popped), stored when new.
-    int32_t InternKeySignature(std::size_t Start);
-    void ClearKeyIds();
-    // CompareKeysDirectly's stacks.
-    std::vector<int32_t> FCompareA, FCompareB;
-    // A new key node under Parent (-1: a root), before or after its other children; returns its index.
-    int32_t AddKeyNode(int32_t Parent, int32_t Value, bool First);
-    // The decisions of the path from Head to its root into Out, head first.
-    void CollectKeyItems(const TvqWayPoint *Head, std::vector<TKeyItem> &Out);
-    // Adds under Parent the key of the walk's decisions through Element.
-    void OrderKey(int Element, TKeyWalk &W, int32_t Parent);
-    std::vector<TKeyNode> FKeyNodes;
-    // Which kept result and path each kept path is; FReusedIndexed results are listed.
-    std::unordered_map<const TvqWayPoint *, std::pair<int32_t, int32_t>> FReusedPaths;
-    std::size_t FReusedIndexed = 0;
+    std::unique_ptr<TMixedReuse, TMixedDelete> FMixed;
+    TMixedReuse &Mixed();
+    // Forgets them (the recognition's kept results are released).
+    void ClearMixed();
+    // Raises EvqGrammarError when the paths of R are not in the order of their keys.
+    void CheckKeptOrder(TReusedResult &R);
     // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps
     // what it leaves; returns its index in FReused.
     int CaptureRule(int Body, int32_t Position);
@@ -404,15 +356,6 @@ private:
     int FReuseSlotsUsed = 0;
     uint32_t FReuseGeneration = 0;
     std::vector<TReusedResult> FReused;
-    // RunReusedMixed's table of the tokens its continuations end at (one place per token and one before
-    // the first), told apart by stamp.
-    struct TEndSlot
-    {
-        uint32_t Call, Group;
-        int32_t Best;
-    };
-    std::vector<TEndSlot> FEndSlots;
-    uint32_t FEndStamp = 0;
     std::size_t FReusedCount = 0;
     // The deepest nesting reached since the run being kept began (or the recognition, outside any).
     // Rule references compare the depth with FDepthLimit, the lower of MaxNestingDepth and FPeakDepth,

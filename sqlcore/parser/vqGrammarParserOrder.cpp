@@ -1,326 +1,640 @@
-// The order keys of kept rule results (see TvqGrammarParser::Recognize): where paths that entered a
-// reused rule at several tokens are grafted, the order one run over all of them would have left them in.
+// Paths that enter a reused rule at several tokens (see TvqGrammarParser::Recognize): the kept results of
+// each token are grafted in the order one run over all of them would have left them in, which the order
+// keys of their paths tell.
+//
+// A key reads out a path's decisions in the order they rank: a decision, then what it chose; a
+// sequence's parts last first; a loop's count, then its iterations last first. What a reused rule did
+// (run there or grafted) stands as one entry, the number of its own key: keys are numbered by content as
+// they are made, so a path's key costs only the decisions of its own run, and two keys compare entry by
+// entry, equal entries passed over whole and the comparison of two rule keys remembered.
 #include "sqlcore/parser/vqGrammarParser.h"
 
 #include <algorithm>
 
-int32_t TvqGrammarParser::TKeyWalk::Next()
+namespace {
+
+// Key numbers: -1 for a key that reads out nothing, below that a leaf (its value v as -2 - v), 0 and up
+// a part.
+constexpr int32_t kEmptyKey = -1;
+constexpr int32_t kUnknownKey = INT32_MIN;
+
+int32_t LeafKey(int32_t Value)
 {
-    if (At == Items.size() || Items[At].Graft)
-        throw EvqGrammarError("a kept rule result has no decision where its rule makes one");
-    return Items[At++].Decision;
+    return -2 - Value;
 }
 
-int32_t TvqGrammarParser::AddKeyNode(int32_t Parent, int32_t Value, bool First)
+uint64_t Mix(uint64_t H)
 {
-    const auto n = static_cast<int32_t>(FKeyNodes.size());
-    FKeyNodes.push_back({Value});
-    if (Parent < 0)
-        return n;
-    TKeyNode &p = FKeyNodes[static_cast<std::size_t>(Parent)];
-    if (p.First < 0) {
-        p.First = p.Last = n;
-    } else if (First) {
-        FKeyNodes[static_cast<std::size_t>(n)].Next = p.First;
-        p.First = n;
-    } else {
-        FKeyNodes[static_cast<std::size_t>(p.Last)].Next = n;
-        p.Last = n;
-    }
-    return n;
+    H ^= H >> 33;
+    H *= 0xff51afd7ed558ccdull;
+    H ^= H >> 33;
+    return H;
 }
 
-void TvqGrammarParser::CollectKeyItems(const TvqWayPoint *Head, std::vector<TKeyItem> &Out)
+// Int sequences by content: each one stored once in a pool and numbered in the order first added; an
+// open-addressing table over them, at most half full.
+class TSequences
 {
-    // The results kept since the last look, listed by their paths.
-    for (; FReusedIndexed < FReusedCount; ++FReusedIndexed) {
-        const TReusedResult &r = FReused[FReusedIndexed];
-        for (std::size_t k = 0; k < r.Paths.size(); ++k)
-            FReusedPaths.emplace(r.Paths[k], std::pair<int32_t, int32_t>(static_cast<int32_t>(FReusedIndexed),
-                                                                         static_cast<int32_t>(k)));
-    }
-    for (const TvqWayPoint *q = Head; q;) {
-        if (IsWayPointLink(q)) {
-            const TvqWayPoint *target = WayPointLinkTarget(q);
-            if (FReusedPaths.count(target))
-                Out.push_back({0, target});
-            else
-                CollectKeyItems(target, Out);
-        } else if (q->Decision != kNoDecision) {
-            Out.push_back({q->Decision, nullptr});
+public:
+    // The number of Data[0..Length), added when new (Added then true).
+    int32_t Add(const int32_t *Data, std::size_t Length, bool &Added)
+    {
+        uint64_t h = 1469598103934665603ull ^ Length;
+        for (std::size_t i = 0; i < Length; ++i)
+            h = (h ^ static_cast<uint32_t>(Data[i])) * 1099511628211ull;
+        h = Mix(h);
+        if ((FEntries.size() + 1) * 2 > FSlots.size()) {
+            FSlots.assign(std::max<std::size_t>(1024, FSlots.size() * 2), 0);
+            for (std::size_t k = 0; k < FEntries.size(); ++k)
+                FSlots[FreeSlot(FEntries[k].Hash)] = static_cast<int32_t>(k + 1);
         }
-        q = q->Parent;
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+            const int32_t slot = FSlots[i];
+            if (!slot) {
+                const auto id = static_cast<int32_t>(FEntries.size());
+                FEntries.push_back({h, static_cast<int32_t>(FPool.size()), static_cast<int32_t>(Length)});
+                FPool.insert(FPool.end(), Data, Data + Length);
+                FSlots[i] = id + 1;
+                Added = true;
+                return id;
+            }
+            const TEntry &e = FEntries[static_cast<std::size_t>(slot - 1)];
+            if (e.Hash == h && static_cast<std::size_t>(e.Length) == Length &&
+                std::equal(Data, Data + Length, FPool.begin() + e.Offset)) {
+                Added = false;
+                return slot - 1;
+            }
+        }
     }
-}
-
-int32_t TvqGrammarParser::KeyAt(TReusedResult &R, std::size_t Index)
-{
-    if (R.KeyRoots.size() != R.Paths.size())
-        R.KeyRoots.assign(R.Paths.size(), -1);
-    if (R.KeyRoots[Index] >= 0)
-        return R.KeyRoots[Index];
-    TKeyWalk walk;
-    CollectKeyItems(R.Paths[Index], walk.Items);
-    std::reverse(walk.Items.begin(), walk.Items.end());
-    walk.Position = R.Position;
-    const int32_t root = AddKeyNode(-1, kPart, false);
-    FKeyNodes[static_cast<std::size_t>(root)].Link = R.Body;
-    OrderKey(R.Body, walk, root);
-    FKeyNodes[static_cast<std::size_t>(root)].Size = walk.Leaves;
-    if (walk.At != walk.Items.size())
-        throw EvqGrammarError("a kept rule result has decisions its rule does not make");
-    R.KeyRoots[Index] = root;
-    return root;
-}
-
-void TvqGrammarParser::OrderKey(int Element, TKeyWalk &W, int32_t Parent)
-{
-    for (;;) {
-        const TvqPackedElement &e = Packed(Element);
-        switch (e.Kind) {
-        case TvqGrammarExpr::Token:
-            ++W.Position;
+    const int32_t *Data(int32_t Id) const { return FPool.data() + FEntries[static_cast<std::size_t>(Id)].Offset; }
+    int32_t Length(int32_t Id) const { return FEntries[static_cast<std::size_t>(Id)].Length; }
+    void Clear()
+    {
+        if (FEntries.empty())
             return;
-        case TvqGrammarExpr::RuleRef: {
-            if (!(e.Flags & TvqPackedElement::pfReused)) {
+        FEntries.clear();
+        FPool.clear();
+        std::fill(FSlots.begin(), FSlots.end(), 0);
+    }
+
+private:
+    struct TEntry
+    {
+        uint64_t Hash;
+        int32_t Offset, Length;
+    };
+    std::size_t FreeSlot(uint64_t Hash) const
+    {
+        const std::size_t mask = FSlots.size() - 1;
+        std::size_t i = static_cast<std::size_t>(Hash) & mask;
+        while (FSlots[i])
+            i = (i + 1) & mask;
+        return i;
+    }
+    std::vector<TEntry> FEntries;
+    std::vector<int32_t> FPool;
+    // An entry's number + 1 per slot, 0 when free.
+    std::vector<int32_t> FSlots;
+};
+
+// Marks a grafted kept result among a path's decisions (TMixedReuse::KeyAt).
+constexpr int32_t kGraftMark = INT32_MIN;
+
+} // namespace
+
+struct TvqGrammarParser::TMixedReuse
+{
+    explicit TMixedReuse(TvqGrammarParser &Parser) : P(Parser) {}
+
+    TvqGrammarParser &P;
+
+    // Keys by content: a key's number is that of its entries.
+    TSequences Keys;
+    // Keys by the decisions that made them: the rule body and the path's decisions root first, a graft
+    // as kGraftMark, its rule body, where it stands from the start and its key; and the key each made.
+    TSequences Readings;
+    std::vector<int32_t> ReadingKeys;
+    std::vector<int32_t> Reading;
+    // The entries of the keys being made, one frame per rule, and where the parts of the open sequences
+    // and loops end.
+    std::vector<int32_t> Frames;
+    std::vector<std::size_t> Bounds;
+
+    // Comparisons made, by the numbers of the two keys.
+    struct TOrder
+    {
+        uint64_t Pair;
+        int32_t Order;
+    };
+    std::vector<TOrder> Orders;
+    std::size_t OrdersUsed = 0;
+
+    // Which kept result and path each kept path is; results below Indexed are listed.
+    struct TKept
+    {
+        const TvqWayPoint *Path;
+        int32_t Result, Index;
+    };
+    std::vector<TKept> Kept;
+    std::size_t KeptUsed = 0;
+    std::size_t Indexed = 0;
+
+    // A path's decisions root first, a graft of a kept path standing as that path; one list per level of
+    // KeyAt (a key that grafts a result whose key is not made yet makes that one first).
+    struct TItem
+    {
+        int32_t Decision;
+        const TvqWayPoint *Graft;
+    };
+    std::vector<std::unique_ptr<std::vector<TItem>>> Items;
+    std::size_t Depth = 0;
+    struct TWalk
+    {
+        const std::vector<TItem> *Items;
+        std::size_t At;
+        // TokenIndex where the walk stands.
+        int32_t Position;
+        int32_t Next()
+        {
+            if (At == Items->size() || (*Items)[At].Graft)
+                throw EvqGrammarError("a kept rule result has no decision where its rule makes one");
+            return (*Items)[At++].Decision;
+        }
+    };
+
+    // RunReusedMixed's answers: for a rule and the tokens its entering paths stood at (in the order they
+    // came), the grafts it made, as (token's place, path of that token's result).
+    TSequences Entries;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> Answers;
+
+    // Per token (one place per token and one before the first), told apart by stamp: where RunReusedMixed
+    // saw an entering path, and which candidate ends there.
+    struct TTokenSlot
+    {
+        uint32_t Entered, Call, Group;
+        int32_t Best;
+    };
+    std::vector<TTokenSlot> TokenSlots;
+    uint32_t Stamp = 0;
+
+    void Clear()
+    {
+        Keys.Clear();
+        Readings.Clear();
+        ReadingKeys.clear();
+        Frames.clear();
+        if (OrdersUsed)
+            std::fill(Orders.begin(), Orders.end(), TOrder{0, 0});
+        OrdersUsed = 0;
+        if (KeptUsed)
+            std::fill(Kept.begin(), Kept.end(), TKept{nullptr, 0, 0});
+        KeptUsed = 0;
+        Indexed = 0;
+        Entries.Clear();
+        Answers.clear();
+    }
+
+    // The token slot of Position, the table grown to hold it.
+    TTokenSlot &TokenSlot(int32_t Position)
+    {
+        const auto at = static_cast<std::size_t>(Position + 1);
+        if (at >= TokenSlots.size())
+            TokenSlots.resize(std::max<std::size_t>(at + 1, static_cast<std::size_t>(P.KindsCount()) + 1),
+                              TTokenSlot{0, 0, 0, 0});
+        return TokenSlots[at];
+    }
+    // Count fresh stamps, the table cleared when they would run out.
+    uint32_t Stamps(std::size_t Count)
+    {
+        if (Stamp > UINT32_MAX - 2 - Count) {
+            Stamp = 0;
+            std::fill(TokenSlots.begin(), TokenSlots.end(), TTokenSlot{0, 0, 0, 0});
+        }
+        const uint32_t first = Stamp + 1;
+        Stamp += static_cast<uint32_t>(Count);
+        return first;
+    }
+
+    // The number of the key whose entries are on Frames from Start to the top, which are popped.
+    int32_t Seal(std::size_t Start)
+    {
+        const std::size_t length = Frames.size() - Start;
+        if (length == 0)
+            return kEmptyKey;
+        bool added = false;
+        const int32_t id = Keys.Add(Frames.data() + Start, length, added);
+        Frames.erase(Frames.begin() + static_cast<std::ptrdiff_t>(Start), Frames.end());
+        return id;
+    }
+    // The parts on Frames from Start, whose ends are on Bounds from First, in reverse order (each part's
+    // entries kept in theirs); the bounds are popped.
+    void ReverseParts(std::size_t Start, std::size_t First)
+    {
+        std::size_t filled = 0;
+        for (std::size_t b = First, from = Start; b < Bounds.size(); from = Bounds[b++])
+            filled += Bounds[b] > from;
+        if (filled > 1) {
+            const std::size_t end = Frames.size();
+            std::reverse(Frames.begin() + static_cast<std::ptrdiff_t>(Start), Frames.end());
+            for (std::size_t b = First, from = Start; b < Bounds.size(); from = Bounds[b++]) {
+                // Part [from, Bounds[b]) now stands at [Start + end - Bounds[b], Start + end - from).
+                const auto to = static_cast<std::ptrdiff_t>(Start + end - from);
+                std::reverse(Frames.begin() + to - static_cast<std::ptrdiff_t>(Bounds[b] - from),
+                             Frames.begin() + to);
+            }
+        }
+        Bounds.resize(First);
+    }
+
+    void IndexKept()
+    {
+        for (; Indexed < P.FReusedCount; ++Indexed) {
+            const TReusedResult &r = P.FReused[Indexed];
+            for (std::size_t k = 0; k < r.Paths.size(); ++k)
+                AddKept(r.Paths[k], static_cast<int32_t>(Indexed), static_cast<int32_t>(k));
+        }
+    }
+    static std::size_t HashPath(const TvqWayPoint *Path)
+    {
+        return static_cast<std::size_t>(Mix(reinterpret_cast<uintptr_t>(Path)));
+    }
+    void AddKept(const TvqWayPoint *Path, int32_t Result, int32_t Index)
+    {
+        if ((KeptUsed + 1) * 2 > Kept.size()) {
+            std::vector<TKept> old(std::max<std::size_t>(1024, Kept.size() * 2), TKept{nullptr, 0, 0});
+            old.swap(Kept);
+            KeptUsed = 0;
+            for (const TKept &k : old)
+                if (k.Path)
+                    AddKept(k.Path, k.Result, k.Index);
+        }
+        const std::size_t mask = Kept.size() - 1;
+        for (std::size_t i = HashPath(Path) & mask;; i = (i + 1) & mask) {
+            if (!Kept[i].Path) {
+                Kept[i] = TKept{Path, Result, Index};
+                ++KeptUsed;
+                return;
+            }
+            // The first result that kept a path names it.
+            if (Kept[i].Path == Path)
+                return;
+        }
+    }
+    const TKept *FindKept(const TvqWayPoint *Path) const
+    {
+        if (Kept.empty())
+            return nullptr;
+        const std::size_t mask = Kept.size() - 1;
+        for (std::size_t i = HashPath(Path) & mask;; i = (i + 1) & mask) {
+            if (Kept[i].Path == Path)
+                return &Kept[i];
+            if (!Kept[i].Path)
+                return nullptr;
+        }
+    }
+
+    // The decisions of the path from Head to its root into Out, head first.
+    void CollectItems(const TvqWayPoint *Head, std::vector<TItem> &Out)
+    {
+        for (const TvqWayPoint *q = Head; q; q = q->Parent) {
+            if (IsWayPointLink(q)) {
+                const TvqWayPoint *target = WayPointLinkTarget(q);
+                if (FindKept(target))
+                    Out.push_back({0, target});
+                else
+                    CollectItems(target, Out);
+            } else if (q->Decision != kNoDecision) {
+                Out.push_back({q->Decision, nullptr});
+            }
+        }
+    }
+
+    // The key of path Index of R, made when first asked for.
+    int32_t KeyAt(TReusedResult &R, std::size_t Index)
+    {
+        if (R.Keys.size() != R.Paths.size())
+            R.Keys.assign(R.Paths.size(), kUnknownKey);
+        if (R.Keys[Index] != kUnknownKey)
+            return R.Keys[Index];
+        IndexKept();
+        if (Depth == Items.size())
+            Items.push_back(std::make_unique<std::vector<TItem>>());
+        std::vector<TItem> &items = *Items[Depth];
+        items.clear();
+        CollectItems(R.Paths[Index], items);
+        std::reverse(items.begin(), items.end());
+        struct TLevel
+        {
+            std::size_t &Depth;
+            ~TLevel() { --Depth; }
+        } level{++Depth};
+        // A key depends on nothing but the rule, the decisions and the keys grafted where they stand:
+        // paths that read alike (the continuations of nested operands mostly do) share the walk.
+        for (const TItem &item : items)
+            if (item.Graft) {
+                const TKept *kept = FindKept(item.Graft);
+                KeyAt(P.FReused[static_cast<std::size_t>(kept->Result)], static_cast<std::size_t>(kept->Index));
+            }
+        Reading.clear();
+        Reading.push_back(R.Body);
+        for (const TItem &item : items) {
+            if (!item.Graft) {
+                Reading.push_back(item.Decision);
+                continue;
+            }
+            const TKept *kept = FindKept(item.Graft);
+            const TReusedResult &r = P.FReused[static_cast<std::size_t>(kept->Result)];
+            Reading.push_back(kGraftMark);
+            Reading.push_back(r.Body);
+            Reading.push_back(r.Position - R.Position);
+            Reading.push_back(r.Keys[static_cast<std::size_t>(kept->Index)]);
+        }
+        bool added = false;
+        const int32_t reading = Readings.Add(Reading.data(), Reading.size(), added);
+        if (!added)
+            return R.Keys[Index] = ReadingKeys[static_cast<std::size_t>(reading)];
+        TWalk walk{&items, 0, R.Position};
+        const std::size_t start = Frames.size();
+        Walk(R.Body, walk);
+        if (walk.At != items.size())
+            throw EvqGrammarError("a kept rule result has decisions its rule does not make");
+        const int32_t key = Seal(start);
+        ReadingKeys.push_back(key);
+        R.Keys[Index] = key;
+        return key;
+    }
+
+    // Adds to the open frame the entries of the walk's decisions through Element.
+    void Walk(int Element, TWalk &W)
+    {
+        for (;;) {
+            const TvqPackedElement &e = P.Packed(Element);
+            switch (e.Kind) {
+            case TvqGrammarExpr::Token:
+                ++W.Position;
+                return;
+            case TvqGrammarExpr::RuleRef: {
+                if (!(e.Flags & TvqPackedElement::pfReused)) {
+                    Element = e.Link;
+                    continue;
+                }
+                // A kept result of this rule grafted at this token stands as its key; a run of the rule
+                // as the key its own decisions make.
+                int32_t key = kEmptyKey;
+                if (W.At < W.Items->size() && (*W.Items)[W.At].Graft) {
+                    const TKept *kept = FindKept((*W.Items)[W.At].Graft);
+                    TReusedResult &r = P.FReused[static_cast<std::size_t>(kept->Result)];
+                    if (r.Body == e.Link && r.Position == W.Position) {
+                        ++W.At;
+                        const auto index = static_cast<std::size_t>(kept->Index);
+                        key = KeyAt(r, index);
+                        W.Position = r.Paths[index]->TokenIndex;
+                        if (key != kEmptyKey)
+                            Frames.push_back(key);
+                        return;
+                    }
+                }
+                const std::size_t start = Frames.size();
+                Walk(e.Link, W);
+                key = Seal(start);
+                if (key != kEmptyKey)
+                    Frames.push_back(key);
+                return;
+            }
+            case TvqGrammarExpr::Sequence: {
+                // A later part decides first.
+                const std::size_t start = Frames.size();
+                const std::size_t first = Bounds.size();
+                for (int32_t i = 0; i < e.Count; ++i) {
+                    Walk(P.FChildren[e.Link + i], W);
+                    Bounds.push_back(Frames.size());
+                }
+                ReverseParts(start, first);
+                return;
+            }
+            case TvqGrammarExpr::Option: {
+                const int32_t d = W.Next();
+                // Taken first.
+                Frames.push_back(LeafKey(d == 1 ? 0 : 1));
+                if (d != 1)
+                    return;
                 Element = e.Link;
                 continue;
             }
-            // A reused rule stands as one node: its key spliced in where the path grafted a kept result
-            // of it at this token, else a part holding what the path's own run did in it.
-            const int32_t node = AddKeyNode(Parent, kPart, false);
-            if (W.At < W.Items.size() && W.Items[W.At].Graft) {
-                const std::pair<int32_t, int32_t> at = FReusedPaths.at(W.Items[W.At].Graft);
-                TReusedResult &r = FReused[static_cast<std::size_t>(at.first)];
-                if (r.Body == e.Link && r.Position == W.Position) {
-                    ++W.At;
-                    const int32_t key = KeyAt(r, static_cast<std::size_t>(at.second));
-                    FKeyNodes[static_cast<std::size_t>(node)].Value = kSplice;
-                    FKeyNodes[static_cast<std::size_t>(node)].Link = key;
-                    W.Leaves += FKeyNodes[static_cast<std::size_t>(key)].Size;
-                    W.Position = r.Paths[static_cast<std::size_t>(at.second)]->TokenIndex;
-                    return;
-                }
-            }
-            Parent = node;
-            Element = e.Link;
-            continue;
-        }
-        case TvqGrammarExpr::Sequence: {
-            // A later part decides first: each part goes before those walked already.
-            const int32_t parts = AddKeyNode(Parent, kPart, false);
-            for (int32_t i = 0; i < e.Count; ++i)
-                OrderKey(FChildren[e.Link + i], W, AddKeyNode(parts, kPart, true));
-            return;
-        }
-        case TvqGrammarExpr::Option: {
-            const int32_t d = W.Next();
-            // Taken first.
-            AddKeyNode(Parent, d == 1 ? 0 : 1, false);
-            ++W.Leaves;
-            if (d != 1)
-                return;
-            Element = e.Link;
-            continue;
-        }
-        case TvqGrammarExpr::Choice: {
-            const int32_t d = W.Next();
-            if (d < 0 || d >= e.Count)
-                throw EvqGrammarError("a kept rule result has no such alternative");
-            AddKeyNode(Parent, d, false);
-            ++W.Leaves;
-            Element = FChildren[e.Link + d];
-            continue;
-        }
-        case TvqGrammarExpr::Loop: {
-            // Fewer iterations first, then the iterations, the last deciding first.
-            const int32_t count = AddKeyNode(Parent, 0, false);
-            ++W.Leaves;
-            const int32_t iterations = AddKeyNode(Parent, kPart, false);
-            int32_t n = 0;
-            for (; W.Next() == 1; ++n)
-                OrderKey(e.Link, W, AddKeyNode(iterations, kPart, true));
-            FKeyNodes[static_cast<std::size_t>(count)].Value = n;
-            return;
-        }
-        default:
-            return;
-        }
-    }
-}
-
-int32_t TvqGrammarParser::KeyTarget(int32_t Node) const
-{
-    while (FKeyNodes[static_cast<std::size_t>(Node)].Value == kSplice)
-        Node = FKeyNodes[static_cast<std::size_t>(Node)].Link;
-    return Node;
-}
-
-int32_t TvqGrammarParser::KeyId(int32_t Node)
-{
-    TKeyNode &node = FKeyNodes[static_cast<std::size_t>(Node)];
-    if (node.Id >= 0)
-        return node.Id;
-    if (node.Value == kSplice) {
-        const int32_t id = KeyId(node.Link);
-        FKeyNodes[static_cast<std::size_t>(Node)].Id = id;
-        return id;
-    }
-    // This level's frame; the children's own frames come and go above it.
-    const std::size_t start = FKeyFrames.size();
-    if (node.Value == kPart) {
-        FKeyFrames.push_back(kPart);
-        for (int32_t c = node.First; c >= 0; c = FKeyNodes[static_cast<std::size_t>(c)].Next) {
-            const int32_t id = KeyId(c);
-            FKeyFrames.push_back(id);
-        }
-    } else {
-        FKeyFrames.push_back(node.Value);
-    }
-    const int32_t found = InternKeySignature(start);
-    FKeyNodes[static_cast<std::size_t>(Node)].Id = found;
-    return found;
-}
-
-int32_t TvqGrammarParser::InternKeySignature(std::size_t Start)
-{
-    const int32_t *signature = FKeyFrames.data() + Start;
-    const auto length = static_cast<int32_t>(FKeyFrames.size() - Start);
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i = 0; i < length; ++i)
-        h = (h ^ static_cast<uint32_t>(signature[i])) * 1099511628211ull;
-    if ((static_cast<std::size_t>(FKeyIdCount) + 1) * 2 > FKeyIdSlots.size()) {
-        // At most half full: grow and place the stored signatures again.
-        std::vector<TKeyIdSlot> old(std::max<std::size_t>(256, FKeyIdSlots.size() * 2),
-                                    TKeyIdSlot{0, 0, 0, -1});
-        old.swap(FKeyIdSlots);
-        const std::size_t mask = FKeyIdSlots.size() - 1;
-        for (const TKeyIdSlot &slot : old)
-            if (slot.Id >= 0) {
-                std::size_t i = static_cast<std::size_t>(slot.Hash) & mask;
-                while (FKeyIdSlots[i].Id >= 0)
-                    i = (i + 1) & mask;
-                FKeyIdSlots[i] = slot;
-            }
-    }
-    const std::size_t mask = FKeyIdSlots.size() - 1;
-    int32_t id = -1;
-    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
-        TKeyIdSlot &slot = FKeyIdSlots[i];
-        if (slot.Id < 0) {
-            slot = TKeyIdSlot{h, static_cast<int32_t>(FKeySignatures.size()), length, FKeyIdCount++};
-            FKeySignatures.insert(FKeySignatures.end(), signature, signature + length);
-            id = slot.Id;
-            break;
-        }
-        if (slot.Hash == h && slot.Length == length &&
-            std::equal(signature, signature + length, FKeySignatures.begin() + slot.Offset)) {
-            id = slot.Id;
-            break;
-        }
-    }
-    FKeyFrames.resize(Start);
-    return id;
-}
-
-void TvqGrammarParser::ClearKeyIds()
-{
-    if (FKeyIdCount)
-        std::fill(FKeyIdSlots.begin(), FKeyIdSlots.end(), TKeyIdSlot{0, 0, 0, -1});
-    FKeyIdCount = 0;
-    FKeySignatures.clear();
-    FKeyFrames.clear();
-}
-
-int TvqGrammarParser::CompareKeysDirectly(int32_t A, int32_t B)
-{
-    // Each side reads its key out leaf by leaf: a stack of the node it stands at on each level, part and
-    // splice nodes opened in place.
-    std::vector<int32_t> &a = FCompareA, &b = FCompareB;
-    a.assign(1, A);
-    b.assign(1, B);
-    auto settle = [&](std::vector<int32_t> &Stack) {
-        while (!Stack.empty()) {
-            const int32_t n = Stack.back();
-            if (n < 0) {
-                Stack.pop_back();
-                if (!Stack.empty())
-                    Stack.back() = FKeyNodes[static_cast<std::size_t>(Stack.back())].Next;
+            case TvqGrammarExpr::Choice: {
+                const int32_t d = W.Next();
+                if (d < 0 || d >= e.Count)
+                    throw EvqGrammarError("a kept rule result has no such alternative");
+                Frames.push_back(LeafKey(d));
+                Element = P.FChildren[e.Link + d];
                 continue;
             }
-            const TKeyNode &node = FKeyNodes[static_cast<std::size_t>(n)];
-            if (node.Value == kPart)
-                Stack.push_back(node.First);
-            else if (node.Value == kSplice)
-                Stack.push_back(node.Link);
-            else
-                return n;
+            case TvqGrammarExpr::Loop: {
+                // Fewer iterations first, then the iterations, the last deciding first.
+                const std::size_t count = Frames.size();
+                Frames.push_back(0);
+                const std::size_t start = Frames.size();
+                const std::size_t first = Bounds.size();
+                int32_t n = 0;
+                for (; W.Next() == 1; ++n) {
+                    Walk(e.Link, W);
+                    Bounds.push_back(Frames.size());
+                }
+                ReverseParts(start, first);
+                Frames[count] = LeafKey(n);
+                return;
+            }
+            default:
+                return;
+            }
         }
-        return int32_t(-1);
-    };
-    for (;;) {
-        const int32_t x = settle(a), y = settle(b);
-        if (x < 0 || y < 0) {
-            return x < 0 ? (y < 0 ? 0 : -1) : 1;
-        }
-        const int32_t vx = FKeyNodes[static_cast<std::size_t>(x)].Value;
-        const int32_t vy = FKeyNodes[static_cast<std::size_t>(y)].Value;
-        if (vx != vy)
-            return vx < vy ? -1 : 1;
-        a.back() = FKeyNodes[static_cast<std::size_t>(x)].Next;
-        b.back() = FKeyNodes[static_cast<std::size_t>(y)].Next;
     }
-}
 
-int TvqGrammarParser::CompareKeys(int32_t A, int32_t B)
-{
-    // Short keys are read out directly; long ones (long nested repetitions) by their subtrees.
-    constexpr int32_t kShortKey = 64;
-    if (std::min(FKeyNodes[static_cast<std::size_t>(A)].Size, FKeyNodes[static_cast<std::size_t>(B)].Size) <=
-        kShortKey)
-        return CompareKeysDirectly(A, B);
-    return CompareKeysBySubtrees(A, B);
-}
-
-int TvqGrammarParser::CompareKeysBySubtrees(int32_t A, int32_t B)
-{
-    // Keys of one rule body keep their node shapes alike up to the first leaf where they differ, so the
-    // children are compared in step, equal subtrees (equal ids) passed over whole.
-    A = KeyTarget(A);
-    B = KeyTarget(B);
-    const int32_t idA = KeyId(A), idB = KeyId(B);
-    if (idA == idB)
-        return 0;
-    // What two subtrees' order is depends on what they read out alone: remembered by their ids.
-    const uint64_t pair =
-        static_cast<uint64_t>(static_cast<uint32_t>(idA)) << 32 | static_cast<uint32_t>(idB);
-    if (const auto known = FKeyOrder.find(pair); known != FKeyOrder.end())
-        return known->second;
-    const int order = CompareKeyParts(A, B);
-    FKeyOrder.emplace(pair, static_cast<int8_t>(order));
-    FKeyOrder.emplace(static_cast<uint64_t>(static_cast<uint32_t>(idB)) << 32 | static_cast<uint32_t>(idA),
-                      static_cast<int8_t>(-order));
-    return order;
-}
-
-int TvqGrammarParser::CompareKeyParts(int32_t A, int32_t B)
-{
-    int32_t x = FKeyNodes[static_cast<std::size_t>(A)].First,
-            y = FKeyNodes[static_cast<std::size_t>(B)].First;
-    for (;;
-         x = FKeyNodes[static_cast<std::size_t>(x)].Next, y = FKeyNodes[static_cast<std::size_t>(y)].Next) {
-        if (x < 0 || y < 0)
-            return x < 0 ? (y < 0 ? 0 : -1) : 1;
-        const int32_t rx = KeyTarget(x), ry = KeyTarget(y);
-        if (KeyId(rx) == KeyId(ry))
-            continue;
-        const int32_t vx = FKeyNodes[static_cast<std::size_t>(rx)].Value;
-        const int32_t vy = FKeyNodes[static_cast<std::size_t>(ry)].Value;
-        if (vx != kPart && vy != kPart)
-            return vx < vy ? -1 : 1;
-        if (vx != kPart || vy != kPart)
+    // Below zero when key A reads out before key B, zero when they read out the same. Keys of one rule
+    // body make the same entries up to the first decision where they differ, so they are compared entry
+    // by entry, two rules' keys by theirs.
+    int Compare(int32_t A, int32_t B)
+    {
+        if (A == B)
+            return 0;
+        if (A < 0 || B < 0) {
+            if (A < kEmptyKey && B < kEmptyKey)
+                return A > B ? -1 : 1;
             throw EvqGrammarError("two order keys of one rule differ in shape before they differ in value");
-        if (const int order = CompareKeysBySubtrees(rx, ry))
-            return order;
+        }
+        const uint64_t pair = (static_cast<uint64_t>(static_cast<uint32_t>(A) + 1) << 32) |
+                              (static_cast<uint32_t>(B) + 1);
+        if (int32_t *known = FindOrder(pair))
+            return *known;
+        int order = 0;
+        const int32_t *a = Keys.Data(A), *b = Keys.Data(B);
+        const int32_t lengthA = Keys.Length(A), lengthB = Keys.Length(B);
+        for (int32_t i = 0; i < std::min(lengthA, lengthB) && order == 0; ++i)
+            if (a[i] != b[i])
+                order = Compare(a[i], b[i]);
+        if (order == 0 && lengthA != lengthB)
+            order = lengthA < lengthB ? -1 : 1;
+        AddOrder(pair, order);
+        return order;
     }
+    int32_t *FindOrder(uint64_t Pair)
+    {
+        if (Orders.empty())
+            return nullptr;
+        const std::size_t mask = Orders.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(Mix(Pair)) & mask;; i = (i + 1) & mask) {
+            if (Orders[i].Pair == Pair)
+                return &Orders[i].Order;
+            if (!Orders[i].Pair)
+                return nullptr;
+        }
+    }
+    void AddOrder(uint64_t Pair, int32_t Order)
+    {
+        if ((OrdersUsed + 1) * 2 > Orders.size()) {
+            std::vector<TOrder> old(std::max<std::size_t>(1024, Orders.size() * 2), TOrder{0, 0});
+            old.swap(Orders);
+            OrdersUsed = 0;
+            for (const TOrder &o : old)
+                if (o.Pair)
+                    AddOrder(o.Pair, o.Order);
+        }
+        const std::size_t mask = Orders.size() - 1;
+        std::size_t i = static_cast<std::size_t>(Mix(Pair)) & mask;
+        while (Orders[i].Pair)
+            i = (i + 1) & mask;
+        Orders[i] = TOrder{Pair, Order};
+        ++OrdersUsed;
+    }
+};
+
+void TvqGrammarParser::TMixedDelete::operator()(TMixedReuse *Mixed) const
+{
+    delete Mixed;
+}
+
+TvqGrammarParser::TMixedReuse &TvqGrammarParser::Mixed()
+{
+    if (!FMixed)
+        FMixed.reset(new TMixedReuse(*this));
+    return *FMixed;
+}
+
+void TvqGrammarParser::ClearMixed()
+{
+    FMixed->Clear();
+}
+
+void TvqGrammarParser::CheckKeptOrder(TReusedResult &R)
+{
+    TMixedReuse &m = Mixed();
+    for (std::size_t i = 1; i < R.Paths.size(); ++i)
+        if (m.Compare(m.KeyAt(R, i - 1), m.KeyAt(R, i)) >= 0)
+            throw EvqGrammarError("a kept rule result is out of order at path " + std::to_string(i));
+}
+
+bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsList &P)
+{
+    TMixedReuse &m = Mixed();
+    // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
+    // where the rule ran before at one of them.
+    std::vector<int32_t> positions;
+    std::vector<int> firstOf;
+    bool seen = false;
+    const uint32_t bit = uint32_t(1) << (E.Count & 31);
+    const uint32_t entered = m.Stamps(1);
+    for (int k = 0; k < P.Count(); ++k) {
+        const int32_t position = P.GetItem(k)->TokenIndex;
+        TMixedReuse::TTokenSlot &slot = m.TokenSlot(position);
+        if (slot.Entered != entered) {
+            slot.Entered = entered;
+            positions.push_back(position);
+            firstOf.push_back(k);
+            seen |= SeenBefore(position, bit);
+        }
+    }
+    if (!seen)
+        return false;
+    std::vector<int> entries(positions.size());
+    for (std::size_t g = 0; g < positions.size(); ++g) {
+        if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
+            return false;
+        entries[g] = ReusedEntry(E.Link, positions[g]);
+        if (entries[g] == kRunning || !ReusableHere(FReused[static_cast<std::size_t>(entries[g])]))
+            return false;
+    }
+    for (int entry : entries)
+        NoteReused(FReused[static_cast<std::size_t>(entry)]);
+    // The grafts depend on nothing but the rule and the tokens (a token's result is the same throughout
+    // the recognition, and the entering paths of a token come in the order of their first): the same
+    // entry again (nested prefix operators lead their operands to the same tokens) makes the same grafts.
+    positions.push_back(E.Link);
+    bool added = false;
+    const auto entry = static_cast<std::size_t>(m.Entries.Add(positions.data(), positions.size(), added));
+    positions.pop_back();
+    if (added) {
+        m.Answers.emplace_back();
+        // All paths go on alike from here, so of those that end at one token only the first can lead to
+        // the reading built: one run over all of them would have left them by order key, then entering
+        // path, and a later one at the same token adds nothing. The first of a token among one token's
+        // continuations is the one of least key (they are in that order), taken with the first entering
+        // path.
+        struct TCandidate
+        {
+            std::size_t Group, Index;
+        };
+        auto before = [&](const TCandidate &A, const TCandidate &B) {
+            // One token's continuations are in key order already; keys are made only to compare two
+            // tokens'.
+            if (A.Group == B.Group)
+                return A.Index < B.Index;
+            const int order =
+                m.Compare(m.KeyAt(FReused[static_cast<std::size_t>(entries[A.Group])], A.Index),
+                          m.KeyAt(FReused[static_cast<std::size_t>(entries[B.Group])], B.Index));
+            return order < 0 || (order == 0 && firstOf[A.Group] < firstOf[B.Group]);
+        };
+        std::vector<TCandidate> best;
+        // Per token: the candidate of best that ends there, and whether this token's run of continuations
+        // reached it already (stamps tell this call and group apart).
+        const uint32_t call = m.Stamps(1 + positions.size());
+        for (std::size_t g = 0; g < positions.size(); ++g) {
+            const TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
+            const uint32_t group = call + 1 + static_cast<uint32_t>(g);
+            for (std::size_t k = 0; k < r.Paths.size(); ++k) {
+                TMixedReuse::TTokenSlot &slot = m.TokenSlot(r.Paths[k]->TokenIndex);
+                if (slot.Group == group)
+                    continue;
+                slot.Group = group;
+                const TCandidate c{g, k};
+                if (slot.Call != call) {
+                    slot.Call = call;
+                    slot.Best = static_cast<int32_t>(best.size());
+                    best.push_back(c);
+                } else if (before(c, best[static_cast<std::size_t>(slot.Best)])) {
+                    best[static_cast<std::size_t>(slot.Best)] = c;
+                }
+            }
+        }
+        std::sort(best.begin(), best.end(), before);
+        std::vector<std::pair<int32_t, int32_t>> &grafts = m.Answers[entry];
+        grafts.reserve(best.size());
+        for (const TCandidate &c : best)
+            grafts.emplace_back(static_cast<int32_t>(c.Group), static_cast<int32_t>(c.Index));
+    }
+    TListLease out(*this);
+    for (const auto &[group, index] : m.Answers[entry]) {
+        const TReusedResult &r = FReused[static_cast<std::size_t>(entries[static_cast<std::size_t>(group)])];
+        TvqWayPoint *p = P.GetItem(firstOf[static_cast<std::size_t>(group)]);
+        TvqWayPoint *reused = r.Paths[static_cast<std::size_t>(index)];
+        if (reused == r.Root) {
+            // The rule consumed tokens and recorded nothing: the path advances in place.
+            p->TokenIndex = r.Root->TokenIndex;
+            out->Add(p);
+        } else {
+            out->Add(NewGraft(p, reused));
+        }
+    }
+    P.MoveFrom(*out);
+    return true;
 }
