@@ -39,6 +39,9 @@ class TvqParametersList : public TObject
 public:
     explicit TvqParametersList(TvqQueryBuilder *Builder) : FBuilder(Builder) {}
 
+    // The builder whose query the parameters come from.
+    TvqQueryBuilder *Builder() const { return FBuilder; }
+
     // Every parameter node of Statement, depth first in child order; every occurrence is an entry.
     void LoadFromStatement(TSQLSelectStatement *Statement);
     void Invalidate();

@@ -183,9 +183,10 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
                 parser.ReuseRuleResults = reuse;
                 parser.CheckReusedOrder = true;
                 EXPECT_GE(parser.Run(PgStartRule(field)), 1) << e.Where.toStdString() << " x" << repeats;
-                if (reuse)
+                if (reuse) {
                     EXPECT_LE(parser.PeakListSize(), 8 * repeats)
                         << e.Where.toStdString() << " x" << repeats << " peak " << parser.PeakListSize();
+                }
                 if (repeats == 3)
                     reading[reuse] = parser.FirstDecisions;
                 else if (reuse)
