@@ -10,10 +10,11 @@
 #   rm -rf build-*; PATH=$PWD/scripts/timed:$PATH CCACHE_DISABLE=1 bash scripts/test.sh
 #   bash scripts/build-times.sh build-*
 # An older commit that lacks scripts/timed/ is measured with this copy's: put its folder first on PATH.
+# scripts/measure-test-command.sh does all of that for a revision, in a fresh clone of its own.
 set -euo pipefail
 top=20
 if [ "${1:-}" = -n ]; then top=$2; shift 2; fi
-[ $# -gt 0 ] || { sed -n '2,12p' "$0"; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,13p' "$0"; exit 2; }
 
 for dir in "$@"; do
   [ -f "$dir/.ninja_log" ] || { echo "no $dir/.ninja_log" >&2; exit 1; }
