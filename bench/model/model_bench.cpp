@@ -154,7 +154,8 @@ int main(int argc, char **argv)
     QCoreApplication App(argc, argv);
     RegisterSyntaxProviders();
     for (const TShape &Shape : Shapes) {
-        auto *B = benchmark::RegisterBenchmark((std::string("RoundTrip/") + Shape.Name).c_str(), RoundTrip, Shape);
+        auto *B =
+            benchmark::RegisterBenchmark((std::string("RoundTrip/") + Shape.Name).c_str(), RoundTrip, Shape);
         for (int Size : Shape.Sizes)
             B->Arg(Size);
         B->Unit(benchmark::kMillisecond);

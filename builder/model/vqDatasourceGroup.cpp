@@ -151,7 +151,8 @@ const TvqDatasourceGroup::TItemsIndex &TvqDatasourceGroup::ItemsIndex()
             TvqQueryBuilderControlOwner *Item = Group->FItems[I];
             Index->Places.insert(Item, {Group, I});
             if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item)) {
-                if (TSQLFromSource *Source = Datasource->FromSource(); Source && !Index->BySource.contains(Source))
+                if (TSQLFromSource *Source = Datasource->FromSource();
+                    Source && !Index->BySource.contains(Source))
                     Index->BySource.insert(Source, Datasource);
             } else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item)) {
                 Walk(Nested);
@@ -248,7 +249,7 @@ std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
     if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
         Outer->BuildJoinCondition(this, Result.get());
     for (TvqQueryBuilderControlOwner *Item : FItems) {
-        std::unique_ptr<TastNode> Node = Item->CloneASTNode();
+        std::unique_ptr<TastNode> Node = Item->TakeASTNode();
         if (dynamic_cast<TSQLFromSource *>(Node.get()))
             Result->Add(std::unique_ptr<TSQLFromSource>(static_cast<TSQLFromSource *>(Node.release())));
     }
@@ -330,7 +331,8 @@ TvqQueryBuilderControlOwner *TvqDatasourceGroup::ItemHolding(const TvqDatasource
     return nullptr;
 }
 
-bool TvqDatasourceGroup::IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource)
+bool TvqDatasourceGroup::IsInItemBefore(const TvqQueryBuilderControlOwner *Item,
+                                        const TvqDatasource *Datasource)
 {
     const TItemsIndex &Index = ItemsIndex();
     if (!Index.Knows(Datasource) || !(Index.Knows(this) || FItemsIndex.get() == &Index)) {

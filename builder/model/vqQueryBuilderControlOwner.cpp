@@ -260,6 +260,13 @@ std::unique_ptr<TastNode> TvqQueryBuilderControlOwner::CloneASTNode()
     return astClone(*Node, FContext);
 }
 
+std::unique_ptr<TastNode> TvqQueryBuilderControlOwner::TakeASTNode()
+{
+    if (FCachedASTNode)
+        return std::move(FCachedASTNode);
+    return BuildASTNode();
+}
+
 QString TvqQueryBuilderControlOwner::GetSQL(TSQLBuilder *Builder)
 {
     TastNode *Node = GetASTNode();

@@ -69,6 +69,11 @@ public:
     TastNode *GetASTNode();
     // A clone of GetASTNode owned by the caller, or null.
     std::unique_ptr<TastNode> CloneASTNode();
+    // For a parent that builds its own syntax-tree node from this one: the cached node handed over (the
+    // cache is left empty) or, without one, a new one; null when the node has none. Were the parent to
+    // copy it while this node kept its own, every level of nested join groups or union groups would hold a
+    // copy of all the levels below it.
+    std::unique_ptr<TastNode> TakeASTNode();
     // GetASTNode written by Builder; empty without a node.
     QString GetSQL(TSQLBuilder *Builder);
     void DropASTNode();

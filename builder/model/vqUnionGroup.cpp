@@ -337,7 +337,7 @@ std::unique_ptr<TastNode> TvqUnionGroup::BuildASTNode()
     std::unique_ptr<TSQLSubQueryExpressions> Result = astClone(*Own, Context());
     Result->Clear();
     for (TvqQueryBase *Operand : FItems) {
-        std::unique_ptr<TastNode> Member = Operand->CloneASTNode();
+        std::unique_ptr<TastNode> Member = Operand->TakeASTNode();
         auto *Typed = dynamic_cast<TSQLSubQueryExpression *>(Member.get());
         if (!Typed)
             continue;

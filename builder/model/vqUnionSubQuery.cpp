@@ -105,7 +105,7 @@ std::unique_ptr<TastNode> TvqUnionSubQuery::BuildASTNode()
         return nullptr;
     std::unique_ptr<TSQLSubQuerySelectExpression> Block = astClone(*Own, Context());
     Block->SelectItems.reset(FSelectList->BuildSelectItems());
-    std::unique_ptr<TastNode> From = FDatasourceGroup->CloneASTNode();
+    std::unique_ptr<TastNode> From = FDatasourceGroup->TakeASTNode();
     if (dynamic_cast<TSQLFromClause *>(From.get()))
         Block->From.reset(std::unique_ptr<TSQLFromClause>(static_cast<TSQLFromClause *>(From.release())));
     else

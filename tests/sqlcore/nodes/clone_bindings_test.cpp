@@ -35,7 +35,8 @@ TEST_F(CloneBindingsTest, NamesOfACopyAreBoundToTheCopiedSources)
         "select t.a from t where t.a in (select u.a from u where u.k in (select v.k from v where v.a = t.a))",
         "select d2.a from (select d1.a from (select t.a from t where t.b = 1) d1 where d1.a > 0) d2",
         "select x.a from ((t x inner join u y on y.k = x.k) inner join v z on z.k = y.k) where z.b = x.b",
-        "select t.a from t where t.b = 1 union select u.a from u where exists (select 1 from v where v.k = u.k)",
+        "select t.a from t where t.b = 1 union select u.a from u where exists (select 1 from v where v.k = "
+        "u.k)",
         "select t.a, (select max(u.b) from u where u.k = t.k) from t group by t.a having t.a > "
         "(select min(v.a) from v where v.k = t.a)",
     };
