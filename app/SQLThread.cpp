@@ -1,7 +1,6 @@
 #include "app/SQLThread.h"
 
 #include "platform/dac/Connection.h"
-#include "platform/dac/DacError.h"
 #include "platform/dac/Query.h"
 
 #include <QDateTime>
@@ -18,38 +17,24 @@ TSQLThread::Result TSQLThread::Execute(dac::Session &session, dac::Connection &c
         if (query->hasParam(it.key()))
             query->setParam(it.key(), it.value());
     Result result;
-    try {
-        if (mode == QLatin1Char('O'))
-            query->open();
-        else
-            result.rowsAffected = query->execute();
-        if (query->isSelect()) {
-            // Only the first rows are read now; the grid asks the cursor for the rest as it scrolls.
-            result.hasRows = true;
-            result.fields = query->fieldDefinitions();
-            result.first = dac::RowPage::read(*query, firstRows);
-            if (!result.first.atEnd)
-                result.cursor = session.keepCursor(std::move(query));
-        } else if (result.rowsAffected < 0) {
-            result.rowsAffected = query->rowsAffected();
-        }
-    } catch (const dac::DacError &e) {
-        // The MySQL driver sizes a result column from what the server says before the values are
-        // bound: a bare parameter as a column then has no room for its value, and the driver only
-        // says it cannot fetch. Say what helps.
-        if (!params.isEmpty() && connection.driverName() == QLatin1String("QMYSQL") &&
-            e.message().contains(QLatin1String("Unable to fetch data")))
-            throw dac::DacError(e.kind(), e.message() + mysqlParameterColumnHint(), e.serverMessage(),
-                                e.nativeCode());
-        throw;
+    if (mode == QLatin1Char('O'))
+        query->open();
+    else
+        result.rowsAffected = query->execute();
+    if (query->isSelect()) {
+        // Only the first rows are read now; the grid asks the cursor for the rest as it scrolls.
+        result.hasRows = true;
+        result.fields = query->fieldDefinitions();
+        result.first = dac::RowPage::read(*query, firstRows);
+        // An error among the first rows fails the run, as it does when the rows are read whole.
+        if (result.first.error)
+            throw *result.first.error;
+        if (!result.first.atEnd)
+            result.cursor = session.keepCursor(std::move(query));
+    } else if (result.rowsAffected < 0) {
+        result.rowsAffected = query->rowsAffected();
     }
     return result;
-}
-
-QString TSQLThread::mysqlParameterColumnHint()
-{
-    return QStringLiteral(" (no MySQL e no MariaDB, um parâmetro usado como coluna do resultado precisa "
-                          "de um tipo com tamanho: escreva CAST(:NOME AS CHAR(200)))");
 }
 
 QString TSQLThread::logLine(const QString &what)

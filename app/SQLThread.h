@@ -46,9 +46,6 @@ public:
     static Result Execute(dac::Session &session, dac::Connection &connection, const QString &sql,
                           const QVariantMap &params, QChar mode, int firstRows);
 
-    // What a MySQL or MariaDB run adds to "Unable to fetch data" when the statement had parameters.
-    static QString mysqlParameterColumnHint();
-
     // A log line: the date in the short and the time in the long format of the system, " - ", what.
     static QString logLine(const QString &what);
 };

@@ -7,7 +7,7 @@ mode=${1:-run}
 
 build_pkgs=(build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc libqt6sql6-ibase
-  unixodbc-dev odbc-mdbtools
+  unixodbc-dev odbc-mdbtools libmariadb-dev
   libqscintilla2-qt6-dev libsqlite3-dev libpugixml-dev libsodium-dev
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev)

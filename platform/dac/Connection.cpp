@@ -190,6 +190,9 @@ Connection::Connection(const ConnectionSettings &settings)
 
 Connection::~Connection()
 {
+    // Queries go before their connection; one that did not must not read from a closed line.
+    if (QThread::currentThread() == m_owner)
+        claimLine();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -280,6 +283,8 @@ void Connection::connect()
                        error.nativeErrorCode());
     }
     db.setPassword(QString());
+    if (*driver == QLatin1String("QMYSQL"))
+        readServerWriteTimeout();
     if (*driver == QLatin1String("QIBASE")) {
         QSqlQuery query(db);
         if (query.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && query.next())
@@ -290,6 +295,7 @@ void Connection::connect()
 void Connection::disconnect()
 {
     checkThread();
+    claimLine();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -358,9 +364,46 @@ void Connection::dropFailedTransaction()
     }
 }
 
+void Connection::holdLine(const void *holder, std::function<void()> setAside)
+{
+    checkThread();
+    m_lineHolder = holder;
+    m_setAside = std::move(setAside);
+}
+
+void Connection::releaseLine(const void *holder)
+{
+    if (m_lineHolder != holder)
+        return;
+    m_lineHolder = nullptr;
+    m_setAside = nullptr;
+}
+
+void Connection::claimLine()
+{
+    checkThread();
+    if (!m_lineHolder)
+        return;
+    std::function<void()> setAside = std::move(m_setAside);
+    m_lineHolder = nullptr;
+    m_setAside = nullptr;
+    setAside();
+}
+
+void Connection::readServerWriteTimeout()
+{
+    checkThread();
+    claimLine();
+    m_serverWriteTimeout = 0;
+    QSqlQuery query(database());
+    if (query.exec(QStringLiteral("SELECT @@net_write_timeout")) && query.next())
+        m_serverWriteTimeout = query.value(0).toInt();
+}
+
 void Connection::beginTransaction()
 {
     checkThread();
+    claimLine();
     if (m_inTransaction)
         throw DacError(DacError::Kind::Usage, QStringLiteral("a transaction is already open"));
     if (m_statementTransactionUsers > 0)
@@ -380,6 +423,7 @@ void Connection::beginTransaction()
 void Connection::commit()
 {
     checkThread();
+    claimLine();
     if (!m_inTransaction)
         throw DacError(DacError::Kind::Usage, QStringLiteral("no transaction is open"));
     QSqlDatabase db = database();
@@ -397,6 +441,7 @@ void Connection::commit()
 void Connection::rollback()
 {
     checkThread();
+    claimLine();
     if (!m_inTransaction)
         throw DacError(DacError::Kind::Usage, QStringLiteral("no transaction is open"));
     QSqlDatabase db = database();

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QThread>
+#include <functional>
 
 namespace dac {
 
@@ -63,6 +64,29 @@ public:
     quint64 statementCount() const { return m_statementCount; }
     void countStatement() { ++m_statementCount; }
 
+    // A result still arriving from the server can hold the connection's line (MariaDB's unbuffered
+    // reads): nothing else may be sent on it until that result is read or set aside. The holder gives
+    // setAside, which reads the rest out of the way and releases the line; claimLine() calls it before
+    // any other statement goes out (queries, transactions, disconnecting).
+    void holdLine(const void *holder, std::function<void()> setAside);
+    // Called by the holder once its result no longer holds the line.
+    void releaseLine(const void *holder);
+    void claimLine();
+    bool lineHeld() const { return m_lineHolder != nullptr; }
+
+    // Queries open on the connection that Qt's driver reads: its MySQL driver still talks on the line
+    // when they end (further results, closing a prepared statement), so no result may be left on the
+    // line meanwhile.
+    void driverQueryOpened() { ++m_driverQueries; }
+    void driverQueryClosed() { --m_driverQueries; }
+    int openDriverQueries() const { return m_driverQueries; }
+
+    // MariaDB and MySQL: how long the server waits for the client to take rows it sends before it
+    // drops the connection (net_write_timeout, read when the connection opens); 0 when unknown.
+    int serverWriteTimeoutSeconds() const { return m_serverWriteTimeout; }
+    // Reads it again, after the session has changed it.
+    void readServerWriteTimeout();
+
     // Throws DacError(Usage) when called from a thread other than the owner's.
     void checkThread() const;
     QThread *ownerThread() const { return m_owner; }
@@ -78,6 +102,10 @@ private:
     int m_statementTransactionUsers = 0;
     qint64 m_attachmentId = -1; // Firebird: the server's number for this connection
     quint64 m_statementCount = 0;
+    const void *m_lineHolder = nullptr;
+    std::function<void()> m_setAside;
+    int m_serverWriteTimeout = 0;
+    int m_driverQueries = 0;
 };
 
 } // namespace dac

@@ -2,6 +2,7 @@
 
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
+#include "platform/dac/MySqlStream.h"
 #include "platform/dac/PgServerCursor.h"
 #include "platform/dac/SqlParameters.h"
 
@@ -147,6 +148,8 @@ void Query::run()
     if (m_sql.trimmed().isEmpty())
         throw DacError(DacError::Kind::Usage, QStringLiteral("the statement is empty"));
     m_connection.connect();
+    // A result of another query still on the line goes aside first.
+    m_connection.claimLine();
     if (m_connection.usesStatementTransactions() && !m_connection.inTransaction()) {
         m_connection.acquireStatementTransaction();
         m_holdsTransaction = true;
@@ -154,13 +157,27 @@ void Query::run()
     try {
         runStatement();
     } catch (...) {
-        m_query.reset();
+        dropDriverQuery();
+        m_myStream.reset();
         releaseTransaction(false);
         throw;
     }
     // A statement without rows is done: commit it now, so that its commit error reaches the caller.
-    if (!m_query->isSelect())
+    if (!isSelect()) {
         releaseTransaction(true);
+        // How long MariaDB waits for rows to be taken, should the statement have changed it.
+        if (m_connection.driverName() == QLatin1String("QMYSQL") && !m_connection.lineHeld() &&
+            m_sql.contains(QLatin1String("net_write_timeout"), Qt::CaseInsensitive))
+            m_connection.readServerWriteTimeout();
+    }
+}
+
+QVariantList Query::occurrenceValues() const
+{
+    QVariantList values;
+    for (const QString &name : std::as_const(m_occurrences))
+        values << m_values.value(name.toUpper());
+    return values;
 }
 
 void Query::runStatement()
@@ -168,17 +185,24 @@ void Query::runStatement()
     // A PostgreSQL result read while other statements run goes through a server-side cursor, a page
     // at a time; a text that cannot stand in one runs as it is below.
     if (m_interleaved && m_connection.driverName() == QLatin1String("QPSQL")) {
-        QVariantList values;
-        for (const QString &name : std::as_const(m_occurrences))
-            values << m_values.value(name.toUpper());
-        m_pgCursor = PgServerCursor::declare(m_connection, m_sql, values, PgPageRows);
+        m_pgCursor = PgServerCursor::declare(m_connection, m_sql, occurrenceValues(), PgPageRows);
         if (m_pgCursor) {
             m_query = m_pgCursor->fetch();
             readResultShape();
             return;
         }
     }
+    // A MariaDB result read while other statements run comes off the line as it is asked for.
+    if (m_interleaved && m_connection.driverName() == QLatin1String("QMYSQL")) {
+        m_myStream = MySqlStream::start(m_connection, m_sql, m_positionalSql, occurrenceValues());
+        if (m_myStream) {
+            readResultShape(m_myStream->record(), m_myStream->isSelect(), m_myStream->rowsAffected());
+            return;
+        }
+    }
     m_query = std::make_unique<QSqlQuery>(m_connection.database());
+    m_connection.driverQueryOpened();
+    m_holdsDriverQuery = true;
     m_query->setForwardOnly(!(m_interleaved && m_connection.driverName() == QLatin1String("QPSQL")));
     m_connection.countStatement();
     m_statementNumber = m_connection.statementCount();
@@ -189,8 +213,8 @@ void Query::runStatement()
     } else {
         if (!m_query->prepare(m_positionalSql))
             throwStatementError(QStringLiteral("the statement could not be prepared"));
-        for (const QString &name : std::as_const(m_occurrences))
-            m_query->addBindValue(m_values.value(name.toUpper()));
+        for (const QVariant &value : occurrenceValues())
+            m_query->addBindValue(value);
         ok = m_query->exec();
     }
     if (!ok)
@@ -200,9 +224,15 @@ void Query::runStatement()
 
 void Query::readResultShape()
 {
+    const bool select = m_query->isSelect();
+    readResultShape(select ? m_query->record() : QSqlRecord(), select,
+                    select ? -1 : m_query->numRowsAffected());
+}
+
+void Query::readResultShape(const QSqlRecord &record, bool select, qint64 rowsAffected)
+{
     m_fields.clear();
-    if (m_query->isSelect()) {
-        const QSqlRecord record = m_query->record();
+    if (select) {
         // MySQL and Firebird give character lengths in bytes of the connection's character set,
         // which this layer sets to a 4-byte UTF-8.
         const QString driver = m_connection.driverName();
@@ -223,7 +253,7 @@ void Query::readResultShape()
         m_rowsAffected = -1;
     } else {
         m_eof = true;
-        m_rowsAffected = m_query->numRowsAffected();
+        m_rowsAffected = rowsAffected;
     }
 }
 
@@ -241,6 +271,21 @@ qint64 Query::execute()
 bool Query::nextResultSet()
 {
     m_connection.checkThread();
+    if (m_myStream) {
+        try {
+            if (m_myStream->nextResultSet()) {
+                readResultShape(m_myStream->record(), true, -1);
+                return true;
+            }
+        } catch (...) {
+            m_fields.clear();
+            m_eof = true;
+            throw;
+        }
+        m_fields.clear();
+        m_eof = true;
+        return false;
+    }
     // A cursor read to its end has let its page go already.
     if (!m_query) {
         m_fields.clear();
@@ -295,6 +340,10 @@ void Query::closePgCursor()
 
 void Query::close()
 {
+    if (m_myStream) {
+        std::unique_ptr<MySqlStream> stream = std::move(m_myStream);
+        stream->close();
+    }
     if (m_pgCursor) {
         m_fields.clear();
         m_eof = true;
@@ -302,25 +351,57 @@ void Query::close()
         closePgCursor();
         return;
     }
-    m_query.reset();
+    dropDriverQuery();
     m_fields.clear();
     m_eof = true;
     m_rowsAffected = -1;
     releaseTransaction(true);
 }
 
+void Query::dropDriverQuery()
+{
+    m_query.reset();
+    if (m_holdsDriverQuery)
+        m_connection.driverQueryClosed();
+    m_holdsDriverQuery = false;
+}
+
 bool Query::isActive() const
 {
-    return m_query && m_query->isActive();
+    return m_myStream || (m_query && m_query->isActive());
 }
 
 bool Query::isSelect() const
 {
+    if (m_myStream)
+        return m_myStream->isSelect();
     return m_query && m_query->isActive() && m_query->isSelect();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Query::readOnBy() const
+{
+    return m_myStream ? m_myStream->readOnBy() : std::nullopt;
+}
+
+void Query::readOn(std::chrono::milliseconds budget)
+{
+    if (m_myStream)
+        m_myStream->readOn(budget);
 }
 
 bool Query::next()
 {
+    if (m_myStream && !m_eof) {
+        try {
+            if (m_myStream->next())
+                return true;
+        } catch (...) {
+            m_eof = true;
+            throw;
+        }
+        m_eof = true;
+        return false;
+    }
     if (!m_query || m_eof)
         return false;
     // The cursor's next page once this one is read.
@@ -362,10 +443,10 @@ int Query::fieldIndex(const QString &name) const
 
 QVariant Query::value(int index) const
 {
-    if (!m_query || index < 0 || index >= m_fields.size())
+    if ((!m_query && !m_myStream) || index < 0 || index >= m_fields.size())
         throw DacError(DacError::Kind::Usage,
                        QStringLiteral("no field number %1 in the current row").arg(index));
-    return m_query->value(index);
+    return m_myStream ? m_myStream->value(index) : m_query->value(index);
 }
 
 QVariant Query::value(const QString &name) const
@@ -373,7 +454,7 @@ QVariant Query::value(const QString &name) const
     const int index = fieldIndex(name);
     if (index < 0)
         throw DacError(DacError::Kind::Usage, QStringLiteral("no field named %1").arg(name));
-    return m_query->value(index);
+    return value(index);
 }
 
 } // namespace dac

@@ -6,13 +6,17 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
+class QSqlRecord;
 
 namespace dac {
 
 class Connection;
+class MySqlStream;
 class PgServerCursor;
 
 // An SQL statement on a connection (same thread rule as the connection). Set the text, give the
@@ -53,8 +57,9 @@ public:
     // session's cursor). On PostgreSQL a single query (with text or null parameters) is then read through a
     // server-side cursor, PgPageRows rows at a time, in a transaction of its own that ends when the
     // rows are read or the query is closed; any other text is taken whole into the client library's
-    // buffer at once, as that driver drops a streamed result at the next statement. The others stream
-    // as they always do. Set before open().
+    // buffer at once, as that driver drops a streamed result at the next statement. On MariaDB and MySQL
+    // (text or null parameters) the first result set is read off the line as it is asked for (see
+    // MySqlStream). The others stream as they always do. Set before open().
     void setInterleaved(bool interleaved) { m_interleaved = interleaved; }
     static constexpr int PgPageRows = 1000;
 
@@ -90,15 +95,24 @@ public:
 
     qint64 rowsAffected() const { return m_rowsAffected; }
 
+    // A result that must be read on by some time so that the server keeps the connection (MariaDB's
+    // unbuffered reads), and the reading on: it sets rows aside for about budget.
+    std::optional<std::chrono::steady_clock::time_point> readOnBy() const;
+    void readOn(std::chrono::milliseconds budget);
+
     // The Qt query, for code that must reach QtSql directly; null before the first open/execute.
     QSqlQuery *sqlQuery() const { return m_query.get(); }
 
 private:
     void run();
     void runStatement();
+    // The parameters' values, one per marker in text order.
+    QVariantList occurrenceValues() const;
     // Ends this query's share of the connection's statement transaction, if it holds one.
     void releaseTransaction(bool commit);
+    void dropDriverQuery();
     void readResultShape();
+    void readResultShape(const QSqlRecord &record, bool select, qint64 rowsAffected);
     void closePgCursor();
     [[noreturn]] void throwStatementError(const QString &what) const;
 
@@ -110,12 +124,14 @@ private:
     QMap<QString, QVariant> m_values; // by upper-cased name
     std::unique_ptr<QSqlQuery> m_query;
     std::unique_ptr<PgServerCursor> m_pgCursor;
+    std::unique_ptr<MySqlStream> m_myStream;
     FieldDefinitions m_fields;
     qint64 m_rowsAffected = -1;
     bool m_eof = true;
     bool m_holdsTransaction = false;
     bool m_interleaved = false;
-    quint64 m_statementNumber = 0; // the connection's count when this query's statement was sent
+    bool m_holdsDriverQuery = false; // counted in the connection's open driver queries
+    quint64 m_statementNumber = 0;   // the connection's count when this query's statement was sent
 };
 
 } // namespace dac

@@ -110,6 +110,8 @@ void ResultStreamModel::fetchMore(const QModelIndex &parent)
         QString error;
         try {
             page = session->readCursor(cursor, PageRows);
+            if (page.error)
+                error = page.error->message();
         } catch (const DacError &e) {
             error = e.message();
             page.atEnd = true;

@@ -44,11 +44,21 @@ void Session::workerLoop()
         std::pair<Work, Reject> item;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            const auto ready = [this] { return m_closing || !m_queue.empty(); };
+            if (const auto due = readOnBy())
+                m_wake.wait_until(lock, *due, ready);
+            else
+                m_wake.wait(lock, ready);
             if (m_closing)
                 break;
-            item = std::move(m_queue.front());
-            m_queue.pop_front();
+            if (m_queue.empty()) {
+                // Nothing was asked for, and a cursor's rows must be read on before the server gives up
+                // on them; a little at a time, so that work asked for meanwhile comes first.
+                item.first = [this](Connection &) { readOnCursors(); };
+            } else {
+                item = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
             m_busy = true;
         }
         // An interrupter needs the open connection's handle; work that connects by itself
@@ -136,23 +146,56 @@ RowPage RowPage::read(Query &query, int maxRows)
     RowPage page;
     const int count = query.fieldCount();
     page.atEnd = false;
-    while (page.rows.size() < maxRows) {
-        if (!query.next()) {
-            page.atEnd = true;
-            break;
+    try {
+        while (page.rows.size() < maxRows) {
+            if (!query.next()) {
+                page.atEnd = true;
+                break;
+            }
+            QVariantList row;
+            row.reserve(count);
+            for (int i = 0; i < count; ++i)
+                row << query.value(i);
+            page.rows << std::move(row);
         }
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row << query.value(i);
-        page.rows << std::move(row);
+        if (page.atEnd) {
+            while (query.nextResultSet())
+                page.laterResultSets << MemoryTable::copyFrom(query);
+        }
+    } catch (const DacError &e) {
+        page.error = e;
+        page.atEnd = true;
     }
     if (page.atEnd) {
-        while (query.nextResultSet())
-            page.laterResultSets << MemoryTable::copyFrom(query);
-        query.close();
+        try {
+            query.close();
+        } catch (const DacError &e) {
+            if (!page.error)
+                page.error = e;
+        }
     }
     return page;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Session::readOnBy() const
+{
+    std::optional<std::chrono::steady_clock::time_point> first;
+    for (const auto &[id, query] : m_cursors) {
+        const auto due = query->readOnBy();
+        if (due && (!first || *due < *first))
+            first = due;
+    }
+    return first;
+}
+
+void Session::readOnCursors()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto &[id, query] : m_cursors) {
+        const auto due = query->readOnBy();
+        if (due && *due <= now)
+            query->readOn(std::chrono::milliseconds(100));
+    }
 }
 
 quint64 Session::keepCursor(std::unique_ptr<Query> query)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/dac/ConnectionSettings.h"
+#include "platform/dac/DacError.h"
 #include "platform/dac/MemoryTable.h"
 
 #include <QList>
 #include <QVariantMap>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -37,6 +40,9 @@ struct RowPage
     bool atEnd = true;
     // At the end of the first result set: the statement's further result sets, copied whole.
     QList<MemoryTable> laterResultSets;
+    // The error the server sent in place of the next row or result set; the rows before it are kept,
+    // and the result ends there (atEnd).
+    std::optional<DacError> error;
 
     // Reads up to maxRows rows of the query's current result set (on the query's thread). At its
     // end, copies the further result sets into laterResultSets.
@@ -61,7 +67,9 @@ enum class InterruptResult {
 // interrupts it first and destroys its session on another thread.
 //
 // Cursors: work may keep a query open on the worker (keepCursor), so that its rows are read a page
-// at a time by later work (fetch) as they are needed. Cursors are closed before the connection.
+// at a time by later work (fetch) as they are needed. Cursors are closed before the connection. A
+// cursor whose server gives up on rows left unread (MariaDB) is read on by the worker while no work
+// is queued, before that happens.
 //
 // Work must not wait for a future of its own session (it would wait for itself), and must not
 // close or destroy its session.
@@ -112,6 +120,9 @@ private:
     void enqueue(Work work, Reject reject);
     void workerLoop();
     static std::exception_ptr closedError();
+    // Worker only: when the first cursor must be read on, and the reading on of those due.
+    std::optional<std::chrono::steady_clock::time_point> readOnBy() const;
+    void readOnCursors();
 
     ConnectionSettings m_settings;
     mutable std::mutex m_mutex;

@@ -75,6 +75,15 @@ QString numberedRows(int count)
     return rows;
 }
 
+// Runs a statement on a connection of its own, outside the window.
+void runDirect(const QString &sql)
+{
+    dac::Connection direct(lumora::test::serverSettings(kServer));
+    dac::Query query(direct);
+    query.setSql(sql);
+    query.execute();
+}
+
 QString cell(const TFQBuilder &window, int row, int column)
 {
     return window.DBGrid1->model()->index(row, column).data().toString();
@@ -131,21 +140,15 @@ TEST_F(RUN_SUITE, ANewParameterAddsARowAndStopsTheRunItsValueGoesToTheNextRun)
     EXPECT_EQ(cell(*window, 0, 0), QString());
 }
 
-TEST_F(RUN_SUITE, ABareParameterAsAColumnWorksOrSaysHowToWriteIt)
+TEST_F(RUN_SUITE, ABareParameterAsAColumnShowsItsWholeValue)
 {
     const QString sql = QStringLiteral("SELECT :X AS v");
     window->AdvMemo1->setText(sql);
     window->SpeedButton4->click(); // adds the row X and stops
     ASSERT_EQ(window->dxInspector1->rowCount(), 1);
     window->dxInspector1->item(0, 1)->setText(QStringLiteral("valor mais longo que um caractere"));
+    // MariaDB describes such a column with no room for its value before the value is bound.
     ASSERT_TRUE(runText(*window, sql));
-    if (kServer == TestServer::MariaDB) {
-        // The driver cannot fetch such a column; the message says what to write instead.
-        EXPECT_TRUE(window->Label1->text().startsWith(QStringLiteral("Erro: ")));
-        EXPECT_TRUE(window->Label1->text().endsWith(TSQLThread::mysqlParameterColumnHint()))
-            << window->Label1->text().toStdString();
-        ASSERT_TRUE(runText(*window, QStringLiteral("SELECT CAST(:X AS CHAR(200)) AS v")));
-    }
     EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
     EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("valor mais longo que um caractere"));
 }
@@ -487,6 +490,124 @@ TEST_F(RUN_SUITE, PostgreSqlReadsALongResultAPageAtATimeOnTheWindowsConnection)
     EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("4"));
 }
 
+// Statements on the window's connection, as MariaDB sees them.
+QVariant windowScalar(TFQBuilder &window, const QString &sql)
+{
+    return window.session()
+        ->call([sql](dac::Connection &connection) {
+            dac::Query query(connection);
+            query.setSql(sql);
+            query.open();
+            query.next();
+            return query.value(0);
+        })
+        .get();
+}
+
+TEST_F(RUN_SUITE, MariaDbReadsALongResultAsTheGridScrollsOnTheWindowsConnection)
+{
+    if (kServer != TestServer::MariaDB)
+        GTEST_SKIP() << "MariaDB's rows read off the line";
+    const QString table = lumora::test::uniqueObjectName(QStringLiteral("qw_linha"));
+    runDirect(QStringLiteral("CREATE TABLE %1 (alfa INTEGER, beta VARCHAR(10))").arg(table));
+    const auto drop = qScopeGuard([table] { runDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table); });
+    // The window's own variables, temporary tables and transaction, around every read below.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SET @janela = 'minha'"), true));
+    ASSERT_TRUE(runText(*window, QStringLiteral("CREATE TEMPORARY TABLE qw_temporaria (a INTEGER)"), true));
+    ASSERT_TRUE(runText(*window, QStringLiteral("START TRANSACTION"), true));
+    ASSERT_TRUE(runText(*window, QStringLiteral("INSERT INTO %1 VALUES (1, 'um')").arg(table), true));
+
+    const QString counted =
+        QStringLiteral("SELECT seq AS n, CONCAT('linha ', seq) AS texto FROM seq_1_to_60000");
+    ASSERT_TRUE(runText(*window, counted));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    dac::ResultStreamModel *rows = window->resultModel();
+    EXPECT_LT(rows->rowCount(), 60000);
+    EXPECT_TRUE(rows->canFetchMore({}));
+    // A completion lookup goes between pages; the rows not read yet wait aside.
+    QStringList completion;
+    window->AdvMemo1->setText(QStringLiteral("SELECT x. FROM %1 x WHERE 1 = 1").arg(table));
+    window->AdvMemo1GetAutoCompletionList(window->AdvMemo1, QStringLiteral("x."), completion);
+    EXPECT_TRUE(
+        waitFor([&] { return window->AdvMemo1->lastCompletionList().contains(QStringLiteral("alfa")); }));
+    EXPECT_EQ(readToTheEnd(rows), QString());
+    ASSERT_EQ(rows->rowCount(), 60000);
+    EXPECT_EQ(rows->index(59999, 1).data().toString(), QStringLiteral("linha 60000"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+
+    // A new run stops the rows not read yet.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT seq AS n FROM seq_1_to_50000000")));
+    ASSERT_TRUE(window->resultModel()->canFetchMore({}));
+    ASSERT_TRUE(
+        runText(*window, QStringLiteral("SELECT @janela AS v, (SELECT count(*) FROM qw_temporaria) AS t, "
+                                        "@@in_transaction AS em, (SELECT count(*) FROM %1) AS linhas")
+                             .arg(table)));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("minha"));
+    EXPECT_EQ(cell(*window, 0, 1), QStringLiteral("0"));
+    EXPECT_EQ(cell(*window, 0, 2), QStringLiteral("1"));
+    EXPECT_EQ(cell(*window, 0, 3), QStringLiteral("1"));
+    ASSERT_TRUE(runText(*window, QStringLiteral("ROLLBACK"), true));
+    EXPECT_EQ(windowScalar(*window, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);
+
+    // With parameters, bound by the server.
+    const QString bound = QStringLiteral("SELECT seq AS n, :ROTULO AS rotulo FROM seq_1_to_60000");
+    window->AdvMemo1->setText(bound);
+    window->SpeedButton4->click();
+    ASSERT_EQ(window->dxInspector1->rowCount(), 1);
+    window->dxInspector1->item(0, 1)->setText(QStringLiteral("it's; 'quoted' ? \\"));
+    ASSERT_TRUE(runText(*window, bound));
+    EXPECT_LT(window->resultModel()->rowCount(), 60000);
+    EXPECT_EQ(readToTheEnd(window->resultModel()), QString());
+    ASSERT_EQ(window->resultModel()->rowCount(), 60000);
+    EXPECT_EQ(window->resultModel()->index(59999, 1).data().toString(),
+              QStringLiteral("it's; 'quoted' ? \\"));
+
+    // An error the server sends after some rows shows as any failed run, and the connection goes on.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT s.seq AS n, (SELECT seq FROM seq_1_to_2 WHERE seq <= "
+                                                "CAST(s.seq AS SIGNED) - 2500) AS v FROM seq_1_to_5000 s")));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    const QString error = readToTheEnd(window->resultModel());
+    EXPECT_EQ(error, QStringLiteral("Subquery returns more than 1 row"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Erro: ") + error);
+    EXPECT_EQ(window->resultModel()->rowCount(), 2501);
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 4 AS quatro")));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("4"));
+}
+
+TEST_F(RUN_SUITE, MariaDbRowsNotReadYetStopOnTheServerWhenTheWindowCancelsOrCloses)
+{
+    if (kServer != TestServer::MariaDB)
+        GTEST_SKIP() << "MariaDB's rows read off the line";
+    // Half a gigabyte of rows: a window that had to read them all before it could go on would not.
+    const QString huge = QStringLiteral("SELECT seq AS n FROM seq_1_to_50000007");
+    ASSERT_TRUE(runText(*window, huge));
+    ASSERT_TRUE(window->resultModel()->canFetchMore({}));
+    // Cancelling the next run leaves the window ready for another.
+    window->AdvMemo1->setText(endlessStatement());
+    window->SpeedButton4->click();
+    ASSERT_TRUE(window->isRunning());
+    QTest::qWait(300);
+    window->SpeedButton6->click();
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Cancelado..."));
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 2 AS depois")));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("2"));
+
+    ASSERT_TRUE(runText(*window, huge));
+    ASSERT_TRUE(window->resultModel()->canFetchMore({}));
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    window->close();
+    window.reset();
+    EXPECT_TRUE(RetiredSessions::joinAll(10000));
+    dac::Connection other(lumora::test::serverSettings(kServer));
+    dac::Query running(other);
+    running.setSql(QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                  "'%seq_1_to_50000007%' AND INFO NOT LIKE '%PROCESSLIST%'"));
+    running.open();
+    ASSERT_TRUE(running.next());
+    EXPECT_EQ(running.value(0).toInt(), 0);
+}
+
 // The first SELECT from a table the connection has not described makes the driver look the table up on
 // the same connection. With the program's Portuguese Qt texts its note that a pending result was dropped
 // reads "Resultado da consulta perdido", which the run took for an error.
@@ -504,20 +625,10 @@ TEST_F(RUN_SUITE, TheFirstSelectFromATableReadsToItsEndWithThePortugueseQtTexts)
     for (const char *shape : {"SELECT * FROM %1", "SELECT * FROM %1; SELECT 1 AS depois"}) {
         SCOPED_TRACE(shape);
         const QString table = lumora::test::uniqueObjectName(QStringLiteral("qw_lidas"));
-        {
-            dac::Connection direct(lumora::test::serverSettings(kServer));
-            dac::Query create(direct);
-            create.setSql(QStringLiteral("CREATE TABLE %1 AS SELECT n, 'linha ' || n AS texto FROM "
-                                         "generate_series(1, 3000) n")
-                              .arg(table));
-            create.execute();
-        }
-        const auto drop = qScopeGuard([table] {
-            dac::Connection direct(lumora::test::serverSettings(kServer));
-            dac::Query q(direct);
-            q.setSql(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-            q.execute();
-        });
+        runDirect(QStringLiteral("CREATE TABLE %1 AS SELECT n, 'linha ' || n AS texto FROM "
+                                 "generate_series(1, 3000) n")
+                      .arg(table));
+        const auto drop = qScopeGuard([table] { runDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table); });
         ASSERT_TRUE(runText(*window, QString::fromLatin1(shape).arg(table)));
         EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
         EXPECT_EQ(readToTheEnd(window->resultModel()), QString());
