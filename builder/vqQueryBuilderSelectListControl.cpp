@@ -826,13 +826,12 @@ QStringList TvqQueryBuilderSelectListControl::GetPickList(int Col, int Row) cons
         break;
     }
     case slcSortType: {
-        const QString Asc = vqLocalizedMessage("vqQBSortTypeAscending");
-        const QString Desc = vqLocalizedMessage("vqQBSortTypeDescending");
-        Items << QString() << Asc << Desc;
+        Items << QString() << TvqSelectItem::SortTypeName(1, 0) << TvqSelectItem::SortTypeName(2, 0);
         if (Provider && Provider->SupportsNullsOrdering() &&
             FSelectList->Builder()->SelectListOptions()->ShowNullOrderingInSortTypeColumn())
-            Items << Asc + QStringLiteral(" Nulls First") << Asc + QStringLiteral(" Nulls Last")
-                  << Desc + QStringLiteral(" Nulls First") << Desc + QStringLiteral(" Nulls Last");
+            for (int Type = 1; Type <= 2; ++Type)
+                for (int Nulls = 1; Nulls <= 2; ++Nulls)
+                    Items << TvqSelectItem::SortTypeName(Type, Nulls);
         break;
     }
     case slcSortOrder: {

@@ -181,49 +181,80 @@ void TvqSelectItem::SetOutput(bool Value)
     Changed();
 }
 
+QString TvqSelectItem::SortTypeName(int SortType, int NullsOrdering)
+{
+    static const char *const Types[] = {"vqQBSortTypeAscending", "vqQBSortTypeDescending"};
+    static const char *const Nulls[] = {"vqQBSortTypeNullsFirst", "vqQBSortTypeNullsLast"};
+    if (SortType < 1 || SortType > 2)
+        return QString();
+    QString Text = vqLocalizedMessage(Types[SortType - 1]);
+    if (NullsOrdering == 1 || NullsOrdering == 2)
+        Text += QLatin1Char(' ') + vqLocalizedMessage(Nulls[NullsOrdering - 1]);
+    return Text;
+}
+
 QString TvqSelectItem::GetSortTypeText() const
 {
-    QString Text = FSortType == 1   ? vqLocalizedMessage("vqQBSortTypeAscending")
-                   : FSortType == 2 ? vqLocalizedMessage("vqQBSortTypeDescending")
-                                    : QString();
-    if (!Text.isEmpty() && FNullsOrdering == 1)
-        Text += QStringLiteral(" Nulls First");
-    else if (!Text.isEmpty() && FNullsOrdering == 2)
-        Text += QStringLiteral(" Nulls Last");
-    return Text;
+    return SortTypeName(FSortType, FNullsOrdering);
 }
 
 void TvqSelectItem::SetSortTypeText(const QString &Text)
 {
     if (FSelectList->GridRefreshing())
         return;
-    const QString T = Text.trimmed().toUpper();
+    QString T = Text.trimmed().toUpper();
     if (T.isEmpty()) {
         FNullsOrdering = 0;
         SetSortType(0);
         Changed();
         return;
     }
+    // The nulls order first, by the words the cell shows in the language in force or in English; any
+    // other text with FIRST or LAST in it is still understood.
+    const QString Suffixes[] = {vqLocalizedMessage("vqQBSortTypeNullsFirst").toUpper(),
+                                vqLocalizedMessage("vqQBSortTypeNullsLast").toUpper(),
+                                QStringLiteral("NULLS FIRST"), QStringLiteral("NULLS LAST")};
+    int Nulls = 0;
+    for (int I = 0; I < 4 && Nulls == 0; ++I)
+        if (!Suffixes[I].isEmpty() && T.endsWith(Suffixes[I])) {
+            Nulls = I % 2 + 1;
+            T = T.chopped(Suffixes[I].size()).trimmed();
+        }
+    if (Nulls == 0)
+        Nulls = T.contains(QStringLiteral("FIRST")) ? 1 : T.contains(QStringLiteral("LAST")) ? 2 : 0;
     // The names the pick list and the cell show, in the language in force; the English ones after them,
-    // so that ASC and DESC are understood in every language.
+    // so that ASC and DESC are understood in every language. A whole name is looked for before a name
+    // begun and a name's first word: two names may share their first word ("По возрастанию", "По
+    // убыванию").
     const QString Names[] = {vqLocalizedMessage("vqQBSortTypeAscending").toUpper(),
                              vqLocalizedMessage("vqQBSortTypeDescending").toUpper(),
                              QStringLiteral("ASCENDING"), QStringLiteral("DESCENDING")};
     const QString FirstWord = T.left(T.indexOf(u' '));
-    for (int I = 0; I < 4; ++I) {
-        const QString &Name = Names[I];
-        if (Name.isEmpty() || !(Name.startsWith(T) || T.startsWith(Name) || Name.startsWith(FirstWord)))
-            continue;
-        SetSortType(I % 2 + 1);
+    const auto Matches = [&](int Pass, const QString &Name) {
+        switch (Pass) {
+        case 0:
+            return T.startsWith(Name);
+        case 1:
+            return Name.startsWith(T);
+        default:
+            return Name.startsWith(FirstWord);
+        }
+    };
+    int Type = 0;
+    for (int Pass = 0; Pass < 3 && Type == 0 && !T.isEmpty(); ++Pass)
+        for (int I = 0; I < 4 && Type == 0; ++I)
+            if (!Names[I].isEmpty() && Matches(Pass, Names[I]))
+                Type = I % 2 + 1;
+    if (Type != 0) {
+        SetSortType(Type);
         // A sorted row of a grouped list is grouped, unless it is aggregated: an aggregate in GROUP BY is
         // refused by every server.
         if (!FGrouping && !IsAggregated() && FSelectList->HasGrouping())
             FGrouping = true;
-        break;
     }
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (Ctx && Ctx->SyntaxProvider() && Ctx->SyntaxProvider()->SupportsNullsOrdering())
-        FNullsOrdering = T.contains(QStringLiteral("FIRST")) ? 1 : T.contains(QStringLiteral("LAST")) ? 2 : 0;
+        FNullsOrdering = Nulls;
     Changed();
 }
 

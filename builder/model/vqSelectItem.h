@@ -75,6 +75,9 @@ public:
     QString GetAliasText() const;
     void SetAliasText(const QString &Text);
     void SetOutput(bool Value);
+    // A sort type with its nulls order as the grid shows it, in the language in force: "Ascending",
+    // "Descending Nulls Last"; empty for no sort (0).
+    static QString SortTypeName(int SortType, int NullsOrdering);
     QString GetSortTypeText() const;
     void SetSortTypeText(const QString &Text);
     QString GetSortOrderText() const;

@@ -8,7 +8,7 @@
 
 namespace {
 // The order is the order of the English language text; the language files follow it line by line.
-constexpr std::array<TvqMessageText, 105> MessageTexts{{
+constexpr std::array<TvqMessageText, 107> MessageTexts{{
     {"vqQBBadObjectName", "Invalid object name"},
     {"vqQBBadFieldName", "Invalid field name"},
     {"vqQBBadSelectStatement", "Invalid SELECT statement."},
@@ -119,6 +119,8 @@ constexpr std::array<TvqMessageText, 105> MessageTexts{{
     {"vqQBVirtualObjectRefersToItself", "The definition of the virtual object \"%s\" refers to itself."},
     {"vqQBExpressionKeptAsString",
      "The text \"%s\" was not understood as an expression and was kept as a string."},
+    {"vqQBSortTypeNullsFirst", "Nulls First"},
+    {"vqQBSortTypeNullsLast", "Nulls Last"},
 }};
 } // namespace
 

@@ -11,9 +11,12 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "builder/vqQueryBuilderSelectListInplaceEdit.h"
+#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/common/vqLanguageSource.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
 
 #include <QAbstractButton>
@@ -21,6 +24,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -622,6 +626,116 @@ TEST_F(GridTest, TheFixedColumnsOfferTheRowMenu)
     Shown->Items()->Item(3)->Click();
     Flush();
     EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select t.a From t"));
+}
+
+} // namespace
+
+namespace {
+
+// The sort type's pick list and cell in the language in force, nulls order included, on a dialect that
+// writes NULLS FIRST and LAST: a name picked with the mouse sorts the row as it says, the cell shows it,
+// and a sort read from SQL is shown in that language too.
+TEST_F(GridTest, SortTypesAndTheirNullsOrderAreShownInTheLanguageInForce)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> Nulls = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
+    ASSERT_TRUE(Nulls && Nulls->SupportsNullsOrdering());
+    Widget->SetSyntaxProvider(Nulls.get());
+    Provider = std::move(Nulls);
+    Widget->Builder()->SelectListOptions()->SetShowNullOrderingInSortTypeColumn(true);
+    TvqQBLanguageManager *Manager = GetQBLanguageManager();
+    QFile File(QStringLiteral(LUMORA_TEST_SOURCE_DIR "/app/Portugues.lng"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const int Portuguese =
+        Manager->AddFromString(QStringLiteral("Portugues"), QString::fromUtf8(File.readAll()));
+    int Russian = -1;
+    for (int I = 0; I < Manager->SourceCount(); ++I)
+        if (Manager->GetSource(I)->DisplayName() == QLatin1String("Russian"))
+            Russian = I;
+    ASSERT_GE(Russian, 0);
+
+    // The sort type cell of the first row, its editor open, and the editor's arrow button.
+    const auto Arrow = [&](TvqQueryBuilderSelectListControl *Grid) -> QToolButton * {
+        TvqQueryBuilderSelectListInplaceEdit *Editor = Grid ? EditCell(Grid, slcSortType, 1) : nullptr;
+        if (Editor)
+            for (QToolButton *B : Editor->findChildren<QToolButton *>())
+                if (B->isVisible())
+                    return B;
+        return nullptr;
+    };
+    const auto OpenList = [&](QToolButton *Button) -> QListWidget * {
+        if (!Button)
+            return nullptr;
+        QTest::mouseClick(Button, Qt::LeftButton);
+        auto *Editor = qobject_cast<TvqQueryBuilderSelectListInplaceEdit *>(Button->parentWidget());
+        return Editor && Editor->ListVisible() ? Editor->ListBox() : nullptr;
+    };
+    Manager->Select(Portuguese);
+    {
+        QToolButton *Button = Arrow(Show(QStringLiteral("Select t.a From t")));
+        QListWidget *List = OpenList(Button);
+        ASSERT_NE(List, nullptr);
+        QStringList Items;
+        for (int I = 0; I < List->count(); ++I)
+            Items << List->item(I)->text();
+        EXPECT_EQ(Items, (QStringList{"", "Crescente", "Decrescente", "Crescente nulos primeiro",
+                                      "Crescente nulos por último", "Decrescente nulos primeiro",
+                                      "Decrescente nulos por último"}));
+        QTest::mouseClick(Button, Qt::LeftButton);
+        EXPECT_FALSE(List->isVisible());
+    }
+
+    const struct
+    {
+        int Language;
+        const char *Picked;
+        const char *SQL;
+    } Picks[] = {
+        {Portuguese, "Decrescente nulos por último", "Select t.a From t Order By t.a Desc Nulls Last"},
+        {Portuguese, "Crescente nulos primeiro", "Select t.a From t Order By t.a Nulls First"},
+        {Portuguese, "Decrescente", "Select t.a From t Order By t.a Desc"},
+        {Russian, "По убыванию", "Select t.a From t Order By t.a Desc"},
+        {Russian, "По убыванию NULL в начале", "Select t.a From t Order By t.a Desc Nulls First"},
+        {Russian, "По возрастанию NULL в конце", "Select t.a From t Order By t.a Nulls Last"},
+        {-1, "Descending Nulls First", "Select t.a From t Order By t.a Desc Nulls First"},
+    };
+    for (const auto &P : Picks) {
+        const QString Picked = QString::fromUtf8(P.Picked);
+        SCOPED_TRACE(Picked.toStdString());
+        Manager->Select(P.Language);
+        TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
+        ASSERT_NE(Grid, nullptr);
+        QListWidget *List = OpenList(Arrow(Grid));
+        ASSERT_NE(List, nullptr);
+        const QList<QListWidgetItem *> Found = List->findItems(Picked, Qt::MatchExactly);
+        ASSERT_EQ(Found.size(), 1);
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          List->visualItemRect(Found.first()).center());
+        Flush();
+        EXPECT_EQ(Widget->SQL().simplified(), QString::fromUtf8(P.SQL));
+        Grid = Widget->ActiveGrid();
+        ASSERT_NE(Grid, nullptr);
+        EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcSortType), 1), Picked);
+    }
+
+    const struct
+    {
+        int Language;
+        const char *SQL;
+        const char *Cell;
+    } Loads[] = {
+        {Portuguese, "Select t.a From t Order By t.a Desc Nulls First", "Decrescente nulos primeiro"},
+        {Portuguese, "Select t.a From t Order By t.a Nulls Last", "Crescente nulos por último"},
+        {Russian, "Select t.a From t Order By t.a Desc Nulls Last", "По убыванию NULL в конце"},
+        {-1, "Select t.a From t Order By t.a Nulls Last", "Ascending Nulls Last"},
+    };
+    for (const auto &L : Loads) {
+        SCOPED_TRACE(L.SQL);
+        Manager->Select(L.Language);
+        TvqQueryBuilderSelectListControl *Grid = Show(QString::fromUtf8(L.SQL));
+        ASSERT_NE(Grid, nullptr);
+        EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcSortType), 1), QString::fromUtf8(L.Cell));
+    }
+    Manager->Select(-1);
 }
 
 } // namespace
