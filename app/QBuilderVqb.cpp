@@ -5,7 +5,6 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqQueryTransformations.h"
 #include "builder/model/vqSQLBuilderPlainText.h"
-#include "builder/vqQBDesignHost.h"
 #include "builder/vqQueryBuilderWidget.h"
 #include "dialects/generic/vqAutoSyntaxProvider.h"
 #include "platform/dac/Connection.h"
@@ -66,9 +65,9 @@ QWidget *TFQBuilder::buildVqbPage()
 
     vqQueryBuilder1 = new TvqQueryBuilderWidget(page);
     vqQueryBuilder1->setObjectName(QStringLiteral("vqQueryBuilder1"));
-    auto *host = new TvqDesignHost(vqQueryBuilder1->Builder(), vqQueryBuilder1);
-    host->AttachTo(vqQueryBuilder1);
-    host->SetLinkPainterClassName(QStringLiteral("TvqQueryBuilderLinkPainterMSSQL"));
+    // The control's own design host serves the page; a second one would leave the first one's page
+    // control and trees orphaned and sync every change twice.
+    vqQueryBuilder1->SetLinkPainterClassName(QStringLiteral("TvqQueryBuilderLinkPainterMSSQL"));
     configureBuilder(vqQueryBuilder1);
     layout->addWidget(vqQueryBuilder1);
 

@@ -19,6 +19,7 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqAddObjectForm.h"
+#include "builder/vqQBDesignHost.h"
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBTabs.h"
 #include "builder/vqQBTrees.h"
@@ -106,6 +107,19 @@ QStringList boxPlaces(TFQBuilder *window)
                       .arg(box ? box->y() : -1);
     }
     return places;
+}
+
+// How many widgets of class T the window holds, and how many are left outside every window of the
+// program (parentless widgets that nobody shows or frees).
+template <class T> QString whereAre(TFQBuilder *window)
+{
+    int outside = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (!top->isAncestorOf(window) && (qobject_cast<T *>(top) || top->findChild<T *>()))
+            ++outside;
+    return QStringLiteral("%1 in the window, %2 outside")
+        .arg(window->findChildren<T *>().size())
+        .arg(outside);
 }
 
 // Closes target (a query window's frame or the main window) as a user would, answering the question
@@ -291,6 +305,25 @@ TEST_F(VQB_SUITE, ADesignFromTheMetadataTreeRunsAndComesBackFromASavedQuery)
         const QList<TvqDatasource *> sources = datasources(window);
         return sources.size() == 2 && sources[0]->GetMetadataObject() && sources[1]->GetMetadataObject();
     }));
+}
+
+// The builder page is served by its control's own design host: one page control and one pair of trees,
+// all inside the window (none left over outside it), drawing links in the window's style.
+TEST_F(VQB_SUITE, TheBuilderControlsOwnDesignHostServesThePage)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    TvqQueryBuilderWidget *control = window->vqQueryBuilder1;
+    const QList<TvqDesignHost *> hosts = control->findChildren<TvqDesignHost *>();
+    TvqDesignHost *host = control->DesignHost();
+    EXPECT_EQ(hosts, QList<TvqDesignHost *>{host});
+    EXPECT_EQ(control->LinkPainterClassName(), QStringLiteral("TvqQueryBuilderLinkPainterMSSQL"));
+    const QString one = QStringLiteral("1 in the window, 0 outside");
+    EXPECT_EQ(whereAre<TvqQueryBuilderPageControl>(window), one);
+    EXPECT_EQ(whereAre<TvqTreeViewQueryStructure>(window), one);
+    EXPECT_EQ(whereAre<TvqTreeViewMetadata>(window), one);
+    EXPECT_EQ(control->findChild<TvqQueryBuilderPageControl *>(), host->PageControl());
+    EXPECT_EQ(control->findChild<TvqTreeViewQueryStructure *>(), host->StructureTree());
+    EXPECT_EQ(control->findChild<TvqTreeViewMetadata *>(), host->MetadataTree());
 }
 
 TEST_F(VQB_SUITE, AnUnreadableLayoutLeavesTheBuilderEmptyAndTheSqlOpens)
