@@ -185,22 +185,6 @@ QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, boo
     return QString();
 }
 
-// A lone SELECT block of nothing: no source, no column but "*", no clause besides its select mode.
-bool ReadsNothing(TvqBaseSQLContext &Context, const QString &Text)
-{
-    std::unique_ptr<TSQLSelectStatement> Statement = Context.ParseSelectStatement(Text);
-    if (!Statement || Statement->GetCount() != 1 || Statement->With || Statement->OrderBy ||
-        Statement->ResultOffset || Statement->FetchFirst)
-        return false;
-    auto *Block = dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
-    if (!Block || (Block->From && Block->From->GetCount() > 0) || Block->Where || Block->GroupBy ||
-        Block->Having || Block->Window || Block->OrderBy || Block->TrailingClause || Block->FetchFirst)
-        return false;
-    const TSQLSelectItems *Items = Block->SelectItems.get();
-    return !Items || Items->GetCount() == 0 ||
-           (Items->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(Items->GetItem(0)));
-}
-
 } // namespace
 
 QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text)
@@ -236,12 +220,8 @@ TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString 
     const QString Built = ThroughBuilder(Provider, Text, Refused, Finding);
     if (Finding.Found() || Refused)
         return Finding;
-    if (Built.isEmpty()) {
-        // The builder shows a statement of no column, no source and no clause as an empty design.
-        if (ReadsNothing(Context, Text))
-            return Finding;
+    if (Built.isEmpty())
         return {QStringLiteral("the builder dropped the whole statement"), Text, Kept};
-    }
     QString KeptByBuilder;
     try {
         KeptByBuilder = BuilderKeptForm(Context, Built);

@@ -68,9 +68,8 @@ QString TvqBaseSQLBuilder::GetSQL()
     TvqSubQuery *Active = FQueryBuilder->ActiveSubQuery();
     switch (FTargetQueryPart) {
     case vqqpQuery: {
-        TSQLSelectStatement *Statement = FQueryBuilder->GetQueryStatement();
-        if (!IsEmptySelectStatement(Statement))
-            Node = Statement;
+        if (!FQueryBuilder->IsEmptyQuery())
+            Node = FQueryBuilder->GetQueryStatement();
         break;
     }
     case vqqpSubQuery:

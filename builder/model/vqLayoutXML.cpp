@@ -169,7 +169,13 @@ void TvqLayoutXML::Load(TvqQueryBuilder *Builder, const QString &Text)
             Handler(Sender, Sql, Error, Token, Pos);
     };
     try {
-        Builder->SetSQL(QString::fromUtf8(SQL.text().get()));
+        QString Saved = QString::fromUtf8(SQL.text().get());
+        // An empty design saves the empty query's text: it reads back as the empty design, not as a
+        // text that selects nothing.
+        if (std::unique_ptr<TSQLSelectStatement> Empty = Builder->ParseSQL(QString()))
+            if (Saved.trimmed() == Empty->GetSQL(SQLBuilder.get()).trimmed())
+                Saved.clear();
+        Builder->SetSQL(Saved);
     } catch (...) {
         Builder->OnSQLError = Handler;
         throw;

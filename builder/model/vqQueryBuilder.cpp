@@ -190,7 +190,7 @@ QString TvqQueryBuilder::GetSQL()
         return FSleepingSQL;
     if (!FQueryStatement)
         RebuildQueryStatement();
-    if (IsEmptySelectStatement(FQueryStatement.get()))
+    if (IsEmptyQuery())
         return QString();
     return FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
 }
@@ -207,8 +207,16 @@ void TvqQueryBuilder::SetSQL(const QString &Text)
     if (!Statement)
         return;
     SetSleeping(false);
+    // A text of nothing means something (PostgreSQL's bare SELECT is one row of no column) or is the
+    // server's to refuse: it is not the empty design.
+    const bool Nothing = !TrimText(Text).isEmpty() && IsEmptySelectStatement(Statement.get());
     const QString Old = FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
     const QString New = Statement->GetSQL(FContext->ExpandedSQLBuilder());
+    if (Old == New && Nothing != FNothingAsRead) {
+        FNothingAsRead = Nothing;
+        DoSQLUpdated();
+    }
+    FNothingAsRead = Nothing;
     if (Old != New) {
         // The flag covers the delivery at the bracket's close too, where the fields settle.
         FLoadingSQL = true;
@@ -310,6 +318,11 @@ void TvqQueryBuilder::CheckUnknownObjects(TSQLSelectStatement *Statement)
     }
 }
 
+bool TvqQueryBuilder::IsEmptyQuery()
+{
+    return IsEmptySelectStatement(GetQueryStatement()) && !FNothingAsRead;
+}
+
 TSQLSelectStatement *TvqQueryBuilder::GetQueryStatement()
 {
     if (!FQueryStatement)
@@ -369,6 +382,8 @@ void TvqQueryBuilder::QueryChanged()
         if (!FSettingSQL)
             SetSleeping(false);
         InvalidateQueryStatement();
+        if (FNothingAsRead && !FLoadingSQL && !IsEmptySelectStatement(GetQueryStatement()))
+            FNothingAsRead = false;
         DoSQLUpdated();
     } else if (FSleeping) {
         QCoreApplication::postEvent(this, new QEvent(ClearAfterRefusedWakeEvent));
@@ -394,6 +409,7 @@ void TvqQueryBuilder::ResetQuery()
 
 void TvqQueryBuilder::ClearQuery()
 {
+    FNothingAsRead = false;
     vqInUpdate(this, [&] {
         ResetQuery();
         if (!FDestroying)

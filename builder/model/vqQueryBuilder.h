@@ -117,6 +117,9 @@ public:
     std::unique_ptr<TSQLSelectStatement> ParseSQL(const QString &Text);
     bool IsQueryText(const QString &Text);
     TSQLSelectStatement *GetQueryStatement();
+    // The query is the empty design (no source, no column but "*"), which writes no text; a loaded text
+    // that selected nothing is written as read instead, until the design holds something.
+    bool IsEmptyQuery();
     bool HasQueryStatement() const { return FQueryStatement != nullptr; }
     void RebuildQueryStatement();
     void InvalidateQueryStatement();
@@ -386,6 +389,8 @@ private:
     bool FTableChecksCountInCaption = false;
     bool FSleeping = false;
     bool FLoadingSQL = false;
+    // The last text set selected nothing (PostgreSQL's bare SELECT, a "*" of no table): see IsEmptyQuery.
+    bool FNothingAsRead = false;
     QString FSleepingSQL;
     QString FLayoutXMLError;
     bool FSettingSQL = false;

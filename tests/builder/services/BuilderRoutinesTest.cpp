@@ -1,7 +1,12 @@
 // The empty-query test and the list set operations.
 #include "ModelFixture.h"
 #include "builder/model/vqBuilderRoutines.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqSQLBuilderPlainText.h"
+#include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/nodes/sqlSelect.h"
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +36,49 @@ TEST_F(BuilderRoutines, TheEmptyQueryIsOneSelectOfStarOrNothingWithoutSources)
     EXPECT_FALSE(IsEmptySelectStatement(Builder->GetQueryStatement()));
     Builder->ClearQuery();
     EXPECT_TRUE(IsEmptySelectStatement(Builder->GetQueryStatement()));
+}
+
+// A text that selects nothing is not the empty design: it is written as read (PostgreSQL runs a bare
+// SELECT; the others are the server's to refuse) until the user gives the design something, and an
+// empty design again writes no text.
+TEST_F(BuilderRoutines, ATextOfNothingIsWrittenAsReadUntilTheDesignHoldsSomething)
+{
+    struct Step
+    {
+        const char *Action;
+        std::function<void()> Do;
+        const char *SQL;
+    };
+    const auto ReadBackLayout = [&] {
+        const QString Saved = Builder->SaveLayoutToXML();
+        Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+        Builder->LoadLayoutFromXML(Saved);
+        EXPECT_TRUE(Builder->LayoutXMLError().isEmpty()) << Builder->LayoutXMLError().toStdString();
+    };
+    const Step Steps[] = {
+        {"SELECT * set", [&] { Builder->SetSQL(QStringLiteral("SELECT *")); }, "Select *"},
+        {"a table added", [&] { Block()->AddObject(QStringLiteral("t")); }, "Select * From t"},
+        {"the table deleted", [&] { Datasources()[0]->Delete(); }, ""},
+        {"SELECT * set again", [&] { Builder->SetSQL(QStringLiteral("SELECT *")); }, "Select *"},
+        {"the query cleared", [&] { Builder->ClearQuery(); }, ""},
+        {"SELECT FROM set", [&] { Builder->SetSQL(QStringLiteral("SELECT FROM")); }, "Select From"},
+        {"its layout saved and read back", ReadBackLayout, "Select From"},
+        {"an empty design's layout read back",
+         [&] {
+             Builder->ClearQuery();
+             ReadBackLayout();
+         },
+         ""},
+        {"an empty text set", [&] { Builder->SetSQL(QString()); }, ""},
+    };
+    TvqSQLBuilderPlainText Component;
+    Component.SetQueryBuilder(Builder.get());
+    for (const Step &S : Steps) {
+        SCOPED_TRACE(S.Action);
+        S.Do();
+        EXPECT_EQ(Sql(), S.SQL);
+        EXPECT_EQ(Component.GetSQL().simplified().toStdString(), S.SQL);
+    }
 }
 
 TEST(AssignList, SetOperationsKeepOrderAndAddNothingTwice)
