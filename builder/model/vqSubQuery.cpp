@@ -16,6 +16,9 @@
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <algorithm>
 
 AST_DEFINE_ABSTRACT_CLASS(TvqSubSelectStatementProxy)
 
@@ -354,6 +357,12 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     Q_UNUSED(Sender);
     if (!FCTEItem || !FCTEItem->ResultFields())
         return;
+    // A loaded list stays as the text wrote it, for the server to judge.
+    if (!Builder() || !Builder()->LoadingSQL())
+        KeepCTEColumnListInStep();
+    FCTEListFieldNames.clear();
+    for (int I = 0; I < FOutputFields->GetCount(); ++I)
+        FCTEListFieldNames << FOutputFields->GetField(I)->NameStr();
     TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
     Fields->BeginUpdate();
     Fields->Assign(FOutputFields.get());
@@ -371,6 +380,87 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     if (!IsDestroying())
         for (TvqDatasource *Reader : CTEReaders())
             Reader->SetSourceFields(Fields);
+}
+
+void TvqSubQuery::KeepCTEColumnListInStep()
+{
+    TastNodeWithList *List = FCTEItem->ColumnList.get();
+    const int Count = FOutputFields->GetCount();
+    // No known column (a star over a table not described) says nothing of how many there are.
+    if (Count == 0)
+        return;
+    const QStringList &Before = FCTEListFieldNames;
+    // A list made now, or one that named every column known before, names every column after; a list
+    // written shorter (PostgreSQL names the rest by their own names) stays as short as its entries allow.
+    bool Covers = false;
+    if (!List) {
+        TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+        if (!Provider || !Provider->CTEColumnListRequired())
+            return;
+        FCTEItem->ColumnList.reset(std::make_unique<TastNodeWithList>(Context()));
+        List = FCTEItem->ColumnList.get();
+        Covers = true;
+    } else {
+        Covers = !Before.isEmpty() && List->GetCount() >= Before.size();
+    }
+    std::vector<std::unique_ptr<TastNode>> Entries;
+    while (List->GetCount() > 0)
+        Entries.push_back(List->ExtractAt(0));
+    QStringList Now;
+    for (int I = 0; I < Count; ++I)
+        Now << FOutputFields->GetField(I)->NameStr();
+    const int Named = std::min(static_cast<int>(Entries.size()), static_cast<int>(Before.size()));
+    std::vector<std::unique_ptr<TastNode>> Kept(static_cast<size_t>(Count));
+    // An entry goes with the column it named.
+    for (int I = 0; I < Count; ++I)
+        for (int J = 0; J < Named; ++J)
+            if (Entries[J] && Before[J] == Now[I]) {
+                Kept[I] = std::move(Entries[J]);
+                break;
+            }
+    // An entry whose column went (renamed in place) or that named no column yet names the new column of
+    // its place.
+    for (int I = 0; I < Count && I < static_cast<int>(Entries.size()); ++I)
+        if (!Kept[I] && Entries[I] && !Before.contains(Now[I]) && (I >= Named || !Now.contains(Before[I])))
+            Kept[I] = std::move(Entries[I]);
+    int Last = -1;
+    for (int I = 0; I < Count; ++I)
+        if (Kept[I])
+            Last = I;
+    const int Length = Covers ? Count : Last + 1;
+    QStringList Taken;
+    for (const std::unique_ptr<TastNode> &Entry : Kept)
+        if (Entry)
+            Taken << Entry->GetSQL(Context()->UnquotedSQLBuilder());
+    for (int I = 0; I < Length; ++I) {
+        if (Kept[I])
+            continue;
+        const TSQLQualifiedName *Name = FOutputFields->GetField(I)->Name();
+        TastToken *Right = Name && Name->GetCount() > 0 ? Name->GetItem(Name->GetCount() - 1) : nullptr;
+        const QString Text = Right ? Right->Text() : QString();
+        QString Unique = Text.isEmpty() ? QStringLiteral("Column1") : Text;
+        for (int N = 1; Taken.contains(Unique, Qt::CaseInsensitive); ++N)
+            Unique = (Text.isEmpty() ? QStringLiteral("Column") : Text) + QString::number(N);
+        auto *Identifier = dynamic_cast<TastTokenIdentifier *>(Right);
+        if (Identifier && Unique == Text)
+            Kept[I] = astClone(*Identifier, Context());
+        else
+            Kept[I] = Context()->MakeIdentifier(Unique);
+        Taken << Unique;
+    }
+    for (int I = 0; I < Length; ++I)
+        List->Add(std::move(Kept[static_cast<size_t>(I)]));
+    // Entries written beyond every column known stay for the server to judge, unless the user took away a
+    // column they might have named.
+    if (Count >= Before.size())
+        for (size_t J = static_cast<size_t>(Named); J < Entries.size(); ++J)
+            if (Entries[J])
+                List->Add(std::move(Entries[J]));
+    if (List->GetCount() == 0)
+        FCTEItem->ColumnList.reset();
+    // The main query writes the WITH item anew.
+    if (TvqQueryBuilderControlOwner *Owner = Parent())
+        Owner->DropASTNode();
 }
 
 // ---------------------------------------------------------------------------------------------------

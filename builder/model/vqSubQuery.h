@@ -110,6 +110,8 @@ private:
     friend class TvqSubSelectStatementProxy;
     friend class TvqUnionSubQuery;
     void UpdateCTEFields(TObject *Sender);
+    // After a change of the CTE's columns in the design: its written column list follows them.
+    void KeepCTEColumnListInStep();
     // The datasources of the whole builder whose FROM object names this CTE.
     QList<TvqDatasource *> CTEReaders() const;
     TSQLWithClauseItem *NewCTEItem(std::unique_ptr<TSQLSubSelectStatement> Statement,
@@ -121,6 +123,9 @@ private:
     QList<TvqUnionSubQuery *> FUnionSubQueries;
     std::unique_ptr<TvqMetadataFieldsList> FOutputFields;
     TSQLWithClauseItem *FCTEItem = nullptr;
+    // The names of the output fields that the CTE's column list entries named at the last update, entry
+    // by entry: an entry stays with its column when columns come, go or move.
+    QStringList FCTEListFieldNames;
     TvqDatasourceQuery *FDerivedTableDatasource = nullptr;
     TvqQueryBuilderControlOwner *FSelectItem = nullptr;
 };

@@ -266,6 +266,18 @@ protected:
     }
     // The grid row of the trailing empty row of the grid shown.
     int EmptyRow() const { return ShownGrid() ? ShownGrid()->SelectList()->GetCount() : 0; }
+    // Clicks the first subquery tab whose caption holds Caption; false when there is none.
+    bool ClickTab(const QString &Caption)
+    {
+        QTabBar *Tabs = Widget->DesignHost()->PageControl()->tabBar();
+        for (int I = 0; I < Tabs->count(); ++I)
+            if (Tabs->tabText(I).contains(Caption)) {
+                QTest::mouseClick(Tabs, Qt::LeftButton, Qt::NoModifier, Tabs->tabRect(I).center());
+                Flush();
+                return true;
+            }
+        return false;
+    }
 
     std::unique_ptr<TvqBaseSyntaxProvider> Sqlite;
     QWidget Window;
@@ -328,16 +340,6 @@ TEST_F(MouseWalk, TheGridFollowsTheUnionMemberCteAndDerivedTableShown)
     ASSERT_NE(Tab, nullptr);
     auto UnionButton = [&](int I) {
         return dynamic_cast<QToolButton *>(Root->UnionSubQueries().value(I)->GetUnionButton());
-    };
-    QTabBar *Tabs = Widget->DesignHost()->PageControl()->tabBar();
-    auto ClickTab = [&](const QString &Caption) {
-        for (int I = 0; I < Tabs->count(); ++I)
-            if (Tabs->tabText(I).contains(Caption)) {
-                QTest::mouseClick(Tabs, Qt::LeftButton, Qt::NoModifier, Tabs->tabRect(I).center());
-                Flush();
-                return true;
-            }
-        return false;
     };
     struct Step
     {
@@ -746,6 +748,63 @@ TEST_F(MouseWalk, AFocusedLinkShowsAboveTheBoxes)
     Flush();
     ASSERT_EQ(Area()->FocusedLine(), Line);
     EXPECT_TRUE(Dark(Hidden));
+}
+
+
+// A CTE's column list follows the columns the user edits in the CTE's grid, each name staying with its
+// column, and the server runs what the builder writes; a list loaded from text stays as written.
+TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
+{
+    const QString Cte = QStringLiteral(
+        "With r(pid, cid) As (Select p.id, p.cliente_id From pedidos p) Select r.pid, r.cid From r");
+    struct Case
+    {
+        const char *Edit;
+        QString Loaded;
+        std::function<void()> Do;
+        const char *SQL;
+    };
+    const auto KeyOnRow = [this](int Row, Qt::Key Key) {
+        return [this, Row, Key] {
+            ShownGrid()->SetCurrentCell(ShownGrid()->ColumnIndex(slcAlias), Row);
+            QTest::keyClick(ShownGrid(), Key, Qt::ControlModifier);
+            Flush();
+        };
+    };
+    const Case Cases[] = {
+        {"a column typed in", Cte, [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
+         "With r(pid, cid, data) As (Select p.id, p.cliente_id, p.data From pedidos p) Select r.pid, r.cid "
+         "From r"},
+        {"the first column deleted", Cte, KeyOnRow(1, Qt::Key_Delete),
+         "With r(cid) As (Select p.cliente_id From pedidos p) Select r.cid From r"},
+        {"the first column moved down", Cte, KeyOnRow(1, Qt::Key_Down),
+         "With r(cid, pid) As (Select p.cliente_id, p.id From pedidos p) Select r.pid, r.cid From r"},
+        {"a column aliased", Cte, [this] { TypeIntoCell(slcAlias, 1, QStringLiteral("ident")); },
+         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From r"},
+        {"a column typed into a list loaded longer than the columns",
+         QStringLiteral("With r(pid, cid) As (Select p.id From pedidos p) Select * From r"),
+         [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.cliente_id")); },
+         "With r(pid, cid) As (Select p.id, p.cliente_id From pedidos p) Select * From r"},
+        {"the named column deleted from a list loaded shorter than the columns",
+         QStringLiteral("With r(pid) As (Select p.id, p.cliente_id From pedidos p) Select * From r"),
+         KeyOnRow(1, Qt::Key_Delete), "With r As (Select p.cliente_id From pedidos p) Select * From r"},
+        {"the unnamed column deleted from a list loaded shorter than the columns",
+         QStringLiteral("With r(pid) As (Select p.id, p.cliente_id From pedidos p) Select * From r"),
+         KeyOnRow(2, Qt::Key_Delete), "With r(pid) As (Select p.id From pedidos p) Select * From r"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Edit);
+        Widget->SetSQL(C.Loaded);
+        Flush();
+        EXPECT_EQ(Sql(), C.Loaded.toStdString());
+        ASSERT_TRUE(ClickTab(QStringLiteral("CTE: r")));
+        ASSERT_NE(ShownGrid(), nullptr);
+        C.Do();
+        EXPECT_EQ(Sql(), C.SQL);
+        dac::Query Query(*Connection);
+        Query.setSql(Widget->SQL());
+        EXPECT_NO_THROW(Query.open());
+    }
 }
 
 } // namespace
