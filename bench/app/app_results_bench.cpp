@@ -2,7 +2,9 @@
 // SQLite, and on the PostgreSQL and MariaDB servers named by LUMORA_PG_* and LUMORA_MY_* (as the test
 // script sets them; a server without settings is skipped). Reports the time until the grid shows its
 // first row, and the process's memory after the grid has been scrolled through a given number of rows
-// (rss_mb now, peak_rss_mb since start). Peak memory is the process's own: run one server at a time for
+// (rss_mb now, peak_rss_mb since start), and how long a completion lookup on the window's connection takes
+// while the rows not shown yet are still to be read (on MariaDB they are first read into a temporary
+// file, as the connection carries one statement at a time). Peak memory is the process's own: run one server at a time for
 // its figure (--benchmark_filter=PostgreSQL). The last benchmark copies the whole SQLite result into
 // memory, as runs did before the grid read on demand, for comparison; it runs last because the peak
 // never comes down.
@@ -243,6 +245,32 @@ template <Server S> void BM_ScrolledMemory(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
+template <Server S> void BM_CompletionWhileRowsPending(benchmark::State &state)
+{
+    Fixture &f = fixture(S);
+    if (!f.window) {
+        state.SkipWithError("no server settings");
+        return;
+    }
+    TSqlMemo *memo = f.window->AdvMemo1;
+    for (auto _ : state) {
+        f.run();
+        if (f.window->resultModel()->isComplete())
+            state.SkipWithError("the rows were all read with the first page");
+        // The lookup the editor makes after "x." is typed, until its column list arrives.
+        memo->showCompletionList({});
+        memo->setText(QStringLiteral("SELECT x. FROM %1 x WHERE 1 = 1").arg(f.table));
+        QStringList list;
+        QElapsedTimer clock;
+        clock.start();
+        f.window->AdvMemo1GetAutoCompletionList(memo, QStringLiteral("x."), list);
+        if (!waitFor([memo] { return memo->lastCompletionList().contains(QStringLiteral("cidade")); }))
+            state.SkipWithError("no completion list");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rss_mb"] = rssMb();
+}
+
 void BM_CopyWholeResult(benchmark::State &state)
 {
     Fixture &f = fixture(Server::SQLite);
@@ -271,7 +299,11 @@ void BM_CopyWholeResult(benchmark::State &state)
         ->Arg(1000000)                                                                                       \
         ->Arg(kRows)                                                                                         \
         ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(1)
+        ->Iterations(1);                                                                                     \
+    BENCHMARK_TEMPLATE(BM_CompletionWhileRowsPending, S)                                                     \
+        ->UseManualTime()                                                                                    \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(3)
 SERVER_BENCHMARKS(Server::SQLite);
 SERVER_BENCHMARKS(Server::PostgreSQL);
 SERVER_BENCHMARKS(Server::MariaDB);
