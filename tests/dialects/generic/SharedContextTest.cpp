@@ -22,8 +22,8 @@ const char *const kStatements[] = {
     "SELECT a.x, b.[y z], Count(*) FROM t1 a INNER JOIN t2 b ON a.k = b.k GROUP BY a.x, b.[y z]",
     "SELECT * FROM (SELECT c, e FROM s.u WHERE c > 1) q LEFT JOIN v ON q.c = v.c ORDER BY 1 DESC",
     "SELECT Upper(n) AS [select], Cast(p AS int) FROM w WHERE n LIKE 'a%' AND p BETWEEN 1 AND 9",
-    "SELECT o.k FROM orders o WHERE EXISTS (SELECT 1 FROM items i WHERE i.ok = o.k) UNION "
-    "SELECT k FROM archive",
+    ("SELECT o.k FROM orders o WHERE EXISTS (SELECT 1 FROM items i WHERE i.ok = o.k) UNION "
+     "SELECT k FROM archive"),
     "SELECT Case WHEN k IN (1, 2, 3) THEN 'low' ELSE 'high' END, Sum(k) FROM db.sch.tab GROUP BY k",
 };
 constexpr int kThreads = 4;

@@ -166,7 +166,8 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
         const qsizetype open = pattern.indexOf(u'{');
         const qsizetype close = pattern.indexOf(u'}');
         ASSERT_TRUE(open >= 0 && close > open) << e.Where.toStdString();
-        auto text = [&](int Repeats) {
+        // The pattern by an init-capture: clang does not capture a structured binding.
+        auto text = [&, &pattern = pattern](int Repeats) {
             return pattern.left(open) + pattern.mid(open + 1, close - open - 1).repeated(Repeats) +
                    pattern.mid(close + 1);
         };
