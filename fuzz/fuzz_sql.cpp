@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     auto *state = new State;
     state->Provider = CreateSyntaxProviderByName(dialect);
     if (!state->Provider) {
-        std::fprintf(stderr, "fuzz_sql: unknown dialect \"%s\"; registered: %s\n", qPrintable(dialect),
-                     qPrintable(SyntaxProviderShortNames().join(QStringLiteral(", "))));
+        std::fprintf(stderr, "fuzz_sql: unknown dialect \"%s\"; registered (aliases in brackets): %s\n",
+                     qPrintable(dialect), qPrintable(SyntaxProviderNamesHelp()));
         std::exit(2);
     }
     state->Context.SetSyntaxProvider(state->Provider.get());

@@ -177,12 +177,18 @@ std::vector<Statement> SplitStatements(const QString &Text)
     return statements;
 }
 
+void PrintUsage(std::FILE *Out)
+{
+    std::fprintf(Out,
+                 "usage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
+                 "[--repeat K] FILE\ndialects (aliases in brackets): %s\n",
+                 qPrintable(SyntaxProviderNamesHelp()));
+}
+
 int Usage(const char *Message)
 {
-    std::fprintf(stderr,
-                 "%s\nusage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
-                 "[--repeat K] FILE\n",
-                 Message);
+    std::fprintf(stderr, "%s\n", Message);
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -200,6 +206,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
+        if (a == u"--help" || a == u"-h") {
+            PrintUsage(stdout);
+            return 0;
+        }
         if ((a == u"--dialect" || a == u"--entry" || a == u"--repeat") && i + 1 >= args.size())
             return Usage("missing value");
         if (a == u"--builder") {
@@ -231,8 +241,8 @@ int main(int argc, char **argv)
         return Usage("no file");
     std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
     if (!provider) {
-        std::fprintf(stderr, "unknown dialect %s; known: %s\n", qPrintable(dialect),
-                     qPrintable(SyntaxProviderShortNames().join(QStringLiteral(", "))));
+        std::fprintf(stderr, "unknown dialect %s; known (aliases in brackets): %s\n", qPrintable(dialect),
+                     qPrintable(SyntaxProviderNamesHelp()));
         return 2;
     }
     QFile in(file);

@@ -27,12 +27,56 @@ QStringList SyntaxProviderShortNames()
     return names;
 }
 
+namespace {
+
+// The names users reach for first, beside the short names made from the class names.
+struct TAliases
+{
+    const char *ShortName;
+    const char *Aliases;
+};
+constexpr TAliases kAliases[] = {
+    {"pgsql", "postgresql postgres pg"},
+    {"msaccess", "access jet"},
+    {"ib", "interbase"},
+    {"firebird", "fb"},
+    {"mssql", "sqlserver tsql"},
+    {"mysql", "mariadb"},
+    {"sybase", "ase"},
+    {"sql89", "sql-89"},
+    {"sql92", "sql-92"},
+    {"sql2003", "sql-2003"},
+};
+
+} // namespace
+
+QStringList SyntaxProviderAliases(const QString &ShortName)
+{
+    for (const TAliases &a : kAliases)
+        if (ShortName == QLatin1String(a.ShortName))
+            return QString::fromLatin1(a.Aliases).split(u' ');
+    return {};
+}
+
+QString SyntaxProviderNamesHelp()
+{
+    QStringList out;
+    for (const QString &name : SyntaxProviderShortNames()) {
+        const QStringList aliases = SyntaxProviderAliases(name);
+        out << (aliases.isEmpty() ? name
+                                  : QStringLiteral("%1 (%2)").arg(name, aliases.join(QStringLiteral(", "))));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 std::unique_ptr<TvqBaseSyntaxProvider> CreateSyntaxProviderByName(const QString &Name)
 {
     const TvqSyntaxProvidersList &list = GetSyntaxProvidersList();
+    const QString lower = Name.toLower();
     for (int i = 0; i < list.Count(); ++i) {
         const TvqSyntaxProviderClass &c = list.GetItem(i);
-        if (SyntaxProviderShortName(c.Name) == Name.toLower() ||
+        const QString shortName = SyntaxProviderShortName(c.Name);
+        if (shortName == lower || SyntaxProviderAliases(shortName).contains(lower) ||
             c.Name.compare(Name, Qt::CaseInsensitive) == 0)
             return c.Create();
     }

@@ -15,5 +15,11 @@ void RegisterGenericSyntaxProviders();
 QString SyntaxProviderShortName(const QString &ClassName);
 // The short names of the registered providers, in registration order.
 QStringList SyntaxProviderShortNames();
-// A new provider of the registered class with that short name (or class name, any case); null when none.
+// The other names a command line may give for the dialect of that short name ("postgresql" for "pgsql",
+// "access" for "msaccess"), in lower case; empty when it has none.
+QStringList SyntaxProviderAliases(const QString &ShortName);
+// "short (alias, alias)" for every registered provider, in registration order, for a tool's help.
+QString SyntaxProviderNamesHelp();
+// A new provider of the registered class with that short name, one of its aliases, or its class name or
+// description (any case); null when none.
 std::unique_ptr<TvqBaseSyntaxProvider> CreateSyntaxProviderByName(const QString &Name);

@@ -1,0 +1,1 @@
+SELECT [a b] FROM t WHERE d = #2001-01-31#
