@@ -22,6 +22,12 @@ void TinfSQLSubstringOperator::Assign(const TPersistent *Source)
     }
 }
 
+bool TinfSQLSubstringOperator::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TinfSQLSubstringOperator &>(Other);
+    return inherited::SameValues(Other) && StartText == O.StartText && EndText == O.EndText;
+}
+
 void TinfSQLSubstringOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     inherited::DoBuildSQL(Builder, Format);
@@ -39,6 +45,12 @@ void TinfSQLConctructorExpression::Assign(const TPersistent *Source)
         KindText = src->KindText;
 }
 
+bool TinfSQLConctructorExpression::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TinfSQLConctructorExpression &>(Other);
+    return inherited::SameValues(Other) && KindText.compare(O.KindText, Qt::CaseInsensitive) == 0;
+}
+
 void TinfSQLConctructorExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->WriteKeyword(KindText);
@@ -54,6 +66,12 @@ void TinfSQLCollectionSubquery::Assign(const TPersistent *Source)
         KindText = src->KindText;
 }
 
+bool TinfSQLCollectionSubquery::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TinfSQLCollectionSubquery &>(Other);
+    return inherited::SameValues(Other) && KindText.compare(O.KindText, Qt::CaseInsensitive) == 0;
+}
+
 void TinfSQLCollectionSubquery::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->WriteKeyword(KindText);
@@ -67,6 +85,13 @@ void TinfSQLSubQuerySelectExpressionExtender::Assign(const TPersistent *Source)
         SkipCountText = src->SkipCountText;
         FirstCountText = src->FirstCountText;
     }
+}
+
+bool TinfSQLSubQuerySelectExpressionExtender::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TinfSQLSubQuerySelectExpressionExtender &>(Other);
+    return inherited::SameValues(Other) && SkipCountText == O.SkipCountText &&
+           FirstCountText == O.FirstCountText;
 }
 
 void TinfSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,

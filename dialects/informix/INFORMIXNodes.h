@@ -19,6 +19,7 @@ public:
     QString StartText;
     QString EndText;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -30,6 +31,7 @@ public:
     using TSQLExpressionItemWithList::TSQLExpressionItemWithList;
     QString KindText;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -41,6 +43,7 @@ public:
     using TSQLExpressionSelect::TSQLExpressionSelect;
     QString KindText;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -57,6 +60,7 @@ public:
     TastField<TastTokenKeyword> FirstKeyword;
     QString FirstCountText;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

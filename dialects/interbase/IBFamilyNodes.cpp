@@ -55,6 +55,12 @@ void TSQLExpressionContaining::Assign(const TPersistent *Source)
         Not = Src->Not;
 }
 
+bool TSQLExpressionContaining::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionContaining &>(Other);
+    return inherited::SameValues(Other) && Not == O.Not;
+}
+
 void TSQLExpressionContaining::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildSubjectAndNot(this, Not, Builder, Format);
@@ -69,6 +75,12 @@ void TSQLExpressionStarting::Assign(const TPersistent *Source)
         Not = Src->Not;
         With = Src->With;
     }
+}
+
+bool TSQLExpressionStarting::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionStarting &>(Other);
+    return inherited::SameValues(Other) && Not == O.Not && With == O.With;
 }
 
 void TSQLExpressionStarting::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

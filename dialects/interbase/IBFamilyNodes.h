@@ -21,6 +21,7 @@ public:
     bool Not = false;
     bool IsCondition() const override { return true; }
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -34,6 +35,7 @@ public:
     bool With = false;
     bool IsCondition() const override { return true; }
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -40,6 +40,12 @@ void TIBSQLPlanExpression::Assign(const TPersistent *Source)
         PlanKind = Src->PlanKind;
 }
 
+bool TIBSQLPlanExpression::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TIBSQLPlanExpression &>(Other);
+    return inherited::SameValues(Other) && PlanKind == O.PlanKind;
+}
+
 void TIBSQLPlanExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     static const char *const words[] = {nullptr, "Join", "Merge", "Sort", "Sort"};
@@ -61,6 +67,12 @@ void TIBSQLPlanItem::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TIBSQLPlanItem *>(Source))
         AccessKind = Src->AccessKind;
+}
+
+bool TIBSQLPlanItem::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TIBSQLPlanItem &>(Other);
+    return inherited::SameValues(Other) && AccessKind == O.AccessKind;
 }
 
 void TIBSQLPlanItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -23,6 +23,7 @@ public:
     enum TPlanKind : std::uint8_t { pkList, pkJoin, pkMerge, pkSort, pkSortMerge };
     TPlanKind PlanKind = pkList;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -36,6 +37,7 @@ public:
     TastField<TSQLDatabaseObject> ObjectName;
     TAccessKind AccessKind = akNatural;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

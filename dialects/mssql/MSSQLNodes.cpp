@@ -183,6 +183,12 @@ void TMSSQLGroupByListExtender::Assign(const TPersistent *Source)
     }
 }
 
+bool TMSSQLGroupByListExtender::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TMSSQLGroupByListExtender &>(Other);
+    return inherited::SameValues(Other) && All == O.All && WithOption == O.WithOption;
+}
+
 void TMSSQLGroupByListExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                              TSQLBuilderSelectFormat *Format)
 {

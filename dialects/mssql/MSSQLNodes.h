@@ -109,6 +109,7 @@ public:
     // 0 none, 1 CUBE, 2 ROLLUP.
     std::uint8_t WithOption = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -70,6 +70,12 @@ void TMYSQLSelectIntoOutfile::Assign(const TPersistent *Source)
         FieldsEnclosedOptionally = src->FieldsEnclosedOptionally;
 }
 
+bool TMYSQLSelectIntoOutfile::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TMYSQLSelectIntoOutfile &>(Other);
+    return inherited::SameValues(Other) && FieldsEnclosedOptionally == O.FieldsEnclosedOptionally;
+}
+
 void TMYSQLSelectIntoOutfile::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     SpaceKw(Builder, "Into");
@@ -116,6 +122,12 @@ void TMYSQLSubQuerySelectExpressionExtender::Assign(const TPersistent *Source)
         SelectOptions = src->SelectOptions;
         LockMode = src->LockMode;
     }
+}
+
+bool TMYSQLSubQuerySelectExpressionExtender::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TMYSQLSubQuerySelectExpressionExtender &>(Other);
+    return inherited::SameValues(Other) && SelectOptions == O.SelectOptions && LockMode == O.LockMode;
 }
 
 void TMYSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
@@ -177,6 +189,12 @@ void TMYSQLGroupByListExtender::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *src = dynamic_cast<const TMYSQLGroupByListExtender *>(Source))
         WithRollup = src->WithRollup;
+}
+
+bool TMYSQLGroupByListExtender::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TMYSQLGroupByListExtender &>(Other);
+    return inherited::SameValues(Other) && WithRollup == O.WithRollup;
 }
 
 void TMYSQLGroupByListExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,

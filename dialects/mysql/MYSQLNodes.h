@@ -36,6 +36,7 @@ public:
     TastField<TastTokenString> LinesTerminatedBy;
     bool FieldsEnclosedOptionally = false;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -84,6 +85,7 @@ public:
             SelectOptions &= static_cast<std::uint8_t>(~(1u << Option));
     }
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -95,6 +97,7 @@ public:
     using TastExtender::TastExtender;
     bool WithRollup = false;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -104,6 +104,12 @@ void ToraSQLForUpdateClause::Assign(const TPersistent *Source)
     }
 }
 
+bool ToraSQLForUpdateClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLForUpdateClause &>(Other);
+    return inherited::SameValues(Other) && WaitMode == O.WaitMode && WaitTime == O.WaitTime;
+}
+
 void ToraSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kws(Builder, {"For", "Update"});
@@ -133,6 +139,12 @@ void ToraSQLHierarchicalQueryClause::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *src = dynamic_cast<const ToraSQLHierarchicalQueryClause *>(Source))
         NoCycle = src->NoCycle;
+}
+
+bool ToraSQLHierarchicalQueryClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLHierarchicalQueryClause &>(Other);
+    return inherited::SameValues(Other) && NoCycle == O.NoCycle;
 }
 
 void ToraSQLHierarchicalQueryClause::BuildStartWithSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -192,6 +204,12 @@ void ToraSQLPartitionClause::Assign(const TPersistent *Source)
         Kind = src->Kind;
 }
 
+bool ToraSQLPartitionClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLPartitionClause &>(Other);
+    return inherited::SameValues(Other) && Kind == O.Kind;
+}
+
 void ToraSQLPartitionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kw(Builder, Kind == 0 ? "Partition" : "SubPartition");
@@ -208,6 +226,12 @@ void ToraSQLSampleClause::Assign(const TPersistent *Source)
         Percentage = src->Percentage;
         Seed = src->Seed;
     }
+}
+
+bool ToraSQLSampleClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLSampleClause &>(Other);
+    return inherited::SameValues(Other) && Block == O.Block && Percentage == O.Percentage && Seed == O.Seed;
 }
 
 void ToraSQLSampleClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -239,6 +263,12 @@ void ToraSQLSubQueryRestrictionClause::Assign(const TPersistent *Source)
         Kind = src->Kind;
 }
 
+bool ToraSQLSubQueryRestrictionClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLSubQueryRestrictionClause &>(Other);
+    return inherited::SameValues(Other) && Kind == O.Kind;
+}
+
 void ToraSQLSubQueryRestrictionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kw(Builder, "With");
@@ -263,6 +293,12 @@ void ToraSQLModelCellReferenceOptions::Assign(const TPersistent *Source)
         Navigation = src->Navigation;
         Uniqueness = src->Uniqueness;
     }
+}
+
+bool ToraSQLModelCellReferenceOptions::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLModelCellReferenceOptions &>(Other);
+    return inherited::SameValues(Other) && Navigation == O.Navigation && Uniqueness == O.Uniqueness;
 }
 
 void ToraSQLModelCellReferenceOptions::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -291,6 +327,12 @@ void ToraSQLModelReturnRowsClause::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *src = dynamic_cast<const ToraSQLModelReturnRowsClause *>(Source))
         Rows = src->Rows;
+}
+
+bool ToraSQLModelReturnRowsClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLModelReturnRowsClause &>(Other);
+    return inherited::SameValues(Other) && Rows == O.Rows;
 }
 
 void ToraSQLModelReturnRowsClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -383,6 +425,12 @@ void ToraSQLModelRulesClause::Assign(const TPersistent *Source)
     }
 }
 
+bool ToraSQLModelRulesClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLModelRulesClause &>(Other);
+    return inherited::SameValues(Other) && RuleMode == O.RuleMode && EvaluationOrder == O.EvaluationOrder;
+}
+
 void ToraSQLModelRulesClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kw(Builder, "Rules");
@@ -416,6 +464,12 @@ void ToraSQLModelRuleItem::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *src = dynamic_cast<const ToraSQLModelRuleItem *>(Source))
         RuleMode = src->RuleMode;
+}
+
+bool ToraSQLModelRuleItem::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const ToraSQLModelRuleItem &>(Other);
+    return inherited::SameValues(Other) && RuleMode == O.RuleMode;
 }
 
 void ToraSQLModelRuleItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -29,6 +29,7 @@ public:
     std::uint8_t WaitMode = 0;
     int32_t WaitTime = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -42,6 +43,7 @@ public:
     TastField<TSQLExpressionItem> ConnectCondition;
     bool NoCycle = false;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     // The conditions stay when a FROM source they refer to is removed.
     void RemoveSourceReferences(TSQLFromSource *Source) override { Q_UNUSED(Source); }
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
@@ -79,6 +81,7 @@ public:
     std::uint8_t Kind = 0;
     TastField<TastTokenIdentifier> Name;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -92,6 +95,7 @@ public:
     QString Percentage;
     QString Seed;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -105,6 +109,7 @@ public:
     std::uint8_t Kind = 0;
     TastField<TSQLExpressionItem> Constraint;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -119,6 +124,7 @@ public:
     // 0 none, 1 UNIQUE DIMENSION, 2 UNIQUE SINGLE REFERENCE.
     std::uint8_t Uniqueness = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -131,6 +137,7 @@ public:
     // 0 ALL, 1 UPDATED.
     std::uint8_t Rows = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -218,6 +225,7 @@ public:
     TastField<TastTokenNumber> IterationCount;
     TastField<TSQLExpressionItem> UntilCondition;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -232,6 +240,7 @@ public:
     TastField<TSQLOrderByClause> OrderBy;
     TastField<TSQLExpressionItem> Expression;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -35,6 +35,12 @@ void TPgSQLSelectIntoClause::Assign(const TPersistent *Source)
         Temporary = src->Temporary;
 }
 
+bool TPgSQLSelectIntoClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TPgSQLSelectIntoClause &>(Other);
+    return inherited::SameValues(Other) && Temporary == O.Temporary;
+}
+
 void TPgSQLSelectIntoClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kw(Builder, "Into");
@@ -67,6 +73,12 @@ void TPGSQLPositionalParam::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *src = dynamic_cast<const TPGSQLPositionalParam *>(Source))
         Number = src->Number;
+}
+
+bool TPGSQLPositionalParam::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TPGSQLPositionalParam &>(Other);
+    return inherited::SameValues(Other) && Number == O.Number;
 }
 
 void TPGSQLPositionalParam::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -22,6 +22,7 @@ public:
     bool Temporary = false;
     TastField<TSQLQualifiedName> TableName;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -43,6 +44,7 @@ public:
     using TSQLExpressionItem::TSQLExpressionItem;
     std::int32_t Number = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

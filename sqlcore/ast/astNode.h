@@ -79,6 +79,15 @@ public:
     void Assign(const TPersistent *Source) override;
     // A new node of this node's own class in Context, assigned from this node.
     virtual std::unique_ptr<TastNodeBase> Clone(TastContextBase *Context) const;
+    // Whether Other, a node of this node's own class read back from what this node was written as, holds
+    // the same plain values that the SQL carries (texts, flags, kinds); children, bindings and metadata
+    // are left to the caller (CompareSyntaxTrees). A class with such values compares them after the
+    // inherited answer.
+    virtual bool SameValues(const TastNodeBase &Other) const
+    {
+        Q_UNUSED(Other);
+        return true;
+    }
 
     // Merges the statistics of the direct children into this node's lists; returns entries added.
     virtual int CollectStats();

@@ -29,6 +29,23 @@ void TastToken::Assign(const TPersistent *Source)
         FText = Src->FText;
 }
 
+bool TastToken::SameValues(const TastNodeBase &Other) const
+{
+    return TastNode::SameValues(Other) && FText == static_cast<const TastToken &>(Other).FText;
+}
+
+bool TastTokenKeyword::SameValues(const TastNodeBase &Other) const
+{
+    return TastNode::SameValues(Other) &&
+           FText.compare(static_cast<const TastToken &>(Other).Text(), Qt::CaseInsensitive) == 0;
+}
+
+bool TastTokenBuiltin::SameValues(const TastNodeBase &Other) const
+{
+    return TastNode::SameValues(Other) &&
+           FText.compare(static_cast<const TastToken &>(Other).Text(), Qt::CaseInsensitive) == 0;
+}
+
 void TastToken::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
@@ -144,6 +161,28 @@ void TastTokenIdentifier::Assign(const TPersistent *Source)
         FValidUnquoted = Src->FValidUnquoted;
     else
         CheckQuoting();
+}
+
+bool TastTokenIdentifier::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TastTokenIdentifier &>(Other);
+    if (!TastNode::SameValues(Other))
+        return false;
+    if (FCaseSensitive && O.FCaseSensitive)
+        return FText == O.FText;
+    if (!FCaseSensitive && !O.FCaseSensitive)
+        return FText.compare(O.FText, Qt::CaseInsensitive) == 0;
+    // A quoted name and a plain one: the same where the dialect folds the plain one to the other. In a
+    // dialect without a folding rule, a plain name read back quoted (a keyword written in quotes) is the
+    // same name; a quoted one read back plain may not be (SQL-92 folds it to upper case).
+    const TastContextBase *Ctx = Context();
+    if (!Ctx || !Ctx->HasSyntaxProvider())
+        return false;
+    if (!Ctx->IsIdentCaseSensitive())
+        return !FCaseSensitive && FText == O.FText;
+    const QString &Quoted = FCaseSensitive ? FText : O.FText;
+    const QString &Plain = FCaseSensitive ? O.FText : FText;
+    return Quoted == (Ctx->GetIdentCaseSens() == icsSensitiveUpperCase ? Plain.toUpper() : Plain.toLower());
 }
 
 void TastTokenIdentifier::SyntaxProviderChanged()

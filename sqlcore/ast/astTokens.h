@@ -25,6 +25,8 @@ public:
     const QString &Text() const { return FText; }
     virtual void SetText(QString Text);
     void Assign(const TPersistent *Source) override;
+    // The same text.
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
 protected:
@@ -45,6 +47,8 @@ class TastTokenKeyword : public TastToken
     AST_CLASS(TastTokenKeyword, TastToken)
 public:
     using TastToken::TastToken;
+    // The same text in any letter case: the builder cases keywords its own way.
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -54,6 +58,8 @@ class TastTokenBuiltin : public TastToken
     AST_CLASS(TastTokenBuiltin, TastToken)
 public:
     using TastToken::TastToken;
+    // The same text in any letter case, as built-in names are read.
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -105,6 +111,10 @@ public:
     void CheckQuoting();
 
     void Assign(const TPersistent *Source) override;
+    // The same name: two quoted names of the same text, two plain ones alike but for letter case, a plain
+    // one the dialect folds to the quoted one's text ("ABC" and abc where unquoted names are upper-cased),
+    // or, where the dialect has no folding rule, this plain name read back quoted.
+    bool SameValues(const TastNodeBase &Other) const override;
     void SyntaxProviderChanged() override;
     // Quotes when the builder's QuoteIdentifiers asks for it (icAll), or, under icIfNeed, when the
     // name is no valid unquoted identifier or its exact case would be lost; nothing for an empty name.

@@ -622,6 +622,12 @@ void TSQLOperator::Assign(const TPersistent *Source)
         Text = Src->Text;
 }
 
+bool TSQLOperator::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLOperator &>(Other);
+    return inherited::SameValues(Other) && Text.compare(O.Text, Qt::CaseInsensitive) == 0;
+}
+
 void TSQLOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);

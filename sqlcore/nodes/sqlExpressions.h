@@ -231,6 +231,7 @@ public:
     static std::unique_ptr<TSQLOperator> CreateWithText(TastContextBase *Context, QString Text);
     QString Text;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -126,6 +126,12 @@ void TSQLExpressionAggregate::Assign(const TPersistent *Source)
         Quantifier = Src->Quantifier;
 }
 
+bool TSQLExpressionAggregate::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionAggregate &>(Other);
+    return inherited::SameValues(Other) && Quantifier == O.Quantifier;
+}
+
 void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (!Name)

@@ -59,6 +59,7 @@ public:
     // builder's prefix skipping allows.
     void BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

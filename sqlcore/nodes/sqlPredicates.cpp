@@ -58,6 +58,12 @@ void TSQLExpressionCompWithSet::Assign(const TPersistent *Source)
         Quantifier = Src->Quantifier;
 }
 
+bool TSQLExpressionCompWithSet::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionCompWithSet &>(Other);
+    return inherited::SameValues(Other) && Quantifier == O.Quantifier;
+}
+
 void TSQLExpressionCompWithSet::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
@@ -101,6 +107,12 @@ void TSQLExpressionIs::Assign(const TPersistent *Source)
         Negated = Src->Negated;
 }
 
+bool TSQLExpressionIs::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionIs &>(Other);
+    return inherited::SameValues(Other) && Negated == O.Negated;
+}
+
 void TSQLExpressionIs::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
@@ -138,6 +150,12 @@ void TSQLExpressionIsOfType::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLExpressionIsOfType *>(Source))
         TypeKeyword = Src->TypeKeyword;
+}
+
+bool TSQLExpressionIsOfType::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionIsOfType &>(Other);
+    return inherited::SameValues(Other) && TypeKeyword == O.TypeKeyword;
 }
 
 void TSQLExpressionIsOfType::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -186,6 +204,12 @@ void TSQLExpressionIn::Assign(const TPersistent *Source)
         Negated = Src->Negated;
 }
 
+bool TSQLExpressionIn::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionIn &>(Other);
+    return inherited::SameValues(Other) && Negated == O.Negated;
+}
+
 void TSQLExpressionIn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
@@ -218,6 +242,12 @@ void TSQLExpressionBetween::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLExpressionBetween *>(Source))
         Negated = Src->Negated;
+}
+
+bool TSQLExpressionBetween::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionBetween &>(Other);
+    return inherited::SameValues(Other) && Negated == O.Negated;
 }
 
 void TSQLExpressionBetween::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -268,6 +298,13 @@ void TSQLExpressionLikeTemplate::Assign(const TPersistent *Source)
     }
 }
 
+bool TSQLExpressionLikeTemplate::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionLikeTemplate &>(Other);
+    return inherited::SameValues(Other) && Keyword.compare(O.Keyword, Qt::CaseInsensitive) == 0 &&
+           Negated == O.Negated;
+}
+
 void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
@@ -292,6 +329,12 @@ void TSQLExpressionIsDistinctFrom::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLExpressionIsDistinctFrom *>(Source))
         Negated = Src->Negated;
+}
+
+bool TSQLExpressionIsDistinctFrom::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLExpressionIsDistinctFrom &>(Other);
+    return inherited::SameValues(Other) && Negated == O.Negated;
 }
 
 void TSQLExpressionIsDistinctFrom::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -18,6 +18,7 @@ public:
     std::uint8_t Quantifier = 0;
     bool IsCondition() const override { return true; }
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -57,6 +58,7 @@ public:
     using TSQLExpressionLogicalOperation::TSQLExpressionLogicalOperation;
     bool Negated = false;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
 protected:
@@ -89,6 +91,7 @@ public:
     bool TypeKeyword = false;
     TastField<TastNodeWithList> Types;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -117,6 +120,7 @@ public:
     using TSQLExpressionLogicalOperation::TSQLExpressionLogicalOperation;
     bool Negated = false;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -150,6 +154,7 @@ public:
     TastField<TSQLExpressionItem> Low;
     TastField<TSQLExpressionItem> High;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -177,6 +182,7 @@ public:
     TastField<TSQLExpressionItem> Pattern;
     TastField<TSQLExpressionItem> Escape;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -189,6 +195,7 @@ public:
     bool Negated = false;
     TastField<TSQLExpressionItem> Right;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -101,6 +101,13 @@ void TSQLSubQueryRowsClause::Assign(const TPersistent *Source)
     }
 }
 
+bool TSQLSubQueryRowsClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLSubQueryRowsClause &>(Other);
+    return inherited::SameValues(Other) && Percent == O.Percent && WithTies == O.WithTies &&
+           SecondKeyword == O.SecondKeyword;
+}
+
 void TSQLSubQueryRowsClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kw(Builder, "Rows");
@@ -127,6 +134,12 @@ void TSQLLimit::Assign(const TPersistent *Source)
         Count = Src->Count;
 }
 
+bool TSQLLimit::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLLimit &>(Other);
+    return inherited::SameValues(Other) && Count == O.Count;
+}
+
 void TSQLLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
@@ -142,6 +155,12 @@ void TSQLOffsetLimit::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLOffsetLimit *>(Source))
         Offset = Src->Offset;
+}
+
+bool TSQLOffsetLimit::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLOffsetLimit &>(Other);
+    return inherited::SameValues(Other) && Offset == O.Offset;
 }
 
 void TSQLOffsetLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -177,6 +196,12 @@ void TSQLOffset::Assign(const TPersistent *Source)
         Offset = Src->Offset;
 }
 
+bool TSQLOffset::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLOffset &>(Other);
+    return inherited::SameValues(Other) && Offset == O.Offset;
+}
+
 void TSQLOffset::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
@@ -204,6 +229,12 @@ void TSQLFetchFirstClause::Assign(const TPersistent *Source)
         Percent = Src->Percent;
         WithTies = Src->WithTies;
     }
+}
+
+bool TSQLFetchFirstClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLFetchFirstClause &>(Other);
+    return inherited::SameValues(Other) && Percent == O.Percent && WithTies == O.WithTies;
 }
 
 void TSQLFetchFirstClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -71,6 +71,7 @@ public:
     enum TSecondKeyword : std::uint8_t { skByPercent, skTo, skBy };
     TSecondKeyword SecondKeyword = skByPercent;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -83,6 +84,7 @@ public:
     using TastNode::TastNode;
     std::uint64_t Count = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -94,6 +96,7 @@ public:
     using TSQLLimit::TSQLLimit;
     std::uint64_t Offset = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -114,6 +117,7 @@ public:
     using TastNode::TastNode;
     std::int32_t Offset = 0;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -137,5 +141,6 @@ public:
     bool Percent = false;
     bool WithTies = false;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

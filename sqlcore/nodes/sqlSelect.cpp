@@ -84,6 +84,13 @@ void TSQLSubQueryExpression::Assign(const TPersistent *Source)
     }
 }
 
+bool TSQLSubQueryExpression::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLSubQueryExpression &>(Other);
+    return inherited::SameValues(Other) && UnionOperator.compare(O.UnionOperator, Qt::CaseInsensitive) == 0 &&
+           All == O.All;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContextBase *Context)

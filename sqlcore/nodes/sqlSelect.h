@@ -31,6 +31,7 @@ public:
     void BuildUnionOperatorSQL(TSQLBuilder *Builder);
     QString GetUnionOperatorSQL(TSQLBuilder *Builder);
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
 };
 
 // One SELECT block. Its building steps are public so that dialect extenders can write the clauses

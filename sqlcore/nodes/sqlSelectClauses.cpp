@@ -200,6 +200,12 @@ void TSQLGroupByList::Assign(const TPersistent *Source)
     }
 }
 
+bool TSQLGroupByList::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLGroupByList &>(Other);
+    return inherited::SameValues(Other) && AllColumns == O.AllColumns && Grouping == O.Grouping;
+}
+
 void TSQLGroupByList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (Grouping == 1 || Grouping == 2) {
@@ -241,6 +247,12 @@ void TSQLOrderByItem::Assign(const TPersistent *Source)
     }
 }
 
+bool TSQLOrderByItem::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLOrderByItem &>(Other);
+    return inherited::SameValues(Other) && Descending == O.Descending && NullsOrder == O.NullsOrder;
+}
+
 void TSQLOrderByItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildChildSQL(Expression, Builder, Format, false);
@@ -279,6 +291,12 @@ void TSQLOrderByClause::Assign(const TPersistent *Source)
     inherited::Assign(Source);
     if (const auto *Src = dynamic_cast<const TSQLOrderByClause *>(Source))
         Siblings = Src->Siblings;
+}
+
+bool TSQLOrderByClause::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLOrderByClause &>(Other);
+    return inherited::SameValues(Other) && Siblings == O.Siblings;
 }
 
 void TSQLOrderByClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

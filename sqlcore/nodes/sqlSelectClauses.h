@@ -131,6 +131,7 @@ public:
     std::uint8_t Grouping = 0;
     static void BuildGroupByKeywordSQL(TSQLBuilder *Builder);
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -148,6 +149,7 @@ public:
     void BuildDirectionSQL(TSQLBuilder *Builder);
     void BuildNullsOrderSQL(TSQLBuilder *Builder);
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
@@ -164,6 +166,7 @@ public:
     void BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                        TSQLBuilderItemsListFormat *ItemsFormat);
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

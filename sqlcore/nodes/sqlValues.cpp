@@ -252,6 +252,12 @@ void TSQLObjectColumn::Assign(const TPersistent *Source)
     }
 }
 
+bool TSQLObjectColumn::SameValues(const TastNodeBase &Other) const
+{
+    const auto &O = static_cast<const TSQLObjectColumn &>(Other);
+    return inherited::SameValues(Other) && OuterJoinMark == O.OuterJoinMark;
+}
+
 void TSQLExpressionColumn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildChildSQL(Column, Builder, Format, false);

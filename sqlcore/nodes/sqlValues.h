@@ -93,6 +93,7 @@ public:
     void Unbind() override;
     int CollectStats() override;
     void Assign(const TPersistent *Source) override;
+    bool SameValues(const TastNodeBase &Other) const override;
 
 private:
     void BuildVirtualFieldSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
