@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderPiped.h"
+#include "sqlcore/nodes/sqlCompareTrees.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -67,6 +68,17 @@ bool Write(TastNode &Node, TSQLBuilder *Builder, const QString &Source, QString 
     return false;
 }
 
+// The difference and the text of the two nodes where the trees part.
+QString DescribeDifference(TvqBaseSQLContext &Context, const TastTreeDifference &Difference)
+{
+    auto text = [&Context](const TastNodeBase *Node) {
+        auto *written = dynamic_cast<TastNode *>(const_cast<TastNodeBase *>(Node));
+        return written ? written->GetSQL(Context.PlainSQLBuilder()) : QStringLiteral("(nothing)");
+    };
+    return QStringLiteral("%1: read %2, written and read back %3")
+        .arg(Difference.What, text(Difference.First), text(Difference.Second));
+}
+
 TSqlFuzzFinding CheckRoundTrip(TvqBaseSQLContext &Context, TSqlFuzzEntry Entry, TastNode &Node,
                                TSQLBuilder *Builder, const QString &Source)
 {
@@ -79,6 +91,10 @@ TSqlFuzzFinding CheckRoundTrip(TvqBaseSQLContext &Context, TSqlFuzzEntry Entry, 
         return finding;
     if (!again)
         return {QStringLiteral("written %1 does not parse").arg(EntryName(Entry)), Source, written};
+    const TastTreeDifference difference = CompareSyntaxTrees(&Node, again.get());
+    if (difference.Found())
+        return {QStringLiteral("written %1 reads as another tree").arg(EntryName(Entry)), Source,
+                written + u'\n' + DescribeDifference(Context, difference)};
     if (!Write(*again, Builder, written, rewritten, finding))
         return finding;
     if (rewritten != written)

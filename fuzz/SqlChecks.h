@@ -18,5 +18,6 @@ struct TSqlFuzzFinding
 
 // Reads Text from Entry with the context's dialect. A refusal must be an EvqSQLError with a message and
 // a position inside the text; a text that parses is written back with the default (fast) and the piped
-// SQL builder, and each written text must parse from the same entry and write back unchanged.
+// SQL builder, and each written text must parse from the same entry into a tree that says the same
+// (CompareSyntaxTrees) and write back unchanged.
 TSqlFuzzFinding CheckSqlText(TvqBaseSQLContext &Context, TSqlFuzzEntry Entry, const QString &Text);

@@ -10,8 +10,12 @@
 // --builder sends each statement through a headless query builder instead (SetSQL, then GetSQL, sleep
 // mode off, no server asked for fields): "sql" is the builder's text, and stable means a fresh builder given
 // that text returns it unchanged; a statement the builder cannot load is reported like a parse error.
+// --check makes the checks of the SQL fuzz target on each accepted statement (its text written by the
+// default and the piped builder parses into a tree that says the same and is written back unchanged):
+// a statement that fails them gets a "finding" field, and the summary counts those kept.
 // --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s and
 // statements/s.
+#include "SqlChecks.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
@@ -181,7 +185,7 @@ void PrintUsage(std::FILE *Out)
 {
     std::fprintf(Out,
                  "usage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
-                 "[--repeat K] FILE\ndialects (aliases in brackets): %s\n",
+                 "[--check] [--repeat K] FILE\ndialects (aliases in brackets): %s\n",
                  qPrintable(SyntaxProviderNamesHelp()));
 }
 
@@ -203,6 +207,7 @@ int main(int argc, char **argv)
     Entry entry = Entry::Select;
     int repeat = 0;
     bool viaBuilder = false;
+    bool check = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -214,6 +219,8 @@ int main(int argc, char **argv)
             return Usage("missing value");
         if (a == u"--builder") {
             viaBuilder = true;
+        } else if (a == u"--check") {
+            check = true;
         } else if (a == u"--dialect") {
             dialect = args[++i];
         } else if (a == u"--entry") {
@@ -256,17 +263,29 @@ int main(int argc, char **argv)
     context.SetSyntaxProvider(provider.get());
     if (viaBuilder && entry != Entry::Select)
         return Usage("--builder reads whole statements only");
+    if (viaBuilder && check)
+        return Usage("--check reads statements with the parser alone");
     auto run = [&](const QString &Text) {
         return viaBuilder ? RunBuilder(provider.get(), Text) : Run(context, entry, Text);
     };
     QTextStream out(stdout);
     int accepted = 0;
     int stable = 0;
+    int kept = 0;
     for (const Statement &statement : statements) {
         const Outcome o = run(statement.Text);
         out << "{\"i\":" << statement.Number << ",\"ok\":" << (o.Ok ? "true" : "false")
             << ",\"sql\":" << JsonString(o.Sql) << ",\"error\":" << JsonString(o.Error)
-            << ",\"line\":" << o.Line << ",\"col\":" << o.Column << "}\n";
+            << ",\"line\":" << o.Line << ",\"col\":" << o.Column;
+        if (check && o.Ok) {
+            const TSqlFuzzFinding finding = CheckSqlText(context, TSqlFuzzEntry(int(entry)), statement.Text);
+            if (finding.Found())
+                out << ",\"finding\":"
+                    << JsonString(finding.What + u'\n' + finding.First + u'\n' + finding.Second);
+            else
+                ++kept;
+        }
+        out << "}\n";
         if (!o.Ok)
             continue;
         ++accepted;
@@ -275,7 +294,10 @@ int main(int argc, char **argv)
             ++stable;
     }
     out << "accepted " << accepted << " of " << qsizetype(statements.size()) << "; round-trip stable "
-        << stable << " of " << accepted << "\n";
+        << stable << " of " << accepted;
+    if (check)
+        out << "; meaning kept " << kept << " of " << accepted;
+    out << "\n";
 
     if (repeat > 0) {
         qint64 bytes = 0;

@@ -12,6 +12,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqToken.h"
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
 {
@@ -327,14 +328,6 @@ std::unique_ptr<TSQLObjectColumn> ACCESSTreeBuilder::ColumnReference()
     return name;
 }
 
-bool ACCESSTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
-{
-    if (!FSQLContext)
-        return false;
-    return FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name) ||
-           FSQLContext->IsCustomAggregateFunction(Name);
-}
-
 std::unique_ptr<TSQLQualifiedName> ACCESSTreeBuilder::BuiltinFunctionName()
 {
     R.Enter(G.BuiltinFunctionName);
@@ -364,38 +357,13 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::FunctionCall()
         aggregate->Name.reset(std::move(name));
         result = std::move(aggregate);
     } else {
-        int quantifier = -1;
+        bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
-            quantifier = R.Decision();
-            R.Skip();
+            distinct = R.Decision() == 1;
+            quantifier = R.Token();
         }
-        std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        const int count = arguments->GetCount();
-        const bool aggregateName = IsAggregate(*name);
-        // DISTINCT is kept on any call, so it makes an aggregate node of any function; a call with empty
-        // brackets stays a function (an aggregate without argument would be written name(*)).
-        if (count > 0 && (quantifier == 1 || aggregateName)) {
-            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            if (aggregateName)
-                FSQLContext->NormalizeAggregateName(*name);
-            aggregate->Name.reset(std::move(name));
-            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
-            if (count == 1) {
-                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
-                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
-            } else {
-                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
-                while (arguments->GetCount() > 0)
-                    list->Add(arguments->ExtractAt(0));
-                aggregate->Argument.reset(std::move(list));
-            }
-            result = std::move(aggregate);
-        } else {
-            auto function = std::make_unique<TSQLExpressionFunction>(C);
-            function->Name.reset(std::move(name));
-            function->Arguments.reset(std::move(arguments));
-            result = std::move(function);
-        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ArgumentList());
     }
     R.Skip();
     R.Leave(G.FunctionCall);

@@ -82,7 +82,6 @@ private:
     std::unique_ptr<TSQLObjectColumn> ColumnReference();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
-    bool IsAggregate(const TSQLQualifiedName &Name) const;
 
     TvqReplay &R;
     TastContextBase *C;

@@ -14,6 +14,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
 
 #include <functional>
 
@@ -436,12 +437,13 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::FunctionCall()
         result = std::move(aggregate);
     } else {
         bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
             distinct = R.Decision() == 1;
-            R.Skip();
+            quantifier = R.Token();
         }
         std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        result = MakeCallNode(FSQLContext, C, std::move(name), distinct, std::move(arguments));
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, std::move(arguments));
     }
     R.Skip();
     R.Leave(G.FunctionCall);

@@ -12,6 +12,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqToken.h"
 
 bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
 {
@@ -24,20 +26,33 @@ bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
            container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
 }
 
-std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C,
-                                                 std::unique_ptr<TSQLQualifiedName> Name, bool Distinct,
-                                                 std::unique_ptr<TSQLExpressionsList> Arguments)
+void RefuseQuantifierWithoutArgument(const TvqToken *Quantifier, const TSQLExpressionsList *Arguments)
 {
-    if (IsAggregateName(Context, *Name) || (Distinct && Arguments)) {
+    if (Quantifier && (!Arguments || Arguments->GetCount() == 0))
+        throw EvqSQLError::CreateFromToken(
+            QStringLiteral("%1 needs an argument").arg(Quantifier->Text.toUpper()), Quantifier);
+}
+
+std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C,
+                                                 std::unique_ptr<TSQLQualifiedName> Name,
+                                                 const TvqToken *Quantifier, bool Distinct,
+                                                 std::unique_ptr<TSQLExpressionsList> Arguments,
+                                                 const std::function<void(TSQLQualifiedName &)> &NameRead)
+{
+    RefuseQuantifierWithoutArgument(Quantifier, Arguments.get());
+    const bool hasArguments = Arguments && Arguments->GetCount() > 0;
+    if (hasArguments && (Distinct || IsAggregateName(Context, *Name))) {
         auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-        if (Context)
+        if (NameRead)
+            NameRead(*Name);
+        else if (Context)
             Context->NormalizeAggregateName(*Name);
         aggregate->Name.reset(std::move(Name));
         aggregate->Quantifier = Distinct ? 1 : 0;
-        if (Arguments && Arguments->GetCount() == 1) {
+        if (Arguments->GetCount() == 1) {
             aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
                 static_cast<TSQLExpressionItem *>(Arguments->ExtractAt(0).release())));
-        } else if (Arguments) {
+        } else {
             auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
             while (Arguments->GetCount() > 0)
                 list->Add(Arguments->ExtractAt(0));
@@ -64,6 +79,16 @@ MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpress
         prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, std::move(Text));
     prefix->Operand.reset(std::move(Operand));
     return prefix;
+}
+
+void ReadJoinHint(TvqReplay &R, TvqRule Rule, TSQLJoinKind &Kind)
+{
+    static const char *const hints[] = {"Loop", "Hash", "Merge", "Remote"};
+    R.Enter(Rule);
+    Kind.Hint.reset(
+        TastToken::CreateWithText<TastTokenKeyword>(Kind.Context(), QLatin1String(hints[R.Decision()])));
+    R.Skip();
+    R.Leave(Rule);
 }
 
 std::unique_ptr<TSQLJoinKind> WrittenJoinKind(TvqReplay &R, TastContextBase *C)

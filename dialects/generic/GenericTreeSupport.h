@@ -94,6 +94,9 @@ using TExpressionReader = std::function<std::unique_ptr<TSQLExpressionItem>()>;
 // A written join type: (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ], from its first
 // decision on.
 std::unique_ptr<TSQLJoinKind> WrittenJoinKind(TvqReplay &R, TastContextBase *C);
+// The join hint of MS SQL and Sybase, Rule: (0) LOOP | (1) HASH | (2) MERGE | (3) REMOTE, as the kind's
+// Hint.
+void ReadJoinHint(TvqReplay &R, TvqRule Rule, TSQLJoinKind &Kind);
 
 // Source, or with joins nested before its join's own ON ("[ part { part } ]", read from its first
 // decision on) a group of Source and those joins.
@@ -161,12 +164,18 @@ bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name);
 
 class TSQLExpressionsList;
 
-// The node of a call "name(args)" with or without DISTINCT: an aggregate for an aggregate name (its name
-// normalised, a single argument as is, several in one list), and for any other name called with
-// DISTINCT as well, since DISTINCT changes what the function computes; else a plain function.
-std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C,
-                                                 std::unique_ptr<TSQLQualifiedName> Name, bool Distinct,
-                                                 std::unique_ptr<TSQLExpressionsList> Arguments);
+// The node of a call "name(args)" other than "name(*)": an aggregate for an aggregate name called with
+// arguments (its name normalised, or passed to NameRead when that is given; a single argument as is,
+// several in one list), and for any other name called with DISTINCT as well, since DISTINCT changes what
+// the function computes; else a plain function, empty parentheses included (an aggregate node without
+// an argument is written name(*), another query). Quantifier is the DISTINCT, ALL or UNIQUE token
+// written, null when none: one without an argument is refused, for the same reason.
+std::unique_ptr<TSQLExpressionItem>
+MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C, std::unique_ptr<TSQLQualifiedName> Name,
+             const TvqToken *Quantifier, bool Distinct, std::unique_ptr<TSQLExpressionsList> Arguments,
+             const std::function<void(TSQLQualifiedName &)> &NameRead = {});
+// Raises EvqSQLError at Quantifier (when given) if Arguments is null or empty.
+void RefuseQuantifierWithoutArgument(const TvqToken *Quantifier, const TSQLExpressionsList *Arguments);
 
 // Column aliases read as alias names (names or strings) set as a FROM source's column names: a string
 // alias becomes the name it quotes.

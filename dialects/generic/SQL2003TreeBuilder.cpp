@@ -64,7 +64,6 @@ const char *const kSQL2003BuiltinNames[kSQL2003BuiltinCount] = {"Position",
 SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames), G03(Sql2003Grammar())
 {
-    FKeepWrittenCalls = true;
 }
 
 std::unique_ptr<TastTokenIdentifier> SQL2003TreeBuilder::Name()

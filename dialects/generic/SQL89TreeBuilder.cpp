@@ -24,7 +24,6 @@ const char *const kLiteralKeywords[] = {"Current_TimeStamp", "Current_User", "Se
 SQL89TreeBuilder::SQL89TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql89Grammar(), kNoBuiltinSpellings)
 {
-    FKeepWrittenCalls = true;
 }
 
 std::unique_ptr<TastTokenIdentifier> SQL89TreeBuilder::Name()

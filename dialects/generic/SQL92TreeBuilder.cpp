@@ -29,7 +29,6 @@ const char *const kLiteralKeywords[] = {"Current_Date", "Current_Time", "Current
 SQL92TreeBuilder::SQL92TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql92Grammar(), kBuiltinSpellings), G92(Sql92Grammar())
 {
-    FKeepWrittenCalls = true;
 }
 
 std::unique_ptr<TastTokenIdentifier> SQL92TreeBuilder::Name()

@@ -12,6 +12,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqToken.h"
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 {
@@ -137,11 +138,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedParameter()
     return parameter;
 }
 
-bool UNIVERSALTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
-{
-    return IsAggregateName(FSQLContext, Name);
-}
-
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
 {
     R.Enter(G.FunctionCall);
@@ -155,37 +151,14 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
         aggregate->Name.reset(std::move(name));
         result = std::move(aggregate);
     } else {
-        int quantifier = 0;
+        bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
-            quantifier = R.Decision();
-            R.Skip();
+            distinct = R.Decision() == 1;
+            quantifier = R.Token();
         }
-        std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        const bool aggregate = FKeepWrittenCalls
-                                   ? (IsAggregate(*name) || quantifier == 1) && arguments->GetCount() > 0
-                                   : IsAggregate(*name);
-        if (aggregate) {
-            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            AggregateNameRead(*name);
-            aggregate->Name.reset(std::move(name));
-            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
-            // No argument is written "(*)"; several are kept as one comma-separated item.
-            if (arguments->GetCount() == 1) {
-                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
-                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
-            } else if (arguments->GetCount() > 1) {
-                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
-                while (arguments->GetCount() > 0)
-                    list->Add(arguments->ExtractAt(0));
-                aggregate->Argument.reset(std::move(list));
-            }
-            result = std::move(aggregate);
-        } else {
-            auto function = std::make_unique<TSQLExpressionFunction>(C);
-            function->Name.reset(std::move(name));
-            function->Arguments.reset(std::move(arguments));
-            result = std::move(function);
-        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ArgumentList(),
+                              [this](TSQLQualifiedName &Name) { AggregateNameRead(Name); });
     }
     R.Skip();
     R.Leave(G.FunctionCall);

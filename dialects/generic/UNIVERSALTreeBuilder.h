@@ -153,10 +153,6 @@ protected:
     // ( (0) DECIMAL | (1) DEC | (2) NUMERIC ) [ "(" integer [ "," integer ] ")" ], added to Tokens.
     void ExactNumericType(TastNodeWithList &Tokens);
 
-    // Calls come back as written: a DISTINCT on a function that is no aggregate is kept (as an
-    // aggregate-form node), and an aggregate written with empty parentheses stays a call without
-    // arguments instead of becoming name(*).
-    bool FKeepWrittenCalls = false;
     // IS [ NOT ] takes TRUE, FALSE and UNKNOWN besides NULL (the grammar's kwUNKNOWN is set).
     bool FTruthTests = false;
 
@@ -171,7 +167,6 @@ private:
     void IntervalStartField(TastNodeWithList &Tokens);
     void IntervalEndField(TastNodeWithList &Tokens);
     void IntervalSingleField(TastNodeWithList &Tokens);
-    bool IsAggregate(const TSQLQualifiedName &Name) const;
 
 protected:
     TvqReplay &R;

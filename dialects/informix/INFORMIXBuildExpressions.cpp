@@ -12,6 +12,7 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -406,11 +407,12 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::FunctionCall()
         result = std::move(aggregate);
     } else {
         bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
             distinct = R.Decision() == 1;
-            R.Skip();
+            quantifier = R.Token();
         }
-        result = MakeCallNode(FSQLContext, C, std::move(name), distinct, ExpressionList());
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ExpressionList());
     }
     R.Leave(G.FunctionArguments);
     R.Skip();

@@ -11,6 +11,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqToken.h"
 
 using ibfamily::TokenList;
 
@@ -110,38 +111,13 @@ IBFamilyTreeBuilder::CallAfterName(std::unique_ptr<TSQLQualifiedName> Name)
         aggregate->Name.reset(std::move(Name));
         result = std::move(aggregate);
     } else {
-        int quantifier = -1;
+        bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
-            quantifier = R.Decision();
-            R.Skip();
+            distinct = R.Decision() == 1;
+            quantifier = R.Token();
         }
-        std::unique_ptr<TSQLExpressionsList> arguments = ExpressionsListOpt();
-        const bool empty = arguments->GetCount() == 0;
-        // DISTINCT changes what any function computes, so a call written with it keeps it, aggregate or
-        // not; empty parentheses stay a call without arguments.
-        if ((IsAggregateName(FSQLContext, *Name) && !empty) || quantifier == 1) {
-            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            if (FSQLContext)
-                FSQLContext->NormalizeAggregateName(*Name);
-            aggregate->Name.reset(std::move(Name));
-            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
-            if (arguments->GetCount() == 1) {
-                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
-                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
-            } else {
-                // Also for count(distinct), which has no argument: an aggregate without one is name(*).
-                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
-                while (arguments->GetCount() > 0)
-                    list->Add(arguments->ExtractAt(0));
-                aggregate->Argument.reset(std::move(list));
-            }
-            result = std::move(aggregate);
-        } else {
-            auto function = std::make_unique<TSQLExpressionFunction>(C);
-            function->Name.reset(std::move(Name));
-            function->Arguments.reset(std::move(arguments));
-            result = std::move(function);
-        }
+        result = MakeCallNode(FSQLContext, C, std::move(Name), quantifier, distinct, ExpressionsListOpt());
     }
     R.Skip();
     return result;

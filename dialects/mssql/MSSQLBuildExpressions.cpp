@@ -499,11 +499,12 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::FunctionOrAggregateCall()
         result = std::move(aggregate);
     } else {
         int quantifier = -1;
+        const TvqToken *written = nullptr;
         if (R.Decision() == 1) {
             quantifier = R.Decision();
-            R.Skip();
+            written = R.Token();
         }
-        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier == 1, FunctionArguments());
+        result = MakeCallNode(FSQLContext, C, std::move(name), written, quantifier == 1, FunctionArguments());
     }
     R.Skip();
     R.Leave(G.FunctionOrAggregateCall);
@@ -763,7 +764,9 @@ std::unique_ptr<TSQLType> MSSQLTreeBuilder::DataType()
                 t.AddNumber(R.TokenText(), false, kListSpace);
             }
         } else {
-            t.AddIdentifier(R.TokenText(), false, kListSpace);
+            // A keyword, not a name: quoted, [max] is no length.
+            R.Skip();
+            Kw(t, "Max");
         }
         R.Skip();
         Sym(t, ")");

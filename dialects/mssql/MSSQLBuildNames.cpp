@@ -218,6 +218,9 @@ std::unique_ptr<TSQLQualifiedName> MSSQLTreeBuilder::ComputeFunctionName()
     R.Decision();
     auto name = std::make_unique<TSQLQualifiedName>(C);
     name->Insert(0, TastTokenIdentifier::CreateWithName(C, R.TokenText(), false));
+    // The lists' spelling, a built-in name: the keyword as a plain name would be written quoted.
+    if (FSQLContext)
+        FSQLContext->NormalizeAggregateName(*name);
     R.Leave(G.ComputeFunctionName);
     return name;
 }

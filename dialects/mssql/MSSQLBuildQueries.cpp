@@ -886,9 +886,8 @@ std::unique_ptr<TSQLFromSource> MSSQLTreeBuilder::FromSource()
         break;
     }
     default: {
-        // "@@" is not kept: the source is written as a plain call.
         R.Skip();
-        auto function = std::make_unique<TSQLFromBuiltInFunction>(C);
+        auto function = std::make_unique<TSQLFromSystemFunction>(C);
         function->Name.reset(ObjectName());
         R.Skip();
         function->Arguments.reset(FunctionArguments());
@@ -942,13 +941,8 @@ std::unique_ptr<TSQLFromSource> MSSQLTreeBuilder::JoinedSource()
                 }
                 kind = std::move(outer);
             }
-            // A join hint leaves no trace.
-            if (R.Decision() == 1) {
-                R.Enter(G.JoinHint);
-                R.Decision();
-                R.Skip();
-                R.Leave(G.JoinHint);
-            }
+            if (R.Decision() == 1)
+                ReadJoinHint(R, G.JoinHint, *kind);
         } else {
             auto inner = std::make_unique<TSQLJoinKindInner>(C);
             inner->InnerWritten = false;

@@ -8,7 +8,6 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
-#include "sqlcore/parser/vqSQLContext.h"
 
 AST_DEFINE_CLASS(TMSSQLCollate, AST_FIELD(Collation))
 AST_DEFINE_CLASS(TSQLComputeItem, AST_FIELD(FunctionName), AST_FIELD(Argument))
@@ -62,11 +61,7 @@ void TMSSQLCollate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
 
 void TSQLComputeItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    if (FunctionName) {
-        if (auto *context = dynamic_cast<TvqBaseSQLContext *>(Context()))
-            context->NormalizeAggregateName(*FunctionName);
-        FunctionName->BuildSQL(Builder, Format);
-    }
+    BuildChildSQL(FunctionName.get(), Builder, Format, false);
     Symbol(Builder, "(");
     BuildChildSQL(Argument.get(), Builder, Format, false);
     Symbol(Builder, ")");

@@ -15,6 +15,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -203,11 +204,6 @@ std::unique_ptr<TSQLExpressionConstant> MYSQLTreeBuilder::Constant()
 
 // --- Function calls ---
 
-bool MYSQLTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
-{
-    return IsAggregateName(FSQLContext, Name);
-}
-
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::FunctionOrAggregateCall()
 {
     R.Enter(G.FunctionOrAggregateCall);
@@ -221,36 +217,13 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::FunctionOrAggregateCall()
         aggregate->Name.reset(std::move(name));
         result = std::move(aggregate);
     } else {
-        int quantifier = -1;
+        bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
-            quantifier = R.Decision();
-            R.Skip();
+            distinct = R.Decision() == 1;
+            quantifier = R.Token();
         }
-        std::unique_ptr<TSQLExpressionsList> arguments = ArgumentList();
-        // DISTINCT changes what any function computes, so a call written with it keeps it, aggregate
-        // or not.
-        if (IsAggregate(*name) || (quantifier == 1 && arguments)) {
-            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            if (FSQLContext)
-                FSQLContext->NormalizeAggregateName(*name);
-            aggregate->Name.reset(std::move(name));
-            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
-            if (arguments && arguments->GetCount() == 1) {
-                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
-                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
-            } else if (arguments) {
-                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
-                while (arguments->GetCount() > 0)
-                    list->Add(arguments->ExtractAt(0));
-                aggregate->Argument.reset(std::move(list));
-            }
-            result = std::move(aggregate);
-        } else {
-            auto function = std::make_unique<TSQLExpressionFunction>(C);
-            function->Name.reset(std::move(name));
-            function->Arguments.reset(std::move(arguments));
-            result = std::move(function);
-        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ArgumentList());
     }
     R.Skip();
     R.Leave(G.FunctionOrAggregateCall);

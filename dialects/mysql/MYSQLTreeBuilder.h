@@ -116,7 +116,6 @@ private:
     std::unique_ptr<TastNode> ExtractField();
     std::unique_ptr<TSQLQualifiedName> KeywordFunctionName();
     std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
-    bool IsAggregate(const TSQLQualifiedName &Name) const;
     // An AND or OR chain keeps no missing member: a criterion side left empty is refused at its
     // connective.
     [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);

@@ -197,11 +197,12 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
         result = std::move(aggregate);
     } else {
         bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
             distinct = R.Decision() == 1;
-            R.Skip();
+            quantifier = R.Token();
         }
-        result = MakeCallNode(FSQLContext, C, std::move(name), distinct, ArgumentList());
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ArgumentList());
     }
     R.Skip();
     R.Leave(G.FunctionCall);

@@ -289,11 +289,13 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FunctionCall()
         result = std::move(aggregate);
     } else {
         int quantifier = -1;
+        const TvqToken *written = nullptr;
         if (R.Decision() == 1) {
             quantifier = R.Decision();
-            R.Skip();
+            written = R.Token();
         }
         std::unique_ptr<TSQLExpressionsList> arguments = ExpressionsList();
+        RefuseQuantifierWithoutArgument(written, arguments.get());
         std::unique_ptr<TSQLOrderByClause> ordering;
         if (R.Decision() == 1)
             ordering = OrderByClause();

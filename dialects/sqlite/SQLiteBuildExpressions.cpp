@@ -1,5 +1,6 @@
 // Tree building for expressions: logical operators, predicates, operator levels, primaries, literals,
 // parameters, column references, calls, CASE, CAST and data types.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
 #include "dialects/sqlite/SQLiteTokens.h"
@@ -14,6 +15,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -432,15 +434,6 @@ std::unique_ptr<TSQLObjectColumn> SQLiteTreeBuilder::ObjectColumn()
     return name;
 }
 
-bool SQLiteTreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
-{
-    if (!FSQLContext)
-        return false;
-    if (FSQLContext->IsAggregateFunction(Name) || FSQLContext->IsExtraAggregateFunction(Name))
-        return true;
-    return FSQLContext->IsCustomAggregateFunction(Name);
-}
-
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::FunctionCall()
 {
     R.Enter(G.FunctionCall);
@@ -454,38 +447,13 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::FunctionCall()
         aggregate->Name.reset(std::move(name));
         result = std::move(aggregate);
     } else {
-        int quantifier = -1;
+        bool distinct = false;
+        const TvqToken *quantifier = nullptr;
         if (R.Decision() == 1) {
-            quantifier = R.Decision();
-            R.Skip();
+            distinct = R.Decision() == 1;
+            quantifier = R.Token();
         }
-        std::unique_ptr<TSQLExpressionsList> arguments = ExpressionsList();
-        const int count = arguments ? arguments->GetCount() : 0;
-        // DISTINCT is kept on any call; a call with empty parentheses stays one (an aggregate node
-        // without argument would be written name(*)).
-        const bool aggregateName = count > 0 && IsAggregate(*name);
-        if (count > 0 && (quantifier == 1 || aggregateName)) {
-            auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            if (aggregateName)
-                FSQLContext->NormalizeAggregateName(*name);
-            aggregate->Name.reset(std::move(name));
-            aggregate->Quantifier = quantifier == 1 ? 1 : 0;
-            if (count == 1) {
-                aggregate->Argument.reset(std::unique_ptr<TSQLExpressionItem>(
-                    static_cast<TSQLExpressionItem *>(arguments->ExtractAt(0).release())));
-            } else {
-                auto list = std::make_unique<TSQLExpressionItemWithExpressionList>(C);
-                while (arguments->GetCount() > 0)
-                    list->Add(arguments->ExtractAt(0));
-                aggregate->Argument.reset(std::move(list));
-            }
-            result = std::move(aggregate);
-        } else {
-            auto function = std::make_unique<TSQLExpressionFunction>(C);
-            function->Name.reset(std::move(name));
-            function->Arguments.reset(std::move(arguments));
-            result = std::move(function);
-        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ExpressionsList());
     }
     R.Skip();
     R.Leave(G.FunctionCall);

@@ -94,7 +94,6 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionCast();
     std::unique_ptr<TSQLType> DataType();
     std::unique_ptr<TSQLType> StandardType();
-    bool IsAggregate(const TSQLQualifiedName &Name) const;
 
     TvqReplay &R;
     TastContextBase *C;

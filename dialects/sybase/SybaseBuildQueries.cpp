@@ -1,5 +1,6 @@
 // Tree building for the statement, dotted names, the outer-join comparisons and the FROM clause of the
-// Sybase grammar. FOR and OPTION clauses, table hints and join hints leave no trace in the tree.
+// Sybase grammar. FOR and OPTION clauses and table hints go into the Sybase extenders, join hints into
+// the join kind: all are written back.
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sybase/SybaseGrammar.h"
 #include "dialects/sybase/SybaseNodes.h"
@@ -11,6 +12,48 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLError.h"
+
+namespace {
+
+// Space kind of the spaces inside the clauses' token lists.
+constexpr int kListSpace = 2;
+
+void Kw(TastNodeWithList &List, const char *Text)
+{
+    List.AddKeyword(QString::fromLatin1(Text), false, kListSpace);
+}
+
+void Sym(TastNodeWithList &List, const char *Text)
+{
+    List.AddSymbol(QString::fromLatin1(Text), false, kListSpace);
+}
+
+void Sp(TastNodeWithList &List)
+{
+    List.AddSpace(kListSpace);
+}
+
+// ", " between the parts of a clause.
+void Comma(TastNodeWithList &List)
+{
+    Sym(List, ",");
+    Sp(List);
+}
+
+// The clauses the Sybase extenders hold cannot be written back without them, so the parse is refused
+// rather than the clause dropped.
+template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Clause)
+{
+    auto *extender = dynamic_cast<Extender *>(Node.Extender());
+    if (!extender)
+        throw EvqSQLError::CreateFromText(
+            QStringLiteral("%1 needs the Sybase syntax provider").arg(QLatin1String(Clause)),
+            QLatin1String(Clause));
+    return *extender;
+}
+
+} // namespace
 
 std::unique_ptr<TSQLSelectStatement> SybaseTreeBuilder::SelectStatement()
 {
@@ -41,14 +84,152 @@ std::unique_ptr<TSQLSelectStatement> SybaseTreeBuilder::SelectStatement()
     QueryExpression(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    if (R.Decision() == 1)
-        R.SkipRule(GS.ForClause);
-    if (R.Decision() == 1)
-        R.SkipRule(GS.OptionClause);
+    if (R.Decision() == 1) {
+        std::unique_ptr<TastNodeWithList> clause = ForClause();
+        ExtenderOf<TSybaseSelectStatementExtender>(*statement, "FOR").ForClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1) {
+        std::unique_ptr<TastNodeWithList> clause = OptionClause();
+        ExtenderOf<TSybaseSelectStatementExtender>(*statement, "OPTION")
+            .OptionClause.reset(std::move(clause));
+    }
     if (R.Decision() == 1)
         R.Skip();
     R.Leave(G.SelectStatement);
     return statement;
+}
+
+std::unique_ptr<TastNodeWithList> SybaseTreeBuilder::ForClause()
+{
+    static const char *const modes[] = {"Raw", "Auto", "Explicit"};
+    R.Enter(GS.ForClause);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip();
+    Kw(*list, "For");
+    Sp(*list);
+    if (R.Decision() == 0) {
+        R.Skip();
+        Kw(*list, "Browse");
+    } else {
+        R.Skip();
+        Kw(*list, "Xml");
+        Sp(*list);
+        Kw(*list, modes[R.Decision()]);
+        R.Skip();
+        if (R.Decision() == 1) {
+            R.Skip(2);
+            Comma(*list);
+            Kw(*list, "XmlData");
+        }
+        if (R.Decision() == 1) {
+            R.Skip(2);
+            Comma(*list);
+            Kw(*list, "Elements");
+        }
+        if (R.Decision() == 1) {
+            R.Skip(3);
+            Comma(*list);
+            Kw(*list, "Binary");
+            Sp(*list);
+            Kw(*list, "Base64");
+        }
+    }
+    R.Leave(GS.ForClause);
+    return list;
+}
+
+std::unique_ptr<TastNodeWithList> SybaseTreeBuilder::OptionClause()
+{
+    R.Enter(GS.OptionClause);
+    auto list = std::make_unique<TastNodeWithList>(C);
+    R.Skip(2);
+    Kw(*list, "Option");
+    Sp(*list);
+    Sym(*list, "(");
+    QueryHint(*list);
+    while (R.Decision() == 1) {
+        R.Skip();
+        Comma(*list);
+        QueryHint(*list);
+    }
+    R.Skip();
+    Sym(*list, ")");
+    R.Leave(GS.OptionClause);
+    return list;
+}
+
+void SybaseTreeBuilder::QueryHint(TastNodeWithList &List)
+{
+    // Each alternative's words; a null second word is the integer that follows the first.
+    struct THint
+    {
+        const char *First;
+        const char *Second;
+    };
+    static const THint hints[] = {{"Hash", nullptr},  {"Order", "Group"},    {"Concat", "Union"},
+                                  {"Merge", nullptr}, {"Loop", "Join"},      {"Fast", nullptr},
+                                  {"Force", "Order"}, {"MaxDop", nullptr},   {"Robust", "Plan"},
+                                  {"Keep", "Plan"},   {"KeepFixed", "Plan"}, {"Expand", "Views"}};
+    static const char *const hashWords[] = {"Group", "Union", "Join"};
+    static const char *const mergeWords[] = {"Union", "Join"};
+    R.Enter(GS.QueryHint);
+    const int hint = R.Decision();
+    Kw(List, hints[hint].First);
+    Sp(List);
+    if (hint == 0 || hint == 3) {
+        R.Skip();
+        Kw(List, (hint == 0 ? hashWords : mergeWords)[R.Decision()]);
+        R.Skip();
+    } else if (hint == 5 || hint == 7) {
+        R.Skip();
+        List.AddNumber(R.TokenText(), false, kListSpace);
+    } else {
+        Kw(List, hints[hint].Second);
+        R.Skip(2);
+    }
+    R.Leave(GS.QueryHint);
+}
+
+std::unique_ptr<TastNodeWithList> SybaseTreeBuilder::TableHints()
+{
+    static const char *const words[] = {"FastFirstRow",  "HoldLock",     "NoLock",          "PagLock",
+                                        "ReadCommitted", "ReadPast",     "ReadUncommitted", "RepeatableRead",
+                                        "RowLock",       "Serializable", "TabLock",         "TabLockX",
+                                        "UpdLock",       "XLock"};
+    R.Enter(GS.TableHints);
+    if (R.Decision() == 1)
+        R.Skip();
+    R.Skip();
+    // Empty hints ("With ()", "(NoLock, , RowLock)") say nothing and are left out.
+    QStringList written;
+    auto hint = [&] {
+        R.Enter(GS.TableHint);
+        if (R.Decision() == 1) {
+            written << QLatin1String(words[R.Decision()]);
+            R.Skip();
+        }
+        R.Leave(GS.TableHint);
+    };
+    hint();
+    while (R.Decision() == 1) {
+        R.Skip();
+        hint();
+    }
+    R.Skip();
+    R.Leave(GS.TableHints);
+    if (written.isEmpty())
+        return nullptr;
+    auto list = std::make_unique<TastNodeWithList>(C);
+    Kw(*list, "With");
+    Sp(*list);
+    Sym(*list, "(");
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (i > 0)
+            Comma(*list);
+        list->AddKeyword(written[i], false, kListSpace);
+    }
+    Sym(*list, ")");
+    return list;
 }
 
 void SybaseTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
@@ -177,7 +358,7 @@ std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::TableReferenceForm(int Decisi
         source = std::move(object);
     } else {
         R.Skip();
-        auto function = std::make_unique<TSybaseFromBuiltInFunction>(C);
+        auto function = std::make_unique<TSQLFromSystemFunction>(C);
         function->Name.reset(ObjectName());
         R.Skip();
         function->Arguments.reset(ArgumentList());
@@ -186,8 +367,11 @@ std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::TableReferenceForm(int Decisi
     }
     if (R.Decision() == 1)
         source->Alias.reset(Correlation());
-    if (Decision == 2 && R.Decision() == 1)
-        R.SkipRule(GS.TableHints);
+    if (Decision == 2 && R.Decision() == 1) {
+        std::unique_ptr<TastNodeWithList> hints = TableHints();
+        if (hints)
+            ExtenderOf<TSybaseFromObjectExtender>(*source, "WITH").Hints.reset(std::move(hints));
+    }
     return source;
 }
 
@@ -216,7 +400,7 @@ std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::JoinPart()
         if (R.Decision() == 0) {
             kind = WrittenJoinKind(R, C);
             if (R.Decision() == 1)
-                R.SkipRule(GS.JoinHint);
+                ReadJoinHint(R, GS.JoinHint, *kind);
         } else {
             kind = std::make_unique<TSQLJoinKindInner>(C);
         }

@@ -8,7 +8,8 @@
 
 AST_DEFINE_CLASS(TSybaseSubQuerySelectExpressionExtender, AST_FIELD(TopPart))
 AST_DEFINE_CLASS(TSybaseJoinKindWithoutOn)
-AST_DEFINE_CLASS(TSybaseFromBuiltInFunction)
+AST_DEFINE_CLASS(TSybaseSelectStatementExtender, AST_FIELD(ForClause), AST_FIELD(OptionClause))
+AST_DEFINE_CLASS(TSybaseFromObjectExtender, AST_FIELD(Hints))
 
 TSybaseJoinKindWithoutOn::TSybaseJoinKindWithoutOn(TastContextBase *Context) : TSQLJoinKindInner(Context)
 {
@@ -53,8 +54,25 @@ void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
     block->BuildFetchFirstSQL(Builder, Format);
 }
 
-void TSybaseFromBuiltInFunction::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+void TSybaseSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                                  TSQLBuilderSelectFormat *Format)
 {
-    Builder->WriteSymbol(StaticText("@@"));
-    TSQLFromBuiltInFunction::BuildSourceSQL(Builder, Format);
+    Node->DoBuildSQL(Builder, Format);
+    for (TastNode *clause :
+         {static_cast<TastNode *>(ForClause.get()), static_cast<TastNode *>(OptionClause.get())}) {
+        if (!clause)
+            continue;
+        Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
+        clause->BuildSQL(Builder, Format);
+    }
+}
+
+void TSybaseFromObjectExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
+                                             TSQLBuilderSelectFormat *Format)
+{
+    Node->DoBuildSQL(Builder, Format);
+    if (Hints) {
+        Builder->Space(3);
+        Hints->BuildSQL(Builder, Format);
+    }
 }

@@ -1,8 +1,9 @@
-// The Sybase extender of a SELECT block: the block's FIRST or TOP n [START AT m], written after the
-// select mode.
+// The Sybase extenders of a SELECT block (FIRST or TOP n [START AT m], written after the select mode), of
+// a statement (FOR and OPTION) and of a FROM object (its table hints), and the Sybase FROM and join nodes.
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/nodes/sqlFrom.h"
 
 class TSQLSubQueryTopPart;
@@ -31,12 +32,25 @@ public:
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
-// A table function written after "@@": the "@@" is written back, since without it the name calls
-// another function.
-class TSybaseFromBuiltInFunction : public TSQLFromBuiltInFunction
+// FOR BROWSE / FOR XML ... and OPTION (...) of a statement, written after its ORDER BY in that order: FOR
+// XML returns XML instead of rows, and the query hints are what the user asked the server for.
+class TSybaseSelectStatementExtender : public TastExtender
 {
-    AST_CLASS(TSybaseFromBuiltInFunction, TSQLFromBuiltInFunction)
+    AST_CLASS(TSybaseSelectStatementExtender, TastExtender)
 public:
-    using TSQLFromBuiltInFunction::TSQLFromBuiltInFunction;
-    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    using TastExtender::TastExtender;
+    TastField<TastNodeWithList> ForClause;
+    TastField<TastNodeWithList> OptionClause;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// The table hints of a FROM object ("With (NoLock, RowLock)"), written after its alias: NOLOCK and the
+// isolation hints change which rows a query sees.
+class TSybaseFromObjectExtender : public TastExtender
+{
+    AST_CLASS(TSybaseFromObjectExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    TastField<TastNodeWithList> Hints;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

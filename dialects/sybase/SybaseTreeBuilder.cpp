@@ -52,7 +52,6 @@ const char *const kSingleTypes[] = {"BigInt",
 SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr), GS(SybaseSqlGrammar())
 {
-    FKeepWrittenCalls = true;
     FTruthTests = true;
 }
 

@@ -44,6 +44,12 @@ private:
     void NamePart(TSQLQualifiedName &Target);
     void QualifierParts(TSQLQualifiedName &Target, int Levels);
     void LeadingEmptyParts(TSQLQualifiedName &Target);
+    // FOR BROWSE / FOR XML ... and OPTION (...) as token lists; the query hints go into List.
+    std::unique_ptr<TastNodeWithList> ForClause();
+    std::unique_ptr<TastNodeWithList> OptionClause();
+    void QueryHint(TastNodeWithList &List);
+    // "With (hint, ...)" of the hints written, null when all are empty.
+    std::unique_ptr<TastNodeWithList> TableHints();
 
     const SybaseGrammar &GS;
 };

@@ -210,8 +210,10 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
             Quote = true;
             break;
         case icIfNeed:
-            Quote =
-                !FValidUnquoted || (FCaseSensitive && Ctx->IsIdentCaseSensitive() && FText != Folded(FText));
+            // A quoted name loses its quotes only where the dialect folds plain names to exactly it: a
+            // dialect without a folding rule may fold either way (SQL-92 folds to upper case).
+            Quote = !FValidUnquoted ||
+                    (FCaseSensitive && (!Ctx->IsIdentCaseSensitive() || FText != Folded(FText)));
             break;
         case icNone:
             break;

@@ -16,7 +16,7 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 
-AST_DEFINE_CLASS(TSQLJoinKind)
+AST_DEFINE_CLASS(TSQLJoinKind, AST_FIELD(Hint))
 AST_DEFINE_CLASS(TSQLJoinKindCross)
 AST_DEFINE_CLASS(TSQLJoinKindInner)
 AST_DEFINE_CLASS(TSQLJoinKindOuter)
@@ -30,6 +30,7 @@ AST_DEFINE_CLASS(TSQLFromObject, AST_FIELD(ObjectName))
 AST_DEFINE_CLASS(TSQLFromQuery, AST_FIELD(Statement))
 AST_DEFINE_CLASS(TSQLFromFunction, AST_FIELD(Name), AST_FIELD(Arguments))
 AST_DEFINE_CLASS(TSQLFromBuiltInFunction)
+AST_DEFINE_CLASS(TSQLFromSystemFunction)
 AST_DEFINE_CLASS(TSQLFromNodesList, AST_FIELD(Nodes))
 AST_DEFINE_CLASS(TSQLFromGroup)
 AST_DEFINE_CLASS(TSQLFromClause)
@@ -117,12 +118,20 @@ void TSQLSourceRef::Set(TSQLFromSource *Source)
 
 // ---------------------------------------------------------------------------------------------------
 
+void TSQLJoinKind::BuildJoinKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Hint) {
+        Hint->BuildSQL(Builder, Format);
+        Builder->Space(3);
+    }
+    Kw(Builder, "Join");
+}
+
 void TSQLJoinKindCross::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Q_UNUSED(Format);
     Kw(Builder, "Cross");
     Builder->Space(3);
-    Kw(Builder, "Join");
+    BuildJoinKeywordSQL(Builder, Format);
 }
 
 void TSQLJoinKindInner::Assign(const TPersistent *Source)
@@ -134,14 +143,14 @@ void TSQLJoinKindInner::Assign(const TPersistent *Source)
 
 void TSQLJoinKindInner::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Q_UNUSED(Format);
     const TvqSkipKeywordMode Mode = Builder->InnerKeywordInLinks();
+    // A hint may not follow a bare JOIN.
     if ((InnerWritten && Mode != skSkipIfPossible) || NodeDialect(Context()).InnerKeywordRequired() ||
-        Mode == skPrintAlways) {
+        Mode == skPrintAlways || Hint) {
         Kw(Builder, "Inner");
         Builder->Space(3);
     }
-    Kw(Builder, "Join");
+    BuildJoinKeywordSQL(Builder, Format);
 }
 
 void TSQLJoinKindOuter::Assign(const TPersistent *Source)
@@ -168,7 +177,7 @@ void TSQLJoinKindOuter::BuildOuterJoinSQL(TSQLBuilder *Builder, TSQLBuilderSelec
     Builder->WriteKeyword(Side);
     Builder->Space(3);
     BuildOuterKeywordSQL(Builder, Format);
-    Kw(Builder, "Join");
+    BuildJoinKeywordSQL(Builder, Format);
 }
 
 void TSQLJoinKindLeft::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -564,6 +573,14 @@ void TSQLFromFunction::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
     BuildFunctionNameSQL(Builder, Format);
     BuildArgumentsSQL(Builder, Format);
     Dialect.WriteTableFunctionEnd(Builder, Format);
+}
+
+void TSQLFromSystemFunction::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    // Apart: MS SQL reads "@@f" as one name, a function of another name.
+    Sym(Builder, "@@");
+    Builder->Space(-1);
+    TSQLFromBuiltInFunction::BuildSourceSQL(Builder, Format);
 }
 
 void TSQLFromFunction::LoadFields(dac::Connection *Connection)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TastTokenIdentifier;
+class TastTokenKeyword;
 class TastNodeWithList;
 class TastIdentifiersList;
 class TSQLDatabaseObject;
@@ -34,6 +35,13 @@ public:
         Q_UNUSED(Joined);
         return false;
     }
+    // A join hint (Loop, Hash, Merge, Remote) that MS SQL and Sybase read after the join type: written
+    // back before Join, since it is what the user asked the server for.
+    TastField<TastTokenKeyword> Hint;
+
+protected:
+    // The hint, when there is one, and "Join".
+    void BuildJoinKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
 };
 
 class TSQLJoinKindCross : public TSQLJoinKind
@@ -231,6 +239,16 @@ class TSQLFromBuiltInFunction : public TSQLFromFunction
     AST_CLASS(TSQLFromBuiltInFunction, TSQLFromFunction)
 public:
     using TSQLFromFunction::TSQLFromFunction;
+};
+
+// A table function written after "@@" (MS SQL, Sybase): the "@@" is written back, since without it the
+// name calls another function.
+class TSQLFromSystemFunction : public TSQLFromBuiltInFunction
+{
+    AST_CLASS(TSQLFromSystemFunction, TSQLFromBuiltInFunction)
+public:
+    using TSQLFromBuiltInFunction::TSQLFromBuiltInFunction;
+    void BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // A dialect construct kept as a node (usually a token list) and written as the source text.

@@ -2,33 +2,76 @@
 #include "SqlChecks.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <gtest/gtest.h>
 
+namespace {
+
+TSqlFuzzEntry EntryOf(const QString &Start)
+{
+    return Start == u"select"       ? TSqlFuzzEntry::Select
+           : Start == u"expression" ? TSqlFuzzEntry::Expression
+                                    : TSqlFuzzEntry::Condition;
+}
+
+// Whether the context refuses Text from Entry with an EvqSQLError.
+bool Refused(TvqBaseSQLContext &Context, TSqlFuzzEntry Entry, const QString &Text)
+{
+    try {
+        switch (Entry) {
+        case TSqlFuzzEntry::Select:
+            return !Context.ParseSelectStatement(Text);
+        case TSqlFuzzEntry::Expression:
+            return !Context.ParseExpression(Text);
+        case TSqlFuzzEntry::Condition:
+            return !Context.ParseSearchCondition(Text);
+        }
+    } catch (const EvqSQLError &) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // Every mended finding of fuzz_sql reads soundly in every dialect: refused with an error inside the
-// text, or parsed and written back stably by both SQL builders.
+// text, or parsed and written back by both SQL builders into texts that read back as the same tree and
+// are stable. The dialects an entry's "refused:" names ("*": all) must refuse it.
 TEST(FuzzFindings, SqlFindingsReadSoundlyInEveryDialect)
 {
     RegisterSyntaxProviders();
     const std::vector<CorpusEntry> entries = ReadCorpus(QStringLiteral("fuzz_findings.txt"));
-    for (const QString &dialect : SyntaxProviderShortNames()) {
+    const QStringList dialects = SyntaxProviderShortNames();
+    for (const CorpusEntry &e : entries) {
+        const QStringList refused = e.Value(QStringLiteral("refused")).split(u' ', Qt::SkipEmptyParts);
+        for (const QString &name : refused)
+            ASSERT_TRUE(name == u"*" || dialects.contains(name))
+                << e.Where.toStdString() << ": no dialect " << name.toStdString();
+    }
+    for (const QString &dialect : dialects) {
         std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
         TvqBaseSQLContext context;
         context.SetSyntaxProvider(provider.get());
         for (const CorpusEntry &e : entries) {
             const auto &[start, sql] = e.Fields.front();
-            const TSqlFuzzEntry entry = start == u"select"       ? TSqlFuzzEntry::Select
-                                        : start == u"expression" ? TSqlFuzzEntry::Expression
-                                                                 : TSqlFuzzEntry::Condition;
             ASSERT_TRUE(start == u"select" || start == u"expression" || start == u"condition")
                 << e.Where.toStdString();
+            const TSqlFuzzEntry entry = EntryOf(start);
             const TSqlFuzzFinding finding = CheckSqlText(context, entry, sql);
             EXPECT_FALSE(finding.Found())
                 << e.Where.toStdString() << " (" << dialect.toStdString()
                 << "): " << finding.What.toStdString() << "\n  " << ShowEscapes(finding.First).toStdString()
                 << "\n  " << ShowEscapes(finding.Second).toStdString();
+            const QStringList refused = e.Value(QStringLiteral("refused")).split(u' ', Qt::SkipEmptyParts);
+            if (refused.contains(QStringLiteral("*")) || refused.contains(dialect)) {
+                EXPECT_TRUE(Refused(context, entry, sql))
+                    << e.Where.toStdString() << " (" << dialect.toStdString() << "): accepted";
+            }
         }
     }
 }

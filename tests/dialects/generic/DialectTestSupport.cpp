@@ -5,12 +5,15 @@
 #include "fixtures/tree_dump.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilderPiped.h"
+#include "sqlcore/nodes/sqlCompareTrees.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -140,6 +143,45 @@ QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node)
     return Node ? Node->GetSQL(Context.DefaultSQLBuilder()) : QStringLiteral("<null>");
 }
 
+void ExpectMeaningKept(TvqBaseSQLContext &Context, const QString &Start, TastNode *Node, const QString &Where)
+{
+    if (!Node)
+        return;
+    TSQLBuilderPiped piped;
+    // A bracketed FROM group leaves its brackets to the clause or group that holds it.
+    const bool group = &Node->ClassType() == &TSQLFromGroup::StaticClass();
+    for (TSQLBuilder *builder : {Context.DefaultSQLBuilder(), static_cast<TSQLBuilder *>(&piped)}) {
+        const char *name = builder == &piped ? "piped" : "default";
+        const QString text = Node->GetSQL(builder);
+        const QString written = group ? u'(' + text + u')' : text;
+        std::unique_ptr<TastNode> again;
+        QString error;
+        try {
+            again = ParseFrom(Context, Start, written);
+        } catch (const EvqSQLError &e) {
+            error = e.Message();
+        }
+        if (!again) {
+            ADD_FAILURE() << Where.toStdString() << ": the " << name
+                          << " builder's text does not parse: " << ShowEscapes(written).toStdString() << " "
+                          << error.toStdString();
+            continue;
+        }
+        const TastTreeDifference difference = CompareSyntaxTrees(Node, again.get());
+        auto sql = [&Context](const TastNodeBase *N) {
+            auto *node = dynamic_cast<TastNode *>(const_cast<TastNodeBase *>(N));
+            return node ? node->GetSQL(Context.PlainSQLBuilder()).toStdString() : std::string("(nothing)");
+        };
+        EXPECT_FALSE(difference.Found())
+            << Where.toStdString() << ": the " << name << " builder's text "
+            << ShowEscapes(written).toStdString()
+            << " reads as another tree: " << difference.What.toStdString() << "; read "
+            << sql(difference.First) << ", written and read back " << sql(difference.Second);
+        EXPECT_EQ(ShowEscapes(again->GetSQL(builder)).toStdString(), ShowEscapes(text).toStdString())
+            << Where.toStdString() << ": the " << name << " builder's text is not stable";
+    }
+}
+
 void ExpectScannerCorpus(const QString &File,
                          const std::function<std::unique_ptr<TvqBaseScanner>()> &NewScanner)
 {
@@ -194,6 +236,7 @@ void ExpectTreeCorpus(const QString &File, TvqBaseSQLContext &Context)
         EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(),
                   e.Value(QStringLiteral("tree")).trimmed().toStdString())
             << e.Where.toStdString() << ": " << sql.toStdString();
+        ExpectMeaningKept(Context, start, node.get(), e.Where);
     }
 }
 
@@ -201,6 +244,17 @@ void ExpectRegeneratedCorpus(const QString &File, TvqBaseSQLContext &Context)
 {
     for (const CorpusEntry &e : ReadCorpus(File)) {
         const auto &[start, sql] = e.Fields.front();
+        if (e.Has(QStringLiteral("error"))) {
+            // A text that cannot be written back to mean the same is refused at the token given.
+            try {
+                ParseFrom(Context, start, sql);
+                ADD_FAILURE() << e.Where.toStdString() << ": accepted " << sql.toStdString();
+            } catch (const EvqSQLError &error) {
+                EXPECT_EQ(error.TokenText().toStdString(), e.Value(QStringLiteral("error")).toStdString())
+                    << e.Where.toStdString() << ": " << error.Message().toStdString();
+            }
+            continue;
+        }
         std::unique_ptr<TastNode> node = ParseFrom(Context, start, sql);
         const QString out = Regenerate(Context, node.get());
         EXPECT_EQ(ShowEscapes(out).toStdString(), ShowEscapes(e.Value(QStringLiteral("out"))).toStdString())
@@ -208,6 +262,26 @@ void ExpectRegeneratedCorpus(const QString &File, TvqBaseSQLContext &Context)
         std::unique_ptr<TastNode> again = ParseFrom(Context, start, out);
         EXPECT_EQ(ShowEscapes(Regenerate(Context, again.get())).toStdString(), ShowEscapes(out).toStdString())
             << e.Where.toStdString() << ": not stable";
+        ExpectMeaningKept(Context, start, node.get(), e.Where);
+        if (e.Has(QStringLiteral("quoted")) && node) {
+            // Under the preset that quotes every name, the text is the one given and reads back the same.
+            const QString quoted = node->GetSQL(Context.QuotedSQLBuilder());
+            EXPECT_EQ(ShowEscapes(quoted).toStdString(),
+                      ShowEscapes(e.Value(QStringLiteral("quoted"))).toStdString())
+                << e.Where.toStdString() << ": quoted";
+            std::unique_ptr<TastNode> read;
+            try {
+                read = ParseFrom(Context, start, quoted);
+            } catch (const EvqSQLError &error) {
+                ADD_FAILURE() << e.Where.toStdString()
+                              << ": the quoted text does not parse: " << error.Message().toStdString();
+            }
+            if (read) {
+                EXPECT_EQ(ShowEscapes(read->GetSQL(Context.QuotedSQLBuilder())).toStdString(),
+                          ShowEscapes(quoted).toStdString())
+                    << e.Where.toStdString() << ": the quoted text is not stable";
+            }
+        }
     }
 }
 

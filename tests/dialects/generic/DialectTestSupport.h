@@ -68,7 +68,16 @@ void ExpectGrammarCorpus(
 void ExpectGrammarCorpus(
     const QString &File, const std::function<TvqRule(const QString &Field)> &StartOf,
     const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool Strict)> &Recognize);
-// The text parses from the start symbol its field names into the tree dumped in "tree:".
+// The text each plain-text builder (the context's default one and a piped one) writes from Node parses
+// from Start into a tree that says the same (CompareSyntaxTrees) and is written back unchanged; nothing for
+// a null Node.
+void ExpectMeaningKept(TvqBaseSQLContext &Context, const QString &Start, TastNode *Node,
+                       const QString &Where);
+// The text parses from the start symbol its field names into the tree dumped in "tree:", and keeps its
+// meaning through the builders (ExpectMeaningKept).
 void ExpectTreeCorpus(const QString &File, TvqBaseSQLContext &Context);
-// The text comes back as "out:"; "out" parsed again comes back the same.
+// The text comes back as "out:"; "out" parsed again comes back the same; the meaning is kept through the
+// builders (ExpectMeaningKept). With "quoted:", the text under the preset that quotes every name is that
+// one, and it reads back to the same text. An entry with "error:" instead of "out:" is refused with an
+// EvqSQLError at the token of that text.
 void ExpectRegeneratedCorpus(const QString &File, TvqBaseSQLContext &Context);

@@ -109,7 +109,7 @@ TEST(MySQLProvider, AnsiQuotesDecideWhatADoubleQuoteReads)
     f.Provider.SetAnsiQuotes(true);
     f.Provider.Changed();
     EXPECT_EQ(f.Regenerated(QStringLiteral("select \"my a\" from \"t\"")).toStdString(),
-              "Select `my a` From t");
+              "Select `my a` From `t`");
 }
 
 TEST(MySQLProvider, QueryLimitsReadAndRewritten)

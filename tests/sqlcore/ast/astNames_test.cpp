@@ -104,7 +104,13 @@ TEST(AstIdentifier, QuotingFollowsTheModeTheDialectCaseAndTheName)
         {icsSensitiveLowerCase, "Abc", true, icIfNeed, "\"Abc\""},
         {icsSensitiveLowerCase, "abc", true, icIfNeed, "abc"},
         {icsSensitiveLowerCase, "My Name", false, icIfNeed, "\"my name\""},
-        {icsNonSensitive, "Abc", true, icIfNeed, "Abc"},
+        // A quoted name loses its quotes only where the dialect folds plain names to exactly it.
+        {icsSensitiveUpperCase, "B", true, icIfNeed, "B"},
+        {icsSensitiveLowerCase, "B", true, icIfNeed, "\"B\""},
+        {icsSensitiveLowerCase, "b", true, icIfNeed, "b"},
+        {icsNonSensitive, "Abc", true, icIfNeed, "\"Abc\""},
+        {icsNonSensitive, "B", true, icIfNeed, "\"B\""},
+        {icsNonSensitive, "Abc", false, icIfNeed, "Abc"},
         {icsNonSensitive, "my name", false, icAll, "\"my name\""},
     };
     TDialectContext Context;
