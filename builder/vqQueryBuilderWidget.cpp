@@ -473,14 +473,19 @@ void TvqQueryBuilderWidget::DoDesignPaneDragDrop(QObject *Source, QPoint Pos)
 
 namespace {
 
-void PlaceInSplitter(QSplitter *Splitter, QWidget *&Slot, QWidget *Pane, int Index)
+// A pane replaced stays with Owner, hidden, to go with it: it may be the design host's page control or
+// tree, which the host still uses and whose node controls the model frees first; a parentless one was
+// never freed.
+void PlaceInSplitter(QWidget *Owner, QSplitter *Splitter, QWidget *&Slot, QWidget *Pane, int Index)
 {
     if (Slot == Pane)
         return;
-    if (Slot && Slot->objectName() == QLatin1String("DesignPaneSlot"))
+    if (Slot && Slot->objectName() == QLatin1String("DesignPaneSlot")) {
         delete Slot;
-    else if (Slot)
-        Slot->setParent(nullptr);
+    } else if (Slot) {
+        Slot->hide();
+        Slot->setParent(Owner);
+    }
     Slot = Pane;
     if (Pane)
         Splitter->insertWidget(Index, Pane);
@@ -490,17 +495,17 @@ void PlaceInSplitter(QSplitter *Splitter, QWidget *&Slot, QWidget *Pane, int Ind
 
 void TvqQueryBuilderWidget::SetDesignPane(QWidget *Pane)
 {
-    PlaceInSplitter(FVertical, FDesignPane, Pane, 0);
+    PlaceInSplitter(this, FVertical, FDesignPane, Pane, 0);
 }
 
 void TvqQueryBuilderWidget::SetStructureTreePane(QWidget *Pane)
 {
-    PlaceInSplitter(FHorizontal, FStructurePane, Pane, 0);
+    PlaceInSplitter(this, FHorizontal, FStructurePane, Pane, 0);
 }
 
 void TvqQueryBuilderWidget::SetMetadataTreePane(QWidget *Pane)
 {
-    PlaceInSplitter(FHorizontal, FMetadataPane, Pane, FHorizontal->count());
+    PlaceInSplitter(this, FHorizontal, FMetadataPane, Pane, FHorizontal->count());
 }
 
 void TvqQueryBuilderWidget::ApplyColumnsPaneHeight()

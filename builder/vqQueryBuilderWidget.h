@@ -101,7 +101,8 @@ public:
     bool FilterMetadataObject(TvqMetadataObject *Object);
 
     // Panes. The design area goes into the design slot; the column grid of the active union subquery
-    // shows under it when ColumnsPaneVisible is on.
+    // shows under it when ColumnsPaneVisible is on. A pane set belongs to the control; the one it
+    // replaces stays with the control, hidden, and is freed with it.
     void SetDesignPane(QWidget *Pane);
     QWidget *DesignPane() const { return FDesignPane; }
     void SetStructureTreePane(QWidget *Pane);

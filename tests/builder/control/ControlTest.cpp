@@ -1,10 +1,14 @@
 // The control's own face: property clamps, building and tearing down its panes, the design-area slot.
 #include "ControlFixture.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/vqQBDesignHost.h"
+#include "builder/vqQBTabs.h"
+#include "builder/vqQBTrees.h"
 #include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStringList>
@@ -97,6 +101,43 @@ TEST_F(ControlTest, TheDesignAreaTakesTheSlotAboveTheGrid)
     EXPECT_EQ(Splitter->indexOf(Design), 0);
     EXPECT_EQ(Splitter->indexOf(Widget->ColumnsPane()), 1);
     EXPECT_EQ(Widget->findChild<QWidget *>(QStringLiteral("DesignPaneSlot")), nullptr);
+}
+
+// A pane put into a slot replaces the one there (the design host's page control or tree), which stays
+// with the control, hidden, and goes with it: none is left without an owner.
+TEST_F(ControlTest, AReplacedPaneStaysWithTheControlAndGoesWithIt)
+{
+    Widget->SetSQL(QStringLiteral("Select t.a From t"));
+    Widget->show();
+    Flush();
+    TvqDesignHost *Host = Widget->DesignHost();
+    const struct
+    {
+        const char *Slot;
+        QWidget *Pane;
+        void (TvqQueryBuilderWidget::*Set)(QWidget *);
+    } Slots[] = {
+        {"design area", Host->PageControl(), &TvqQueryBuilderWidget::SetDesignPane},
+        {"structure tree", Host->StructureTree(), &TvqQueryBuilderWidget::SetStructureTreePane},
+        {"metadata tree", Host->MetadataTree(), &TvqQueryBuilderWidget::SetMetadataTreePane},
+    };
+    QList<QPointer<QWidget>> Replaced;
+    for (const auto &S : Slots) {
+        SCOPED_TRACE(S.Slot);
+        ASSERT_NE(S.Pane, nullptr);
+        ASSERT_TRUE(Widget->isAncestorOf(S.Pane));
+        auto *Own = new QWidget;
+        (Widget.get()->*S.Set)(Own);
+        EXPECT_TRUE(Widget->isAncestorOf(Own));
+        EXPECT_TRUE(Widget->isAncestorOf(S.Pane));
+        EXPECT_TRUE(S.Pane->isHidden());
+        Replaced << S.Pane << Own;
+    }
+    Widget->SetSQL(QStringLiteral("Select u.b From u"));
+    Flush();
+    Widget.reset();
+    for (const QPointer<QWidget> &Pane : Replaced)
+        EXPECT_TRUE(Pane.isNull());
 }
 
 TEST_F(ControlTest, HidingTheColumnsPaneHidesTheGrid)
