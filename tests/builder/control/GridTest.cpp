@@ -684,12 +684,15 @@ TEST_F(GridTest, SortTypesAndTheirNullsOrderAreShownInTheLanguageInForce)
         EXPECT_FALSE(List->isVisible());
     }
 
-    const struct
+    // A cell's text in a language (-1: the built-in English) and the query it stands for.
+    struct Case
     {
         int Language;
-        const char *Picked;
+        const char *Cell;
         const char *SQL;
-    } Picks[] = {
+    };
+    // Picked from the list on a query without a sort.
+    const Case Picks[] = {
         {Portuguese, "Decrescente nulos por último", "Select t.a From t Order By t.a Desc Nulls Last"},
         {Portuguese, "Crescente nulos primeiro", "Select t.a From t Order By t.a Nulls First"},
         {Portuguese, "Decrescente", "Select t.a From t Order By t.a Desc"},
@@ -699,7 +702,7 @@ TEST_F(GridTest, SortTypesAndTheirNullsOrderAreShownInTheLanguageInForce)
         {-1, "Descending Nulls First", "Select t.a From t Order By t.a Desc Nulls First"},
     };
     for (const auto &P : Picks) {
-        const QString Picked = QString::fromUtf8(P.Picked);
+        const QString Picked = QString::fromUtf8(P.Cell);
         SCOPED_TRACE(Picked.toStdString());
         Manager->Select(P.Language);
         TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));
@@ -717,16 +720,12 @@ TEST_F(GridTest, SortTypesAndTheirNullsOrderAreShownInTheLanguageInForce)
         EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcSortType), 1), Picked);
     }
 
-    const struct
-    {
-        int Language;
-        const char *SQL;
-        const char *Cell;
-    } Loads[] = {
-        {Portuguese, "Select t.a From t Order By t.a Desc Nulls First", "Decrescente nulos primeiro"},
-        {Portuguese, "Select t.a From t Order By t.a Nulls Last", "Crescente nulos por último"},
-        {Russian, "Select t.a From t Order By t.a Desc Nulls Last", "По убыванию NULL в конце"},
-        {-1, "Select t.a From t Order By t.a Nulls Last", "Ascending Nulls Last"},
+    // Read from the query's text.
+    const Case Loads[] = {
+        {Portuguese, "Decrescente nulos primeiro", "Select t.a From t Order By t.a Desc Nulls First"},
+        {Portuguese, "Crescente nulos por último", "Select t.a From t Order By t.a Nulls Last"},
+        {Russian, "По убыванию NULL в конце", "Select t.a From t Order By t.a Desc Nulls Last"},
+        {-1, "Ascending Nulls Last", "Select t.a From t Order By t.a Nulls Last"},
     };
     for (const auto &L : Loads) {
         SCOPED_TRACE(L.SQL);
