@@ -2,6 +2,7 @@
 
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -206,11 +207,17 @@ void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
                     FRightDatasource = DQ;
                     FLeftField = astClone(*P, Context());
                     FRightField = astClone(*Q, Context());
-                    if (FKind == JoinLink) {
+                    // A WHERE link made a JOIN link loses its outer-join marks; a loaded ON condition
+                    // keeps what it says, and "*=" is an operator of its own where the dialect has no
+                    // "*=" outer join (PostgreSQL).
+                    if (FKind == JoinLink && !(Builder() && Builder()->LoadingSQL())) {
                         SetPlusMarks(FLeftDatasource, false);
                         SetPlusMarks(FRightDatasource, false);
-                        SetAsteriskMark(false, FLeftDatasource);
-                        SetAsteriskMark(false, FRightDatasource);
+                        TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+                        if (Provider && Provider->SupportsAsteriskOuterJoin()) {
+                            SetAsteriskMark(false, FLeftDatasource);
+                            SetAsteriskMark(false, FRightDatasource);
+                        }
                     }
                 }
             }
