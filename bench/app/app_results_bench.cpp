@@ -3,8 +3,8 @@
 // script sets them; a server without settings is skipped). Reports the time until the grid shows its
 // first row, and the process's memory after the grid has been scrolled through a given number of rows
 // (rss_mb now, peak_rss_mb since start), and how long a completion lookup on the window's connection takes
-// while the rows not shown yet are still to be read (on MariaDB they are first read into a temporary
-// file, as the connection carries one statement at a time). Peak memory is the process's own: run one server at a time for
+// while the rows not shown yet are still to be read (on MariaDB it reads the catalog on a second
+// connection, as the window's carries one statement at a time). Peak memory is the process's own: run one server at a time for
 // its figure (--benchmark_filter=PostgreSQL). The last benchmark copies the whole SQLite result into
 // memory, as runs did before the grid read on demand, for comparison; it runs last because the peak
 // never comes down.

@@ -193,6 +193,7 @@ Connection::~Connection()
     // Queries go before their connection; one that did not must not read from a closed line.
     if (QThread::currentThread() == m_owner)
         claimLine();
+    m_beside.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -296,6 +297,7 @@ void Connection::disconnect()
 {
     checkThread();
     claimLine();
+    m_beside.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -388,6 +390,21 @@ void Connection::claimLine()
     m_lineHolder = nullptr;
     m_setAside = nullptr;
     setAside();
+}
+
+Connection *Connection::besideConnection()
+{
+    checkThread();
+    if (!m_beside) {
+        auto beside = std::make_unique<Connection>(m_settings);
+        try {
+            beside->connect();
+        } catch (const DacError &) {
+            return nullptr;
+        }
+        m_beside = std::move(beside);
+    }
+    return m_beside.get();
 }
 
 void Connection::readServerWriteTimeout()

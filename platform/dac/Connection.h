@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <functional>
+#include <memory>
 
 namespace dac {
 
@@ -73,6 +74,10 @@ public:
     void releaseLine(const void *holder);
     void claimLine();
     bool lineHeld() const { return m_lineHolder != nullptr; }
+    // MariaDB and MySQL: a second connection of the same settings, for statements that read the same
+    // on any connection of the user (catalog listings) while a result holds this one's line; made when
+    // first asked for and kept until this one disconnects. Null when it cannot connect.
+    Connection *besideConnection();
 
     // Queries open on the connection that Qt's driver reads: its MySQL driver still talks on the line
     // when they end (further results, closing a prepared statement), so no result may be left on the
@@ -106,6 +111,7 @@ private:
     std::function<void()> m_setAside;
     int m_serverWriteTimeout = 0;
     int m_driverQueries = 0;
+    std::unique_ptr<Connection> m_beside;
 };
 
 } // namespace dac

@@ -262,6 +262,12 @@ MemoryTable metadata(Connection &connection, const QString &kind, const QMap<QSt
 
     connection.connect();
     const QString driver = connection.driverName();
+    // MySQL's catalog reads the same on any connection of the user: a result still coming in on this one
+    // need not be read out of the way first.
+    if (driver == QLatin1String("QMYSQL") && connection.lineHeld()) {
+        if (Connection *beside = connection.besideConnection())
+            return metadata(*beside, kind, restrictions);
+    }
     if (driver == QLatin1String("QODBC"))
         return odbcMetadata(connection, columns, restrictions);
     const char *inner = catalogSql(driver, columns);

@@ -236,6 +236,30 @@ TEST_F(MariaDbStream, AnotherStatementFirstSetsTheRowsLeftOnTheLineAside)
     EXPECT_FALSE(rows->nextResultSet());
 }
 
+TEST_F(MariaDbStream, ACatalogListingLeavesTheRowsOnTheLine)
+{
+    // A completion lookup while a long result is half read: the listing reads the same on any connection
+    // of the user, so the rows need not be read out of the way first.
+    const QString table = lumora::test::uniqueObjectName(QStringLiteral("stream_lista"));
+    execute(QStringLiteral("CREATE TABLE %1 (alfa INT, beta VARCHAR(10))").arg(table));
+    const auto drop = qScopeGuard([&] { execute(QStringLiteral("DROP TABLE IF EXISTS ") + table); });
+    std::unique_ptr<dac::Query> rows = open(rowsSql(50000000));
+    ASSERT_TRUE(rows->next());
+    for (const char *kind : {"Columns", "Tables"}) {
+        SCOPED_TRACE(kind);
+        const dac::MemoryTable listed =
+            dac::metadata(*connection, QLatin1String(kind), {{QStringLiteral("TABLE_NAME"), table}});
+        EXPECT_EQ(listed.rowCount(), QLatin1String(kind) == QLatin1String("Columns") ? 2 : 1);
+        EXPECT_TRUE(connection->lineHeld());
+    }
+    for (int i = 2; i <= 1000; ++i) {
+        ASSERT_TRUE(rows->next());
+        ASSERT_EQ(rows->value(0).toInt(), i);
+    }
+    rows.reset();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 'depois'")).toString(), QStringLiteral("depois"));
+}
+
 TEST_F(MariaDbStream, QueriesReadWholeThatEndWhileRowsAreOnTheLineLeaveThemAlone)
 {
     // Queries of the driver's own reading (a batch, a prepared statement), still open when the rows of
