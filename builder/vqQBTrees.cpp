@@ -26,7 +26,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSet>
 #include <algorithm>
+#include <functional>
 
 TvqTreeView::TvqTreeView(TvqDesignHost *Host, QWidget *Parent)
     : TvqTreeViewBase(Parent), FHost(Host), FBuilder(Host->Builder())
@@ -279,6 +281,11 @@ TvqTreeViewMetadata::TvqTreeViewMetadata(TvqDesignHost *Host, QWidget *Parent) :
         B->MetadataContainer()->ChangeEvent()->AddMethod<&TvqTreeViewMetadata::ContainerChanged>(this);
     FOptionsSlot =
         B->TreeOptionsMetadata()->ChangeEvent()->AddMethod<&TvqTreeViewMetadata::OptionsChanged>(this);
+    FAddedSlot = B->MetadataContainer()->ObjectAdded()->AddMethod<&TvqTreeViewMetadata::ObjectAdded>(this);
+    FRemovingSlot =
+        B->MetadataContainer()->ObjectRemoving()->AddMethod<&TvqTreeViewMetadata::ObjectRemoving>(this);
+    // Whatever empties the tree leaves nothing to add to.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { Forget(); });
 }
 
 TvqTreeViewMetadata::~TvqTreeViewMetadata()
@@ -294,7 +301,11 @@ void TvqTreeViewMetadata::Unsubscribe()
         this, FContainerSlot);
     FBuilder->TreeOptionsMetadata()->ChangeEvent()->RemoveMethod<&TvqTreeViewMetadata::OptionsChanged>(
         this, FOptionsSlot);
-    FContainerSlot = FOptionsSlot = -1;
+    FBuilder->MetadataContainer()->ObjectAdded()->RemoveMethod<&TvqTreeViewMetadata::ObjectAdded>(this,
+                                                                                                  FAddedSlot);
+    FBuilder->MetadataContainer()->ObjectRemoving()->RemoveMethod<&TvqTreeViewMetadata::ObjectRemoving>(
+        this, FRemovingSlot);
+    FContainerSlot = FOptionsSlot = FAddedSlot = FRemovingSlot = -1;
 }
 
 void TvqTreeViewMetadata::BuilderFreed(TObject *Sender)
@@ -375,35 +386,30 @@ QString NameText(TSQLQualifiedName *Name, TSQLBuilder *Builder)
 
 } // namespace
 
-void TvqTreeViewMetadata::Refresh(bool Force)
+// Where and in which order the tree shows the container's objects under the current options. A
+// rebuild walks the objects in the order of Before, making each group node when its first object comes;
+// so the children of every node stand in the order of the first object under each, which is what keeps
+// nodes added or removed one by one in the places a rebuild would give them.
+class TvqMetadataTreeLayout
 {
-    TvqQueryBuilder *B = FBuilder;
-    if (!B)
-        return;
-    TvqMetadataContainer *C = B->MetadataContainer();
-    TvqBaseSyntaxProvider *Provider = B->SyntaxProvider();
-    if (B->IsDestroying() || !(Force || C->StructureChanged()) || !Provider)
-        return;
-    const TvqMetadataTreeOptions *O = B->TreeOptionsMetadata();
-    TvqBaseSQLContext *Context = B->Context();
-    TSQLBuilder *SQL = Context->DefaultSQLBuilder();
-    QList<TvqMetadataObject *> Objects;
-    for (int I = 0; I < C->GetCount(); ++I)
-        Objects.append(C->GetItem(I));
-    auto DisplayName = [&](const TvqMetadataObject *Obj) {
-        return B->UseAltNames() && !Obj->GetAltName().isEmpty() ? Obj->GetAltName() : Obj->GetShortName();
+public:
+    struct TLevel
+    {
+        QString Caption;
+        int Image;
     };
-    auto CompareNames = [&](const TSQLQualifiedName *A, const TSQLQualifiedName *Bn) {
-        if (!A || !Bn)
-            return (A ? 1 : 0) - (Bn ? 1 : 0);
-        return Context->CompareObjectNames(*A, *Bn);
-    };
-    auto CompareSchema = [&](const TvqMetadataObject *A, const TvqMetadataObject *Bo) {
-        const QString SA = A->Schema() ? A->Schema()->Text() : QString();
-        const QString SB = Bo->Schema() ? Bo->Schema()->Text() : QString();
-        return SA.compare(SB, Qt::CaseInsensitive);
-    };
-    auto Less = [&](const TvqMetadataObject *A, const TvqMetadataObject *Bo) {
+
+    explicit TvqMetadataTreeLayout(TvqQueryBuilder *Builder)
+        : B(Builder), C(Builder->MetadataContainer()), O(Builder->TreeOptionsMetadata()),
+          Context(Builder->Context()), SQL(Context->DefaultSQLBuilder()), AltNames(Builder->UseAltNames())
+    {
+        if (Context->SupportsSchemas())
+            PublicSchema = Builder->SyntaxProvider()->GetPublicSynonymSchema();
+    }
+
+    // The sort options alone (the rebuild's stable sort keeps the container's order among equals).
+    bool Less(const TvqMetadataObject *A, const TvqMetadataObject *Bo) const
+    {
         int R = 0;
         if (O->SortingType() == ostTypeName)
             R = KindOf(A) - KindOf(Bo);
@@ -418,55 +424,45 @@ void TvqTreeViewMetadata::Refresh(bool Force)
         if (!R)
             R = DisplayName(A).compare(DisplayName(Bo), Qt::CaseInsensitive);
         return R < 0;
-    };
-    if (O->SortingType() != ostNone)
-        std::stable_sort(Objects.begin(), Objects.end(), Less);
-    bool HideDatabase = O->HideSingleDatabaseNode();
-    for (int I = 1; HideDatabase && I < Objects.size(); ++I)
-        if (!Context->SameNames(Objects[0]->Database(), Objects[I]->Database()))
-            HideDatabase = false;
-    QString PublicSchema;
-    if (Context->SupportsSchemas())
-        PublicSchema = Provider->GetPublicSynonymSchema();
-
-    BeginUpdate();
-    clear();
-    FLoadingNode = nullptr;
-    auto Level = [&](QTreeWidgetItem *Parent, const QString &Caption, int Image) {
-        const int Count = Parent ? Parent->childCount() : topLevelItemCount();
-        for (int I = 0; I < Count; ++I) {
-            QTreeWidgetItem *Child = Parent ? Parent->child(I) : topLevelItem(I);
-            if (!NodeData(Child) && Child->text(0) == Caption)
-                return Child;
+    }
+    bool Sorted() const { return O->SortingType() != ostNone; }
+    // The order of a rebuilt tree.
+    bool Before(const TvqMetadataObject *A, const TvqMetadataObject *Bo) const
+    {
+        if (Sorted()) {
+            if (Less(A, Bo))
+                return true;
+            if (Less(Bo, A))
+                return false;
         }
-        QTreeWidgetItem *Node = AddChildNode(Parent, nullptr);
-        SetNodeText(Node, Caption);
-        Node->setData(0, Qt::UserRole + 1, Image);
-        return Node;
-    };
-    for (TvqMetadataObject *Obj : Objects) {
+        return C->IndexOf(A) < C->IndexOf(Bo);
+    }
+
+    // False for an object the tree leaves out; else its group levels from the top, its caption and image.
+    bool Place(const TvqMetadataObject *Obj, QList<TLevel> &Levels, QString &Caption, int &Image) const
+    {
         const int Kind = KindOf(Obj);
         if (Kind < 0 || !Obj->Visible())
-            continue;
+            return false;
         const TKindOptions K = KindOptions(O, Kind);
         if (!(Obj->System() ? K.ShowSystem : K.ShowUser))
-            continue;
-        QTreeWidgetItem *Parent = nullptr;
-        auto AddKind = [&] { Parent = Level(Parent, K.NodeName, K.NodeImage); };
+            return false;
+        Levels.clear();
+        auto AddKind = [&] { Levels.append({K.NodeName, K.NodeImage}); };
         auto AddDatabase = [&] {
             if (HideDatabase)
                 return;
-            QString Caption = NameText(Obj->Database(), SQL);
+            QString Text = NameText(Obj->Database(), SQL);
             if (Obj->DBLink() && Obj->DBLink()->GetCount())
-                Caption += QLatin1Char('@') + NameText(Obj->DBLink(), SQL);
-            if (Caption.isEmpty())
-                Caption = vqLocalizedMessage("vqQBMetadataTreeCurrentDatabase");
-            Parent = Level(Parent, Caption, O->DatabaseImageIndex());
+                Text += QLatin1Char('@') + NameText(Obj->DBLink(), SQL);
+            if (Text.isEmpty())
+                Text = vqLocalizedMessage("vqQBMetadataTreeCurrentDatabase");
+            Levels.append({Text, O->DatabaseImageIndex()});
         };
         auto AddSchema = [&] {
-            QString Caption = Obj->Schema() ? Obj->Schema()->GetSQL(SQL) : PublicSchema;
-            if (!Caption.isEmpty())
-                Parent = Level(Parent, Caption, O->SchemaImageIndex());
+            const QString Text = Obj->Schema() ? Obj->Schema()->GetSQL(SQL) : PublicSchema;
+            if (!Text.isEmpty())
+                Levels.append({Text, O->SchemaImageIndex()});
         };
         // Leaf captions: 0 own name, 1 with schema, 2 with database and schema.
         int Qualify = 0;
@@ -512,37 +508,366 @@ void TvqTreeViewMetadata::Refresh(bool Force)
             AddSchema();
             break;
         }
-        QString Caption;
-        if (B->UseAltNames() && !Obj->GetAltName().isEmpty())
+        if (AltNames && !Obj->GetAltName().isEmpty())
             Caption = Obj->GetAltName();
         else if (Qualify == 0)
             Caption = Obj->Name() ? Obj->Name()->GetSQL(SQL) : QString();
         else
             Caption = Obj->GetQualifiedNameSQL(Qualify == 2, true, true, SQL);
+        Image = Obj->System() ? K.SystemImage : K.UserImage;
+        return true;
+    }
+
+    // Whether a node at Level (1 at the top) starts expanded.
+    bool Expanded(int Level) const
+    {
+        const int Depth = O->DefaultExpandLevel();
+        return Depth < 0 || Level <= Depth;
+    }
+
+    TvqQueryBuilder *B;
+    TvqMetadataContainer *C;
+    const TvqMetadataTreeOptions *O;
+    TvqBaseSQLContext *Context;
+    TSQLBuilder *SQL;
+    bool AltNames;
+    // One database among all objects (shown or not): its level is left out.
+    bool HideDatabase = false;
+    QString PublicSchema;
+
+private:
+    QString DisplayName(const TvqMetadataObject *Obj) const
+    {
+        return AltNames && !Obj->GetAltName().isEmpty() ? Obj->GetAltName() : Obj->GetShortName();
+    }
+    int CompareNames(const TSQLQualifiedName *A, const TSQLQualifiedName *Bn) const
+    {
+        if (!A || !Bn)
+            return (A ? 1 : 0) - (Bn ? 1 : 0);
+        return Context->CompareObjectNames(*A, *Bn);
+    }
+    static int CompareSchema(const TvqMetadataObject *A, const TvqMetadataObject *Bo)
+    {
+        const QString SA = A->Schema() ? A->Schema()->Text() : QString();
+        const QString SB = Bo->Schema() ? Bo->Schema()->Text() : QString();
+        return SA.compare(SB, Qt::CaseInsensitive);
+    }
+};
+
+void TvqTreeViewMetadata::Refresh(bool Force)
+{
+    TvqQueryBuilder *B = FBuilder;
+    if (!B)
+        return;
+    TvqMetadataContainer *C = B->MetadataContainer();
+    if (B->IsDestroying() || !(Force || C->StructureChanged()) || !B->SyntaxProvider())
+        return;
+    TvqMetadataTreeLayout Layout(B);
+    // Objects added to or removed from a tree already built go in or out one by one (a background load
+    // merges in steps, each of which would otherwise build the whole tree again); anything else, or
+    // another layout, builds it anew.
+    bool Apply = !Force && CanApplyChanges(Layout);
+    Layout.HideDatabase = SingleDatabase(Layout, Apply);
+    Apply = Apply && Layout.HideDatabase == FBuiltHideDatabase;
+    BeginUpdate();
+    if (Apply)
+        ApplyChanges(Layout);
+    else
+        Rebuild(Layout);
+    FChanges.clear();
+    FBuilt = true;
+    FBuiltVersion = C->StructureVersion();
+    FBuiltAltNames = Layout.AltNames;
+    FBuiltHideDatabase = Layout.HideDatabase;
+    FBuiltProvider = B->SyntaxProvider();
+    EndUpdate();
+}
+
+bool TvqTreeViewMetadata::CanApplyChanges(const TvqMetadataTreeLayout &Layout) const
+{
+    if (!FBuilt || FLoadingNode || Layout.C->StructureVersion() - FBuiltVersion != FChanges.size() ||
+        Layout.AltNames != FBuiltAltNames || Layout.B->SyntaxProvider() != FBuiltProvider)
+        return false;
+    // Most of the tree going (a container emptied): a rebuild is quicker.
+    qsizetype Removed = 0;
+    for (const auto &[Object, Added] : FChanges)
+        Removed += Added ? 0 : 1;
+    return Removed <= FLeaves.size() / 2;
+}
+
+bool TvqTreeViewMetadata::SingleDatabase(const TvqMetadataTreeLayout &Layout, bool Changes) const
+{
+    TvqMetadataContainer *C = Layout.C;
+    if (!Layout.O->HideSingleDatabaseNode())
+        return false;
+    auto SameAsFirst = [&](const TvqMetadataObject *Obj) {
+        return Layout.Context->SameNames(C->GetItem(0)->Database(), Obj->Database());
+    };
+    // Without a look at every object where the changes allow: objects added to one database keep it
+    // one if they are in it too, and only removals can make several one.
+    bool Removals = false;
+    bool FirstAdded = false;
+    for (const auto &[Object, Added] : FChanges) {
+        Removals = Removals || !Added;
+        FirstAdded = FirstAdded || (Added && C->GetCount() && Object == C->GetItem(0));
+    }
+    if (Changes && !FBuiltHideDatabase && !Removals)
+        return false;
+    if (Changes && FBuiltHideDatabase && !FirstAdded) {
+        for (const auto &[Object, Added] : FChanges)
+            if (Added && C->Holds(Object) && !SameAsFirst(Object))
+                return false;
+        return true;
+    }
+    for (int I = 1; I < C->GetCount(); ++I)
+        if (!SameAsFirst(C->GetItem(I)))
+            return false;
+    return true;
+}
+
+void TvqTreeViewMetadata::Rebuild(const TvqMetadataTreeLayout &Layout)
+{
+    QList<TvqMetadataObject *> Objects;
+    Objects.reserve(Layout.C->GetCount());
+    for (int I = 0; I < Layout.C->GetCount(); ++I)
+        Objects.append(Layout.C->GetItem(I));
+    if (Layout.Sorted())
+        std::stable_sort(
+            Objects.begin(), Objects.end(),
+            [&](const TvqMetadataObject *A, const TvqMetadataObject *Bo) { return Layout.Less(A, Bo); });
+    clear();
+    FLoadingNode = nullptr;
+    QList<TvqMetadataTreeLayout::TLevel> Levels;
+    QString Caption;
+    int Image = 0;
+    for (TvqMetadataObject *Obj : Objects) {
+        if (!Layout.Place(Obj, Levels, Caption, Image))
+            continue;
+        QTreeWidgetItem *Parent = nullptr;
+        for (const auto &Level : Levels)
+            Parent = GroupNode(Parent, Level.Caption, Level.Image, -1);
         QTreeWidgetItem *Leaf = AddChildNode(Parent, Obj);
         SetNodeText(Leaf, Caption);
-        Leaf->setData(0, Qt::UserRole + 1, Obj->System() ? K.SystemImage : K.UserImage);
+        Leaf->setData(0, Qt::UserRole + 1, Image);
+        FLeaves.insert(Obj, Leaf);
     }
-    const int Depth = O->DefaultExpandLevel();
-    for (int I = 0; I < topLevelItemCount(); ++I) {
-        QTreeWidgetItem *Top = topLevelItem(I);
-        if (Depth < 0) {
-            Top->setExpanded(true);
-            for (QTreeWidgetItemIterator It(Top); *It; ++It)
-                (*It)->setExpanded(true);
+    // Only nodes with children can open: a leaf is left as it is.
+    std::function<void(QTreeWidgetItem *, int)> Expand = [&](QTreeWidgetItem *Node, int Level) {
+        if (!Node->childCount() || !Layout.Expanded(Level))
+            return;
+        Node->setExpanded(true);
+        for (int I = 0; I < Node->childCount(); ++I)
+            Expand(Node->child(I), Level + 1);
+    };
+    for (int I = 0; I < topLevelItemCount(); ++I)
+        Expand(topLevelItem(I), 1);
+}
+
+QTreeWidgetItem *TvqTreeViewMetadata::GroupNode(QTreeWidgetItem *Parent, const QString &Caption, int Image,
+                                                int Index)
+{
+    if (QTreeWidgetItem *Node = FGroups.value({Parent, Caption}))
+        return Node;
+    QTreeWidgetItem *Node = new QTreeWidgetItem;
+    Node->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(0)));
+    SetNodeText(Node, Caption);
+    Node->setData(0, Qt::UserRole + 1, Image);
+    const int Count = Parent ? Parent->childCount() : topLevelItemCount();
+    if (Index < 0 || Index > Count)
+        Index = Count;
+    if (Parent)
+        Parent->insertChild(Index, Node);
+    else
+        insertTopLevelItem(Index, Node);
+    FGroups.insert({Parent, Caption}, Node);
+    return Node;
+}
+
+namespace {
+
+// The object a node stands for or, for a group node, the first object under it.
+const TvqMetadataObject *FirstObject(const QTreeWidgetItem *Node)
+{
+    while (Node && Node->childCount())
+        Node = Node->child(0);
+    return TvqTreeViewMetadata::NodeObject(Node);
+}
+
+int ChildCount(QTreeWidget *Tree, QTreeWidgetItem *Parent)
+{
+    return Parent ? Parent->childCount() : Tree->topLevelItemCount();
+}
+
+QTreeWidgetItem *Child(QTreeWidget *Tree, QTreeWidgetItem *Parent, int Index)
+{
+    return Parent ? Parent->child(Index) : Tree->topLevelItem(Index);
+}
+
+} // namespace
+
+int TvqTreeViewMetadata::InsertionIndex(const TvqMetadataTreeLayout &Layout, QTreeWidgetItem *Parent,
+                                        const TvqMetadataObject *First)
+{
+    // Children stand in the order of their first objects: the first child whose first object comes after.
+    int Low = 0, High = ChildCount(this, Parent);
+    while (Low < High) {
+        const int Mid = (Low + High) / 2;
+        if (Layout.Before(First, FirstObject(Child(this, Parent, Mid))))
+            High = Mid;
+        else
+            Low = Mid + 1;
+    }
+    return Low;
+}
+
+void TvqTreeViewMetadata::ApplyChanges(const TvqMetadataTreeLayout &Layout)
+{
+    // The net effect of the changes in their order: an object removed leaves the tree, one added (and
+    // still held) comes in; an address may come back for a new object after its old one went.
+    QSet<const TvqMetadataObject *> Gone;
+    QList<TvqMetadataObject *> Added;
+    QSet<const TvqMetadataObject *> Adding;
+    for (const auto &[Object, IsAdded] : FChanges) {
+        if (IsAdded) {
+            Adding.insert(Object);
+            Added.append(Object);
         } else {
-            QList<QPair<QTreeWidgetItem *, int>> Stack{{Top, 1}};
-            while (!Stack.isEmpty()) {
-                auto [Node, Level] = Stack.takeLast();
-                if (Level > Depth)
-                    continue;
-                Node->setExpanded(true);
-                for (int C = 0; C < Node->childCount(); ++C)
-                    Stack.append({Node->child(C), Level + 1});
-            }
+            Adding.remove(Object);
+            Gone.insert(Object);
         }
     }
-    EndUpdate();
+    bool Removed = false;
+    for (const TvqMetadataObject *Object : Gone)
+        if (QTreeWidgetItem *Leaf = FLeaves.take(Object)) {
+            RemoveNode(Leaf);
+            Removed = true;
+        }
+    // A group whose first object went may now stand after a sibling.
+    if (Removed)
+        for (QTreeWidgetItem *Group : FGroups.values())
+            Reorder(Layout, Group);
+    QList<TvqMetadataTreeLayout::TLevel> Levels;
+    QList<QTreeWidgetItem *> Opening;
+    QString Caption;
+    int Image = 0;
+    for (TvqMetadataObject *Obj : Added) {
+        if (!Adding.remove(Obj) || !Layout.C->Holds(Obj) || !Layout.Place(Obj, Levels, Caption, Image))
+            continue;
+        QTreeWidgetItem *Parent = nullptr;
+        Opening.clear();
+        for (int Level = 0; Level < Levels.size(); ++Level) {
+            const QString &Text = Levels[Level].Caption;
+            QTreeWidgetItem *Node = FGroups.value({Parent, Text});
+            if (!Node) {
+                Node = GroupNode(Parent, Text, Levels[Level].Image, InsertionIndex(Layout, Parent, Obj));
+                if (Layout.Expanded(Level + 1))
+                    Opening.append(Node);
+            }
+            Parent = Node;
+        }
+        auto *Leaf = new QTreeWidgetItem;
+        Leaf->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(Obj)));
+        SetNodeText(Leaf, Caption);
+        Leaf->setData(0, Qt::UserRole + 1, Image);
+        const int Index = InsertionIndex(Layout, Parent, Obj);
+        if (Parent)
+            Parent->insertChild(Index, Leaf);
+        else
+            insertTopLevelItem(Index, Leaf);
+        FLeaves.insert(Obj, Leaf);
+        // New group nodes open once they have a child, as a rebuild opens them.
+        for (QTreeWidgetItem *Node : Opening)
+            Node->setExpanded(true);
+        if (Index == 0)
+            Reorder(Layout, Parent);
+    }
+}
+
+void TvqTreeViewMetadata::RemoveNode(QTreeWidgetItem *Node)
+{
+    // A group node left without children goes too, as a rebuild would not make it.
+    QTreeWidgetItem *Parent = Node->parent();
+    delete Node;
+    while (Parent && !Parent->childCount()) {
+        QTreeWidgetItem *Up = Parent->parent();
+        FGroups.remove({Up, Parent->text(0)});
+        delete Parent;
+        Parent = Up;
+    }
+}
+
+void TvqTreeViewMetadata::Reorder(const TvqMetadataTreeLayout &Layout, QTreeWidgetItem *Node)
+{
+    // Node's first object changed: it and each group above it move to where their first objects now
+    // place them among their siblings.
+    for (; Node; Node = Node->parent()) {
+        QTreeWidgetItem *Parent = Node->parent();
+        const int Count = ChildCount(this, Parent);
+        const int Index = Parent ? Parent->indexOfChild(Node) : indexOfTopLevelItem(Node);
+        const TvqMetadataObject *First = FirstObject(Node);
+        if ((Index == 0 || Layout.Before(FirstObject(Child(this, Parent, Index - 1)), First)) &&
+            (Index + 1 >= Count || Layout.Before(First, FirstObject(Child(this, Parent, Index + 1)))))
+            continue;
+        MoveNode(Layout, Node, First);
+    }
+}
+
+void TvqTreeViewMetadata::MoveNode(const TvqMetadataTreeLayout &Layout, QTreeWidgetItem *Node,
+                                   const TvqMetadataObject *First)
+{
+    // Taking a node out closes it and everything under it: the open group nodes open again, and the
+    // current node stays current.
+    QList<QTreeWidgetItem *> Open;
+    std::function<void(QTreeWidgetItem *)> Collect = [&](QTreeWidgetItem *Item) {
+        if (!Item->childCount())
+            return;
+        if (Item->isExpanded())
+            Open.append(Item);
+        for (int I = 0; I < Item->childCount(); ++I)
+            Collect(Item->child(I));
+    };
+    Collect(Node);
+    QTreeWidgetItem *Current = currentItem();
+    bool CurrentInside = false;
+    for (QTreeWidgetItem *Item = Current; Item && !CurrentInside; Item = Item->parent())
+        CurrentInside = Item == Node;
+    const bool Selected = CurrentInside && Current->isSelected();
+    QTreeWidgetItem *Parent = Node->parent();
+    if (Parent)
+        Parent->removeChild(Node);
+    else
+        takeTopLevelItem(indexOfTopLevelItem(Node));
+    const int Index = InsertionIndex(Layout, Parent, First);
+    if (Parent)
+        Parent->insertChild(Index, Node);
+    else
+        insertTopLevelItem(Index, Node);
+    for (QTreeWidgetItem *Item : Open)
+        Item->setExpanded(true);
+    if (CurrentInside) {
+        setCurrentItem(Current);
+        Current->setSelected(Selected);
+    }
+}
+
+void TvqTreeViewMetadata::ObjectAdded(TvqMetadataContainer *Sender, TvqMetadataObject *Object)
+{
+    Q_UNUSED(Sender);
+    FChanges.push_back({Object, true});
+}
+
+void TvqTreeViewMetadata::ObjectRemoving(TvqMetadataContainer *Sender, TvqMetadataObject *Object)
+{
+    Q_UNUSED(Sender);
+    FChanges.push_back({Object, false});
+}
+
+void TvqTreeViewMetadata::Forget()
+{
+    FBuilt = false;
+    FLeaves.clear();
+    FGroups.clear();
+    FChanges.clear();
 }
 
 void TvqTreeViewMetadata::ShowLoadingNode()

@@ -6,11 +6,17 @@
 #include "builder/vqQBControls.h"
 #include "builder/vqQueryBuilderWidget.h"
 
+#include <QHash>
 #include <QPointer>
+#include <utility>
+#include <vector>
 
 class TvqDatasource;
 class TvqDesignHost;
+class TvqBaseSyntaxProvider;
+class TvqMetadataContainer;
 class TvqMetadataObject;
+class TvqMetadataTreeLayout;
 class TvqQueryBuilder;
 class TvqQueryBuilderControlOwner;
 class TvqSubQuery;
@@ -76,7 +82,8 @@ class TvqTreeViewMetadata : public TvqTreeView, public IvqMetadataLoadingView
 public:
     TvqTreeViewMetadata(TvqDesignHost *Host, QWidget *Parent);
     ~TvqTreeViewMetadata() override;
-    // Rebuilds the nodes when forced or when the container's structure changed.
+    // Rebuilds the nodes when forced; when the container's structure changed, adds and removes the nodes
+    // of the objects added and removed since, or rebuilds them after any other change.
     void Refresh(bool Force);
     void ShowLoadingNode() override;
     void HideLoadingNode() override;
@@ -102,11 +109,41 @@ protected:
 private:
     void ContainerChanged(class TObject *Sender);
     void OptionsChanged(class TObject *Sender);
+    void ObjectAdded(TvqMetadataContainer *Sender, TvqMetadataObject *Object);
+    void ObjectRemoving(TvqMetadataContainer *Sender, TvqMetadataObject *Object);
     void Unsubscribe();
+    // The nodes are gone (the tree was emptied): the next refresh builds them anew.
+    void Forget();
+    bool CanApplyChanges(const TvqMetadataTreeLayout &Layout) const;
+    // Whether all objects are in one database, from the changes alone where they tell (Changes: the
+    // changes are to be applied to the tree as built).
+    bool SingleDatabase(const TvqMetadataTreeLayout &Layout, bool Changes) const;
+    void Rebuild(const TvqMetadataTreeLayout &Layout);
+    void ApplyChanges(const TvqMetadataTreeLayout &Layout);
+    // The group node Caption under Parent (null: the top), made at Index (-1: last) when missing.
+    QTreeWidgetItem *GroupNode(QTreeWidgetItem *Parent, const QString &Caption, int Image, int Index);
+    int InsertionIndex(const TvqMetadataTreeLayout &Layout, QTreeWidgetItem *Parent,
+                       const TvqMetadataObject *First);
+    void RemoveNode(QTreeWidgetItem *Node);
+    void Reorder(const TvqMetadataTreeLayout &Layout, QTreeWidgetItem *Node);
+    void MoveNode(const TvqMetadataTreeLayout &Layout, QTreeWidgetItem *Node, const TvqMetadataObject *First);
 
     QTreeWidgetItem *FLoadingNode = nullptr;
     QPoint FPressPoint{-1, -1};
     bool FDragging = false;
     int FContainerSlot = -1;
     int FOptionsSlot = -1;
+    int FAddedSlot = -1;
+    int FRemovingSlot = -1;
+    // What the nodes were built from: the leaf of each object shown, the group nodes by parent and
+    // caption, the container's structure version and the settings the layout depends on; then the
+    // objects added (true) and removed since, in order.
+    QHash<const TvqMetadataObject *, QTreeWidgetItem *> FLeaves;
+    QHash<std::pair<QTreeWidgetItem *, QString>, QTreeWidgetItem *> FGroups;
+    bool FBuilt = false;
+    quint64 FBuiltVersion = 0;
+    bool FBuiltAltNames = false;
+    bool FBuiltHideDatabase = false;
+    const TvqBaseSyntaxProvider *FBuiltProvider = nullptr;
+    std::vector<std::pair<TvqMetadataObject *, bool>> FChanges;
 };

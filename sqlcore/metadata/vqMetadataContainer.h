@@ -96,8 +96,15 @@ public:
     // Called by objects when their keys change.
     void ReindexName(TvqMetadataObject *Object);
     void ReindexAltName(TvqMetadataObject *Object);
-    void MarkStructureChanged() { FStructureChanged = true; }
+    void MarkStructureChanged()
+    {
+        FStructureChanged = true;
+        ++FStructureVersion;
+    }
     bool StructureChanged() const { return FStructureChanged; }
+    // Counts every structure change; each object added or removed counts one, so a view that heard of
+    // every addition and removal since it last looked can tell that nothing else changed.
+    quint64 StructureVersion() const { return FStructureVersion; }
 
     TSQLQualifiedName *DefaultDatabaseName() const { return FDefaultDatabaseName.get(); }
     void SetDefaultDatabaseName(const TSQLQualifiedName *Name);
@@ -161,6 +168,7 @@ private:
     bool FWorkOffline = false;
     bool FLoaded = false;
     bool FStructureChanged = false;
+    quint64 FStructureVersion = 0;
     std::atomic<bool> FAborted{false};
     bool FCustomAggregatesRead = false;
     std::unique_ptr<TSQLQualifiedName> FDefaultDatabaseName;

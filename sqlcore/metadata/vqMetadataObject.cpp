@@ -112,7 +112,8 @@ void TvqMetadataObject::UpdateFullName()
     AppendPartCopy(FFullName.get(), FName.get());
     if (PartCount(FDBLink.get()) > 0)
         vqnames::SetDBLink(FFullName.get(), FDBLink.get());
-    if (FContainer) {
+    // An object not yet filed changes no structure of its container (filing it marks the change).
+    if (FContainer && FContainer->Holds(this)) {
         FContainer->ReindexName(this);
         FContainer->MarkStructureChanged();
     }
@@ -157,7 +158,7 @@ void TvqMetadataObject::SetAltName(const QString &Text)
     if (Text == GetAltName())
         return;
     SetRaw(FAltNameId.get(), Text, GetAltNameCaseSensitive());
-    if (FContainer) {
+    if (FContainer && FContainer->Holds(this)) {
         FContainer->ReindexAltName(this);
         FContainer->MarkStructureChanged();
     }
@@ -169,7 +170,7 @@ void TvqMetadataObject::SetAltNameCaseSensitive(bool Flag)
     if (Flag == GetAltNameCaseSensitive())
         return;
     FAltNameId->SetCaseSensitive(Flag);
-    if (FContainer) {
+    if (FContainer && FContainer->Holds(this)) {
         FContainer->ReindexAltName(this);
         FContainer->MarkStructureChanged();
     }

@@ -6,10 +6,13 @@
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/model/vqUpdateBracket.h"
 #include "builder/vqQBTrees.h"
 #include "builder/vqQBWorkArea.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
+
+#include <QTest>
 
 namespace {
 
@@ -25,6 +28,46 @@ QString Dump(QTreeWidget *Tree)
     for (int I = 0; I < Tree->topLevelItemCount(); ++I)
         Walk(Tree->topLevelItem(I), 0);
     return Lines.join(u'\n');
+}
+
+// Every node as Dump, an open node's caption followed by " +".
+QString DumpWithState(QTreeWidget *Tree)
+{
+    QStringList Lines;
+    std::function<void(QTreeWidgetItem *, int)> Walk = [&](QTreeWidgetItem *Node, int Depth) {
+        Lines << QString(Depth * 2, u' ') + Node->text(0) +
+                     (Node->childCount() && Node->isExpanded() ? QStringLiteral(" +") : QString());
+        for (int I = 0; I < Node->childCount(); ++I)
+            Walk(Node->child(I), Depth + 1);
+    };
+    for (int I = 0; I < Tree->topLevelItemCount(); ++I)
+        Walk(Tree->topLevelItem(I), 0);
+    return Lines.join(u'\n');
+}
+
+// The node that stands for Object, or null.
+QTreeWidgetItem *NodeOf(QTreeWidget *Tree, const TvqMetadataObject *Object)
+{
+    for (QTreeWidgetItemIterator It(Tree); *It; ++It)
+        if (TvqTreeViewMetadata::NodeObject(*It) == Object)
+            return *It;
+    return nullptr;
+}
+
+// Objects of a kind ('t' table, 'v' view, 'p' procedure) named from dotted text, filed in one update
+// bracket as a background load files each of its slices.
+void FileObjects(TvqMetadataContainer *C, const QList<std::pair<char, QString>> &Objects)
+{
+    vqInUpdate(C, [&] {
+        for (const auto &[Kind, Name] : Objects) {
+            if (Kind == 'v')
+                AddObject<TvqMetadataView>(C, Name);
+            else if (Kind == 'p')
+                AddObject<TvqMetadataProcedure>(C, Name);
+            else
+                AddObject<TvqMetadataTable>(C, Name);
+        }
+    });
 }
 
 class MetadataTree : public DesignFixture
@@ -106,6 +149,86 @@ TEST_F(MetadataTree, ExpandLevelAndLoadingNode)
     EXPECT_EQ(Tree->AddObjectAtOrigin(Tree->LoadingNode()), nullptr);
     Tree->HideLoadingNode();
     EXPECT_EQ(Tree->topLevelItemCount(), 0);
+}
+
+TEST_F(MetadataTree, ObjectsFiledInStepsStandWhereARebuildPutsThem)
+{
+    // Each step is filed in one bracket: a name that sorts before its group's first object, a new
+    // database, schema and kind, namesakes that replace an object by one of another kind (the last
+    // views become tables, so their group goes) or twice in one step.
+    const QList<QList<std::pair<char, QString>>> Steps = {
+        {{'t', "db1.sales.aaa"}, {'v', "db1.hr.people"}},
+        {{'t', "db3.zz.first"}, {'p', "db1.sales.calc"}, {'t', "db0.a.a"}},
+        {{'v', "db1.sales.orders"}},
+        {{'t', "db1.sales.open_orders"}, {'t', "db1.hr.people"}, {'t', "db1.sales.orders"}},
+        {{'t', "db1.hr.staff"}, {'t', "db1.hr.staff"}, {'t', "db1.hr.Aardvark"}},
+        {{'p', "db0.a.a"}, {'t', "db3.zz.first"}},
+    };
+    for (int Sorting : {ostName, ostTypeName, ostSchemaTypeName, ostNone})
+        for (int Grouping = ogtNone; Grouping <= ogtTypeDatabaseSchema; ++Grouping) {
+            TwoDatabases();
+            TvqMetadataContainer *C = Builder->MetadataContainer();
+            // Never replaced: its node stays the same node while the tree follows the steps.
+            TvqMetadataTable *Kept = AddObject<TvqMetadataTable>(C, QStringLiteral("db1.sales.kept"));
+            Builder->TreeOptionsMetadata()->SetSortingType(TvqQBObjectsSortingType(Sorting));
+            Builder->TreeOptionsMetadata()->SetGroupingType(TvqQBObjectsGroupingType(Grouping));
+            Builder->TreeOptionsMetadata()->SetDefaultExpandLevel(Grouping % 3 - 1);
+            Tree->Refresh(true);
+            for (int Step = 0; Step < Steps.size(); ++Step) {
+                QTreeWidgetItem *KeptNode = NodeOf(Tree, Kept);
+                FileObjects(C, Steps[Step]);
+                const QString Filed = DumpWithState(Tree);
+                EXPECT_EQ(NodeOf(Tree, Kept), KeptNode);
+                Tree->Refresh(true);
+                EXPECT_EQ(Filed.toStdString(), DumpWithState(Tree).toStdString())
+                    << "sorting " << Sorting << ", grouping " << Grouping << ", step " << Step;
+            }
+        }
+}
+
+TEST_F(MetadataTree, AnObjectOfAnotherDatabaseBringsTheDatabaseNodes)
+{
+    TvqMetadataContainer *C = Builder->MetadataContainer();
+    C->Clear();
+    AddObject<TvqMetadataTable>(C, QStringLiteral("db1.sales.orders"));
+    Tree->Refresh(true);
+    EXPECT_EQ(Dump(Tree), QStringLiteral("sales\n  orders"));
+    FileObjects(C, {{'t', QStringLiteral("db1.hr.staff")}});
+    EXPECT_EQ(Dump(Tree), QStringLiteral("hr\n  staff\nsales\n  orders"));
+    FileObjects(C, {{'t', QStringLiteral("db2.dbo.log")}});
+    EXPECT_EQ(Dump(Tree), QStringLiteral("db1\n  hr\n    staff\n  sales\n    orders\ndb2\n  dbo\n    log"));
+    // The second database's only object replaced by one of the first: one database again.
+    FileObjects(C, {{'t', QStringLiteral("db1.sales.zeta")}, {'t', QStringLiteral("db2.dbo.log")}});
+    EXPECT_EQ(Dump(Tree),
+              QStringLiteral("db1\n  hr\n    staff\n  sales\n    orders\n    zeta\ndb2\n  dbo\n    log"));
+}
+
+TEST_F(MetadataTree, TheChosenNodeAndClosedGroupsStayWhileObjectsArrive)
+{
+    TwoDatabases();
+    Builder->TreeOptionsMetadata()->SetDefaultExpandLevel(-1);
+    Tree->Refresh(true);
+    Tree->resize(300, 400);
+    Flush();
+    // The user closes "hr" and picks "orders", with the mouse and the keyboard.
+    QTreeWidgetItem *Hr = FindNode(Tree, QStringLiteral("hr"));
+    ASSERT_TRUE(Hr && Hr->isExpanded());
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Hr).center());
+    QTest::keyClick(Tree, Qt::Key_Left);
+    ASSERT_FALSE(Hr->isExpanded());
+    QTreeWidgetItem *Orders = FindNode(Tree, QStringLiteral("orders"));
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Orders).center());
+    ASSERT_EQ(Tree->currentItem(), Orders);
+    // A load files objects around them, one before "orders" in its own group.
+    TvqMetadataContainer *C = Builder->MetadataContainer();
+    FileObjects(C, {{'t', QStringLiteral("db1.hr.people")}, {'t', QStringLiteral("db1.sales.invoices")}});
+    FileObjects(C, {{'t', QStringLiteral("db1.aa.first")}, {'v', QStringLiteral("db3.x.y")}});
+    Flush();
+    ASSERT_TRUE(Tree->currentItem());
+    EXPECT_EQ(Tree->currentItem()->text(0), QStringLiteral("orders"));
+    EXPECT_TRUE(Tree->currentItem()->isSelected());
+    EXPECT_FALSE(FindNode(Tree, QStringLiteral("hr"))->isExpanded());
+    EXPECT_TRUE(FindNode(Tree, QStringLiteral("aa"))->isExpanded());
 }
 
 TEST_F(MetadataTree, AddingFromTheTreeMakesTheRelationLinks)
