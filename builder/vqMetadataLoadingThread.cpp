@@ -25,8 +25,12 @@
 namespace {
 
 const QEvent::Type SynchronizeEvent = QEvent::Type(QEvent::User + 40);
-// Objects filed per merge step: about 5 ms of the user-interface thread on this machine.
-constexpr size_t MergePortion = 1500;
+// How long one merge step may hold the user-interface thread (wall time, so that a busy machine makes
+// the steps smaller, not longer).
+constexpr std::chrono::microseconds MergeStepTime{8000};
+// Objects filed in one update bracket: the views' update at the bracket's end then counts in the
+// step's time too, and a slice stays a small part of it.
+constexpr size_t MergeSlice = 64;
 
 // A new provider of Source's own class through the registries (the class factories); the copy gets
 // the source's dialect settings. Raises for a class no registry knows: loading with a provider of
@@ -218,12 +222,12 @@ void TvqMetadataLoadingThread::Execute()
         for (int I = 0; I < FContainer->GetCount(); ++I)
             FCopies.push_back(CloneFor(FContainer->GetItem(I), nullptr, FTargetContext));
         FContainer->Clear();
-        // A large load is filed in portions, each its own step, so the user interface handles its
-        // events between them instead of stalling for the whole merge.
-        for (size_t Begin = 0; Begin == 0 || Begin < FCopies.size(); Begin += MergePortion) {
-            const size_t End = std::min(FCopies.size(), Begin + MergePortion);
-            Synchronize([this, Begin, End] { MergeMetadata(Begin, End); });
-        }
+        // A large load is filed in steps of bounded time, so the user interface handles its events
+        // between them instead of stalling for the whole merge.
+        size_t Next = 0;
+        do
+            Synchronize([this, &Next] { Next = MergeMetadata(Next); });
+        while (Next < FCopies.size());
         Synchronize([this] { FinishMerge(); });
     } catch (...) {
         FLoadException = std::current_exception();
@@ -255,24 +259,31 @@ void TvqMetadataLoadingThread::HideLoading()
         View->HideLoadingNode();
 }
 
-void TvqMetadataLoadingThread::MergeMetadata(size_t Begin, size_t End)
+size_t TvqMetadataLoadingThread::MergeMetadata(size_t Begin)
 {
+    const auto Deadline = std::chrono::steady_clock::now() + MergeStepTime;
     TvqMetadataContainer *Target = FBuilder->Builder()->MetadataContainer();
-    vqInUpdate(Target, [&] {
-        if (Begin == 0) {
-            Target->SetCapacity(Target->GetCount() + int(FCopies.size()));
-            if (FDefaultDatabaseName)
-                Target->SetDefaultDatabaseName(FDefaultDatabaseName.get());
-            for (const QString &Schema : FDefaultSchemas)
-                if (!Target->DefaultSchemas()->ContainsText(Schema))
-                    Target->DefaultSchemas()->AddText(Schema);
-        }
-        // The builder's object filter decides here as it does for objects fetched in the foreground;
-        // a namesake of an object already held replaces it, so a refresh does not duplicate.
-        for (size_t I = Begin; I < End; ++I)
-            if (Target->IsMetadataObjectVisible(FCopies[I].get()))
-                Target->AddObject(std::move(FCopies[I]));
-    });
+    size_t Next = Begin;
+    // At least one slice a step, so that the merge ends however slow the machine.
+    do {
+        vqInUpdate(Target, [&] {
+            if (Next == 0) {
+                Target->SetCapacity(Target->GetCount() + int(FCopies.size()));
+                if (FDefaultDatabaseName)
+                    Target->SetDefaultDatabaseName(FDefaultDatabaseName.get());
+                for (const QString &Schema : FDefaultSchemas)
+                    if (!Target->DefaultSchemas()->ContainsText(Schema))
+                        Target->DefaultSchemas()->AddText(Schema);
+            }
+            // The builder's object filter decides here as it does for objects fetched in the
+            // foreground; a namesake of an object already held replaces it, so a refresh does not
+            // duplicate.
+            for (const size_t End = std::min(FCopies.size(), Next + MergeSlice); Next < End; ++Next)
+                if (Target->IsMetadataObjectVisible(FCopies[Next].get()))
+                    Target->AddObject(std::move(FCopies[Next]));
+        });
+    } while (Next < FCopies.size() && std::chrono::steady_clock::now() < Deadline);
+    return Next;
 }
 
 void TvqMetadataLoadingThread::FinishMerge()

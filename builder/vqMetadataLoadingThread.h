@@ -65,9 +65,10 @@ private:
     void Synchronize(const std::function<void()> &Step);
     void ShowLoading();
     void HideLoading();
-    // Files copies Begin..End-1 (the first portion also the default database and schemas).
-    void MergeMetadata(size_t Begin, size_t End);
-    // After the last portion: the loaded flag, OnMetadataLoaded, datasources bound again.
+    // Files the copies from Begin on for a bounded time (the first step also the default database and
+    // schemas); returns where the next step begins.
+    size_t MergeMetadata(size_t Begin);
+    // After the last step: the loaded flag, OnMetadataLoaded, datasources bound again.
     void FinishMerge();
     void HandOverException();
 
