@@ -105,14 +105,19 @@ template <class Field> void CanonicalCondition(Field &Slot, TvqBaseSQLContext &C
 }
 
 // An ORDER BY column by its own name: the builder writes a sort column through the source it reads
-// (ORDER BY id as ORDER BY tree.id), a name the statement reads otherwise unbound.
+// (ORDER BY id as ORDER BY tree.id), a name the statement reads otherwise unbound, and in the case of
+// the field it names where the name is not case sensitive (ORDER BY nation as ORDER BY q.Nation).
 void OwnNameOnly(TSQLOrderByItem &Item, TvqBaseSQLContext &Context)
 {
     auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(Item.Expression.get()));
     if (!Column || !Column->Column || Column->Column->GetCount() == 0)
         return;
     auto Name = std::make_unique<TSQLObjectColumn>(&Context);
-    Name->AppendPart(astClone(*Column->Column->GetItem(0), &Context));
+    auto *Own = dynamic_cast<TastTokenIdentifier *>(Column->Column->GetItem(0));
+    if (Own && !Own->CaseSensitive())
+        Name->AppendPart(TastTokenIdentifier::CreateWithName(&Context, Own->Text().toLower(), false));
+    else
+        Name->AppendPart(astClone(*Column->Column->GetItem(0), &Context));
     auto Plain = std::make_unique<TSQLExpressionColumn>(&Context);
     Plain->Column.reset(std::move(Name));
     Item.Expression.reset(std::move(Plain));

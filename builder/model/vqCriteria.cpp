@@ -287,6 +287,23 @@ void *BareValueTag()
     return &Tag;
 }
 
+// Whether splitting E finds its subject in a value used as a condition by itself: the first operand of
+// an AND or OR, down through brackets and NOT, is no condition ("(x Or y = 1)" splits into "x = True").
+bool SplitsAtABareValue(TSQLExpressionItem *E)
+{
+    while (E) {
+        if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(E))
+            E = List->GetCount() > 0 ? dynamic_cast<TSQLExpressionItem *>(List->GetItem(0)) : nullptr;
+        else if (auto *Not = dynamic_cast<TSQLExpressionNot *>(E))
+            E = Not->Operand.get();
+        else if (auto *Brackets = dynamic_cast<TSQLExpressionBrackets *>(E))
+            E = Brackets->Operand.get();
+        else
+            return !E->IsCondition();
+    }
+    return false;
+}
+
 } // namespace
 
 void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType)
@@ -326,9 +343,12 @@ void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionI
     auto *Not = dynamic_cast<TSQLExpressionNot *>(Node.get());
     TSQLExpressionItem *Negated = Not ? UnwrapBrackets(Not->Operand.get()) : nullptr;
     const bool Bare = !Node->IsCondition() || (Negated && !Negated->IsCondition());
+    // A list that would split at such a value holds as a whole, a row of its own.
+    const bool Whole = !Bare && dynamic_cast<TSQLExpressionLogicalCollection *>(Node.get()) &&
+                       SplitsAtABareValue(Node.get());
     std::unique_ptr<TSQLExpressionItem> Criterion =
-        Bare ? Node->TSQLExpressionItem::SplitCondition(std::move(Node), Subject)
-             : Node->SplitCondition(std::move(Node), Subject);
+        Bare || Whole ? Node->TSQLExpressionItem::SplitCondition(std::move(Node), Subject)
+                      : Node->SplitCondition(std::move(Node), Subject);
     if (!Criterion)
         return;
     if (Bare)
