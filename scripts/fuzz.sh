@@ -7,8 +7,12 @@
 #   fuzz.sh --all SECONDS                         every target (as many at once as there are cores); a
 #                                                 finding fails with its input printed (CI)
 #
-# --all starts each target from its seeds alone with a fixed random seed (LUMORA_FUZZ_SEED, 1), so that
-# a run is the same on every machine, a slower one only stopping earlier on the same path.
+# --all starts each target from a fixed sample of its seeds alone (at most LUMORA_FUZZ_SEEDS, 100; 0 takes
+# them all) with a fixed random seed (LUMORA_FUZZ_SEED, 1), so that a run is the same on every machine, a
+# slower one only stopping earlier on the same path. libFuzzer runs every seed before it looks at the
+# time, so the sample bounds that pass (a builder target's 1,900 seeds took minutes under the sanitizers).
+#
+# The targets are built in build-test/ where the test command made it (with every test), else in build-fuzz/.
 #
 # What a target finds, and the corpus it grows, stay outside the repository, in
 # ${LUMORA_FUZZ_DIR:-~/.cache/lumora-fuzz}/TARGET/{findings,corpus}. Seeds are made afresh on each run:
@@ -19,7 +23,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${LUMORA_FUZZ_BUILD:-$root/build-fuzz}
+build=${LUMORA_FUZZ_BUILD:-}
+if [ -z "$build" ]; then
+  build=$root/build-fuzz
+  grep -qs '^LUMORA_FUZZ:BOOL=ON' "$root/build-test/CMakeCache.txt" && build=$root/build-test
+fi
 work=${LUMORA_FUZZ_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/lumora-fuzz}
 limits=(-max_len=4096 -timeout=5 -rss_limit_mb=2048)
 
@@ -79,6 +87,10 @@ prepare() {
     while read -r f; do cp "$f" "$dir/seeds/"; done < <(listed_files "$root/fuzz/seeds/$target.list")
     [ -f "$root/fuzz/dict/$target.dict" ] && dict=$root/fuzz/dict/$target.dict
   fi
+  # Seeds are named by their content's hash: the first names in order are an even sample.
+  if [ "${seed_limit:-0}" -gt 0 ]; then
+    (cd "$dir/seeds" && ls | sort | tail -n +"$((seed_limit + 1))" | xargs -r rm -f)
+  fi
   echo "$bin"
   [ -n "$dict" ] && echo "-dict=$dict"
   return 0
@@ -128,6 +140,7 @@ case "${1:-}" in
   mapfile -t targets < <(list_targets)
   export -f prepare run_target listed_files list_targets
   export root build work
+  export seed_limit=${LUMORA_FUZZ_SEEDS:-100}
   export limits_text="${limits[*]}"
   # Each target in its own shell; its log and exit code land in the logs folder.
   printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c '
@@ -154,7 +167,7 @@ case "${1:-}" in
   [ "$failed" = 0 ]
   ;;
 "" | -h | --help)
-  sed -n '2,18p' "$0"
+  sed -n '2,23p' "$0"
   exit 2
   ;;
 *)

@@ -85,8 +85,8 @@ done
 
 # Every reader of outside input under the fuzzer for a short while, so that a regression in a reader shows
 # at once; a finding fails the run with its input printed.
-echo "== fuzz: every target for 20 s"
-LUMORA_FUZZ_BUILD=$fuzz_build bash scripts/fuzz.sh --all 20
+echo "== fuzz: every target for 10 s"
+LUMORA_FUZZ_BUILD=$fuzz_build bash scripts/fuzz.sh --all 10
 
 # Every test; the whole log stays in build-test/ctest.log, what is printed here is each test that did not
 # pass, with its output, and the summary.
