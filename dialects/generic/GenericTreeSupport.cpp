@@ -1,5 +1,6 @@
 #include "dialects/generic/GenericTreeSupport.h"
 
+#include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
@@ -384,4 +385,19 @@ std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::
     if (!integer)
         return Value;
     return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, std::move(Value));
+}
+
+void ListKeyword(TastNodeWithList &List, const char *Text)
+{
+    List.AddKeyword(QString::fromLatin1(Text), false, kTokenListSpace);
+}
+
+void ListSymbol(TastNodeWithList &List, const char *Text)
+{
+    List.AddSymbol(QString::fromLatin1(Text), false, kTokenListSpace);
+}
+
+void ListSpace(TastNodeWithList &List)
+{
+    List.AddSpace(kTokenListSpace);
 }

@@ -20,6 +20,7 @@ class TSQLExpressionsList;
 class TSQLOperator;
 class TastNode;
 class TastAliasExpressionsList;
+class TastNodeWithList;
 
 // A chain of one precedence level read from a loop of ( operator choice, operand ): it nests to the
 // left, a - b - c being (a - b) - c, each operator keeping its text as written.
@@ -186,3 +187,10 @@ void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
 // parameter such as ?1 or :1): written against a "." that follows it, "1.a" would scan as the real
 // number "1." and "a".
 std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Value);
+
+// Keywords, symbols and spaces of a clause kept as a token list (hints, FOR and OPTION clauses), the
+// spaces of the list's own kind.
+inline constexpr int kTokenListSpace = 2;
+void ListKeyword(TastNodeWithList &List, const char *Text);
+void ListSymbol(TastNodeWithList &List, const char *Text);
+void ListSpace(TastNodeWithList &List);

@@ -17,23 +17,10 @@
 
 namespace {
 
-// Space kind of the spaces inside token lists.
-constexpr int kListSpace = 2;
-
-void Kw(TastNodeWithList &List, const char *Text)
-{
-    List.AddKeyword(QString::fromLatin1(Text), false, kListSpace);
-}
-
-void Sym(TastNodeWithList &List, const char *Text)
-{
-    List.AddSymbol(QString::fromLatin1(Text), false, kListSpace);
-}
-
-void Sp(TastNodeWithList &List)
-{
-    List.AddSpace(kListSpace);
-}
+constexpr int kListSpace = kTokenListSpace;
+constexpr auto &Kw = ListKeyword;
+constexpr auto &Sym = ListSymbol;
+constexpr auto &Sp = ListSpace;
 
 // "Keyword Keyword" with a space between.
 void Kw2(TastNodeWithList &List, const char *First, const char *Second)
