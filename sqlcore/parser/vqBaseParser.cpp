@@ -188,20 +188,33 @@ void TvqBaseParser::AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList
 
 void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
 {
-    FDecisions.clear();
     // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
     // paths have none, and are read in a plain walk up to the first way point without a decision (a
     // link record is only ever the parent of a graft head, so the plain walk never reaches one).
+    std::vector<int32_t> tail;
     TvqWayPoint *p = Last;
+    TvqWayPoint *root = nullptr;
     for (; p && p->Decision != kNoDecision; p = p->Parent)
-        FDecisions.push_back(p->Decision);
+        tail.push_back(p->Decision);
     if (p) {
         TvqPathWalker walker(p);
-        while ((p = walker.Next()))
+        while ((p = walker.Next())) {
             if (p->Decision != kNoDecision)
-                FDecisions.push_back(p->Decision);
+                tail.push_back(p->Decision);
+            root = p;
+        }
     }
-    std::reverse(FDecisions.begin(), FDecisions.end());
+    // A long path's first decisions were moved to the shared log during its recognition.
+    if (root && IsWayPointLogRoot(root))
+        FDecisions.Swap(FSharedDecisions);
+    else
+        FDecisions.Clear();
+    FSharedDecisions.Release();
+    for (auto d = tail.rbegin(); d != tail.rend(); ++d)
+        FDecisions.Append(*d);
+    if (!Last)
+        FDecisions.Release();
+    FDecisionOffset = 0;
     FTokenCursor = -1;
     FCurrentToken = nullptr;
     FDecisionCursor = -1;

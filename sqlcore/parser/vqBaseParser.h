@@ -130,20 +130,17 @@ public:
     // tree builders branch on it); null past the last.
     TvqWayPoint *NextDecision()
     {
-        ++FDecisionCursor;
-        if (FDecisionCursor >= static_cast<int>(FDecisions.size()))
+        int32_t decision = 0;
+        if (!NextDecisionValue(decision))
             return nullptr;
-        FDecisionPoint.Decision = FDecisions[static_cast<std::size_t>(FDecisionCursor)];
+        FDecisionPoint.Decision = decision;
         return &FDecisionPoint;
     }
     // NextDecision reading only the decision; false when the path has no decision left.
     bool NextDecisionValue(int32_t &Decision)
     {
         ++FDecisionCursor;
-        if (FDecisionCursor >= static_cast<int>(FDecisions.size()))
-            return false;
-        Decision = FDecisions[static_cast<std::size_t>(FDecisionCursor)];
-        return true;
+        return FDecisions.Read(FDecisionOffset, Decision);
     }
     void ConsumeToken();
     // ConsumeToken without looking the token up; SyncCurrentToken looks up the last one consumed.
@@ -152,7 +149,7 @@ public:
     TvqToken *CurrentToken() const { return FCurrentToken; }
     int TokenCursor() const { return FTokenCursor; }
     int DecisionCursor() const { return FDecisionCursor; }
-    int DecisionCount() const { return static_cast<int>(FDecisions.size()); }
+    int DecisionCount() const { return FDecisions.Count(); }
 
     // The first token no path could consume.
     int ErrorTokenIndex() const { return FFurthestTokenIndex + 1; }
@@ -197,6 +194,9 @@ protected:
         if (Index > FFurthestTokenIndex)
             FFurthestTokenIndex = Index;
     }
+    // The decisions a recogniser moved off the path its paths share (see IsWayPointLogRoot), root first;
+    // BeginReplay reads them before those of a path that ends at a log root.
+    TvqDecisionLog FSharedDecisions;
     const int32_t *KindsData() const { return FKinds.data(); }
     int KindsCount() const { return static_cast<int>(FKinds.size()); }
 
@@ -211,9 +211,10 @@ private:
     int FTokenCursor = -1;
     TvqToken *FCurrentToken = nullptr;
     int FDecisionCursor = -1;
-    // The replayed path's decisions, root first (kept between replays for its capacity), and the way
-    // point NextDecision hands out.
-    std::vector<int32_t> FDecisions;
+    // The replayed path's decisions, root first, where NextDecision reads next, and the way point it
+    // hands out.
+    TvqDecisionLog FDecisions;
+    std::size_t FDecisionOffset = 0;
     TvqWayPoint FDecisionPoint{nullptr, 0, -1, 0, 0};
     std::vector<int32_t> FKinds;
     uint32_t FKindsGeneration = ~0u;

@@ -13,11 +13,6 @@ struct TvqGrammarParser::TDepthGuard
     ~TDepthGuard() { --Depth; }
 };
 
-struct TvqGrammarParser::TSpareEvents
-{
-    std::vector<TvqReplay::TEvent> Events;
-};
-
 TvqGrammarParser::~TvqGrammarParser() = default;
 
 TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Scanner,
@@ -42,6 +37,8 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         throw EvqGrammarError("not a start rule: " + FGrammar.GetRule(Start).Name.toStdString());
     SyncKinds();
     FWayPoints = &TvqWayPointThreadCache::Current();
+    FSharedDecisions.Clear();
+    FLogAt = FWayPoints->Live + LogSharedPathAfter;
     FDepth = 0;
     // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
     FNextMark = 1;
@@ -602,6 +599,21 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
     if (ApplySkipGuards(E, *exits))
         Record(*exits, 0);
     const int32_t mark = (body.Flags & TvqPackedElement::pfNullable) ? FNextMark++ : 0;
+    struct TLiveMark
+    {
+        std::vector<int32_t> &Marks;
+        const bool Live;
+        TLiveMark(std::vector<int32_t> &M, int32_t Mark) : Marks(M), Live(Mark != 0)
+        {
+            if (Live)
+                Marks.push_back(Mark);
+        }
+        ~TLiveMark()
+        {
+            if (Live)
+                Marks.pop_back();
+        }
+    } liveMark(FLiveMarks, mark);
     while (!P.IsEmpty()) {
         if (!ApplyGuards(body, P))
             break;
@@ -635,20 +647,94 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
             break;
         AddPredictedExits(E.Continuation, *exits, P);
         NoteSize(*exits);
+        if (FWayPoints->Live > FLogAt) [[unlikely]]
+            LogSharedPath(P);
     }
     P.MoveFrom(*exits);
+}
+
+void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
+{
+    // The next look waits until there are twice as many way points, whatever comes of this one (at once
+    // when the parser logs after every iteration).
+    FLogAt = LogSharedPathAfter == 0 ? 0 : std::max<int64_t>(LogSharedPathAfter, 2 * FWayPoints->Live);
+    if (P.IsEmpty())
+        return;
+    // Every path of the recognition runs through the topmost way point that two paths (or a path and a
+    // list) hold: above it each way point has one child. A run kept for reuse has a root of its own.
+    TvqWayPoint *shared = P.GetItem(0);
+    TvqWayPoint *top = shared;
+    for (TvqWayPoint *q = shared; q; q = q->Parent) {
+        if (q->RefCount != 1)
+            shared = q;
+        top = q;
+    }
+    if (!IsWayPointLogRoot(top) && top->Decision == kNoDecision)
+        return;
+    std::vector<TvqWayPoint *> above;
+    for (TvqWayPoint *q = shared->Parent; q && !IsWayPointLogRoot(q); q = q->Parent)
+        above.push_back(q);
+    // A way point marked by a loop still running stays, with its parent (the loop reads there where its
+    // iteration started) and what follows it; the topmost such way point decides.
+    const auto liveMark = [this](const TvqWayPoint *q) {
+        return !IsWayPointLink(q) && q->Mark != 0 &&
+               std::find(FLiveMarks.begin(), FLiveMarks.end(), q->Mark) != FLiveMarks.end();
+    };
+    // Way points above[kept..] are logged.
+    std::size_t kept = 0;
+    TvqWayPoint *keep = shared;
+    for (std::size_t i = above.size(); i-- > 0;)
+        if (liveMark(above[i])) {
+            kept = i + 2;
+            break;
+        }
+    if (kept == 0 && liveMark(shared))
+        kept = 1;
+    if (kept >= above.size())
+        return;
+    if (kept > 0)
+        keep = above[kept - 1];
+    std::vector<int32_t> grafted;
+    for (std::size_t i = above.size(); i-- > kept;) {
+        const TvqWayPoint *q = above[i];
+        if (IsWayPointLink(q)) {
+            // The reused path's decisions, as a walk reads them.
+            grafted.clear();
+            TvqPathWalker walker(WayPointLinkTarget(q));
+            while (const TvqWayPoint *r = walker.Next())
+                if (r->Decision != kNoDecision)
+                    grafted.push_back(r->Decision);
+            for (auto d = grafted.rbegin(); d != grafted.rend(); ++d)
+                FSharedDecisions.Append(*d);
+        } else if (q->Decision != kNoDecision) {
+            FSharedDecisions.Append(q->Decision);
+        }
+    }
+    TvqWayPoint *root = NewWayPoint(nullptr, kNoDecision);
+    root->TokenIndex = kLogTokenIndex;
+    AddRefWayPoint(root);
+    TvqWayPoint *cut = keep->Parent;
+    keep->Parent = root;
+    // Each way point logged is held by its child alone: they all go, with the old root.
+    ReleaseWayPoint(cut);
 }
 
 TvqReplay TvqGrammarParser::Replay(TvqRule Start)
 {
     TvqReplay out(*this);
-    if (FSpareEvents)
-        out.FEvents.swap(FSpareEvents->Events);
+    // Walk the start rule as if it were referenced.
+    const TvqGrammarRule &rule = FGrammar.GetRule(Start);
+    if (DecisionCount() > StreamReplayAfter) {
+        if (!rule.Inline) {
+            out.FEvents.push_back({TvqReplay::evEnter, Start.Index});
+            out.FSteps.push_back({TvqReplay::skLeave, Start.Index});
+        }
+        out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
+        return out;
+    }
     // Each decision and token is an event, and so are the rule boundaries, mostly fewer than those.
     out.FEvents.reserve(static_cast<std::size_t>(DecisionCount()) * 2 +
                         static_cast<std::size_t>(KindsCount()) + 8);
-    // Walk the start rule as if it were referenced.
-    const TvqGrammarRule &rule = FGrammar.GetRule(Start);
     if (!rule.Inline)
         out.FEvents.push_back({TvqReplay::evEnter, Start.Index});
     Walk(rule.Body, out);
@@ -659,7 +745,7 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     return out;
 }
 
-void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
+inline void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
 {
     if (CheckReplayTokens) {
         ConsumeToken();
@@ -756,23 +842,111 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
     }
 }
 
-TvqReplay::~TvqReplay()
+bool TvqGrammarParser::FillReplay(TvqReplay &Out)
 {
-    if (!FParser || FEvents.capacity() == 0)
-        return;
-    if (!FParser->FSpareEvents)
-        FParser->FSpareEvents = std::make_unique<TvqGrammarParser::TSpareEvents>();
-    std::vector<TEvent> &spare = FParser->FSpareEvents->Events;
-    if (FEvents.capacity() > spare.capacity()) {
-        FEvents.clear();
-        spare.swap(FEvents);
+    std::vector<TvqReplay::TStep> &steps = Out.FSteps;
+    if (steps.empty())
+        return false;
+    // The events read are dropped first: a replay holds one batch.
+    if (Out.FCursor == Out.FEvents.size()) {
+        Out.FEvents.clear();
+        Out.FCursor = 0;
     }
+    constexpr std::size_t kBatch = 256;
+    const std::size_t full = Out.FEvents.size() + kBatch;
+    while (!steps.empty() && Out.FEvents.size() < full) {
+        const TvqReplay::TStep step = steps.back();
+        steps.pop_back();
+        int element = step.Value;
+        if (step.Kind == TvqReplay::skLeave) {
+            Out.FEvents.push_back({TvqReplay::evLeave, step.Value});
+            continue;
+        }
+        if (step.Kind == TvqReplay::skLoop) {
+            const int32_t d = WalkDecision(Out);
+            if (d == 0)
+                continue;
+            if (d != 1) [[unlikely]]
+                RaiseWalkError("a loop", d);
+            // Asked again after this iteration.
+            steps.push_back(step);
+            element = Packed(element).Link;
+        }
+        // The walk goes on in place while an element has one part left to walk (a branch, a rule's body,
+        // a sequence's first part); what comes after it waits in the steps.
+        for (bool walking = true; walking;) {
+            const TvqPackedElement &e = Packed(element);
+            switch (e.Kind) {
+            case TvqGrammarExpr::Token:
+                WalkToken(e.Value, Out);
+                walking = false;
+                break;
+            case TvqGrammarExpr::RuleRef:
+                if (!(e.Flags & TvqPackedElement::pfInlineRule)) {
+                    Out.FEvents.push_back({TvqReplay::evEnter, e.Value});
+                    steps.push_back({TvqReplay::skLeave, e.Value});
+                }
+                element = e.Link;
+                break;
+            case TvqGrammarExpr::Sequence:
+                if (e.Count == 0) {
+                    walking = false;
+                    break;
+                }
+                for (int32_t i = e.Count - 1; i > 0; --i)
+                    steps.push_back({TvqReplay::skWalk, FChildren[e.Link + i]});
+                element = FChildren[e.Link];
+                break;
+            case TvqGrammarExpr::Option: {
+                const int32_t d = WalkDecision(Out);
+                if (d == 1) {
+                    element = e.Link;
+                    break;
+                }
+                if (d != 0) [[unlikely]]
+                    RaiseWalkError("an option", d);
+                walking = false;
+                break;
+            }
+            case TvqGrammarExpr::Loop: {
+                const int32_t d = WalkDecision(Out);
+                if (d == 0) {
+                    walking = false;
+                    break;
+                }
+                if (d != 1) [[unlikely]]
+                    RaiseWalkError("a loop", d);
+                steps.push_back({TvqReplay::skLoop, element});
+                element = e.Link;
+                break;
+            }
+            case TvqGrammarExpr::Choice: {
+                const int32_t d = WalkDecision(Out);
+                if (d < 0 || d >= e.Count) [[unlikely]]
+                    RaiseWalkError("alternatives", d);
+                element = FChildren[e.Link + d];
+                break;
+            }
+            default:
+                walking = false;
+                break;
+            }
+        }
+    }
+    if (steps.empty() && !CheckReplayTokens)
+        SyncCurrentToken();
+    return true;
 }
 
-void TvqReplay::RaisePeek(const char *What) const
+bool TvqReplay::Fill()
+{
+    return FParser->FillReplay(*this) && FCursor < FEvents.size();
+}
+
+void TvqReplay::RaisePeek(const char *What)
 {
     static const char *const names[] = {"the start of a rule", "the end of a rule", "a decision", "a token"};
-    if (FCursor >= FEvents.size())
+    if (!Ready())
         throw EvqGrammarError(std::string("builder reads ") + What + " past the end of the replay");
     const TEvent &e = FEvents[FCursor];
     std::string where;
@@ -782,14 +956,14 @@ void TvqReplay::RaisePeek(const char *What) const
                           where);
 }
 
-void TvqReplay::RaiseEnter(TvqRule Rule) const
+void TvqReplay::RaiseEnter(TvqRule Rule)
 {
     const TEvent &e = Peek(evEnter, "the start of a rule");
     throw EvqGrammarError("builder enters rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
                           " where the replay has " + FParser->Grammar().GetRule(e.Value).Name.toStdString());
 }
 
-void TvqReplay::RaiseLeave(TvqRule Rule) const
+void TvqReplay::RaiseLeave(TvqRule Rule)
 {
     const TEvent &e = Peek(evLeave, "the end of a rule");
     throw EvqGrammarError("builder leaves rule " + FParser->Grammar().GetRule(Rule).Name.toStdString() +
@@ -816,7 +990,7 @@ void TvqReplay::SkipRule(TvqRule Rule)
 {
     Enter(Rule);
     int depth = 1;
-    while (FCursor < FEvents.size()) {
+    while (Ready()) {
         const TEvent &e = FEvents[FCursor++];
         if (e.Kind == evEnter)
             ++depth;
@@ -826,15 +1000,22 @@ void TvqReplay::SkipRule(TvqRule Rule)
     RaiseLeave(Rule);
 }
 
-bool TvqReplay::AtEnter(TvqRule Rule) const
+bool TvqReplay::AtEnter(TvqRule Rule)
 {
-    return FCursor < FEvents.size() && FEvents[FCursor].Kind == evEnter &&
-           FEvents[FCursor].Value == Rule.Index;
+    return Ready() && FEvents[FCursor].Kind == evEnter && FEvents[FCursor].Value == Rule.Index;
 }
 
-void TvqReplay::Finish() const
+const std::vector<TvqReplay::TEvent> &TvqReplay::Events()
+{
+    FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(FCursor));
+    FCursor = 0;
+    while (FParser->FillReplay(*this)) {
+    }
+    return FEvents;
+}
+
+void TvqReplay::Finish()
 {
     if (!AtEnd())
-        throw EvqGrammarError("builders left " + std::to_string(FEvents.size() - FCursor) +
-                              " replay events unread");
+        throw EvqGrammarError("builders left " + std::to_string(Events().size()) + " replay events unread");
 }

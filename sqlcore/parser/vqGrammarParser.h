@@ -97,6 +97,13 @@ public:
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
     bool CheckReusedOrder = false;
+    // Way points alive on this thread past which a recognition moves the decisions its paths share to
+    // the parser (see LogSharedPath); the replay reads them there. 0 moves them after every loop
+    // iteration (for tests: it costs a walk of the shared path each time).
+    int64_t LogSharedPathAfter = 1 << 16;
+    // Decisions past which a replay makes its events as the builders read them, a batch at a time, instead
+    // of all at once (which costs less, and memory in proportion to the statement). Tests set it to 0.
+    int StreamReplayAfter = 1 << 16;
     // Replay checks that every consumed token has the kind the grammar expects there.
 #ifdef NDEBUG
     bool CheckReplayTokens = false;
@@ -365,8 +372,12 @@ private:
     int64_t FReusedRuleEntries = 0;
     int64_t FReusedResults = 0;
 
+    // Walks the grammar along the replayed path until Out holds a batch of new events or the walk is
+    // done; false when there was nothing left to walk.
+    bool FillReplay(TvqReplay &Out);
+    // Walks Element along the replayed path at once, appending its events to Out.
     void Walk(int Element, TvqReplay &Out);
-    void WalkToken(int32_t Kind, TvqReplay &Out);
+    inline void WalkToken(int32_t Kind, TvqReplay &Out);
     // The next decision of the replayed path, noted as an event.
     inline int32_t WalkDecision(TvqReplay &Out);
     [[noreturn]] static void RaiseWalkError(const char *What, int32_t Decision);
@@ -385,9 +396,14 @@ private:
     }
 
     friend class TvqReplay;
-    // The event buffer of the last replay that ended, kept for its capacity.
-    struct TSpareEvents;
-    std::unique_ptr<TSpareEvents> FSpareEvents;
+
+    // A long text's paths share most of their way: once this thread holds more than FLogAt way points,
+    // the decisions of the path all paths of the recognition share move to FSharedDecisions (a byte
+    // each) and the way points go, leaving a log root on top of what is still apart. FLiveMarks are the
+    // marks of the loops running (an iteration still to be checked keeps its marked way point).
+    void LogSharedPath(const TvqWayPointsList &P);
+    int64_t FLogAt = 0;
+    std::vector<int32_t> FLiveMarks;
 
     const TvqGrammar &FGrammar;
     // The packed grammar's arrays, read at every step.
@@ -410,7 +426,9 @@ private:
 
 // The events of one replayed path: rule boundaries, decisions and tokens in the order the recogniser
 // recorded and consumed them. Builders read them in the same order; reading the wrong kind of event
-// raises EvqGrammarError naming the rule, so a builder that disagrees with its grammar fails at once.
+// raises EvqGrammarError naming the rule, so a builder that disagrees with its grammar fails at once. A
+// long statement's events are made as the builders read them (a walk of the grammar along the path's
+// decisions), a batch at a time, so that its replay holds no more than a batch.
 class TvqReplay
 {
 public:
@@ -425,12 +443,9 @@ public:
     };
 
     TvqReplay(TvqGrammarParser &Parser) : FParser(&Parser) {}
-    TvqReplay(const TvqReplay &) = default;
+    // One replay reads the parser's decisions: it can be moved, not copied.
     TvqReplay(TvqReplay &&) = default;
-    TvqReplay &operator=(const TvqReplay &) = default;
     TvqReplay &operator=(TvqReplay &&) = default;
-    // Hands the event buffer back to the parser for its next replay; the parser must still exist.
-    ~TvqReplay();
 
     TvqGrammarParser &Parser() const { return *FParser; }
     TvqBaseSQLContext *Context() const { return FParser->Context(); }
@@ -461,19 +476,22 @@ public:
     // Consumes Rule (not inline) with everything read inside it, for clauses that leave no trace.
     void SkipRule(TvqRule Rule);
     // Whether the next event opens Rule.
-    bool AtEnter(TvqRule Rule) const;
-    bool AtEnd() const { return FCursor >= FEvents.size(); }
+    bool AtEnter(TvqRule Rule);
+    bool AtEnd() { return !Ready(); }
     // Raises EvqGrammarError when the builders left events unread.
-    void Finish() const;
-    // The events, for tests.
-    const std::vector<TEvent> &Events() const { return FEvents; }
+    void Finish();
+    // The events not read yet, all of them (for tests: it makes the rest at once).
+    const std::vector<TEvent> &Events();
 
 private:
     friend class TvqGrammarParser;
-    bool At(TEventKind Kind, int32_t Value) const
+    // Whether an event is there to read, made when needed.
+    bool Ready() { return FCursor < FEvents.size() || Fill(); }
+    bool Fill();
+    bool At(TEventKind Kind, int32_t Value)
     {
         // Kind and value in one comparison of the packed event.
-        return FCursor < FEvents.size() && Word(FEvents[FCursor]) == Word(TEvent{Kind, Value});
+        return Ready() && Word(FEvents[FCursor]) == Word(TEvent{Kind, Value});
     }
     static uint32_t Word(const TEvent &Event)
     {
@@ -488,17 +506,27 @@ private:
         ++FCursor;
         return e;
     }
-    const TEvent &Peek(TEventKind Kind, const char *What) const
+    const TEvent &Peek(TEventKind Kind, const char *What)
     {
-        if (FCursor < FEvents.size() && FEvents[FCursor].Kind == Kind)
+        if (Ready() && FEvents[FCursor].Kind == Kind)
             return FEvents[FCursor];
         RaisePeek(What);
     }
-    [[noreturn]] void RaisePeek(const char *What) const;
-    [[noreturn]] void RaiseEnter(TvqRule Rule) const;
-    [[noreturn]] void RaiseLeave(TvqRule Rule) const;
+    [[noreturn]] void RaisePeek(const char *What);
+    [[noreturn]] void RaiseEnter(TvqRule Rule);
+    [[noreturn]] void RaiseLeave(TvqRule Rule);
+
+    // The walk still to do, last first: an element to walk, a rule to leave, or a loop to ask whether it
+    // goes on.
+    enum TStepKind : int32_t { skWalk, skLeave, skLoop };
+    struct TStep
+    {
+        TStepKind Kind;
+        int32_t Value;
+    };
 
     TvqGrammarParser *FParser;
     std::vector<TEvent> FEvents;
     std::size_t FCursor = 0;
+    std::vector<TStep> FSteps;
 };

@@ -318,14 +318,26 @@ bool WayPointLinksAlive()
     return tlCache.Links != 0;
 }
 
-std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head)
+std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head, const TvqDecisionLog *Log)
 {
     std::vector<int32_t> out;
     TvqPathWalker walker(Head);
-    while (TvqWayPoint *p = walker.Next())
+    bool logged = false;
+    while (TvqWayPoint *p = walker.Next()) {
         if (p->Decision != kNoDecision)
             out.push_back(p->Decision);
+        logged = IsWayPointLogRoot(p);
+    }
     std::reverse(out.begin(), out.end());
+    if (logged && Log) {
+        std::vector<int32_t> all;
+        all.reserve(static_cast<std::size_t>(Log->Count()) + out.size());
+        std::size_t at = 0;
+        for (int32_t d = 0; Log->Read(at, d);)
+            all.push_back(d);
+        all.insert(all.end(), out.begin(), out.end());
+        return all;
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // One step of a parse path. A path is its head way point and, through Parent, every decision recorded
@@ -55,6 +56,69 @@ TvqWayPoint *NewResultRoot(int32_t TokenIndex);
 // head stands where Reused stands. Prefix and Reused each gain a reference.
 TvqWayPoint *NewGraft(TvqWayPoint *Prefix, TvqWayPoint *Reused);
 
+// Decisions kept compactly: a byte each, 255 and four more bytes for one that does not fit.
+class TvqDecisionLog
+{
+public:
+    void Append(int32_t Decision)
+    {
+        if (Decision >= 0 && Decision < 255) {
+            FBytes.push_back(static_cast<uint8_t>(Decision));
+        } else {
+            uint8_t wide[5] = {255};
+            std::memcpy(wide + 1, &Decision, sizeof Decision);
+            FBytes.insert(FBytes.end(), wide, wide + 5);
+        }
+        ++FCount;
+    }
+    // The decision at Offset, which moves past it; false at the end.
+    bool Read(std::size_t &Offset, int32_t &Decision) const
+    {
+        if (Offset >= FBytes.size())
+            return false;
+        const uint8_t b = FBytes[Offset++];
+        if (b != 255) {
+            Decision = b;
+            return true;
+        }
+        std::memcpy(&Decision, FBytes.data() + Offset, sizeof Decision);
+        Offset += sizeof Decision;
+        return true;
+    }
+    int Count() const { return FCount; }
+    bool IsEmpty() const { return FCount == 0; }
+    void Clear()
+    {
+        FBytes.clear();
+        FCount = 0;
+    }
+    // Clear, giving the memory back when it grew large.
+    void Release()
+    {
+        if (FBytes.capacity() > kKeptCapacity)
+            std::vector<uint8_t>().swap(FBytes);
+        Clear();
+    }
+    void Swap(TvqDecisionLog &Other)
+    {
+        FBytes.swap(Other.FBytes);
+        std::swap(FCount, Other.FCount);
+    }
+
+private:
+    static constexpr std::size_t kKeptCapacity = 1 << 16;
+    std::vector<uint8_t> FBytes;
+    int FCount = 0;
+};
+
+// The root a long recognition leaves at the top of the path all its paths share, once it moved that
+// path's decisions into a decision log of its parser (see TvqGrammarParser): no parent, no decision.
+constexpr int32_t kLogTokenIndex = INT32_MIN + 1;
+inline bool IsWayPointLogRoot(const TvqWayPoint *P)
+{
+    return P->TokenIndex == kLogTokenIndex;
+}
+
 // Walks a path from its head to its root as it reads: a link record leads into the reused path, whose
 // result root is followed by the path the graft continues. Link records are never returned; graft heads
 // and result roots are (their Decision is kNoDecision).
@@ -88,8 +152,9 @@ private:
 // Whether this thread has link records alive; while it has none, no path holds a graft.
 bool WayPointLinksAlive();
 
-// The decisions of the path ending at Head, root first, grafts read as the steps they stand for.
-std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head);
+// The decisions of the path ending at Head, root first, grafts read as the steps they stand for; a path
+// that ends at a log root, with the decisions of Log before them.
+std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head, const TvqDecisionLog *Log = nullptr);
 // Replaces each of the Count heads in Items by a new way point continuing it with Decision; the
 // reference the slot held on the old head becomes the new head's reference on its parent, and the slot
 // holds the new head's only reference.

@@ -2,6 +2,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -243,6 +244,46 @@ TEST(GrammarRecognition, FiltersAndReuseChangeNeitherPathsNorOrderNorErrorPositi
     EXPECT_GT(checked, 100);
     // The corpus has nested texts, where reuse saves work.
     EXPECT_GT(saved, 0);
+}
+
+TEST(GrammarRecognition, LoggingTheSharedPathChangesNeitherPathsNorReadingNorErrorPosition)
+{
+    // A long text's paths share most of their way, whose decisions the recogniser moves to the parser
+    // as it goes. Moved after every loop iteration, they leave the same paths, the same reading built
+    // and the same error position: the corpus, long lists and chains (the replay made a batch at a
+    // time), empty loop iterations (a loop still running reads where its iteration started), reused
+    // rule results grafted into the moved path, and texts failing late.
+    QStringList texts;
+    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
+    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!corpus.atEnd()) {
+        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            texts << line;
+    }
+    const QString list = QStringLiteral("select ") + QStringLiteral("a, ").repeated(300) +
+                         QStringLiteral("b from t where ") + QStringLiteral("a = 1 and ").repeated(120) +
+                         QStringLiteral("not (b = 2 or c = 3)");
+    texts << list << list + QStringLiteral(" or") << QStringLiteral("x ").repeated(200)
+          << QStringLiteral("x x x , x x , , x") << QStringLiteral("- a = ").repeated(6) + u'b'
+          << QStringLiteral("- a = ").repeated(6) + u'='
+          << QString(30, u'(') + QStringLiteral("a = 1") + QString(30, u')')
+          << QStringLiteral("1 + 2 * 3 - ").repeated(100) + u'4';
+    for (const QString &text : texts) {
+        for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop,
+                              g().NestedLoops, g().PrefixedChain}) {
+            // Nested loops split a list of names in every way there is.
+            if (start == g().NestedLoops && text.size() > 40)
+                continue;
+            const Outcome plain = Recognize(text, start);
+            const Outcome logged = Recognize(text, start, true, true, true, true);
+            EXPECT_EQ(plain.Accepted, logged.Accepted) << text.toStdString();
+            EXPECT_EQ(plain.Paths, logged.Paths) << text.toStdString();
+            EXPECT_EQ(plain.ErrorTokenIndex, logged.ErrorTokenIndex) << text.toStdString();
+        }
+        for (TvqRule start : {g().Select, g().Expression, g().Condition})
+            EXPECT_EQ(Render(text, start), Render(text, start, true, true)) << text.toStdString();
+    }
 }
 
 TEST(GrammarRecognition, PathsEnteringAtSeveralTokensKeepTheReadingBuilt)

@@ -18,6 +18,7 @@ Grammar::Grammar()
     CondFactor = G.Rule("condition-factor");
     TwoOptions = G.Rule("two-options");
     EmptyLoop = G.Rule("empty-loop");
+    NestedLoops = G.Rule("nested-loops");
     Ident = G.Rule("identifier");
     PrefixedChain = G.Rule("prefixed-chain");
     PrefixedUnit = G.Rule("prefixed-unit");
@@ -53,6 +54,8 @@ Grammar::Grammar()
     G.Define(TwoOptions, Opt(T(kIdent)) + Opt(T(kIdent)));
     // empty-loop: { [ identifier ] }: the body can match empty
     G.Define(EmptyLoop, Loop(Opt(T(kIdent))));
+    // nested-loops: { { identifier } [ "," ] }: an iteration of the outer loop can match empty
+    G.Define(NestedLoops, Loop(Loop(T(kIdent)) + Opt(T(kComma))));
 
     // identifier: (0) identifier; (1) quoted-identifier
     G.Define(Ident, Alt({T(kIdent), T(kQuotedIdent)}));
@@ -63,8 +66,8 @@ Grammar::Grammar()
     G.Define(PrefixedChain, N(PrefixedUnit) + Loop(T(kEq) + N(PrefixedUnit)));
     G.Define(PrefixedUnit, Alt({T(kMinus) + N(PrefixedChain), T(kIdent)}));
 
-    for (TvqRule r : {Select, Query, SelectList, Expression, Condition, TwoOptions, EmptyLoop, Name, Ident,
-                      PrefixedChain})
+    for (TvqRule r : {Select, Query, SelectList, Expression, Condition, TwoOptions, EmptyLoop, NestedLoops,
+                      Name, Ident, PrefixedChain})
         G.Start(r);
     G.Finish();
 }
@@ -76,9 +79,11 @@ const Grammar &TheGrammar()
 }
 
 Outcome Recognize(const QString &Text, TvqRule Start, bool Filters, bool StrictConditions,
-                  bool ReuseRuleResults)
+                  bool ReuseRuleResults, bool LogSharedPaths)
 {
     Parse p(Text);
+    if (LogSharedPaths)
+        p.Parser.LogSharedPathAfter = 0;
     p.Parser.UseLookaheadFilters = Filters;
     p.Parser.ReuseRuleResults = ReuseRuleResults;
     p.Parser.StrictConditions = StrictConditions;
@@ -93,7 +98,7 @@ Outcome Recognize(const QString &Text, TvqRule Start, bool Filters, bool StrictC
     out.ErrorTokenIndex = p.Parser.ErrorTokenIndex();
     out.ReusedRuleEntries = p.Parser.ReusedRuleEntries();
     for (TvqWayPoint *head : *list) {
-        const std::vector<int32_t> decisions = WayPointDecisions(head);
+        const std::vector<int32_t> decisions = WayPointDecisions(head, &p.Parser.SharedDecisions());
         out.Paths.emplace_back(decisions.begin() + 1, decisions.end());
     }
     TvqQBWayPointListsCache::Release(list);
@@ -278,9 +283,13 @@ struct Builder
 
 } // namespace
 
-QString Render(const QString &Text, TvqRule Start, bool StrictConditions)
+QString Render(const QString &Text, TvqRule Start, bool StrictConditions, bool LongTextWays)
 {
     Parse p(Text);
+    if (LongTextWays) {
+        p.Parser.LogSharedPathAfter = 0;
+        p.Parser.StreamReplayAfter = 0;
+    }
     p.Parser.StrictConditions = StrictConditions;
     p.Parser.CheckReplayTokens = true;
     TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();

@@ -14,7 +14,7 @@ struct Grammar
 {
     TvqGrammar G;
     TvqRule Select, Query, SelectList, Item, TableList, Name, Expression, Term, Factor, Condition, CondTerm,
-        CondFactor, TwoOptions, EmptyLoop, Ident, PrefixedChain, PrefixedUnit;
+        CondFactor, TwoOptions, EmptyLoop, NestedLoops, Ident, PrefixedChain, PrefixedUnit;
     Grammar();
 };
 
@@ -48,6 +48,8 @@ public:
     std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override { throw NoTree(); }
     std::unique_ptr<TSQLFromSource> BuildFromObject() override { throw NoTree(); }
     std::unique_ptr<TastTokenIdentifier> BuildIdentifier() override { throw NoTree(); }
+    // The decisions a recognition moved off the path its paths share.
+    const TvqDecisionLog &SharedDecisions() const { return FSharedDecisions; }
 
 private:
     static EvqGrammarError NoTree() { return EvqGrammarError("the test language builds no tree"); }
@@ -71,11 +73,14 @@ struct Outcome
     int64_t ReusedRuleEntries = 0;
 };
 
-// Recognises Text from Start, requires the end token, and collects every surviving path.
+// Recognises Text from Start, requires the end token, and collects every surviving path. LogSharedPaths
+// moves the shared path's decisions to the parser's log after every loop iteration.
 Outcome Recognize(const QString &Text, TvqRule Start, bool Filters = true, bool StrictConditions = true,
-                  bool ReuseRuleResults = true);
+                  bool ReuseRuleResults = true, bool LogSharedPaths = false);
 
-// Recognises and builds: the chosen reading rendered with brackets, or "error at N".
-QString Render(const QString &Text, TvqRule Start, bool StrictConditions = true);
+// Recognises and builds: the chosen reading rendered with brackets, or "error at N". LongTextWays takes
+// the ways of a long text at once: the shared path logged after every loop iteration, and the replay's
+// events made as the builder reads them.
+QString Render(const QString &Text, TvqRule Start, bool StrictConditions = true, bool LongTextWays = false);
 
 } // namespace testlang
