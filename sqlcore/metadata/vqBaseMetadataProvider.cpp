@@ -286,7 +286,12 @@ std::unique_ptr<TSQLQualifiedName> TvqBaseMetadataProvider::FieldName(TastContex
                                                                       const QString &Name) const
 {
     auto name = std::make_unique<TSQLQualifiedName>(Context);
-    name->AppendName(Name, ServerDescriptor().GetIdentCaseSens() != TvqServerIdentCase::NonSensitive);
+    // Named by the dialect's case rule, as the catalog loaders name fields: a field a query describes is then
+    // written as the same field read from the catalog (a dialect that folds no name writes it plain).
+    const bool caseSensitive = Context != nullptr && Context->HasSyntaxProvider()
+                                   ? Context->IsIdentCaseSensitive()
+                                   : ServerDescriptor().GetIdentCaseSens() != TvqServerIdentCase::NonSensitive;
+    name->AppendName(Name, caseSensitive);
     return name;
 }
 
