@@ -290,6 +290,9 @@ TvqTreeViewMetadata::TvqTreeViewMetadata(TvqDesignHost *Host, QWidget *Parent) :
 
 TvqTreeViewMetadata::~TvqTreeViewMetadata()
 {
+    // The view's model is freed with the widget's children, after this destructor: its reset must not reach
+    // back into the node tables already gone.
+    disconnect(model(), nullptr, this, nullptr);
     Unsubscribe();
 }
 
