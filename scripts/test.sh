@@ -35,7 +35,8 @@ if [ "$trees" = four ]; then
   core_tests=(sqlcore_common_tests ast_tests nodes_tests sqlcore_parser_engine_tests sqlcore_parser_tests
     metadata_model_tests dialects_generic_universal_tests fuzz_findings_tests builder_model_tests
     builder_services_tests)
-  window_tests=(app_query_sqlite_test builder_design_tests builder_control_loading_tests)
+  window_tests=(app_query_sqlite_test builder_design_tests builder_control_tests builder_control_sqlite_tests
+    builder_control_loading_tests)
   bash scripts/build.sh build-asan Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DLUMORA_SANITIZE=ON -DLUMORA_BUILD_TESTS=ON \
     -DLUMORA_BUILD_BENCH=OFF --target "${core_tests[@]}" "${window_tests[@]}"
   run_sanitized() {
