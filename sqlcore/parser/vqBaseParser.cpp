@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+namespace {
+// A replay's decision buffer larger than this (a huge statement's) goes back after the replay.
+constexpr std::size_t kKeptTailCapacity = 1 << 16;
+} // namespace
+
 bool TvqTokenKindSet::Unite(const TvqTokenKindSet &Other)
 {
     if (Other.FBits.size() > FBits.size())
@@ -191,7 +196,9 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
     // paths have none, and are read in a plain walk up to the first way point without a decision (a
     // link record is only ever the parent of a graft head, so the plain walk never reaches one).
-    std::vector<int32_t> tail;
+    // The decisions head first; the buffer stays with the thread, as every replay needs one.
+    thread_local std::vector<int32_t> tail;
+    tail.clear();
     TvqWayPoint *p = Last;
     TvqWayPoint *root = nullptr;
     for (; p && p->Decision != kNoDecision; p = p->Parent)
@@ -214,6 +221,8 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
         FDecisions.Append(*d);
     if (!Last)
         FDecisions.Release();
+    if (tail.capacity() > kKeptTailCapacity)
+        std::vector<int32_t>().swap(tail);
     FDecisionOffset = 0;
     FTokenCursor = -1;
     FCurrentToken = nullptr;

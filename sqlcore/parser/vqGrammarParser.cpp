@@ -719,6 +719,17 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
     ReleaseWayPoint(cut);
 }
 
+namespace {
+// The event buffer a finished replay leaves for the next one on its thread; one larger than this (a
+// long statement's) is freed instead.
+constexpr std::size_t kKeptEvents = 1 << 16;
+std::vector<TvqReplay::TEvent> &SpareEvents()
+{
+    thread_local std::vector<TvqReplay::TEvent> spare;
+    return spare;
+}
+} // namespace
+
 TvqReplay TvqGrammarParser::Replay(TvqRule Start)
 {
     TvqReplay out(*this);
@@ -732,7 +743,10 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
         out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
         return out;
     }
-    // Each decision and token is an event, and so are the rule boundaries, mostly fewer than those.
+    // Each decision and token is an event, and so are the rule boundaries, mostly fewer than those. The
+    // buffer of the last replay finished on this thread serves again.
+    out.FEvents.swap(SpareEvents());
+    out.FEvents.clear();
     out.FEvents.reserve(static_cast<std::size_t>(DecisionCount()) * 2 +
                         static_cast<std::size_t>(KindsCount()) + 8);
     if (!rule.Inline)
@@ -745,21 +759,30 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     return out;
 }
 
-inline void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
+namespace {
+// WalkToken's check, out of its way: the walk inlines WalkToken.
+[[gnu::noinline]] void ConsumeCheckedToken(TvqGrammarParser &Parser, int32_t Kind)
 {
-    if (CheckReplayTokens) {
-        ConsumeToken();
-        if (CurrentToken()->Kind != Kind)
-            throw EvqGrammarError("replay consumed a token of kind " + std::to_string(CurrentToken()->Kind) +
-                                  " where the grammar expects kind " + std::to_string(Kind));
-    } else {
+    Parser.ConsumeToken();
+    if (Parser.CurrentToken()->Kind != Kind)
+        throw EvqGrammarError("replay consumed a token of kind " + std::to_string(Parser.CurrentToken()->Kind) +
+                              " where the grammar expects kind " + std::to_string(Kind));
+}
+} // namespace
+
+// A token and a decision are the walk's commonest steps, a few instructions each: inlined, as a call
+// cost as much again.
+[[gnu::always_inline]] inline void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
+{
+    if (CheckReplayTokens) [[unlikely]]
+        ConsumeCheckedToken(*this, Kind);
+    else
         // The current token is looked up once, when the walk is done.
         AdvanceTokenCursor();
-    }
     Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
 }
 
-inline int32_t TvqGrammarParser::WalkDecision(TvqReplay &Out)
+[[gnu::always_inline]] inline int32_t TvqGrammarParser::WalkDecision(TvqReplay &Out)
 {
     int32_t d = 0;
     if (!NextDecisionValue(d)) [[unlikely]]
@@ -1018,4 +1041,9 @@ void TvqReplay::Finish()
 {
     if (!AtEnd())
         throw EvqGrammarError("builders left " + std::to_string(Events().size()) + " replay events unread");
+    if (FEvents.capacity() <= kKeptEvents && FEvents.capacity() > SpareEvents().capacity()) {
+        FEvents.swap(SpareEvents());
+        FEvents.clear();
+        FCursor = 0;
+    }
 }
