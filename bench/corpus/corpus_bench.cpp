@@ -14,9 +14,14 @@
 
 namespace {
 
+// The shared generic corpus (LUMORA_SHARED_BENCH, as the scripts of this folder read it, else the folder
+// beside the repository), or this folder's universal statements where it is missing (a worktree).
 QStringList SampleStatements()
 {
-    QFile f(QStringLiteral(LUMORA_SHARED_BENCH_DIR "/generic.sql"));
+    QFile f(qEnvironmentVariable("LUMORA_SHARED_BENCH", QStringLiteral(LUMORA_SHARED_BENCH_DIR)) +
+            QStringLiteral("/generic.sql"));
+    if (!f.exists())
+        f.setFileName(QStringLiteral(LUMORA_BENCH_CORPUS_DIR "/universal_extra.sql"));
     QStringList out;
     if (!f.open(QIODevice::ReadOnly))
         return out;

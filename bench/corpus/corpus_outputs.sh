@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes what every dialect makes of every corpus: the bench corpora and the texts of the test data files
 # (their select, expression and condition entries), each through sql_corpus, one output file per dialect,
-# corpus and entry (texts written back, error texts and positions). Run it before and after a change to
-# the engine and compare the two folders with diff -r: nothing may differ.
+# corpus and entry (texts written back, error texts and positions), and beside it, where BUILD_DIR has
+# tree_outputs (bench/corpus), the syntax trees. Run it before and after a change to the engine and compare
+# the two folders with diff -r: nothing may differ.
 #
 #   bench/corpus/corpus_outputs.sh BUILD_DIR OUT_DIR
 #
@@ -33,11 +34,15 @@ for d in "${dialects[@]}"; do
     jobs+=("$d $e $work/data_$e.sql")
   done
 done
+trees=$(dirname "$program")/tree_outputs
+[ -x "$trees" ] || { echo "no $trees: trees not written" >&2; trees=; }
 run() {
-  local d=$1 e=$2 f=$3
-  "$program" --dialect "$d" --entry "$e" "$f" >"$out/$d.$e.$(basename "$f" .sql).jsonl" 2>&1 || true
+  local d=$1 e=$2 f=$3 name
+  name=$out/$d.$e.$(basename "$f" .sql)
+  "$program" --dialect "$d" --entry "$e" "$f" >"$name.jsonl" 2>&1 || true
+  [ -z "$trees" ] || "$trees" "$d" "$e" "$f" >"$name.trees" 2>&1 || true
 }
 export -f run
-export program out
+export program out trees
 printf '%s\n' "${jobs[@]}" | xargs -P "${JOBS:-4}" -L1 bash -c 'run $0 $1 $2'
 echo "$(ls "$out" | wc -l) outputs in $out"
