@@ -326,9 +326,11 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
 void TvqSelectList::LoadConjunction(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type)
 {
     Node = WithoutBrackets(std::move(Node));
+    // A bracketed AND inside the AND is read item by item too: held as a row of its own, it was
+    // written without its brackets and read back otherwise, so the text moved on every load.
     if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Node.get())) {
         while (And->GetCount() > 0)
-            LoadCriterionPart(Index, And->ExtractExpressionAt(0), Type);
+            LoadConjunction(Index, And->ExtractExpressionAt(0), Type);
     } else {
         LoadCriterionPart(Index, std::move(Node), Type);
     }
