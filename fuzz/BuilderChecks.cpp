@@ -106,7 +106,9 @@ template <class Field> void CanonicalCondition(Field &Slot, TvqBaseSQLContext &C
 
 // An ORDER BY column by its own name: the builder writes a sort column through the source it reads
 // (ORDER BY id as ORDER BY tree.id), a name the statement reads otherwise unbound, and in the case of
-// the field it names where the name is not case sensitive (ORDER BY nation as ORDER BY q.Nation).
+// the field it names where the name is not case sensitive (ORDER BY nation as ORDER BY q.Nation). In a
+// dialect that folds no name, a quoted name is no more case sensitive than a plain one (MS Access
+// reads [bB] as bb), and the builder may write a plain one quoted.
 void OwnNameOnly(TSQLOrderByItem &Item, TvqBaseSQLContext &Context)
 {
     auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(Item.Expression.get()));
@@ -114,7 +116,7 @@ void OwnNameOnly(TSQLOrderByItem &Item, TvqBaseSQLContext &Context)
         return;
     auto Name = std::make_unique<TSQLObjectColumn>(&Context);
     auto *Own = dynamic_cast<TastTokenIdentifier *>(Column->Column->GetItem(0));
-    if (Own && !Own->CaseSensitive())
+    if (Own && (!Own->CaseSensitive() || !Context.IsIdentCaseSensitive()))
         Name->AppendPart(TastTokenIdentifier::CreateWithName(&Context, Own->Text().toLower(), false));
     else
         Name->AppendPart(astClone(*Column->Column->GetItem(0), &Context));
