@@ -74,12 +74,14 @@ void TvqBaseParser::ReloadKinds()
 {
     FKinds.clear();
     if (FScanner && FScanner->TokenCount() > 0) {
-        FKinds.reserve(static_cast<std::size_t>(FScanner->TokenCount()));
+        FKinds.reserve(static_cast<std::size_t>(FScanner->TokenCount() + kKindsAhead));
         for (int i = 0; i < FScanner->TokenCount(); ++i)
             FKinds.push_back(FScanner->GetToken(i)->Kind);
     } else {
         FKinds.push_back(0);
     }
+    FKindsCount = static_cast<int>(FKinds.size());
+    FKinds.insert(FKinds.end(), kKindsAhead, FKinds.back());
     FKindsGeneration = CurrentScanGeneration();
 }
 
@@ -164,7 +166,7 @@ void TvqBaseParser::Expect(TvqWayPointsList &List, int32_t Kind)
         return;
     SyncKinds();
     const int32_t *kinds = FKinds.data();
-    const int count = static_cast<int>(FKinds.size());
+    const int count = FKindsCount;
     List.Filter([&](TvqWayPoint *p) {
         const int index = AdvanceWayPoint(p);
         // As KindAt: the end token's kind outside the list.
@@ -217,8 +219,7 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     else
         FDecisions.Clear();
     FSharedDecisions.Release();
-    for (auto d = tail.rbegin(); d != tail.rend(); ++d)
-        FDecisions.Append(*d);
+    FDecisions.AppendReversed(tail.data(), tail.data() + tail.size());
     if (!Last)
         FDecisions.Release();
     if (tail.capacity() > kKeptTailCapacity)

@@ -161,10 +161,13 @@ public:
     int32_t KindAt(int Index)
     {
         SyncKinds();
-        if (Index < 0 || Index >= static_cast<int>(FKinds.size()))
-            return FKinds.back();
+        if (Index < 0 || Index >= FKindsCount)
+            return FKinds[static_cast<std::size_t>(FKindsCount - 1)];
         return FKinds[static_cast<std::size_t>(Index)];
     }
+    // Places past the end token whose kind KindsData also gives as the end token's, so that a look up to
+    // this many tokens past a path's last one needs no bounds check.
+    static constexpr int kKindsAhead = 16;
 
     // Working lists for recognisers: a per-parser stack in front of the global pool, so that
     // recognition touches the pool's lock only while it warms up.
@@ -197,8 +200,9 @@ protected:
     // The decisions a recogniser moved off the path its paths share (see IsWayPointLogRoot), root first;
     // BeginReplay reads them before those of a path that ends at a log root.
     TvqDecisionLog FSharedDecisions;
+    // The kinds of the tokens, then kKindsAhead more of the end token's.
     const int32_t *KindsData() const { return FKinds.data(); }
-    int KindsCount() const { return static_cast<int>(FKinds.size()); }
+    int KindsCount() const { return FKindsCount; }
 
 private:
     TvqWayPointsList *AcquirePooledList();
@@ -217,6 +221,7 @@ private:
     std::size_t FDecisionOffset = 0;
     TvqWayPoint FDecisionPoint{nullptr, 0, -1, 0, 0};
     std::vector<int32_t> FKinds;
+    int FKindsCount = 0;
     uint32_t FKindsGeneration = ~0u;
     std::vector<TvqWayPointsList *> FSpareLists;
 };

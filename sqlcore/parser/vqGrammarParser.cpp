@@ -233,7 +233,7 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
         case TvqGuard::gkSecondNextNotIn:
         case TvqGuard::gkAheadNotIn: {
             const int ahead = g->Source;
-            P.Filter([&](TvqWayPoint *p) { return !InSet(set, KindAhead(p, ahead)); });
+            P.Filter([&](TvqWayPoint *p) { return !InSet(set, KindFarAhead(p, ahead)); });
             break;
         }
         case TvqGuard::gkPlainListAtLeast: {
@@ -280,9 +280,9 @@ bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items, 
                                         int32_t Count) const
 {
     for (int ahead = 1, separators = 0;; ahead += 2) {
-        if (!InSet(Items, KindAhead(Path, ahead)))
+        if (!InSet(Items, KindFarAhead(Path, ahead)))
             return false;
-        if (KindAhead(Path, ahead + 1) != Separator)
+        if (KindFarAhead(Path, ahead + 1) != Separator)
             return true;
         if (++separators >= Count)
             return false;
@@ -293,9 +293,9 @@ bool TvqGrammarParser::PlainListEndsOutside(const TvqWayPoint *Path, int32_t Ite
                                             int32_t MaxSeparators, int32_t Ends) const
 {
     for (int ahead = 1, separators = 0;; ahead += 2) {
-        if (!InSet(Items, KindAhead(Path, ahead)))
+        if (!InSet(Items, KindFarAhead(Path, ahead)))
             return false;
-        const int32_t next = KindAhead(Path, ahead + 1);
+        const int32_t next = KindFarAhead(Path, ahead + 1);
         if (next != Separator)
             return !InSet(Ends, next);
         if (++separators > MaxSeparators)
@@ -317,6 +317,7 @@ void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, 
         return;
     }
     To.Clear();
+    To.Reserve(From.Count());
     for (TvqWayPoint *p : From)
         if (p && InSet(Set, KindAhead(p, 1)))
             To.Add(p);

@@ -6,6 +6,7 @@
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqGrammar.h"
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 
@@ -168,9 +169,16 @@ private:
     {
         return static_cast<int>(&E - FPacked);
     }
-    // The kind of the token Ahead places after the last one Path consumed (the end token's kind past
-    // the end). Token kinds are in step with the scanner for the whole recognition.
+    // The kind of the token Ahead (0 to kKindsAhead) places after the last one Path consumed (the end
+    // token's kind past the end: no path consumes the end token). Token kinds are in step with the
+    // scanner for the whole recognition.
     int32_t KindAhead(const TvqWayPoint *Path, int Ahead) const
+    {
+        assert(Ahead >= 0 && Ahead <= kKindsAhead && Path->TokenIndex < KindsCount());
+        return KindsData()[Path->TokenIndex + Ahead];
+    }
+    // KindAhead for any Ahead.
+    int32_t KindFarAhead(const TvqWayPoint *Path, int Ahead) const
     {
         const int i = Path->TokenIndex + Ahead;
         const int count = KindsCount();
