@@ -304,6 +304,50 @@ bool SplitsAtABareValue(TSQLExpressionItem *E)
     return false;
 }
 
+// Puts Subject into the first place where RestoreSubject would put a copy of it (Subject is then null);
+// True when there was one.
+bool PlaceSubject(TSQLExpressionItem *Node, std::unique_ptr<TSQLExpressionItem> &Subject)
+{
+    if (!Node || !Subject)
+        return false;
+    if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(Node)) {
+        for (int I = 0; I < List->GetCount(); ++I)
+            if (PlaceSubject(List->GetExpression(I), Subject))
+                return true;
+        return false;
+    }
+    if (dynamic_cast<TSQLExpressionBrackets *>(Node) || dynamic_cast<TSQLExpressionNot *>(Node))
+        return PlaceSubject(static_cast<TSQLExpressionExpressionItem *>(Node)->Operand.get(), Subject);
+    auto *Operation = dynamic_cast<TSQLExpressionOperation *>(Node);
+    if (!Operation)
+        return false;
+    if (!Operation->Operand) {
+        Operation->Operand.reset(std::move(Subject));
+        return true;
+    }
+    auto *Binary = dynamic_cast<TSQLExpressionOperatorBinary *>(Node);
+    return Binary && PlaceSubject(Binary->Right.get(), Subject);
+}
+
+// Takes Subject out of Criterion, where SplitCondition left it: the left operand of the operation that
+// the first operands of brackets, NOT and AND/OR lists lead to. Null when it is not found there.
+std::unique_ptr<TSQLExpressionItem> TakeSubject(TSQLExpressionItem *Criterion, TSQLExpressionItem *Subject)
+{
+    for (TSQLExpressionItem *N = Criterion; N;) {
+        if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(N)) {
+            N = List->GetCount() > 0 ? List->GetExpression(0) : nullptr;
+            continue;
+        }
+        auto *Item = dynamic_cast<TSQLExpressionExpressionItem *>(N);
+        if (!Item)
+            return nullptr;
+        if (Item->Operand.get() == Subject)
+            return Item->Operand.release();
+        N = Item->Operand.get();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, int ConditionType)
@@ -371,7 +415,11 @@ void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionI
         if (Row->ConditionType() == 0)
             Row->FConditionType = static_cast<std::uint8_t>(Type);
     } else if (Subject) {
-        Row = PlaceExpression(astClone(*Subject, Context()), Type);
+        // The new row is made of the subject itself: a copy, then compared by its text with the row to
+        // take it out of the criterion, costs the whole subject twice, at every level of a nesting.
+        std::unique_ptr<TSQLExpressionItem> Taken = TakeSubject(Criterion.get(), Subject);
+        Row = PlaceExpression(
+            Taken ? std::unique_ptr<TastNode>(std::move(Taken)) : astClone(*Subject, Context()), Type);
     } else {
         return;
     }
@@ -391,11 +439,21 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
             if (dynamic_cast<TSQLExpressionOr *>(Copy.get()))
                 Copy = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
                     Context(), std::move(Copy));
+            // The row's expression goes into the first place the criterion left for it and is copied
+            // into any other: a copy of it even where one place is all there is costs a subquery copied
+            // again at every level of a nesting.
             std::unique_ptr<TSQLExpressionItem> Subject = Row->BuildExpression();
-            Copy->RestoreSubject(Subject.get());
+            TSQLExpressionItem *Source = Subject.get();
+            PlaceSubject(Copy.get(), Subject);
+            Copy->RestoreSubject(Source);
             auto Add = [&](std::unique_ptr<TSQLExpressionItem> Item) {
-                if (Item->Tag == BareValueTag())
-                    Item = astClone(*Subject, Context());
+                if (Item->Tag == BareValueTag()) {
+                    auto *Taken = dynamic_cast<TSQLExpressionExpressionItem *>(Item.get());
+                    if (!Subject && Taken && Taken->Operand.get() == Source)
+                        Item = Taken->Operand.release();
+                    else
+                        Item = astClone(*Source, Context());
+                }
                 And->AddExpression(std::move(Item));
             };
             if (auto *CopyAnd = dynamic_cast<TSQLExpressionAnd *>(Copy.get())) {

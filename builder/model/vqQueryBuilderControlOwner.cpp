@@ -245,10 +245,30 @@ void TvqQueryBuilderControlOwner::AfterChanged()
 // ---------------------------------------------------------------------------------------------------
 // Syntax tree
 
+namespace {
+// How many nodes of this thread are building a syntax-tree node that they keep or hand to their parent.
+thread_local int GBuildingKeptNodes = 0;
+
+struct TKeptBuild
+{
+    TKeptBuild() { ++GBuildingKeptNodes; }
+    ~TKeptBuild() { --GBuildingKeptNodes; }
+    TKeptBuild(const TKeptBuild &) = delete;
+    TKeptBuild &operator=(const TKeptBuild &) = delete;
+};
+} // namespace
+
+bool TvqQueryBuilderControlOwner::BuildingKeptASTNode()
+{
+    return GBuildingKeptNodes > 0;
+}
+
 TastNode *TvqQueryBuilderControlOwner::GetASTNode()
 {
-    if (!FCachedASTNode)
+    if (!FCachedASTNode) {
+        TKeptBuild Building;
         FCachedASTNode = BuildASTNode();
+    }
     return FCachedASTNode.get();
 }
 
@@ -264,6 +284,7 @@ std::unique_ptr<TastNode> TvqQueryBuilderControlOwner::TakeASTNode()
 {
     if (FCachedASTNode)
         return std::move(FCachedASTNode);
+    TKeptBuild Building;
     return BuildASTNode();
 }
 

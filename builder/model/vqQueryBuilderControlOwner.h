@@ -74,6 +74,9 @@ public:
     // copy it while this node kept its own, every level of nested join groups or union groups would hold a
     // copy of all the levels below it.
     std::unique_ptr<TastNode> TakeASTNode();
+    // Whether a node is building a syntax-tree node that it keeps (GetASTNode) or hands to its parent
+    // (TakeASTNode): the subqueries it holds then hand theirs over too instead of being copied.
+    static bool BuildingKeptASTNode();
     // GetASTNode written by Builder; empty without a node.
     QString GetSQL(TSQLBuilder *Builder);
     void DropASTNode();

@@ -14,11 +14,14 @@
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 AST_DEFINE_ABSTRACT_CLASS(TvqSubSelectStatementProxy)
 
@@ -599,7 +602,12 @@ void TvqSubSelectStatementProxy::SubQueryFreed(TObject *Sender)
 std::unique_ptr<TSQLSubSelectStatement>
 TvqSubSelectStatementProxy::GetStatement(TastContextBase *Context) const
 {
-    std::unique_ptr<TastNode> Node = FSubQuery ? FSubQuery->CloneASTNode() : nullptr;
+    // A node built to be kept takes the subquery's own: a copy at every level of nesting would copy every
+    // level below it again.
+    std::unique_ptr<TastNode> Node;
+    if (FSubQuery)
+        Node = TvqQueryBuilderControlOwner::BuildingKeptASTNode() ? FSubQuery->TakeASTNode()
+                                                                  : FSubQuery->CloneASTNode();
     if (dynamic_cast<TSQLSubSelectStatement *>(Node.get())) {
         if (Context != Node->Context())
             return astClone(*static_cast<TSQLSubSelectStatement *>(Node.get()), Context);
@@ -608,18 +616,81 @@ TvqSubSelectStatementProxy::GetStatement(TastContextBase *Context) const
     return std::make_unique<TSQLSubSelectStatement>(Context);
 }
 
+void TvqSubSelectStatementProxy::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TastNode *Node = FSubQuery ? FSubQuery->GetASTNode() : nullptr;
+    if (dynamic_cast<TSQLSubSelectStatement *>(Node) && Node->Context() == Context()) {
+        Node->BuildSQL(Builder, Format);
+        return;
+    }
+    TSQLSubSelectStatementProxy::BuildSQL(Builder, Format);
+}
+
 TSQLSubQuerySelectExpression *TvqSubSelectStatementProxy::GetFirstSelectExpression() const
 {
     TvqUnionSubQuery *First = FSubQuery ? FSubQuery->GetFirstUnionSubQuery() : nullptr;
     return First ? First->GetSelectExpression() : nullptr;
 }
 
+namespace {
+// The statement a sub-select used as a value holds (EXISTS, IN, a comparison with ANY or ALL, a scalar
+// sub-select), or null for any other node.
+TastField<TSQLSubSelectStatement> *ValueSubSelect(TastNodeBase *Node)
+{
+    if (auto *Select = dynamic_cast<TSQLExpressionSelect *>(Node))
+        return &Select->Statement;
+    if (auto *In = dynamic_cast<TSQLExpressionInSubQuery *>(Node))
+        return &In->Statement;
+    if (auto *Comparison = dynamic_cast<TSQLExpressionCompWithSubQuery *>(Node))
+        return &Comparison->Statement;
+    if (auto *Operation = dynamic_cast<TSQLExpressionSubQueryOperation *>(Node))
+        return &Operation->Statement;
+    return nullptr;
+}
+
+// While it lives, the statements of the sub-selects used as values are out of Root's tree. They name none
+// of the columns a SELECT block gives, so a copy made to find those columns leaves them out instead of
+// copying and binding every subquery nested in them.
+class TValueSubSelectsSetAside
+{
+public:
+    explicit TValueSubSelectsSetAside(TastNodeBase *Root)
+    {
+        TastNodeList Stack;
+        if (Root)
+            Stack.append(Root);
+        while (!Stack.isEmpty()) {
+            TastNodeBase *N = Stack.takeLast();
+            if (TastField<TSQLSubSelectStatement> *Field = ValueSubSelect(N); Field && Field->get())
+                FSetAside.emplace_back(Field, Field->release());
+            N->GetChildren(Stack);
+        }
+    }
+    ~TValueSubSelectsSetAside()
+    {
+        for (auto &[Field, Statement] : FSetAside)
+            Field->reset(std::move(Statement));
+    }
+    TValueSubSelectsSetAside(const TValueSubSelectsSetAside &) = delete;
+    TValueSubSelectsSetAside &operator=(const TValueSubSelectsSetAside &) = delete;
+
+private:
+    std::vector<std::pair<TastField<TSQLSubSelectStatement> *, std::unique_ptr<TSQLSubSelectStatement>>>
+        FSetAside;
+};
+} // namespace
+
 void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
 {
     Q_UNUSED(Sender);
     if (!FSubQuery || !FOwnerNode || FSubQuery->IsDestroying())
         return;
-    std::unique_ptr<TastNode> Node = FSubQuery->CloneASTNode();
+    std::unique_ptr<TastNode> Node;
+    {
+        TastNode *Kept = FSubQuery->GetASTNode();
+        TValueSubSelectsSetAside SetAside(Kept);
+        Node = FSubQuery->CloneASTNode();
+    }
     auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
     auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
     if (Statement) {
@@ -642,7 +713,10 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     Output->BeginUpdate();
     Output->Assign(New.get());
     Output->EndUpdate();
-    FSubQuery->DropASTNode();
+    // The subquery keeps its node: nothing in it depends on its output fields (a CTE's column list and a
+    // derived table's fields live in the query that holds it, which its change reaches), and dropping it
+    // would drop the nodes of every subquery nested in it that it took over, to be built again at every
+    // level of a nesting.
     if (auto *Derived = FSubQuery->DerivedTableDatasource())
         Derived->OutputFieldsChanged();
 }

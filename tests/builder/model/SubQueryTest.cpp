@@ -3,6 +3,8 @@
 #include "ModelFixture.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
@@ -159,6 +161,56 @@ TEST_F(SubQueries, ExpressionSubqueriesAndTheirTabs)
     EXPECT_EQ(Builder->SubQueries().GetCount(), 3);
     Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
     EXPECT_EQ(Builder->SubQueries().GetCount(), 1);
+}
+
+// Subqueries nested in one another, each level with subqueries used as values beside the one it reads
+// from: every sub-select is one model subquery, every derived table lists the fields its select list
+// gives, and a change at the innermost level reaches the fields and the text of the levels around it.
+TEST_F(SubQueries, NestedSubqueriesGiveTheirFieldsAndFollowEdits)
+{
+    const QString Inner = QStringLiteral("SELECT a, (SELECT max(b) FROM u WHERE u.a = t.a) AS m FROM t "
+                                         "WHERE EXISTS (SELECT 1 FROM v WHERE v.a = t.a)");
+    const QString Middle = QStringLiteral("SELECT d1.a, d1.m FROM (%1) d1 WHERE EXISTS (SELECT 1 FROM w "
+                                          "WHERE w.a IN (SELECT a FROM t))")
+                               .arg(Inner);
+    Builder->SetSQL(QStringLiteral("SELECT d2.* FROM (%1) d2 WHERE d2.a > 0").arg(Middle));
+    EXPECT_EQ(
+        Builder->GetSQL().toStdString(),
+        "Select d2.* From (Select d1.a, d1.m From (Select a, (Select Max(b) From u Where u.a = t.a) As m "
+        "From t Where Exists(Select 1 From v Where v.a = t.a)) d1 Where Exists(Select 1 From w Where w.a "
+        "In (Select a From t))) d2 Where d2.a > 0");
+    // The root, two derived tables, the scalar subquery and the two EXISTS, and the IN.
+    EXPECT_EQ(Builder->SubQueries().GetCount(), 7);
+    auto FieldNames = [](TvqDatasource *Box) {
+        QStringList Names;
+        for (int I = 0; Box && I < Box->FromSource()->Fields()->GetCount(); ++I)
+            Names << Box->FromSource()->Fields()->GetField(I)->NameStr();
+        return Names.join(u',').toStdString();
+    };
+    TvqSubQuery *D2 = Builder->RootQuery()->GetFirstUnionSubQuery()->SubQuery()->ChildSubQueries().GetItem(0);
+    ASSERT_TRUE(D2->IsDerivedTable());
+    TvqSubQuery *D1 = nullptr;
+    for (int I = 0; I < D2->ChildSubQueries().GetCount(); ++I)
+        if (D2->ChildSubQueries().GetItem(I)->IsDerivedTable())
+            D1 = D2->ChildSubQueries().GetItem(I);
+    ASSERT_TRUE(D1);
+    EXPECT_EQ(FieldNames(Datasources().first()), "a,m");
+    EXPECT_EQ(FieldNames(Datasources(D2).first()), "a,m");
+    for (int I = 0; I < D1->ChildSubQueries().GetCount(); ++I)
+        EXPECT_EQ(D1->ChildSubQueries().GetItem(I)->OutputFields()->GetCount(), 1);
+
+    TvqSelectList *List = D1->GetFirstUnionSubQuery()->SelectList();
+    TvqSelectItem *Row = List->GetItem(List->GetCount() - 1);
+    ASSERT_FALSE(Row->Expression());
+    Row->SetExpressionText(QStringLiteral("c"));
+    Row->SetOutput(true);
+    EXPECT_EQ(FieldNames(Datasources(D2).first()), "a,m,c");
+    EXPECT_EQ(FieldNames(Datasources().first()), "a,m");
+    EXPECT_EQ(
+        Builder->GetSQL().toStdString(),
+        "Select d2.* From (Select d1.a, d1.m From (Select a, (Select Max(b) From u Where u.a = t.a) As m, "
+        "c From t Where Exists(Select 1 From v Where v.a = t.a)) d1 Where Exists(Select 1 From w Where "
+        "w.a In (Select a From t))) d2 Where d2.a > 0");
 }
 
 } // namespace
