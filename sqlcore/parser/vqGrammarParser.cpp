@@ -417,11 +417,27 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
             if (Element >= 0)
                 continue;
             break;
-        case TvqGrammarExpr::Choice:
-            Element = RunChoice(e, P);
-            if (Element >= 0)
+        case TvqGrammarExpr::Choice: {
+            // Mostly every path stands before the same token and one alternative can start there: it goes
+            // on with the paths themselves, in this call (RunChoice would only cost its call and lists).
+            int32_t next = 0;
+            int32_t single = 0;
+            const uint16_t *list = nullptr;
+            const int count = SameNextKind(P, next) ? AlternativesFor(e, next, single, list) : -1;
+            if (count == 0) {
+                P.Clear();
+                break;
+            }
+            if (count == 1) {
+                Element = FChildren[e.Link + single];
+                if (!ApplyGuards(Packed(Element), P))
+                    break;
+                Record(P, single);
                 continue;
+            }
+            RunChoice(e, P);
             break;
+        }
         case TvqGrammarExpr::Loop:
             RunLoop(e, P);
             break;
@@ -493,19 +509,13 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
     int32_t single = 0;
     const uint16_t *list = nullptr;
     int count = 0;
+    // (Run takes the paths on itself where one alternative alone can start.)
+    uint16_t one = 0;
     if (same) {
         count = AlternativesFor(E, next, single, list);
-        if (count == 0) {
-            P.Clear();
-            return -1;
-        }
         if (count == 1) {
-            // One alternative can start here: it goes on with the paths themselves, no copies.
-            const int32_t k = single;
-            if (!ApplyGuards(Packed(children[k]), P))
-                return -1;
-            Record(P, k);
-            return children[k];
+            one = static_cast<uint16_t>(single);
+            list = &one;
         }
     }
     TListLease saved(*this);

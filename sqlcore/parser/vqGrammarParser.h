@@ -154,8 +154,8 @@ private:
     struct TDepthGuard;
 
     void Run(int Element, TvqWayPointsList &P);
-    // An option or choice whose one viable branch goes on with the paths themselves returns that
-    // branch for the caller to run (its decision recorded); otherwise it runs everything, returns -1.
+    // An option whose one viable branch goes on with the paths themselves returns it for the caller to
+    // run (decision recorded), else runs all, -1. RunChoice runs all, -1 (Run takes a lone branch).
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
