@@ -826,7 +826,8 @@ void DB2TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
         OptionalLength(Tokens);
         break;
     case 3: {
-        static const char *const numbers[] = {"Decimal", "Dec", "Numeric", "Numeric"};
+        // NUM keeps its own word: a bare "Numeric" reads back as a user-defined type of that name.
+        static const char *const numbers[] = {"Decimal", "Dec", "Numeric", "Num"};
         word(numbers[R.Decision()]);
         precision();
         break;
