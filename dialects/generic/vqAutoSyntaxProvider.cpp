@@ -408,6 +408,11 @@ bool TvqAutoSyntaxProvider::IsSystemNaming() const
     return GetInnerProvider()->IsSystemNaming();
 }
 
+bool TvqAutoSyntaxProvider::ColumnQualifierHoldsEmptyParts() const
+{
+    return GetInnerProvider()->ColumnQualifierHoldsEmptyParts();
+}
+
 bool TvqAutoSyntaxProvider::CanDetectServerVersion() const
 {
     return GetInnerProvider()->CanDetectServerVersion();

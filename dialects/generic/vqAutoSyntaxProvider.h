@@ -105,6 +105,7 @@ public:
     bool FromClauseRequired() const override;
     QString GetNameSeparator() const override;
     bool IsSystemNaming() const override;
+    bool ColumnQualifierHoldsEmptyParts() const override;
     QString GetDummySubQuery() const override;
     QString GetUpperFunctionName() const override;
     QString GetPropertiesFormClass(TObject *ModelObject) const override;

@@ -34,6 +34,8 @@ public:
     bool SupportsDerivedTables() const override { return false; }
     bool SupportsDerivedTablesInSubQueries() const override { return false; }
     bool SupportsSchemas() const override { return true; }
+    // A table name may skip a part (db..t); a column reference may not.
+    bool ColumnQualifierHoldsEmptyParts() const override { return false; }
     // The shared link and datasource dialogs; none for a union sub-query.
     QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("Informix"); }

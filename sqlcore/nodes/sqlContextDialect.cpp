@@ -46,6 +46,10 @@ public:
     {
         return P() ? P()->IsSystemNaming() : TSQLNodeDialect::IsSystemNaming();
     }
+    bool ColumnQualifierHoldsEmptyParts() const override
+    {
+        return P() ? P()->ColumnQualifierHoldsEmptyParts() : TSQLNodeDialect::ColumnQualifierHoldsEmptyParts();
+    }
     void WriteTableFunctionBegin(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const override
     {
         Q_UNUSED(Format);

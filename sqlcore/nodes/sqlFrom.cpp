@@ -428,10 +428,18 @@ bool TSQLFromObject::BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
     } else if (TastTokenIdentifier *AltName = AltNameToWrite(GetMetadataObject(), Builder)) {
         AltName->BuildSQL(Builder, Format);
     } else if (ObjectName) {
-        if (NodeDialect(Context()).IsSystemNaming() && ObjectName->GetCount() > 0)
+        const TSQLNodeDialect &Dialect = NodeDialect(Context());
+        const int Parts = Dialect.ColumnQualifierParts(*ObjectName);
+        if (Dialect.IsSystemNaming() && ObjectName->GetCount() > 0) {
             ObjectName->GetItem(0)->BuildSQL(Builder, Format);
-        else
+        } else if (Parts < ObjectName->GetCount()) {
+            TSQLQualifiedName Known(Context());
+            for (int I = 0; I < Parts; ++I)
+                Known.AddQualifier(astClone(*ObjectName->GetItem(I), Context()));
+            Known.BuildNameSQL(Builder, Format);
+        } else {
             ObjectName->BuildObjectNameSQL(Builder, Format);
+        }
     }
     return true;
 }

@@ -87,6 +87,17 @@ const TSQLNodeDialect &FindNodeDialect(const TastContextBase *Context)
 }
 } // namespace
 
+int TSQLNodeDialect::ColumnQualifierParts(const TSQLQualifiedName &Name) const
+{
+    const int Count = Name.GetCount();
+    if (ColumnQualifierHoldsEmptyParts())
+        return Count;
+    for (int I = 0; I < Count; ++I)
+        if (!Name.GetItem(I) || Name.GetItem(I)->Text().isEmpty())
+            return I;
+    return Count;
+}
+
 // Nodes ask at every write; the answer depends only on the context's address and class (the answerers
 // of SQL contexts are kept per address), so the thread remembers the last one.
 const TSQLNodeDialect &NodeDialect(const TastContextBase *Context)

@@ -30,6 +30,11 @@ public:
     virtual bool GetBracketsInComplexJoinMandatory() const { return false; }
     virtual bool ProcedureNeedsParentheses() const { return true; }
     virtual bool IsSystemNaming() const { return false; }
+    virtual bool ColumnQualifierHoldsEmptyParts() const { return true; }
+    // How many parts of a source's name, from the right, qualify its columns: all of them, or where the
+    // dialect's column references cannot skip a part (Informix reads db..t but not db..t.c), those after
+    // the skipped one, the name the source is known by (t.c).
+    int ColumnQualifierParts(const TSQLQualifiedName &Name) const;
     // Written around a table function call ("TABLE(" ... ")" in some dialects).
     virtual void WriteTableFunctionBegin(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const;
     virtual void WriteTableFunctionEnd(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const;

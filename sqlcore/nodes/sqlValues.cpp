@@ -5,6 +5,7 @@
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlExpansionGuard.h"
+#include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlNodeStats.h"
 
 AST_DEFINE_CLASS(TSQLExpressionConstant)
@@ -216,7 +217,13 @@ void TSQLObjectColumn::Unbind()
     if (TastTokenIdentifier *AliasName = Src->AliasName()) {
         AddQualifier(astClone(*AliasName, Context()));
     } else if (auto *Object = dynamic_cast<TSQLFromObject *>(Src); Object && Object->ObjectName) {
-        PrependQualifiedName(*Object->ObjectName);
+        const TSQLQualifiedName &Name = *Object->ObjectName;
+        const int Parts = NodeDialect(Context()).ColumnQualifierParts(Name);
+        if (Parts == Name.GetCount())
+            PrependQualifiedName(Name);
+        else
+            for (int I = 0; I < Parts; ++I)
+                AddQualifier(astClone(*Name.GetItem(I), Context()));
         DBLink.reset(Object->ObjectName->DBLink ? astClone(*Object->ObjectName->DBLink, Context()) : nullptr);
     }
     FSource = nullptr;
