@@ -634,8 +634,8 @@ TSQLSubQuerySelectExpression *TvqSubSelectStatementProxy::GetFirstSelectExpressi
 
 namespace {
 // The statement a sub-select used as a value holds (EXISTS, IN, a comparison with ANY or ALL, a scalar
-// sub-select), or null for any other node.
-TastField<TSQLSubSelectStatement> *ValueSubSelect(TastNodeBase *Node)
+// sub-select) or a derived table reads from, or null for any other node.
+TastField<TSQLSubSelectStatement> *NestedStatement(TastNodeBase *Node)
 {
     if (auto *Select = dynamic_cast<TSQLExpressionSelect *>(Node))
         return &Select->Statement;
@@ -645,39 +645,78 @@ TastField<TSQLSubSelectStatement> *ValueSubSelect(TastNodeBase *Node)
         return &Comparison->Statement;
     if (auto *Operation = dynamic_cast<TSQLExpressionSubQueryOperation *>(Node))
         return &Operation->Statement;
+    if (auto *Derived = dynamic_cast<TSQLFromQuery *>(Node))
+        return &Derived->Statement;
     return nullptr;
 }
 
-// While it lives, the statements of the sub-selects used as values are out of Root's tree. They name none
-// of the columns a SELECT block gives, so a copy made to find those columns leaves them out instead of
-// copying and binding every subquery nested in them.
-class TValueSubSelectsSetAside
+// While it lives, the statements of the sub-selects used as values and of the derived tables are out of
+// Root's tree, so that a copy made to find the columns a SELECT block gives leaves them out instead of
+// copying and binding every subquery nested in them: sub-selects used as values name none of those
+// columns, and a derived table's fields are known (StandInForDerivedTables).
+class TNestedStatementsSetAside
 {
 public:
-    explicit TValueSubSelectsSetAside(TastNodeBase *Root)
+    explicit TNestedStatementsSetAside(TastNodeBase *Root)
     {
         TastNodeList Stack;
         if (Root)
             Stack.append(Root);
         while (!Stack.isEmpty()) {
             TastNodeBase *N = Stack.takeLast();
-            if (TastField<TSQLSubSelectStatement> *Field = ValueSubSelect(N); Field && Field->get())
+            if (TastField<TSQLSubSelectStatement> *Field = NestedStatement(N); Field && Field->get())
                 FSetAside.emplace_back(Field, Field->release());
             N->GetChildren(Stack);
         }
     }
-    ~TValueSubSelectsSetAside()
+    ~TNestedStatementsSetAside()
     {
         for (auto &[Field, Statement] : FSetAside)
             Field->reset(std::move(Statement));
     }
-    TValueSubSelectsSetAside(const TValueSubSelectsSetAside &) = delete;
-    TValueSubSelectsSetAside &operator=(const TValueSubSelectsSetAside &) = delete;
+    TNestedStatementsSetAside(const TNestedStatementsSetAside &) = delete;
+    TNestedStatementsSetAside &operator=(const TNestedStatementsSetAside &) = delete;
 
 private:
     std::vector<std::pair<TastField<TSQLSubSelectStatement> *, std::unique_ptr<TSQLSubSelectStatement>>>
         FSetAside;
 };
+
+// Stands for the statement of a derived table in such a copy: its first block gives the fields the
+// derived table lists (the output fields of its subquery, as the model gave them to the datasource), and
+// it has nothing for binding to walk into.
+class TDerivedFieldsStandIn : public TSQLSubSelectStatementProxy
+{
+    AST_CLASS(TDerivedFieldsStandIn, TSQLSubSelectStatementProxy)
+public:
+    TDerivedFieldsStandIn(TastContextBase *Context, const TvqMetadataFieldsList *Fields)
+        : TSQLSubSelectStatementProxy(Context), FBlock(std::make_unique<TSQLSubQuerySelectExpression>(Context))
+    {
+        if (Fields)
+            FBlock->ResultFields()->Assign(Fields);
+    }
+    std::unique_ptr<TSQLSubSelectStatement> GetStatement(TastContextBase *Context) const override
+    {
+        return std::make_unique<TDerivedFieldsStandIn>(Context, FBlock->ResultFields());
+    }
+    TSQLSubQuerySelectExpression *GetFirstSelectExpression() const override { return FBlock.get(); }
+
+private:
+    std::unique_ptr<TSQLSubQuerySelectExpression> FBlock;
+};
+AST_DEFINE_ABSTRACT_CLASS(TDerivedFieldsStandIn)
+
+// Every derived table of the copy Root, its statement set aside, gets a stand-in giving its own fields.
+void StandInForDerivedTables(TastNodeBase *Root)
+{
+    TastNodeList Stack{Root};
+    while (!Stack.isEmpty()) {
+        TastNodeBase *N = Stack.takeLast();
+        if (auto *Derived = dynamic_cast<TSQLFromQuery *>(N); Derived && !Derived->Statement)
+            Derived->Statement.reset(std::make_unique<TDerivedFieldsStandIn>(Derived->Context(), Derived->Fields()));
+        N->GetChildren(Stack);
+    }
+}
 } // namespace
 
 void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
@@ -687,13 +726,13 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
         return;
     std::unique_ptr<TastNode> Node;
     {
-        TastNode *Kept = FSubQuery->GetASTNode();
-        TValueSubSelectsSetAside SetAside(Kept);
+        TNestedStatementsSetAside Aside(FSubQuery->GetASTNode());
         Node = FSubQuery->CloneASTNode();
     }
     auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
     auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
     if (Statement) {
+        StandInForDerivedTables(Statement);
         Statement->UnbindAll(true);
         TastCTEList CTEs;
         TastSourceList Sources;
