@@ -219,7 +219,8 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     else
         FDecisions.Clear();
     FSharedDecisions.Release();
-    FDecisions.AppendReversed(tail.data(), tail.data() + tail.size());
+    for (auto d = tail.rbegin(); d != tail.rend(); ++d)
+        FDecisions.Append(*d);
     if (!Last)
         FDecisions.Release();
     if (tail.capacity() > kKeptTailCapacity)
