@@ -80,6 +80,12 @@ function(lumora_precompile_all dir)
     target_include_directories(lumora_pch_full PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     target_precompile_headers(lumora_pch_full PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled_full.h)
     set_target_properties(lumora_pch_core lumora_pch_full PROPERTIES AUTOMOC OFF)
+    # Without its headers' modification times in it, a precompiled header made again from the same headers
+    # (in a new clone, after switching branches) is the same file, and the compiler cache still takes
+    # every file compiled with it; with them, each new clone missed the cache for all of its files.
+    foreach(_pch lumora_pch_core lumora_pch_full)
+      target_compile_options(${_pch} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endforeach()
   endif()
   get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${dir})
