@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 TvqQueryBuilderControlOwner::TvqQueryBuilderControlOwner(TvqQueryBuilderControlOwner *Parent,
                                                          TvqQueryBuilderControlOwner *ChangeParent,
@@ -123,12 +124,13 @@ void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
     UnlockDelivery(Top);
 }
 
-void TvqQueryBuilderControlOwner::LockDelivery(TvqQueryBuilderControlOwner *Node)
+void TvqQueryBuilderControlOwner::LockDelivery(TvqQueryBuilderControlOwner *Node, int Times)
 {
-    ++Node->FLockCount;
-    ++Node->FLockLevel;
-    for (TvqQueryBuilderControlOwner *Dependant : Node->FDependants)
-        LockDelivery(Dependant);
+    Node->FLockCount += Times;
+    Node->FLockLevel += Times;
+    // Read through a const list: a copy of it held up the stack must not make every lock copy it.
+    for (TvqQueryBuilderControlOwner *Dependant : std::as_const(Node->FDependants))
+        LockDelivery(Dependant, Times);
 }
 
 void TvqQueryBuilderControlOwner::UnlockDelivery(TvqQueryBuilderControlOwner *Node)
@@ -225,9 +227,10 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
         if (Old)
             LeaveChain(Old);
     }
-    if (NewParent)
-        while (NewParent->FLockLevel > FLockCount)
-            LockDelivery(this);
+    // Locked to the new chain's level at once: a node made deep inside brackets nested as deep as the
+    // query is would otherwise be locked once per level.
+    if (NewParent && NewParent->FLockLevel > FLockCount)
+        LockDelivery(this, NewParent->FLockLevel - FLockCount);
     FChangeParent = NewParent;
     if (NewParent && !NewParent->FDependants.contains(this))
         NewParent->FDependants.append(this);

@@ -130,7 +130,7 @@ protected:
 private:
     static void EnterChain(TvqQueryBuilderControlOwner *Start);
     static void LeaveChain(TvqQueryBuilderControlOwner *Start);
-    static void LockDelivery(TvqQueryBuilderControlOwner *Node);
+    static void LockDelivery(TvqQueryBuilderControlOwner *Node, int Times = 1);
     static void UnlockDelivery(TvqQueryBuilderControlOwner *Node);
     void MarkChanged(bool WithDependants);
     void MarkChangedInBracket(bool WithDependants);
