@@ -19,7 +19,8 @@ extern "C" const char *__ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1";
 }
+// The suppressions name other libraries' own reports only (cmake/tsan_suppressions.txt says which and why).
 extern "C" const char *__tsan_default_options()
 {
-    return "halt_on_error=1:second_deadlock_stack=1";
+    return "halt_on_error=1:second_deadlock_stack=1:suppressions=" LUMORA_SOURCE_DIR "/cmake/tsan_suppressions.txt";
 }
