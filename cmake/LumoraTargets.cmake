@@ -26,12 +26,10 @@ function(lumora_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumora_test_env lumora_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  # Under the sanitizers, leak checking stays off only in programs with widgets, where it would report the
-  # toolkit's own start-up allocations, and in those on Firebird, whose client library's threads crash the
-  # leak checker at exit.
+  # Under the sanitizers, leak checking stays off only in the programs on Firebird, whose client library's
+  # threads crash the leak checker at exit.
   set(_env)
-  if((LUMORA_SANITIZE OR LUMORA_FUZZ) AND (ARG_LIBS MATCHES "(^|;)(builder|app_lib|Qt6::Widgets)(;|$)"
-                                           OR "server:firebird" IN_LIST ARG_LABELS))
+  if((LUMORA_SANITIZE OR LUMORA_FUZZ) AND "server:firebird" IN_LIST ARG_LABELS)
     set(_env ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
   endif()
   # Discovery hands properties over as a flat list, so a list of labels would be split into property words.
