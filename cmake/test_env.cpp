@@ -19,8 +19,18 @@ extern "C" const char *__ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1";
 }
-// The suppressions name other libraries' own reports only (cmake/tsan_suppressions.txt says which and why).
+// The suppressions name other libraries' own reports only (cmake/*_suppressions.txt say which and why);
+// their paths are quoted, as a space in a folder's name would end an unquoted one.
+extern "C" const char *__asan_default_options()
+{
+    return "suppressions=\"" LUMORA_SOURCE_DIR "/cmake/asan_suppressions.txt\"";
+}
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=\"" LUMORA_SOURCE_DIR "/cmake/lsan_suppressions.txt\"";
+}
 extern "C" const char *__tsan_default_options()
 {
-    return "halt_on_error=1:second_deadlock_stack=1:suppressions=" LUMORA_SOURCE_DIR "/cmake/tsan_suppressions.txt";
+    return "halt_on_error=1:second_deadlock_stack=1:"
+           "suppressions=\"" LUMORA_SOURCE_DIR "/cmake/tsan_suppressions.txt\"";
 }
