@@ -71,28 +71,6 @@ public:
         }
         ++FCount;
     }
-    // Append of *(Last - 1), ..., *First: a replay gathers its path's decisions head first.
-    void AppendReversed(const int32_t *First, const int32_t *Last)
-    {
-        const std::size_t count = static_cast<std::size_t>(Last - First);
-        std::size_t wide = 0;
-        for (const int32_t *d = First; d != Last; ++d)
-            wide += *d < 0 || *d >= 255;
-        std::size_t at = FBytes.size();
-        FBytes.resize(at + count + 4 * wide);
-        uint8_t *out = FBytes.data();
-        while (Last != First) {
-            const int32_t d = *--Last;
-            if (d >= 0 && d < 255) {
-                out[at++] = static_cast<uint8_t>(d);
-            } else {
-                out[at] = 255;
-                std::memcpy(out + at + 1, &d, sizeof d);
-                at += 5;
-            }
-        }
-        FCount += static_cast<int>(count);
-    }
     // The decision at Offset, which moves past it; false at the end.
     bool Read(std::size_t &Offset, int32_t &Decision) const
     {
