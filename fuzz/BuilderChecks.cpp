@@ -148,16 +148,26 @@ void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
             OwnNameOnly(*Order, Context);
         } else if (auto *Source = dynamic_cast<TSQLFromSource *>(Node)) {
             CanonicalCondition(Source->JoinCondition, Context);
-        } else if (auto *Sub = dynamic_cast<TSQLSubSelectStatement *>(Node)) {
-            // A lone SELECT block sorts its rows the same whether the ORDER BY is the block's or the
-            // statement's.
+        }
+    }
+}
+
+// A lone SELECT block sorts its rows the same whether the ORDER BY is the block's or the statement's,
+// and the builder reads it as the block's: its names bind to the block's sources (ORDER BY -c over
+// (SELECT c) q is ORDER BY -q.c), so it is taken into the block before binding.
+void TakeLoneBlocksOrderBy(TSQLSelectStatement &Statement)
+{
+    TastNodeList All;
+    Statement.GetAllChildren(All);
+    All.prepend(&Statement);
+    for (TastNodeBase *Node : All)
+        if (auto *Sub = dynamic_cast<TSQLSubSelectStatement *>(Node)) {
             auto *Single = Sub->GetCount() == 1
                                ? dynamic_cast<TSQLSubQuerySelectExpression *>(Sub->GetItem(0))
                                : nullptr;
             if (Single && Sub->OrderBy && !Single->OrderBy)
                 Single->OrderBy.reset(Sub->OrderBy.release());
         }
-    }
 }
 
 std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
@@ -199,6 +209,7 @@ QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text)
     std::unique_ptr<TSQLSelectStatement> Statement = Context.ParseSelectStatement(Text);
     if (!Statement)
         return QString();
+    TakeLoneBlocksOrderBy(*Statement);
     Statement->BeforePrepareDeep();
     TastCTEList CTEs;
     TastSourceList Sources;

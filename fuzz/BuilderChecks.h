@@ -14,7 +14,7 @@ class TvqBaseSQLContext;
 // Every WHERE, HAVING and ON condition is in the criteria grid's form (NOT pushed inwards, lists of one
 // kind flattened, "= TRUE" folded) with the items of each AND and OR in text order; GROUP BY items in
 // text order; an ORDER BY column by its own name; a lone SELECT block's statement-level ORDER BY taken
-// into the block. Everything else
+// into the block before names are bound, so that its names bind as the block's. Everything else
 // (datasources, aliases, joins, the set operations and their brackets, every ORDER BY, row limit and
 // dialect clause with the query part it stands on) is written as it stands. Raises what parsing raises.
 QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text);
