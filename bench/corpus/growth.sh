@@ -6,7 +6,7 @@
 #   bench/corpus/growth.sh BUILD_DIR [DIALECT...]
 #
 # Shapes: an arithmetic chain (a + b + ...), AND and OR chains of comparisons, a long IN list, a long
-# select list, a chain of joins; for pgsql also prefix operators before comparisons (@ 2 > @ 2 > ... 1),
+# select list, a chain of joins; for pgsql also prefix operators before comparisons (@ 2 > @ 2 = ... 1),
 # at 16 and 64 pieces (short of the nesting limit). N is 1000 by default (PIECES); JOBS (default 4) runs that
 # many at once. A shape a dialect does not read shows "rejected".
 set -euo pipefail
@@ -24,7 +24,7 @@ statement() {
     inlist) printf 'SELECT a FROM t WHERE a IN (0'; for ((i = 1; i < n; i++)); do printf ', %d' "$i"; done; printf ')' ;;
     columns) printf 'SELECT a0'; for ((i = 1; i < n; i++)); do printf ', a%d' "$i"; done; printf ' FROM t' ;;
     joins) printf 'SELECT t0.a FROM t0'; for ((i = 1; i < n; i++)); do printf ' INNER JOIN t%d ON t%d.k = t%d.k' "$i" "$i" "$((i - 1))"; done ;;
-    prefixed) printf 'SELECT * FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '@ @ @ @ @ 2 > @ 2 > '; done; printf '1' ;;
+    prefixed) printf 'SELECT * FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '@ @ @ @ @ 2 > @ 2 = '; done; printf '1' ;;
   esac
   printf '\n'
 }

@@ -1,15 +1,15 @@
 // Parse time of nested function calls in the universal dialect, at every fifth depth from 1 to the
-// nesting limit (the deepest text that still parses), for three shapes:
+// nesting limit (the deepest text that still parses), for these shapes:
 //   call      Select f(f(...f(a)...)) From t
 //   bracketed (f((f((...a))...) as an expression
 //   builtin   Select Upper(Trim(Lower(Upper(...x...)))) From t
 // Each depth must parse in well under 10 ms, and the time per level must stay flat as depth grows
 // (the counter per_level).
 // A fourth shape, pg-prefixed, nests PostgreSQL prefix operators before comparisons:
-//   SELECT * FROM t WHERE @ @ @ @ @ 2 > @ 2 > ... 1, "@ @ @ @ @ 2 > @ 2 > " Depth times (1, 2, 4, ... 64;
-//   the nesting limit is a little past 64).
-// A comparison may end the operand of any prefix operator before it, so its readings grow exponentially
-// with the depth; its work must grow only as a low power of it.
+//   SELECT * FROM t WHERE @ @ @ @ @ 2 > @ 2 = ... 1, "@ @ @ @ @ 2 > @ 2 = " Depth times.
+// A prefix operator's operand ends before the comparison after it, so this reads one way; its time per
+// level must stay flat too. (With '>' for '=' the text is refused at its second '>', as the server
+// refuses it: a relational comparison is never followed by another.)
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -28,7 +28,7 @@ struct TShape
     const char *Name;
     bool Expression;
     QString (*Text)(int Depth);
-    // PostgreSQL instead of the universal dialect, at doubling depths up to 64.
+    // PostgreSQL instead of the universal dialect.
     bool Postgres = false;
 };
 
@@ -54,7 +54,7 @@ QString Builtins(int Depth)
 
 QString PrefixedComparisons(int Depth)
 {
-    return QStringLiteral("SELECT * FROM t WHERE ") + QStringLiteral("@ @ @ @ @ 2 > @ 2 > ").repeated(Depth) +
+    return QStringLiteral("SELECT * FROM t WHERE ") + QStringLiteral("@ @ @ @ @ 2 > @ 2 = ").repeated(Depth) +
            u'1';
 }
 
@@ -108,14 +108,6 @@ void BM_NestedParse(benchmark::State &State, const TShape &Shape)
 int main(int argc, char **argv)
 {
     for (const TShape &shape : kShapes) {
-        if (shape.Postgres) {
-            auto *b = benchmark::RegisterBenchmark((std::string("BM_NestedParse/") + shape.Name).c_str(),
-                                                   BM_NestedParse, shape);
-            for (int d = 1; d <= 64; d *= 2)
-                b->Arg(d);
-            b->Unit(benchmark::kMillisecond);
-            continue;
-        }
         int limit = 0;
         while (Parses(shape, shape.Text(limit + 1)))
             ++limit;

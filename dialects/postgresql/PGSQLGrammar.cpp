@@ -352,8 +352,8 @@ PGSQLGrammar::PGSQLGrammar()
         AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
     const TvqGrammarExpr after = Alt({relationalRight + Opt(equalRight), equalRight, Nothing()});
     const TvqGuard noComparisonFirst = NotNextIn({kEq, kGreater, kLess});
-    // A comparison after a prefixed operand may end the operand of any prefix operator before it, so
-    // readings that end at one token pile up exponentially (the first is the one built): ties merged.
+    // Of the readings that end at one token (a criterion's left-out operands), the first is the one built:
+    // ties merged.
     G.Define(EqualityComparison,
              Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
                   (subjectLessTails + after).If(SubjectLess()).If(noComparisonFirst),
@@ -456,20 +456,26 @@ PGSQLGrammar::PGSQLGrammar()
 
     // --- Primaries and functions ---
 
-    // Primary: (0) PrefixOperator ExpressionOr; (1) '(' BracketTail; (2) ExpressionConstant;
-    // (3) '$' Integer FieldSelections; (4) ObjectColumn; (5) WindowFunctionCall; (6) ExpressionCaseFunction;
-    // (7) ExpressionCast; (8) ExpressionFunctionSubString; (9) ExtractOrLengthFunction;
-    // (10) EXISTS '(' SubSelectStatement ')'; (11) '?' [Integer]; (12) ':' ( (0) Identifier | (1) Integer );
-    // (13) ArrayConstructor; (14) RowConstructor
-    // A prefix operator's operand reads as far as it can: a reading that ends it before an operator
-    // the operand could have taken itself is dropped where it ends, so "@ a + b + c ..." keeps one path
-    // instead of one per place the operand might end ('=', '<' and '>' may still end it, so that
-    // "@ a = b" reads as (@a) = b).
-    const TvqGuard operandEnded =
-        NotNextIn({kwOR,   kwAND,  kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,         kPlus,
-                   kMinus, kStar,  kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon, kwAT,
-                   kwNOT,  kwLIKE, kwILIKE,   kwSIMILAR,  kwIN,      kwBETWEEN, kwOVERLAPS});
-    const TvqGrammarExpr prefixed = N(PrefixOperator) + Expr + Nothing().If(operandEnded);
+    // Primary: (0) PrefixOperator ( (0) AdditiveExpression | (1) NotOperand ); (1) '(' BracketTail;
+    // (2) ExpressionConstant; (3) '$' Integer FieldSelections; (4) ObjectColumn; (5) WindowFunctionCall;
+    // (6) ExpressionCaseFunction; (7) ExpressionCast; (8) ExpressionFunctionSubString;
+    // (9) ExtractOrLengthFunction; (10) EXISTS '(' SubSelectStatement ')'; (11) '?' [Integer];
+    // (12) ':' ( (0) Identifier | (1) Integer ); (13) ArrayConstructor; (14) RowConstructor
+    // A prefix operator binds as the server binds it: more loosely than the arithmetic operators, '::',
+    // subscripts and AT TIME ZONE, more tightly than any other operator, comparison, test or connective.
+    // Its operand is the arithmetic chain after it, read as far as it goes, or, where NOT opens it, what a
+    // NOT takes (up to the next AND or OR): "@ a + b" is @(a + b), "@ a = b" (@a) = b, "@ a AND b"
+    // (@a) AND b. Either operand ends at one place, so a chain of prefixed comparisons reads one way.
+    const TvqGuard arithmeticEnded =
+        NotNextIn({kPlus, kMinus, kStar, kSlash, kPercent, kCaret, kLBracket, kDoubleColon, kwAT});
+    const TvqGuard notOperandEnded =
+        NotNextIn({kEq,     kGreater,  kLess,     kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,
+                   kPlus,   kMinus,    kStar,     kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon,
+                   kwAT,    kwNOT,     kwLIKE,    kwILIKE,   kwSIMILAR,  kwIN,      kwBETWEEN, kwOVERLAPS,
+                   kwESCAPE});
+    const TvqGrammarExpr prefixed =
+        N(PrefixOperator) + Alt({N(AdditiveExpression) + Nothing().If(arithmeticEnded),
+                                 (notOperand + Nothing().If(notOperandEnded)).If(TvqGuard::NextIn({kwNOT}))});
     G.Define(Primary,
              Alt({prefixed, T(kLParen) + N(BracketTail), N(ExpressionConstant),
                   T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn), N(WindowFunctionCall),
@@ -482,7 +488,9 @@ PGSQLGrammar::PGSQLGrammar()
     // NOTNULL on, then the operators (readings that open with the same token keep their order). An
     // operand that an operator opens is written out from the prefix operator of its first primary on, so
     // that a name opens one alternative alone; it may be read alongside the subject-less binary form, so
-    // the two share the operators after them, which keeps their readings in order.
+    // the two share the operators after them, which keeps their readings in order. Where the two end at
+    // one token only the first goes on (ties merged), so a criterion's chain of them does not double its
+    // readings per operator.
     const TvqGrammarExpr operators =
         Alt({Nothing(), binary + Loop(binary) + Loop(postfix), postfix + Loop(postfix)});
     const TvqGrammarExpr testsAndOperators =
@@ -493,7 +501,8 @@ PGSQLGrammar::PGSQLGrammar()
              Alt({Alt({(N(OperatorSymbol) + operand).If(SubjectLess()),
                        (prefixed + postfixForms + arithmetic + testsAfter)
                            .If(TvqGuard::NextIn({kOperator, kEq, kGreater, kLess, kwOPERATOR}))
-                           .If(NotAComparisonOperator())}) +
+                           .If(NotAComparisonOperator())})
+                          .MergeTies() +
                       operators,
                   subjectLessTests[0] + operators, subjectLessTests[1] + operators,
                   subjectLessTests[2] + operators,

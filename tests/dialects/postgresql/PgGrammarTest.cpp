@@ -142,9 +142,8 @@ TEST(PgGrammar, LongExpressionsKeepFewPaths)
     RecordProperty("PeakLivePaths", deep);
 }
 
-// Prefix operators before long chains: the operand reads as far as it can, so the paths grow with
-// the chain (the places the operand does not end, each dropped where it stands) and not with the
-// number of prefixes.
+// Prefix operators before long chains: the operand ends where its arithmetic does, so the paths grow
+// with the chain and not with the number of prefixes.
 TEST(PgGrammar, PrefixOperatorsBeforeLongChains)
 {
     const int one = PeakOfPrefixedChain(1, 500);
@@ -154,11 +153,10 @@ TEST(PgGrammar, PrefixOperatorsBeforeLongChains)
     RecordProperty("PeakLivePathsPrefixedChain500", one);
 }
 
-// Comparisons after nested prefix operators: each one may end the operand of any prefix before it, and
-// every such reading ends at the same token as the one built; each piece is repeated where "{...}"
-// stands, the paths must grow with the text and not with the readings (2^n and more). The rule
-// results these paths enter at several tokens at once are reused too: the work grows as a power of the
-// text, not exponentially, and the reading built is the one a recognition without reuse builds.
+// Comparisons after nested prefix operators: a prefix operator's operand ends before the first of them,
+// so each piece, repeated where "{...}" stands, adds a fixed number of paths and of reused rule results
+// (twice the text, at most twice the work, with a margin), and the reading built is the one a
+// recognition without reuse builds.
 TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
 {
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("pg_prefix_ties.txt"))) {
@@ -195,8 +193,8 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
             }
         }
         EXPECT_EQ(reading[1], reading[0]) << e.Where.toStdString();
-        // Twice the text: cubic work would be 8 times as much; exponential work thousands of times.
-        EXPECT_LE(entries[1], 16 * entries[0]) << e.Where.toStdString() << " " << entries[0] << " -> " << entries[1];
+        // Twice the text: linear work is twice as much, quadratic work 4 times.
+        EXPECT_LE(entries[1], 3 * entries[0]) << e.Where.toStdString() << " " << entries[0] << " -> " << entries[1];
     }
 }
 
