@@ -77,8 +77,12 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
         if (FBuilder)
             FBuilder->HandleException(std::current_exception());
     }
-    for (TvqQueryBuilderControlOwner *Dependant : FDependants)
+    // The dependants become tops of their own chains, holding the locks this node's top kept for them.
+    ReleaseSkippedLocks(ChainTop(this));
+    for (TvqQueryBuilderControlOwner *Dependant : FDependants) {
         Dependant->FChangeParent = nullptr;
+        Dependant->FLockFloor = 0;
+    }
     FDependants.clear();
     FCachedASTNode.reset();
     if (FParent) {
@@ -104,6 +108,19 @@ void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewPare
 // ---------------------------------------------------------------------------------------------------
 // Change protocol
 
+namespace {
+// How many delivering unlocks run on this thread: while one runs, the nodes of its chain are unlocked
+// one by one, so no chain may take a new bracket for all of its nodes at once.
+thread_local int GUnlockWalks = 0;
+} // namespace
+
+TvqQueryBuilderControlOwner *TvqQueryBuilderControlOwner::ChainTop(TvqQueryBuilderControlOwner *Node)
+{
+    while (Node->FChangeParent)
+        Node = Node->FChangeParent;
+    return Node;
+}
+
 void TvqQueryBuilderControlOwner::EnterChain(TvqQueryBuilderControlOwner *Start)
 {
     TvqQueryBuilderControlOwner *Top = Start;
@@ -111,7 +128,14 @@ void TvqQueryBuilderControlOwner::EnterChain(TvqQueryBuilderControlOwner *Start)
         ++N->FChainUpdateCount;
         Top = N;
     }
-    LockDelivery(Top);
+    // Every node of the chain locked already: one more bracket delivers nothing when it closes, so the
+    // top counts it for all of them instead of a walk of the whole tree (once per bracket of a load).
+    if (Top->FLockFloor > 0 && GUnlockWalks == 0) {
+        ++Top->FSkippedLocks;
+        return;
+    }
+    const int Floor = LockDelivery(Top);
+    Top->FLockFloor = GUnlockWalks == 0 ? Floor : 0;
 }
 
 void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
@@ -121,19 +145,47 @@ void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
         --N->FChainUpdateCount;
         Top = N;
     }
+    if (Top->FSkippedLocks > 0) {
+        --Top->FSkippedLocks;
+        return;
+    }
+    Top->FLockFloor = 0;
     UnlockDelivery(Top);
 }
 
-void TvqQueryBuilderControlOwner::LockDelivery(TvqQueryBuilderControlOwner *Node, int Times)
+// Adds Times to the count and level of Node and its dependants; answers the least count or level
+// among them.
+int TvqQueryBuilderControlOwner::LockDelivery(TvqQueryBuilderControlOwner *Node, int Times)
 {
     Node->FLockCount += Times;
     Node->FLockLevel += Times;
+    int Floor = std::min(Node->FLockCount, Node->FLockLevel);
     // Read through a const list: a copy of it held up the stack must not make every lock copy it.
     for (TvqQueryBuilderControlOwner *Dependant : std::as_const(Node->FDependants))
-        LockDelivery(Dependant, Times);
+        Floor = std::min(Floor, LockDelivery(Dependant, Times));
+    return Floor;
+}
+
+// The brackets a top counted for all of its chain go onto every node, before nodes join or leave it.
+void TvqQueryBuilderControlOwner::ReleaseSkippedLocks(TvqQueryBuilderControlOwner *Top)
+{
+    if (Top->FSkippedLocks == 0)
+        return;
+    LockDelivery(Top, Top->FSkippedLocks);
+    Top->FSkippedLocks = 0;
 }
 
 void TvqQueryBuilderControlOwner::UnlockDelivery(TvqQueryBuilderControlOwner *Node)
+{
+    struct TWalk
+    {
+        TWalk() { ++GUnlockWalks; }
+        ~TWalk() { --GUnlockWalks; }
+    } Walk;
+    UnlockDeliveryWalk(Node);
+}
+
+void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner *Node)
 {
     struct TLowerCount
     {
@@ -145,7 +197,7 @@ void TvqQueryBuilderControlOwner::UnlockDelivery(TvqQueryBuilderControlOwner *No
     const QList<TvqQueryBuilderControlOwner *> Dependants = Node->FDependants;
     for (qsizetype I = Dependants.size() - 1; I >= 0; --I) {
         try {
-            UnlockDelivery(Dependants[I]);
+            UnlockDeliveryWalk(Dependants[I]);
         } catch (...) {
             if (!Failure)
                 Failure = std::current_exception();
@@ -216,9 +268,28 @@ void TvqQueryBuilderControlOwner::MarkChangedInBracket(bool WithDependants)
 
 void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *NewParent)
 {
-    TvqQueryBuilderControlOwner *Old = FChangeParent;
-    if (NewParent == Old)
+    if (NewParent == FChangeParent)
         return;
+    // A node new to every chain (made just now) joins at the new chain's level; the brackets its top
+    // counts for all of the chain hold for it as well.
+    if (!FChangeParent && FLockCount == 0 && FLockLevel == 0 && FChainUpdateCount == 0 &&
+        FSkippedLocks == 0 && FDependants.isEmpty()) {
+        if (NewParent->FLockLevel > 0)
+            LockDelivery(this, NewParent->FLockLevel);
+        FChangeParent = NewParent;
+        if (!NewParent->FDependants.contains(this))
+            NewParent->FDependants.append(this);
+        return;
+    }
+    MoveToChain(NewParent);
+}
+
+void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewParent)
+{
+    TvqQueryBuilderControlOwner *Old = FChangeParent;
+    // The node leaves with the counts it holds, those its old top kept for it included.
+    ReleaseSkippedLocks(ChainTop(this));
+    FLockFloor = 0;
     if (Old)
         Old->FDependants.removeOne(this);
     for (int I = 0; I < FChainUpdateCount; ++I) {
@@ -226,6 +297,12 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
             EnterChain(NewParent);
         if (Old)
             LeaveChain(Old);
+    }
+    if (NewParent) {
+        TvqQueryBuilderControlOwner *NewTop = ChainTop(NewParent);
+        ReleaseSkippedLocks(NewTop);
+        // The node and its dependants may hold fewer locks than the chain they join.
+        NewTop->FLockFloor = 0;
     }
     // Locked to the new chain's level at once: a node made deep inside brackets nested as deep as the
     // query is would otherwise be locked once per level.

@@ -130,8 +130,12 @@ protected:
 private:
     static void EnterChain(TvqQueryBuilderControlOwner *Start);
     static void LeaveChain(TvqQueryBuilderControlOwner *Start);
-    static void LockDelivery(TvqQueryBuilderControlOwner *Node, int Times = 1);
+    static int LockDelivery(TvqQueryBuilderControlOwner *Node, int Times = 1);
     static void UnlockDelivery(TvqQueryBuilderControlOwner *Node);
+    static void UnlockDeliveryWalk(TvqQueryBuilderControlOwner *Node);
+    static TvqQueryBuilderControlOwner *ChainTop(TvqQueryBuilderControlOwner *Node);
+    static void ReleaseSkippedLocks(TvqQueryBuilderControlOwner *Top);
+    void MoveToChain(TvqQueryBuilderControlOwner *NewParent);
     void MarkChanged(bool WithDependants);
     void MarkChangedInBracket(bool WithDependants);
     void MarkControlsDestroying();
@@ -151,6 +155,11 @@ private:
     int FChainUpdateCount = 0;
     int FLockLevel = 0;
     int FLockCount = 0;
+    // Kept on the top of a chain only. A bracket opened while every node of the chain is locked changes
+    // no delivery, so it is counted here instead of on every node (FSkippedLocks more on each); the
+    // least count or level of any node, when known (FLockFloor, 0 when unknown), says when that holds.
+    int FSkippedLocks = 0;
+    int FLockFloor = 0;
     bool FChangePending = false;
     std::unique_ptr<TvqNotificationEvent> FChangeNotification;
     bool FDestroying = false;

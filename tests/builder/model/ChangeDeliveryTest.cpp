@@ -150,6 +150,39 @@ TEST(ChangeDelivery, ANodeMovedWithinABracketKeepsItsDepth)
     EXPECT_EQ(Other->Delivered, 1);
 }
 
+// Brackets opened while the whole chain is locked, with nodes made, moved and freed inside them: nothing
+// is delivered before the outermost bracket closes, then each changed node once, bottom up; another
+// chain delivers at once meanwhile.
+TEST(ChangeDelivery, BracketsInsideALockedChainDeliverAtTheOutermostClose)
+{
+    TChain C;
+    TChain Other;
+    C.Top->BeginUpdate();
+    C.Leaf->BeginUpdate();
+    C.Middle->BeginUpdate();
+    auto *Made = new TCountingNode(C.Leaf, &C.Log, QStringLiteral("made"));
+    EXPECT_TRUE(Made->IsUpdating());
+    Made->Changed();
+    Made->SetChangeParent(C.Middle);
+    EXPECT_TRUE(Made->IsUpdating());
+    C.Middle->EndUpdate();
+    Other.Leaf->Changed();
+    EXPECT_EQ(Other.Log.join(u',').toStdString(), "leaf,middle,top");
+    auto *Gone = new TCountingNode(C.Leaf, &C.Log, QStringLiteral("gone"));
+    Gone->Changed();
+    TvqQueryBuilderControlOwner::FreeNode(Gone);
+    C.Leaf->EndUpdate();
+    EXPECT_TRUE(C.Log.isEmpty());
+    EXPECT_TRUE(C.Leaf->IsUpdating());
+    C.Top->EndUpdate();
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "made,leaf,middle,top");
+    for (TCountingNode *N : {C.Top.get(), C.Middle, C.Leaf, Made})
+        EXPECT_FALSE(N->IsUpdating());
+    C.Log.clear();
+    Made->Changed();
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "made,leaf,middle,top");
+}
+
 // A refusal is asked before anything is torn down.
 TEST(ChangeDelivery, VetoedRemovalLeavesTheNodeWhole)
 {
