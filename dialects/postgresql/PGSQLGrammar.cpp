@@ -324,7 +324,11 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr inFirst = in + Loop(in) + Loop(between);
     const TvqGrammarExpr betweenFirst = between + Loop(between);
     const TvqGrammarExpr overlaps = T(kwOVERLAPS) + T(kLParen) + OE + T(kComma) + OE + T(kRParen);
-    G.Define(PredicateTail, Alt({like, overlaps, Nothing(), inFirst, betweenFirst}));
+    // No tail, unless the next token opens one (that reading takes it: see EqualityComparison).
+    G.Define(PredicateTail,
+             Alt({like, overlaps,
+                  Nothing().If(NotNextIn({kwNOT, kwLIKE, kwILIKE, kwSIMILAR, kwIN, kwBETWEEN, kwOVERLAPS})),
+                  inFirst, betweenFirst}));
     // Predicate (the right operand of '>' and '<'): the left operand is read once, then its tail:
     //   (0) subject-less, a tail that opens with NOT, IN, BETWEEN, LIKE, ILIKE or SIMILAR:
     //       (0) the LIKE form; (1) IN first; (2) BETWEEN first;
@@ -350,15 +354,26 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr equalRight = T(kEq) + Alt({N(EqualityComparison), N(ExpressionCompWithSet)});
     const TvqGrammarExpr relationalRight =
         AnyOf({kGreater, kLess}) + Alt({N(Predicate), N(ExpressionCompWithSet)});
-    const TvqGrammarExpr after = Alt({relationalRight + Opt(equalRight), equalRight, Nothing()});
     const TvqGuard noComparisonFirst = NotNextIn({kEq, kGreater, kLess});
+    // Where a comparison could go on, it does: a reading that ends one before a token a longer reading
+    // takes (a comparison, a predicate's tail, an operator) is dropped there. Nothing after a whole
+    // comparison begins with one, so such a reading could only fail further on, and in a chain nested
+    // through '=' it ran up through every level before failing (a chain of n comparisons cost n^2).
+    const TvqGuard comparisonEnded =
+        NotNextIn({kEq,     kGreater,  kLess,     kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,
+                   kPlus,   kMinus,    kStar,     kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon,
+                   kwAT,    kwNOT,     kwLIKE,    kwILIKE,   kwSIMILAR,  kwIN,      kwBETWEEN, kwOVERLAPS,
+                   kwESCAPE});
+    const TvqGrammarExpr equalAfter = Opt(equalRight).ElseIf(NotNextIn({kEq}));
+    const TvqGrammarExpr noComparison = Nothing().If(comparisonEnded);
+    const TvqGrammarExpr after = Alt({relationalRight + equalAfter, equalRight, noComparison});
     // Of the readings that end at one token (a criterion's left-out operands), the first is the one built:
     // ties merged.
     G.Define(EqualityComparison,
-             Alt({equalRight.If(SubjectLess()), (relationalRight + Opt(equalRight)).If(SubjectLess()),
+             Alt({equalRight.If(SubjectLess()), (relationalRight + equalAfter).If(SubjectLess()),
                   (subjectLessTails + after).If(SubjectLess()).If(noComparisonFirst),
-                  (OE + Alt({like + after, overlaps + after, relationalRight + Opt(equalRight), equalRight,
-                             Nothing(), inFirst + after, betweenFirst + after})
+                  (OE + Alt({like + after, overlaps + after, relationalRight + equalAfter, equalRight,
+                             noComparison, inFirst + after, betweenFirst + after})
                             .MergeTies())
                       .If(noComparisonFirst)}));
     // InSource: (0) SubSelectStatement; (1) InList; ties merged (IN ((SELECT ...)) reads both ways)
@@ -468,14 +483,9 @@ PGSQLGrammar::PGSQLGrammar()
     // (@a) AND b. Either operand ends at one place, so a chain of prefixed comparisons reads one way.
     const TvqGuard arithmeticEnded =
         NotNextIn({kPlus, kMinus, kStar, kSlash, kPercent, kCaret, kLBracket, kDoubleColon, kwAT});
-    const TvqGuard notOperandEnded =
-        NotNextIn({kEq,     kGreater,  kLess,     kOperator, kwOPERATOR, kwNOTNULL, kwISNULL,  kwIS,
-                   kPlus,   kMinus,    kStar,     kSlash,    kPercent,   kCaret,    kLBracket, kDoubleColon,
-                   kwAT,    kwNOT,     kwLIKE,    kwILIKE,   kwSIMILAR,  kwIN,      kwBETWEEN, kwOVERLAPS,
-                   kwESCAPE});
     const TvqGrammarExpr prefixed =
         N(PrefixOperator) + Alt({N(AdditiveExpression) + Nothing().If(arithmeticEnded),
-                                 (notOperand + Nothing().If(notOperandEnded)).If(TvqGuard::NextIn({kwNOT}))});
+                                 (notOperand + Nothing().If(comparisonEnded)).If(TvqGuard::NextIn({kwNOT}))});
     G.Define(Primary,
              Alt({prefixed, T(kLParen) + N(BracketTail), N(ExpressionConstant),
                   T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn), N(WindowFunctionCall),

@@ -198,6 +198,25 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
     }
 }
 
+// Comparisons nested through '=' (a = b = c ..., a > b = c > d = ...): a reading that ends a comparison
+// before a '=' it could take is dropped where it ends, so the live paths stay as few at any depth
+// instead of one more per level, each running up through every level before failing.
+TEST(PgGrammar, ComparisonsNestedThroughEqualsKeepFewPaths)
+{
+    for (const char *piece : {"2 = ", "a > b = ", "@ @ @ @ @ 2 > @ 2 = ", "a < @ b = ", "a LIKE b = ",
+                              "- a || b > c = ", "a IS NULL = ", "@ b IN (1) > @ c BETWEEN 1 AND 2 = "}) {
+        int peak[2] = {0, 0};
+        for (int i : {0, 1}) {
+            PGSQLScanner scanner;
+            scanner.ScanText(QString::fromLatin1(piece).repeated(i == 0 ? 5 : 40) + QStringLiteral("1"));
+            PgRecognizer parser(&scanner);
+            EXPECT_EQ(parser.Run(PgSQLGrammar().ExpressionOr), 1) << piece;
+            peak[i] = parser.PeakListSize();
+        }
+        EXPECT_EQ(peak[1], peak[0]) << piece;
+    }
+}
+
 TEST(PgGrammar, AcceptAndReject)
 {
     ExpectGrammarCorpus(QStringLiteral("pg_grammar.txt"), PgStartRule, PgRecognize);
