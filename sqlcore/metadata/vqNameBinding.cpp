@@ -354,8 +354,14 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
     auto *parentScope = static_cast<TvqPrepareAndFixupParam *>(Param);
 
     if (auto *statement = dynamic_cast<TSQLSubSelectStatement *>(Node)) {
+        // The CTEs of a CTE's own WITH are visited (twice each) on its first visit: walked again on its
+        // second, every level of such nesting doubled the walk of all the levels inside it.
+        auto *cte = dynamic_cast<TSQLWithClauseItem *>(Parent);
+        if (cte && statement->With && FRegisteredCTEs && FRegisteredCTEs->contains(cte))
+            list.removeAll(statement->With.get());
+        else
+            MoveToFront(list, statement->With.get());
         // The statement-level ORDER BY is bound before any member has put its sources in scope.
-        MoveToFront(list, statement->With.get());
         MoveToFront(list, statement->OrderBy.get());
         return list;
     }
@@ -429,10 +435,10 @@ void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *Ch
     }
     if (auto *item = dynamic_cast<TSQLWithClauseItem *>(Node)) {
         if (!FRegisteredCTEs)
-            FRegisteredCTEs = std::make_unique<QList<TSQLWithClauseItem *>>();
+            FRegisteredCTEs = std::make_unique<QSet<TSQLWithClauseItem *>>();
         if (FRegisteredCTEs->contains(item))
             return;
-        FRegisteredCTEs->append(item);
+        FRegisteredCTEs->insert(item);
         BuildCTEFields(item);
         if (scope)
             scope->CTEs().append(item);
@@ -440,10 +446,9 @@ void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *Ch
     }
     if (auto *source = dynamic_cast<TSQLFromSource *>(Node)) {
         if (!FBoundSources)
-            FBoundSources = std::make_unique<QList<TSQLFromSource *>>();
+            FBoundSources = std::make_unique<QSet<TSQLFromSource *>>();
         if (dynamic_cast<TSQLFromGroup *>(source)) {
-            if (!FBoundSources->contains(source))
-                FBoundSources->append(source);
+            FBoundSources->insert(source);
             return;
         }
         if (FBoundSources->contains(source))
@@ -456,7 +461,7 @@ void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *Ch
             LoadSourceFields(source);
         if (scope)
             scope->Sources().append(source);
-        FBoundSources->append(source);
+        FBoundSources->insert(source);
         return;
     }
     if (auto *column = dynamic_cast<TSQLObjectColumn *>(Node)) {

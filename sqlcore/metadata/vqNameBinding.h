@@ -6,6 +6,7 @@
 #include "sqlcore/ast/astNodeVisitor.h"
 
 #include <QList>
+#include <QSet>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -96,8 +97,9 @@ private:
     bool IsBound(const TSQLFromSource *Source) const;
 
     dac::Connection *FConnection;
-    std::unique_ptr<QList<TSQLWithClauseItem *>> FRegisteredCTEs;
-    std::unique_ptr<QList<TSQLFromSource *>> FBoundSources;
+    // Sets: a statement of many sources or CTEs asks about each of them as it is visited.
+    std::unique_ptr<QSet<TSQLWithClauseItem *>> FRegisteredCTEs;
+    std::unique_ptr<QSet<TSQLFromSource *>> FBoundSources;
     std::unique_ptr<QList<TSQLObjectColumn *>> FAliasColumns;
 };
 

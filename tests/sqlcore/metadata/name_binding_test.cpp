@@ -58,11 +58,10 @@ protected:
         return statement;
     }
 
-    // MainSQL with one CTE in front: Name [(Columns)] As (CteSQL).
-    std::unique_ptr<TSQLSelectStatement> BindWith(const QString &Name, const QStringList &Columns,
-                                                  const QString &CteSQL, const QString &MainSQL)
+    // A WITH of one CTE: Name [(Columns)] As (Statement).
+    std::unique_ptr<TSQLWithClause> WithOne(const QString &Name, const QStringList &Columns,
+                                            std::unique_ptr<TSQLSelectStatement> Statement)
     {
-        auto statement = Context.ParseSelectStatement(MainSQL);
         auto item = std::make_unique<TSQLWithClauseItem>(&Context);
         item->Name.reset(TastTokenIdentifier::CreateWithName(&Context, Name, false));
         if (!Columns.isEmpty()) {
@@ -71,10 +70,18 @@ protected:
                 list->Add(TastTokenIdentifier::CreateWithName(&Context, column, false));
             item->ColumnList.reset(std::move(list));
         }
-        item->Statement.reset(Context.ParseSelectStatement(CteSQL));
+        item->Statement.reset(std::move(Statement));
         auto with = std::make_unique<TSQLWithClause>(&Context);
         with->Add(std::move(item));
-        statement->With.reset(std::move(with));
+        return with;
+    }
+
+    // MainSQL with one CTE in front: Name [(Columns)] As (CteSQL).
+    std::unique_ptr<TSQLSelectStatement> BindWith(const QString &Name, const QStringList &Columns,
+                                                  const QString &CteSQL, const QString &MainSQL)
+    {
+        auto statement = Context.ParseSelectStatement(MainSQL);
+        statement->With.reset(WithOne(Name, Columns, Context.ParseSelectStatement(CteSQL)));
         statement->Fixup(nullptr);
         return statement;
     }
@@ -211,6 +218,36 @@ TEST_F(NameBinding, RecursiveCTE)
     EXPECT_EQ(DescribeAll(statement.get()), (QStringList{QStringLiteral("r.n"), QStringLiteral("r.n")}));
     for (TSQLFromObject *source : All<TSQLFromObject>(statement.get()))
         EXPECT_EQ(source->CTE, items[0]);
+}
+
+// A CTE whose statement has a WITH of its own, nested 12 deep, a union member at every level: each
+// level's columns bind to the CTE below it or to its own table, and every CTE gives its field.
+TEST_F(NameBinding, CTEsNestedInCTEs)
+{
+    const int Depth = 12;
+    auto inner = Context.ParseSelectStatement(QStringLiteral("select cid from a union select cid from c"));
+    QStringList expected{QStringLiteral("a.cid"), QStringLiteral("c.cid")};
+    for (int level = 1; level <= Depth; ++level) {
+        auto statement = Context.ParseSelectStatement(
+            QStringLiteral("select cid from c%1 union select cid from tab").arg(level - 1));
+        statement->With.reset(WithOne(QStringLiteral("c%1").arg(level - 1), {}, std::move(inner)));
+        inner = std::move(statement);
+        expected << QStringLiteral("c%1.cid").arg(level - 1) << QStringLiteral("tab.cid");
+    }
+    auto statement = Context.ParseSelectStatement(QStringLiteral("select cid from c%1").arg(Depth));
+    statement->With.reset(WithOne(QStringLiteral("c%1").arg(Depth), {}, std::move(inner)));
+    statement->Fixup(nullptr);
+    expected << QStringLiteral("c%1.cid").arg(Depth);
+    QStringList bound = DescribeAll(statement.get());
+    bound.sort();
+    expected.sort();
+    EXPECT_EQ(bound, expected);
+    auto items = All<TSQLWithClauseItem>(statement.get());
+    ASSERT_EQ(items.size(), static_cast<size_t>(Depth + 1));
+    for (TSQLWithClauseItem *item : items) {
+        ASSERT_EQ(item->ResultFields()->Count(), 1);
+        EXPECT_EQ(NameText(item->ResultFields()->GetField(0)->Name()), QStringLiteral("cid"));
+    }
 }
 
 // A caller binding a part of a statement hands the CTEs in view to the tree's entry point.
