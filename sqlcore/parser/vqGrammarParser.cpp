@@ -809,6 +809,33 @@ void TvqGrammarParser::RaiseWalkError(const char *What, int32_t Decision)
     throw EvqGrammarError("replay read decision " + std::to_string(Decision) + " at " + What);
 }
 
+// The checks both replay walks make of a decision they read; a decision the element cannot hold is
+// raised through Raise.
+namespace {
+
+// Whether decision D at What (an option or a loop) takes its body.
+[[gnu::always_inline]] inline bool BodyTaken(int32_t D, const char *What, void (*Raise)(const char *, int32_t))
+{
+    if (D == 1)
+        return true;
+    if (D != 0) [[unlikely]]
+        Raise(What, D);
+    return false;
+}
+
+// The alternative decision D picks at choice E.
+[[gnu::always_inline]] inline int32_t ChosenAlternative(const TvqPackedElement &E, const int32_t *Children,
+                                                         int32_t D, void (*Raise)(const char *, int32_t))
+{
+    if (D < 0 || D >= E.Count) [[unlikely]] {
+        Raise("alternatives", D);
+        D = 0;
+    }
+    return Children[E.Link + D];
+}
+
+} // namespace
+
 void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
 {
     // The last part walked continues in this call (branches, inline rules), sparing a call per level.
@@ -843,33 +870,18 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
             Element = *last;
             continue;
         }
-        case TvqGrammarExpr::Option: {
-            const int32_t d = WalkDecision(Out);
-            if (d == 1) {
-                Element = e.Link;
-                continue;
-            }
-            if (d != 0) [[unlikely]]
-                RaiseWalkError("an option", d);
-            return;
-        }
-        case TvqGrammarExpr::Loop:
-            for (;;) {
-                const int32_t d = WalkDecision(Out);
-                if (d == 0)
-                    break;
-                if (d != 1) [[unlikely]]
-                    RaiseWalkError("a loop", d);
-                Walk(e.Link, Out);
-            }
-            return;
-        case TvqGrammarExpr::Choice: {
-            const int32_t d = WalkDecision(Out);
-            if (d < 0 || d >= e.Count) [[unlikely]]
-                RaiseWalkError("alternatives", d);
-            Element = FChildren[e.Link + d];
+        case TvqGrammarExpr::Option:
+            if (!BodyTaken(WalkDecision(Out), "an option", &RaiseWalkError))
+                return;
+            Element = e.Link;
             continue;
-        }
+        case TvqGrammarExpr::Loop:
+            while (BodyTaken(WalkDecision(Out), "a loop", &RaiseWalkError))
+                Walk(e.Link, Out);
+            return;
+        case TvqGrammarExpr::Choice:
+            Element = ChosenAlternative(e, FChildren, WalkDecision(Out), &RaiseWalkError);
+            continue;
         default:
             return;
         }
@@ -897,11 +909,8 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
             continue;
         }
         if (step.Kind == TvqReplay::skLoop) {
-            const int32_t d = WalkDecision(Out);
-            if (d == 0)
+            if (!BodyTaken(WalkDecision(Out), "a loop", &RaiseWalkError))
                 continue;
-            if (d != 1) [[unlikely]]
-                RaiseWalkError("a loop", d);
             // Asked again after this iteration.
             steps.push_back(step);
             element = Packed(element).Link;
@@ -931,36 +940,23 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
                     steps.push_back({TvqReplay::skWalk, FChildren[e.Link + i]});
                 element = FChildren[e.Link];
                 break;
-            case TvqGrammarExpr::Option: {
-                const int32_t d = WalkDecision(Out);
-                if (d == 1) {
+            case TvqGrammarExpr::Option:
+                if (BodyTaken(WalkDecision(Out), "an option", &RaiseWalkError))
                     element = e.Link;
-                    break;
-                }
-                if (d != 0) [[unlikely]]
-                    RaiseWalkError("an option", d);
-                walking = false;
-                break;
-            }
-            case TvqGrammarExpr::Loop: {
-                const int32_t d = WalkDecision(Out);
-                if (d == 0) {
+                else
                     walking = false;
-                    break;
+                break;
+            case TvqGrammarExpr::Loop:
+                if (BodyTaken(WalkDecision(Out), "a loop", &RaiseWalkError)) {
+                    steps.push_back({TvqReplay::skLoop, element});
+                    element = e.Link;
+                } else {
+                    walking = false;
                 }
-                if (d != 1) [[unlikely]]
-                    RaiseWalkError("a loop", d);
-                steps.push_back({TvqReplay::skLoop, element});
-                element = e.Link;
                 break;
-            }
-            case TvqGrammarExpr::Choice: {
-                const int32_t d = WalkDecision(Out);
-                if (d < 0 || d >= e.Count) [[unlikely]]
-                    RaiseWalkError("alternatives", d);
-                element = FChildren[e.Link + d];
+            case TvqGrammarExpr::Choice:
+                element = ChosenAlternative(e, FChildren, WalkDecision(Out), &RaiseWalkError);
                 break;
-            }
             default:
                 walking = false;
                 break;
