@@ -20,6 +20,13 @@ namespace {
 
 std::atomic<int32_t> GParameterCounter{0};
 
+// Whether Node is a T, by its class record's chain: a visit asks every node for several classes, and a
+// dynamic_cast compares type names at each step of the hierarchy.
+template <class T> T *NodeAs(TastNodeBase *Node)
+{
+    return Node && Node->ClassType().InheritsFrom(T::StaticClass()) ? static_cast<T *>(Node) : nullptr;
+}
+
 TvqBaseSQLContext *ParseContext(TastContextBase *Context)
 {
     return dynamic_cast<TvqBaseSQLContext *>(Context);
@@ -261,9 +268,9 @@ void TvqPrepareAndFixupVisitor::UnbindTree(TastNodeBase *Node)
     nodes.append(Node);
     Node->GetAllChildren(nodes);
     for (TastNodeBase *node : nodes) {
-        if (auto *name = dynamic_cast<TSQLDatabaseObject *>(node))
+        if (auto *name = NodeAs<TSQLDatabaseObject>(node))
             name->SetSource(nullptr);
-        else if (auto *column = dynamic_cast<TSQLObjectColumn *>(node))
+        else if (auto *column = NodeAs<TSQLObjectColumn>(node))
             column->SetSource(nullptr);
     }
 }
@@ -290,26 +297,25 @@ std::unique_ptr<TastVisitParam> TvqPrepareAndFixupVisitor::EnterNode(TastNodeBas
     auto scope = std::make_unique<TvqPrepareAndFixupParam>(parentScope, Node);
     try {
         TastContextBase *context = Node->Context();
-        if (dynamic_cast<TSQLSubSelectStatement *>(Node) ||
-            dynamic_cast<TSQLSubQuerySelectExpression *>(Node))
+        if (NodeAs<TSQLSubSelectStatement>(Node) || NodeAs<TSQLSubQuerySelectExpression>(Node))
             scope->OpenScope();
-        else if (auto *object = dynamic_cast<TSQLFromObject *>(Node)) {
+        else if (auto *object = NodeAs<TSQLFromObject>(Node)) {
             if (object->ObjectName)
                 object->ObjectName->SetSource(object);
-        } else if (auto *function = dynamic_cast<TSQLFromFunction *>(Node)) {
+        } else if (auto *function = NodeAs<TSQLFromFunction>(Node)) {
             if (function->Name)
                 function->Name->SetSource(function);
-        } else if (dynamic_cast<TSQLOrderByClause *>(Node)) {
-            auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Parent);
+        } else if (NodeAs<TSQLOrderByClause>(Node)) {
+            auto *block = NodeAs<TSQLSubQuerySelectExpression>(Parent);
             if (AllowsOrderByAlias(context) && block && block->SelectItems) {
                 scope->OrderByAliases = std::make_unique<QList<TSQLSelectItemExpression *>>();
                 for (int i = 0; i < block->SelectItems->GetCount(); ++i) {
-                    auto *item = dynamic_cast<TSQLSelectItemExpression *>(block->SelectItems->GetItem(i));
-                    if (item && item->Alias && dynamic_cast<TastTokenIdentifier *>(item->Alias->Name.get()))
+                    auto *item = NodeAs<TSQLSelectItemExpression>(block->SelectItems->GetItem(i));
+                    if (item && item->Alias && NodeAs<TastTokenIdentifier>(item->Alias->Name.get()))
                         scope->OrderByAliases->append(item);
                 }
             }
-        } else if (auto *orderItem = dynamic_cast<TSQLOrderByItem *>(Node)) {
+        } else if (auto *orderItem = NodeAs<TSQLOrderByItem>(Node)) {
             if (AllowsOrderByAlias(context) && parentScope && parentScope->OrderByAliases) {
                 auto *expression = dynamic_cast<TSQLExpressionColumn *>(orderItem->Expression.get());
                 TSQLObjectColumn *column = expression ? expression->Column.get() : nullptr;
@@ -340,10 +346,9 @@ TSQLWithClauseItem *TvqPrepareAndFixupVisitor::EnclosingCTE(TvqPrepareAndFixupPa
 {
     TvqPrepareAndFixupParam *p = Start;
     while (p && p->Node() &&
-           (dynamic_cast<TSQLSubQuerySelectExpression *>(p->Node()) ||
-            dynamic_cast<TSQLSubQueryExpressions *>(p->Node())))
+           (NodeAs<TSQLSubQuerySelectExpression>(p->Node()) || NodeAs<TSQLSubQueryExpressions>(p->Node())))
         p = p->Parent();
-    return p ? dynamic_cast<TSQLWithClauseItem *>(p->Node()) : nullptr;
+    return p ? NodeAs<TSQLWithClauseItem>(p->Node()) : nullptr;
 }
 
 TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisitParam *ChildParam,
@@ -353,10 +358,10 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
     auto *scope = static_cast<TvqPrepareAndFixupParam *>(ChildParam);
     auto *parentScope = static_cast<TvqPrepareAndFixupParam *>(Param);
 
-    if (auto *statement = dynamic_cast<TSQLSubSelectStatement *>(Node)) {
+    if (auto *statement = NodeAs<TSQLSubSelectStatement>(Node)) {
         // The CTEs of a CTE's own WITH are visited (twice each) on its first visit: walked again on its
         // second, every level of such nesting doubled the walk of all the levels inside it.
-        auto *cte = dynamic_cast<TSQLWithClauseItem *>(Parent);
+        auto *cte = NodeAs<TSQLWithClauseItem>(Parent);
         if (cte && statement->With && FRegisteredCTEs && FRegisteredCTEs->contains(cte))
             list.removeAll(statement->With.get());
         else
@@ -365,7 +370,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
         MoveToFront(list, statement->OrderBy.get());
         return list;
     }
-    if (auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
+    if (auto *block = NodeAs<TSQLSubQuerySelectExpression>(Node)) {
         MoveToFront(list, block->From.get());
         if (block->OrderBy) {
             list.removeAll(block->OrderBy.get());
@@ -380,7 +385,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
         }
         return list;
     }
-    if (auto *with = dynamic_cast<TSQLWithClause *>(Node)) {
+    if (auto *with = NodeAs<TSQLWithClause>(Node)) {
         TastNodeList items;
         for (int i = 0; i < with->GetCount(); ++i)
             items.append(with->GetItem(i));
@@ -390,7 +395,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
         list = items + list + items;
         return list;
     }
-    if (auto *source = dynamic_cast<TSQLFromSource *>(Node)) {
+    if (auto *source = NodeAs<TSQLFromSource>(Node)) {
         if (IsBound(source)) {
             list.clear();
             if (source->JoinCondition)
@@ -399,7 +404,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
         }
         if (source->JoinCondition)
             list.removeAll(source->JoinCondition.get());
-        if (auto *group = dynamic_cast<TSQLFromGroup *>(source)) {
+        if (auto *group = NodeAs<TSQLFromGroup>(source)) {
             TastNodeList items;
             for (int i = 0; i < group->GetCount(); ++i)
                 items.append(group->GetItem(i));
@@ -411,7 +416,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
         TastNodeList doubled;
         for (TastNodeBase *child : list) {
             doubled.append(child);
-            if (dynamic_cast<TSQLFromSource *>(child))
+            if (NodeAs<TSQLFromSource>(child))
                 doubled.append(child);
         }
         return doubled;
@@ -427,13 +432,13 @@ void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *Ch
     if (!scope)
         scope = static_cast<TvqPrepareAndFixupParam *>(Param);
 
-    if (dynamic_cast<TSQLSubSelectStatement *>(Node))
+    if (NodeAs<TSQLSubSelectStatement>(Node))
         return;
-    if (auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
+    if (auto *block = NodeAs<TSQLSubQuerySelectExpression>(Node)) {
         BuildResultFields(block);
         return;
     }
-    if (auto *item = dynamic_cast<TSQLWithClauseItem *>(Node)) {
+    if (auto *item = NodeAs<TSQLWithClauseItem>(Node)) {
         if (!FRegisteredCTEs)
             FRegisteredCTEs = std::make_unique<QSet<TSQLWithClauseItem *>>();
         if (FRegisteredCTEs->contains(item))
@@ -444,18 +449,18 @@ void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *Ch
             scope->CTEs().append(item);
         return;
     }
-    if (auto *source = dynamic_cast<TSQLFromSource *>(Node)) {
+    if (auto *source = NodeAs<TSQLFromSource>(Node)) {
         if (!FBoundSources)
             FBoundSources = std::make_unique<QSet<TSQLFromSource *>>();
-        if (dynamic_cast<TSQLFromGroup *>(source)) {
+        if (NodeAs<TSQLFromGroup>(source)) {
             FBoundSources->insert(source);
             return;
         }
         if (FBoundSources->contains(source))
             return;
-        if (auto *object = dynamic_cast<TSQLFromObject *>(source))
+        if (auto *object = NodeAs<TSQLFromObject>(source))
             BindFromObject(object, scope);
-        else if (auto *function = dynamic_cast<TSQLFromFunction *>(source))
+        else if (auto *function = NodeAs<TSQLFromFunction>(source))
             BindFromFunction(function);
         else
             LoadSourceFields(source);
@@ -464,11 +469,11 @@ void TvqPrepareAndFixupVisitor::LeaveNode(TastNodeBase *Node, TastVisitParam *Ch
         FBoundSources->insert(source);
         return;
     }
-    if (auto *column = dynamic_cast<TSQLObjectColumn *>(Node)) {
+    if (auto *column = NodeAs<TSQLObjectColumn>(Node)) {
         BindColumn(column, scope);
         return;
     }
-    if (auto *name = dynamic_cast<TSQLDatabaseObject *>(Node)) {
+    if (auto *name = NodeAs<TSQLDatabaseObject>(Node)) {
         BindDatabaseObject(name, scope);
         return;
     }
@@ -789,13 +794,13 @@ void TvqPrepareAndFixupVisitor::DescribeParameter(TSQLExpressionParameter *Param
 void TvqPrepareAndFixupVisitor::DescribeParameters(TastNodeBase *Node)
 {
     auto columnOf = [](TSQLExpressionItem *E) -> TSQLObjectColumn * {
-        auto *column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(E));
+        auto *column = NodeAs<TSQLExpressionColumn>(UnwrapBrackets(E));
         return column ? column->Column.get() : nullptr;
     };
     auto parameterOf = [](TSQLExpressionItem *E) {
-        return dynamic_cast<TSQLExpressionParameter *>(UnwrapBrackets(E));
+        return NodeAs<TSQLExpressionParameter>(UnwrapBrackets(E));
     };
-    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(Node)) {
+    if (auto *binary = NodeAs<TSQLExpressionOperatorBinary>(Node)) {
         if (!binary->IsCondition())
             return;
         TSQLExpressionItem *left = binary->Operand.get();
@@ -814,7 +819,7 @@ void TvqPrepareAndFixupVisitor::DescribeParameters(TastNodeBase *Node)
         }
         return;
     }
-    if (auto *between = dynamic_cast<TSQLExpressionBetween *>(Node)) {
+    if (auto *between = NodeAs<TSQLExpressionBetween>(Node)) {
         TSQLObjectColumn *column = columnOf(between->Operand.get());
         TSQLExpressionParameter *low = parameterOf(between->Low.get());
         TSQLExpressionParameter *high = parameterOf(between->High.get());
@@ -829,14 +834,14 @@ void TvqPrepareAndFixupVisitor::DescribeParameters(TastNodeBase *Node)
                               number);
         return;
     }
-    if (auto *like = dynamic_cast<TSQLExpressionLikeTemplate *>(Node)) {
+    if (auto *like = NodeAs<TSQLExpressionLikeTemplate>(Node)) {
         TSQLObjectColumn *column = columnOf(like->Operand.get());
         if (TSQLExpressionParameter *pattern = parameterOf(like->Pattern.get()); column && pattern)
             DescribeParameter(pattern, (like->Negated ? QStringLiteral("Not ") : QString()) + like->Keyword,
                               column, NextParameterNumber());
         return;
     }
-    if (auto *in = dynamic_cast<TSQLExpressionInSet *>(Node)) {
+    if (auto *in = NodeAs<TSQLExpressionInSet>(Node)) {
         TSQLObjectColumn *column = columnOf(in->Operand.get());
         if (!column || !in->Values)
             return;
