@@ -15,6 +15,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
+#include <memory>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -93,7 +94,10 @@ RecognizeResult RecognizeWith(TvqGrammarParser &parser, TvqBaseScanner &Scanner,
 {
     // Every grammar corpus also checks the order reused rule results are grafted in.
     parser.CheckReusedOrder = true;
-    TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+    // Given back to the pool even when the recogniser refuses the text by throwing.
+    const std::unique_ptr<TvqWayPointsList, void (*)(TvqWayPointsList *)> held(
+        TvqQBWayPointListsCache::Acquire(), &TvqQBWayPointListsCache::Release);
+    TvqWayPointsList *list = held.get();
     list->Add(NewWayPoint(nullptr, 0));
     parser.Recognize(Start, *list);
     parser.Expect(*list, 0);
@@ -103,7 +107,6 @@ RecognizeResult RecognizeWith(TvqGrammarParser &parser, TvqBaseScanner &Scanner,
     r.ReusedRuleEntries = parser.ReusedRuleEntries();
     if (r.Accepted)
         r.Decisions = WayPointDecisions(list->GetItem(0));
-    TvqQBWayPointListsCache::Release(list);
     if (!r.Accepted) {
         const int index = parser.ErrorTokenIndex();
         const QString text = Scanner.GetToken(index)->Text;

@@ -236,9 +236,10 @@ TEST_F(MetadataXml, FailedLoadKeepsThePreviousContent)
          QStringLiteral("'maybe' is not a valid boolean value")},
     };
     for (const Case &c : cases) {
+        // Counted from before the container: its destructor reports the emptying too.
+        int changes = 0;
         auto container = BuildFixtureContainer(&Context);
         const QString before = container->SaveToXML();
-        int changes = 0;
         container->SetOnChange([&](TObject *) { ++changes; });
         const QString message = ExceptionMessage([&] { container->LoadFromXML(c.Text); });
         EXPECT_TRUE(message.startsWith(c.Message)) << message.toStdString();
@@ -260,8 +261,8 @@ TEST_F(MetadataXml, LoadedOnlyAfterASuccessfulLoad)
 TEST_F(MetadataXml, LoadingTwiceReplacesTheContent)
 {
     const QString golden = ReadDataFile(QStringLiteral("fixture_metadata.xml"));
-    auto container = Load(golden);
     int changes = 0;
+    auto container = Load(golden);
     container->SetOnChange([&](TObject *) { ++changes; });
     container->LoadFromXML(golden);
     EXPECT_EQ(container->Count(), 7);
