@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Instructions (callgrind) the builder spends on SQL -> design -> SQL of one statement as sql_corpus --builder
 # runs it (SetSQL and GetSQL of the text, then of the text it wrote), for a chain join of 10 to 400 tables
-# and four nesting shapes at growing depths; counted, not timed, so a busy machine does not move them.
+# and five nesting shapes at growing depths (the last sizes about 4 KB of text; a WITH nested in CTEs loads in
+# Oracle and SQLite only); counted, not timed, so a busy machine does not move them.
 # Prints per size the instructions, the instructions per table or per level, and the growth exponent from
 # the size before (1.0 is linear).
 #   builder_instructions.sh BUILD_DIR [DIALECT...]      (default: universal; "all" for every dialect)
-# SHAPES (a list of chain exists in derived brackets) and MAX_SIZE narrow the run.
+# SHAPES (a list of chain exists in derived brackets with) and MAX_SIZE narrow the run.
 set -euo pipefail
 build=${1:?usage: builder_instructions.sh BUILD_DIR [DIALECT...]}
 shift
@@ -32,14 +33,18 @@ text() {
     derived) t="SELECT a FROM t"
       for ((i = 0; i < n; i++)); do t="SELECT a FROM ($t) d$i"; done ;;
     brackets) t="SELECT * FROM $(repeat '(' "$n")t$(repeat ')' "$n")" ;;
+    with) t="SELECT a FROM t"
+      for ((i = 0; i < n; i++)); do t="WITH c$i AS ($t) SELECT a FROM c$i"; done ;;
   esac
   printf '%s\n' "$t"
 }
 sizes() {
   case $1 in
     chain) echo 10 25 50 100 200 400 ;;
-    brackets) echo 25 50 100 200 400 ;;
-    derived) echo 10 20 40 80 160 ;;
+    brackets) echo 25 50 100 200 400 745 ;;
+    derived) echo 10 20 40 80 160 195 ;;
+    exists) echo 10 20 40 80 130 ;;
+    in) echo 10 20 40 80 140 ;;
     *) echo 10 20 40 80 120 ;;
   esac
 }
@@ -47,7 +52,7 @@ sizes() {
 for dialect in "${dialects[@]}"; do
   echo "== $dialect"
   printf '%-9s %6s %7s %15s %12s %8s\n' shape size bytes instructions per_unit growth
-  for shape in ${SHAPES:-chain exists in derived brackets}; do
+  for shape in ${SHAPES:-chain exists in derived brackets with}; do
     prev_n=; prev_i=
     for n in $(sizes $shape); do
       [ "$n" -le "${MAX_SIZE:-1000}" ] || continue

@@ -8,6 +8,10 @@
 //   in        SELECT a FROM t WHERE a IN (SELECT a FROM t WHERE a IN (... SELECT a FROM t))
 //   derived   SELECT a FROM (SELECT a FROM (... SELECT a FROM t ...) d1) d0
 //   brackets  SELECT * FROM ((...(t)...))
+//   with      WITH c1 AS (WITH c0 AS (SELECT a FROM t) SELECT a FROM c0) SELECT a FROM c1  (the dialects that
+//             read a WITH inside a CTE: Oracle, SQLite)
+// The largest size of each nesting shape is what fits in 4 KB (brackets: the deepest the parser takes).
+//   model_bench [--dialect=NAME] [benchmark options]      (default: universal)
 #include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
@@ -15,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,9 +38,11 @@ QString WideJoin(int Tables, int Items, const QString &Extra = QString())
            QStringLiteral(" WHERE t0.c0 > 1") + Extra + QStringLiteral(" ORDER BY a1");
 }
 
+QString GDialect = QStringLiteral("universal");
+
 struct TSetup
 {
-    std::unique_ptr<TvqBaseSyntaxProvider> Provider = CreateSyntaxProviderByName(QStringLiteral("universal"));
+    std::unique_ptr<TvqBaseSyntaxProvider> Provider = CreateSyntaxProviderByName(GDialect);
     TvqQueryBuilder Builder;
     TSetup()
     {
@@ -110,6 +117,14 @@ QString NestedBrackets(int Depth, int Variant)
            QString(Depth, u')');
 }
 
+QString NestedWith(int Depth, int Variant)
+{
+    QString Text = QStringLiteral("SELECT a FROM t%1").arg(Variant);
+    for (int D = 0; D < Depth; ++D)
+        Text = QStringLiteral("WITH c%1 AS (").arg(D) + Text + QStringLiteral(") SELECT a FROM c%1").arg(D);
+    return Text;
+}
+
 struct TShape
 {
     const char *Name;
@@ -121,10 +136,11 @@ struct TShape
 // Sizes up to about 4 KB of text, or to the deepest nesting the parser takes.
 const TShape Shapes[] = {
     {"chain", ChainJoin, "per_table", {10, 25, 50, 100, 200, 400}},
-    {"exists", NestedExists, "per_level", {1, 10, 20, 40, 80, 120}},
-    {"in", NestedIn, "per_level", {1, 10, 20, 40, 80, 120}},
-    {"derived", NestedDerived, "per_level", {1, 10, 20, 40, 80, 160}},
-    {"brackets", NestedBrackets, "per_level", {1, 25, 50, 100, 200, 400}},
+    {"exists", NestedExists, "per_level", {1, 10, 20, 40, 80, 130}},
+    {"in", NestedIn, "per_level", {1, 10, 20, 40, 80, 140}},
+    {"derived", NestedDerived, "per_level", {1, 10, 20, 40, 80, 195}},
+    {"brackets", NestedBrackets, "per_level", {1, 25, 50, 100, 200, 400, 745}},
+    {"with", NestedWith, "per_level", {1, 10, 20, 40, 80, 120}},
 };
 
 void RoundTrip(benchmark::State &State, const TShape &Shape)
@@ -134,7 +150,12 @@ void RoundTrip(benchmark::State &State, const TShape &Shape)
     const QString Texts[2] = {Shape.Text(Size, 0), Shape.Text(Size, 1)};
     int Turn = 0;
     for (auto _ : State) {
-        S.Builder.SetSQL(Texts[Turn]);
+        try {
+            S.Builder.SetSQL(Texts[Turn]);
+        } catch (...) {
+            State.SkipWithError("the dialect does not read this shape");
+            break;
+        }
         if (S.Builder.GetSQL().isEmpty()) {
             State.SkipWithError("the builder wrote no text");
             break;
@@ -151,8 +172,22 @@ void RoundTrip(benchmark::State &State, const TShape &Shape)
 
 int main(int argc, char **argv)
 {
+    // --dialect=NAME, taken out before the benchmark library reads the arguments.
+    int Kept = 1;
+    for (int I = 1; I < argc; ++I) {
+        const QString Arg = QString::fromLocal8Bit(argv[I]);
+        if (Arg.startsWith(QStringLiteral("--dialect=")))
+            GDialect = Arg.mid(10);
+        else
+            argv[Kept++] = argv[I];
+    }
+    argc = Kept;
     QCoreApplication App(argc, argv);
     RegisterSyntaxProviders();
+    if (!CreateSyntaxProviderByName(GDialect)) {
+        fprintf(stderr, "no dialect named %s\n", qPrintable(GDialect));
+        return 2;
+    }
     for (const TShape &Shape : Shapes) {
         auto *B =
             benchmark::RegisterBenchmark((std::string("RoundTrip/") + Shape.Name).c_str(), RoundTrip, Shape);

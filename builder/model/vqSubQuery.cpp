@@ -657,15 +657,19 @@ TastField<TSQLSubSelectStatement> *NestedStatement(TastNodeBase *Node)
 class TNestedStatementsSetAside
 {
 public:
-    explicit TNestedStatementsSetAside(TastNodeBase *Root)
+    // First: statements set aside before the walk, which then does not go into them.
+    explicit TNestedStatementsSetAside(TastNodeBase *Root,
+                                       const QList<TastField<TSQLSubSelectStatement> *> &First = {})
     {
+        for (TastField<TSQLSubSelectStatement> *Field : First)
+            SetAside(*Field);
         TastNodeList Stack;
         if (Root)
             Stack.append(Root);
         while (!Stack.isEmpty()) {
             TastNodeBase *N = Stack.takeLast();
             if (TastField<TSQLSubSelectStatement> *Field = NestedStatement(N); Field && Field->get())
-                FSetAside.emplace_back(Field, Field->release());
+                SetAside(*Field);
             N->GetChildren(Stack);
         }
     }
@@ -678,6 +682,11 @@ public:
     TNestedStatementsSetAside &operator=(const TNestedStatementsSetAside &) = delete;
 
 private:
+    void SetAside(TastField<TSQLSubSelectStatement> &Field)
+    {
+        FSetAside.emplace_back(&Field, Field.release());
+    }
+
     std::vector<std::pair<TastField<TSQLSubSelectStatement> *, std::unique_ptr<TSQLSubSelectStatement>>>
         FSetAside;
 };
@@ -690,7 +699,8 @@ class TDerivedFieldsStandIn : public TSQLSubSelectStatementProxy
     AST_CLASS(TDerivedFieldsStandIn, TSQLSubSelectStatementProxy)
 public:
     TDerivedFieldsStandIn(TastContextBase *Context, const TvqMetadataFieldsList *Fields)
-        : TSQLSubSelectStatementProxy(Context), FBlock(std::make_unique<TSQLSubQuerySelectExpression>(Context))
+        : TSQLSubSelectStatementProxy(Context),
+          FBlock(std::make_unique<TSQLSubQuerySelectExpression>(Context))
     {
         if (Fields)
             FBlock->ResultFields()->Assign(Fields);
@@ -713,9 +723,35 @@ void StandInForDerivedTables(TastNodeBase *Root)
     while (!Stack.isEmpty()) {
         TastNodeBase *N = Stack.takeLast();
         if (auto *Derived = dynamic_cast<TSQLFromQuery *>(N); Derived && !Derived->Statement)
-            Derived->Statement.reset(std::make_unique<TDerivedFieldsStandIn>(Derived->Context(), Derived->Fields()));
+            Derived->Statement.reset(
+                std::make_unique<TDerivedFieldsStandIn>(Derived->Context(), Derived->Fields()));
         N->GetChildren(Stack);
     }
+}
+
+// The subqueries standing for the CTEs of Statement's own WITH, in its order; empty unless each of them
+// has one, found by its name.
+QList<TvqSubQuery *> CTESubQueries(const TvqSubQuery *Query, const TSQLSubSelectStatement *Statement)
+{
+    QList<TvqSubQuery *> Found;
+    TSQLWithClause *With = Statement ? Statement->With.get() : nullptr;
+    if (!With)
+        return Found;
+    const TvqSubQueriesList &Children = Query->ChildSubQueries();
+    for (int I = 0; I < With->GetCount(); ++I) {
+        TSQLWithClauseItem *Item = With->GetItem(I);
+        TvqSubQuery *Match = nullptr;
+        for (int C = 0; C < Children.GetCount() && !Match; ++C) {
+            TSQLWithClauseItem *Own = Children.GetItem(C)->CTEItem();
+            if (Own && Own->Name && Item->Name && !Found.contains(Children.GetItem(C)) &&
+                Query->Context()->CompareIdentifiers(*Own->Name, *Item->Name) == 0)
+                Match = Children.GetItem(C);
+        }
+        if (!Match)
+            return {};
+        Found.append(Match);
+    }
+    return Found;
 }
 } // namespace
 
@@ -725,14 +761,24 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     if (!FSubQuery || !FOwnerNode || FSubQuery->IsDestroying())
         return;
     std::unique_ptr<TastNode> Node;
+    // The CTEs of the subquery's own WITH are left out of the copy too, each standing in with the output
+    // fields of its subquery: a copy of them copied every level of a WITH nested in CTEs again at each.
+    auto *Own = dynamic_cast<TSQLSubSelectStatement *>(FSubQuery->GetASTNode());
+    const QList<TvqSubQuery *> CTEs = CTESubQueries(FSubQuery, Own);
+    QList<TastField<TSQLSubSelectStatement> *> CTEStatements;
+    for (int I = 0; I < CTEs.size(); ++I)
+        CTEStatements.append(&Own->With->GetItem(I)->Statement);
     {
-        TNestedStatementsSetAside Aside(FSubQuery->GetASTNode());
+        TNestedStatementsSetAside Aside(Own, CTEStatements);
         Node = FSubQuery->CloneASTNode();
     }
     auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
     auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
     if (Statement) {
         StandInForDerivedTables(Statement);
+        for (int I = 0; I < CTEs.size(); ++I)
+            Statement->With->GetItem(I)->Statement.reset(
+                std::make_unique<TDerivedFieldsStandIn>(Statement->Context(), CTEs[I]->OutputFields()));
         Statement->UnbindAll(true);
         TastCTEList CTEs;
         TastSourceList Sources;

@@ -6,6 +6,7 @@
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -13,6 +14,7 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
 
@@ -211,6 +213,48 @@ TEST_F(SubQueries, NestedSubqueriesGiveTheirFieldsAndFollowEdits)
         "Select d2.* From (Select d1.a, d1.m From (Select a, (Select Max(b) From u Where u.a = t.a) As m, "
         "c From t Where Exists(Select 1 From v Where v.a = t.a)) d1 Where Exists(Select 1 From w Where "
         "w.a In (Select a From t))) d2 Where d2.a > 0");
+}
+
+// A WITH inside a CTE, three deep (Oracle reads one): each CTE gives the fields of the one inside it, and
+// a column added at the innermost reaches every level and the box that reads the outermost.
+TEST_F(SubQueries, NestedCTEsGiveTheirFieldsAndFollowEdits)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> Oracle = CreateSyntaxProviderByName(QStringLiteral("oracle"));
+    Builder->SetSyntaxProvider(Oracle.get());
+    Provider = std::move(Oracle);
+    Builder->SetSQL(QStringLiteral("WITH c2 AS (WITH c1 AS (WITH c0 AS (SELECT a, b FROM t) SELECT c0.* FROM "
+                                   "c0) SELECT c1.* FROM c1) SELECT c2.* FROM c2"));
+    const std::string Text = "With c2 As (With c1 As (With c0 As (Select a, b From t) Select c0.* From c0) "
+                             "Select c1.* From c1) Select c2.* From c2";
+    EXPECT_EQ(Builder->GetSQL().toStdString(), Text);
+    auto Names = [](const TvqMetadataFieldsList *Fields) {
+        QStringList List;
+        for (int I = 0; I < Fields->GetCount(); ++I)
+            List << Fields->GetField(I)->NameStr();
+        return List.join(u',').toStdString();
+    };
+    QList<TvqSubQuery *> Levels;
+    for (TvqSubQuery *Q = Builder->RootQuery(); Q && Q->ChildSubQueries().GetCount() == 1;) {
+        Q = Q->ChildSubQueries().GetItem(0);
+        ASSERT_TRUE(Q->IsCTE());
+        Levels.prepend(Q);
+    }
+    ASSERT_EQ(Levels.size(), 3);
+    for (TvqSubQuery *Level : Levels)
+        EXPECT_EQ(Names(Level->OutputFields()), "a,b");
+    EXPECT_EQ(Names(Datasources().first()->FromSource()->Fields()), "a,b");
+
+    TvqSelectList *List = Levels.first()->GetFirstUnionSubQuery()->SelectList();
+    TvqSelectItem *Row = List->GetItem(List->GetCount() - 1);
+    ASSERT_FALSE(Row->Expression());
+    Row->SetExpressionText(QStringLiteral("c"));
+    Row->SetOutput(true);
+    for (TvqSubQuery *Level : Levels)
+        EXPECT_EQ(Names(Level->OutputFields()), "a,b,c");
+    EXPECT_EQ(Names(Datasources().first()->FromSource()->Fields()), "a,b,c");
+    EXPECT_EQ(Builder->GetSQL().toStdString(),
+              "With c2 As (With c1 As (With c0 As (Select a, b, c From t) Select c0.* From c0) Select c1.* "
+              "From c1) Select c2.* From c2");
 }
 
 } // namespace
