@@ -6,9 +6,10 @@
 #   bench/corpus/growth.sh BUILD_DIR [DIALECT...]
 #
 # Shapes: an arithmetic chain (a + b + ...), AND and OR chains of comparisons, a long IN list, a long
-# select list, a chain of joins; for pgsql also prefix operators before comparisons (@ 2 > @ 2 = ... 1),
-# at 16 and 64 pieces (short of the nesting limit). N is 1000 by default (PIECES); JOBS (default 4) runs that
-# many at once. A shape a dialect does not read shows "rejected".
+# select list, a chain of joins; for pgsql also prefix operators before comparisons nested through '='
+# (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit, about 1,450 pieces). N is 1000
+# by default (PIECES); JOBS (default 4) runs that many at once. A shape a dialect does not read shows
+# "rejected".
 set -euo pipefail
 . "$(dirname "$0")/bench_setup.sh"
 bench_setup_callgrind "growth.sh BUILD_DIR [DIALECT...]" "$@"
@@ -57,7 +58,7 @@ export program work
 {
   for d in "${dialects[@]}"; do
     for shape in plus and or inlist columns joins; do echo "$d $shape $pieces"; done
-    # Close to the nesting limit at 4N.
-    [ "$d" = pgsql ] && echo "$d prefixed 16"
+    # Short of the nesting limit at 4N.
+    [ "$d" = pgsql ] && echo "$d prefixed 100"
   done
 } | xargs -P "${JOBS:-4}" -L1 bash -c 'measure $0 $1 $2' | sort
