@@ -353,9 +353,12 @@ int32_t PGSQLScanner::ScanToken()
     case sU:
         Take();
         if (FCh == '&') {
+            // U& opens a Unicode string only before a quote; elsewhere the U is a name and the & begins an
+            // operator, as the server reads "u&1" (u & 1) and "u&+1".
+            const QString &text = FInput->Text();
+            if (FPos + 1 >= text.size() || text[FPos + 1] != u'\'')
+                return kIdentifier;
             Take();
-            if (FCh != '\'')
-                return kNoSym;
             return ScanEscapedBody(kUnicodeString);
         }
         return ScanIdentifierRest();
