@@ -547,11 +547,14 @@ PGSQLGrammar::PGSQLGrammar()
     G.Define(ObjectColumn, columnParts(5, false));
     // FunctionCall: ( (0) BuiltinFunctionName | (1) QualifiedName ) '('
     //   ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsList [OrderByClause] ) ')'
-    G.Define(
-        FunctionCall,
-        Alt({N(BuiltinFunctionName), N(QualifiedName).If(AheadIsOneOf(2, {kLParen, kDot}))}) + T(kLParen) +
-            Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ExpressionsList) + Opt(N(OrderByClause))}) +
-            T(kRParen));
+    // An ORDER BY orders arguments: with none before it ("f(ORDER BY x)") the server refuses the call, and
+    // a call without arguments would write no ORDER BY.
+    G.Define(FunctionCall,
+             Alt({N(BuiltinFunctionName), N(QualifiedName).If(AheadIsOneOf(2, {kLParen, kDot}))}) + T(kLParen) +
+                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) +
+                                    N(ExpressionsList).If(TvqGuard::NextNotIn({kwORDER})) +
+                                    Opt(N(OrderByClause))}) +
+                 T(kRParen));
     G.Define(BuiltinFunctionName, AnyOf({kwLEFT, kwRIGHT, kwTIMEZONE}));
     // WindowFunctionCall: FunctionCall [ OVER ( (0) '(' WindowSpecification ')' | (1) Identifier ) ]
     G.Define(WindowFunctionCall,
