@@ -10,8 +10,20 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
+
+namespace {
+// How many delivering unlocks run on this thread: while one runs, the nodes of its chain are unlocked
+// one by one, so no chain may take a new bracket for all of its nodes at once.
+thread_local int GUnlockWalks = 0;
+
+// Moves on whenever a node of this thread builds and keeps a syntax-tree node, delivers a change or
+// changes chains: a node marked changed with no move since has its cache and every cache above it
+// dropped and every node above it marked, so marking it again changes nothing.
+thread_local std::uint64_t GChangeEpoch = 1;
+} // namespace
 
 TvqQueryBuilderControlOwner::TvqQueryBuilderControlOwner(TvqQueryBuilderControlOwner *Parent,
                                                          TvqQueryBuilderControlOwner *ChangeParent,
@@ -79,6 +91,7 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     }
     // The dependants become tops of their own chains, holding the locks this node's top kept for them.
     ReleaseSkippedLocks(ChainTop(this));
+    ++GChangeEpoch;
     for (TvqQueryBuilderControlOwner *Dependant : FDependants) {
         Dependant->FChangeParent = nullptr;
         Dependant->FLockFloor = 0;
@@ -107,12 +120,6 @@ void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewPare
 
 // ---------------------------------------------------------------------------------------------------
 // Change protocol
-
-namespace {
-// How many delivering unlocks run on this thread: while one runs, the nodes of its chain are unlocked
-// one by one, so no chain may take a new bracket for all of its nodes at once.
-thread_local int GUnlockWalks = 0;
-} // namespace
 
 TvqQueryBuilderControlOwner *TvqQueryBuilderControlOwner::ChainTop(TvqQueryBuilderControlOwner *Node)
 {
@@ -209,6 +216,7 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
     if (Node->FLockCount != 1)
         return;
     while (Node->FChangePending) {
+        ++GChangeEpoch;
         try {
             Node->DoChanged();
         } catch (...) {
@@ -236,6 +244,11 @@ void TvqQueryBuilderControlOwner::EndUpdate()
 
 void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
 {
+    // A change reaches the top of the chain each time: at every level of a nested load that walked the
+    // whole chain above once per change made below.
+    if (!WithDependants && FChangePending && FMarkedEpoch == GChangeEpoch)
+        return;
+    const std::uint64_t Epoch = GChangeEpoch;
     FChangePending = true;
     DropASTNode();
     if (WithDependants) {
@@ -245,6 +258,7 @@ void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
     }
     if (FChangeParent)
         FChangeParent->Changed();
+    FMarkedEpoch = GChangeEpoch == Epoch ? Epoch : 0;
 }
 
 void TvqQueryBuilderControlOwner::Changed()
@@ -270,6 +284,7 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
 {
     if (NewParent == FChangeParent)
         return;
+    ++GChangeEpoch;
     // A node new to every chain (made just now) joins at the new chain's level; the brackets its top
     // counts for all of the chain hold for it as well.
     if (!FChangeParent && FLockCount == 0 && FLockLevel == 0 && FChainUpdateCount == 0 &&
@@ -348,6 +363,7 @@ TastNode *TvqQueryBuilderControlOwner::GetASTNode()
     if (!FCachedASTNode) {
         TKeptBuild Building;
         FCachedASTNode = BuildASTNode();
+        ++GChangeEpoch;
     }
     return FCachedASTNode.get();
 }

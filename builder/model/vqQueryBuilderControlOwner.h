@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,8 @@ private:
     int FSkippedLocks = 0;
     int FLockFloor = 0;
     bool FChangePending = false;
+    // The change epoch when this node was last marked changed up to the top, 0 when unknown.
+    std::uint64_t FMarkedEpoch = 0;
     std::unique_ptr<TvqNotificationEvent> FChangeNotification;
     bool FDestroying = false;
 };

@@ -2,7 +2,9 @@
 // chain, once per node, bottom up; and one SQL update per builder bracket.
 #include "ModelFixture.h"
 #include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -228,6 +230,27 @@ TEST_F(BuilderDelivery, OneSqlUpdatePerBuilderBracket)
     EXPECT_EQ(Updates, 0);
     Builder->EndUpdate();
     EXPECT_EQ(Updates, 1);
+}
+
+// Inside one bracket, a change made after the model's text was built (every level keeping its node) drops
+// those nodes again, at every level up to the root, as the first change did.
+TEST_F(BuilderDelivery, ChangeAfterTheTextWasBuiltInsideABracketReachesIt)
+{
+    Builder->SetSQL(QStringLiteral("SELECT q1.x FROM (SELECT x FROM (SELECT x FROM t) q2) q1"));
+    TvqSubQuery *Inner = Builder->RootQuery();
+    while (Inner->ChildSubQueries().GetCount() > 0)
+        Inner = Inner->ChildSubQueries().GetItem(0);
+    TvqSelectItem *Row = Inner->GetFirstUnionSubQuery()->SelectList()->GetItem(0);
+    TSQLBuilder *Writer = Builder->Context()->ExpandedSQLBuilder();
+    Builder->BeginUpdate();
+    Row->SetExpressionText(QStringLiteral("b"));
+    EXPECT_EQ(Builder->RootQuery()->GetSQL(Writer).toStdString(),
+              "Select q1.x From (Select q2.x From (Select b From t) q2) q1");
+    Row->SetExpressionText(QStringLiteral("c"));
+    EXPECT_EQ(Builder->RootQuery()->GetSQL(Writer).toStdString(),
+              "Select q1.x From (Select q2.x From (Select c From t) q2) q1");
+    Builder->EndUpdate();
+    EXPECT_TRUE(Builder->GetSQL().contains(QStringLiteral("(Select c From t) q2")));
 }
 
 TEST_F(BuilderDelivery, SettingAnEqualTextFiresNoChange)
