@@ -413,6 +413,11 @@ bool TvqAutoSyntaxProvider::ColumnQualifierHoldsEmptyParts() const
     return GetInnerProvider()->ColumnQualifierHoldsEmptyParts();
 }
 
+bool TvqAutoSyntaxProvider::ColumnQualifierOpensWithEmptyPart() const
+{
+    return GetInnerProvider()->ColumnQualifierOpensWithEmptyPart();
+}
+
 bool TvqAutoSyntaxProvider::CanDetectServerVersion() const
 {
     return GetInnerProvider()->CanDetectServerVersion();

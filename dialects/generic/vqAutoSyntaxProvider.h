@@ -106,6 +106,7 @@ public:
     QString GetNameSeparator() const override;
     bool IsSystemNaming() const override;
     bool ColumnQualifierHoldsEmptyParts() const override;
+    bool ColumnQualifierOpensWithEmptyPart() const override;
     QString GetDummySubQuery() const override;
     QString GetUpperFunctionName() const override;
     QString GetPropertiesFormClass(TObject *ModelObject) const override;

@@ -34,6 +34,9 @@ public:
     bool SupportsCTE() const override { return true; }
     bool SupportsNullsOrdering() const override { return true; }
     bool AsKeywordRequiredInExpressionAlias() const override { return true; }
+    // A table name may open with a part left out (..t, .s.t); a column reference may not: the dots before
+    // it are read as prefix operators (..t.c is '.' '.' t.c).
+    bool ColumnQualifierOpensWithEmptyPart() const override { return false; }
     QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("PostgreSQL"); }
     bool IsSizelessType(const QString &TypeName) const override;

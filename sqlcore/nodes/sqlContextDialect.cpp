@@ -50,6 +50,11 @@ public:
     {
         return P() ? P()->ColumnQualifierHoldsEmptyParts() : TSQLNodeDialect::ColumnQualifierHoldsEmptyParts();
     }
+    bool ColumnQualifierOpensWithEmptyPart() const override
+    {
+        return P() ? P()->ColumnQualifierOpensWithEmptyPart()
+                   : TSQLNodeDialect::ColumnQualifierOpensWithEmptyPart();
+    }
     void WriteTableFunctionBegin(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const override
     {
         Q_UNUSED(Format);

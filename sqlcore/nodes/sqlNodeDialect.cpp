@@ -90,10 +90,12 @@ const TSQLNodeDialect &FindNodeDialect(const TastContextBase *Context)
 int TSQLNodeDialect::ColumnQualifierParts(const TSQLQualifiedName &Name) const
 {
     const int Count = Name.GetCount();
-    if (ColumnQualifierHoldsEmptyParts())
+    auto isEmpty = [&Name](int I) { return !Name.GetItem(I) || Name.GetItem(I)->Text().isEmpty(); };
+    if (ColumnQualifierHoldsEmptyParts() &&
+        (Count == 0 || !isEmpty(Count - 1) || ColumnQualifierOpensWithEmptyPart()))
         return Count;
     for (int I = 0; I < Count; ++I)
-        if (!Name.GetItem(I) || Name.GetItem(I)->Text().isEmpty())
+        if (isEmpty(I))
             return I;
     return Count;
 }

@@ -31,9 +31,11 @@ public:
     virtual bool ProcedureNeedsParentheses() const { return true; }
     virtual bool IsSystemNaming() const { return false; }
     virtual bool ColumnQualifierHoldsEmptyParts() const { return true; }
+    virtual bool ColumnQualifierOpensWithEmptyPart() const { return true; }
     // How many parts of a source's name, from the right, qualify its columns: all of them, or where the
-    // dialect's column references cannot skip a part (Informix reads db..t but not db..t.c), those after
-    // the skipped one, the name the source is known by (t.c).
+    // dialect's column references cannot skip a part (Informix reads db..t but not db..t.c), or not the
+    // first one (PostgreSQL reads ..t.c as '.' '.' t.c), those after the skipped one nearest the
+    // column, the name the source is known by (t.c).
     int ColumnQualifierParts(const TSQLQualifiedName &Name) const;
     // Written around a table function call ("TABLE(" ... ")" in some dialects).
     virtual void WriteTableFunctionBegin(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) const;

@@ -134,6 +134,8 @@ public:
     virtual bool IsSystemNaming() const { return false; }
     // Whether a column can be qualified by a name with an empty part (db..t.c).
     virtual bool ColumnQualifierHoldsEmptyParts() const { return true; }
+    // Whether it can also open with one (.s.t.c, ..t.c).
+    virtual bool ColumnQualifierOpensWithEmptyPart() const { return true; }
     virtual QString GetDummySubQuery() const { return QStringLiteral("(SELECT NULL)"); }
     virtual QString GetUpperFunctionName() const { return QStringLiteral("upper"); }
     // The registry key of the dialect's query-properties dialog for a model object (the widget layer
