@@ -7,9 +7,11 @@
 #
 # Shapes: an arithmetic chain (a + b + ...), AND and OR chains of comparisons, a long IN list, a long
 # select list, a chain of joins; for pgsql also prefix operators before comparisons nested through '='
-# (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit, about 1,450 pieces). N is 1000
-# by default (PIECES); JOBS (default 4) runs that many at once. A shape a dialect does not read shows
-# "rejected".
+# (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit, about 1,450 pieces), and names
+# whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c + x ..., each of which also
+# reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the limit is short of 200).
+# N is 1000 by default (PIECES); JOBS (default 4) runs that many at once. A shape a dialect does not read
+# shows "rejected".
 set -euo pipefail
 . "$(dirname "$0")/bench_setup.sh"
 bench_setup_callgrind "growth.sh BUILD_DIR [DIALECT...]" "$@"
@@ -26,6 +28,7 @@ statement() {
     columns) printf 'SELECT a0'; for ((i = 1; i < n; i++)); do printf ', a%d' "$i"; done; printf ' FROM t' ;;
     joins) printf 'SELECT t0.a FROM t0'; for ((i = 1; i < n; i++)); do printf ' INNER JOIN t%d ON t%d.k = t%d.k' "$i" "$i" "$((i - 1))"; done ;;
     prefixed) printf 'SELECT * FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '@ @ @ @ @ 2 > @ 2 = '; done; printf '1' ;;
+    leftout) printf 'SELECT * FROM t WHERE 1 = x'; for ((i = 0; i < n; i++)); do printf ' -.t.c + ..t.c + x'; done ;;
   esac
   printf '\n'
 }
@@ -59,6 +62,6 @@ export program work
   for d in "${dialects[@]}"; do
     for shape in plus and or inlist columns joins; do echo "$d $shape $pieces"; done
     # Short of the nesting limit at 4N.
-    [ "$d" = pgsql ] && echo "$d prefixed 100"
+    [ "$d" = pgsql ] && echo "$d prefixed 100" && echo "$d leftout 25"
   done
 } | xargs -P "${JOBS:-4}" -L1 bash -c 'measure $0 $1 $2' | sort

@@ -544,7 +544,15 @@ PGSQLGrammar::PGSQLGrammar()
             return named;
         return Alt({named, T(kDot) + columnParts(Parts - 1, true)});
     };
-    G.Define(ObjectColumn, columnParts(5, false));
+    // A name whose leading parts are left out (".t.c", "..t.c") also reads as the prefix operator '.' before
+    // the rest, which goes on wherever the name could (its operand is the arithmetic after it), so the two
+    // tie; the prefix reading is the one built. Only where that operand must end, before an AT that opens
+    // no time zone, may the name go on alone: anywhere else it is dropped where it ends, or every such
+    // name in a chain would double the readings (".t.c + ..t.c + x - .t.c ...").
+    const TvqGrammarExpr prefixReadingEnded =
+        Nothing().If(TvqGuard::NextIn({kwAT})).If(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kwTIME}));
+    G.Define(ObjectColumn, Alt({N(Identifier) + Opt(T(kDot) + columnParts(4, false)),
+                                T(kDot) + columnParts(4, true) + prefixReadingEnded}));
     // FunctionCall: ( (0) BuiltinFunctionName | (1) QualifiedName ) '('
     //   ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsList [OrderByClause] ) ')'
     // An ORDER BY orders arguments: with none before it ("f(ORDER BY x)") the server refuses the call, and

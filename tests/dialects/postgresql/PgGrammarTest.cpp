@@ -171,7 +171,11 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
         };
         std::vector<int32_t> reading[2];
         int64_t entries[2] = {0, 0};
+        bool grew = false;
         for (int repeats : {3, 5, 10}) {
+            // Paths that already grew would only take exponentially longer on a longer text.
+            if (grew)
+                break;
             for (bool reuse : {true, false}) {
                 if (!reuse && repeats > 3)
                     continue;
@@ -183,8 +187,9 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
                 parser.CheckReusedOrder = true;
                 EXPECT_GE(parser.Run(PgStartRule(field)), 1) << e.Where.toStdString() << " x" << repeats;
                 if (reuse) {
-                    EXPECT_LE(parser.PeakListSize(), 8 * repeats)
-                        << e.Where.toStdString() << " x" << repeats << " peak " << parser.PeakListSize();
+                    grew = parser.PeakListSize() > 8 * repeats;
+                    EXPECT_FALSE(grew) << e.Where.toStdString() << " x" << repeats << " peak "
+                                       << parser.PeakListSize();
                 }
                 if (repeats == 3)
                     reading[reuse] = parser.FirstDecisions;
