@@ -28,12 +28,33 @@ std::unique_ptr<TSQLSelectStatement> MYSQLTreeBuilder::SelectStatement()
     R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     QueryExpression(*statement);
-    if (R.Decision() == 1)
-        statement->OrderBy.reset(OrderByClause());
+    if (R.Decision() == 1) {
+        TvqToken *order = nullptr;
+        statement->OrderBy.reset(OrderByClause(&order));
+        // After a block's own ORDER BY, LIMIT, PROCEDURE or locking clause the statement is not sorted
+        // again: the server refuses it, and read as two sorts the text has no one meaning.
+        if (EndsWithRowClauses(*statement))
+            throw EvqSQLError::CreateFromToken(QStringLiteral("Unexpected token \"%1\"").arg(order->Text), order);
+    }
     if (R.Decision() == 1)
         R.Skip();
     R.Leave(G.SelectStatement);
     return statement;
+}
+
+bool MYSQLTreeBuilder::EndsWithRowClauses(const TSQLSubQueryExpressions &Statement)
+{
+    // A bracketed last member keeps its clauses inside its brackets.
+    const auto *block = Statement.GetCount() > 0
+                            ? dynamic_cast<const TSQLSubQuerySelectExpression *>(
+                                  Statement.GetItem(Statement.GetCount() - 1))
+                            : nullptr;
+    if (!block)
+        return false;
+    if (block->OrderBy)
+        return true;
+    const auto *extender = dynamic_cast<const TMYSQLSubQuerySelectExpressionExtender *>(block->Extender());
+    return extender && (extender->LimitClause || extender->ProcedureClause || extender->LockMode != 0);
 }
 
 std::unique_ptr<TSQLSubSelectStatement> MYSQLTreeBuilder::SubSelectStatement()
@@ -65,11 +86,14 @@ void MYSQLTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
     R.Leave(G.QueryExpression);
 }
 
-std::unique_ptr<TSQLOrderByClause> MYSQLTreeBuilder::OrderByClause()
+std::unique_ptr<TSQLOrderByClause> MYSQLTreeBuilder::OrderByClause(TvqToken **Order)
 {
     R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
-    R.Skip(2);
+    TvqToken *order = R.Token();
+    if (Order)
+        *Order = order;
+    R.Skip();
     clause->Add(OrderByItem());
     while (R.Decision() == 1) {
         R.Skip();

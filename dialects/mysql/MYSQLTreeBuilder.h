@@ -52,10 +52,14 @@ public:
     std::unique_ptr<TSQLSelectStatement> SelectStatement();
     std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
     void QueryExpression(TSQLSubQueryExpressions &Group);
-    std::unique_ptr<TSQLOrderByClause> OrderByClause();
+    // Order, when given, receives the clause's ORDER keyword.
+    std::unique_ptr<TSQLOrderByClause> OrderByClause(TvqToken **Order = nullptr);
     std::unique_ptr<TSQLOrderByItem> OrderByItem();
     std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
     std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
+    // Whether Statement's last member is a block that ends in its own ORDER BY, LIMIT, PROCEDURE or locking
+    // clause.
+    static bool EndsWithRowClauses(const TSQLSubQueryExpressions &Statement);
     std::unique_ptr<TastNode> SelectItem();
 
     // Names and FROM sources.

@@ -160,6 +160,38 @@ TEST(MySQLProvider, LimitBeyondTheUnsignedRangeIsAParseError)
     }
 }
 
+TEST(MySQLProvider, AStatementSortedAfterItsBlocksOwnRowClausesIsRefusedAtTheSecondOrder)
+{
+    // As the server refuses them: the block's own ORDER BY, LIMIT or locking clause ends the statement.
+    const struct
+    {
+        const char *Text;
+        int ErrorAt; // position of the refused ORDER, -1 when the text is read
+    } cases[] = {
+        {"select a from t order by x order by y", 27},
+        {"select a from t order by x limit 1 order by y", 35},
+        {"select a from t limit 1 order by y", 24},
+        {"select a from t for update order by y", 27},
+        {"select a from t union select b from u order by x order by y", 49},
+        {"select a from t union select b from u limit 1 order by y", 46},
+        {"(select a from t order by x) order by y", -1},
+        {"select a from t union (select b from u order by x limit 1) order by y", -1},
+        {"select a from t union select b from u order by x limit 1", -1},
+        {"select a from t order by y", -1},
+    };
+    Fixture f;
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        try {
+            std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(text);
+            EXPECT_EQ(c.ErrorAt, -1) << c.Text << ": read";
+        } catch (const EvqSQLError &e) {
+            EXPECT_EQ(e.TokenPosition(), c.ErrorAt) << c.Text;
+            EXPECT_EQ(e.TokenText().toLower().toStdString(), "order") << c.Text;
+        }
+    }
+}
+
 TEST(MySQLProvider, DateLiterals)
 {
     Fixture f;
