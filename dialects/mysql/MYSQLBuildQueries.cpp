@@ -34,7 +34,7 @@ std::unique_ptr<TSQLSelectStatement> MYSQLTreeBuilder::SelectStatement()
         // After a block's own ORDER BY, LIMIT, PROCEDURE or locking clause the statement is not sorted
         // again: the server refuses it, and read as two sorts the text has no one meaning.
         if (EndsWithRowClauses(*statement))
-            throw EvqSQLError::CreateFromToken(QStringLiteral("Unexpected token \"%1\"").arg(order->Text), order);
+            throw EvqSQLError::CreateUnexpectedToken(order);
     }
     if (R.Decision() == 1)
         R.Skip();

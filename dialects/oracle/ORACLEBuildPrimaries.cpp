@@ -860,7 +860,7 @@ ORACLETreeBuilder::DatetimeDifferenceInterval(std::unique_ptr<TSQLExpressionItem
     // qualifier goes on, as a bracket followed by an alias would be.
     auto *minus = dynamic_cast<TSQLExpressionOperatorBinary *>(Difference.get());
     if (!minus || minus->OperatorText() != u"-" || !minus->Operand || !minus->Right)
-        throw EvqSQLError::CreateFromToken(QStringLiteral("Unexpected token \"%1\"").arg(to->Text), to);
+        throw EvqSQLError::CreateUnexpectedToken(to);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     list->WithSymbol(QStringLiteral("("));

@@ -34,6 +34,13 @@ EvqSQLError EvqSQLError::CreateFromToken(const QString &Message, const TvqToken 
                        Token->Text);
 }
 
+EvqSQLError EvqSQLError::CreateUnexpectedToken(const TvqToken *Token)
+{
+    const QString text = vqFormat(Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt),
+                                  {Token->Text, Token->Line, Token->Column});
+    return EvqSQLError(text.trimmed(), Token->Position, Token->Column, Token->Line, Token->Text);
+}
+
 EvqSQLError EvqSQLError::CreateFromText(const QString &Message, const QString &TokenText)
 {
     const QString tail = vqFormat(Translate("vqQBUnexpectedToken", kUnexpectedToken), {TokenText});

@@ -18,6 +18,9 @@ public:
     // Message + CR LF + the localized "Unexpected token ..." text filled with TokenText; position and
     // column -1.
     static EvqSQLError CreateFromText(const QString &Message, const QString &TokenText);
+    // The localized "Unexpected token ... at line ..., pos ..." text alone: a tree builder's refusal of a
+    // token the grammar let through, which has no message of its own to put before it.
+    static EvqSQLError CreateUnexpectedToken(const TvqToken *Token);
 
     int32_t TokenPosition() const { return FTokenPosition; }
     int32_t TokenColumn() const { return FTokenColumn; }

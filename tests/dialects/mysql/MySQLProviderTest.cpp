@@ -188,6 +188,10 @@ TEST(MySQLProvider, AStatementSortedAfterItsBlocksOwnRowClausesIsRefusedAtTheSec
         } catch (const EvqSQLError &e) {
             EXPECT_EQ(e.TokenPosition(), c.ErrorAt) << c.Text;
             EXPECT_EQ(e.TokenText().toLower().toStdString(), "order") << c.Text;
+            // Said once, as the grammar's own refusals say it.
+            EXPECT_EQ(e.Message().toStdString(),
+                      "Unexpected token \"order\" at line 1, pos " + std::to_string(c.ErrorAt + 1))
+                << c.Text;
         }
     }
 }

@@ -182,6 +182,9 @@ TEST(ORACLETrees, OnlyADifferenceTakesAnIntervalQualifier)
             ADD_FAILURE() << "no error: " << sql;
         } catch (const EvqSQLError &e) {
             EXPECT_EQ(e.TokenText().toStdString(), "TO") << sql;
+            EXPECT_EQ(e.Message().toStdString(), "Unexpected token \"TO\" at line 1, pos " +
+                                                     std::to_string(std::string(sql).find(" TO ") + 2))
+                << sql;
         }
     }
 }
