@@ -634,19 +634,21 @@ TSQLSubQuerySelectExpression *TvqSubSelectStatementProxy::GetFirstSelectExpressi
 
 namespace {
 // The statement a sub-select used as a value holds (EXISTS, IN, a comparison with ANY or ALL, a scalar
-// sub-select) or a derived table reads from, or null for any other node.
+// sub-select) or a derived table reads from, or null for any other node. Every node of a copy is asked,
+// so through its class record: a failing dynamic_cast compares type names at every step of the hierarchy.
 TastField<TSQLSubSelectStatement> *NestedStatement(TastNodeBase *Node)
 {
-    if (auto *Select = dynamic_cast<TSQLExpressionSelect *>(Node))
-        return &Select->Statement;
-    if (auto *In = dynamic_cast<TSQLExpressionInSubQuery *>(Node))
-        return &In->Statement;
-    if (auto *Comparison = dynamic_cast<TSQLExpressionCompWithSubQuery *>(Node))
-        return &Comparison->Statement;
-    if (auto *Operation = dynamic_cast<TSQLExpressionSubQueryOperation *>(Node))
-        return &Operation->Statement;
-    if (auto *Derived = dynamic_cast<TSQLFromQuery *>(Node))
-        return &Derived->Statement;
+    const TastClass &Class = Node->ClassType();
+    if (Class.InheritsFrom(TSQLExpressionSelect::StaticClass()))
+        return &static_cast<TSQLExpressionSelect *>(Node)->Statement;
+    if (Class.InheritsFrom(TSQLExpressionInSubQuery::StaticClass()))
+        return &static_cast<TSQLExpressionInSubQuery *>(Node)->Statement;
+    if (Class.InheritsFrom(TSQLExpressionCompWithSubQuery::StaticClass()))
+        return &static_cast<TSQLExpressionCompWithSubQuery *>(Node)->Statement;
+    if (Class.InheritsFrom(TSQLExpressionSubQueryOperation::StaticClass()))
+        return &static_cast<TSQLExpressionSubQueryOperation *>(Node)->Statement;
+    if (Class.InheritsFrom(TSQLFromQuery::StaticClass()))
+        return &static_cast<TSQLFromQuery *>(Node)->Statement;
     return nullptr;
 }
 
@@ -722,9 +724,12 @@ void StandInForDerivedTables(TastNodeBase *Root)
     TastNodeList Stack{Root};
     while (!Stack.isEmpty()) {
         TastNodeBase *N = Stack.takeLast();
-        if (auto *Derived = dynamic_cast<TSQLFromQuery *>(N); Derived && !Derived->Statement)
-            Derived->Statement.reset(
-                std::make_unique<TDerivedFieldsStandIn>(Derived->Context(), Derived->Fields()));
+        if (N->ClassType().InheritsFrom(TSQLFromQuery::StaticClass())) {
+            auto *Derived = static_cast<TSQLFromQuery *>(N);
+            if (!Derived->Statement)
+                Derived->Statement.reset(
+                    std::make_unique<TDerivedFieldsStandIn>(Derived->Context(), Derived->Fields()));
+        }
         N->GetChildren(Stack);
     }
 }

@@ -1,5 +1,6 @@
 #include "sqlcore/ast/astNode.h"
 
+#include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
@@ -162,7 +163,7 @@ void TastNodeBase::Assign(const TPersistent *Source)
 {
     // Only this Assign leaves the child out, not the copies it makes of the other children.
     const TastNodeBase *LeftOut = std::exchange(GLeftOutChild, nullptr);
-    const auto *Src = dynamic_cast<const TastNodeBase *>(Source);
+    const auto *Src = astAssignSource<TastNodeBase>(*this, Source);
     if (!Src) {
         TPersistent::Assign(Source);
         return;
@@ -540,7 +541,7 @@ void TastNode::DetachContext()
 
 void TastNode::Assign(const TPersistent *Source)
 {
-    const auto *Src = dynamic_cast<const TastNodeBase *>(Source);
+    const auto *Src = astAssignSource<TastNodeBase>(*this, Source);
     const bool OtherContext = Src && Src != this && Src->Context() != Context();
     TastExtender::Assign(Source);
     // A copy into another dialect must not keep writing itself the source dialect's way.

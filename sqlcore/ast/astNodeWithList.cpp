@@ -1,5 +1,6 @@
 #include "sqlcore/ast/astNodeWithList.h"
 
+#include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astTokens.h"
 
@@ -111,7 +112,7 @@ void TastNodeWithList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat 
 void TastNodeWithList::Assign(const TPersistent *Source)
 {
     TastNode::Assign(Source);
-    const auto *Src = dynamic_cast<const TastNodeWithList *>(Source);
+    const auto *Src = astAssignSource<TastNodeWithList>(*this, Source);
     if (!Src || Src == this)
         return;
     TastOwnedNodes<TastNode> Copies;
@@ -357,7 +358,7 @@ bool TastNodeWithCollection::ContainsText(const QString &Text) const
 void TastNodeWithCollection::Assign(const TPersistent *Source)
 {
     TastNode::Assign(Source);
-    const auto *Src = dynamic_cast<const TastNodeWithCollection *>(Source);
+    const auto *Src = astAssignSource<TastNodeWithCollection>(*this, Source);
     if (!Src || Src == this)
         return;
     TastOwnedNodes<TastNode> Copies;

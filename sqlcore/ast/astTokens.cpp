@@ -1,5 +1,6 @@
 #include "sqlcore/ast/astTokens.h"
 
+#include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
@@ -25,7 +26,7 @@ void TastToken::SetText(QString Text)
 void TastToken::Assign(const TPersistent *Source)
 {
     TastNode::Assign(Source);
-    if (const auto *Src = dynamic_cast<const TastToken *>(Source))
+    if (const auto *Src = astAssignSource<TastToken>(*this, Source))
         FText = Src->FText;
 }
 
@@ -149,7 +150,7 @@ void TastTokenIdentifier::CheckQuoting()
 void TastTokenIdentifier::Assign(const TPersistent *Source)
 {
     TastToken::Assign(Source);
-    const auto *Src = dynamic_cast<const TastTokenIdentifier *>(Source);
+    const auto *Src = astAssignSource<TastTokenIdentifier>(*this, Source);
     if (!Src) {
         // Another kind of token gave its text: whether it needs quotes is not known yet.
         if (dynamic_cast<const TastToken *>(Source))
