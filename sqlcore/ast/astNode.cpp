@@ -120,6 +120,8 @@ TastFieldsList TastNodeBase::FieldsList()
 
 namespace {
 thread_local const TastNodeBase *GLeftOutChild = nullptr;
+// The copy Clone is filling: made just now, it cannot hold its own source.
+thread_local const TastNodeBase *GFreshCopy = nullptr;
 
 // Children of Node pushed so that the first is taken from the stack first.
 void PushChildren(std::vector<TastNodeBase *> &Stack, const TastNodeBase *Node)
@@ -163,6 +165,7 @@ void TastNodeBase::Assign(const TPersistent *Source)
 {
     // Only this Assign leaves the child out, not the copies it makes of the other children.
     const TastNodeBase *LeftOut = std::exchange(GLeftOutChild, nullptr);
+    const bool Fresh = std::exchange(GFreshCopy, nullptr) == this;
     const auto *Src = astAssignSource<TastNodeBase>(*this, Source);
     if (!Src) {
         TPersistent::Assign(Source);
@@ -172,7 +175,8 @@ void TastNodeBase::Assign(const TPersistent *Source)
         return;
     if (FExtras)
         FExtras->Retired.clear();
-    RetireDescendantSource(Src);
+    if (!Fresh)
+        RetireDescendantSource(Src);
     Tag = Src->Tag;
     if (Src->StatsObjects() || Src->StatsColumns()) {
         ResetStats();
@@ -251,6 +255,13 @@ std::unique_ptr<TastNodeBase> TastNodeBase::Clone(TastContextBase *Context) cons
     const TastNodeBase &Made = *Copy;
     if (typeid(Made) != typeid(*this))
         throw EConvertError(QStringLiteral("%1 has no class record of its own").arg(ClassName()));
+    // The copy's Assign skips the search of its own tree for its source, which every node of every
+    // copy made; an Assign that raises before reaching it leaves no mark behind.
+    struct TFresh
+    {
+        explicit TFresh(const TastNodeBase *Copy) { GFreshCopy = Copy; }
+        ~TFresh() { GFreshCopy = nullptr; }
+    } Fresh(Copy.get());
     Copy->Assign(this);
     return Copy;
 }
