@@ -244,10 +244,22 @@ void TvqQueryBuilderControlOwner::EndUpdate()
 
 void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
 {
+    // Whether this node and every node above it wait to deliver a change, hold no syntax-tree node and
+    // are locked, so that marking this node again would change nothing on the way up. Each delivery and
+    // each node built moves the epoch, after which every change at every level of a nested load marked
+    // the whole chain again; reading it is a fraction of that.
+    const auto MarkedUpToTop = [this] {
+        for (const TvqQueryBuilderControlOwner *N = this; N; N = N->FChangeParent)
+            if (!N->FChangePending || N->FCachedASTNode || N->FLockCount == 0)
+                return false;
+        return true;
+    };
     // A change reaches the top of the chain each time: at every level of a nested load that walked the
     // whole chain above once per change made below.
-    if (!WithDependants && FChangePending && FMarkedEpoch == GChangeEpoch)
+    if (!WithDependants && FChangePending && (FMarkedEpoch == GChangeEpoch || MarkedUpToTop())) {
+        FMarkedEpoch = GChangeEpoch;
         return;
+    }
     const std::uint64_t Epoch = GChangeEpoch;
     FChangePending = true;
     DropASTNode();
