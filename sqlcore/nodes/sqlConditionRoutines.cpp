@@ -30,6 +30,13 @@ TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *E)
     return dynamic_cast<TSQLExpressionOperatorBinary *>(UnwrapBrackets(E));
 }
 
+namespace {
+// Raised to stop writing a text already longer than the one it is compared with.
+struct TTextTooLong
+{
+};
+} // namespace
+
 bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
 {
     if (!A || !B)
@@ -39,7 +46,26 @@ bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
         return false;
     TSQLBuilder *Builder = Context->ExpandedSQLBuilder();
     const QString TextA = A->GetSQL(Builder);
-    return TextA == B->GetSQL(Builder);
+    // Written text only grows, so B stops as soon as it is longer than A's: a short row compared with a
+    // subject holding a nesting wrote the whole nesting, at every level of it.
+    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
+    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
+        if (Saved)
+            Saved(Sender, Node);
+        if (Builder->GetText().size() > TextA.size())
+            throw TTextTooLong();
+    };
+    struct TRestore
+    {
+        TSQLBuilder *Builder;
+        const TvqOnBeginBuildSQLForNode &Saved;
+        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
+    } Restore{Builder, Saved};
+    try {
+        return TextA == B->GetSQL(Builder);
+    } catch (const TTextTooLong &) {
+        return false;
+    }
 }
 
 namespace {

@@ -226,4 +226,40 @@ TEST_F(ConditionsTest, SameExpressionSQL)
     EXPECT_FALSE(SameExpressionSQL(A.get(), nullptr));
 }
 
+// The second text stops as soon as it is longer than the first: equal texts, one that begins with the
+// other, longer or shorter operands. A hook set on the builder sees the nodes of both and stays, and the
+// builder writes whole texts after a comparison it stopped.
+TEST_F(ConditionsTest, SameExpressionSQLComparesWholeTextsAndKeepsTheBuildersHook)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::unique_ptr<TSQLExpressionItem> A, B;
+        bool Same;
+    };
+    TCase Cases[] = {
+        {"equal", Eq("a", "1"), Eq("a", "1"), true},
+        {"equal in brackets", Br(Or(Eq("a", "1"), Eq("b", "2"))), Br(Or(Eq("a", "1"), Eq("b", "2"))), true},
+        {"second begins with the first", Eq("a", "1"), And(Eq("a", "1"), Eq("b", "2")), false},
+        {"first begins with the second", And(Eq("a", "1"), Eq("b", "2")), Eq("a", "1"), false},
+        {"longer number", Eq("a", "1"), Eq("a", "12"), false},
+        {"shorter column", Eq("ab", "1"), Eq("a", "1"), false},
+        {"column against a condition", Col("a"), Not(Br(Eq("a", "1"))), false},
+    };
+    TSQLBuilder *Builder = Ctx.ExpandedSQLBuilder();
+    int Seen = 0;
+    Builder->OnBeginBuildSQLForNode = [&](TObject *, TastNode *) { ++Seen; };
+    for (TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString WholeB = Case.B->GetSQL(Builder);
+        Seen = 0;
+        EXPECT_EQ(SameExpressionSQL(Case.A.get(), Case.B.get()), Case.Same);
+        EXPECT_GT(Seen, 1);
+        Seen = 0;
+        EXPECT_EQ(Case.B->GetSQL(Builder), WholeB);
+        EXPECT_GT(Seen, 0);
+    }
+    Builder->OnBeginBuildSQLForNode = nullptr;
+}
+
 } // namespace
