@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <typeinfo>
 
 namespace {
 // Bumped by every change of the items of any group; an index made at another value is out of date.
@@ -167,7 +168,14 @@ const TvqDatasourceGroup::TItemsIndex &TvqDatasourceGroup::ItemsIndex()
 void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const
 {
     for (TvqQueryBuilderControlOwner *Item : FItems) {
-        if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
+        // Told apart by their type records first: every level of a nesting collects the datasources of
+        // every level around it, and a dynamic_cast compares type names at every step of the hierarchy.
+        const std::type_info &Type = typeid(*Item);
+        if (Type == typeid(TvqDatasourceObject) || Type == typeid(TvqDatasourceQuery))
+            List.append(static_cast<TvqDatasource *>(Item));
+        else if (Type == typeid(TvqDatasourceGroup))
+            static_cast<TvqDatasourceGroup *>(Item)->CollectDatasources(List);
+        else if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
             List.append(Datasource);
         else if (auto *Group = dynamic_cast<TvqDatasourceGroup *>(Item))
             Group->CollectDatasources(List);

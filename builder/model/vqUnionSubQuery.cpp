@@ -133,11 +133,15 @@ void TvqUnionSubQuery::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
 void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
     if (IncludeSources) {
-        QList<TvqDatasource *> Datasources;
+        // One list for every level (emptied before the next is asked): each level of a nesting collects
+        // the datasources of every level around it.
+        thread_local QList<TvqDatasource *> Datasources;
+        Datasources.clear();
         FDatasourceGroup->CollectDatasources(Datasources);
         for (qsizetype I = Datasources.size() - 1; I >= 0; --I)
             if (TSQLFromSource *Source = Datasources[I]->FromSource())
                 Sources.prepend(Source);
+        Datasources.clear();
     }
     if (Parent())
         Parent()->CollectNameScope(CTEItems, Sources, true);
