@@ -9,6 +9,18 @@ struct TClonedSources
 {
     int Depth = 0;
     std::unordered_map<const TSQLFromSource *, TSQLFromSource *> Copies;
+
+    // clear() empties every bucket, as many as the biggest copy ever needed: each small copy after a big
+    // one paid for the big one again. A few notes are taken out one by one instead.
+    void Forget()
+    {
+        if (Copies.size() * 4 >= Copies.bucket_count()) {
+            Copies.clear();
+            return;
+        }
+        for (auto It = Copies.begin(); It != Copies.end();)
+            It = Copies.erase(It);
+    }
 };
 thread_local TClonedSources GCloned;
 } // namespace
@@ -21,7 +33,7 @@ TClonedSourcesScope::TClonedSourcesScope()
 TClonedSourcesScope::~TClonedSourcesScope()
 {
     if (--GCloned.Depth == 0)
-        GCloned.Copies.clear();
+        GCloned.Forget();
 }
 
 void TClonedSourcesScope::Rebind(TastNodeBase *Copy)
@@ -41,7 +53,7 @@ void TClonedSourcesScope::Rebind(TastNodeBase *Copy)
                 N->ReplaceSourceReference(Old, It->second);
         N->GetChildren(Stack);
     }
-    GCloned.Copies.clear();
+    GCloned.Forget();
 }
 
 void NoteClonedSource(const TSQLFromSource *Original, TSQLFromSource *Copy)
