@@ -281,6 +281,8 @@ void TvqGrammar::Finish()
     CheckLeftRecursion();
     MarkReusedRules();
     ComputeFollow();
+    for (const TvqGrammarRule &r : FRules)
+        PropagateRest(r.Body, TvqTokenKindSet(), true);
     for (TvqGrammarElement &e : FElements) {
         e.Predict = e.First;
         if (e.Nullable)
@@ -301,6 +303,8 @@ void TvqGrammar::Pack()
             for (const TvqGuard &g : *list)
                 words = std::max({words, g.Kinds.Words().size(), g.Ends.Words().size()});
     }
+    for (const TvqGrammarRule &r : FRules)
+        words = std::max(words, r.Follow.Words().size());
     out.SetWords = static_cast<int32_t>(words);
     std::map<std::vector<uint64_t>, int32_t> known;
     auto setOffset = [&](const TvqTokenKindSet &Set) {
@@ -321,7 +325,8 @@ void TvqGrammar::Pack()
         p.Flags = static_cast<uint8_t>((e.Guards.empty() ? 0 : TvqPackedElement::pfGuards) |
                                        (e.SkipGuards.empty() ? 0 : TvqPackedElement::pfSkipGuards) |
                                        (e.Nullable ? TvqPackedElement::pfNullable : 0) |
-                                       (e.MergeTies ? TvqPackedElement::pfMergeTies : 0));
+                                       (e.MergeTies ? TvqPackedElement::pfMergeTies : 0) |
+                                       (e.OpenEnd ? TvqPackedElement::pfOpenEnd : 0));
         p.Value = e.Value;
         p.AltStart = -1;
         p.Guards = -1;
@@ -388,6 +393,7 @@ void TvqGrammar::Pack()
         }
         p.Predict = setOffset(e.Predict);
         p.Continuation = setOffset(e.Continuation);
+        out.RestFirst.push_back(setOffset(e.RestFirst));
         if (e.Kind == TvqGrammarExpr::Choice) {
             // The alternatives (in order) whose prediction holds each kind.
             std::vector<std::vector<uint16_t>> byKind;
@@ -415,6 +421,8 @@ void TvqGrammar::Pack()
         }
         out.Elements.push_back(p);
     }
+    for (const TvqGrammarRule &r : FRules)
+        out.RuleFollow.push_back(setOffset(r.Follow));
 }
 
 void TvqGrammar::ComputeFirst()
@@ -595,6 +603,44 @@ void TvqGrammar::PropagateContinuation(int Index, const TvqTokenKindSet &Continu
         TvqTokenKindSet again = Continuation;
         again.Unite(FElements[static_cast<std::size_t>(e.Children[0])].First);
         PropagateContinuation(e.Children[0], again, Changed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TvqGrammar::PropagateRest(int Index, const TvqTokenKindSet &RestFirst, bool OpenEnd)
+{
+    TvqGrammarElement &e = FElements[static_cast<std::size_t>(Index)];
+    e.RestFirst = RestFirst;
+    e.OpenEnd = OpenEnd;
+    switch (e.Kind) {
+    case TvqGrammarExpr::Sequence: {
+        TvqTokenKindSet after = RestFirst;
+        bool open = OpenEnd;
+        for (std::size_t i = e.Children.size(); i-- > 0;) {
+            const int c = e.Children[i];
+            PropagateRest(c, after, open);
+            const TvqGrammarElement &child = FElements[static_cast<std::size_t>(c)];
+            if (child.Nullable) {
+                after.Unite(child.First);
+            } else {
+                after = child.First;
+                open = false;
+            }
+        }
+        break;
+    }
+    case TvqGrammarExpr::Option:
+    case TvqGrammarExpr::Choice:
+        for (int c : std::vector<int>(e.Children))
+            PropagateRest(c, RestFirst, OpenEnd);
+        break;
+    case TvqGrammarExpr::Loop: {
+        TvqTokenKindSet again = RestFirst;
+        again.Unite(FElements[static_cast<std::size_t>(e.Children[0])].First);
+        PropagateRest(e.Children[0], again, OpenEnd);
         break;
     }
     default:

@@ -152,6 +152,11 @@ struct TvqGrammarElement
     // FIRST, plus the continuation when this element can match empty: the kinds a path may see next
     // when it enters this element and can still succeed.
     TvqTokenKindSet Predict;
+    // The continuation without the rule's FOLLOW set: FIRST of the rest of its rule, and whether that
+    // rest can be empty (then what follows the rule where it was entered comes next, see the
+    // recogniser's open ends).
+    TvqTokenKindSet RestFirst;
+    bool OpenEnd = false;
 };
 
 // What the recogniser and the replay read at each step, packed into one half cache line so that a
@@ -162,13 +167,15 @@ struct TvqPackedElement
     // pfReused: a reference to a rule whose results the recogniser keeps per start token (see
     // TvqGrammarRule::Reused).
     // pfMergeTies: a choice that keeps one path per token it leaves at (TvqGrammarExpr::MergeTies).
+    // pfOpenEnd: the rest of the element's rule can be empty (TvqGrammarElement::OpenEnd).
     enum TFlag : uint8_t {
         pfGuards = 1,
         pfSkipGuards = 2,
         pfNullable = 4,
         pfInlineRule = 8,
         pfReused = 16,
-        pfMergeTies = 32
+        pfMergeTies = 32,
+        pfOpenEnd = 64
     };
     // A TvqGrammarExpr::TKind.
     uint8_t Kind;
@@ -220,6 +227,9 @@ struct TvqPackedGrammar
     std::vector<uint32_t> AltEntries;
     std::vector<uint16_t> AltLists;
     std::vector<TvqPackedGuard> Guards;
+    // Set offsets, read off the hot path: each element's RestFirst, and each rule's FOLLOW set.
+    std::vector<int32_t> RestFirst;
+    std::vector<int32_t> RuleFollow;
 };
 
 struct TvqGrammarRule
@@ -277,6 +287,7 @@ private:
     void ComputeFirst();
     void ComputeFollow();
     void PropagateContinuation(int Element, const TvqTokenKindSet &Continuation, bool &Changed);
+    void PropagateRest(int Element, const TvqTokenKindSet &RestFirst, bool OpenEnd);
     void CheckLeftRecursion() const;
     void MarkReusedRules();
     void Pack();

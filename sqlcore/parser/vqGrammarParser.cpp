@@ -29,6 +29,9 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FAltEntries = packed.AltEntries.data();
     FAltLists = packed.AltLists.data();
     FGuards = packed.Guards.data();
+    FRestFirst = packed.RestFirst.data();
+    FRuleFollow = packed.RuleFollow.data();
+    FSetWords = static_cast<std::size_t>(packed.SetWords);
 }
 
 void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
@@ -53,6 +56,8 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     } reuseEnd{*this};
     TDepthGuard depth(FDepth);
     SetPeakDepth(FDepth);
+    FFollowsUpTo = 0;
+    EnterLevel(FDepth, kTextEndLevel);
     Run(FGrammar.GetRule(Start).Body, List);
 }
 
@@ -181,7 +186,11 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
     ResetFurthest();
     const int peak = FPeakDepth;
     SetPeakDepth(FDepth);
+    // The run holds wherever it is grafted: what follows its rule anywhere may follow it.
+    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+    EnterLevel(FDepth, ~(ref < 0 ? ~ref : Packed(ref).Value));
     Run(Body, *paths);
+    EnterLevel(FDepth, ref);
     const int reached = FurthestTokenIndex();
     ResetFurthest();
     RaiseFurthest(furthest);
@@ -334,6 +343,60 @@ void TvqGrammarParser::AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, c
             Exits.Add(NewWayPoint(p, 0));
 }
 
+void TvqGrammarParser::FillLevelFollows(int Level)
+{
+    const std::size_t words = FSetWords;
+    if (FLevelFollows.size() < (static_cast<std::size_t>(Level) + 1) * words)
+        FLevelFollows.resize((static_cast<std::size_t>(Level) + 16) * words);
+    for (int k = FFollowsUpTo + 1; k <= Level; ++k) {
+        const int32_t ref = FLevelRef[static_cast<std::size_t>(k)];
+        uint64_t *out = FLevelFollows.data() + static_cast<std::size_t>(k) * words;
+        if (ref == kTextEndLevel) {
+            std::fill_n(out, words, 0);
+            out[0] = 1; // the end token's kind, 0
+            continue;
+        }
+        if (ref < 0) {
+            std::copy_n(FSets + FRuleFollow[~ref], words, out);
+            continue;
+        }
+        std::copy_n(FSets + FRestFirst[ref], words, out);
+        if (Packed(ref).Flags & TvqPackedElement::pfOpenEnd) {
+            // Level 1 is the start rule's, so a reference stands at level 2 or deeper.
+            const uint64_t *outer = out - words;
+            for (std::size_t w = 0; w < words; ++w)
+                out[w] |= outer[w];
+        }
+    }
+    FFollowsUpTo = Level;
+}
+
+void TvqGrammarParser::CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From,
+                                      TvqWayPointsList &To)
+{
+    if (!UseLookaheadFilters || !(E.Flags & TvqPackedElement::pfOpenEnd)) {
+        CopyPredicted(E.Continuation, From, To);
+        return;
+    }
+    To.Clear();
+    To.Reserve(From.Count());
+    for (TvqWayPoint *p : From)
+        if (p && Continues(E, KindAhead(p, 1)))
+            To.Add(p);
+}
+
+void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPointsList &Exits,
+                                          const TvqWayPointsList &List)
+{
+    if (!UseLookaheadFilters || !(E.Flags & TvqPackedElement::pfOpenEnd)) {
+        AddPredictedExits(E.Continuation, Exits, List);
+        return;
+    }
+    for (TvqWayPoint *p : List)
+        if (Continues(E, KindAhead(p, 1)))
+            Exits.Add(NewWayPoint(p, 0));
+}
+
 void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
 {
     const int index = P.IsEmpty() ? ErrorTokenIndex() : P.GetItem(0)->TokenIndex + 1;
@@ -367,6 +430,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
             if (FDepth >= FDepthLimit)
                 DepthLimitReached(P);
             ++FDepth;
+            EnterLevel(FDepth, IndexOf(*element));
             if (element->Flags & TvqPackedElement::pfReused) {
                 ++FReusedRuleEntries;
                 if (ReuseRuleResults && RunReused(*element, P)) {
@@ -456,8 +520,10 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
     if (SameNextKind(P, next)) {
         // Every path stands before the same token: when only one of skipping and taking the option can
         // go on from it, that one runs on the paths themselves.
-        const bool skip = InSet(E.Continuation, next);
+        bool skip = InSet(E.Continuation, next);
         const bool take = InSet(body.Predict, next);
+        if (skip && take)
+            skip = Continues(E, next);
         if (!skip) {
             if (!take)
                 P.Clear();
@@ -474,7 +540,7 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
         }
     }
     TListLease skip(*this);
-    CopyPredicted(E.Continuation, P, *skip);
+    CopyContinuing(E, P, *skip);
     if (ApplySkipGuards(E, *skip))
         Record(*skip, 0);
     if (ApplyGuards(body, P)) {
@@ -606,7 +672,7 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
         return;
     }
     TListLease exits(*this);
-    CopyPredicted(E.Continuation, P, *exits);
+    CopyContinuing(E, P, *exits);
     if (ApplySkipGuards(E, *exits))
         Record(*exits, 0);
     const int32_t mark = (body.Flags & TvqPackedElement::pfNullable) ? FNextMark++ : 0;
@@ -656,7 +722,7 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
         }
         if (P.IsEmpty())
             break;
-        AddPredictedExits(E.Continuation, *exits, P);
+        AddContinuingExits(E, *exits, P);
         NoteSize(*exits);
         if (FWayPoints->Live > FLogAt) [[unlikely]]
             LogSharedPath(P);

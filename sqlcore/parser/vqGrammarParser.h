@@ -55,7 +55,8 @@ public:
 
     const TvqGrammar &Grammar() const { return FGrammar; }
 
-    // Leaves in List the paths that match Start (a start rule of the grammar).
+    // Leaves in List the paths that match Start (a start rule of the grammar); the text is to end there,
+    // so paths that could go on only with another token may be dropped.
     //
     // Per construct, with P the live list (paths in order):
     //   option:       copy S of P; S skips (decision 0); P takes it (decision 1) and runs the body;
@@ -250,6 +251,52 @@ private:
     // Adds to Exits, like AddExitPaths with Decision 0, a new head for each path of List that
     // FilterPredict(Set) would keep.
     void AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, const TvqWayPointsList &List);
+
+    // Open ends. The continuation of an element holds, where the rest of its rule can be empty, the
+    // rule's FOLLOW set: everything that follows the rule anywhere. A path that leaves an option or a
+    // loop there before a kind only another place lets follow (a '.' after a name, which a window's
+    // frame may begin) cannot go on, yet it would climb every rule of a deep nesting before failing,
+    // and each level would carry the paths of every level under it. So where the rest can be empty,
+    // what follows the rule is taken where it was entered: each level keeps the rule reference that
+    // entered it, and the kinds that may follow its rule there are worked out, level by level up, when
+    // first asked. The start rule and a run kept for reuse (which must hold wherever it is grafted)
+    // take their rule's FOLLOW set. The text ends after the start rule (every recognition is followed by
+    // Expect of the end token).
+    //
+    // Whether a path before Kind can go on once E (of the rule at this level) is done.
+    bool Continues(const TvqPackedElement &E, int32_t Kind)
+    {
+        if (!InSet(E.Continuation, Kind))
+            return false;
+        return !(E.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[IndexOf(E)], Kind) ||
+               LevelFollows(FDepth, Kind);
+    }
+    // Whether Kind may follow the rule at Level where it was entered.
+    bool LevelFollows(int Level, int32_t Kind)
+    {
+        if (FFollowsUpTo < Level)
+            FillLevelFollows(Level);
+        return static_cast<uint32_t>(Kind) < FSetBits &&
+               (FLevelFollows[static_cast<std::size_t>(Level) * FSetWords + static_cast<std::size_t>(Kind >> 6)] >>
+                (Kind & 63)) &
+                   1;
+    }
+    void FillLevelFollows(int Level);
+    // CopyPredicted and AddPredictedExits for the paths that leave option or loop E: those that
+    // Continues keeps.
+    void CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From, TvqWayPointsList &To);
+    void AddContinuingExits(const TvqPackedElement &E, TvqWayPointsList &Exits, const TvqWayPointsList &List);
+    // Notes that a rule reference (or, for a level read out of context, ~ the rule) entered Level.
+    void EnterLevel(int Level, int32_t Ref)
+    {
+        FLevelRef[static_cast<std::size_t>(Level)] = Ref;
+        if (FFollowsUpTo >= Level)
+            FFollowsUpTo = Level - 1;
+    }
+    static constexpr int32_t kTextEndLevel = INT32_MIN;
+    std::vector<int32_t> FLevelRef;
+    std::vector<uint64_t> FLevelFollows;
+    int FFollowsUpTo = 0;
     void NoteSize(const TvqWayPointsList &P)
     {
         if (P.Count() > FPeakListSize)
@@ -266,6 +313,8 @@ private:
     }
     void SetPeakDepth(int Depth)
     {
+        if (static_cast<std::size_t>(Depth) >= FLevelRef.size())
+            FLevelRef.resize(static_cast<std::size_t>(Depth) + 16, 0);
         FPeakDepth = Depth;
         FDepthLimit = Depth < MaxNestingDepth ? Depth : MaxNestingDepth;
     }
@@ -422,6 +471,9 @@ private:
     const uint32_t *FAltEntries;
     const uint16_t *FAltLists;
     const TvqPackedGuard *FGuards;
+    const int32_t *FRestFirst;
+    const int32_t *FRuleFollow;
+    std::size_t FSetWords;
     TvqStartRules FRules;
     TvqWayPointThreadCache *FWayPoints = nullptr;
     int FDepth = 0;

@@ -205,11 +205,14 @@ TEST(PgGrammar, ComparisonsAfterPrefixOperatorsKeepFewPaths)
 
 // Comparisons nested through '=' (a = b = c ..., a > b = c > d = ...): a reading that ends a comparison
 // before a '=' it could take is dropped where it ends, so the live paths stay as few at any depth
-// instead of one more per level, each running up through every level before failing.
+// instead of one more per level, each running up through every level before failing. Likewise names
+// with leading parts left out in a chain, each a prefix '.' nesting the rest: a reading that ends a
+// name before its '.' (which only a window's frame bound could go on with) is dropped there.
 TEST(PgGrammar, ComparisonsNestedThroughEqualsKeepFewPaths)
 {
     for (const char *piece : {"2 = ", "a > b = ", "@ @ @ @ @ 2 > @ 2 = ", "a < @ b = ", "a LIKE b = ",
-                              "- a || b > c = ", "a IS NULL = ", "@ b IN (1) > @ c BETWEEN 1 AND 2 = "}) {
+                              "- a || b > c = ", "a IS NULL = ", "@ b IN (1) > @ c BETWEEN 1 AND 2 = ",
+                              "x -.t.c + ..t.c + ", ".a.b = ..a.b + .a.b - "}) {
         int peak[2] = {0, 0};
         for (int i : {0, 1}) {
             PGSQLScanner scanner;

@@ -505,3 +505,83 @@ TEST(GrammarChecks, APlainListGuardNeedsACountAndASeparatorThatIsNoItem)
     EXPECT_THROW(TvqGuard::PlainListEndsIn(-1, kDot, {kIdent}, {kLParen}), EvqGrammarError);
     EXPECT_THROW(TvqGuard::PlainListEndsIn(1, kDot, {kIdent, kDot}, {kLParen}), EvqGrammarError);
 }
+
+namespace {
+// Prefixed operands nested through a chain, and one rule in which a "." follows an expression, so that
+// FOLLOW(expr) holds "." although no "." can follow an expression anywhere else:
+//     list: (0) expr | (1) "(" frame ")"; frame: expr "." identifier
+//     expr: operand { "+" operand }
+//     operand: (0) "." expr, unless a "+" follows it; (1) name; name: identifier [ "." identifier ]
+// In ". a.b + . a.b + ... c" every "a" may end its name before ".b", a reading only a frame could go on
+// with.
+struct OpenEndGrammar
+{
+    TvqGrammar G;
+    TvqRule List, Expr;
+    OpenEndGrammar()
+    {
+        List = G.Rule("list");
+        Expr = G.Rule("expr");
+        const TvqRule frame = G.Rule("frame");
+        const TvqRule operand = G.Rule("operand");
+        const TvqRule name = G.Rule("name");
+        G.Define(List, Alt({N(Expr), T(kLParen) + N(frame) + T(kRParen)}));
+        G.Define(frame, N(Expr) + T(kDot) + T(kIdent));
+        G.Define(Expr, N(operand) + Loop(T(kPlus) + N(operand)));
+        G.Define(operand, Alt({T(kDot) + N(Expr) + Nothing().If(TvqGuard::NextNotIn({kPlus})), N(name)}));
+        G.Define(name, T(kIdent) + Opt(T(kDot) + T(kIdent)));
+        G.Start(List);
+        G.Finish();
+    }
+};
+
+struct OpenEndOutcome
+{
+    Outcome Result;
+    int PeakListSize = 0;
+};
+
+OpenEndOutcome RecognizeOpenEnds(const QString &Text, bool Filters)
+{
+    static const OpenEndGrammar grammar;
+    TestScanner scanner;
+    scanner.ScanText(Text);
+    TestParser parser(grammar.G, &scanner);
+    parser.UseLookaheadFilters = Filters;
+    TvqWayPointsList list;
+    list.Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(grammar.List, list);
+    parser.Expect(list, kEnd);
+    OpenEndOutcome out;
+    out.Result.Accepted = !list.IsEmpty();
+    out.Result.ErrorTokenIndex = parser.ErrorTokenIndex();
+    for (TvqWayPoint *head : list)
+        out.Result.Paths.push_back(WayPointDecisions(head));
+    out.PeakListSize = parser.PeakListSize();
+    return out;
+}
+} // namespace
+
+TEST(GrammarRecognition, ReadingsThatOnlyAnotherRuleCouldContinueEndWhereTheyLeave)
+{
+    // A reading that leaves a name before a "." is dropped there unless a rule entered on its way lets a
+    // "." follow (the frame): in a nesting, it climbed every level before failing, and each level carried
+    // those of every level under it. The paths, their order and the error position stay as the filters
+    // off leave them, and the live paths no longer grow with the nesting.
+    auto chain = [](int Pieces) { return QStringLiteral(". a.b + ").repeated(Pieces) + u'c'; };
+    for (const QString &text : {chain(3), chain(3) + QStringLiteral(" ."), QStringLiteral("( . a.b + c . d )"),
+                                QStringLiteral("( a . d )"), QStringLiteral("( . a . b )"),
+                                QStringLiteral("( . a.b + c )"), QStringLiteral(". a . b")}) {
+        const OpenEndOutcome on = RecognizeOpenEnds(text, true);
+        const OpenEndOutcome off = RecognizeOpenEnds(text, false);
+        EXPECT_EQ(on.Result.Accepted, off.Result.Accepted) << text.toStdString();
+        EXPECT_EQ(on.Result.Paths, off.Result.Paths) << text.toStdString();
+        EXPECT_EQ(on.Result.ErrorTokenIndex, off.Result.ErrorTokenIndex) << text.toStdString();
+    }
+    EXPECT_TRUE(RecognizeOpenEnds(QStringLiteral("( . a.b + c . d )"), true).Result.Accepted);
+    const OpenEndOutcome shallow = RecognizeOpenEnds(chain(5), true);
+    const OpenEndOutcome deep = RecognizeOpenEnds(chain(40), true);
+    ASSERT_TRUE(shallow.Result.Accepted && deep.Result.Accepted);
+    EXPECT_EQ(deep.Result.Paths.size(), 1u);
+    EXPECT_EQ(deep.PeakListSize, shallow.PeakListSize);
+}
