@@ -49,27 +49,30 @@ struct DottedGrammar
     }
 };
 
-struct DottedOutcome
+struct GrammarOutcome
 {
     Outcome Result;
-    // The most way points the recognition held at once.
+    // The most way points the recognition held at once, and the most paths one list held.
     int64_t PeakWayPoints = 0;
+    int PeakListSize = 0;
 };
 
-DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text, bool Filters)
+// Recognises Text from Start of a grammar of the test language (filters and reuse on or off together)
+// and requires the end token.
+GrammarOutcome RecognizeIn(const TvqGrammar &Grammar, TvqRule Start, const QString &Text, bool Filters)
 {
     TestScanner scanner;
     scanner.ScanText(Text);
-    TestParser parser(Grammar.G, &scanner);
+    TestParser parser(Grammar, &scanner);
     parser.UseLookaheadFilters = Filters;
     parser.ReuseRuleResults = Filters;
     TvqWayPointsList list;
     const int64_t before = TvqQBWayPointsCache::LiveCount();
     TvqQBWayPointsCache::ResetPeak();
     list.Add(NewWayPoint(nullptr, 0));
-    parser.Recognize(Grammar.List, list);
+    parser.Recognize(Start, list);
     parser.Expect(list, kEnd);
-    DottedOutcome out;
+    GrammarOutcome out;
     out.Result.Accepted = !list.IsEmpty();
     out.Result.ErrorTokenIndex = parser.ErrorTokenIndex();
     for (TvqWayPoint *head : list) {
@@ -77,7 +80,13 @@ DottedOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text,
         out.Result.Paths.emplace_back(decisions.begin() + 1, decisions.end());
     }
     out.PeakWayPoints = TvqQBWayPointsCache::PeakLiveCount() - before;
+    out.PeakListSize = parser.PeakListSize();
     return out;
+}
+
+GrammarOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text, bool Filters)
+{
+    return RecognizeIn(Grammar.G, Grammar.List, Text, Filters);
 }
 } // namespace
 
@@ -482,9 +491,9 @@ TEST(GrammarRecognition, PlainListGuardsDropOnlyReadingsThatFailNoFurther)
         const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const DottedOutcome expected = RecognizeDotted(plain, line, true);
+        const GrammarOutcome expected = RecognizeDotted(plain, line, true);
         for (bool filters : {true, false}) {
-            const DottedOutcome o = RecognizeDotted(guarded, line, filters);
+            const GrammarOutcome o = RecognizeDotted(guarded, line, filters);
             EXPECT_EQ(o.Result.Accepted, expected.Result.Accepted) << line.toStdString();
             EXPECT_EQ(o.Result.Paths, expected.Result.Paths) << line.toStdString();
             EXPECT_EQ(o.Result.ErrorTokenIndex, expected.Result.ErrorTokenIndex) << line.toStdString();
@@ -535,30 +544,10 @@ struct OpenEndGrammar
     }
 };
 
-struct OpenEndOutcome
-{
-    Outcome Result;
-    int PeakListSize = 0;
-};
-
-OpenEndOutcome RecognizeOpenEnds(const QString &Text, bool Filters)
+GrammarOutcome RecognizeOpenEnds(const QString &Text, bool Filters)
 {
     static const OpenEndGrammar grammar;
-    TestScanner scanner;
-    scanner.ScanText(Text);
-    TestParser parser(grammar.G, &scanner);
-    parser.UseLookaheadFilters = Filters;
-    TvqWayPointsList list;
-    list.Add(NewWayPoint(nullptr, 0));
-    parser.Recognize(grammar.List, list);
-    parser.Expect(list, kEnd);
-    OpenEndOutcome out;
-    out.Result.Accepted = !list.IsEmpty();
-    out.Result.ErrorTokenIndex = parser.ErrorTokenIndex();
-    for (TvqWayPoint *head : list)
-        out.Result.Paths.push_back(WayPointDecisions(head));
-    out.PeakListSize = parser.PeakListSize();
-    return out;
+    return RecognizeIn(grammar.G, grammar.List, Text, Filters);
 }
 } // namespace
 
@@ -572,15 +561,15 @@ TEST(GrammarRecognition, ReadingsThatOnlyAnotherRuleCouldContinueEndWhereTheyLea
     for (const QString &text : {chain(3), chain(3) + QStringLiteral(" ."), QStringLiteral("( . a.b + c . d )"),
                                 QStringLiteral("( a . d )"), QStringLiteral("( . a . b )"),
                                 QStringLiteral("( . a.b + c )"), QStringLiteral(". a . b")}) {
-        const OpenEndOutcome on = RecognizeOpenEnds(text, true);
-        const OpenEndOutcome off = RecognizeOpenEnds(text, false);
+        const GrammarOutcome on = RecognizeOpenEnds(text, true);
+        const GrammarOutcome off = RecognizeOpenEnds(text, false);
         EXPECT_EQ(on.Result.Accepted, off.Result.Accepted) << text.toStdString();
         EXPECT_EQ(on.Result.Paths, off.Result.Paths) << text.toStdString();
         EXPECT_EQ(on.Result.ErrorTokenIndex, off.Result.ErrorTokenIndex) << text.toStdString();
     }
     EXPECT_TRUE(RecognizeOpenEnds(QStringLiteral("( . a.b + c . d )"), true).Result.Accepted);
-    const OpenEndOutcome shallow = RecognizeOpenEnds(chain(5), true);
-    const OpenEndOutcome deep = RecognizeOpenEnds(chain(40), true);
+    const GrammarOutcome shallow = RecognizeOpenEnds(chain(5), true);
+    const GrammarOutcome deep = RecognizeOpenEnds(chain(40), true);
     ASSERT_TRUE(shallow.Result.Accepted && deep.Result.Accepted);
     EXPECT_EQ(deep.Result.Paths.size(), 1u);
     EXPECT_EQ(deep.PeakListSize, shallow.PeakListSize);
