@@ -119,10 +119,15 @@ void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilder
     if (!ObjectName)
         return;
     TSQLFromSource *Source = ObjectName->Source();
-    if (Source)
-        Source->BuildReferenceSQL(Builder, Format);
-    else
-        ObjectName->BuildSQL(Builder, Format);
+    // A table function known by no alias (t(1)) writes no reference: it is known by its own name, or
+    // the text would be ".*".
+    if (!Source || !Source->BuildReferenceSQL(Builder, Format)) {
+        auto *Function = dynamic_cast<TSQLFromFunction *>(Source);
+        if (ObjectName->GetCount() == 0 && Function && Function->Name && Function->Name->GetCount() > 0)
+            Function->Name->GetItem(0)->BuildSQL(Builder, Format);
+        else
+            ObjectName->BuildSQL(Builder, Format);
+    }
     Sym(Builder, ".*");
     if (Source)
         Source->BuildReferenceSuffixSQL(Builder, Format);
