@@ -16,6 +16,56 @@ function(lumora_library name)
   add_library(${name} STATIC ${_src} ${_hdr} ${ARG_RESOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  lumora_unity(${name})
+endfunction()
+
+# Files whose file-local names (helpers, constants, a grammar's kinds brought in by `using namespace`) are
+# also those of another file of their library: with LUMORA_UNITY they are compiled alone.
+set(LUMORA_UNITY_ALONE
+    builder/model/vqSelectItem.cpp
+    builder/model/vqSelectItemFields.cpp
+    builder/vqQueryPropsMSForm.cpp
+    dialects/db2/DB2BuildQueries.cpp
+    dialects/generic/SQL89Grammar.cpp
+    dialects/generic/SQL89Scanner.cpp
+    dialects/generic/SQL92TreeBuilder.cpp
+    dialects/generic/UNIVERSALBuildNames.cpp
+    dialects/generic/UNIVERSALGrammar.cpp
+    dialects/generic/UNIVERSALScanner.cpp
+    dialects/informix/INFORMIXBuildLiterals.cpp
+    dialects/interbase/IBNodes.cpp
+    dialects/mssql/MSSQLBuildQueries.cpp
+    dialects/mssql/MSSQLGrammar.cpp
+    dialects/mssql/MSSQLNodes.cpp
+    dialects/oracle/ORACLEBuildModel.cpp
+    dialects/oracle/ORACLEBuildPrimaries.cpp
+    dialects/oracle/ORACLEBuildQueries.cpp
+    platform/dac/Query.cpp
+    sqlcore/ast/vqSQLBuilderFormats.cpp
+    sqlcore/metadata/vqNameBinding.cpp
+    sqlcore/nodes/sqlFunctions.cpp
+    sqlcore/nodes/sqlPredicates.cpp
+    sqlcore/nodes/sqlRowLimits.cpp
+    sqlcore/nodes/sqlSelect.cpp
+    sqlcore/nodes/sqlSelectClauses.cpp)
+
+# lumora_unity(TARGET)
+# With LUMORA_UNITY, the target's files are compiled LUMORA_UNITY_BATCH at a time as one file: a build made
+# once from scratch (the test command's) spends much of each file's time on the same headers and templates.
+# Incremental builds would recompile a whole batch for one file changed, so the ordinary build does not.
+function(lumora_unity target)
+  if(NOT LUMORA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH})
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_s ${_sources})
+    get_filename_component(_abs ${_s} ABSOLUTE)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    if(_rel IN_LIST LUMORA_UNITY_ALONE)
+      set_source_files_properties(${_s} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # lumora_test(NAME SOURCES src... LIBS lib... [LABELS label...])
