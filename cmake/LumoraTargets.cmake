@@ -19,8 +19,9 @@ function(lumora_library name)
   lumora_unity(${name})
 endfunction()
 
-# Files whose file-local names (helpers, constants, a grammar's kinds brought in by `using namespace`) are
-# also those of another file of their library: with LUMORA_UNITY they are compiled alone.
+# Files whose file-local names (helpers, constants, test fixtures, a grammar's kinds brought in by
+# `using namespace`) are also those of another file of their library or test program: with LUMORA_UNITY
+# they are compiled alone.
 set(LUMORA_UNITY_ALONE
     builder/model/vqSelectItem.cpp
     builder/model/vqSelectItemFields.cpp
@@ -47,7 +48,22 @@ set(LUMORA_UNITY_ALONE
     sqlcore/nodes/sqlPredicates.cpp
     sqlcore/nodes/sqlRowLimits.cpp
     sqlcore/nodes/sqlSelect.cpp
-    sqlcore/nodes/sqlSelectClauses.cpp)
+    sqlcore/nodes/sqlSelectClauses.cpp
+    tests/builder/model/ControlsTest.cpp
+    tests/dialects/access/ACCESSProviderTest.cpp
+    tests/dialects/generic/UniversalProviderTest.cpp
+    tests/dialects/informix/INFORMIXProviderTest.cpp
+    tests/dialects/informix/INFORMIXTreeTest.cpp
+    tests/dialects/interbase/IbProviderTest.cpp
+    tests/dialects/interbase/IbTreeTest.cpp
+    tests/dialects/mssql/MSSQLProviderTest.cpp
+    tests/dialects/mssql/MSSQLRowLimitsTest.cpp
+    tests/dialects/mysql/MySQLProviderTest.cpp
+    tests/dialects/oracle/ORACLEProviderTest.cpp
+    tests/dialects/postgresql/PgTreeTest.cpp
+    tests/dialects/sqlite/SQLiteProviderTest.cpp
+    tests/dialects/sybase/SybaseProviderTest.cpp
+    tests/platform/dac/dac_session_test.cpp)
 
 # lumora_unity(TARGET)
 # With LUMORA_UNITY, the target's files are compiled LUMORA_UNITY_BATCH at a time as one file: a build made
@@ -75,6 +91,7 @@ function(lumora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumora_test_env lumora_test_support GTest::gtest GTest::gmock)
+  lumora_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Under the sanitizers, leak checking stays off only in the programs on Firebird, whose client library's
   # threads crash the leak checker at exit.
@@ -102,6 +119,7 @@ function(lumora_test_objects name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} lumora_test_support GTest::gtest)
+  lumora_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 

@@ -15,10 +15,10 @@ build_pkgs=(build-essential cmake ninja-build pkg-config ccache
 # Sybase ASE, MDB Tools for Access files, the Firebird client (with Qt's driver above) and the common
 # ODBC drivers for the plain ODBC kind. The program needs them to run, not to build.
 run_pkgs=(tdsodbc odbc-mdbtools libfbclient2 unixodbc odbc-postgresql odbc-mariadb libsqliteodbc)
-# clang with its libFuzzer runtime and the symbolizer its reports use build and run the fuzz targets;
-# mdbtools' SQL tool runs statements on the Access test file.
+# clang with its libFuzzer runtime and the symbolizer its reports use build and run the fuzz targets, lld
+# links the test programs; mdbtools' SQL tool runs statements on the Access test file.
 test_pkgs=(postgresql-15 postgresql-client-15 mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
-  tdsodbc libsqliteodbc odbc-postgresql mdbtools xvfb xauth clang libclang-rt-dev llvm)
+  tdsodbc libsqliteodbc odbc-postgresql mdbtools xvfb xauth clang libclang-rt-dev llvm lld)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 if [ "$mode" = test ]; then

@@ -22,21 +22,23 @@ done
 # One build for every test, benchmark check and fuzz target: clang with AddressSanitizer, UBSan and the
 # fuzzer's coverage hooks (-DLUMORA_FUZZ=ON). -O1 keeps the sanitizers' reports readable and the tests
 # quick; line tables (-g1) are enough for readable stacks; precompiled headers (-DLUMORA_PCH=ON) save
-# most of each file's compile time.
+# most of each file's compile time. Both builds are made once here, so the files of each library and test
+# program are compiled in batches (-DLUMORA_UNITY=ON), and programs are linked by lld, which takes half
+# the time of the system linker for these large programs.
 echo "== build-test: every test, benchmark and fuzz target under AddressSanitizer and UBSan"
 bash scripts/build.sh build-test RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DLUMORA_FUZZ=ON -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON -DLUMORA_PCH=ON
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DLUMORA_FUZZ=ON -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=ON -DLUMORA_PCH=ON -DLUMORA_UNITY=ON
 
 # The thread-sensitive programs, each with its filter: four threads parsing through one context, a metadata
 # load aborted from another thread on every server, the builder control's background loads (two refreshes
-# in a row, the builder freed mid-load). Made once here, so each library's files are compiled in batches
-# (-DLUMORA_UNITY=ON): about 40% less compile time for the libraries this build is mostly made of.
+# in a row, the builder freed mid-load).
 tsan_runs=("dialects_generic_shared_context_tests|*" "loaders_sqlite_test|*AbortFromAnotherThread*"
   "loaders_postgresql_test|*AbortFromAnotherThread*" "loaders_mariadb_test|*AbortFromAnotherThread*"
   "loaders_firebird_test|*AbortFromAnotherThread*" "builder_control_loading_tests|*")
 echo "== build-tsan: the thread-sensitive programs under ThreadSanitizer"
 bash scripts/build.sh build-tsan RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread -fuse-ld=lld" \
   -DLUMORA_BUILD_TESTS=ON -DLUMORA_BUILD_BENCH=OFF -DLUMORA_PCH=ON -DLUMORA_UNITY=ON --target "${tsan_runs[@]%%|*}"
 
 # The servers' connection settings reach the tests through LUMORA_* environment variables.
