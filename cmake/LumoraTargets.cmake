@@ -84,11 +84,15 @@ function(lumora_unity target)
   endforeach()
 endfunction()
 
-# lumora_test(NAME SOURCES src... LIBS lib... [LABELS label...])
-# One GoogleTest program; each of its tests becomes a CTest test carrying LABELS.
-# Discovery runs before the tests, not at build time, so building needs no display or server.
+# lumora_test(NAME SOURCES src... LIBS lib... [LABELS label...] [TIMEOUT seconds])
+# One GoogleTest program; each of its tests becomes a CTest test carrying LABELS, stopped after TIMEOUT
+# seconds (300 unless given). Discovery runs before the tests, not at build time, so building needs no
+# display or server.
 function(lumora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumora_test_env lumora_test_support GTest::gtest GTest::gmock)
   lumora_unity(${name})
@@ -110,7 +114,7 @@ function(lumora_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock} ${_env})
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${ARG_TIMEOUT} ${_lock} ${_env})
 endfunction()
 
 # lumora_test_objects(NAME SOURCES src... LIBS lib...)
