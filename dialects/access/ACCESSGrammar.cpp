@@ -323,10 +323,15 @@ void ACCESSGrammar::DefineQueries()
                              Opt(N(FromClause)) + Opt(T(kwWHERE) + N(Condition)) + Opt(N(GroupByClause)) +
                              Opt(T(kwHAVING) + N(Condition)));
     // SelectClause: SELECT ( (0) nothing | (1) ALL | (2) DISTINCT | (3) DISTINCTROW )
-    //               [ TOP Expression ( (0) nothing | (1) PERCENT ) ] SelectList
+    //               [ TOP TopCount ( (0) nothing | (1) PERCENT ) ] SelectList
+    // TopCount: a PrimaryExpression that is a number, a parameter or bracketed. An expression there could
+    // end before any '+', '-' or '(' of the select list, which may be empty, so where it ended would hang
+    // on what the rest of the text allows.
+    const TvqGrammarExpr topCount = N(PrimaryExpression)
+                                        .If(TvqGuard::NextIn({kInteger, kReal, kLParen, kQuestionParameter,
+                                                              kColonParameter, kAtParameter}));
     G.Define(SelectClause, T(kwSELECT) + Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwDISTINCTROW)}) +
-                               Opt(T(kwTOP) + N(Expression) + Alt({Nothing(), T(kwPERCENT)})) +
-                               N(SelectList));
+                               Opt(T(kwTOP) + topCount + Alt({Nothing(), T(kwPERCENT)})) + N(SelectList));
     // IntoClause: INTO ObjectName
     G.Define(IntoClause, T(kwINTO) + N(ObjectName));
     // ObjectName: { SimpleIdentifier ( (0) '.' | (1) '!' ) } SimpleIdentifier

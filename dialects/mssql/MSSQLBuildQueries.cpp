@@ -387,7 +387,7 @@ void MSSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
     }
     if (R.Decision() == 1) {
         R.Skip();
-        std::unique_ptr<TSQLExpressionItem> count = Expression();
+        std::unique_ptr<TSQLExpressionItem> count = PrimaryExpression();
         std::unique_ptr<TSQLSubQueryTopRows> top;
         if (R.Decision() == 1) {
             R.Skip();

@@ -298,10 +298,16 @@ MSSQLGrammar::MSSQLGrammar()
     G.Define(QuerySpecification, N(SelectClause) + Alt({N(IntoTarget).If(IntoAllowed()), Nothing()}) +
                                      Opt(N(FromClause)) + Opt(T(kwWHERE) + cond) + Opt(N(GroupByList)) +
                                      Opt(T(kwHAVING) + cond));
-    // (18) SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) [ TOP Expression [ PERCENT ] [ WITH TIES ] ]
+    // (18) SELECT ( (0) nothing | (1) ALL | (2) DISTINCT ) [ TOP TopCount [ PERCENT ] [ WITH TIES ] ]
     //      SelectItems
+    //      TopCount: a PrimaryExpression that is a number, a parameter, a variable or bracketed, as the
+    //      server reads it. An expression there could end before any "+", "-" or "(" of the select list,
+    //      which may be empty, so where it ended would hang on what the rest of the text allows.
+    const TvqGrammarExpr topCount =
+        N(PrimaryExpression)
+            .If(TvqGuard::NextIn({kInteger, kReal, kLParen, kQuestionParameter, kColonParameter, kVariable}));
     G.Define(SelectClause, T(kwSELECT) + Alt({Nothing(), T(kwALL), T(kwDISTINCT)}) +
-                               Opt(T(kwTOP) + expr + Opt(T(kwPERCENT)) + Opt(T(kwWITH) + T(kwTIES))) +
+                               Opt(T(kwTOP) + topCount + Opt(T(kwPERCENT)) + Opt(T(kwWITH) + T(kwTIES))) +
                                N(SelectItems));
     // (19) INTO QualifiedName
     G.Define(IntoTarget, T(kwINTO) + N(QualifiedName));

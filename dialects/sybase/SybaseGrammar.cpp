@@ -60,7 +60,6 @@ SybaseGrammar::SybaseGrammar()
     RowLimit = G.Rule("row-limit");
     GlobalVariable = G.Rule("global-variable");
     RowLimitValue = G.Rule("row-limit-value");
-    RowLimitTerm = G.Rule("row-limit-term");
     WithClause = G.Rule("with-clause");
     CommonTableExpression = G.Rule("common-table-expression");
     ForClause = G.Rule("for-clause");
@@ -105,14 +104,15 @@ SybaseGrammar::SybaseGrammar()
     // (4) function-call; (5) "(" subquery ")"; (6) case-expression; (7) if-expression;
     // (8) cast-expression; (9) convert-expression; (10) "?" [ integer ];
     // (11) ":" ( (0) name | (1) integer ); (12) "@" ( (0) name | (1) integer ). ((SELECT ...)) reads as
-    // (0) and as (5): ties merged, the first reading built.
+    // (0) and as (5): ties merged, the first reading built. An integer after "?" is always its number:
+    // after TOP ? it could else as well start the select list.
     G.Define(
         PrimaryExpression,
         Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
              N(FunctionCall), (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
              N(CaseExpression), N(IfExpression), N(CastExpression), N(ConvertExpression),
-             T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)}),
-             T(kAt) + Alt({N(Name), T(kInteger)})})
+             T(kQuestion) + Alt({Nothing().If(TvqGuard::NextNotIn({kInteger})), T(kInteger)}),
+             T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
             .MergeTies());
     // Every call is written with a qualified name: the dialect has no keyword-named built-in calls.
     G.Define(BuiltinFunctionName, T(kAbsent));
@@ -180,13 +180,12 @@ SybaseGrammar::SybaseGrammar()
     // row-limit: (0) FIRST; (1) TOP row-limit-value [ START AT row-limit-value ]
     G.Define(RowLimit,
              Alt({T(kwFIRST), T(kwTOP) + N(RowLimitValue) + Opt(T(kwSTART) + T(kwAT) + N(RowLimitValue))}));
-    // The operator levels of expression once more, for the values before the select list: there any
-    // select item may follow, so an operator loop of the shared levels would keep a path that leaves
-    // it at every operator of every expression of the statement.
-    // row-limit-value: row-limit-term { additive operator (as additive-expression) row-limit-term }
-    G.Define(RowLimitValue, N(RowLimitTerm) + Loop(AnyOf(kAdditiveOperators) + N(RowLimitTerm)));
-    // row-limit-term: unary-expression { ( (0) "*" | (1) "/" | (2) "%" ) unary-expression }
-    G.Define(RowLimitTerm, N(UnaryExpression) + Loop(AnyOf({kStar, kSlash, kPercent}) + N(UnaryExpression)));
+    // row-limit-value: a primary-expression that is a number, a variable, a parameter or bracketed, as
+    // the servers read it. An expression there could end before any "+", "-" or "(" of the select list,
+    // which may be empty, so where it ended would hang on what the rest of the text allows.
+    G.Define(
+        RowLimitValue,
+        N(PrimaryExpression).If(TvqGuard::NextIn({kInteger, kReal, kLParen, kQuestion, kColon, kAt, kAtAt})));
 
     // comparison-operator: (0) ( (0) "=" | (1) "<>" | (2) "!=" | (3) "<=" | (4) "!>" | (5) "<" | (6) ">="
     // | (7) "!<" | (8) ">" ); (1) "*" "="; (2) "=" "*" - the outer-join forms as two tokens, so a space

@@ -12,7 +12,7 @@
 
 struct SybaseGrammar : GenericGrammarRules
 {
-    TvqRule IfExpression, ConvertExpression, RowLimit, RowLimitValue, RowLimitTerm, GlobalVariable;
+    TvqRule IfExpression, ConvertExpression, RowLimit, RowLimitValue, GlobalVariable;
     TvqRule WithClause, CommonTableExpression, ForClause, OptionClause, QueryHint, TableHints, TableHint,
         JoinHint;
 

@@ -296,12 +296,7 @@ void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
 std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::RowLimitValue()
 {
     R.Enter(GS.RowLimitValue);
-    std::unique_ptr<TSQLExpressionItem> value = LeftChain(R, C, [this] {
-        R.Enter(GS.RowLimitTerm);
-        std::unique_ptr<TSQLExpressionItem> term = LeftChain(R, C, [this] { return UnaryExpression(); });
-        R.Leave(GS.RowLimitTerm);
-        return term;
-    });
+    std::unique_ptr<TSQLExpressionItem> value = PrimaryExpression();
     R.Leave(GS.RowLimitValue);
     return value;
 }

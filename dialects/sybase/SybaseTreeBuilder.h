@@ -30,7 +30,7 @@ public:
     std::unique_ptr<TSQLFromSource> JoinPart() override;
     std::unique_ptr<TSQLExpressionItem> IfExpression();
     std::unique_ptr<TSQLExpressionItem> ConvertExpression();
-    // The count of TOP or the start of START AT: an expression read through the levels of its own.
+    // The count of TOP or the start of START AT: a number, a variable, a parameter or bracketed.
     std::unique_ptr<TSQLExpressionItem> RowLimitValue();
 
 protected:

@@ -1,8 +1,11 @@
 #include "sqlcore/nodes/sqlRowLimits.h"
 
 #include "sqlcore/ast/astStaticText.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFunctions.h"
+#include "sqlcore/nodes/sqlValues.h"
 
 AST_DEFINE_CLASS(TSQLSubQueryTopWithTies)
 AST_DEFINE_CLASS(TSQLSubQueryTopPart, AST_FIELD(WithTiesNode))
@@ -30,6 +33,25 @@ void SpaceKw(TSQLBuilder *Builder, const char *Text)
     Kw(Builder, Text);
 }
 
+// A TOP or START AT value reads back whole when bare only as a number, a parameter or variable, or a
+// value that writes its own brackets: the select list after it may begin with "+", "-" or "(". Any
+// other expression (the properties dialog and the row-limit operations take any) goes in brackets.
+void TopValue(TSQLExpressionItem *Value, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    bool bare = !Value || dynamic_cast<const TSQLExpressionParameter *>(Value) ||
+                dynamic_cast<const TSQLExpressionVariable *>(Value) ||
+                dynamic_cast<const TSQLExpressionBrackets *>(Value) ||
+                dynamic_cast<const TSQLExpressionSelect *>(Value);
+    if (const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value))
+        bare = constant->GetCount() == 1 && dynamic_cast<const TastTokenNumber *>(constant->GetItem(0));
+    if (!bare)
+        Builder->WriteSymbol(QStringLiteral("("));
+    if (Value)
+        Value->BuildSQL(Builder, Format);
+    if (!bare)
+        Builder->WriteSymbol(QStringLiteral(")"));
+}
+
 void Number(TSQLBuilder *Builder, std::int32_t Value)
 {
     Builder->WriteNumber(QString::number(Value));
@@ -52,12 +74,12 @@ void TSQLSubQueryTopRows::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
 {
     Kw(Builder, "Top");
     Builder->Space(3);
-    BuildChildSQL(Count, Builder, Format, false);
+    TopValue(Count, Builder, Format);
     if (Start) {
         SpaceKw(Builder, "Start");
         SpaceKw(Builder, "At");
         Builder->Space(3);
-        Start->BuildSQL(Builder, Format);
+        TopValue(Start, Builder, Format);
     }
     if (WithTiesNode) {
         Builder->Space(3);
@@ -69,7 +91,7 @@ void TSQLSubQueryTopPercent::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 {
     Kw(Builder, "Top");
     Builder->Space(3);
-    BuildChildSQL(Count, Builder, Format, false);
+    TopValue(Count, Builder, Format);
     SpaceKw(Builder, "Percent");
     if (WithTiesNode) {
         Builder->Space(3);

@@ -93,3 +93,36 @@ TEST_F(QueryPropsSbFormTest, BrokenValuesAreRefused)
         EXPECT_EQ(Sql().toStdString(), "Select Top 3 a From t");
     }
 }
+
+// TOP and START AT take any expression here, while the text after TOP may go on with a select item that
+// begins with "+", "-" or "(": a value other than a number, a variable, a parameter or a bracketed one is
+// written in brackets, so that it reads back whole.
+TEST_F(QueryPropsSbFormTest, ExpressionValuesAreWrittenToReadBackWhole)
+{
+    struct Case
+    {
+        const char *Top;
+        const char *Sql;
+    } cases[] = {{"5 + 5", "Select Top (5 + 5) -a From t"},
+                 {"n", "Select Top (n) -a From t"},
+                 {"f(all x) * 2", "Select Top (f(x) * 2) -a From t"},
+                 {"(7)", "Select Top (7) -a From t"},
+                 {"@n", "Select Top @n -a From t"},
+                 {"?", "Select Top ? -a From t"},
+                 {"12", "Select Top 12 -a From t"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Top);
+        Edit("select -a from t", [&](TvqQueryPropsSbForm &F) {
+            F.TopButton()->setChecked(true);
+            F.TopEdit()->setText(QString::fromLatin1(c.Top));
+        });
+        EXPECT_EQ(Sql().toStdString(), c.Sql);
+    }
+    Edit("select -a from t", [](TvqQueryPropsSbForm &F) {
+        F.TopButton()->setChecked(true);
+        F.TopEdit()->setText(QStringLiteral("@n + 1"));
+        F.StartingAtBox()->setChecked(true);
+        F.StartingAtEdit()->setText(QStringLiteral("3"));
+    });
+    EXPECT_EQ(Sql().toStdString(), "Select Top (@n + 1) Start At 3 -a From t");
+}

@@ -89,8 +89,8 @@ TEST(ACCESSGrammar, LongExpressionsKeepFewPaths)
     bool onePath = false;
     const int peak = PeakLivePaths(parser, AccessGrammar().SelectStatement, onePath);
     EXPECT_TRUE(onePath);
-    // Nesting adds no paths. A flat sum keeps the readings that left it early until its end (any token
-    // may follow a TOP count, so the lookahead cannot drop them): 2 per term, 15 terms here.
-    EXPECT_LE(peak, 31);
+    // Nesting adds no paths, and no reading leaves a sum early: what may follow an expression never
+    // begins another term (a TOP count, which the select list follows, is no sum).
+    EXPECT_LE(peak, 2);
     RecordProperty("PeakLivePaths", peak);
 }

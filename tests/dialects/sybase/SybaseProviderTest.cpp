@@ -131,7 +131,7 @@ TEST(SybaseProvider, ReadsTheRowLimitOfTheOneBlock)
         {"select top 10 start at 5 * from t", true, "10"},
         {"select top (@n + 1) a from t", true, "(@n + 1)"},
         {"select top 10 -1 from t", true, "10"},
-        {"select top 2 * 5 a from t", true, "2 * 5"},
+        {"select top (2 * 5) a from t", true, "(2 * 5)"},
         {"select first a from t", true, "1"},
         {"select a from t", false, ""},
         {"select top 3 a from t union select b from u", false, ""},
