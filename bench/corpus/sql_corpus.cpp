@@ -155,11 +155,12 @@ std::vector<Statement> SplitStatements(const QString &Text)
     int number = 1;
     qsizetype start = 0;
     auto flush = [&](qsizetype End) {
-        QString s = Text.mid(start, End - start);
-        if (s.endsWith(u'\n'))
-            s.chop(1);
-        if (s.endsWith(u'\r'))
-            s.chop(1);
+        // The end is found before the copy, which a chop would make again, twice as large.
+        if (End > start && Text[End - 1] == u'\n')
+            --End;
+        if (End > start && Text[End - 1] == u'\r')
+            --End;
+        const QString s = Text.mid(start, End - start);
         if (!s.trimmed().isEmpty())
             statements.push_back({number, s});
         ++number;

@@ -398,7 +398,7 @@ void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionI
     if (!Criterion)
         return;
     if (Bare)
-        Criterion->Tag = BareValueTag();
+        Criterion->SetTag(BareValueTag());
     // A condition without a left operand of its own ((a, b) Overlaps (c, d)) is a row of its own that
     // must hold, like any other condition that is no operation.
     if (!Subject)
@@ -447,7 +447,7 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
             PlaceSubject(Copy.get(), Subject);
             Copy->RestoreSubject(Source);
             auto Add = [&](std::unique_ptr<TSQLExpressionItem> Item) {
-                if (Item->Tag == BareValueTag()) {
+                if (Item->Tag() == BareValueTag()) {
                     auto *Taken = dynamic_cast<TSQLExpressionExpressionItem *>(Item.get());
                     if (!Subject && Taken && Taken->Operand.get() == Source)
                         Item = Taken->Operand.release();

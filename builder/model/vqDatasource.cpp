@@ -26,7 +26,7 @@ TvqDatasource::TvqDatasource(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFrom
     : TvqQueryBuilderControlOwner(Group, Group, Group->Builder()), FGroup(Group), FSource(std::move(Source))
 {
     if (FSource)
-        FSource->Tag = this;
+        FSource->SetTag(this);
     UpdateObjectKind();
     // Only a change of dialect re-binds: a formatting change must not re-ask the metadata for every box.
     if (Context())

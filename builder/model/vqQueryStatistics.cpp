@@ -248,7 +248,7 @@ void TvqStatisticsColumnsList::LoadFromStatement(TSQLSelectStatement *Statement,
 void TvqStatisticsOutputColumnsList::AddSourceColumns(TSQLFromSource *Source, void *SelectItem)
 {
     TvqBaseSQLContext *Ctx = Context();
-    auto *Datasource = static_cast<TvqDatasource *>(Source->Tag);
+    auto *Datasource = static_cast<TvqDatasource *>(Source->Tag());
     const QString SourceAlias = AliasText(Source);
     TvqMetadataObject *Object =
         dynamic_cast<TSQLFromObject *>(Source) ? Source->GetMetadataObject() : nullptr;
@@ -290,7 +290,7 @@ void TvqStatisticsOutputColumnsList::LoadFromStatement(TSQLSelectStatement *Stat
             if (Column && Column->Column && Column->Column->GetCount() > 0) {
                 FieldName = Column->Column->GetItem(0)->GetSQL(Ctx->ExpandedUnquotedSQLBuilder());
                 if (TSQLFromSource *Source = Column->Column->Source()) {
-                    Datasource = static_cast<TvqDatasource *>(Source->Tag);
+                    Datasource = static_cast<TvqDatasource *>(Source->Tag());
                     SourceAlias = AliasText(Source);
                     Object = Source->GetMetadataObject();
                     if (Object)
@@ -302,11 +302,11 @@ void TvqStatisticsOutputColumnsList::LoadFromStatement(TSQLSelectStatement *Stat
                 }
             }
             FItems.push_back(std::make_unique<TvqStatisticsOutputColumn>(
-                Builder(), Ctx, Item->Tag, Expression, Alias, FieldName, SourceAlias, ObjectName, Field,
+                Builder(), Ctx, Item->Tag(), Expression, Alias, FieldName, SourceAlias, ObjectName, Field,
                 Object, Datasource));
         } else if (auto *Table = dynamic_cast<TSQLSelectItemAllTableColumns *>(Item)) {
             if (Table->ObjectName && Table->ObjectName->Source())
-                AddSourceColumns(Table->ObjectName->Source(), Item->Tag);
+                AddSourceColumns(Table->ObjectName->Source(), Item->Tag());
         } else if (dynamic_cast<TSQLSelectItemAllColumns *>(Item) && Block->From) {
             std::function<void(TSQLFromGroup *)> Walk = [&](TSQLFromGroup *Group) {
                 for (int J = 0; J < Group->GetCount(); ++J) {
@@ -314,7 +314,7 @@ void TvqStatisticsOutputColumnsList::LoadFromStatement(TSQLSelectStatement *Stat
                     if (auto *Nested = dynamic_cast<TSQLFromGroup *>(Source))
                         Walk(Nested);
                     else
-                        AddSourceColumns(Source, Item->Tag);
+                        AddSourceColumns(Source, Item->Tag());
                 }
             };
             Walk(Block->From.get());

@@ -9,7 +9,6 @@
 
 TastContextBase::TastContextBase()
 {
-    FNodes.reserve(2048);
     for (auto &Preset : FPresets) {
         Preset = std::make_unique<TSQLBuilderFast>();
         Preset->SetParenthesizeANDGroups(false);
@@ -29,9 +28,22 @@ TastContextBase::TastContextBase()
 TastContextBase::~TastContextBase()
 {
     TRegistryGuard Guard(FRegistryLock);
-    for (TastNode *Node : FNodes)
-        if (Node)
-            Node->DetachContext();
+    for (int Slot = 0; Slot < FSlotCount; ++Slot)
+        if (const std::uintptr_t Entry = SlotEntry(Slot); !IsFreeEntry(Entry))
+            reinterpret_cast<TastNode *>(Entry)->DetachContext();
+}
+
+void TastContextBase::AddPage()
+{
+    FPages.push_back(std::unique_ptr<std::uintptr_t[]>(new std::uintptr_t[kPageSlots]));
+}
+
+void TastContextBase::ReleaseSlots()
+{
+    FPages.resize(1);
+    FPages.shrink_to_fit();
+    FSlotCount = 0;
+    FFreeSlot = -1;
 }
 
 void TastContextBase::TRegistryLock::LockContended()
@@ -54,7 +66,7 @@ void TastContextBase::TRegistryLock::LockContended()
 int TastContextBase::LiveNodeCount() const
 {
     TRegistryGuard Guard(FRegistryLock);
-    return static_cast<int>(FNodes.size() - FFreeSlots.size());
+    return FLiveNodes;
 }
 
 void TastContextBase::StoreExtenderAnswer(TExtenderAnswer &Answer, const TastClass *NodeClass,
@@ -89,9 +101,10 @@ void TastContextBase::NotifyNodesSyntaxProviderChanged()
         TastNode *Node = nullptr;
         {
             TRegistryGuard Guard(FRegistryLock);
-            if (I >= FNodes.size())
+            if (I >= static_cast<std::size_t>(FSlotCount))
                 break;
-            Node = FNodes[I];
+            const std::uintptr_t Entry = SlotEntry(static_cast<int>(I));
+            Node = IsFreeEntry(Entry) ? nullptr : reinterpret_cast<TastNode *>(Entry);
         }
         if (Node)
             Node->SyntaxProviderChanged();

@@ -46,23 +46,31 @@ public:
     int RegisterNode(TastNode *Node)
     {
         TRegistryGuard Guard(FRegistryLock);
-        if (!FFreeSlots.empty()) {
-            const int Slot = FFreeSlots.back();
-            FFreeSlots.pop_back();
-            FNodes[static_cast<std::size_t>(Slot)] = Node;
-            return Slot;
+        ++FLiveNodes;
+        int Slot = FFreeSlot;
+        if (Slot >= 0) {
+            FFreeSlot = NextFreeSlot(SlotEntry(Slot));
+        } else {
+            Slot = FSlotCount;
+            if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size())
+                AddPage();
+            ++FSlotCount;
         }
-        FNodes.push_back(Node);
-        return static_cast<int>(FNodes.size()) - 1;
+        SlotEntry(Slot) = reinterpret_cast<std::uintptr_t>(Node);
+        return Slot;
     }
     void UnregisterNode(TastNode *Node, int Slot)
     {
         TRegistryGuard Guard(FRegistryLock);
-        if (Slot < 0 || static_cast<std::size_t>(Slot) >= FNodes.size() ||
-            FNodes[static_cast<std::size_t>(Slot)] != Node)
+        if (Slot < 0 || Slot >= FSlotCount)
             return;
-        FNodes[static_cast<std::size_t>(Slot)] = nullptr;
-        FFreeSlots.push_back(Slot);
+        std::uintptr_t &Entry = SlotEntry(Slot);
+        if (Entry != reinterpret_cast<std::uintptr_t>(Node))
+            return;
+        Entry = FreeEntry(FFreeSlot);
+        FFreeSlot = Slot;
+        if (--FLiveNodes == 0 && FPages.size() > 1)
+            ReleaseSlots();
     }
     int LiveNodeCount() const;
     // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
@@ -180,8 +188,29 @@ private:
                              const TastClass *ExtenderClass) const;
 
     mutable TExtenderAnswer FExtenderAnswers[kExtenderAnswers];
+    // The registry's slots, in pages of kPageSlots so that it grows without copying and by no more than
+    // a page: an entry holds its node, or for a free slot the next free one (odd, which no node address
+    // is), so the free slots need no list of their own.
+    static constexpr int kPageShift = 12;
+    static constexpr int kPageSlots = 1 << kPageShift;
+    std::uintptr_t &SlotEntry(int Slot) const
+    {
+        return FPages[static_cast<std::size_t>(Slot) >> kPageShift][Slot & (kPageSlots - 1)];
+    }
+    static std::uintptr_t FreeEntry(int NextFree)
+    {
+        return (static_cast<std::uintptr_t>(NextFree + 1) << 1) | 1u;
+    }
+    static int NextFreeSlot(std::uintptr_t Entry) { return static_cast<int>(Entry >> 1) - 1; }
+    static bool IsFreeEntry(std::uintptr_t Entry) { return (Entry & 1u) != 0; }
+    void AddPage();
+    // The last node is gone: the pages but the first go back (a huge tree's registry is not kept).
+    void ReleaseSlots();
+
     mutable TRegistryLock FRegistryLock;
-    std::vector<TastNode *> FNodes;
-    std::vector<int> FFreeSlots;
+    std::vector<std::unique_ptr<std::uintptr_t[]>> FPages;
+    int FSlotCount = 0;
+    int FFreeSlot = -1;
+    int FLiveNodes = 0;
     std::unique_ptr<TSQLBuilder> FPresets[6];
 };

@@ -89,6 +89,7 @@ struct TastNodeBase::TExtras
     std::unique_ptr<TvqStatsObjects> StatsObjects;
     std::unique_ptr<TvqStatsColumns> StatsColumns;
     std::vector<std::unique_ptr<TastNodeBase>> Retired;
+    void *Tag = nullptr;
 };
 
 void TastNodeBase::TExtrasDeleter::operator()(TExtras *Extras) const
@@ -101,6 +102,17 @@ TastNodeBase::TExtras &TastNodeBase::Extras()
     if (!FExtras)
         FExtras.reset(new TExtras());
     return *FExtras;
+}
+
+void *TastNodeBase::Tag() const
+{
+    return FExtras ? FExtras->Tag : nullptr;
+}
+
+void TastNodeBase::SetTag(void *Value)
+{
+    if (Value || FExtras)
+        Extras().Tag = Value;
 }
 
 TvqStatsObjects *TastNodeBase::StatsObjects() const
@@ -177,7 +189,7 @@ void TastNodeBase::Assign(const TPersistent *Source)
         FExtras->Retired.clear();
     if (!Fresh)
         RetireDescendantSource(Src);
-    Tag = Src->Tag;
+    SetTag(Src->Tag());
     if (Src->StatsObjects() || Src->StatsColumns()) {
         ResetStats();
         if (Src->StatsColumns())

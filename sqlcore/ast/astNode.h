@@ -67,8 +67,10 @@ public:
     // Null only after the context was destroyed while the node lived on.
     TastContextBase *Context() const { return FContext; }
 
-    // Set by the query model on nodes it builds; not owned; copied by Assign.
-    void *Tag = nullptr;
+    // Set by the query model on nodes it builds; not owned; copied by Assign. Kept with the extras: few
+    // nodes carry one.
+    void *Tag() const;
+    void SetTag(void *Value);
 
     // The registered child fields of this node, ancestors' first.
     TastFieldsList FieldsList();

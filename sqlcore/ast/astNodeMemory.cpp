@@ -1,8 +1,11 @@
 #include "sqlcore/ast/astNodeMemory.h"
+
 #include "sqlcore/common/vqSanitizers.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -13,11 +16,67 @@ constexpr bool kKeepBlocks = false;
 constexpr bool kKeepBlocks = true;
 #endif
 
-// Sizes are rounded up to granules; blocks up to kClasses - 1 granules are kept.
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 33;
+// Sizes are rounded up to granules; blocks up to kClasses - 1 granules come from slabs. A size that is
+// an odd number of granules belongs to a type aligned to 8 at most (a size is a multiple of its type's
+// alignment), so 8-byte granules waste nothing on alignment.
+constexpr std::size_t kGranule = 8;
+constexpr std::size_t kClasses = 65;
 // Kept blocks per size, so that a huge tree freed once does not keep its memory.
 constexpr uint32_t kMaxKept = 2048;
+
+// Blocks of one size are carved from slabs of kSlabBytes, aligned to their size, so that a block finds
+// its slab from its address: the general heap spends 8 bytes and a rounding on each of its blocks, as
+// much as a quarter of a small node. A slab counts its blocks that are in use or on a thread's list,
+// plus those not carved yet and one while its thread still carves from it; it goes back to the system
+// when the count reaches zero, on whichever thread frees its last block.
+constexpr std::size_t kSlabBytes = 64 * 1024;
+
+// Blocks start 16-aligned after it: a block of a size that is a multiple of 16 stays so aligned.
+struct alignas(16) TSlab
+{
+    std::atomic<uint32_t> Count;
+};
+
+std::atomic<std::size_t> GSlabBytes{0};
+
+TSlab *SlabOf(void *Block)
+{
+    return reinterpret_cast<TSlab *>(reinterpret_cast<std::uintptr_t>(Block) & ~(kSlabBytes - 1));
+}
+
+void ReleaseFromSlab(TSlab *Slab, uint32_t Blocks)
+{
+    if (Slab->Count.fetch_sub(Blocks, std::memory_order_acq_rel) == Blocks) {
+        GSlabBytes.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+        munmap(Slab, kSlabBytes);
+    }
+}
+
+// A new slab of Blocks blocks; its count holds Held besides them. Raises std::bad_alloc.
+TSlab *NewSlab(uint32_t Blocks, uint32_t Held)
+{
+    // Mapped from the system rather than from the heap, whose aligned blocks cost as much again in
+    // the gaps they leave: twice the size, then what lies outside the aligned slab is given back.
+    void *Mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
+    const std::uintptr_t Aligned = (Start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (Aligned > Start)
+        munmap(Mapped, Aligned - Start);
+    if (const std::uintptr_t Tail = Start + 2 * kSlabBytes - (Aligned + kSlabBytes); Tail > 0)
+        munmap(reinterpret_cast<void *>(Aligned + kSlabBytes), Tail);
+    void *Memory = reinterpret_cast<void *>(Aligned);
+    GSlabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    auto *Slab = new (Memory) TSlab;
+    Slab->Count.store(Blocks + Held, std::memory_order_relaxed);
+    return Slab;
+}
+
+inline uint32_t BlocksPerSlab(std::size_t Bytes)
+{
+    return static_cast<uint32_t>((kSlabBytes - sizeof(TSlab)) / Bytes);
+}
 
 struct TFreeBlock
 {
@@ -25,16 +84,32 @@ struct TFreeBlock
 };
 
 // Trivial, so the thread's lists are reached without a guard; the releaser below empties them when the
-// thread ends, and from then on blocks go straight back to the heap.
+// thread ends, and from then on blocks go straight back to their slabs.
 struct TBlockLists
 {
     TFreeBlock *Heads[kClasses];
     uint32_t Counts[kClasses];
+    // The slab each size is carved from, and the part of it not carved yet.
+    TSlab *Slabs[kClasses];
+    char *Next[kClasses];
+    char *End[kClasses];
     bool Armed;
     bool Closed;
 };
 
 thread_local TBlockLists GLists{};
+
+// Gives back the blocks of the slab of class C not carved yet, and the thread's hold on it.
+void RetireSlab(TBlockLists &Lists, std::size_t C)
+{
+    if (TSlab *Slab = Lists.Slabs[C]) {
+        const auto Left =
+            static_cast<uint32_t>((Lists.End[C] - Lists.Next[C]) / static_cast<long>(C * kGranule));
+        Lists.Slabs[C] = nullptr;
+        Lists.Next[C] = Lists.End[C] = nullptr;
+        ReleaseFromSlab(Slab, Left + 1);
+    }
+}
 
 struct TBlockListsReleaser
 {
@@ -44,14 +119,15 @@ struct TBlockListsReleaser
         for (std::size_t C = 0; C < kClasses; ++C) {
             while (TFreeBlock *Block = GLists.Heads[C]) {
                 GLists.Heads[C] = Block->Next;
-                ::operator delete(Block);
+                ReleaseFromSlab(SlabOf(Block), 1);
             }
             GLists.Counts[C] = 0;
+            RetireSlab(GLists, C);
         }
     }
 };
 
-// The first kept block of a thread arms the releaser of its lists.
+// The first slab or kept block of a thread arms the releaser of its lists.
 void ArmReleaser()
 {
     thread_local TBlockListsReleaser Releaser;
@@ -59,9 +135,30 @@ void ArmReleaser()
     GLists.Armed = true;
 }
 
+// Class 0 would be empty blocks: a size of 0 takes a block of 16, aligned as for any multiple of 16.
 inline std::size_t SizeClass(std::size_t Size)
 {
-    return (Size + kGranule - 1) / kGranule;
+    return Size == 0 ? 16 / kGranule : (Size + kGranule - 1) / kGranule;
+}
+
+void *CarveBlock(TBlockLists &Lists, std::size_t C)
+{
+    const std::size_t Bytes = C * kGranule;
+    if (Lists.Closed) {
+        // The thread is ending: a slab of one block, which goes back with it.
+        TSlab *Slab = NewSlab(1, 0);
+        return Slab + 1;
+    }
+    if (!Lists.Armed)
+        ArmReleaser();
+    RetireSlab(Lists, C);
+    const uint32_t Blocks = BlocksPerSlab(Bytes);
+    TSlab *Slab = NewSlab(Blocks, 1);
+    char *First = reinterpret_cast<char *>(Slab + 1);
+    Lists.Slabs[C] = Slab;
+    Lists.Next[C] = First + Bytes;
+    Lists.End[C] = First + static_cast<std::size_t>(Blocks) * Bytes;
+    return First;
 }
 
 } // namespace
@@ -77,8 +174,12 @@ void *astAllocateNodeBlock(std::size_t Size)
         --Lists.Counts[C];
         return Block;
     }
-    // Rounded up, so that the block can serve any size of its class later.
-    return ::operator new(C *kGranule);
+    if (Lists.Next[C] != Lists.End[C]) {
+        char *Block = Lists.Next[C];
+        Lists.Next[C] = Block + C * kGranule;
+        return Block;
+    }
+    return CarveBlock(Lists, C);
 }
 
 void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
@@ -92,7 +193,7 @@ void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
     }
     TBlockLists &Lists = GLists;
     if (Lists.Closed || Lists.Counts[C] >= kMaxKept) {
-        ::operator delete(Block);
+        ReleaseFromSlab(SlabOf(Block), 1);
         return;
     }
     if (!Lists.Armed)
@@ -101,4 +202,9 @@ void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
     Free->Next = Lists.Heads[C];
     Lists.Heads[C] = Free;
     ++Lists.Counts[C];
+}
+
+std::size_t astNodeSlabBytes()
+{
+    return GSlabBytes.load(std::memory_order_relaxed);
 }

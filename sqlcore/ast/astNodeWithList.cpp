@@ -23,8 +23,9 @@ void TastNodeWithList::CheckIndex(int Index, int Limit) const
 }
 
 namespace {
-// Most lists hold a few tokens and nodes: room for them at once spares the growth steps 1, 2, 4.
-constexpr std::size_t kFirstListCapacity = 4;
+// Most lists hold one or two tokens and nodes: room for two at once spares the growth step from one,
+// and no more, as a long statement has as many lists as operands.
+constexpr std::size_t kFirstListCapacity = 2;
 } // namespace
 
 int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)

@@ -15,8 +15,15 @@ template <class T> void SetOption(TvqUpdatablePersistent *Owner, T &Field, T Val
 }
 } // namespace
 
+namespace {
+// Texts up to this many units keep the builder's room for the next build.
+constexpr std::size_t kKeptRoom = 64 * 1024;
+} // namespace
+
 void TvqSimpleStringBuilder::Append(const QString &Piece)
 {
+    if (FSettled)
+        Unsettle();
     if (FCount++ == 0)
         FFirst = Piece;
     const qsizetype Size = Piece.size();
@@ -43,9 +50,20 @@ void TvqSimpleStringBuilder::Grow(qsizetype Needed)
     FText.resize(std::max<std::size_t>(static_cast<std::size_t>(Needed), 2 * FText.size() + 256));
 }
 
+void TvqSimpleStringBuilder::Unsettle()
+{
+    FSettled = false;
+    FLength = FFirst.size();
+    FText.resize(static_cast<std::size_t>(FLength));
+    std::memcpy(FText.data(), FFirst.constData(), sizeof(char16_t) * static_cast<std::size_t>(FLength));
+    // Only read while a single piece was written, which is no longer so.
+    FFirst = QString();
+}
+
 void TvqSimpleStringBuilder::Clear()
 {
     // The text keeps its room for the next build.
+    FSettled = false;
     FLength = 0;
     FFirst = QString();
     FFirstNonNull = QString();
@@ -56,7 +74,7 @@ QString TvqSimpleStringBuilder::GetText() const
 {
     if (FCount == 0)
         return QString();
-    if (FCount == 1)
+    if (FCount == 1 || FSettled)
         return FFirst;
     if (FLength == 0) {
         // Only empty pieces: the result is null only when they all were.
@@ -65,7 +83,14 @@ QString TvqSimpleStringBuilder::GetText() const
         Result.append(FFirstNonNull);
         return Result;
     }
-    return QString(reinterpret_cast<const QChar *>(FText.data()), FLength);
+    QString Text(reinterpret_cast<const QChar *>(FText.data()), FLength);
+    if (FText.size() > kKeptRoom) {
+        FFirst = Text;
+        FSettled = true;
+        FLength = 0;
+        std::vector<char16_t>().swap(FText);
+    }
+    return Text;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -23,10 +23,15 @@ public:
 
 private:
     void Grow(qsizetype Needed);
+    void Unsettle();
 
-    std::vector<char16_t> FText;
-    qsizetype FLength = 0;
-    QString FFirst;
+    // A long text is handed out as a string that the builder shares from then on, instead of keeping
+    // its room as well (a statement of megabytes would keep twice its text per builder): FSettled says
+    // that FFirst holds the whole text and FText is empty. Mutable: GetText settles.
+    mutable std::vector<char16_t> FText;
+    mutable qsizetype FLength = 0;
+    mutable QString FFirst;
+    mutable bool FSettled = false;
     // While every piece so far is empty: the first that is not null (it decides the null-ness of an
     // empty result, as joining the pieces one by one would).
     QString FFirstNonNull;

@@ -127,9 +127,10 @@ void TSQLExpressionItemWithList::CheckIndex(int Index, int Limit) const
 
 int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> Node)
 {
-    // Room for a few operands at once spares the growth steps of short lists.
+    // Room for two operands at once spares the first growth step of short lists; no more, as a long
+    // statement has as many lists as operands.
     if (FItems.capacity() == 0)
-        FItems.reserve(4);
+        FItems.reserve(2);
     FItems.push_back(std::move(Node));
     return GetCount() - 1;
 }

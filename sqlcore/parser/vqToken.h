@@ -1,6 +1,8 @@
 // TvqToken: one token of a scanned text, as the parser and the tree builders see it.
 #pragma once
 
+#include "sqlcore/ast/astNodeMemory.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -14,6 +16,11 @@ public:
         : Kind(AKind), Position(APosition), Column(AColumn), Line(ALine), Text(std::move(AText))
     {
     }
+
+    // A long text has a token every few characters: they live in node blocks, without the heap's
+    // bookkeeping on each.
+    static void *operator new(std::size_t Size) { return astAllocateNodeBlock(Size); }
+    static void operator delete(void *Block, std::size_t Size) noexcept { astFreeNodeBlock(Block, Size); }
 
     int32_t Kind = 0;
     // 0-based index in the text of the token's first character.

@@ -1,10 +1,13 @@
-// Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, and a
-// block freed on another thread than the one that made it is taken back safely.
+// Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, a
+// block freed on another thread than the one that made it is taken back safely, and the slabs blocks
+// are carved from go back once their blocks are freed.
 #include "sqlcore/ast/astNodeMemory.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,14 +31,16 @@ void Check(const Block &B)
 TEST(NodeMemory, BlocksInUseKeepTheirContentsAcrossReuse)
 {
     // Sizes inside and beyond the kept classes, odd ones included; every round frees half and makes more.
-    const std::size_t sizes[] = {1, 8, 16, 17, 48, 96, 136, 184, 511, 512, 513, 4000};
+    const std::size_t sizes[] = {0, 1, 8, 16, 17, 24, 40, 48, 96, 136, 184, 504, 511, 512, 513, 520, 4000};
     std::vector<Block> live;
     unsigned char fill = 1;
     for (int round = 0; round < 4; ++round) {
         for (int n = 0; n < 300; ++n)
             for (std::size_t size : sizes) {
                 auto *data = static_cast<unsigned char *>(astAllocateNodeBlock(size));
-                ASSERT_EQ(reinterpret_cast<std::uintptr_t>(data) % alignof(std::max_align_t), 0u);
+                // As operator new aligns for a size that a 16-aligned type can have, to 8 otherwise.
+                const std::size_t alignment = size % 16 == 0 ? alignof(std::max_align_t) : 8;
+                ASSERT_EQ(reinterpret_cast<std::uintptr_t>(data) % alignment, 0u) << size;
                 std::memset(data, fill, size);
                 live.push_back({data, size, fill});
                 fill = static_cast<unsigned char>(fill % 250 + 1);
@@ -81,4 +86,51 @@ TEST(NodeMemory, BlocksFreedOnAnotherThread)
             astFreeNodeBlock(p, 64);
     });
     other.join();
+}
+
+TEST(NodeMemory, SlabsGoBackOnceTheirBlocksAreFreed)
+{
+    // A huge tree made on one thread and freed on another, while the maker lives on and after it ended:
+    // what stays is at most the few slabs of the blocks kept for reuse and of the maker's current slab.
+    const std::size_t before = astNodeSlabBytes();
+    const std::size_t sizes[] = {48, 80, 128};
+    for (const bool makerEnds : {false, true}) {
+        std::vector<Block> made;
+        std::mutex lock;
+        std::condition_variable changed;
+        bool ready = false;
+        bool done = false;
+        std::thread maker([&] {
+            for (int n = 0; n < 100000; ++n) {
+                const std::size_t size = sizes[n % 3];
+                auto *data = static_cast<unsigned char *>(astAllocateNodeBlock(size));
+                std::memset(data, 5, size);
+                made.push_back({data, size, 5});
+            }
+            if (makerEnds)
+                return;
+            std::unique_lock<std::mutex> guard(lock);
+            ready = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return done; });
+        });
+        if (makerEnds) {
+            maker.join();
+        } else {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return ready; });
+        }
+        for (const Block &b : made) {
+            Check(b);
+            astFreeNodeBlock(b.Data, b.Size);
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+        }
+        changed.notify_all();
+        if (maker.joinable())
+            maker.join();
+        EXPECT_LE(astNodeSlabBytes(), before + 16 * 64 * 1024) << (makerEnds ? "maker ended" : "maker lived");
+    }
 }

@@ -8,6 +8,7 @@
 #include "sqlcore/ast/vqSQLBuilder.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -33,6 +34,20 @@ public:
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *) override { Builder->WriteSymbol(Value); }
     QString Value;
     static inline int Alive = 0;
+};
+
+// Counts the changes of dialect it is told of.
+class TTestToldLeaf : public TTestLeaf
+{
+    AST_CLASS(TTestToldLeaf, TTestLeaf)
+public:
+    using TTestLeaf::TTestLeaf;
+    void SyntaxProviderChanged() override
+    {
+        TTestLeaf::SyntaxProviderChanged();
+        ++Told;
+    }
+    int Told = 0;
 };
 
 // Two registered children.
@@ -103,6 +118,7 @@ public:
 } // namespace
 
 AST_DEFINE_CLASS(TTestLeaf)
+AST_DEFINE_CLASS(TTestToldLeaf)
 AST_DEFINE_CLASS(TTestPair, AST_FIELD(Left), AST_FIELD(Right))
 AST_DEFINE_CLASS(TTestTriple, AST_FIELD(Extra))
 AST_DEFINE_CLASS(TTestOtherPair, AST_FIELD(Other))
@@ -143,7 +159,7 @@ std::unique_ptr<TTestTriple> MakeTriple(TastContextBase *Context)
     Node->Left.reset(TTestLeaf::Make(Context, QStringLiteral("a")));
     Node->Right.reset(TTestLeaf::Make(Context, QStringLiteral("b")));
     Node->Extra.reset(TTestLeaf::Make(Context, QStringLiteral("c")));
-    Node->Tag = &Node;
+    Node->SetTag(&Node);
     return Node;
 }
 
@@ -192,7 +208,7 @@ TEST(AstNode, CloneIsDeepAndLivesInTheNewContext)
 
     EXPECT_EQ(Render(Copy.get()), "(a b)");
     EXPECT_EQ(Leaf(Copy->Extra), "c");
-    EXPECT_EQ(Copy->Tag, Original->Tag);
+    EXPECT_EQ(Copy->Tag(), Original->Tag());
     EXPECT_NE(Copy->Left.get(), Original->Left.get());
     TastNodeList All;
     Copy->GetAllChildren(All);
@@ -409,6 +425,51 @@ TEST(AstContext, RegistryReusesTheMostRecentlyFreedSlot)
     auto E = std::make_unique<TTestLeaf>(&Context);
     EXPECT_EQ(D->ContextIndex(), SlotB);
     EXPECT_EQ(E->ContextIndex(), SlotA);
+}
+
+TEST(AstContext, RegistryHoldsManyNodesAndStartsAfreshOnceEmpty)
+{
+    // Past several of the registry's pages: every node has its own slot, the most recently freed is
+    // reused first, a change of dialect reaches every live node once, and once the last node is gone
+    // the registry starts again from its first slot (a huge tree's registry is not kept).
+    constexpr int kNodes = 10000;
+    auto Context = std::make_unique<TTestContext>();
+    std::vector<std::unique_ptr<TTestToldLeaf>> Nodes;
+    std::set<int> Slots;
+    for (int I = 0; I < kNodes; ++I) {
+        Nodes.push_back(std::make_unique<TTestToldLeaf>(Context.get()));
+        Slots.insert(Nodes.back()->ContextIndex());
+    }
+    EXPECT_EQ(static_cast<int>(Slots.size()), kNodes);
+    EXPECT_EQ(Context->LiveNodeCount(), kNodes);
+    for (int I = 0; I < kNodes; I += 2)
+        Nodes[static_cast<std::size_t>(I)].reset();
+    EXPECT_EQ(Context->LiveNodeCount(), kNodes / 2);
+    const int LastFreed = kNodes - 2;
+    auto Again = std::make_unique<TTestLeaf>(Context.get());
+    EXPECT_EQ(Again->ContextIndex(), LastFreed);
+    Again.reset();
+
+    Context->NotifyNodesSyntaxProviderChanged();
+    for (const auto &Node : Nodes) {
+        if (Node) {
+            ASSERT_EQ(Node->Told, 1);
+        }
+    }
+
+    Nodes.clear();
+    EXPECT_EQ(Context->LiveNodeCount(), 0);
+    auto First = std::make_unique<TTestLeaf>(Context.get());
+    EXPECT_EQ(First->ContextIndex(), 0);
+    EXPECT_EQ(Context->LiveNodeCount(), 1);
+
+    // Nodes on several pages outlive the context: each is detached.
+    for (int I = 0; I < kNodes; ++I)
+        Nodes.push_back(std::make_unique<TTestToldLeaf>(Context.get()));
+    Context.reset();
+    EXPECT_EQ(First->Context(), nullptr);
+    for (const auto &Node : Nodes)
+        ASSERT_EQ(Node->ContextIndex(), -1);
 }
 
 TEST(AstContext, NodesOutlivingTheirContextAreDetachedAndStillUsable)

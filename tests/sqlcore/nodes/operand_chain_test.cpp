@@ -14,13 +14,13 @@ protected:
     std::unique_ptr<TSQLExpressionItem> Chain()
     {
         auto A = Col("a"), B = Col("b"), Cc = Col("c");
-        A->Tag = const_cast<char *>("a");
-        B->Tag = const_cast<char *>("b");
-        Cc->Tag = const_cast<char *>("c");
+        A->SetTag(const_cast<char *>("a"));
+        B->SetTag(const_cast<char *>("b"));
+        Cc->SetTag(const_cast<char *>("c"));
         auto Plus = TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(A), "+", std::move(B));
-        Plus->Tag = const_cast<char *>("+");
+        Plus->SetTag(const_cast<char *>("+"));
         auto Minus = TSQLExpressionOperatorBinary::CreateWithOperands(C, std::move(Plus), "-", std::move(Cc));
-        Minus->Tag = const_cast<char *>("-");
+        Minus->SetTag(const_cast<char *>("-"));
         return Minus;
     }
 };
@@ -33,15 +33,15 @@ struct TEventLog
     void Attach(TSQLBuilder &Builder)
     {
         Builder.OnBeginBuildSQLForNode = [this](TObject *, TastNode *Node) {
-            if (!Node->Tag)
+            if (!Node->Tag())
                 return;
-            Events << QStringLiteral("B") + static_cast<const char *>(Node->Tag);
-            if (ThrowAt && QString(static_cast<const char *>(Node->Tag)) == ThrowAt)
+            Events << QStringLiteral("B") + static_cast<const char *>(Node->Tag());
+            if (ThrowAt && QString(static_cast<const char *>(Node->Tag())) == ThrowAt)
                 throw std::runtime_error("stop");
         };
         Builder.OnEndBuildSQLForNode = [this](TObject *, TastNode *Node) {
-            if (Node->Tag)
-                Events << QStringLiteral("E") + static_cast<const char *>(Node->Tag);
+            if (Node->Tag())
+                Events << QStringLiteral("E") + static_cast<const char *>(Node->Tag());
         };
     }
 };
@@ -95,11 +95,11 @@ TEST_F(OperandChainTest, CopiesKeepEveryLinkAndItsContext)
         EXPECT_EQ(N->Context(), &Other) << N->ClassName().toStdString();
     auto *Plus = static_cast<TSQLExpressionOperatorBinary *>(Copy.get())->Operand.get();
     ASSERT_TRUE(Plus);
-    EXPECT_EQ(QString(static_cast<const char *>(Plus->Tag)), "+");
+    EXPECT_EQ(QString(static_cast<const char *>(Plus->Tag())), "+");
 
     // An Assign from a part of the node itself: the node becomes a copy of that part.
     auto *Inner = static_cast<TSQLExpressionOperatorBinary *>(E.get())->Operand.get();
     E->Assign(Inner);
     EXPECT_EQ(Fast(E.get()), "a + b");
-    EXPECT_EQ(QString(static_cast<const char *>(E->Tag)), "+");
+    EXPECT_EQ(QString(static_cast<const char *>(E->Tag())), "+");
 }
