@@ -14,6 +14,14 @@ QString Translate(const char *Key, const char *Default)
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
 }
 
+// The localized "Unexpected token ... at line ..., pos ..." text of Token. Only it is a format; the token
+// text is plain data.
+QString UnexpectedTokenAt(const TvqToken &Token)
+{
+    return vqFormat(Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt),
+                    {Token.Text, Token.Line, Token.Column});
+}
+
 } // namespace
 
 EvqSQLError::EvqSQLError(const QString &FullMessage, int32_t Position, int32_t Column, int32_t Line,
@@ -27,18 +35,14 @@ EvqSQLError EvqSQLError::CreateFromToken(const QString &Message, const TvqToken 
 {
     if (!Token)
         return EvqSQLError(Message, -1, -1, -1, QString());
-    // Only the localized tail is a format; the caller's message and the token text are plain data.
-    const QString tail = vqFormat(Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt),
-                                  {Token->Text, Token->Line, Token->Column});
-    return EvqSQLError(Message + QStringLiteral("\r\n") + tail, Token->Position, Token->Column, Token->Line,
-                       Token->Text);
+    return EvqSQLError(Message + QStringLiteral("\r\n") + UnexpectedTokenAt(*Token), Token->Position,
+                       Token->Column, Token->Line, Token->Text);
 }
 
 EvqSQLError EvqSQLError::CreateUnexpectedToken(const TvqToken *Token)
 {
-    const QString text = vqFormat(Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt),
-                                  {Token->Text, Token->Line, Token->Column});
-    return EvqSQLError(text.trimmed(), Token->Position, Token->Column, Token->Line, Token->Text);
+    return EvqSQLError(UnexpectedTokenAt(*Token).trimmed(), Token->Position, Token->Column, Token->Line,
+                       Token->Text);
 }
 
 EvqSQLError EvqSQLError::CreateFromText(const QString &Message, const QString &TokenText)
