@@ -748,49 +748,39 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
     }
     if (!IsWayPointLogRoot(top) && top->Decision == kNoDecision)
         return;
-    std::vector<TvqWayPoint *> above;
-    for (TvqWayPoint *q = shared->Parent; q && !IsWayPointLogRoot(q); q = q->Parent)
-        above.push_back(q);
     // A way point marked by a loop still running stays, with its parent (the loop reads there where its
     // iteration started) and what follows it; the topmost such way point decides.
     const auto liveMark = [this](const TvqWayPoint *q) {
         return !IsWayPointLink(q) && q->Mark != 0 &&
                std::find(FLiveMarks.begin(), FLiveMarks.end(), q->Mark) != FLiveMarks.end();
     };
-    // Way points above[kept..] are logged.
-    std::size_t kept = 0;
-    TvqWayPoint *keep = shared;
-    for (std::size_t i = above.size(); i-- > 0;)
-        if (liveMark(above[i])) {
-            kept = i + 2;
-            break;
-        }
-    if (kept == 0 && liveMark(shared))
-        kept = 1;
-    if (kept >= above.size())
+    const auto aboveEnd = [](const TvqWayPoint *q) { return !q || IsWayPointLogRoot(q); };
+    const TvqWayPoint *marked = liveMark(shared) ? shared : nullptr;
+    for (TvqWayPoint *q = shared->Parent; !aboveEnd(q); q = q->Parent)
+        if (liveMark(q))
+            marked = q;
+    // The way points from cut up are logged. The path can hold millions of them: their decisions are
+    // gathered bottom up, straight into the log, and turned around there.
+    TvqWayPoint *keep = marked ? marked->Parent : shared;
+    if (aboveEnd(keep) || aboveEnd(keep->Parent))
         return;
-    if (kept > 0)
-        keep = above[kept - 1];
-    std::vector<int32_t> grafted;
-    for (std::size_t i = above.size(); i-- > kept;) {
-        const TvqWayPoint *q = above[i];
+    TvqWayPoint *cut = keep->Parent;
+    const std::size_t logFrom = FSharedDecisions.ByteSize();
+    for (const TvqWayPoint *q = cut; !aboveEnd(q); q = q->Parent) {
         if (IsWayPointLink(q)) {
             // The reused path's decisions, as a walk reads them.
-            grafted.clear();
             TvqPathWalker walker(WayPointLinkTarget(q));
             while (const TvqWayPoint *r = walker.Next())
                 if (r->Decision != kNoDecision)
-                    grafted.push_back(r->Decision);
-            for (auto d = grafted.rbegin(); d != grafted.rend(); ++d)
-                FSharedDecisions.Append(*d);
+                    FSharedDecisions.AppendBackward(r->Decision);
         } else if (q->Decision != kNoDecision) {
-            FSharedDecisions.Append(q->Decision);
+            FSharedDecisions.AppendBackward(q->Decision);
         }
     }
+    FSharedDecisions.ReverseFrom(logFrom);
     TvqWayPoint *root = NewWayPoint(nullptr, kNoDecision);
     root->TokenIndex = kLogTokenIndex;
     AddRefWayPoint(root);
-    TvqWayPoint *cut = keep->Parent;
     keep->Parent = root;
     // Each way point logged is held by its child alone: they all go, with the old root.
     ReleaseWayPoint(cut);

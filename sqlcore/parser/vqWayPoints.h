@@ -1,6 +1,7 @@
 // Way points, the ordered lists of live paths, and the two global caches the parsers share.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +86,19 @@ public:
         Offset += sizeof Decision;
         return true;
     }
+    // Decisions found last to first: each is appended with its bytes reversed, then ReverseFrom (the size
+    // before the first) turns the run around, so that a chain of parents needs no list of its own.
+    void AppendBackward(int32_t Decision)
+    {
+        const std::size_t at = FBytes.size();
+        Append(Decision);
+        std::reverse(FBytes.begin() + static_cast<std::ptrdiff_t>(at), FBytes.end());
+    }
+    void ReverseFrom(std::size_t Offset)
+    {
+        std::reverse(FBytes.begin() + static_cast<std::ptrdiff_t>(Offset), FBytes.end());
+    }
+    std::size_t ByteSize() const { return FBytes.size(); }
     int Count() const { return FCount; }
     bool IsEmpty() const { return FCount == 0; }
     void Clear()
