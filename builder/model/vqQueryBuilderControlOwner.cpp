@@ -23,6 +23,14 @@ thread_local int GUnlockWalks = 0;
 // changes chains: a node marked changed with no move since has its cache and every cache above it
 // dropped and every node above it marked, so marking it again changes nothing.
 thread_local std::uint64_t GChangeEpoch = 1;
+
+// The chain tops of brackets opened during a delivering unlock whose locks are not put on yet, in the
+// order they were opened (see EnterChain).
+thread_local std::vector<TvqQueryBuilderControlOwner *> GDeferredLocks;
+// Set when a delivering unlock left a node unlocked with a change still pending (a delivery below it
+// raised): a bracket's unlock would deliver that change, so no lock is deferred until the outermost walk
+// ends.
+thread_local bool GPendingLeftUnlocked = false;
 } // namespace
 
 TvqQueryBuilderControlOwner::TvqQueryBuilderControlOwner(TvqQueryBuilderControlOwner *Parent,
@@ -71,6 +79,7 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     if (FDestroying)
         return;
     FDestroying = true;
+    PutOnDeferredLocks();
     // Listeners detach here; one that fails must not stop the teardown half-way.
     try {
         FFreeNotification->Notify(this);
@@ -141,8 +150,27 @@ void TvqQueryBuilderControlOwner::EnterChain(TvqQueryBuilderControlOwner *Start)
         ++Top->FSkippedLocks;
         return;
     }
+    // During a delivering unlock, the lock of a bracket only matters to the nodes it raises from zero: the
+    // unlock of the bracket delivers only theirs. It goes on when a count is read that it would change or
+    // a node moves (PutOnDeferredLocks); a bracket that closes before then skips both walks of the whole
+    // tree, which each level of a nested load paid when a subquery's fields reached the box holding it.
+    if (GUnlockWalks > 0 && !GPendingLeftUnlocked) {
+        Top->FLockFloor = 0;
+        GDeferredLocks.push_back(Top);
+        return;
+    }
     const int Floor = LockDelivery(Top);
     Top->FLockFloor = GUnlockWalks == 0 ? Floor : 0;
+}
+
+bool TvqQueryBuilderControlOwner::PutOnDeferredLocks()
+{
+    if (GDeferredLocks.empty())
+        return false;
+    for (TvqQueryBuilderControlOwner *Top : GDeferredLocks)
+        LockDelivery(Top);
+    GDeferredLocks.clear();
+    return true;
 }
 
 void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
@@ -152,6 +180,14 @@ void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
         --N->FChainUpdateCount;
         Top = N;
     }
+    // The last bracket deferred, on this top, closes without its lock ever put on: its unlock would
+    // deliver nothing.
+    if (!GDeferredLocks.empty() && GDeferredLocks.back() == Top && Top->FSkippedLocks == 0) {
+        GDeferredLocks.pop_back();
+        Top->FLockFloor = 0;
+        return;
+    }
+    PutOnDeferredLocks();
     if (Top->FSkippedLocks > 0) {
         --Top->FSkippedLocks;
         return;
@@ -187,7 +223,15 @@ void TvqQueryBuilderControlOwner::UnlockDelivery(TvqQueryBuilderControlOwner *No
     struct TWalk
     {
         TWalk() { ++GUnlockWalks; }
-        ~TWalk() { --GUnlockWalks; }
+        ~TWalk()
+        {
+            if (--GUnlockWalks > 0)
+                return;
+            // A bracket opened in a delivery and still open holds its lock from here on. A node left
+            // unlocked with its change is locked again, and delivers it, by the next walk that reaches it.
+            PutOnDeferredLocks();
+            GPendingLeftUnlocked = false;
+        }
     } Walk;
     UnlockDeliveryWalk(Node);
 }
@@ -197,7 +241,11 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
     struct TLowerCount
     {
         TvqQueryBuilderControlOwner *N;
-        ~TLowerCount() { --N->FLockCount; }
+        ~TLowerCount()
+        {
+            if (--N->FLockCount == 0 && N->FChangePending)
+                GPendingLeftUnlocked = true;
+        }
     } Lower{Node};
     // Every dependant is unlocked even when one of them raises, so the lock depths stay balanced.
     std::exception_ptr Failure;
@@ -213,6 +261,7 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
     --Node->FLockLevel;
     if (Failure)
         std::rethrow_exception(Failure);
+    PutOnDeferredLocks();
     if (Node->FLockCount != 1)
         return;
     while (Node->FChangePending) {
@@ -250,7 +299,7 @@ void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
     // the whole chain again; reading it is a fraction of that.
     const auto MarkedUpToTop = [this] {
         for (const TvqQueryBuilderControlOwner *N = this; N; N = N->FChangeParent)
-            if (!N->FChangePending || N->FCachedASTNode || N->FLockCount == 0)
+            if (!N->FChangePending || N->FCachedASTNode || !N->IsUpdating())
                 return false;
         return true;
     };
@@ -296,11 +345,16 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
 {
     if (NewParent == FChangeParent)
         return;
+    // A node new to every chain (made just now; it holds no bracket, so no deferred lock is on its own)
+    // joins at the new chain's level; the brackets its top counts for all of the chain hold for it as well.
+    const bool Fresh = !FChangeParent && FLockCount == 0 && FLockLevel == 0 && FChainUpdateCount == 0 &&
+                       FSkippedLocks == 0 && FDependants.isEmpty();
+    // Joining a locked parent, it takes the parent's level with or without the deferred locks, which go on
+    // (or are dropped) for it with the rest of the parent's chain; any other move reads them.
+    if (!Fresh || !NewParent || NewParent->FLockLevel == 0)
+        PutOnDeferredLocks();
     ++GChangeEpoch;
-    // A node new to every chain (made just now) joins at the new chain's level; the brackets its top
-    // counts for all of the chain hold for it as well.
-    if (!FChangeParent && FLockCount == 0 && FLockLevel == 0 && FChainUpdateCount == 0 &&
-        FSkippedLocks == 0 && FDependants.isEmpty()) {
+    if (Fresh && NewParent) {
         if (NewParent->FLockLevel > 0)
             LockDelivery(this, NewParent->FLockLevel);
         FChangeParent = NewParent;

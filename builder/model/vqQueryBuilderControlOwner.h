@@ -61,7 +61,7 @@ public:
     void Changed();
     // Changed, with every dependant (recursively) changed too: an option that alters every node's SQL.
     void ChangedWithDependants();
-    bool IsUpdating() const { return FLockCount > 0; }
+    bool IsUpdating() const { return FLockCount > 0 || (PutOnDeferredLocks() && FLockCount > 0); }
     void SetChangeParent(TvqQueryBuilderControlOwner *NewParent);
     // Hands the node to another owner (a FROM item moving between groups); its changes go there too.
     void SetParent(TvqQueryBuilderControlOwner *NewParent);
@@ -136,6 +136,8 @@ private:
     static void UnlockDeliveryWalk(TvqQueryBuilderControlOwner *Node);
     static TvqQueryBuilderControlOwner *ChainTop(TvqQueryBuilderControlOwner *Node);
     static void ReleaseSkippedLocks(TvqQueryBuilderControlOwner *Top);
+    // Puts on the locks of the brackets deferred during a delivering unlock; answers whether there were any.
+    static bool PutOnDeferredLocks();
     void MoveToChain(TvqQueryBuilderControlOwner *NewParent);
     void MarkChanged(bool WithDependants);
     void MarkChangedInBracket(bool WithDependants);

@@ -185,6 +185,81 @@ TEST(ChangeDelivery, BracketsInsideALockedChainDeliverAtTheOutermostClose)
     EXPECT_EQ(C.Log.join(u',').toStdString(), "made,leaf,middle,top");
 }
 
+// A bracket opened by a listener while the chain delivers holds what it changes: a node already delivered
+// in this round is delivered again once, when that bracket closes, before the nodes above go on; the chain
+// ends balanced.
+TEST(ChangeDelivery, BracketOpenedWhileDeliveringHoldsTheNodesAlreadyDelivered)
+{
+    TChain C;
+    auto *Side = new TCountingNode(C.Top.get(), &C.Log, QStringLiteral("side"));
+    struct TState
+    {
+        TChain *C;
+        TCountingNode *Side;
+        int Calls = 0;
+        bool SideHeld = false;
+        QString LogBeforeClose;
+    } S{&C, Side, 0, false, {}};
+    auto Listener = [](void *Data, TObject *) {
+        auto *St = static_cast<TState *>(Data);
+        if (St->Calls++ > 0)
+            return;
+        St->C->Middle->BeginUpdate();
+        St->C->Middle->Changed();
+        St->Side->Changed();
+        St->Side->Changed();
+        St->SideHeld = St->Side->IsUpdating();
+        St->LogBeforeClose = St->C->Log.join(u',');
+        St->C->Middle->EndUpdate();
+    };
+    C.Leaf->ChangeNotification()->Add(TvqNotificationEvent::Proc(Listener, &S));
+    C.Top->BeginUpdate();
+    Side->Changed();
+    C.Leaf->Changed();
+    C.Top->EndUpdate();
+    EXPECT_TRUE(S.SideHeld);
+    EXPECT_EQ(S.LogBeforeClose.toStdString(), "side,leaf");
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "side,leaf,side,middle,top");
+    EXPECT_EQ(C.Top->Delivered, 1);
+    for (TCountingNode *N : {C.Top.get(), C.Middle, C.Leaf, Side})
+        EXPECT_FALSE(N->IsUpdating());
+    C.Log.clear();
+    Side->Changed();
+    C.Leaf->Changed();
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "side,top,leaf,middle,top");
+}
+
+// A delivery that raises leaves the nodes above it unlocked with their change; a bracket a listener opens
+// later in the same round delivers them when it closes, and the round still reports the failure.
+TEST(ChangeDelivery, ChangeLeftByAFailedDeliveryGoesOutWithALaterBracket)
+{
+    TChain C;
+    auto *Side = new TCountingNode(C.Top.get(), &C.Log, QStringLiteral("side"));
+    auto *SideLeaf = new TCountingNode(Side, &C.Log, QStringLiteral("sideleaf"));
+    struct TState
+    {
+        TCountingNode *Middle;
+        int Calls = 0;
+    } S{C.Middle};
+    auto Listener = [](void *Data, TObject *) {
+        auto *St = static_cast<TState *>(Data);
+        if (St->Calls++ > 0)
+            return;
+        St->Middle->BeginUpdate();
+        St->Middle->EndUpdate();
+    };
+    C.Leaf->ChangeNotification()->Add(TvqNotificationEvent::Proc(Listener, &S));
+    C.Top->BeginUpdate();
+    SideLeaf->FailNext = true;
+    SideLeaf->Changed();
+    C.Leaf->Changed();
+    EXPECT_THROW(C.Top->EndUpdate(), std::runtime_error);
+    EXPECT_EQ(C.Log.join(u',').toStdString(), "leaf,side,middle");
+    EXPECT_EQ(Side->Delivered, 1);
+    for (TCountingNode *N : {C.Top.get(), C.Middle, C.Leaf, Side, SideLeaf})
+        EXPECT_FALSE(N->IsUpdating());
+}
+
 // A refusal is asked before anything is torn down.
 TEST(ChangeDelivery, VetoedRemovalLeavesTheNodeWhole)
 {
