@@ -353,7 +353,8 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
     // (or are dropped) for it with the rest of the parent's chain; any other move reads them.
     if (!Fresh || !NewParent || NewParent->FLockLevel == 0)
         PutOnDeferredLocks();
-    ++GChangeEpoch;
+    // The epoch stays: a node joining anew changes no node's chain above it, and each node made at every
+    // level of a nested load moved it, after which every change marked the whole chain above again.
     if (Fresh && NewParent) {
         if (NewParent->FLockLevel > 0)
             LockDelivery(this, NewParent->FLockLevel);
@@ -362,6 +363,7 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
             NewParent->FDependants.append(this);
         return;
     }
+    ++GChangeEpoch;
     MoveToChain(NewParent);
 }
 
