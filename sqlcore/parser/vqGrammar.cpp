@@ -572,57 +572,26 @@ void TvqGrammar::MarkReusedRules()
         FRules[r].Reused = closesOthers[r] || selfReferences[r] > 1;
 }
 
-void TvqGrammar::PropagateContinuation(int Index, const TvqTokenKindSet &Continuation, bool &Changed)
+namespace {
+// Walks the elements under Index with what may come after each: After is what follows Index, Open whether
+// all of it may be empty up to the end of the rule. A sequence's part is followed by the first kinds of
+// the parts after it, up to and including the first that cannot be empty; a loop's body also by its own
+// first kinds. Visit(element, after, open) sees each element before the elements under it.
+template <class F>
+void WalkWhatFollows(std::vector<TvqGrammarElement> &Elements, int Index, const TvqTokenKindSet &After, bool Open,
+                     F &Visit)
 {
-    TvqGrammarElement &e = FElements[static_cast<std::size_t>(Index)];
-    e.Continuation = Continuation;
+    TvqGrammarElement &e = Elements[static_cast<std::size_t>(Index)];
+    Visit(e, After, Open);
     switch (e.Kind) {
-    case TvqGrammarExpr::RuleRef:
-        Changed |= FRules[static_cast<std::size_t>(e.Value)].Follow.Unite(Continuation);
-        break;
     case TvqGrammarExpr::Sequence: {
         // Walk backwards, growing what follows each part.
-        TvqTokenKindSet after = Continuation;
+        TvqTokenKindSet after = After;
+        bool open = Open;
         for (std::size_t i = e.Children.size(); i-- > 0;) {
             const int c = e.Children[i];
-            PropagateContinuation(c, after, Changed);
-            const TvqGrammarElement &child = FElements[static_cast<std::size_t>(c)];
-            if (child.Nullable)
-                after.Unite(child.First);
-            else
-                after = child.First;
-        }
-        break;
-    }
-    case TvqGrammarExpr::Option:
-    case TvqGrammarExpr::Choice:
-        for (int c : std::vector<int>(e.Children))
-            PropagateContinuation(c, Continuation, Changed);
-        break;
-    case TvqGrammarExpr::Loop: {
-        TvqTokenKindSet again = Continuation;
-        again.Unite(FElements[static_cast<std::size_t>(e.Children[0])].First);
-        PropagateContinuation(e.Children[0], again, Changed);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void TvqGrammar::PropagateRest(int Index, const TvqTokenKindSet &RestFirst, bool OpenEnd)
-{
-    TvqGrammarElement &e = FElements[static_cast<std::size_t>(Index)];
-    e.RestFirst = RestFirst;
-    e.OpenEnd = OpenEnd;
-    switch (e.Kind) {
-    case TvqGrammarExpr::Sequence: {
-        TvqTokenKindSet after = RestFirst;
-        bool open = OpenEnd;
-        for (std::size_t i = e.Children.size(); i-- > 0;) {
-            const int c = e.Children[i];
-            PropagateRest(c, after, open);
-            const TvqGrammarElement &child = FElements[static_cast<std::size_t>(c)];
+            WalkWhatFollows(Elements, c, after, open, Visit);
+            const TvqGrammarElement &child = Elements[static_cast<std::size_t>(c)];
             if (child.Nullable) {
                 after.Unite(child.First);
             } else {
@@ -635,17 +604,37 @@ void TvqGrammar::PropagateRest(int Index, const TvqTokenKindSet &RestFirst, bool
     case TvqGrammarExpr::Option:
     case TvqGrammarExpr::Choice:
         for (int c : std::vector<int>(e.Children))
-            PropagateRest(c, RestFirst, OpenEnd);
+            WalkWhatFollows(Elements, c, After, Open, Visit);
         break;
     case TvqGrammarExpr::Loop: {
-        TvqTokenKindSet again = RestFirst;
-        again.Unite(FElements[static_cast<std::size_t>(e.Children[0])].First);
-        PropagateRest(e.Children[0], again, OpenEnd);
+        TvqTokenKindSet again = After;
+        again.Unite(Elements[static_cast<std::size_t>(e.Children[0])].First);
+        WalkWhatFollows(Elements, e.Children[0], again, Open, Visit);
         break;
     }
     default:
         break;
     }
+}
+} // namespace
+
+void TvqGrammar::PropagateContinuation(int Index, const TvqTokenKindSet &Continuation, bool &Changed)
+{
+    auto visit = [&](TvqGrammarElement &e, const TvqTokenKindSet &after, bool) {
+        e.Continuation = after;
+        if (e.Kind == TvqGrammarExpr::RuleRef)
+            Changed |= FRules[static_cast<std::size_t>(e.Value)].Follow.Unite(after);
+    };
+    WalkWhatFollows(FElements, Index, Continuation, true, visit);
+}
+
+void TvqGrammar::PropagateRest(int Index, const TvqTokenKindSet &RestFirst, bool OpenEnd)
+{
+    auto visit = [](TvqGrammarElement &e, const TvqTokenKindSet &after, bool open) {
+        e.RestFirst = after;
+        e.OpenEnd = open;
+    };
+    WalkWhatFollows(FElements, Index, RestFirst, OpenEnd, visit);
 }
 
 void TvqGrammar::ComputeFollow()

@@ -319,28 +319,24 @@ void TvqGrammarParser::FilterPredict(int32_t Set, TvqWayPointsList &P)
     P.Filter([&](TvqWayPoint *p) { return InSet(Set, KindAhead(p, 1)); });
 }
 
-void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, TvqWayPointsList &To)
+namespace {
+// To becomes the paths of From that Keep keeps, in order, taking references.
+template <class F> void CopyKept(const TvqWayPointsList &From, TvqWayPointsList &To, F &&Keep)
 {
-    if (!UseLookaheadFilters) {
-        To.Assign(From);
-        return;
-    }
     To.Clear();
     To.Reserve(From.Count());
     for (TvqWayPoint *p : From)
-        if (p && InSet(Set, KindAhead(p, 1)))
+        if (p && Keep(p))
             To.Add(p);
 }
+} // namespace
 
-void TvqGrammarParser::AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, const TvqWayPointsList &List)
+void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, TvqWayPointsList &To)
 {
-    if (!UseLookaheadFilters) {
-        AddExitPaths(Exits, List, 0);
-        return;
-    }
-    for (TvqWayPoint *p : List)
-        if (InSet(Set, KindAhead(p, 1)))
-            Exits.Add(NewWayPoint(p, 0));
+    if (!UseLookaheadFilters)
+        To.Assign(From);
+    else
+        CopyKept(From, To, [&](const TvqWayPoint *p) { return InSet(Set, KindAhead(p, 1)); });
 }
 
 void TvqGrammarParser::FillLevelFollows(int Level)
@@ -374,22 +370,17 @@ void TvqGrammarParser::FillLevelFollows(int Level)
 void TvqGrammarParser::CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From,
                                       TvqWayPointsList &To)
 {
-    if (!UseLookaheadFilters || !(E.Flags & TvqPackedElement::pfOpenEnd)) {
-        CopyPredicted(E.Continuation, From, To);
-        return;
-    }
-    To.Clear();
-    To.Reserve(From.Count());
-    for (TvqWayPoint *p : From)
-        if (p && Continues(E, KindAhead(p, 1)))
-            To.Add(p);
+    if (!UseLookaheadFilters)
+        To.Assign(From);
+    else
+        CopyKept(From, To, [&](const TvqWayPoint *p) { return Continues(E, KindAhead(p, 1)); });
 }
 
 void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPointsList &Exits,
                                           const TvqWayPointsList &List)
 {
-    if (!UseLookaheadFilters || !(E.Flags & TvqPackedElement::pfOpenEnd)) {
-        AddPredictedExits(E.Continuation, Exits, List);
+    if (!UseLookaheadFilters) {
+        AddExitPaths(Exits, List, 0);
         return;
     }
     for (TvqWayPoint *p : List)
@@ -406,7 +397,7 @@ void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
         Scanner()->GetToken(index));
 }
 
-void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
+void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
 {
     // A rule reference runs the rule's body in the same call, one level deeper; so do a branch taken
     // on the paths themselves and the last part of a sequence.
@@ -421,10 +412,11 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
             return;
         const TvqPackedElement *element = &Packed(Element);
         for (;;) {
-            // Guards also run where the element is entered as a branch (before its decision is
-            // recorded, to save the copy); filtering twice leaves the same paths.
-            if ((element->Flags & TvqPackedElement::pfGuards) && !ApplyGuards(*element, P))
+            // A branch's guards ran where it was taken (before its decision was recorded, to save the
+            // copy); only the elements it leads to are guarded here.
+            if ((element->Flags & TvqPackedElement::pfGuards) && !Guarded && !ApplyGuards(*element, P))
                 return;
+            Guarded = false;
             if (element->Kind != TvqGrammarExpr::RuleRef)
                 break;
             if (FDepth >= FDepthLimit)
@@ -461,7 +453,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
                     // Options and loops need no pass through Run either (no guards, no depth change).
                     const int branch = RunOption(child, P);
                     if (branch >= 0)
-                        Run(branch, P);
+                        Run(branch, P, true);
                     NoteSize(P);
                 } else if (child.Kind == TvqGrammarExpr::Loop) {
                     RunLoop(child, P);
@@ -478,8 +470,10 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
         }
         case TvqGrammarExpr::Option:
             Element = RunOption(e, P);
-            if (Element >= 0)
+            if (Element >= 0) {
+                Guarded = true;
                 continue;
+            }
             break;
         case TvqGrammarExpr::Choice: {
             // Mostly every path stands before the same token and one alternative can start there: it goes
@@ -497,6 +491,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P)
                 if (!ApplyGuards(Packed(Element), P))
                     break;
                 Record(P, single);
+                Guarded = true;
                 continue;
             }
             RunChoice(e, P);
@@ -547,7 +542,7 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
         FilterPredict(body.Predict, P);
         if (!P.IsEmpty()) {
             Record(P, 1);
-            Run(E.Link, P);
+            Run(E.Link, P, true);
         }
     }
     if (P.IsEmpty())
@@ -592,7 +587,7 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         if (P.IsEmpty() || !ApplyGuards(alt, P))
             return;
         Record(P, k);
-        Run(children[k], P);
+        Run(children[k], P, true);
         if (P.IsEmpty())
             return;
         if (result->IsEmpty())
@@ -702,7 +697,7 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
             for (TvqWayPoint *p : P)
                 p->Mark = mark;
         }
-        Run(bodyIndex, P);
+        Run(bodyIndex, P, true);
         if (mark) {
             // An iteration that consumed nothing repeats a reading that already left the loop.
             // Every way point after the marked one stands at or after the iteration's start, so one

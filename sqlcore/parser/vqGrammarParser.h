@@ -154,7 +154,9 @@ private:
     };
     struct TDepthGuard;
 
-    void Run(int Element, TvqWayPointsList &P);
+    // Guarded: the paths passed Element's own guards already (a branch is guarded before its decision is
+    // recorded, which spares copying the paths it drops), so they are not applied again.
+    void Run(int Element, TvqWayPointsList &P, bool Guarded = false);
     // An option whose one viable branch goes on with the paths themselves returns it for the caller to
     // run (decision recorded), else runs all, -1. RunChoice runs all, -1 (Run takes a lone branch).
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
@@ -248,9 +250,6 @@ private:
     // copying only those costs less than copying all and releasing most. The filters and guards keep
     // or drop each path on its own, so filtering first leaves the same paths in the same order.
     void CopyPredicted(int32_t Set, const TvqWayPointsList &From, TvqWayPointsList &To);
-    // Adds to Exits, like AddExitPaths with Decision 0, a new head for each path of List that
-    // FilterPredict(Set) would keep.
-    void AddPredictedExits(int32_t Set, TvqWayPointsList &Exits, const TvqWayPointsList &List);
 
     // Open ends. The continuation of an element holds, where the rest of its rule can be empty, the
     // rule's FOLLOW set: everything that follows the rule anywhere. A path that leaves an option or a
@@ -282,9 +281,10 @@ private:
                    1;
     }
     void FillLevelFollows(int Level);
-    // CopyPredicted and AddPredictedExits for the paths that leave option or loop E: those that
-    // Continues keeps.
+    // CopyPredicted for the paths that leave option or loop E: those that Continues keeps.
     void CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From, TvqWayPointsList &To);
+    // Adds to Exits, like AddExitPaths with Decision 0, a new head for each path of List that leaves
+    // loop E (that Continues keeps).
     void AddContinuingExits(const TvqPackedElement &E, TvqWayPointsList &Exits, const TvqWayPointsList &List);
     // Notes that a rule reference (or, for a level read out of context, ~ the rule) entered Level.
     void EnterLevel(int Level, int32_t Ref)
