@@ -782,6 +782,21 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
 }
 
 namespace {
+// Stores the event as one word: built in its place (or copied from a local), its two bit fields were
+// written to memory one after the other, with reads between. The copies through a word make the compiler
+// build it in a register.
+inline void AddEvent(std::vector<TvqReplay::TEvent> &Events, TvqReplay::TEventKind Kind, int32_t Value)
+{
+    TvqReplay::TEvent e;
+    e.Kind = Kind;
+    e.Value = Value;
+    uint32_t word;
+    std::memcpy(&word, &e, sizeof word);
+    TvqReplay::TEvent whole;
+    std::memcpy(&whole, &word, sizeof whole);
+    Events.push_back(whole);
+}
+
 // The event buffer a finished replay leaves for the next one on its thread; one larger than this (a
 // long statement's) is freed instead.
 constexpr std::size_t kKeptEvents = 1 << 16;
@@ -799,7 +814,7 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
     if (DecisionCount() > StreamReplayAfter) {
         if (!rule.Inline) {
-            out.FEvents.push_back({TvqReplay::evEnter, Start.Index});
+            AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
             out.FSteps.push_back({TvqReplay::skLeave, Start.Index});
         }
         out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
@@ -812,10 +827,10 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     out.FEvents.reserve(static_cast<std::size_t>(DecisionCount()) * 2 +
                         static_cast<std::size_t>(KindsCount()) + 8);
     if (!rule.Inline)
-        out.FEvents.push_back({TvqReplay::evEnter, Start.Index});
+        AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
     Walk(rule.Body, out);
     if (!rule.Inline)
-        out.FEvents.push_back({TvqReplay::evLeave, Start.Index});
+        AddEvent(out.FEvents, TvqReplay::evLeave, Start.Index);
     if (!CheckReplayTokens)
         SyncCurrentToken();
     return out;
@@ -841,7 +856,7 @@ namespace {
     else
         // The current token is looked up once, when the walk is done.
         AdvanceTokenCursor();
-    Out.FEvents.push_back({TvqReplay::evToken, TokenCursor()});
+    AddEvent(Out.FEvents, TvqReplay::evToken, TokenCursor());
 }
 
 [[gnu::always_inline]] inline int32_t TvqGrammarParser::WalkDecision(TvqReplay &Out)
@@ -849,7 +864,7 @@ namespace {
     int32_t d = 0;
     if (!NextDecisionValue(d)) [[unlikely]]
         RaiseWalkError(nullptr, 0);
-    Out.FEvents.push_back({TvqReplay::evDecision, d});
+    AddEvent(Out.FEvents, TvqReplay::evDecision, d);
     return d;
 }
 
@@ -901,9 +916,9 @@ void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
                 Element = e.Link;
                 continue;
             }
-            Out.FEvents.push_back({TvqReplay::evEnter, e.Value});
+            AddEvent(Out.FEvents, TvqReplay::evEnter, e.Value);
             Walk(e.Link, Out);
-            Out.FEvents.push_back({TvqReplay::evLeave, e.Value});
+            AddEvent(Out.FEvents, TvqReplay::evLeave, e.Value);
             return;
         case TvqGrammarExpr::Sequence: {
             if (e.Count == 0)
@@ -956,7 +971,7 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
         steps.pop_back();
         int element = step.Value;
         if (step.Kind == TvqReplay::skLeave) {
-            Out.FEvents.push_back({TvqReplay::evLeave, step.Value});
+            AddEvent(Out.FEvents, TvqReplay::evLeave, step.Value);
             continue;
         }
         if (step.Kind == TvqReplay::skLoop) {
@@ -977,7 +992,7 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
                 break;
             case TvqGrammarExpr::RuleRef:
                 if (!(e.Flags & TvqPackedElement::pfInlineRule)) {
-                    Out.FEvents.push_back({TvqReplay::evEnter, e.Value});
+                    AddEvent(Out.FEvents, TvqReplay::evEnter, e.Value);
                     steps.push_back({TvqReplay::skLeave, e.Value});
                 }
                 element = e.Link;
