@@ -356,12 +356,14 @@ void TvqGrammarParser::FillLevelFollows(int Level)
             std::copy_n(FSets + FRuleFollow[~ref], words, out);
             continue;
         }
-        std::copy_n(FSets + FRestFirst[ref], words, out);
+        const uint64_t *rest = FSets + FRestFirst[ref];
         if (Packed(ref).Flags & TvqPackedElement::pfOpenEnd) {
             // Level 1 is the start rule's, so a reference stands at level 2 or deeper.
             const uint64_t *outer = out - words;
             for (std::size_t w = 0; w < words; ++w)
-                out[w] |= outer[w];
+                out[w] = rest[w] | outer[w];
+        } else {
+            std::copy_n(rest, words, out);
         }
     }
     FFollowsUpTo = Level;
