@@ -103,6 +103,7 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     ++GChangeEpoch;
     for (TvqQueryBuilderControlOwner *Dependant : FDependants) {
         Dependant->FChangeParent = nullptr;
+        Dependant->SetChainTop(Dependant);
         Dependant->FLockFloor = 0;
     }
     FDependants.clear();
@@ -130,20 +131,24 @@ void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewPare
 // ---------------------------------------------------------------------------------------------------
 // Change protocol
 
-TvqQueryBuilderControlOwner *TvqQueryBuilderControlOwner::ChainTop(TvqQueryBuilderControlOwner *Node)
+void TvqQueryBuilderControlOwner::SetChainTop(TvqQueryBuilderControlOwner *Top)
 {
-    while (Node->FChangeParent)
-        Node = Node->FChangeParent;
-    return Node;
+    FChainTop = Top;
+    for (TvqQueryBuilderControlOwner *Dependant : std::as_const(FDependants))
+        Dependant->SetChainTop(Top);
+}
+
+int TvqQueryBuilderControlOwner::OpenBracketsInChain() const
+{
+    int Open = FUpdateCount > 0 ? 1 : 0;
+    for (const TvqQueryBuilderControlOwner *Dependant : FDependants)
+        Open += Dependant->OpenBracketsInChain();
+    return Open;
 }
 
 void TvqQueryBuilderControlOwner::EnterChain(TvqQueryBuilderControlOwner *Start)
 {
-    TvqQueryBuilderControlOwner *Top = Start;
-    for (TvqQueryBuilderControlOwner *N = Start; N; N = N->FChangeParent) {
-        ++N->FChainUpdateCount;
-        Top = N;
-    }
+    TvqQueryBuilderControlOwner *Top = ChainTop(Start);
     // Every node of the chain locked already: one more bracket delivers nothing when it closes, so the
     // top counts it for all of them instead of a walk of the whole tree (once per bracket of a load).
     if (Top->FLockFloor > 0 && GUnlockWalks == 0) {
@@ -175,11 +180,7 @@ bool TvqQueryBuilderControlOwner::PutOnDeferredLocks()
 
 void TvqQueryBuilderControlOwner::LeaveChain(TvqQueryBuilderControlOwner *Start)
 {
-    TvqQueryBuilderControlOwner *Top = Start;
-    for (TvqQueryBuilderControlOwner *N = Start; N; N = N->FChangeParent) {
-        --N->FChainUpdateCount;
-        Top = N;
-    }
+    TvqQueryBuilderControlOwner *Top = ChainTop(Start);
     // The last bracket deferred, on this top, closes without its lock ever put on: its unlock would
     // deliver nothing.
     if (!GDeferredLocks.empty() && GDeferredLocks.back() == Top && Top->FSkippedLocks == 0) {
@@ -347,7 +348,7 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
         return;
     // A node new to every chain (made just now; it holds no bracket, so no deferred lock is on its own)
     // joins at the new chain's level; the brackets its top counts for all of the chain hold for it as well.
-    const bool Fresh = !FChangeParent && FLockCount == 0 && FLockLevel == 0 && FChainUpdateCount == 0 &&
+    const bool Fresh = !FChangeParent && FLockCount == 0 && FLockLevel == 0 && FUpdateCount == 0 &&
                        FSkippedLocks == 0 && FDependants.isEmpty();
     // Joining a locked parent, it takes the parent's level with or without the deferred locks, which go on
     // (or are dropped) for it with the rest of the parent's chain; any other move reads them.
@@ -359,6 +360,7 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
         if (NewParent->FLockLevel > 0)
             LockDelivery(this, NewParent->FLockLevel);
         FChangeParent = NewParent;
+        FChainTop = NewParent->FChainTop;
         if (!NewParent->FDependants.contains(this))
             NewParent->FDependants.append(this);
         return;
@@ -375,7 +377,9 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
     FLockFloor = 0;
     if (Old)
         Old->FDependants.removeOne(this);
-    for (int I = 0; I < FChainUpdateCount; ++I) {
+    // The brackets open on the node and its dependants close on the old chain and open on the new one.
+    const int Open = OpenBracketsInChain();
+    for (int I = 0; I < Open; ++I) {
         if (NewParent)
             EnterChain(NewParent);
         if (Old)
@@ -392,6 +396,7 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
     if (NewParent && NewParent->FLockLevel > FLockCount)
         LockDelivery(this, NewParent->FLockLevel - FLockCount);
     FChangeParent = NewParent;
+    SetChainTop(NewParent ? NewParent->FChainTop : this);
     if (NewParent && !NewParent->FDependants.contains(this))
         NewParent->FDependants.append(this);
     if (Old)

@@ -134,7 +134,14 @@ private:
     static int LockDelivery(TvqQueryBuilderControlOwner *Node, int Times = 1);
     static void UnlockDelivery(TvqQueryBuilderControlOwner *Node);
     static void UnlockDeliveryWalk(TvqQueryBuilderControlOwner *Node);
-    static TvqQueryBuilderControlOwner *ChainTop(TvqQueryBuilderControlOwner *Node);
+    static TvqQueryBuilderControlOwner *ChainTop(TvqQueryBuilderControlOwner *Node)
+    {
+        return Node->FChainTop;
+    }
+    // Gives the node and its dependants Top as their chain's top.
+    void SetChainTop(TvqQueryBuilderControlOwner *Top);
+    // How many of the node and its dependants (recursively) hold a bracket open.
+    int OpenBracketsInChain() const;
     static void ReleaseSkippedLocks(TvqQueryBuilderControlOwner *Top);
     // Puts on the locks of the brackets deferred during a delivering unlock; answers whether there were any.
     static bool PutOnDeferredLocks();
@@ -155,7 +162,9 @@ private:
     TvqQueryBuilderControlOwner *FChangeParent = nullptr;
     int FUpdateCount = 0;
     QList<TvqQueryBuilderControlOwner *> FDependants;
-    int FChainUpdateCount = 0;
+    // The top of the node's change chain, kept by every change of chain: each bracket opened or closed
+    // found it by a walk up the chain, at every level of a nested load.
+    TvqQueryBuilderControlOwner *FChainTop = this;
     int FLockLevel = 0;
     int FLockCount = 0;
     // Kept on the top of a chain only. A bracket opened while every node of the chain is locked changes

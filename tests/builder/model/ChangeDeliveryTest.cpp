@@ -260,6 +260,34 @@ TEST(ChangeDelivery, ChangeLeftByAFailedDeliveryGoesOutWithALaterBracket)
         EXPECT_FALSE(N->IsUpdating());
 }
 
+// A node moved to another chain with a bracket open below it takes it along: the new chain is held until
+// it closes and the old one is not; changes then go to the new chain. The dependants of a node freed
+// become chains of their own.
+TEST(ChangeDelivery, BracketsMoveWithTheirChainAndStayWithDependantsOfAFreedNode)
+{
+    TChain C;
+    TChain Other;
+    C.Leaf->BeginUpdate();
+    C.Middle->SetChangeParent(Other.Middle);
+    EXPECT_FALSE(C.Top->IsUpdating());
+    EXPECT_TRUE(Other.Top->IsUpdating());
+    C.Leaf->EndUpdate();
+    EXPECT_FALSE(Other.Top->IsUpdating());
+    C.Leaf->Changed();
+    EXPECT_EQ(Other.Top->Delivered, 1);
+
+    auto *Kept = new TCountingNode(Other.Top.get(), &Other.Log, QStringLiteral("kept"));
+    Kept->SetChangeParent(Other.Middle);
+    TvqQueryBuilderControlOwner::FreeNode(Other.Middle);
+    Kept->BeginUpdate();
+    Kept->Changed();
+    EXPECT_TRUE(Kept->IsUpdating());
+    EXPECT_FALSE(Other.Top->IsUpdating());
+    EXPECT_EQ(Kept->Delivered, 0);
+    Kept->EndUpdate();
+    EXPECT_EQ(Kept->Delivered, 1);
+}
+
 // A refusal is asked before anything is torn down.
 TEST(ChangeDelivery, VetoedRemovalLeavesTheNodeWhole)
 {
