@@ -9,7 +9,9 @@
 # select list, a chain of joins; for pgsql also prefix operators before comparisons nested through '='
 # (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit, about 1,450 pieces), and names
 # whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c + x ..., each of which also
-# reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the limit is short of 200).
+# reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the limit is short of 200);
+# for sybase also chains of RIGHT JOIN without ON (RIGHT also stands as an alias, so each one is read
+# two ways) and the same chain nested, closed by as many ON at the end, at 25 and 100 pieces.
 # N is 1000 by default (PIECES); JOBS (default 4) runs that many at once. A shape a dialect does not read
 # shows "rejected".
 set -euo pipefail
@@ -29,6 +31,9 @@ statement() {
     joins) printf 'SELECT t0.a FROM t0'; for ((i = 1; i < n; i++)); do printf ' INNER JOIN t%d ON t%d.k = t%d.k' "$i" "$i" "$((i - 1))"; done ;;
     prefixed) printf 'SELECT * FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '@ @ @ @ @ 2 > @ 2 = '; done; printf '1' ;;
     leftout) printf 'SELECT * FROM t WHERE 1 = x'; for ((i = 0; i < n; i++)); do printf ' -.t.c + ..t.c + x'; done ;;
+    rightjoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d' "$i"; done ;;
+    rightnested) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d' "$i"; done
+      for ((i = 0; i < n; i++)); do printf ' ON 1 = 1'; done ;;
   esac
   printf '\n'
 }
@@ -63,5 +68,6 @@ export program work
     for shape in plus and or inlist columns joins; do echo "$d $shape $pieces"; done
     # Short of the nesting limit at 4N.
     [ "$d" = pgsql ] && echo "$d prefixed 100" && echo "$d leftout 25"
+    [ "$d" = sybase ] && echo "$d rightjoins 25" && echo "$d rightnested 25"
   done
 } | xargs -P "${JOBS:-4}" -L1 bash -c 'measure $0 $1 $2' | sort

@@ -538,7 +538,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
 {
     TMixedReuse &m = Mixed();
     // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
-    // where the rule ran before at one of them.
+    // where the rule ran before at one of them, or where several paths stand at one token.
     std::vector<int32_t> positions;
     std::vector<int> firstOf;
     bool seen = false;
@@ -554,7 +554,9 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
             seen |= SeenBefore(position, bit);
         }
     }
-    if (!seen)
+    // Several paths at one token are readings that went apart before and go on alike from here (an
+    // alias or a join word, "t RIGHT JOIN u"): run once for all, or such readings double at each one.
+    if (!seen && positions.size() == static_cast<std::size_t>(P.Count()))
         return false;
     std::vector<int> entries(positions.size());
     for (std::size_t g = 0; g < positions.size(); ++g) {

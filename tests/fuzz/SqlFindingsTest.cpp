@@ -7,6 +7,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqWayPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ bool Refused(TvqBaseSQLContext &Context, TSqlFuzzEntry Entry, const QString &Tex
 
 // Every mended finding of fuzz_sql reads soundly in every dialect: refused with an error inside the
 // text, or parsed and written back by both SQL builders into texts that read back as the same tree and
-// are stable. The dialects an entry's "refused:" names ("*": all) must refuse it.
+// are stable. The dialects an entry's "refused:" names ("*": all) must refuse it; "way-points:" bounds the
+// way points alive at once while the text is checked, for a text whose readings once multiplied.
 TEST(FuzzFindings, SqlFindingsReadSoundlyInEveryDialect)
 {
     RegisterSyntaxProviders();
@@ -62,7 +64,14 @@ TEST(FuzzFindings, SqlFindingsReadSoundlyInEveryDialect)
             ASSERT_TRUE(start == u"select" || start == u"expression" || start == u"condition")
                 << e.Where.toStdString();
             const TSqlFuzzEntry entry = EntryOf(start);
+            TvqQBWayPointsCache::ResetPeak();
+            const int64_t liveBefore = TvqQBWayPointsCache::LiveCount();
             const TSqlFuzzFinding finding = CheckSqlText(context, entry, sql);
+            const QString wayPoints = e.Value(QStringLiteral("way-points"));
+            if (!wayPoints.isEmpty()) {
+                EXPECT_LE(TvqQBWayPointsCache::PeakLiveCount() - liveBefore, wayPoints.toLongLong())
+                    << e.Where.toStdString() << " (" << dialect.toStdString() << "): way points alive at once";
+            }
             EXPECT_FALSE(finding.Found())
                 << e.Where.toStdString() << " (" << dialect.toStdString()
                 << "): " << finding.What.toStdString() << "\n  " << ShowEscapes(finding.First).toStdString()

@@ -72,3 +72,36 @@ TEST(SybaseGrammar, LongExpressionsKeepFewPaths)
     EXPECT_LE(peak, 16);
     RecordProperty("PeakLivePaths", peak);
 }
+
+TEST(SybaseGrammar, JoinChainsWithoutOnKeepFewPaths)
+{
+    // LEFT and RIGHT also stand as aliases ("t RIGHT JOIN u" may join t, called RIGHT, to u): read both
+    // ways, each one doubled the readings that went on alike until an ON, which may never come.
+    struct Case
+    {
+        const char *Piece;
+        const char *End;
+        bool Accepted;
+    } cases[] = {
+        {" RIGHT JOIN t", "", true},
+        {" LEFT JOIN t", "", true},
+        {" LEFT JOIN t", " ON 1 = 1", true},
+        {" RIGHT JOIN t", " )", false},
+    };
+    for (const Case &c : cases) {
+        QString text = QStringLiteral("SELECT * FROM a");
+        for (int i = 0; i < 16; ++i)
+            text += QString::fromLatin1(c.Piece) + QString::number(i);
+        text += QString::fromLatin1(c.End);
+        SybaseScanner scanner;
+        scanner.ScanText(text);
+        SybaseParser parser(&scanner, nullptr);
+        TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+        list->Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(SybaseSqlGrammar().SelectStatement, *list);
+        parser.Expect(*list, 0);
+        EXPECT_EQ(list->Count() > 0, c.Accepted) << text.toStdString();
+        TvqQBWayPointListsCache::Release(list);
+        EXPECT_LE(parser.PeakListSize(), 32) << text.toStdString();
+    }
+}
