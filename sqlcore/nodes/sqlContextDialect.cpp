@@ -92,6 +92,10 @@ public:
     {
         return P() ? FContext->BuiltinFunctionSpelling(Text) : QString();
     }
+    bool IsListedAggregate(const QString &Text) const override
+    {
+        return P() ? FContext->IsListedAggregateName(Text) : TSQLNodeDialect::IsListedAggregate(Text);
+    }
     TvqMetadataContainer *MetadataContainer() const override { return FContext->MetadataContainer(); }
     QString GetQueryToLoadFields(const QString &ObjectText) const override
     {

@@ -54,8 +54,11 @@ QString OnePartText(const TSQLQualifiedName &Name)
 bool TSQLNodeDialect::IsKnownAggregate(const TSQLQualifiedName &Name) const
 {
     const QString Text = OnePartText(Name);
-    if (Text.isEmpty())
-        return false;
+    return !Text.isEmpty() && IsListedAggregate(Text);
+}
+
+bool TSQLNodeDialect::IsListedAggregate(const QString &Text) const
+{
     return GetAggregateFunctions().contains(Text, Qt::CaseInsensitive) ||
            GetExtraAggregateFunctions().contains(Text, Qt::CaseInsensitive) ||
            GetAsteriskAggregateFunctions().contains(Text, Qt::CaseInsensitive);

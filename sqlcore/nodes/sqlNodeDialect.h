@@ -84,6 +84,9 @@ protected:
     // The first listed name equal to Text in any case, or an empty text; dialects that keep their list
     // answer from a table instead of reading the list each time.
     virtual QString ListedBuiltinSpelling(const QString &Text) const;
+    // Whether Text is in one of the three aggregate lists, in any letter case; dialects that keep the
+    // lists answer from them instead of making them each time.
+    virtual bool IsListedAggregate(const QString &Text) const;
 };
 
 // The dialect of Context: the context itself when it answers dialect questions, a parse context's

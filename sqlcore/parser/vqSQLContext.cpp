@@ -178,6 +178,7 @@ void TvqBaseSQLContext::FreeDialectCaches()
     TParseSlot pairs[pskCount];
     std::unique_ptr<QStringList> operators;
     std::unique_ptr<QHash<QString, QString>> builtins;
+    std::unique_ptr<QStringList> aggregates;
     std::unique_ptr<TSQLQualifiedNamesList> lists[nlCount];
     {
         std::lock_guard<std::mutex> guard(FLock);
@@ -187,6 +188,7 @@ void TvqBaseSQLContext::FreeDialectCaches()
             pairs[i] = std::move(FParseSlots[i]);
         operators = std::move(FComparisonOperators);
         builtins = std::move(FBuiltinSpellings);
+        aggregates = std::move(FAggregateNames);
         for (int i = 0; i < nlCount; ++i)
             lists[i] = std::move(FNameLists[i]);
     }
@@ -669,6 +671,27 @@ QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
         return table;
     });
     return spellings.value(Text.toCaseFolded());
+}
+
+bool TvqBaseSQLContext::IsListedAggregateName(const QString &Text)
+{
+    const QStringList &names = CachedList(FAggregateNames, [this] {
+        auto list = std::make_unique<QStringList>();
+        const TvqBaseSyntaxProvider &provider = RequireProvider();
+        for (auto get : {&TvqBaseSyntaxProvider::GetAggregateFunctions,
+                         &TvqBaseSyntaxProvider::GetExtraAggregateFunctions,
+                         &TvqBaseSyntaxProvider::GetAsteriskAggregateFunctions}) {
+            QStringList part;
+            (provider.*get)(part);
+            list->append(part);
+        }
+        return list;
+    });
+    // Texts of another length never compare equal in any letter case: most names are passed over on it.
+    for (const QString &n : names)
+        if (n.size() == Text.size() && n.compare(Text, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 const QStringList &TvqBaseSQLContext::GetComparisonOperators()

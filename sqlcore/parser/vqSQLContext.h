@@ -106,6 +106,9 @@ public:
     bool IsBuiltinFunction(const TSQLQualifiedName &Name);
     // The first of the provider's built-in function names equal to Text in any case, or an empty text.
     QString BuiltinFunctionSpelling(const QString &Text);
+    // Whether Text is among the provider's aggregate, extra aggregate or asterisk aggregate names,
+    // compared without regard to letter case.
+    bool IsListedAggregateName(const QString &Text);
     // Some qualified variant of Name (the name, then completed with the default database and schemas)
     // is among the container's custom aggregate functions.
     bool IsCustomAggregateFunction(const TSQLQualifiedName &Name);
@@ -210,6 +213,8 @@ private:
     std::unique_ptr<QStringList> FComparisonOperators;
     // Built-in function names by their case-folded text: the writer asks for every function it writes.
     std::unique_ptr<QHash<QString, QString>> FBuiltinSpellings;
+    // The three aggregate lists in one: the writer asks for every aggregate it writes.
+    std::unique_ptr<QStringList> FAggregateNames;
     TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;
     TvqBaseMetadataProvider *FMetadataProvider = nullptr;
     TvqMetadataContainer *FMetadataContainer = nullptr;

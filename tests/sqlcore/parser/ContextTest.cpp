@@ -222,6 +222,63 @@ TEST(ParseContext, BuiltinSpellingsFollowTheProvider)
     EXPECT_EQ(context.BuiltinFunctionSpelling("NVL"), "Nvl");
 }
 
+namespace {
+// A provider whose three aggregate lists can be changed, as a change of server version changes them.
+class AggregatesProvider : public TestProvider
+{
+public:
+    void GetAggregateFunctions(QStringList &Names) const override { Names = FLists[0]; }
+    void GetExtraAggregateFunctions(QStringList &Names) const override { Names = FLists[1]; }
+    void GetAsteriskAggregateFunctions(QStringList &Names) const override { Names = FLists[2]; }
+    void SetLists(QStringList Plain, QStringList Extra, QStringList Asterisk)
+    {
+        FLists[0] = std::move(Plain);
+        FLists[1] = std::move(Extra);
+        FLists[2] = std::move(Asterisk);
+        Changed();
+    }
+
+private:
+    QStringList FLists[3];
+};
+} // namespace
+
+// A one-part name is an aggregate when any of the provider's three lists holds it in any letter case;
+// the answers follow the provider when its lists change.
+TEST(ParseContext, AggregatesFollowTheProvider)
+{
+    AggregatesProvider provider;
+    provider.SetLists({"Avg", "Group_Concat"}, {"StdDev"}, {"Count_Big"});
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    struct Case
+    {
+        const char *Name;
+        bool Before;
+        bool After;
+    };
+    const Case cases[] = {
+        {"avg", true, false},          {"GROUP_CONCAT", true, false}, {"stddev", true, false},
+        {"count_BIG", true, true},     {"Median", false, true},       {"Avg2", false, false},
+        {"Av", false, false},          {"", false, false},
+    };
+    const auto known = [&](const char *Text) {
+        TSQLQualifiedName name(&context);
+        name.AppendName(Text, false);
+        return NodeDialect(&context).IsKnownAggregate(name);
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(known(c.Name), c.Before) << c.Name;
+    TSQLQualifiedName qualified(&context);
+    qualified.AppendName("s", false);
+    qualified.AppendName("avg", false);
+    EXPECT_FALSE(NodeDialect(&context).IsKnownAggregate(qualified));
+
+    provider.SetLists({}, {"MEDIAN"}, {"Count_Big"});
+    for (const Case &c : cases)
+        EXPECT_EQ(known(c.Name), c.After) << c.Name;
+}
+
 TEST(ParseContext, NewFromObjectCopiesNameAndAlias)
 {
     TestProvider provider;
