@@ -12,7 +12,7 @@ AST_DEFINE_CLASS(TAccessSubQuerySelectExpressionExtender, AST_FIELD(Top), AST_FI
 void TAccessSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                            TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         Node->DoBuildSQL(Builder, Format);
         return;

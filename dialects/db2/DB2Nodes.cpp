@@ -128,7 +128,7 @@ void TDB2SQLFromQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder
 void TDB2SQLFromFunctionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                TSQLBuilderSelectFormat *Format)
 {
-    auto *function = dynamic_cast<TSQLFromFunction *>(Node);
+    auto *function = NodeCast<TSQLFromFunction>(Node);
     if (!function) {
         TastExtender::BuildNodeSQL(Node, Builder, Format);
         return;

@@ -97,7 +97,7 @@ bool TinfSQLSubQuerySelectExpressionExtender::SameValues(const TastNodeBase &Oth
 void TinfSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                            TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         TastExtender::BuildNodeSQL(Node, Builder, Format);
         return;
@@ -131,7 +131,7 @@ void TinfSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
 void TinfSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                   TSQLBuilderSelectFormat *Format)
 {
-    auto *statement = dynamic_cast<TSQLSelectStatement *>(Node);
+    auto *statement = NodeCast<TSQLSelectStatement>(Node);
     if (!statement) {
         TastExtender::BuildNodeSQL(Node, Builder, Format);
         return;

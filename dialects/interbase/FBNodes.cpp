@@ -61,16 +61,11 @@ void BuildFirstSkip(TSQLSubQueryFirstSkipClause *Clause, TSQLBuilder *Builder,
 
 bool FirebirdIsRowLimitPrimary(const TSQLExpressionItem *Value)
 {
-    return dynamic_cast<const TSQLExpressionConstant *>(Value) ||
-           dynamic_cast<const TSQLExpressionColumn *>(Value) ||
-           dynamic_cast<const TSQLExpressionParameter *>(Value) ||
-           dynamic_cast<const TSQLExpressionFunction *>(Value) ||
-           dynamic_cast<const TSQLExpressionAggregate *>(Value) ||
-           dynamic_cast<const TSQLExpressionCaseFunction *>(Value) ||
-           dynamic_cast<const TSQLExpressionSelect *>(Value) ||
-           dynamic_cast<const TSQLExpressionBrackets *>(Value) ||
-           dynamic_cast<const TSQLExpressionCast *>(Value) ||
-           dynamic_cast<const TSQLExpressionNodesList *>(Value);
+    return NodeCast<TSQLExpressionConstant>(Value) || NodeCast<TSQLExpressionColumn>(Value) ||
+           NodeCast<TSQLExpressionParameter>(Value) || NodeCast<TSQLExpressionFunction>(Value) ||
+           NodeCast<TSQLExpressionAggregate>(Value) || NodeCast<TSQLExpressionCaseFunction>(Value) ||
+           NodeCast<TSQLExpressionSelect>(Value) || NodeCast<TSQLExpressionBrackets>(Value) ||
+           NodeCast<TSQLExpressionCast>(Value) || NodeCast<TSQLExpressionNodesList>(Value);
 }
 
 void TFirebirdSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -81,7 +76,7 @@ void TFirebirdSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSe
 void TFirebirdSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                        TSQLBuilderSelectFormat *Format)
 {
-    auto *statement = dynamic_cast<TSQLSubSelectStatement *>(Node);
+    auto *statement = NodeCast<TSQLSubSelectStatement>(Node);
     if (!statement) {
         Node->DoBuildSQL(Builder, Format);
         return;
@@ -93,7 +88,7 @@ void TFirebirdSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuild
 void TFirebirdSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                                 TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         Node->DoBuildSQL(Builder, Format);
         return;

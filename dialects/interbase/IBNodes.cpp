@@ -101,7 +101,7 @@ void TIBSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
 void TIBSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                  TSQLBuilderSelectFormat *Format)
 {
-    auto *statement = dynamic_cast<TSQLSubSelectStatement *>(Node);
+    auto *statement = NodeCast<TSQLSubSelectStatement>(Node);
     if (!statement) {
         Node->DoBuildSQL(Builder, Format);
         return;
@@ -112,7 +112,7 @@ void TIBSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Bu
 void TIBSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                           TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         Node->DoBuildSQL(Builder, Format);
         return;

@@ -130,7 +130,7 @@ void TMSSQLExpressionItemExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Bui
 void TMSSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                           TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         Node->DoBuildSQL(Builder, Format);
         return;

@@ -133,7 +133,7 @@ bool TMYSQLSubQuerySelectExpressionExtender::SameValues(const TastNodeBase &Othe
 void TMYSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                           TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;

@@ -514,7 +514,7 @@ void ToraSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *B
 void ToraSQLSubQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                            TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;
@@ -538,12 +538,12 @@ void ToraSQLSubQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
 void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                              TSQLBuilderSelectFormat *Format)
 {
-    auto *source = dynamic_cast<TSQLFromSource *>(Node);
+    auto *source = NodeCast<TSQLFromSource>(Node);
     if (!source) {
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;
     }
-    auto *function = dynamic_cast<TSQLFromFunction *>(source);
+    auto *function = NodeCast<TSQLFromFunction>(source);
     if (function && !function->Arguments && function->Name) {
         // TABLE(collection): brackets after the name would make it a call of a function of that name.
         Kw(Builder, "Table");
@@ -572,7 +572,7 @@ void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builde
 void ToraSQLFromQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                             TSQLBuilderSelectFormat *Format)
 {
-    auto *query = dynamic_cast<TSQLFromQuery *>(Node);
+    auto *query = NodeCast<TSQLFromQuery>(Node);
     if (!query) {
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;

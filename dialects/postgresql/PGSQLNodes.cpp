@@ -104,7 +104,7 @@ void TPGSQLExpressionArraySelection::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilde
 void TPgSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                           TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;

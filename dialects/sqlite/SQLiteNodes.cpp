@@ -43,7 +43,7 @@ void TSQLtSubSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *
     Node->DoBuildSQL(Builder, Format);
     // The limit node writes the line break or space before itself; a count without bound is written
     // here, as SQLite's -1.
-    auto *withOffset = dynamic_cast<TSQLLimitOffset *>(Limit.get());
+    auto *withOffset = NodeCast<TSQLLimitOffset>(Limit.get());
     if (withOffset && withOffset->Count == kNoRowLimit) {
         Builder->BeginNode(withOffset);
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);

@@ -29,7 +29,7 @@ void TSybaseJoinKindWithoutOn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
 void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                            TSQLBuilderSelectFormat *Format)
 {
-    auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node);
+    auto *block = NodeCast<TSQLSubQuerySelectExpression>(Node);
     if (!block) {
         Node->DoBuildSQL(Builder, Format);
         return;

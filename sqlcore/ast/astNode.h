@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <type_traits>
 
 class TastNode;
 class TastFieldsList;
@@ -290,6 +291,19 @@ private:
 template <class T> bool IsNodeOf(const TastNode *Node)
 {
     return Node && Node->ClassType().InheritsFrom(T::StaticClass());
+}
+
+// Node as a T, or null where it is none: dynamic_cast's answer read from the class record. T declares its
+// own record (AST_CLASS), or the record of an ancestor would stand for it.
+template <class T> T *NodeCast(TastNodeBase *Node)
+{
+    static_assert(std::is_same_v<decltype(&T::ClassType), const TastClass &(T::*)() const>,
+                  "NodeCast needs a class with its own class record");
+    return Node && Node->ClassType().InheritsFrom(T::StaticClass()) ? static_cast<T *>(Node) : nullptr;
+}
+template <class T> const T *NodeCast(const TastNodeBase *Node)
+{
+    return NodeCast<T>(const_cast<TastNodeBase *>(Node));
 }
 
 // The registered fields of one node: (slot, declaring class) in registration order.

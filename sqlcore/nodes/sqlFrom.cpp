@@ -703,7 +703,7 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
             else if (FF->NewLineBeforeComma())
                 Builder->NewLine();
             // A full join needs no OUTER: FULL cannot be an alias.
-            auto *side = dynamic_cast<TSQLJoinKindOuter *>(Item->JoinKind.get());
+            auto *side = NodeCast<TSQLJoinKindOuter>(Item->JoinKind.get());
             const TSQLFromSource *before = GetItem(I - 1);
             if (side && side->IsLeftOuter() != side->IsRightOuter())
                 side->OuterRequired = before->JoinKind && before->JoinKind->SideJoinAfterNeedsOuter(*before);
@@ -729,7 +729,7 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
             Kw(Builder, "On");
             Builder->Space(3);
             const bool Brackets = NodeDialect(Context()).GetBracketsInComplexJoinMandatory() &&
-                                  dynamic_cast<TSQLExpressionLogicalCollection *>(Item->JoinCondition.get());
+                                  NodeCast<TSQLExpressionLogicalCollection>(Item->JoinCondition.get());
             if (Brackets)
                 Sym(Builder, "(");
             Item->JoinCondition->BuildConditionSQL(Builder, Format, FF->JoinConditionFormat(), 0, false);

@@ -38,12 +38,11 @@ void SpaceKw(TSQLBuilder *Builder, const char *Text)
 // other expression (the properties dialog and the row-limit operations take any) goes in brackets.
 void TopValue(TSQLExpressionItem *Value, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    bool bare = !Value || dynamic_cast<const TSQLExpressionParameter *>(Value) ||
-                dynamic_cast<const TSQLExpressionVariable *>(Value) ||
-                dynamic_cast<const TSQLExpressionBrackets *>(Value) ||
-                dynamic_cast<const TSQLExpressionSelect *>(Value);
-    if (const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value))
-        bare = constant->GetCount() == 1 && dynamic_cast<const TastTokenNumber *>(constant->GetItem(0));
+    bool bare = !Value || NodeCast<TSQLExpressionParameter>(Value) ||
+                NodeCast<TSQLExpressionVariable>(Value) || NodeCast<TSQLExpressionBrackets>(Value) ||
+                NodeCast<TSQLExpressionSelect>(Value);
+    if (const auto *constant = NodeCast<TSQLExpressionConstant>(Value))
+        bare = constant->GetCount() == 1 && NodeCast<TastTokenNumber>(constant->GetItem(0));
     if (!bare)
         Builder->WriteSymbol(QStringLiteral("("));
     if (Value)

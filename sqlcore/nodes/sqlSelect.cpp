@@ -294,9 +294,9 @@ TSQLSubQuerySelectExpression *TSQLSubQueryExpressions::GetFirstSelectExpression(
 {
     for (int I = 0; I < GetCount(); ++I) {
         TSQLSubQueryExpression *Item = GetItem(I);
-        if (auto *Block = dynamic_cast<TSQLSubQuerySelectExpression *>(Item))
+        if (auto *Block = NodeCast<TSQLSubQuerySelectExpression>(Item))
             return Block;
-        auto *Group = dynamic_cast<TSQLSubQueryExpressions *>(Item);
+        auto *Group = NodeCast<TSQLSubQueryExpressions>(Item);
         if (!Group)
             throw EConvertError(QStringLiteral("Invalid class typecast"));
         if (TSQLSubQuerySelectExpression *Found = Group->GetFirstSelectExpression())
@@ -370,7 +370,7 @@ void TSQLSubQueryExpressions::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelect
             Member->BuildUnionOperatorSQL(Builder);
             Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
         }
-        const bool Group = dynamic_cast<TSQLSubQueryExpressions *>(Member) != nullptr;
+        const bool Group = NodeCast<TSQLSubQueryExpressions>(Member) != nullptr;
         if (Group)
             Builder->WriteSymbol(QStringLiteral("("));
         Member->BuildSQL(Builder, Format);

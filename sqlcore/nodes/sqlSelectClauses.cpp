@@ -105,7 +105,7 @@ void TSQLAliasExpressionAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
 
 TSQLAliasExpression *TastAliasExpressionsList::GetItem(int Index) const
 {
-    return dynamic_cast<TSQLAliasExpression *>(TastNodeWithList::GetItem(Index));
+    return NodeCast<TSQLAliasExpression>(TastNodeWithList::GetItem(Index));
 }
 
 void TSQLSelectItemAllColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -135,7 +135,7 @@ void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilder
 
 void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    const bool EqualsAlias = dynamic_cast<TSQLAliasEqualsExpression *>(Alias.get()) != nullptr;
+    const bool EqualsAlias = NodeCast<TSQLAliasEqualsExpression>(Alias.get()) != nullptr;
     if (EqualsAlias) {
         Alias->BuildSQL(Builder, Format);
         Builder->Space(3);
@@ -151,7 +151,7 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
     if (Alias || !Builder->ExpandVirtualFields())
         return;
     // An expanded virtual field keeps its name as the output column's name.
-    auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(Expression));
+    auto *Column = NodeCast<TSQLExpressionColumn>(UnwrapBrackets(Expression));
     TSQLObjectColumn *Ref = Column ? Column->Column.get() : nullptr;
     TvqMetadataField *Field = Ref && Ref->Source() ? Ref->MetadataField() : nullptr;
     if (!Field || !Field->IsVirtualCalculatedField())
@@ -159,9 +159,8 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
     TSQLAliasExpressionAlias Temporary(Context());
     Temporary.AsWritten = true;
     TSQLQualifiedName *FieldName = Field->Name();
-    auto *Last = FieldName && FieldName->GetCount() > 0
-                     ? dynamic_cast<TastTokenIdentifier *>(FieldName->GetItem(0))
-                     : nullptr;
+    auto *Last = FieldName && FieldName->GetCount() > 0 ? NodeCast<TastTokenIdentifier>(FieldName->GetItem(0))
+                                                        : nullptr;
     if (Last)
         Temporary.Name.reset(astClone(*Last, Context()));
     else
@@ -173,7 +172,7 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
 
 TSQLSelectItem *TSQLSelectItems::GetItem(int Index) const
 {
-    return dynamic_cast<TSQLSelectItem *>(TastNodeWithList::GetItem(Index));
+    return NodeCast<TSQLSelectItem>(TastNodeWithList::GetItem(Index));
 }
 
 void TSQLSelectItems::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
@@ -271,7 +270,7 @@ void TSQLOrderByItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *
 
 TSQLOrderByItem *TSQLOrderByClause::GetItem(int Index) const
 {
-    return dynamic_cast<TSQLOrderByItem *>(TastNodeWithList::GetItem(Index));
+    return NodeCast<TSQLOrderByItem>(TastNodeWithList::GetItem(Index));
 }
 
 void TSQLOrderByClause::BuildOrderByKeywordSQL(TSQLBuilder *Builder)
@@ -347,7 +346,7 @@ void TSQLWithClauseItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForma
 
 TSQLWithClauseItem *TSQLWithClause::GetItem(int Index) const
 {
-    return dynamic_cast<TSQLWithClauseItem *>(TastNodeWithList::GetItem(Index));
+    return NodeCast<TSQLWithClauseItem>(TastNodeWithList::GetItem(Index));
 }
 
 void TSQLWithClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

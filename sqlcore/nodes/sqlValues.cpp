@@ -274,7 +274,7 @@ void TSQLExpressionColumn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 
 TSQLExpressionItem *TSQLExpressionsList::GetItem(int Index) const
 {
-    return dynamic_cast<TSQLExpressionItem *>(TastNodeWithList::GetItem(Index));
+    return NodeCast<TSQLExpressionItem>(TastNodeWithList::GetItem(Index));
 }
 
 void TSQLExpressionsList::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,

@@ -343,3 +343,48 @@ TEST_F(SelectTest, SubSelectsAreReplacedByProxiesThatWriteTheSameText)
 }
 
 } // namespace
+
+namespace {
+// A node class with no class record of its own: its record is its base's.
+class PlainColumn : public TSQLExpressionColumn
+{
+public:
+    using TSQLExpressionColumn::TSQLExpressionColumn;
+};
+
+// NodeCast<T> on each node against dynamic_cast's answer.
+template <class T> void ExpectCastsAgree(const std::vector<TastNode *> &Nodes, const char *Target)
+{
+    for (TastNode *Node : Nodes)
+        EXPECT_EQ(NodeCast<T>(Node), dynamic_cast<T *>(Node))
+            << Target << " from " << (Node ? Node->ClassType().ClassName() : "null");
+}
+} // namespace
+
+// The writers' casts read the class record: each answers as dynamic_cast does, for nodes of the class,
+// of subclasses, of ancestors, of unrelated classes, of a subclass without a record and for null.
+TEST_F(NodesTest, NodeCastAnswersAsDynamicCast)
+{
+    std::vector<std::unique_ptr<TastNode>> owned;
+    owned.push_back(std::make_unique<TSQLExpressionColumn>(C));
+    owned.push_back(std::make_unique<PlainColumn>(C));
+    owned.push_back(std::make_unique<TSQLExpressionConstant>(C));
+    owned.push_back(std::make_unique<TSQLSubQuerySelectExpression>(C));
+    owned.push_back(std::make_unique<TSQLSubQueryExpressions>(C));
+    owned.push_back(std::make_unique<TSQLAliasEqualsExpression>(C));
+    owned.push_back(std::make_unique<TSQLAliasExpressionAlias>(C));
+    owned.push_back(std::make_unique<TSQLSelectItemExpression>(C));
+    std::vector<TastNode *> nodes{nullptr};
+    for (const auto &n : owned)
+        nodes.push_back(n.get());
+    ExpectCastsAgree<TastNode>(nodes, "TastNode");
+    ExpectCastsAgree<TSQLExpressionItem>(nodes, "TSQLExpressionItem");
+    ExpectCastsAgree<TSQLExpressionColumn>(nodes, "TSQLExpressionColumn");
+    ExpectCastsAgree<TSQLExpressionConstant>(nodes, "TSQLExpressionConstant");
+    ExpectCastsAgree<TSQLSubQueryExpression>(nodes, "TSQLSubQueryExpression");
+    ExpectCastsAgree<TSQLSubQueryExpressions>(nodes, "TSQLSubQueryExpressions");
+    ExpectCastsAgree<TSQLSubQuerySelectExpression>(nodes, "TSQLSubQuerySelectExpression");
+    ExpectCastsAgree<TSQLAliasExpression>(nodes, "TSQLAliasExpression");
+    ExpectCastsAgree<TSQLAliasEqualsExpression>(nodes, "TSQLAliasEqualsExpression");
+    ExpectCastsAgree<TSQLSelectItem>(nodes, "TSQLSelectItem");
+}

@@ -258,9 +258,10 @@ TEST(ParseContext, AggregatesFollowTheProvider)
         bool After;
     };
     const Case cases[] = {
-        {"avg", true, false},          {"GROUP_CONCAT", true, false}, {"stddev", true, false},
-        {"count_BIG", true, true},     {"Median", false, true},       {"Avg2", false, false},
-        {"Av", false, false},          {"", false, false},
+        {"avg", true, false},    {"GROUP_CONCAT", true, false},
+        {"stddev", true, false}, {"count_BIG", true, true},
+        {"Median", false, true}, {"Avg2", false, false},
+        {"Av", false, false},    {"", false, false},
     };
     const auto known = [&](const char *Text) {
         TSQLQualifiedName name(&context);
