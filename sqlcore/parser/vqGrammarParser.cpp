@@ -61,6 +61,9 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     Run(FGrammar.GetRule(Start).Body, List);
 }
 
+// Entries of the reuse tables a parser keeps between texts.
+constexpr std::size_t kKeptReuseTable = 1 << 16;
+
 void TvqGrammarParser::BeginReuse()
 {
     // Slots of earlier recognitions are told apart by their generation, so none need clearing.
@@ -91,6 +94,14 @@ void TvqGrammarParser::ClearReused()
     FReusedCount = 0;
     if (FMixed)
         ClearMixed();
+    // A long text's tables go back at once: the parser lives on while its tree is built, and the next
+    // text of that length makes them again at a small part of what its recognition costs.
+    if (FReuseSeen.size() > kKeptReuseTable)
+        std::vector<TReuseSeen>().swap(FReuseSeen);
+    if (FReuseSlots.size() > kKeptReuseTable)
+        std::vector<TReuseSlot>().swap(FReuseSlots);
+    if (FReused.size() > kKeptReuseTable)
+        std::vector<TReusedResult>().swap(FReused);
 }
 
 TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Position, bool &Inserted)
