@@ -5,6 +5,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <algorithm>
+#include <type_traits>
 
 struct TvqGrammarParser::TDepthGuard
 {
@@ -96,12 +97,13 @@ void TvqGrammarParser::ClearReused()
         ClearMixed();
     // A long text's tables go back at once: the parser lives on while its tree is built, and the next
     // text of that length makes them again at a small part of what its recognition costs.
-    if (FReuseSeen.size() > kKeptReuseTable)
-        std::vector<TReuseSeen>().swap(FReuseSeen);
-    if (FReuseSlots.size() > kKeptReuseTable)
-        std::vector<TReuseSlot>().swap(FReuseSlots);
-    if (FReused.size() > kKeptReuseTable)
-        std::vector<TReusedResult>().swap(FReused);
+    const auto giveBack = [](auto &Table) {
+        if (Table.size() > kKeptReuseTable)
+            std::decay_t<decltype(Table)>().swap(Table);
+    };
+    giveBack(FReuseSeen);
+    giveBack(FReuseSlots);
+    giveBack(FReused);
 }
 
 TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Position, bool &Inserted)
