@@ -91,7 +91,6 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
         DestroyControls();
     while (!FChildren.empty())
         FreeNode(FChildren.back());
-    // Unlocking to the old chain's level can deliver pending changes of this node's dependants.
     try {
         SetChangeParent(nullptr);
     } catch (...) {
@@ -101,12 +100,25 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     // The dependants become tops of their own chains, holding the locks this node's top kept for them.
     ReleaseSkippedLocks(ChainTop(this));
     ++GChangeEpoch;
-    for (TvqQueryBuilderControlOwner *Dependant : FDependants) {
+    const QList<TvqQueryBuilderControlOwner *> Dependants = std::exchange(FDependants, {});
+    for (TvqQueryBuilderControlOwner *Dependant : Dependants) {
         Dependant->FChangeParent = nullptr;
         Dependant->SetChainTop(Dependant);
         Dependant->FLockFloor = 0;
     }
-    FDependants.clear();
+    // Each keeps the locks of the brackets open on it and below it only: those of the chain it leaves would
+    // hold its changes for good. Unlocking can deliver their pending changes.
+    for (TvqQueryBuilderControlOwner *Dependant : Dependants) {
+        const int Open = Dependant->OpenBracketsInChain();
+        while (Dependant->FLockCount > Open) {
+            try {
+                UnlockDelivery(Dependant);
+            } catch (...) {
+                if (FBuilder)
+                    FBuilder->HandleException(std::current_exception());
+            }
+        }
+    }
     FCachedASTNode.reset();
     if (FParent) {
         auto &Siblings = FParent->FChildren;
@@ -372,6 +384,7 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
 void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewParent)
 {
     TvqQueryBuilderControlOwner *Old = FChangeParent;
+    const bool SameChain = Old && NewParent && ChainTop(NewParent) == ChainTop(this);
     // The node leaves with the counts it holds, those its old top kept for it included.
     ReleaseSkippedLocks(ChainTop(this));
     FLockFloor = 0;
@@ -391,6 +404,9 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
         // The node and its dependants may hold fewer locks than the chain they join.
         NewTop->FLockFloor = 0;
     }
+    // Between chains the level to take is read at once, so the new chain's locks must be on.
+    if (!SameChain)
+        PutOnDeferredLocks();
     // Locked to the new chain's level at once: a node made deep inside brackets nested as deep as the
     // query is would otherwise be locked once per level.
     if (NewParent && NewParent->FLockLevel > FLockCount)
@@ -399,8 +415,16 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
     SetChainTop(NewParent ? NewParent->FChainTop : this);
     if (NewParent && !NewParent->FDependants.contains(this))
         NewParent->FDependants.append(this);
-    if (Old)
-        while (FLockCount > Old->FLockLevel)
+    // Within one chain, the old parent's level is what the new one's comes to once a delivering unlock
+    // going on meanwhile ends. Between chains the old chain's locks go, and the node holds the new chain's
+    // level, or the brackets open on it and below it when it joins none; were it unlocked to the old
+    // chain's level, a bracket open below it would no longer hold its changes, or locks of a chain it left
+    // would hold them for good.
+    // A node being freed leaves that to each of its dependants (BeforeDestruction); its own change goes
+    // with it.
+    const int Level = SameChain ? Old->FLockLevel : NewParent ? NewParent->FLockLevel : Open;
+    if (Old && !FDestroying)
+        while (FLockCount > Level)
             UnlockDelivery(this);
 }
 

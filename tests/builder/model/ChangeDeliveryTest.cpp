@@ -288,6 +288,87 @@ TEST(ChangeDelivery, BracketsMoveWithTheirChainAndStayWithDependantsOfAFreedNode
     EXPECT_EQ(Kept->Delivered, 1);
 }
 
+// A node moved to another chain, or out of every chain, with brackets open on the old chain, the new one and
+// below the node: a change below it is held until the last bracket of its new chain closes (the old
+// chain's brackets no longer hold it), is delivered then once, and every node ends unlocked.
+TEST(ChangeDelivery, MovedPartIsHeldByTheBracketsOfItsNewChainOnly)
+{
+    struct TCase
+    {
+        bool OldBracket;
+        bool NewBracket;
+        bool BracketBelow;
+        bool ToNewChain;
+        // The leaf's deliveries after its change, then after the old chain's bracket, the new chain's
+        // bracket and the bracket below the moved node close, in that order.
+        const char *Deliveries;
+    };
+    const TCase Cases[] = {
+        {false, false, true, true, "0001"}, {true, false, true, true, "0001"},
+        {false, true, true, true, "0001"},  {true, true, true, true, "0001"},
+        {false, true, false, true, "0011"}, {true, true, false, true, "0011"},
+        {true, false, false, true, "1111"}, {false, false, true, false, "0001"},
+        {true, false, true, false, "0001"}, {true, false, false, false, "1111"},
+        {true, true, true, false, "0001"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "old " << Case.OldBracket << ", new " << Case.NewBracket << ", below "
+                     << Case.BracketBelow << ", to " << (Case.ToNewChain ? "a new chain" : "no chain"));
+        TChain C;
+        TChain Other;
+        if (Case.OldBracket)
+            C.Top->BeginUpdate();
+        if (Case.NewBracket)
+            Other.Top->BeginUpdate();
+        if (Case.BracketBelow)
+            C.Leaf->BeginUpdate();
+        C.Middle->SetChangeParent(Case.ToNewChain ? Other.Middle : nullptr);
+        std::string Seen;
+        C.Leaf->Changed();
+        Seen += std::to_string(C.Leaf->Delivered);
+        if (Case.OldBracket)
+            C.Top->EndUpdate();
+        Seen += std::to_string(C.Leaf->Delivered);
+        if (Case.NewBracket)
+            Other.Top->EndUpdate();
+        Seen += std::to_string(C.Leaf->Delivered);
+        if (Case.BracketBelow)
+            C.Leaf->EndUpdate();
+        Seen += std::to_string(C.Leaf->Delivered);
+        EXPECT_EQ(Seen, Case.Deliveries);
+        EXPECT_EQ(C.Middle->Delivered, 1);
+        EXPECT_EQ(Other.Top->Delivered, Case.ToNewChain ? 1 : 0);
+        for (TCountingNode *N : {C.Top.get(), C.Middle, C.Leaf, Other.Top.get(), Other.Middle, Other.Leaf})
+            EXPECT_FALSE(N->IsUpdating());
+        C.Leaf->Changed();
+        EXPECT_EQ(C.Leaf->Delivered, 2);
+    }
+}
+
+// The dependants of a node freed while brackets are open become chains of their own, each held by the
+// brackets open on it only.
+TEST(ChangeDelivery, DependantsOfAFreedNodeKeepOnlyTheirOwnBrackets)
+{
+    TChain C;
+    auto *Held = new TCountingNode(C.Top.get(), &C.Log, QStringLiteral("held"));
+    auto *Free = new TCountingNode(C.Top.get(), &C.Log, QStringLiteral("free"));
+    Held->SetChangeParent(C.Middle);
+    Free->SetChangeParent(C.Middle);
+    C.Top->BeginUpdate();
+    Held->BeginUpdate();
+    TvqQueryBuilderControlOwner::FreeNode(C.Middle);
+    Held->Changed();
+    Free->Changed();
+    EXPECT_EQ(Held->Delivered, 0);
+    EXPECT_EQ(Free->Delivered, 1);
+    Held->EndUpdate();
+    EXPECT_EQ(Held->Delivered, 1);
+    C.Top->EndUpdate();
+    for (TCountingNode *N : {C.Top.get(), Held, Free})
+        EXPECT_FALSE(N->IsUpdating());
+}
+
 // A refusal is asked before anything is torn down.
 TEST(ChangeDelivery, VetoedRemovalLeavesTheNodeWhole)
 {
