@@ -340,14 +340,44 @@ void TSQLQualifiedNamesList::Assign(const TSQLQualifiedNamesList &Other)
     FItems = std::move(Copies);
 }
 
+namespace {
+// The first unit of a name's own part (its first item) folded to lower case when it is ASCII; 0 when there
+// is no such unit. Every way a context compares two parts (identifier keys as written, upper- or lower-cased,
+// or texts without regard to case) finds them equal only where these agree: a case mapping changes length or
+// yields ASCII only at non-ASCII units, so an ASCII first unit maps alone and stays in its case class.
+inline char16_t NameInitial(const TSQLQualifiedName &Name)
+{
+    const TastToken *Part = Name.GetCount() > 0 ? Name.GetItem(0) : nullptr;
+    if (!Part || Part->Text().isEmpty())
+        return 0;
+    const char16_t First = Part->Text().front().unicode();
+    if (First >= 128)
+        return 0;
+    return First >= 'A' && First <= 'Z' ? First + 32 : First;
+}
+} // namespace
+
 int TSQLQualifiedNamesList::IndexOfName(const TSQLQualifiedName *Name) const
 {
     if (!Name)
         return -1;
+    // Lists of function names run to hundreds: a name of another part count or another initial is
+    // passed over before the full comparison, which cases both names' texts anew.
+    const int Parts = Name->GetCount();
+    const char16_t Initial = FContext ? NameInitial(*Name) : 0;
     for (int I = 0; I < Count(); ++I) {
         TSQLQualifiedName *Item = FItems[static_cast<std::size_t>(I)];
         if (!Item)
             continue;
+        if (FContext) {
+            if (Item->GetCount() != Parts)
+                continue;
+            if (Initial != 0) {
+                const char16_t ItemInitial = NameInitial(*Item);
+                if (ItemInitial != 0 && ItemInitial != Initial)
+                    continue;
+            }
+        }
         const int Cmp =
             FContext ? FContext->CompareObjectNames(*Item, *Name) : ::CompareQualifiedNames(Item, Name);
         if (Cmp == 0)

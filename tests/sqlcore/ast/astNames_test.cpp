@@ -335,6 +335,52 @@ TEST(AstNamesList, IndexSortAndXmlRoundTrip)
     EXPECT_THROW(NotOwning.Add(Name(&Context, QStringLiteral("x"))), EConvertError);
 }
 
+TEST(AstNamesList, IndexOfNameFindsNamesWhoseCaseMappingChangesTheirLengthOrInitial)
+{
+    TDialectContext Context;
+    TSQLQualifiedNamesList List(&Context, true);
+    List.AddName(QStringLiteral("Sum"), false);         // 0
+    List.AddBuiltin(QStringLiteral("Count"));           // 1
+    List.Add(Name(&Context, QStringLiteral("db.Avg"))); // 2
+    List.AddName(QString(QChar(0xFB00)) + u'x', false); // 3: the "ff" ligature, "FF" in upper case
+    List.AddName(QString(QChar(0x130)) + u'y', false);  // 4: dotted I, "i" and a dot in lower case
+    List.AddName(QStringLiteral("STRASSE"), true);      // 5
+    List.AddName(QStringLiteral("zeta"), true);         // 6
+    struct Case
+    {
+        QString Probe;
+        bool CaseSensitive;
+        int Upper, Lower, NotSensitive; // the index found under each case rule
+    };
+    const Case Cases[] = {
+        {QStringLiteral("SUM"), false, 0, 0, 0},
+        {QStringLiteral("count"), false, 1, 1, 1}, // a built-in name compares without regard to case
+        {QStringLiteral("avg"), false, -1, -1, -1},
+        {QStringLiteral("FFX"), false, 3, -1, 3},
+        {QStringLiteral("i") + QChar(0x307) + u'y', false, -1, 4, -1},
+        {QStringLiteral("strasse"), false, 5, -1, 5},
+        {QStringLiteral("stra") + QChar(0xDF) + QStringLiteral("e"), false, 5, -1, 5},
+        {QStringLiteral("Zeta"), false, -1, 6, 6},
+        {QStringLiteral("zeta"), true, 6, 6, 6},
+        {QStringLiteral("Zeta"), true, -1, -1, 6}, // where case never counts, quoted names too
+    };
+    for (const Case &C : Cases) {
+        TSQLQualifiedName Probe(&Context);
+        Probe.AppendName(C.Probe, C.CaseSensitive);
+        const std::pair<TvqIdentCaseSensitivity, int> Rules[] = {{icsSensitiveUpperCase, C.Upper},
+                                                                 {icsSensitiveLowerCase, C.Lower},
+                                                                 {icsNonSensitive, C.NotSensitive}};
+        for (const auto &[Rule, Expected] : Rules) {
+            Context.CaseSens = Rule;
+            EXPECT_EQ(List.IndexOfName(&Probe), Expected)
+                << C.Probe.toStdString() << " under case rule " << int(Rule);
+        }
+    }
+    auto Dotted = Name(&Context, QStringLiteral("DB.avg"));
+    EXPECT_EQ(List.IndexOfName(Dotted.get()), 2);
+    EXPECT_EQ(List.IndexOfName(Name(&Context, QStringLiteral("x.db.Avg")).get()), -1);
+}
+
 TEST(AstIdentifiersCollection, XmlRoundTripAndContains)
 {
     TDialectContext Context;
