@@ -266,18 +266,6 @@ void TSQLBuilder::Unindent()
     PopIndent();
 }
 
-void TSQLBuilder::BeginNode(TastNode *Node)
-{
-    if (OnBeginBuildSQLForNode)
-        OnBeginBuildSQLForNode(this, Node);
-}
-
-void TSQLBuilder::EndNode(TastNode *Node)
-{
-    if (OnEndBuildSQLForNode)
-        OnEndBuildSQLForNode(this, Node);
-}
-
 void TSQLBuilder::Flush()
 {
     DoFlush();
@@ -288,15 +276,13 @@ QString TSQLBuilder::GetText() const
     return FOutput.GetText();
 }
 
-void TSQLBuilder::FlushSpace()
+void TSQLBuilder::FlushPendingSpace()
 {
-    if (FSpacePending) {
-        FSpacePending = false;
-        // A space separates two texts: none is written before the first text of a line (a node that
-        // asks for one before its own text, as a prefix operator does, may stand first).
-        if (!FAtLineStart)
-            EmitSpace(FPendingKind);
-    }
+    FSpacePending = false;
+    // A space separates two texts: none is written before the first text of a line (a node that asks for
+    // one before its own text, as a prefix operator does, may stand first).
+    if (!FAtLineStart)
+        EmitSpace(FPendingKind);
 }
 
 double TSQLBuilder::CurrentIndent() const
@@ -344,7 +330,9 @@ void TSQLBuilder::ClearOutput()
 void TSQLBuilder::EmitSpace(int Kind)
 {
     Q_UNUSED(Kind);
-    WriteSymbol(QStringLiteral(" "));
+    // Written straight to the output, as WriteSymbol would at this point (no space pending, not at a line
+    // start); a builder that lays out its symbols itself replaces this as well.
+    FOutput.AppendUnit(u' ');
 }
 
 void TSQLBuilder::EmitLineBreak()

@@ -16,6 +16,16 @@ class TvqSimpleStringBuilder
 {
 public:
     void Append(const QString &Piece);
+    // One unit, as Append of a one-unit text: spaces are most pieces after words, and need no string.
+    void AppendUnit(char16_t Unit)
+    {
+        if (FCount > 0 && !FSettled && FLength < static_cast<qsizetype>(FText.size())) {
+            FText[static_cast<std::size_t>(FLength++)] = Unit;
+            ++FCount;
+            return;
+        }
+        Append(QString(QChar(Unit)));
+    }
     void Clear();
     int Count() const { return FCount; }
     // One piece gives that piece itself; no piece a null text.
@@ -78,8 +88,17 @@ public:
     void BreakMark(int Kind);
     virtual void Indent(double Width);
     virtual void Unindent();
-    virtual void BeginNode(TastNode *Node);
-    virtual void EndNode(TastNode *Node);
+    // Every node written calls both: the events are read in place.
+    void BeginNode(TastNode *Node)
+    {
+        if (OnBeginBuildSQLForNode)
+            OnBeginBuildSQLForNode(this, Node);
+    }
+    void EndNode(TastNode *Node)
+    {
+        if (OnEndBuildSQLForNode)
+            OnEndBuildSQLForNode(this, Node);
+    }
     void Flush();
     QString GetText() const;
 
@@ -144,7 +163,11 @@ protected:
     virtual void EmitNumber(const QString &Text);
     virtual void EmitString(const QString &Text);
 
-    void FlushSpace();
+    void FlushSpace()
+    {
+        if (FSpacePending)
+            FlushPendingSpace();
+    }
     double CurrentIndent() const;
     // Writes the current indentation straight to the output.
     void WriteIndent();
@@ -155,6 +178,7 @@ protected:
 
 private:
     QString CaseKeyword(const QString &Text) const;
+    void FlushPendingSpace();
 
     bool FAtLineStart = true;
     bool FSpacePending = false;

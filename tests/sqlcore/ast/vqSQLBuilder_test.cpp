@@ -185,6 +185,47 @@ TEST(SQLBuilder, PlainBuilderNeverWraps)
                                             "Where b.total_amount > 100 And a.name Like 'A%' Or a.flag = 1");
 }
 
+TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
+{
+    // Words and spaces in turn, starting with a space (never written at a line start), a word or an empty
+    // text; long enough for the builder to hand out its text instead of keeping room for it.
+    struct Case
+    {
+        const char *Name;
+        bool SpaceFirst;
+        QString First;
+        int Words;
+    };
+    const Case Cases[] = {
+        {"one word", false, QStringLiteral("w"), 1},
+        {"space before the first word", true, QStringLiteral("w"), 3},
+        {"an empty first text", false, QStringLiteral(""), 3},
+        {"a long text", false, QStringLiteral("w"), 40000},
+        {"a long text after a space", true, QStringLiteral("w"), 40000},
+    };
+    TSQLBuilderFast Builder;
+    for (int Round = 0; Round < 2; ++Round) {
+        for (const Case &C : Cases) {
+            QString Expected = C.First;
+            const QString Text = Build(Builder, [&](TSQLBuilder &B) {
+                if (C.SpaceFirst)
+                    B.Space(3);
+                B.WriteIdentifier(C.First);
+                for (int I = 1; I < C.Words; ++I) {
+                    B.Space(3);
+                    B.WriteIdentifier(QStringLiteral("w"));
+                    Expected += QStringLiteral(" w");
+                }
+            });
+            EXPECT_EQ(Text, Expected) << C.Name << ", round " << Round;
+            // Writing on after a read continues the same text.
+            Builder.Space(2);
+            Builder.WriteSymbol(QStringLiteral(";"));
+            EXPECT_EQ(Builder.GetText(), Expected + QStringLiteral(" ;")) << C.Name << ", round " << Round;
+        }
+    }
+}
+
 TEST(SQLBuilderPiped, GoldenStatementAtMargins80And20)
 {
     TSQLBuilderPiped Piped;
