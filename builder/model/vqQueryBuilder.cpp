@@ -188,8 +188,6 @@ QString TvqQueryBuilder::GetSQL()
 {
     if (FSleeping)
         return FSleepingSQL;
-    if (!FQueryStatement)
-        RebuildQueryStatement();
     if (IsEmptyQuery())
         return QString();
     return FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
@@ -320,7 +318,22 @@ void TvqQueryBuilder::CheckUnknownObjects(TSQLSelectStatement *Statement)
 
 bool TvqQueryBuilder::IsEmptyQuery()
 {
-    return IsEmptySelectStatement(GetQueryStatement()) && !FNothingAsRead;
+    if (FNothingAsRead)
+        return false;
+    // Binding adds and removes no clause, source or column, so the model's own node tells a query that is
+    // not empty without the bound copy of the whole tree, which each text written made again.
+    if (!FQueryStatement)
+        if (auto *Own = dynamic_cast<TSQLSelectStatement *>(FRootQuery->GetASTNode());
+            Own && !IsEmptySelectStatement(Own))
+            return false;
+    return IsEmptySelectStatement(GetQueryStatement());
+}
+
+TvqParametersList *TvqQueryBuilder::Parameters()
+{
+    if (!FQueryStatement && FRootQuery && !FDestroying)
+        RebuildQueryStatement();
+    return FParameters.get();
 }
 
 TSQLSelectStatement *TvqQueryBuilder::GetQueryStatement()

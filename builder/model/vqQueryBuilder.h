@@ -129,7 +129,8 @@ public:
     void LoadLayoutFromXML(const QString &Text);
     // Why the last SaveLayoutToXML or LoadLayoutFromXML failed (also logged); empty after a success.
     const QString &LayoutXMLError() const { return FLayoutXMLError; }
-    TvqParametersList *Parameters() const { return FParameters.get(); }
+    // The parameters of the bound statement, read from it when it is made.
+    TvqParametersList *Parameters();
     TvqQueryStatistics *GetQueryStatistics();
     void QueryChanged();
     void DoSQLUpdated();

@@ -63,6 +63,35 @@ TEST_F(Statistics, EveryParameterOccurrenceIsAnEntry)
     EXPECT_EQ(List->GetCount(), 0);
 }
 
+// The list is read from the bound statement whenever it is asked for after a change, whether the text was
+// written in between or not.
+TEST_F(Statistics, ParametersAreReadAfterEachChangeWithOrWithoutTheTextWritten)
+{
+    struct TCase
+    {
+        const char *Sql;
+        bool WriteText;
+        int Count;
+    };
+    const TCase Cases[] = {
+        {"SELECT x FROM a WHERE x = :p", false, 1},
+        {"SELECT x FROM a WHERE x = :p OR y = :q", true, 2},
+        {"SELECT x FROM a", false, 0},
+        {"SELECT x FROM a WHERE x = :p OR y = :q OR x = :r", false, 3},
+        {"SELECT x FROM a WHERE y = :q", true, 1},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Sql);
+        Builder->SetSQL(QString::fromUtf8(Case.Sql));
+        if (Case.WriteText) {
+            EXPECT_FALSE(Builder->GetSQL().isEmpty());
+        }
+        TvqParametersList *List = Builder->Parameters();
+        EXPECT_TRUE(List->Valid());
+        EXPECT_EQ(List->GetCount(), Case.Count);
+    }
+}
+
 TEST_F(Statistics, ATableUsedTwiceIsOneObjectWithBothAliases)
 {
     TvqQueryStatistics *S = Stats(QStringLiteral("SELECT p.x FROM a p INNER JOIN a q ON q.x = p.x"));
