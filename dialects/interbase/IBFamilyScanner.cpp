@@ -112,9 +112,8 @@ std::unique_ptr<TvqToken> TvqIBFamilyScanner::NextToken()
     if (FCh < 0)
         return t;
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == FSpec.Identifier)
-        CheckLiteral(*t);
+    // Words met before share their text and keyword kind (the kind CheckLiteral gives).
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, FSpec.Identifier, FSpec.LookupWordKind);
     return t;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ TvqKeywordTable IBFamilyKeywordTable(const TIBFamilyKeyword *Keywords, std::size
 struct TIBFamilyScannerSpec
 {
     int32_t (*LookupKeyword)(const QString &Text) = nullptr;
+    // The kind of a word: its keyword's, else Identifier.
+    int32_t (*LookupWordKind)(const QChar *Chars, int Length) = nullptr;
     int (*KeywordCount)() = nullptr;
     const char *(*KeywordText)(int Index) = nullptr;
     // Token classes.
@@ -75,6 +78,10 @@ struct TIBFamilyScannerSpec
         spec_.BangEqual = kBangEqual;                                                                        \
         spec_.NoSym = kNoSym;                                                                                \
         spec_.LookupKeyword = LookupKeyword;                                                                 \
+        spec_.LookupWordKind = [](const QChar *Chars, int Length) -> int32_t {                               \
+            const int32_t kind_ = LookupKeyword(QString::fromRawData(Chars, Length));                        \
+            return kind_ >= 0 ? kind_ : kIdentifier;                                                         \
+        };                                                                                                   \
         spec_.KeywordCount = KeywordCount;                                                                   \
         spec_.KeywordText = KeywordText;                                                                     \
     } while (0)
@@ -103,4 +110,5 @@ private:
     bool IsBlank() const { return FCh == 9 || FCh == 13 || FCh == 32; }
 
     const TIBFamilyScannerSpec &FSpec;
+    TvqTokenTextCache FTextCache;
 };

@@ -109,9 +109,8 @@ std::unique_ptr<TvqToken> SybaseScanner::NextToken()
         return t;
     }
     t->Kind = ScanToken();
-    t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-    if (t->Kind == kIdentifier)
-        CheckLiteral(*t);
+    // Words met before share their text and keyword kind (the kind CheckLiteral gives).
+    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupKeyword);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
 
 class SybaseScanner : public TvqBaseScanner
 {
@@ -25,4 +26,6 @@ private:
     int32_t ScanToken();
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
     int32_t ScanDateTimeEscape();
+
+    TvqTokenTextCache FTextCache;
 };
