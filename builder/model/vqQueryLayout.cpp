@@ -4,6 +4,37 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 
+#include <QHash>
+#include <utility>
+
+namespace {
+// The scores and layout nodes found during one restore. A node's score against an item takes in the
+// scores of everything below both, and each level of a nesting asked for it again, from its own restore
+// and from each score above it: a restore of nested derived tables went down the rest of the nesting at
+// every level. Nothing a restore does changes a score, so each is found once.
+struct TMatchMemo
+{
+    QHash<std::pair<TvqQueryBuilderControlOwner *, const TvqLayoutItem *>, int> Scores;
+    QHash<TvqQueryBuilderControlOwner *, QList<TvqQueryBuilderControlOwner *>> Nodes;
+};
+thread_local TMatchMemo *GMemo = nullptr;
+
+// A shared copy: the memo may grow while a caller still reads the list.
+QList<TvqQueryBuilderControlOwner *> LayoutNodesOf(TvqQueryBuilderControlOwner *Node)
+{
+    QList<TvqQueryBuilderControlOwner *> List;
+    if (!GMemo) {
+        TvqLayout::CollectLayoutNodes(Node, List);
+        return List;
+    }
+    if (auto Found = GMemo->Nodes.constFind(Node); Found != GMemo->Nodes.constEnd())
+        return *Found;
+    TvqLayout::CollectLayoutNodes(Node, List);
+    GMemo->Nodes.insert(Node, List);
+    return List;
+}
+} // namespace
+
 std::uint8_t TvqLayout::NodeKind(TvqQueryBuilderControlOwner *Node)
 {
     if (dynamic_cast<TvqDatasource *>(Node))
@@ -45,16 +76,26 @@ std::unique_ptr<TvqLayoutItem> TvqLayout::Capture(TvqQueryBuilderControlOwner *N
 
 int TvqLayout::MatchScore(TvqQueryBuilderControlOwner *Node, const TvqLayoutItem *Item)
 {
+    if (GMemo)
+        if (auto Found = GMemo->Scores.constFind({Node, Item}); Found != GMemo->Scores.constEnd())
+            return *Found;
     const std::uint8_t Kind = NodeKind(Node);
-    if (Kind != Item->Kind)
-        return -1000;
+    int Score = -1000;
+    if (Kind == Item->Kind)
+        Score = ChildrenScore(Node, Item, Kind);
+    if (GMemo)
+        GMemo->Scores.insert({Node, Item}, Score);
+    return Score;
+}
+
+int TvqLayout::ChildrenScore(TvqQueryBuilderControlOwner *Node, const TvqLayoutItem *Item, std::uint8_t Kind)
+{
     int Score = 0;
     if (Kind == 2 &&
         static_cast<TvqDatasource *>(Node)->GetNameInQuery().compare(Item->Name, Qt::CaseInsensitive) != 0)
         Score = -1;
     Score -= static_cast<int>(Item->Children.size());
-    QList<TvqQueryBuilderControlOwner *> Nodes;
-    CollectLayoutNodes(Node, Nodes);
+    const QList<TvqQueryBuilderControlOwner *> Nodes = LayoutNodesOf(Node);
     if (!Nodes.isEmpty())
         for (const TvqLayoutItem *Matched : MatchItems(Nodes, Item->Children))
             if (Matched)
@@ -110,14 +151,28 @@ void TvqLayout::Restore(TvqQueryBuilderControlOwner *Node, const TvqLayoutItem *
 {
     if (!Node || !Item)
         return;
+    // The outermost restore keeps the memo for all the levels below it.
+    std::unique_ptr<TMatchMemo> Memo;
+    if (!GMemo) {
+        Memo = std::make_unique<TMatchMemo>();
+        GMemo = Memo.get();
+    }
+    struct TDrop
+    {
+        TMatchMemo *Own;
+        ~TDrop()
+        {
+            if (Own)
+                GMemo = nullptr;
+        }
+    } Drop{Memo.get()};
     if (auto *Datasource = dynamic_cast<TvqDatasource *>(Node); Datasource && Item->Kind == 2) {
         Datasource->SetTop(Item->Top);
         Datasource->SetLeft(Item->Left);
         Datasource->SetHeight(Item->Height);
         Datasource->SetWidth(Item->Width);
     }
-    QList<TvqQueryBuilderControlOwner *> Nodes;
-    CollectLayoutNodes(Node, Nodes);
+    const QList<TvqQueryBuilderControlOwner *> Nodes = LayoutNodesOf(Node);
     const QList<const TvqLayoutItem *> Matched = MatchItems(Nodes, Item->Children);
     for (qsizetype I = 0; I < Nodes.size(); ++I)
         if (Matched[I])

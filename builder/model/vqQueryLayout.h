@@ -39,4 +39,8 @@ public:
     static void CollectLayoutNodes(TvqQueryBuilderControlOwner *Node,
                                    QList<TvqQueryBuilderControlOwner *> &List);
     static std::uint8_t NodeKind(TvqQueryBuilderControlOwner *Node);
+
+private:
+    // MatchScore of a node and an item of the same kind.
+    static int ChildrenScore(TvqQueryBuilderControlOwner *Node, const TvqLayoutItem *Item, std::uint8_t Kind);
 };

@@ -82,6 +82,41 @@ TEST_F(LayoutSnapshot, BoxesInsideDerivedTablesAndUnionsComeBack)
     EXPECT_EQ(Datasources(Builder->RootQuery()->ChildSubQueries().GetItem(0)).first()->Left(), 500);
 }
 
+// Every level of a deep nesting keeps its box when the text changes at the bottom, in the middle or at
+// the top: the levels above and below the change are matched by their shape.
+TEST_F(LayoutSnapshot, EveryLevelOfDeepDerivedTablesKeepsItsBox)
+{
+    const auto Nested = [](int Changed) {
+        QString Text = QStringLiteral("SELECT a FROM t");
+        for (int D = 0; D < 30; ++D)
+            Text = QStringLiteral("SELECT a FROM (%1) %2%3")
+                       .arg(Text, D == Changed ? QStringLiteral("e") : QStringLiteral("d"))
+                       .arg(D);
+        return Text;
+    };
+    const auto Levels = [this] {
+        QList<TvqDatasource *> Boxes;
+        for (TvqSubQuery *Query = Builder->RootQuery();; Query = Query->ChildSubQueries().GetItem(0)) {
+            Boxes.append(Datasources(Query).first());
+            if (Query->ChildSubQueries().GetCount() == 0)
+                return Boxes;
+        }
+    };
+    for (int Changed : {0, 1, 15, 29}) {
+        SCOPED_TRACE(Changed);
+        Builder->SetSQL(Nested(-2));
+        QList<TvqDatasource *> Boxes = Levels();
+        ASSERT_EQ(Boxes.size(), 31);
+        for (int I = 0; I < Boxes.size(); ++I)
+            Boxes[I]->SetLeft(10 + I);
+        Builder->SetSQL(Nested(Changed));
+        Boxes = Levels();
+        ASSERT_EQ(Boxes.size(), 31);
+        for (int I = 0; I < Boxes.size(); ++I)
+            EXPECT_EQ(Boxes[I]->Left(), 10 + I) << "level " << I;
+    }
+}
+
 TEST_F(LayoutSnapshot, KindsNeverMix)
 {
     Builder->SetSQL(QStringLiteral("SELECT a FROM t UNION SELECT b FROM u"));
