@@ -3,13 +3,48 @@
 #include "sqlcore/common/vqInternedText.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <cstring>
+
 namespace {
+
+// Four UTF-16 units at once.
+inline uint64_t Load4(const QChar *Chars)
+{
+    uint64_t Value;
+    std::memcpy(&Value, Chars, sizeof Value);
+    return Value;
+}
+
+// Every unit counts: four at a time, the last four overlapping the ones before where Length is no
+// multiple of four.
+inline uint32_t HashWord(const QChar *Chars, int Length)
+{
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    uint64_t h = static_cast<uint64_t>(Length) * kMix;
+    if (Length >= 4) {
+        for (int i = 0; i + 4 < Length; i += 4)
+            h = (h ^ Load4(Chars + i)) * kMix;
+        h = (h ^ Load4(Chars + Length - 4)) * kMix;
+    } else {
+        uint64_t Units = 0;
+        for (int i = 0; i < Length; ++i)
+            Units = (Units << 16) | Chars[i].unicode();
+        h = (h ^ Units) * kMix;
+    }
+    return static_cast<uint32_t>(h >> 32);
+}
 
 inline bool SameText(const QString &Text, const QChar *Chars, int Length)
 {
     if (Text.size() != Length)
         return false;
     const QChar *own = Text.constData();
+    if (Length >= 4) {
+        for (int i = 0; i + 4 < Length; i += 4)
+            if (Load4(own + i) != Load4(Chars + i))
+                return false;
+        return Load4(own + Length - 4) == Load4(Chars + Length - 4);
+    }
     for (int i = 0; i < Length; ++i)
         if (own[i] != Chars[i])
             return false;
@@ -46,15 +81,15 @@ void TvqTokenTextCache::SetText(TvqToken &Token, const QString &Text, int Length
         return;
     }
     const QChar *chars = Text.constData() + position;
-    uint32_t h = static_cast<uint32_t>(Length);
-    for (int i = 0; i < Length; ++i)
-        h = h * 31 + chars[i].unicode();
-    h ^= h >> 15;
-    h *= 0x2c1b3c6dU;
-    h ^= h >> 12;
-    TSlot &slot = FSlots[h % kSize];
-    if (!SameText(slot.Text, chars, Length)) [[unlikely]]
-        RefillSlot(slot.Text, slot.WordKind, chars, Length);
+    TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
+    int way = place.Recent;
+    if (!SameText(place.Ways[way].Text, chars, Length)) {
+        way ^= 1;
+        if (!SameText(place.Ways[way].Text, chars, Length)) [[unlikely]]
+            RefillSlot(place.Ways[way].Text, place.Ways[way].WordKind, chars, Length);
+        place.Recent = static_cast<uint8_t>(way);
+    }
+    TSlot &slot = place.Ways[way];
     // A copy moved in: the copy is made inline, where the assignment is a call into the string library.
     Token.Text = QString(slot.Text);
     if (Token.Kind == Identifier) {

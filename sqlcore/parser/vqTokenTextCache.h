@@ -18,8 +18,9 @@ public:
 
 private:
     // Room for the words of a few long statements; the hash covers every character, so that similar
-    // names (t1, t2, ...) do not push each other out.
-    static constexpr int kSize = 1024;
+    // names (t1, t2, ...) do not push each other out, and each place holds two words, so that two words
+    // of one place met in turn do not either.
+    static constexpr int kPlaces = 512;
     static constexpr int kMaxLength = 32; // as kInternedTextMaxLength
     struct TSlot
     {
@@ -27,5 +28,11 @@ private:
         // The kind a word of this text takes; -1 until a word of it was met.
         int32_t WordKind = -1;
     };
-    TSlot FSlots[kSize];
+    struct TPlace
+    {
+        TSlot Ways[2];
+        // The way met last: a new word takes the other.
+        uint8_t Recent = 0;
+    };
+    TPlace FPlaces[kPlaces];
 };

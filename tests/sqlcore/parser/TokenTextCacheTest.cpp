@@ -1,0 +1,71 @@
+// The scanners' word cache: every token gets the text at its place and, for a word, the kind its lookup
+// gives, however many words meet in one place of the cache and however often they come back.
+#include "sqlcore/parser/vqToken.h"
+#include "sqlcore/parser/vqTokenTextCache.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kWord = 7;
+constexpr int32_t kKeyword = 8;
+constexpr int32_t kOther = 9;
+
+// Words starting with "k" are keywords.
+int32_t LookupKind(const QChar *Chars, int Length)
+{
+    return Length > 0 && Chars[0] == u'k' ? kKeyword : kWord;
+}
+
+// Words of every length up to past the longest one kept, differing from each other in one unit anywhere
+// (first, middle, last, and each place of a group of four), in letter case, and beyond ASCII.
+QStringList Words()
+{
+    QStringList Words;
+    for (int Length = 1; Length <= 40; ++Length) {
+        const QString Base(Length, u'a');
+        Words << Base;
+        for (int At = 0; At < Length; ++At) {
+            QString Changed = Base;
+            Changed[At] = u'b';
+            Words << Changed;
+            Changed[At] = QChar(0x3B2);
+            Words << Changed;
+        }
+        Words << QStringLiteral("k") + Base.left(Length - 1) << Base.toUpper();
+    }
+    for (int I = 0; I < 3000; ++I)
+        Words << QStringLiteral("t%1").arg(I);
+    return Words;
+}
+
+} // namespace
+
+TEST(TokenTextCache, EveryWordKeepsItsTextAndKindOverManyWordsAndRounds)
+{
+    const QStringList List = Words();
+    const QString Text = List.join(u' ');
+    TvqTokenTextCache Cache;
+    for (int Round = 0; Round < 3; ++Round) {
+        int Position = 0;
+        int Index = 0;
+        for (const QString &Word : List) {
+            // Every third word is read as another kind of token: it keeps that kind.
+            const bool Other = Index++ % 3 == Round;
+            TvqToken Token(Other ? kOther : kWord, Position, 1, 1);
+            Cache.SetText(Token, Text, static_cast<int>(Word.size()), kWord, LookupKind);
+            ASSERT_EQ(Token.Text, Word) << "round " << Round;
+            const int32_t Expected = Other ? kOther : (Word.startsWith(u'k') ? kKeyword : kWord);
+            ASSERT_EQ(Token.Kind, Expected) << Word.toStdString() << ", round " << Round;
+            Position += static_cast<int>(Word.size()) + 1;
+        }
+    }
+    // Texts outside the scanned text or of no length are copied as they are.
+    TvqToken Past(kWord, static_cast<int>(Text.size()) - 2, 1, 1);
+    Cache.SetText(Past, Text, 5, kWord, LookupKind);
+    EXPECT_EQ(Past.Text, Text.mid(Text.size() - 2));
+    TvqToken Empty(kWord, 0, 1, 1);
+    Cache.SetText(Empty, Text, 0, kWord, LookupKind);
+    EXPECT_TRUE(Empty.Text.isEmpty());
+}
