@@ -5,15 +5,20 @@
 #
 #   bench/corpus/growth.sh BUILD_DIR [DIALECT...]
 #
-# Shapes: an arithmetic chain (a + b + ...), AND and OR chains of comparisons, a long IN list, a long
-# select list, a chain of joins; for pgsql also prefix operators before comparisons nested through '='
-# (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit, about 1,450 pieces), and names
-# whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c + x ..., each of which also
-# reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the limit is short of 200);
-# for sybase also chains of RIGHT JOIN without ON (RIGHT also stands as an alias, so each one is read
-# two ways) and the same chain nested, closed by as many ON at the end, at 25 and 100 pieces.
-# N is 1000 by default (PIECES); JOBS (default 4) runs that many at once. A shape a dialect does not read
-# shows "rejected".
+# Shapes (SHAPES, a list of names, picks some): an arithmetic chain (a + b + ...), AND and OR chains of
+# comparisons, a long IN list, a long select list, a chain of joins; chains of predicate terms (IN with one
+# bracketed name, which also reads as a table, NOT IN with a list, EXISTS, BETWEEN, LIKE, IS NULL), a CASE of
+# many WHENs, a sum of CASEs, a UNION chain, chains of CROSS JOIN, NATURAL JOIN and JOIN ... USING, and
+# join chains without ON (plain, LEFT, RIGHT, FULL: the words also stand as aliases in some dialects), the
+# RIGHT one also nested, closed by as many ON at the end. Those without ON and the nestings (nested calls,
+# the nested RIGHT JOIN) are measured at 25 and 100 pieces. For pgsql also prefix operators before
+# comparisons nested through '=' (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit,
+# about 1,450 pieces), and names whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c +
+# x ..., each of which also reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the
+# limit is short of 200).
+# N is 1000 by default (PIECES); JOBS (default 4) runs that many at once; a run stops after LIMIT seconds
+# (default 900). A shape a dialect refuses shows
+# "rejected" after its ratio (the work of finding the error grows too).
 set -euo pipefail
 . "$(dirname "$0")/bench_setup.sh"
 bench_setup_callgrind "growth.sh BUILD_DIR [DIALECT...]" "$@"
@@ -31,6 +36,23 @@ statement() {
     joins) printf 'SELECT t0.a FROM t0'; for ((i = 1; i < n; i++)); do printf ' INNER JOIN t%d ON t%d.k = t%d.k' "$i" "$i" "$((i - 1))"; done ;;
     prefixed) printf 'SELECT * FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '@ @ @ @ @ 2 > @ 2 = '; done; printf '1' ;;
     leftout) printf 'SELECT * FROM t WHERE 1 = x'; for ((i = 0; i < n; i++)); do printf ' -.t.c + ..t.c + x'; done ;;
+    inone) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c IN (x)'; done ;;
+    notin) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c NOT IN (1, %d)' "$i"; done ;;
+    exists) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND EXISTS (SELECT 1 FROM u%d)' "$i"; done ;;
+    between) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c BETWEEN 1 AND %d' "$i"; done ;;
+    like) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf " AND c LIKE 'x%d'" "$i"; done ;;
+    isnull) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c%d IS NULL' "$i"; done ;;
+    whens) printf 'SELECT CASE'; for ((i = 0; i < n; i++)); do printf ' WHEN a = %d THEN %d' "$i" "$i"; done; printf ' END FROM t' ;;
+    cases) printf 'SELECT 0'; for ((i = 0; i < n; i++)); do printf ' + CASE WHEN a = %d THEN 1 ELSE 0 END' "$i"; done; printf ' FROM t' ;;
+    unions) printf 'SELECT a FROM t0'; for ((i = 1; i < n; i++)); do printf ' UNION SELECT a FROM t%d' "$i"; done ;;
+    crossjoins) printf 'SELECT * FROM t0'; for ((i = 1; i < n; i++)); do printf ' CROSS JOIN t%d' "$i"; done ;;
+    naturaljoins) printf 'SELECT * FROM t0'; for ((i = 1; i < n; i++)); do printf ' NATURAL JOIN t%d' "$i"; done ;;
+    usingjoins) printf 'SELECT * FROM t0'; for ((i = 1; i < n; i++)); do printf ' JOIN t%d USING (k)' "$i"; done ;;
+    calls) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'f('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ')'; done; printf ' FROM t' ;;
+    plainjoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' JOIN t%d' "$i"; done ;;
+    leftjoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' LEFT JOIN t%d' "$i"; done ;;
+    fulljoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' FULL JOIN t%d' "$i"; done ;;
     rightjoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d' "$i"; done ;;
     rightnested) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d' "$i"; done
       for ((i = 0; i < n; i++)); do printf ' ON 1 = 1'; done ;;
@@ -40,7 +62,8 @@ statement() {
 
 count() {
   local out=$1; shift
-  valgrind --tool=callgrind --callgrind-out-file="$out.cg" "$program" "$@" >"$out.txt" 2>/dev/null || return 1
+  timeout "${LIMIT:-900}" valgrind --tool=callgrind --callgrind-out-file="$out.cg" "$program" "$@" >"$out.txt" \
+    2>/dev/null || return 1
   awk '/^summary:/ {print $2}' "$out.cg"
 }
 
@@ -50,24 +73,34 @@ measure() {
   statement "$shape" "$((4 * n))" >"$work/$tag.large.sql"
   echo 'SELECT a FROM t' >"$work/$tag.empty.sql"
   local base small large
-  base=$(count "$work/$tag.empty" --dialect "$d" "$work/$tag.empty.sql")
-  small=$(count "$work/$tag.small" --dialect "$d" "$work/$tag.small.sql")
-  large=$(count "$work/$tag.large" --dialect "$d" "$work/$tag.large.sql")
-  if ! grep -q '^accepted 1 of 1' "$work/$tag.large.txt"; then
-    printf '%-10s %-9s rejected\n' "$d" "$shape"
+  if ! base=$(count "$work/$tag.empty" --dialect "$d" "$work/$tag.empty.sql") ||
+    ! small=$(count "$work/$tag.small" --dialect "$d" "$work/$tag.small.sql") ||
+    ! large=$(count "$work/$tag.large" --dialect "$d" "$work/$tag.large.sql"); then
+    printf '%-10s %-12s %6d -> %6d pieces: failed or over %d s (LIMIT)\n' "$d" "$shape" "$n" "$((4 * n))" "${LIMIT:-900}"
     return
   fi
-  awk -v d="$d" -v s="$shape" -v n="$n" -v a="$base" -v b="$small" -v c="$large" \
-    'BEGIN {printf "%-10s %-9s %6d -> %6d pieces: %12.0f -> %13.0f instructions, ratio %5.2f\n", d, s, n, 4 * n, b - a, c - a, (c - a) / (b - a)}'
+  local verdict=
+  grep -q '^accepted 1 of 1' "$work/$tag.large.txt" || verdict=' rejected'
+  awk -v d="$d" -v s="$shape" -v n="$n" -v a="$base" -v b="$small" -v c="$large" -v v="$verdict" \
+    'BEGIN {printf "%-10s %-12s %6d -> %6d pieces: %12.0f -> %13.0f instructions, ratio %5.2f%s\n", d, s, n, 4 * n, b - a, c - a, (c - a) / (b - a), v}'
 }
 export -f statement count measure
 export program work
 
+shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions
+  crossjoins naturaljoins usingjoins calls plainjoins leftjoins fulljoins rightjoins rightnested prefixed leftout})
 {
   for d in "${dialects[@]}"; do
-    for shape in plus and or inlist columns joins; do echo "$d $shape $pieces"; done
-    # Short of the nesting limit at 4N.
-    [ "$d" = pgsql ] && echo "$d prefixed 100" && echo "$d leftout 25"
-    [ "$d" = sybase ] && echo "$d rightjoins 25" && echo "$d rightnested 25"
+    for shape in "${shapes[@]}"; do
+      case $shape in
+        # Short of the nesting limit at 4N.
+        calls | rightnested) echo "$d $shape 25" ;;
+        # Several readings at each piece until the end, where all but one fail.
+        plainjoins | leftjoins | fulljoins | rightjoins) echo "$d $shape 25" ;;
+        prefixed) [ "$d" = pgsql ] && echo "$d prefixed 100" ;;
+        leftout) [ "$d" = pgsql ] && echo "$d leftout 25" ;;
+        *) echo "$d $shape $pieces" ;;
+      esac
+    done
   done
 } | xargs -P "${JOBS:-4}" -L1 bash -c 'measure $0 $1 $2' | sort

@@ -228,13 +228,15 @@ void SQLiteGrammar::DefineExpressions()
     //   | (3) [ NOT ] BETWEEN RelationalComparison AND RelationalComparison
     //   | (4) [ NOT ] IN '(' ( (0) SubSelectStatement | (1) InList | (2) DatabaseObject ) ')'
     //   | (5) NOTNULL | (6) ISNULL
+    // The IN choice merges ties: "(x)" is both a list of one value and a table, and the two readings go on
+    // alike, so each further "IN (x)" of a chain doubled them.
     G.Define(PredicateTail,
              Alt({N(EqualityOperator) + N(RelationalComparison), T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
                   Opt(T(kwNOT)) + AnyOf({kwLIKE, kwGLOB, kwREGEXP, kwMATCH}) + N(RelationalComparison) +
                       Opt(T(kwESCAPE) + N(BitExpression)),
                   Opt(T(kwNOT)) + T(kwBETWEEN) + N(RelationalComparison) + T(kwAND) + N(RelationalComparison),
                   Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
-                      Alt({N(SubSelectStatement), N(InList), N(DatabaseObject)}) + T(kRParen),
+                      Alt({N(SubSelectStatement), N(InList), N(DatabaseObject)}).MergeTies() + T(kRParen),
                   T(kwNOTNULL), T(kwISNULL)}));
     G.Define(InList, N(ExpressionOr) + Loop(T(kComma) + N(ExpressionOr)));
     // RelationalComparison: (0) RelationalOperator UnaryExpression { ChainOperator UnaryExpression }, only

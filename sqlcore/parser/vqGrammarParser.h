@@ -93,7 +93,7 @@ public:
     // Lookahead filters from FIRST/FOLLOW sets; they never change the result, only the work done.
     bool UseLookaheadFilters = true;
     // Reused rule results (see Recognize); they never change the reading built or the error position
-    // (paths that enter a rule at several tokens may leave fewer readings than a run, see Recognize),
+    // (paths that enter a rule together may leave fewer readings than a run, see Recognize and RunReused),
     // but without them nested texts such as f(f(f(...))) take time exponential in their depth.
     bool ReuseRuleResults = true;
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
@@ -359,6 +359,12 @@ private:
         for (TvqWayPoint *p : P)
             if (p->TokenIndex != position)
                 return RunReusedMixed(E, P);
+        // Several paths at one token are readings that went apart before and go on alike from here (a
+        // bracketed name read both as a list and as a table): only the first can lead to the reading
+        // built, and run with all of them the rule would double them again at each level. Not while a
+        // loop that checks its iterations for progress runs: where each of them began tells them apart.
+        if (P.Count() > 1 && FLiveMarks.empty())
+            P.Truncate(1);
         // The first entry at a token runs the rule as usual: most rules are entered once there.
         if (!SeenBefore(position, uint32_t(1) << (E.Count & 31)))
             return false;

@@ -304,6 +304,16 @@ public:
     }
     // Removes the entry and releases it.
     void Delete(int Index);
+    // Keeps the first Count entries, releasing the others (last to first).
+    void Truncate(int Count)
+    {
+        while (FItems.size() > static_cast<std::size_t>(Count)) {
+            TvqWayPoint *p = FItems.back();
+            FItems.pop_back();
+            if (p)
+                ReleaseWayPoint(p);
+        }
+    }
 
     // As ContinueWayPoints on every entry, with records from Cache (this thread's).
     void ContinueAll(TvqWayPointThreadCache &Cache, int32_t Decision)

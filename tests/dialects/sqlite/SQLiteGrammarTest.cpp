@@ -113,3 +113,36 @@ TEST(SQLiteGrammar, LongExpressionsKeepFewPaths)
     EXPECT_LE(parser.PeakListSize(), 8);
     RecordProperty("PeakLivePaths", parser.PeakListSize());
 }
+
+TEST(SQLiteGrammar, InChainsKeepFewPaths)
+{
+    // "IN (x)" reads both as a list of one value and as a table: the readings go on alike, and kept
+    // apart they doubled (or, entering the next list as one, grew by one) at each further term.
+    struct Case
+    {
+        const char *Head;
+        const char *Piece;
+        const char *End;
+    } cases[] = {
+        {"SELECT a FROM t WHERE b", " AND c IN (x)", ""},
+        {"SELECT a FROM t WHERE b", " OR c NOT IN (x)", ""},
+        {"SELECT a", ", c IN (x)", " FROM t"},
+        {"SELECT (SELECT a FROM u WHERE b", " AND c NOT IN (x)", ") FROM t"},
+    };
+    for (const Case &c : cases) {
+        QString text = QString::fromLatin1(c.Head);
+        for (int i = 0; i < 16; ++i)
+            text += QString::fromLatin1(c.Piece);
+        text += QString::fromLatin1(c.End);
+        SQLiteScanner scanner;
+        scanner.ScanText(text);
+        SQLiteParser parser(&scanner, nullptr);
+        TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+        list->Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(SqliteGrammar().SelectStatement, *list);
+        parser.Expect(*list, sqlite::kEnd);
+        EXPECT_EQ(list->Count(), 1) << text.toStdString();
+        TvqQBWayPointListsCache::Release(list);
+        EXPECT_LE(parser.PeakListSize(), 4) << text.toStdString();
+    }
+}

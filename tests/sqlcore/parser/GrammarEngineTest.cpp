@@ -574,3 +574,49 @@ TEST(GrammarRecognition, ReadingsThatOnlyAnotherRuleCouldContinueEndWhereTheyLea
     EXPECT_EQ(deep.Result.Paths.size(), 1u);
     EXPECT_EQ(deep.PeakListSize, shallow.PeakListSize);
 }
+
+namespace {
+// A bracket after "=" that holds a name reads both as an expression and as a name, so "a = (x)" has two
+// readings that go on alike:
+//     expr: term { AND term }; term: identifier [ "=" "(" ( (0) expr | (1) identifier ) ")" ]
+struct TwoWayBracketGrammar
+{
+    TvqGrammar G;
+    TvqRule Expr;
+    TwoWayBracketGrammar()
+    {
+        Expr = G.Rule("expr");
+        const TvqRule term = G.Rule("term");
+        G.Define(Expr, N(term) + Loop(T(kAnd) + N(term)));
+        G.Define(term, T(kIdent) + Opt(T(kEq) + T(kLParen) + Alt({N(Expr), T(kIdent)}) + T(kRParen)));
+        G.Start(Expr);
+        G.Finish();
+    }
+};
+} // namespace
+
+TEST(GrammarRecognition, ReadingsStandingAtOneTokenEnterAReusedRuleAsOne)
+{
+    // "a = (x) and a = (x) and ...": the two readings of each bracket stand at one token when the next
+    // bracket's expression is entered, and went into it both, doubling at each term. Entered as one (the
+    // first, the only one that can lead to the reading built), they grow by one per term. The reading
+    // built and the error position stay as without reuse.
+    static const TwoWayBracketGrammar grammar;
+    auto chain = [](int Terms) { return QStringLiteral("a = (x) and ").repeated(Terms) + u'b'; };
+    for (const QString &text :
+         {chain(1), chain(6), chain(6) + QStringLiteral(" and"),
+          chain(6).replace(QStringLiteral("(x) and b"), QStringLiteral("(x x) and b"))}) {
+        const GrammarOutcome on = RecognizeIn(grammar.G, grammar.Expr, text, true);
+        const GrammarOutcome off = RecognizeIn(grammar.G, grammar.Expr, text, false);
+        EXPECT_EQ(on.Result.Accepted, off.Result.Accepted) << text.toStdString();
+        if (on.Result.Accepted) {
+            EXPECT_EQ(on.Result.Paths.front(), off.Result.Paths.front()) << text.toStdString();
+        }
+        EXPECT_EQ(on.Result.ErrorTokenIndex, off.Result.ErrorTokenIndex) << text.toStdString();
+    }
+    for (int terms : {8, 16, 32}) {
+        const GrammarOutcome o = RecognizeIn(grammar.G, grammar.Expr, chain(terms), true);
+        ASSERT_TRUE(o.Result.Accepted) << terms;
+        EXPECT_LE(o.PeakListSize, terms + 1) << terms;
+    }
+}
