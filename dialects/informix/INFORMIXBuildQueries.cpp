@@ -13,6 +13,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
 
@@ -233,9 +234,15 @@ std::unique_ptr<TastTokenIdentifier> INFORMIXTreeBuilder::Identifier()
     R.Enter(G.Identifier);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
-    case 0:
-        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+    case 0: {
+        // A plain identifier token: its text alone scans as that one token, which this rule takes, so it is
+        // a valid unquoted identifier whenever the provider accepts it.
+        QString text = R.TokenText();
+        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
+        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
+        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
         break;
+    }
     case 1:
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);

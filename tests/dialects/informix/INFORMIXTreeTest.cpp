@@ -35,6 +35,36 @@ TEST(INFORMIXTrees, RegeneratedTextOfTheCorpus)
     ExpectRegeneratedCorpus(QStringLiteral("informix_regen.txt"), f.Context);
 }
 
+// The tree builder decides whether a plain name token needs quotes without asking the context; its
+// answer must be the context's for every identifier of the corpora and a few unusual names.
+TEST(INFORMIXTrees, IdentifiersKnowTheirQuotingAsTheContextDoes)
+{
+    Fixture f;
+    std::vector<std::pair<QString, QString>> texts;
+    for (const QString &file : {QStringLiteral("informix_trees.txt"), QStringLiteral("informix_regen.txt")})
+        for (const CorpusEntry &e : ReadCorpus(file))
+            texts.push_back(e.Fields.front());
+    for (const QString &name : {QStringLiteral("a#b"), QStringLiteral("c$d"), QStringLiteral("_z"),
+                                QStringLiteral("\u00e9x"), QStringLiteral("x\u00a0y"),
+                                QStringLiteral("\"a b\""), QStringLiteral("rowidx"), QStringLiteral("sUm")})
+        texts.emplace_back(QStringLiteral("expression"), name);
+    int checked = 0;
+    for (const auto &[start, sql] : texts) {
+        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
+        if (!node)
+            continue;
+        TastNodeList all{node.get()};
+        node->GetAllChildren(all);
+        for (TastNodeBase *n : all)
+            if (auto *id = dynamic_cast<TastTokenIdentifier *>(n)) {
+                EXPECT_EQ(id->ValidUnquoted(), f.Context.IsValidIdentifier(id->Text()))
+                    << sql.toStdString() << ": " << id->Text().toStdString();
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST(INFORMIXTrees, CountsAndClausesReachTheExtenders)
 {
     struct Case
