@@ -24,6 +24,62 @@ thread_local int GUnlockWalks = 0;
 // dropped and every node above it marked, so marking it again changes nothing.
 thread_local std::uint64_t GChangeEpoch = 1;
 
+// The last epoch at which the epoch moved for a node at each depth of a change chain, kept as a tree of
+// prefix maxima, so that one query tells whether it moved for any node at a depth up to a given one. A node
+// marked up to the top at an epoch stays so while it has not moved for a node above it or for the node
+// itself; a move for a node elsewhere in the chain changed nothing on its way up, yet made every change
+// after it walk up the whole chain again, at every level of a nested load as each level was delivered.
+class TDepthEpochs
+{
+public:
+    void Moved(int Depth, std::uint64_t Epoch)
+    {
+        if (Depth >= static_cast<int>(FLast.size()))
+            Grow(Depth + 1);
+        FLast[static_cast<size_t>(Depth)] = Epoch;
+        for (size_t I = static_cast<size_t>(Depth) + 1; I < FTree.size(); I += I & (~I + 1))
+            FTree[I] = std::max(FTree[I], Epoch);
+    }
+    void MovedEverywhere(std::uint64_t Epoch) { FEverywhere = Epoch; }
+    // The last epoch at which the epoch moved for a node at a depth up to Depth.
+    std::uint64_t LastUpTo(int Depth) const
+    {
+        std::uint64_t Last = FEverywhere;
+        for (size_t I = std::min(static_cast<size_t>(Depth) + 1, FTree.size() - 1); I > 0; I -= I & (~I + 1))
+            Last = std::max(Last, FTree[I]);
+        return Last;
+    }
+
+private:
+    void Grow(int Depths)
+    {
+        size_t Size = 64;
+        while (Size < static_cast<size_t>(Depths))
+            Size *= 2;
+        FLast.resize(Size, 0);
+        FTree.assign(Size + 1, 0);
+        for (size_t D = 0; D < Size; ++D)
+            for (size_t I = D + 1; I <= Size; I += I & (~I + 1))
+                FTree[I] = std::max(FTree[I], FLast[D]);
+    }
+    std::vector<std::uint64_t> FLast;
+    std::vector<std::uint64_t> FTree{0};
+    std::uint64_t FEverywhere = 0;
+};
+thread_local TDepthEpochs GDepthEpochs;
+
+// The epoch moves for Node: its cache was built, its change delivered, or its pending change dropped.
+void MoveEpochFor(int Depth)
+{
+    GDepthEpochs.Moved(Depth, ++GChangeEpoch);
+}
+
+// The epoch moves for every node: a chain changed or a node went.
+void MoveEpochEverywhere()
+{
+    GDepthEpochs.MovedEverywhere(++GChangeEpoch);
+}
+
 // The chain tops of brackets opened during a delivering unlock whose locks are not put on yet, in the
 // order they were opened (see EnterChain).
 thread_local std::vector<TvqQueryBuilderControlOwner *> GDeferredLocks;
@@ -99,11 +155,11 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     }
     // The dependants become tops of their own chains, holding the locks this node's top kept for them.
     ReleaseSkippedLocks(ChainTop(this));
-    ++GChangeEpoch;
+    MoveEpochEverywhere();
     const QList<TvqQueryBuilderControlOwner *> Dependants = std::exchange(FDependants, {});
     for (TvqQueryBuilderControlOwner *Dependant : Dependants) {
         Dependant->FChangeParent = nullptr;
-        Dependant->SetChainTop(Dependant);
+        Dependant->SetChainTop(Dependant, 0);
         Dependant->FLockFloor = 0;
     }
     // Each keeps the locks of the brackets open on it and below it only: those of the chain it leaves would
@@ -143,11 +199,12 @@ void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewPare
 // ---------------------------------------------------------------------------------------------------
 // Change protocol
 
-void TvqQueryBuilderControlOwner::SetChainTop(TvqQueryBuilderControlOwner *Top)
+void TvqQueryBuilderControlOwner::SetChainTop(TvqQueryBuilderControlOwner *Top, int Depth)
 {
     FChainTop = Top;
+    FChainDepth = Depth;
     for (TvqQueryBuilderControlOwner *Dependant : std::as_const(FDependants))
-        Dependant->SetChainTop(Top);
+        Dependant->SetChainTop(Top, Depth + 1);
 }
 
 int TvqQueryBuilderControlOwner::OpenBracketsInChain() const
@@ -256,8 +313,10 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
         TvqQueryBuilderControlOwner *N;
         ~TLowerCount()
         {
-            if (--N->FLockCount == 0 && N->FChangePending)
+            if (--N->FLockCount == 0 && N->FChangePending) {
                 GPendingLeftUnlocked = true;
+                MoveEpochEverywhere();
+            }
         }
     } Lower{Node};
     // Every dependant is unlocked even when one of them raises, so the lock depths stay balanced.
@@ -278,14 +337,17 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
     if (Node->FLockCount != 1)
         return;
     while (Node->FChangePending) {
-        ++GChangeEpoch;
+        MoveEpochFor(Node->FChainDepth);
         try {
             Node->DoChanged();
         } catch (...) {
             Node->FChangePending = false;
+            MoveEpochFor(Node->FChainDepth);
             throw;
         }
+        // Nodes below marked meanwhile found this one waiting; it waits no more.
         Node->FChangePending = false;
+        MoveEpochFor(Node->FChainDepth);
         Node->DropASTNode();
         Node->AfterChanged();
         Node->FChangeNotification->Notify(Node);
@@ -304,21 +366,33 @@ void TvqQueryBuilderControlOwner::EndUpdate()
         LeaveChain(this);
 }
 
+bool TvqQueryBuilderControlOwner::MarkedSinceMoved() const
+{
+    return FMarkedEpoch != 0 && FMarkedEpoch >= GDepthEpochs.LastUpTo(FChainDepth);
+}
+
 void TvqQueryBuilderControlOwner::MarkChanged(bool WithDependants)
 {
     // Whether this node and every node above it wait to deliver a change, hold no syntax-tree node and
-    // are locked, so that marking this node again would change nothing on the way up. Each delivery and
-    // each node built moves the epoch, after which every change at every level of a nested load marked
-    // the whole chain again; reading it is a fraction of that.
+    // are locked, so that marking this node again would change nothing on the way up. The walk ends at a
+    // node marked so since the epoch last moved for it or above it; the nodes walked are marked so too.
     const auto MarkedUpToTop = [this] {
-        for (const TvqQueryBuilderControlOwner *N = this; N; N = N->FChangeParent)
+        const TvqQueryBuilderControlOwner *Known = nullptr;
+        for (const TvqQueryBuilderControlOwner *N = this; N; N = N->FChangeParent) {
+            if (N != this && N->MarkedSinceMoved()) {
+                Known = N;
+                break;
+            }
             if (!N->FChangePending || N->FCachedASTNode || !N->IsUpdating())
                 return false;
+        }
+        for (TvqQueryBuilderControlOwner *N = FChangeParent; N != Known; N = N->FChangeParent)
+            N->FMarkedEpoch = GChangeEpoch;
         return true;
     };
     // A change reaches the top of the chain each time: at every level of a nested load that walked the
     // whole chain above once per change made below.
-    if (!WithDependants && FChangePending && (FMarkedEpoch == GChangeEpoch || MarkedUpToTop())) {
+    if (!WithDependants && FChangePending && (MarkedSinceMoved() || MarkedUpToTop())) {
         FMarkedEpoch = GChangeEpoch;
         return;
     }
@@ -373,11 +447,12 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
             LockDelivery(this, NewParent->FLockLevel);
         FChangeParent = NewParent;
         FChainTop = NewParent->FChainTop;
+        FChainDepth = NewParent->FChainDepth + 1;
         if (!NewParent->FDependants.contains(this))
             NewParent->FDependants.append(this);
         return;
     }
-    ++GChangeEpoch;
+    MoveEpochEverywhere();
     MoveToChain(NewParent);
 }
 
@@ -412,7 +487,7 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
     if (NewParent && NewParent->FLockLevel > FLockCount)
         LockDelivery(this, NewParent->FLockLevel - FLockCount);
     FChangeParent = NewParent;
-    SetChainTop(NewParent ? NewParent->FChainTop : this);
+    SetChainTop(NewParent ? NewParent->FChainTop : this, NewParent ? NewParent->FChainDepth + 1 : 0);
     if (NewParent && !NewParent->FDependants.contains(this))
         NewParent->FDependants.append(this);
     // Within one chain, the old parent's level is what the new one's comes to once a delivering unlock
@@ -460,7 +535,7 @@ TastNode *TvqQueryBuilderControlOwner::GetASTNode()
     if (!FCachedASTNode) {
         TKeptBuild Building;
         FCachedASTNode = BuildASTNode();
-        ++GChangeEpoch;
+        MoveEpochFor(FChainDepth);
     }
     return FCachedASTNode.get();
 }

@@ -138,8 +138,11 @@ private:
     {
         return Node->FChainTop;
     }
-    // Gives the node and its dependants Top as their chain's top.
-    void SetChainTop(TvqQueryBuilderControlOwner *Top);
+    // Gives the node and its dependants Top as their chain's top, and their depths in it from Depth.
+    void SetChainTop(TvqQueryBuilderControlOwner *Top, int Depth);
+    // Whether the node was marked changed up to the top at an epoch since which the epoch has not moved
+    // for it or for a node at a depth above it.
+    bool MarkedSinceMoved() const;
     // How many of the node and its dependants (recursively) hold a bracket open.
     int OpenBracketsInChain() const;
     static void ReleaseSkippedLocks(TvqQueryBuilderControlOwner *Top);
@@ -165,6 +168,8 @@ private:
     // The top of the node's change chain, kept by every change of chain: each bracket opened or closed
     // found it by a walk up the chain, at every level of a nested load.
     TvqQueryBuilderControlOwner *FChainTop = this;
+    // How many nodes lie between the node and its chain's top.
+    int FChainDepth = 0;
     int FLockLevel = 0;
     int FLockCount = 0;
     // Kept on the top of a chain only. A bracket opened while every node of the chain is locked changes

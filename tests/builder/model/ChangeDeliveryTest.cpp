@@ -437,6 +437,34 @@ TEST_F(BuilderDelivery, ChangeAfterTheTextWasBuiltInsideABracketReachesIt)
     EXPECT_TRUE(Builder->GetSQL().contains(QStringLiteral("(Select c From t) q2")));
 }
 
+// Inside one bracket, the text of one level of a nesting is built between two changes of rows at other
+// levels: each change still reaches the root's text, whichever level was built.
+TEST_F(BuilderDelivery, ChangesAroundTheTextOfOneLevelReachTheRoot)
+{
+    for (int Built = 0; Built < 4; ++Built) {
+        SCOPED_TRACE(Built);
+        Builder->SetSQL(
+            QStringLiteral("SELECT q1.x FROM (SELECT x FROM (SELECT x FROM (SELECT x FROM t) q3) q2) q1"));
+        QList<TvqSubQuery *> Levels{Builder->RootQuery()};
+        while (Levels.back()->ChildSubQueries().GetCount() > 0)
+            Levels.append(Levels.back()->ChildSubQueries().GetItem(0));
+        ASSERT_EQ(Levels.size(), 4);
+        const auto Row = [&](int Level) {
+            return Levels[Level]->GetFirstUnionSubQuery()->SelectList()->GetItem(0);
+        };
+        TSQLBuilder *Writer = Builder->Context()->ExpandedSQLBuilder();
+        Builder->BeginUpdate();
+        Row(3)->SetExpressionText(QStringLiteral("b"));
+        EXPECT_FALSE(Levels[Built]->GetSQL(Writer).isEmpty());
+        Row(1)->SetExpressionText(QStringLiteral("q2.x + 1"));
+        Row(3)->SetExpressionText(QStringLiteral("c"));
+        EXPECT_EQ(Builder->RootQuery()->GetSQL(Writer).toStdString(),
+                  "Select q1.x From (Select q2.x + 1 From (Select q3.x From (Select c From t) q3) q2) q1");
+        Builder->EndUpdate();
+        EXPECT_TRUE(Builder->GetSQL().contains(QStringLiteral("(Select c From t) q3")));
+    }
+}
+
 TEST_F(BuilderDelivery, SettingAnEqualTextFiresNoChange)
 {
     Builder->SetSQL(QStringLiteral("SELECT a, b FROM t WHERE a > 1"));
