@@ -96,20 +96,6 @@ void TvqBaseScanner::NextChSlow()
         FCh = LowerUnit(FCh);
 }
 
-std::unique_ptr<TvqToken> TvqBaseScanner::NewTokenHere() const
-{
-    if (FSpareTokens.empty())
-        return std::make_unique<TvqToken>(0, FPos, FPos - FLineStart + 1, FLine);
-    std::unique_ptr<TvqToken> token = std::move(FSpareTokens.back());
-    FSpareTokens.pop_back();
-    token->Kind = 0;
-    token->Position = FPos;
-    token->Column = FPos - FLineStart + 1;
-    token->Line = FLine;
-    token->Text = QString();
-    return token;
-}
-
 TvqBaseScanner::TSavedState TvqBaseScanner::Save() const
 {
     return TSavedState{FLine, FLineStart, FPos, FInput->Pos(), FCh, FSourceCh};
@@ -226,7 +212,7 @@ int32_t TvqBaseScanner::ScanDecimalExponent(int32_t Real, int32_t NoSym)
     return Real;
 }
 
-std::unique_ptr<TvqToken> TvqBaseScanner::SkipBlanksAndComments(bool NestedBlockComments, int32_t NoSymKind)
+std::unique_ptr<TvqToken> TvqBaseScanner::SkipCommentsAndBlanks(bool NestedBlockComments, int32_t NoSymKind)
 {
     for (;;) {
         if (FSkipIgnoreChars)

@@ -80,8 +80,21 @@ protected:
     }
     void NextChSlow();
 
-    // A token starting at the current character (position, column, line set; kind 0, no text).
-    std::unique_ptr<TvqToken> NewTokenHere() const;
+    // A token starting at the current character (position, column, line set; kind 0, no text). Inline:
+    // every token of every text is one; most are a token of the last text handed out again.
+    std::unique_ptr<TvqToken> NewTokenHere() const
+    {
+        if (FSpareTokens.empty()) [[unlikely]]
+            return std::make_unique<TvqToken>(0, FPos, FPos - FLineStart + 1, FLine);
+        std::unique_ptr<TvqToken> token = std::move(FSpareTokens.back());
+        FSpareTokens.pop_back();
+        token->Kind = 0;
+        token->Position = FPos;
+        token->Column = FPos - FLineStart + 1;
+        token->Line = FLine;
+        token->Text = QString();
+        return token;
+    }
     // The state of the current character; only meaningful before the end of the text.
     int16_t GetState() const { return FStartTable->GetState(static_cast<char16_t>(FCh)); }
     void SkipIgnored()
@@ -124,8 +137,15 @@ protected:
     std::unique_ptr<TvqToken> MakeUnclosedCommentToken(int32_t NoSymKind) const;
     // Skips the ignored characters and the "--" and "/*" comments before a token (each as its switch
     // says). Null when a token (or the end) comes next; the invalid token of an unclosed "/*" comment
-    // when one was met.
-    std::unique_ptr<TvqToken> SkipBlanksAndComments(bool NestedBlockComments, int32_t NoSymKind);
+    // when one was met. Most tokens follow a blank or none and no comment: those are passed here.
+    std::unique_ptr<TvqToken> SkipBlanksAndComments(bool NestedBlockComments, int32_t NoSymKind)
+    {
+        if (FSkipIgnoreChars)
+            SkipIgnored();
+        if (!FSkipComments || (FCh != '-' && FCh != '/'))
+            return nullptr;
+        return SkipCommentsAndBlanks(NestedBlockComments, NoSymKind);
+    }
 
     // The kind of a quoted name of Length characters, delimiters included, that has just been closed:
     // Kind, or NoSymKind when nothing stands between the delimiters. An empty quoted name ("", [], ``)
@@ -157,6 +177,8 @@ private:
     // The end token a scanner answers with before it has scanned anything.
     static TvqToken *EndOfNothing();
     struct TSavedState;
+    // SkipBlanksAndComments from a character that may begin a comment.
+    std::unique_ptr<TvqToken> SkipCommentsAndBlanks(bool NestedBlockComments, int32_t NoSymKind);
     TSavedState Save() const;
     void Restore(const TSavedState &State);
     static constexpr std::size_t kMaxSpareTokens = 4096;
