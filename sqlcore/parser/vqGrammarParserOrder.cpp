@@ -167,6 +167,21 @@ struct TvqGrammarParser::TMixedReuse
     // came), the grafts it made, as (token's place, path of that token's result).
     TSequences Entries;
     std::vector<std::vector<std::pair<int32_t, int32_t>>> Answers;
+    // What one RunReusedMixed call works with, one frame per call open (a call may run the rule, and so
+    // another call, inside): a join chain's nested loops call it at every iteration, and the lists made
+    // anew each time cost more than the rest of the call.
+    struct TCandidate
+    {
+        std::size_t Group, Index;
+    };
+    struct TCallFrame
+    {
+        std::vector<int32_t> Positions;
+        std::vector<int> FirstOf, Entries;
+        std::vector<TCandidate> Best;
+    };
+    std::vector<std::unique_ptr<TCallFrame>> CallFrames;
+    std::size_t CallDepth = 0;
 
     // Per token (one place per token and one before the first), told apart by stamp: where RunReusedMixed
     // saw an entering path, and which candidate ends there.
@@ -537,10 +552,20 @@ void TvqGrammarParser::CheckKeptOrder(TReusedResult &R)
 bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     TMixedReuse &m = Mixed();
+    if (m.CallDepth == m.CallFrames.size())
+        m.CallFrames.push_back(std::make_unique<TMixedReuse::TCallFrame>());
+    TMixedReuse::TCallFrame &frame = *m.CallFrames[m.CallDepth];
+    struct TLevel
+    {
+        std::size_t &Depth;
+        ~TLevel() { --Depth; }
+    } level{++m.CallDepth};
     // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
     // where the rule ran before at one of them, or where several paths stand at one token.
-    std::vector<int32_t> positions;
-    std::vector<int> firstOf;
+    std::vector<int32_t> &positions = frame.Positions;
+    std::vector<int> &firstOf = frame.FirstOf;
+    positions.clear();
+    firstOf.clear();
     bool seen = false;
     const uint32_t bit = uint32_t(1) << (E.Count & 31);
     const uint32_t entered = m.Stamps(1);
@@ -558,7 +583,8 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     // alias or a join word, "t RIGHT JOIN u"): run once for all, or such readings double at each one.
     if (!seen && positions.size() == static_cast<std::size_t>(P.Count()))
         return false;
-    std::vector<int> entries(positions.size());
+    std::vector<int> &entries = frame.Entries;
+    entries.assign(positions.size(), 0);
     for (std::size_t g = 0; g < positions.size(); ++g) {
         if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
             return false;
@@ -582,10 +608,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
         // path, and a later one at the same token adds nothing. The first of a token among one token's
         // continuations is the one of least key (they are in that order), taken with the first entering
         // path.
-        struct TCandidate
-        {
-            std::size_t Group, Index;
-        };
+        using TCandidate = TMixedReuse::TCandidate;
         auto before = [&](const TCandidate &A, const TCandidate &B) {
             // One token's continuations are in key order already; keys are made only to compare two
             // tokens'.
@@ -596,7 +619,8 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
                           m.KeyAt(FReused[static_cast<std::size_t>(entries[B.Group])], B.Index));
             return order < 0 || (order == 0 && firstOf[A.Group] < firstOf[B.Group]);
         };
-        std::vector<TCandidate> best;
+        std::vector<TCandidate> &best = frame.Best;
+        best.clear();
         // Per token: the candidate of best that ends there, and whether this token's run of continuations
         // reached it already (stamps tell this call and group apart).
         const uint32_t call = m.Stamps(1 + positions.size());
