@@ -250,7 +250,20 @@ template <bool CheckLinks> inline int32_t FreeChain(TvqWayPointThreadCache &C, T
 // Stop (just freed, so still holding their targets), and those of the links these releases free.
 void ReleaseLinkTargets(TvqWayPointThreadCache &C, TvqWayPoint *Stop)
 {
-    std::vector<TvqWayPoint *> pending;
+    // The thread's list serves every call (a call never comes back here): a chain of nested joins
+    // releases grafted paths hundreds of thousands of times, and a list made anew each time cost more
+    // than the releasing. One grown past a long text's needs is given back.
+    thread_local std::vector<TvqWayPoint *> kept;
+    std::vector<TvqWayPoint *> &pending = kept;
+    struct TGiveBack
+    {
+        std::vector<TvqWayPoint *> &List;
+        ~TGiveBack()
+        {
+            if (List.capacity() > (std::size_t(1) << 16))
+                std::vector<TvqWayPoint *>().swap(List);
+        }
+    } giveBack{pending};
     TvqWayPoint *top = C.FreeHead;
     while (top) {
         for (TvqWayPoint *q = top; q != Stop; q = q->Parent)
