@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Instructions (callgrind) the builder spends on SQL -> design -> SQL of one statement as sql_corpus --builder
-# runs it (SetSQL and GetSQL of the text, then of the text it wrote), for a chain join of 10 to 400 tables
-# and five nesting shapes at growing depths (the last sizes about 4 KB of text; a WITH nested in CTEs loads in
-# Oracle and SQLite only); counted, not timed, so a busy machine does not move them.
-# Prints per size the instructions, the instructions per table or per level, and the growth exponent from
+# runs it (SetSQL and GetSQL of the text, then of the text it wrote), for a chain join of 10 to 400 tables,
+# five nesting shapes at growing depths and two long lists, ORDER BY and an OR of LIKEs (the last sizes
+# about 4 KB of text; a WITH nested in CTEs loads in Oracle and SQLite only); counted, not timed, so a busy
+# machine does not move them.
+# Prints per size the instructions, the instructions per table, level or item, and the growth exponent from
 # the size before (1.0 is linear).
 #   builder_instructions.sh BUILD_DIR [DIALECT...]      (default: universal; "all" for every dialect)
-# SHAPES (a list of chain exists in derived brackets with) and MAX_SIZE narrow the run.
+# SHAPES (a list of chain exists in derived brackets with orderby orlike) and MAX_SIZE narrow the run.
 set -euo pipefail
 build=${1:?usage: builder_instructions.sh BUILD_DIR [DIALECT...]}
 shift
@@ -35,12 +36,18 @@ text() {
     brackets) t="SELECT * FROM $(repeat '(' "$n")t$(repeat ')' "$n")" ;;
     with) t="SELECT a FROM t"
       for ((i = 0; i < n; i++)); do t="WITH c$i AS ($t) SELECT a FROM c$i"; done ;;
+    orderby) t="SELECT a FROM t ORDER BY a"
+      for ((i = 0; i < n; i++)); do t+=", a$i DESC"; done ;;
+    orlike) t="SELECT a FROM t WHERE b = 1"
+      for ((i = 0; i < n; i++)); do t+=" OR c$i LIKE 'x%'"; done ;;
   esac
   printf '%s\n' "$t"
 }
 sizes() {
   case $1 in
     chain) echo 10 25 50 100 200 400 ;;
+    orderby) echo 25 50 100 200 400 ;;
+    orlike) echo 25 50 100 200 225 ;;
     brackets) echo 25 50 100 200 400 745 ;;
     derived) echo 10 20 40 80 160 195 ;;
     exists) echo 10 20 40 80 130 ;;
@@ -52,7 +59,7 @@ sizes() {
 for dialect in "${dialects[@]}"; do
   echo "== $dialect"
   printf '%-9s %6s %7s %15s %12s %8s\n' shape size bytes instructions per_unit growth
-  for shape in ${SHAPES:-chain exists in derived brackets with}; do
+  for shape in ${SHAPES:-chain exists in derived brackets with orderby orlike}; do
     prev_n=; prev_i=
     for n in $(sizes $shape); do
       [ "$n" -le "${MAX_SIZE:-1000}" ] || continue

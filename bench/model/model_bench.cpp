@@ -10,6 +10,8 @@
 //   brackets  SELECT * FROM ((...(t)...))
 //   with      WITH c1 AS (WITH c0 AS (SELECT a FROM t) SELECT a FROM c0) SELECT a FROM c1  (the dialects that
 //             read a WITH inside a CTE: Oracle, SQLite)
+//   orderby   SELECT a FROM t ORDER BY a, a0 DESC, a1 DESC, ...       (long lists: per_item)
+//   orlike    SELECT a FROM t WHERE b = 1 OR c0 LIKE 'x%' OR c1 LIKE 'x%' ...
 // The largest size of each nesting shape is what fits in 4 KB (brackets: the deepest the parser takes).
 //   model_bench [--dialect=NAME] [benchmark options]      (default: universal)
 #include "builder/model/vqQueryBuilder.h"
@@ -125,6 +127,23 @@ QString NestedWith(int Depth, int Variant)
     return Text;
 }
 
+// Long lists: every item is looked for among the rows the items before it made.
+QString LongOrderBy(int Items, int Variant)
+{
+    QString Text = QStringLiteral("SELECT a FROM t%1 ORDER BY a").arg(Variant);
+    for (int I = 0; I < Items; ++I)
+        Text += QStringLiteral(", a%1 DESC").arg(I);
+    return Text;
+}
+
+QString OrLike(int Items, int Variant)
+{
+    QString Text = QStringLiteral("SELECT a FROM t WHERE b = %1").arg(Variant);
+    for (int I = 0; I < Items; ++I)
+        Text += QStringLiteral(" OR c%1 LIKE 'x%'").arg(I);
+    return Text;
+}
+
 struct TShape
 {
     const char *Name;
@@ -141,6 +160,8 @@ const TShape Shapes[] = {
     {"derived", NestedDerived, "per_level", {1, 10, 20, 40, 80, 195}},
     {"brackets", NestedBrackets, "per_level", {1, 25, 50, 100, 200, 400, 745}},
     {"with", NestedWith, "per_level", {1, 10, 20, 40, 80, 120}},
+    {"orderby", LongOrderBy, "per_item", {25, 50, 100, 200, 400}},
+    {"orlike", OrLike, "per_item", {25, 50, 100, 200, 225}},
 };
 
 void RoundTrip(benchmark::State &State, const TShape &Shape)

@@ -356,31 +356,34 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
         return;
     vqInUpdate(this, [&] {
         std::unique_ptr<TSQLExpressionItem> C = UnwrapAndNormalizeCondition(std::move(Condition));
+        TRowLookup Rows(*this);
         if (auto *Or = dynamic_cast<TSQLExpressionOr *>(C.get())) {
             for (int I = 0; Or->GetCount() > 0; ++I)
-                LoadConjunction(I, Or->ExtractExpressionAt(0), ConditionType);
+                LoadConjunction(Rows, I, Or->ExtractExpressionAt(0), ConditionType);
         } else if (C) {
-            LoadConjunction(0, std::move(C), ConditionType);
+            LoadConjunction(Rows, 0, std::move(C), ConditionType);
         }
         KeepTrailingEmptyRow();
         Changed();
     });
 }
 
-void TvqSelectList::LoadConjunction(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type)
+void TvqSelectList::LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node,
+                                    int Type)
 {
     Node = WithoutBrackets(std::move(Node));
     // A bracketed AND inside the AND is read item by item too: held as a row of its own, it was
     // written without its brackets and read back otherwise, so the text moved on every load.
     if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Node.get())) {
         while (And->GetCount() > 0)
-            LoadConjunction(Index, And->ExtractExpressionAt(0), Type);
+            LoadConjunction(Rows, Index, And->ExtractExpressionAt(0), Type);
     } else {
-        LoadCriterionPart(Index, std::move(Node), Type);
+        LoadCriterionPart(Rows, Index, std::move(Node), Type);
     }
 }
 
-void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type)
+void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node,
+                                      int Type)
 {
     Node = WithoutBrackets(std::move(Node));
     TSQLExpressionItem *Subject = nullptr;
@@ -404,13 +407,10 @@ void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionI
     if (!Subject)
         Criterion = Criterion->TSQLExpressionItem::SplitCondition(std::move(Criterion), Subject);
     const int Types = 1 | (1 << Type);
-    TvqSelectItem *Row = nullptr;
-    if (Subject)
-        for (const auto &R : FItems)
-            if ((Types & (1 << R->ConditionType())) && R->SameExpression(Subject)) {
-                Row = R.get();
-                break;
-            }
+    TvqSelectItem *Row =
+        Subject ? Rows.Same(Subject,
+                            [Types](TvqSelectItem *R) { return (Types & (1 << R->ConditionType())) != 0; })
+                : nullptr;
     if (Row) {
         if (Row->ConditionType() == 0)
             Row->FConditionType = static_cast<std::uint8_t>(Type);
@@ -420,6 +420,7 @@ void TvqSelectList::LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionI
         std::unique_ptr<TSQLExpressionItem> Taken = TakeSubject(Criterion.get(), Subject);
         Row = PlaceExpression(
             Taken ? std::unique_ptr<TastNode>(std::move(Taken)) : astClone(*Subject, Context()), Type);
+        Rows.Add(Row);
     } else {
         return;
     }

@@ -146,6 +146,78 @@ void TvqSelectList::BindNode(TastNodeBase *Node)
     }
 }
 
+TvqSelectList::TRowLookup::TRowLookup(const TvqSelectList &List) : FList(List)
+{
+    for (const auto &Row : List.FItems)
+        Add(Row.get());
+}
+
+void TvqSelectList::TRowLookup::Add(TvqSelectItem *Row)
+{
+    if (std::optional<QString> Text = ExpressionComparisonText(Row->ExpressionItem()))
+        FByText[*Text].append(Row);
+    if (FNamed)
+        AddName(Row);
+}
+
+void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
+{
+    if (Row->Expression())
+        FByName[Row->ResultName().toCaseFolded()].append(Row);
+}
+
+TvqSelectItem *TvqSelectList::TRowLookup::First(const QList<TvqSelectItem *> &Rows,
+                                                const TAccept &Accept) const
+{
+    TvqSelectItem *Found = nullptr;
+    int FoundAt = -1;
+    for (TvqSelectItem *Row : Rows) {
+        if (!Accept(Row))
+            continue;
+        if (!Found) {
+            Found = Row;
+            continue;
+        }
+        // Rows are placed into the first empty one, not always last: the grid's order decides.
+        if (FoundAt < 0)
+            FoundAt = FList.IndexOf(Found);
+        if (const int At = FList.IndexOf(Row); At < FoundAt) {
+            Found = Row;
+            FoundAt = At;
+        }
+    }
+    return Found;
+}
+
+TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAccept &Accept) const
+{
+    const std::optional<QString> Text = ExpressionComparisonText(E);
+    if (!Text)
+        return nullptr;
+    const auto It = FByText.constFind(*Text);
+    if (It == FByText.cend())
+        return nullptr;
+    return First(*It, [&](TvqSelectItem *Row) {
+        // Texts are compared in the row's context, as SameExpression does.
+        return Row->ExpressionItem()->Context() == E->Context() && Accept(Row);
+    });
+}
+
+TvqSelectItem *TvqSelectList::TRowLookup::Named(const QString &Name, const TAccept &Accept)
+{
+    if (!FNamed) {
+        FNamed = true;
+        for (const auto &Row : FList.FItems)
+            AddName(Row.get());
+    }
+    const auto It = FByName.constFind(Name.toCaseFolded());
+    if (It == FByName.cend())
+        return nullptr;
+    return First(*It, [&](TvqSelectItem *Row) {
+        return Row->ResultName().compare(Name, Qt::CaseInsensitive) == 0 && Accept(Row);
+    });
+}
+
 TvqSelectItem *TvqSelectList::PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType)
 {
     TvqSelectItem *Row = nullptr;
@@ -195,18 +267,17 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
     vqInUpdate(this, [&] {
         FGroupByTemplate = GroupBy ? std::move(GroupBy) : std::make_unique<TSQLGroupByList>(Context());
         TSQLGroupByList *List = FGroupByTemplate.get();
+        TRowLookup Rows(*this);
         while (List->GetCount() > 0) {
             std::unique_ptr<TastNode> Node = List->ExtractAt(0);
             auto *E = dynamic_cast<TSQLExpressionItem *>(Node.get());
-            TvqSelectItem *Found = nullptr;
-            for (const auto &Row : FItems)
-                if (!Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2) &&
-                    Row->SameExpression(E)) {
-                    Found = Row.get();
-                    break;
-                }
-            if (!Found)
+            TvqSelectItem *Found = Rows.Same(E, [](TvqSelectItem *Row) {
+                return !Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2);
+            });
+            if (!Found) {
                 Found = PlaceExpression(std::move(Node), 2);
+                Rows.Add(Found);
+            }
             Found->FGrouping = true;
         }
         KeepTrailingEmptyRow();
@@ -225,6 +296,8 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
         FSortOrder.clear();
         FOrderByTemplate = OrderBy ? std::move(OrderBy) : std::make_unique<TSQLOrderByClause>(Context());
         TSQLOrderByClause *List = FOrderByTemplate.get();
+        TRowLookup Rows(*this);
+        const auto Unsorted = [this](TvqSelectItem *Row) { return !FSortOrder.contains(Row); };
         while (List->GetCount() > 0) {
             std::unique_ptr<TastNode> Node = List->ExtractAt(0);
             auto *Item = dynamic_cast<TSQLOrderByItem *>(Node.get());
@@ -236,19 +309,10 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
             auto *Column = dynamic_cast<TSQLExpressionColumn *>(E);
             if (Column && Column->Column && !Column->Column->Source()) {
                 const QString Name = Column->GetSQL(Context()->UnquotedSQLBuilder());
-                for (const auto &Row : FItems)
-                    if (Row->CanSort() && !FSortOrder.contains(Row.get()) &&
-                        Row->ResultName().compare(Name, Qt::CaseInsensitive) == 0) {
-                        Found = Row.get();
-                        break;
-                    }
+                Found = Rows.Named(Name, [&](TvqSelectItem *Row) { return Row->CanSort() && Unsorted(Row); });
             }
             if (!Found)
-                for (const auto &Row : FItems)
-                    if (!FSortOrder.contains(Row.get()) && Row->SameExpression(E)) {
-                        Found = Row.get();
-                        break;
-                    }
+                Found = Rows.Same(E, Unsorted);
             if (Found) {
                 // The item is written back as it stood (an alias, an ordinal) until the row changes.
                 LoadSubQueries(Owned.get());
@@ -256,6 +320,7 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
                 // A sort on an expression of no row adds a hidden row; criteria typed into it later
                 // go to WHERE, so it starts as a row for values.
                 Found = PlaceExpression(std::unique_ptr<TastNode>(Owned->Expression.release().release()), 1);
+                Rows.Add(Found);
             }
             Found->SetOrderByTemplate(std::move(Owned));
         }

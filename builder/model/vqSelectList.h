@@ -5,6 +5,7 @@
 
 #include "builder/model/vqQueryBuilderControlOwner.h"
 
+#include <QHash>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -101,12 +102,38 @@ protected:
 
 private:
     friend class TvqSelectItem;
+    // The rows of the list by the text their expression is compared by (SameExpression) and by result
+    // name, for the span of one load: an item looked up is written once and meets only the rows of its
+    // own text or name. Looking at every row for every item made a long ORDER BY, GROUP BY or WHERE
+    // quadratic. Rows do not change their expression during a load; the rows it places are added.
+    class TRowLookup
+    {
+    public:
+        using TAccept = std::function<bool(TvqSelectItem *)>;
+        explicit TRowLookup(const TvqSelectList &List);
+        void Add(TvqSelectItem *Row);
+        // The first row in grid order that is the same expression as E and that Accept takes.
+        TvqSelectItem *Same(TSQLExpressionItem *E, const TAccept &Accept) const;
+        // The first row in grid order whose ResultName is Name, case aside, and that Accept takes.
+        TvqSelectItem *Named(const QString &Name, const TAccept &Accept);
+
+    private:
+        TvqSelectItem *First(const QList<TvqSelectItem *> &Rows, const TAccept &Accept) const;
+        void AddName(TvqSelectItem *Row);
+
+        const TvqSelectList &FList;
+        QHash<QString, QList<TvqSelectItem *>> FByText;
+        // By case-folded name; made on the first look-up by name (only ORDER BY asks).
+        QHash<QString, QList<TvqSelectItem *>> FByName;
+        bool FNamed = false;
+    };
+
     void KeepTrailingEmptyRow();
     // Rows whose expression Uses answers True for go; criteria cells it answers True for are emptied.
     void RemoveRowsAndCells(const std::function<bool(TastNodeBase *)> &Uses);
     TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType);
-    void LoadConjunction(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
-    void LoadCriterionPart(int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
+    void LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
+    void LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
 
     TvqUnionSubQuery *FUnionSubQuery;
     std::vector<std::unique_ptr<TvqSelectItem>> FItems;

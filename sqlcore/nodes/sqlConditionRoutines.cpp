@@ -30,6 +30,13 @@ TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *E)
     return dynamic_cast<TSQLExpressionOperatorBinary *>(UnwrapBrackets(E));
 }
 
+std::optional<QString> ExpressionComparisonText(TSQLExpressionItem *E)
+{
+    if (!E || !E->Context())
+        return std::nullopt;
+    return E->GetSQL(E->Context()->ExpandedSQLBuilder());
+}
+
 namespace {
 // Raised to stop writing a text already longer than the one it is compared with.
 struct TTextTooLong

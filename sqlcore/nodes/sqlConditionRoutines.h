@@ -1,7 +1,9 @@
 // Routines over conditions: bracket stripping, text comparison, folding "= TRUE/FALSE", normalisation.
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <optional>
 
 class TSQLExpressionItem;
 class TSQLExpressionOperatorBinary;
@@ -15,6 +17,10 @@ TSQLExpressionItem *DetachFromBrackets(TSQLExpressionItem *E);
 TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *E);
 // Both null, or both written alike by the context's preset that expands virtual names.
 bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B);
+// The text SameExpressionSQL compares E by (E's own context's preset); none without a context. Two
+// nodes of one context are the same expression exactly when their texts are equal, so a text written
+// once may be compared with many.
+std::optional<QString> ExpressionComparisonText(TSQLExpressionItem *E);
 
 // The remaining routines take ownership of E and return what replaces it.
 

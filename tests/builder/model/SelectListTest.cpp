@@ -13,6 +13,7 @@
 #include "builder/model/vqUserMessageParams.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -132,6 +133,56 @@ TEST_F(SelectList, RowsOfALoadedStatement)
     EXPECT_EQ(List()->GetCount(), 1);
     Builder->SetSQL(QStringLiteral("SELECT *, a FROM t"));
     EXPECT_EQ(List()->GetCount(), 3);
+}
+
+// Loading an item of ORDER BY, GROUP BY or WHERE looks for the row of its expression (by result name
+// too for ORDER BY): the texts the context's presets write for that grow with the items, not with
+// items times rows. Nodes written are counted at N and 4N items, where every item misses every row.
+TEST_F(SelectList, LoadingLongClausesWritesEachRowOnce)
+{
+    struct TCase
+    {
+        const char *Clause;
+        const char *Item;
+        const char *Separator;
+    };
+    const TCase Cases[] = {
+        {"ORDER BY", "d%1 DESC", ", "},
+        {"GROUP BY", "d%1", ", "},
+        {"WHERE", "d%1 LIKE 'x%'", " OR "},
+        {"WHERE", "d%1 = 1", " AND "},
+        {"WHERE", "d%1 IN (SELECT x FROM u)", " OR "},
+    };
+    const auto Text = [](const TCase &Case, int N) {
+        QStringList Columns, Items;
+        for (int I = 0; I < N; ++I) {
+            Columns << QStringLiteral("c%1").arg(I);
+            Items << QString::fromLatin1(Case.Item).arg(I);
+        }
+        return QStringLiteral("SELECT %1 FROM t %2 %3")
+            .arg(Columns.join(QStringLiteral(", ")), QLatin1String(Case.Clause),
+                 Items.join(QLatin1String(Case.Separator)));
+    };
+    TvqBaseSQLContext *Ctx = Builder->Context();
+    TSQLBuilder *Presets[] = {Ctx->ExpandedSQLBuilder(), Ctx->UnquotedSQLBuilder()};
+    long Written = 0;
+    for (TSQLBuilder *Preset : Presets)
+        Preset->OnBeginBuildSQLForNode = [&](TObject *, TastNode *) { ++Written; };
+    const auto Load = [&](const QString &Text) {
+        Written = 0;
+        Builder->SetSQL(Text);
+        return Written;
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Text(Case, 1).toStdString());
+        const long Small = Load(Text(Case, 30));
+        const long Large = Load(Text(Case, 120));
+        EXPECT_GT(Small, 0);
+        // Linear is 4 times; looking at every row for every item made it about 16.
+        EXPECT_LE(Large, 5 * Small);
+    }
+    for (TSQLBuilder *Preset : Presets)
+        Preset->OnBeginBuildSQLForNode = nullptr;
 }
 
 } // namespace

@@ -258,8 +258,14 @@ TEST_F(ConditionsTest, SameExpressionSQLComparesWholeTextsAndKeepsTheBuildersHoo
         Seen = 0;
         EXPECT_EQ(Case.B->GetSQL(Builder), WholeB);
         EXPECT_GT(Seen, 0);
+        // The texts written once to be compared with many say the same.
+        const std::optional<QString> TextA = ExpressionComparisonText(Case.A.get());
+        const std::optional<QString> TextB = ExpressionComparisonText(Case.B.get());
+        ASSERT_TRUE(TextA && TextB);
+        EXPECT_EQ(*TextA == *TextB, Case.Same);
     }
     Builder->OnBeginBuildSQLForNode = nullptr;
+    EXPECT_FALSE(ExpressionComparisonText(nullptr));
 }
 
 } // namespace
