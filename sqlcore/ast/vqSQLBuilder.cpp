@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kKeptRoom = 64 * 1024;
 } // namespace
 
-void TvqSimpleStringBuilder::Append(const QString &Piece)
+void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
 {
     if (FSettled)
         Unsettle();

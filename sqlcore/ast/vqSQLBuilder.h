@@ -15,7 +15,22 @@ class TastNode;
 class TvqSimpleStringBuilder
 {
 public:
-    void Append(const QString &Piece);
+    // Inline for the usual piece (a word or a symbol after the first, into the kept room).
+    void Append(const QString &Piece)
+    {
+        const qsizetype Size = Piece.size();
+        if (FCount > 0 && !FSettled && Size > 0 && Size <= 16 &&
+            FLength + Size <= static_cast<qsizetype>(FText.size())) {
+            char16_t *Out = FText.data() + FLength;
+            const QChar *In = Piece.constData();
+            for (qsizetype I = 0; I < Size; ++I)
+                Out[I] = In[I].unicode();
+            FLength += Size;
+            ++FCount;
+            return;
+        }
+        AppendPiece(Piece);
+    }
     // One unit, as Append of a one-unit text: spaces are most pieces after words, and need no string.
     void AppendUnit(char16_t Unit)
     {
@@ -24,7 +39,7 @@ public:
             ++FCount;
             return;
         }
-        Append(QString(QChar(Unit)));
+        AppendPiece(QString(QChar(Unit)));
     }
     void Clear();
     int Count() const { return FCount; }
@@ -32,6 +47,7 @@ public:
     QString GetText() const;
 
 private:
+    void AppendPiece(const QString &Piece);
     void Grow(qsizetype Needed);
     void Unsettle();
 

@@ -195,6 +195,7 @@ TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
         bool SpaceFirst;
         QString First;
         int Words;
+        QString Word = QStringLiteral("w");
     };
     const Case Cases[] = {
         {"one word", false, QStringLiteral("w"), 1},
@@ -202,6 +203,8 @@ TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
         {"an empty first text", false, QStringLiteral(""), 3},
         {"a long text", false, QStringLiteral("w"), 40000},
         {"a long text after a space", true, QStringLiteral("w"), 40000},
+        {"words of 16 units", false, QStringLiteral("w"), 5000, QStringLiteral("abcdefghijklmnop")},
+        {"words of 17 units", false, QStringLiteral("w"), 5000, QStringLiteral("abcdefghijklmnopq")},
     };
     TSQLBuilderFast Builder;
     for (int Round = 0; Round < 2; ++Round) {
@@ -213,8 +216,8 @@ TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
                 B.WriteIdentifier(C.First);
                 for (int I = 1; I < C.Words; ++I) {
                     B.Space(3);
-                    B.WriteIdentifier(QStringLiteral("w"));
-                    Expected += QStringLiteral(" w");
+                    B.WriteIdentifier(C.Word);
+                    Expected += u' ' + C.Word;
                 }
             });
             EXPECT_EQ(Text, Expected) << C.Name << ", round " << Round;
