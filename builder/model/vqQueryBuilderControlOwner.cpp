@@ -74,11 +74,27 @@ void MoveEpochFor(int Depth)
     GDepthEpochs.Moved(Depth, ++GChangeEpoch);
 }
 
-// The epoch moves for every node: a chain changed or a node went.
+// The epoch moves for every node: a pending change was left unlocked.
 void MoveEpochEverywhere()
 {
     GDepthEpochs.MovedEverywhere(++GChangeEpoch);
 }
+} // namespace
+
+// The nodes at and below this one change chains or their place in one: the epoch moves for all of them,
+// and for no node above or beside them. A node without dependants is the only one, and only its own mark
+// goes.
+void TvqQueryBuilderControlOwner::MoveEpochForSubtree()
+{
+    if (FDependants.isEmpty()) {
+        ++GChangeEpoch;
+        FMarkedEpoch = 0;
+    } else {
+        MoveEpochFor(FChainDepth);
+    }
+}
+
+namespace {
 
 // The chain tops of brackets opened during a delivering unlock whose locks are not put on yet, in the
 // order they were opened (see EnterChain).
@@ -155,7 +171,7 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     }
     // The dependants become tops of their own chains, holding the locks this node's top kept for them.
     ReleaseSkippedLocks(ChainTop(this));
-    MoveEpochEverywhere();
+    MoveEpochForSubtree();
     const QList<TvqQueryBuilderControlOwner *> Dependants = std::exchange(FDependants, {});
     for (TvqQueryBuilderControlOwner *Dependant : Dependants) {
         Dependant->FChangeParent = nullptr;
@@ -452,7 +468,7 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
             NewParent->FDependants.append(this);
         return;
     }
-    MoveEpochEverywhere();
+    MoveEpochForSubtree();
     MoveToChain(NewParent);
 }
 
@@ -488,6 +504,8 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
         LockDelivery(this, NewParent->FLockLevel - FLockCount);
     FChangeParent = NewParent;
     SetChainTop(NewParent ? NewParent->FChainTop : this, NewParent ? NewParent->FChainDepth + 1 : 0);
+    // Once more at the node's new depth, which the moves before it did not reach when it went up.
+    MoveEpochForSubtree();
     if (NewParent && !NewParent->FDependants.contains(this))
         NewParent->FDependants.append(this);
     // Within one chain, the old parent's level is what the new one's comes to once a delivering unlock

@@ -143,6 +143,7 @@ private:
     // Whether the node was marked changed up to the top at an epoch since which the epoch has not moved
     // for it or for a node at a depth above it.
     bool MarkedSinceMoved() const;
+    void MoveEpochForSubtree();
     // How many of the node and its dependants (recursively) hold a bracket open.
     int OpenBracketsInChain() const;
     static void ReleaseSkippedLocks(TvqQueryBuilderControlOwner *Top);
