@@ -37,11 +37,11 @@ statement() {
     prefixed) printf 'SELECT * FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '@ @ @ @ @ 2 > @ 2 = '; done; printf '1' ;;
     leftout) printf 'SELECT * FROM t WHERE 1 = x'; for ((i = 0; i < n; i++)); do printf ' -.t.c + ..t.c + x'; done ;;
     inone) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c IN (x)'; done ;;
-    notin) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c NOT IN (1, %d)' "$i"; done ;;
-    exists) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND EXISTS (SELECT 1 FROM u%d)' "$i"; done ;;
-    between) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c BETWEEN 1 AND %d' "$i"; done ;;
-    like) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf " AND c LIKE 'x%d'" "$i"; done ;;
-    isnull) printf 'SELECT a FROM t WHERE b'; for ((i = 0; i < n; i++)); do printf ' AND c%d IS NULL' "$i"; done ;;
+    notin) printf 'SELECT a FROM t WHERE b = 0'; for ((i = 0; i < n; i++)); do printf ' AND c NOT IN (1, %d)' "$i"; done ;;
+    exists) printf 'SELECT a FROM t WHERE b = 0'; for ((i = 0; i < n; i++)); do printf ' AND EXISTS (SELECT 1 FROM u%d)' "$i"; done ;;
+    between) printf 'SELECT a FROM t WHERE b = 0'; for ((i = 0; i < n; i++)); do printf ' AND c BETWEEN 1 AND %d' "$i"; done ;;
+    like) printf 'SELECT a FROM t WHERE b = 0'; for ((i = 0; i < n; i++)); do printf " AND c LIKE 'x%d'" "$i"; done ;;
+    isnull) printf 'SELECT a FROM t WHERE b = 0'; for ((i = 0; i < n; i++)); do printf ' AND c%d IS NULL' "$i"; done ;;
     whens) printf 'SELECT CASE'; for ((i = 0; i < n; i++)); do printf ' WHEN a = %d THEN %d' "$i" "$i"; done; printf ' END FROM t' ;;
     cases) printf 'SELECT 0'; for ((i = 0; i < n; i++)); do printf ' + CASE WHEN a = %d THEN 1 ELSE 0 END' "$i"; done; printf ' FROM t' ;;
     unions) printf 'SELECT a FROM t0'; for ((i = 1; i < n; i++)); do printf ' UNION SELECT a FROM t%d' "$i"; done ;;

@@ -398,9 +398,16 @@ void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPoint
         AddExitPaths(Exits, List, 0);
         return;
     }
+    // Each exit is the path, added, then continued in its slot from this thread's records (the new way
+    // point takes over the reference Add took): the out-of-line NewWayPoint cost three times as much.
     for (TvqWayPoint *p : List)
-        if (Continues(E, KindAhead(p, 1)))
-            Exits.Add(NewWayPoint(p, 0));
+        if (Continues(E, KindAhead(p, 1))) {
+            Exits.Add(p);
+            const int last = Exits.Count() - 1;
+            TvqWayPoint *exit = p;
+            FWayPoints->Continue(exit, 0);
+            Exits.PutItem(last, exit);
+        }
 }
 
 void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
