@@ -270,7 +270,11 @@ bool TvqBaseSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
 {
     // No dialect starts a plain name with a quote of any kind its scanner may read (brackets, double or
     // back quotes): a name with such a first character would be written bare and read back as another.
-    return !Text.startsWith(u'[') && !Text.startsWith(u'"') && !Text.startsWith(u'`');
+    // Asked for every plain name a tree builder makes: the first unit is read once.
+    if (Text.isEmpty())
+        return true;
+    const char16_t First = Text.front().unicode();
+    return First != u'[' && First != u'"' && First != u'`';
 }
 
 QString TvqBaseSyntaxProvider::GetDescription() const

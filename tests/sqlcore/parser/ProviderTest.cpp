@@ -137,6 +137,29 @@ TEST(SyntaxProviderBase, LiteralsAndTypes)
     EXPECT_TRUE(d.IsServerVersionStored());
 }
 
+TEST(SyntaxProviderBase, PlainNamesDoNotStartWithAQuote)
+{
+    FakeProvider p(3);
+    const struct
+    {
+        QString Text;
+        bool Acceptable;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("a"), true},
+        {QStringLiteral("[a]"), false},
+        {QStringLiteral("[a"), false},
+        {QStringLiteral("\"a"), false},
+        {QStringLiteral("`a`"), false},
+        {QStringLiteral("a[b]"), true}, // only the first character counts
+        {QStringLiteral("a\""), true},
+        {QStringLiteral(" [a"), true},
+        {QStringLiteral("\u00ab"), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(p.IsIdentifierAcceptable(c.Text), c.Acceptable) << c.Text.toStdString();
+}
+
 TEST(SyntaxProviderBase, ExtendersAreFoundByNearestAncestor)
 {
     FakeProvider p(3);
