@@ -16,6 +16,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <optional>
+
 namespace {
 
 std::atomic<int32_t> GParameterCounter{0};
@@ -543,6 +545,45 @@ void TvqPrepareAndFixupVisitor::LoadSourceFields(TSQLFromSource *Source)
     }
 }
 
+struct TvqPrepareAndFixupVisitor::TSourceNames
+{
+    TSQLFromObject *Object = nullptr;
+    // The alias when it is not empty, and its key.
+    TastTokenIdentifier *Alias = nullptr;
+    QString AliasKey;
+    // The object name's own (rightmost) part when it is an identifier, and its key.
+    TastTokenIdentifier *ObjectPart = nullptr;
+    QString ObjectPartKey;
+    // The object name's leftmost part, and its key when it is an identifier.
+    TastToken *ObjectLeft = nullptr;
+    std::optional<QString> ObjectLeftKey;
+};
+
+const TvqPrepareAndFixupVisitor::TSourceNames &TvqPrepareAndFixupVisitor::NamesOf(TSQLFromSource *Source)
+{
+    if (!FSourceNames)
+        FSourceNames = std::make_unique<QHash<const TSQLFromSource *, TSourceNames>>();
+    auto It = FSourceNames->find(Source);
+    if (It != FSourceNames->end())
+        return *It;
+    TastContextBase *context = Source->Context();
+    TSourceNames names;
+    names.Object = dynamic_cast<TSQLFromObject *>(Source);
+    if (TastTokenIdentifier *alias = Source->AliasName(); !IsEmptyIdentifier(alias)) {
+        names.Alias = alias;
+        names.AliasKey = context->IdentifierKey(*alias);
+    }
+    if (names.Object && names.Object->ObjectName && names.Object->ObjectName->GetCount() > 0) {
+        const TSQLQualifiedName *name = names.Object->ObjectName.get();
+        if ((names.ObjectPart = IdentifierPart(name, 0)))
+            names.ObjectPartKey = context->IdentifierKey(*names.ObjectPart);
+        names.ObjectLeft = Qualifier(name);
+        if (auto *left = dynamic_cast<TastTokenIdentifier *>(names.ObjectLeft))
+            names.ObjectLeftKey = context->IdentifierKey(*left);
+    }
+    return *FSourceNames->insert(Source, std::move(names));
+}
+
 void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareAndFixupParam *Scope)
 {
     if (FAliasColumns && FAliasColumns->contains(Column))
@@ -555,33 +596,51 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
     const TvqSourceList &sources = Scope->Sources();
     const int parts = Column->GetCount();
     TastTokenIdentifier *qualifier = QualifierIdentifier(Column);
+    const QString qualifierKey = qualifier ? context->IdentifierKey(*qualifier) : QString();
     TSQLFromSource *taken = nullptr;
     int absorb = 0;
     bool dropLink = false;
+    // MatchObjectName finds nothing unless the object's leftmost part is the column's leftmost part or
+    // the default database's: told apart by keys where both are identifiers, before it is asked.
+    const TSQLQualifiedName *database = parts > 1 ? DefaultDatabase(context) : nullptr;
+    TastToken *databaseLeft = database && database->GetCount() > 0 ? Qualifier(database) : nullptr;
+    auto keyOf = [&](TastToken *Part) -> std::optional<QString> {
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(Part))
+            return context->IdentifierKey(*identifier);
+        return std::nullopt;
+    };
+    const std::optional<QString> referenceLeftKey = parts > 1 ? keyOf(Qualifier(Column)) : std::nullopt;
+    const std::optional<QString> databaseLeftKey = databaseLeft ? keyOf(databaseLeft) : std::nullopt;
+    auto matchObjectName = [&](const TSourceNames &Names) {
+        if (!Names.ObjectLeft)
+            return -1;
+        const bool mayMatch =
+            !Names.ObjectLeftKey || !referenceLeftKey || *Names.ObjectLeftKey == *referenceLeftKey ||
+            (databaseLeft && (!databaseLeftKey || *Names.ObjectLeftKey == *databaseLeftKey));
+        return mayMatch ? MatchObjectName(context, Column, Names.Object->ObjectName.get()) : -1;
+    };
 
     for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i) {
         TSQLFromSource *s = sources[i];
-        TastTokenIdentifier *alias = s->AliasName();
-        const bool hasAlias = !IsEmptyIdentifier(alias);
-        auto *object = dynamic_cast<TSQLFromObject *>(s);
+        const TSourceNames &names = NamesOf(s);
+        const bool hasAlias = names.Alias != nullptr;
+        TSQLFromObject *object = names.Object;
         const TvqMetadataFieldsList *fields = s->Fields();
         if (parts == 1 && (!fields || fields->GetCount() == 0))
             break; // a column that cannot be told apart from one of this source stays unbound
-        if (parts > 1 && hasAlias && qualifier && context->CompareIdentifiers(*qualifier, *alias) == 0) {
+        if (parts > 1 && hasAlias && qualifier && qualifierKey == names.AliasKey) {
             taken = s;
             absorb = 1;
         } else if (!hasAlias && parts == 2 && qualifier && AltNameOf(s) &&
                    context->SameIdentifiers(qualifier, AltNameOf(s))) {
             taken = s;
             absorb = 1;
-        } else if (object && !hasAlias && object->ObjectName && object->ObjectName->GetCount() > 0 &&
-                   IdentifierPart(object->ObjectName.get(), 0) && parts == 2 && qualifier &&
-                   context->CompareIdentifiers(*qualifier, *IdentifierPart(object->ObjectName.get(), 0)) ==
-                       0) {
+        } else if (object && !hasAlias && names.ObjectPart && parts == 2 && qualifier &&
+                   qualifierKey == names.ObjectPartKey) {
             taken = s;
             absorb = 1;
         } else if (object && !hasAlias && parts > 1) {
-            const int n = MatchObjectName(context, Column, object->ObjectName.get());
+            const int n = matchObjectName(names);
             if (n >= 0) {
                 taken = s;
                 absorb = n;
@@ -594,22 +653,18 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
     // Sources with an alias that the column names by their metadata or object name instead.
     for (qsizetype i = sources.size() - 1; i >= 0 && !taken && parts > 1; --i) {
         TSQLFromSource *s = sources[i];
-        if (IsEmptyIdentifier(s->AliasName()))
+        const TSourceNames &names = NamesOf(s);
+        if (!names.Alias)
             continue;
-        auto *object = dynamic_cast<TSQLFromObject *>(s);
         const TastTokenIdentifier *altName = AltNameOf(s);
-        TastTokenIdentifier *objectPart = object && object->ObjectName && object->ObjectName->GetCount() > 0
-                                              ? IdentifierPart(object->ObjectName.get(), 0)
-                                              : nullptr;
         if (altName && Qualifier(Column)->Text().compare(altName->Text(), Qt::CaseInsensitive) == 0) {
             taken = s;
             absorb = 1;
-        } else if (objectPart && parts == 2 && qualifier &&
-                   context->CompareIdentifiers(*qualifier, *objectPart) == 0) {
+        } else if (names.ObjectPart && parts == 2 && qualifier && qualifierKey == names.ObjectPartKey) {
             taken = s;
             absorb = 1;
-        } else if (object) {
-            const int n = MatchObjectName(context, Column, object->ObjectName.get());
+        } else if (names.Object) {
+            const int n = matchObjectName(names);
             if (n >= 0) {
                 taken = s;
                 absorb = n;

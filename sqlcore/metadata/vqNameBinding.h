@@ -5,6 +5,7 @@
 
 #include "sqlcore/ast/astNodeVisitor.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <atomic>
@@ -95,12 +96,17 @@ private:
                            TSQLObjectColumn *Column, int32_t Number);
     TSQLWithClauseItem *EnclosingCTE(TvqPrepareAndFixupParam *Start) const;
     bool IsBound(const TSQLFromSource *Source) const;
+    // A source's names as BindColumn compares them, their keys written once per source and run: every
+    // column is compared with every source in scope, and wrote both names anew each time.
+    struct TSourceNames;
+    const TSourceNames &NamesOf(TSQLFromSource *Source);
 
     dac::Connection *FConnection;
     // Sets: a statement of many sources or CTEs asks about each of them as it is visited.
     std::unique_ptr<QSet<TSQLWithClauseItem *>> FRegisteredCTEs;
     std::unique_ptr<QSet<TSQLFromSource *>> FBoundSources;
     std::unique_ptr<QList<TSQLObjectColumn *>> FAliasColumns;
+    std::unique_ptr<QHash<const TSQLFromSource *, TSourceNames>> FSourceNames;
 };
 
 // The process-wide parameter counter: the first parameter described gets 1.

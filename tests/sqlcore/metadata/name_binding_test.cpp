@@ -361,6 +361,29 @@ TEST_F(NameBinding, Parameters)
     }
 }
 
+// Qualified columns among many sources: each source's names are compared as keys written once, and an
+// object name is matched in full only when its leftmost part is the column's or the default database's.
+TEST_F(NameBinding, QualifiedColumnsThroughDefaultsAmongSources)
+{
+    Container.SetDefaultDatabaseName(MakeName(&Context, QStringLiteral("db1")).get());
+    Container.DefaultSchemas()->AddItem()->Assign(MakeIdent(&Context, QStringLiteral("dbo")).get());
+    Table(QStringLiteral("db1.dbo.w"), {QStringLiteral("cid")});
+    struct Case
+    {
+        QString SQL;
+        QStringList Expected;
+    } cases[] = {
+        {QStringLiteral("select dbo.w.cid, W.CID from db1.dbo.w, a, c"),
+         {QStringLiteral("db1.dbo.w.cid"), QStringLiteral("db1.dbo.w.cid")}},
+        {QStringLiteral("select db1.dbo.w.cid, A.cid from a, db1.dbo.w x, c"),
+         {QStringLiteral("x.cid"), QStringLiteral("a.cid")}},
+        {QStringLiteral("select X.cid, y.cid from c, tab x, a"),
+         {QStringLiteral("x.cid"), QStringLiteral("-.?")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Columns(c.SQL), c.Expected) << c.SQL.toStdString();
+}
+
 TEST_F(NameBinding, MatchObjectNameWithDefaults)
 {
     Container.SetDefaultDatabaseName(MakeName(&Context, QStringLiteral("db1")).get());
