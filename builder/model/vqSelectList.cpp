@@ -4,6 +4,7 @@
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -154,11 +155,53 @@ TvqSelectList::TRowLookup::TRowLookup(const TvqSelectList &List) : FList(List)
 
 void TvqSelectList::TRowLookup::Add(TvqSelectItem *Row)
 {
-    if (std::optional<QString> Text = ExpressionComparisonText(Row->ExpressionItem()))
-        FByText[*Text].append(Row);
+    FUnwritten.append(Row);
     if (FNamed)
         AddName(Row);
 }
+
+void TvqSelectList::TRowLookup::WriteRows() const
+{
+    for (TvqSelectItem *Row : std::as_const(FUnwritten))
+        if (std::optional<QString> Text = ExpressionComparisonText(Row->ExpressionItem())) {
+            FLongest = std::max(FLongest, Text->size());
+            FByText[*Text].append(Row);
+        }
+    FUnwritten.clear();
+}
+
+namespace {
+// Raised to stop writing a text longer than any it could equal.
+struct TLongerThanAnyRow
+{
+};
+
+// ExpressionComparisonText of E, or none once it is longer than Limit.
+std::optional<QString> ComparisonTextUpTo(TSQLExpressionItem *E, qsizetype Limit)
+{
+    if (!E || !E->Context())
+        return std::nullopt;
+    TSQLBuilder *Builder = E->Context()->ExpandedSQLBuilder();
+    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
+    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
+        if (Saved)
+            Saved(Sender, Node);
+        if (Builder->GetText().size() > Limit)
+            throw TLongerThanAnyRow();
+    };
+    struct TRestore
+    {
+        TSQLBuilder *Builder;
+        const TvqOnBeginBuildSQLForNode &Saved;
+        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
+    } Restore{Builder, Saved};
+    try {
+        return ExpressionComparisonText(E);
+    } catch (const TLongerThanAnyRow &) {
+        return std::nullopt;
+    }
+}
+} // namespace
 
 void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
 {
@@ -191,7 +234,13 @@ TvqSelectItem *TvqSelectList::TRowLookup::First(const QList<TvqSelectItem *> &Ro
 
 TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAccept &Accept) const
 {
-    const std::optional<QString> Text = ExpressionComparisonText(E);
+    // Only the rows' texts are written in full (each once, when first asked for): an expression is written
+    // only as far as the longest of them, as a text longer than every row's equals none. A subquery placed
+    // as a row at every level of a nesting (WHERE EXISTS (...)) was written whole at each level, twice.
+    WriteRows();
+    if (FByText.isEmpty())
+        return nullptr;
+    const std::optional<QString> Text = ComparisonTextUpTo(E, FLongest);
     if (!Text)
         return nullptr;
     const auto It = FByText.constFind(*Text);

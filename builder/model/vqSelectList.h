@@ -120,9 +120,14 @@ private:
     private:
         TvqSelectItem *First(const QList<TvqSelectItem *> &Rows, const TAccept &Accept) const;
         void AddName(TvqSelectItem *Row);
+        // Puts the rows added since the last look-up by text into FByText.
+        void WriteRows() const;
 
         const TvqSelectList &FList;
-        QHash<QString, QList<TvqSelectItem *>> FByText;
+        mutable QHash<QString, QList<TvqSelectItem *>> FByText;
+        mutable QList<TvqSelectItem *> FUnwritten;
+        // The length of the longest text in FByText.
+        mutable qsizetype FLongest = 0;
         // By case-folded name; made on the first look-up by name (only ORDER BY asks).
         QHash<QString, QList<TvqSelectItem *>> FByName;
         bool FNamed = false;

@@ -185,6 +185,36 @@ TEST_F(SelectList, LoadingLongClausesWritesEachRowOnce)
         Preset->OnBeginBuildSQLForNode = nullptr;
 }
 
+// A condition that is a whole subquery (EXISTS, NOT EXISTS) becomes a row of its own at every level of a
+// nesting; looking for a row of the same text writes it only as far as the rows it could equal. Nodes
+// written are counted at N and 4N levels: linear is 4 times, writing each level's whole subquery made it
+// about 16.
+TEST_F(SelectList, LoadingNestedSubqueryConditionsWritesEachLevelOnce)
+{
+    const auto Text = [](const char *Operator, int Depth) {
+        QString T = QStringLiteral("SELECT 1 FROM t WHERE a = 1");
+        for (int D = 0; D < Depth; ++D)
+            T = QStringLiteral("SELECT 1 FROM t WHERE %1 (%2)").arg(QLatin1String(Operator), T);
+        return T;
+    };
+    TSQLBuilder *Expanded = Builder->Context()->ExpandedSQLBuilder();
+    long Written = 0;
+    Expanded->OnBeginBuildSQLForNode = [&](TObject *, TastNode *) { ++Written; };
+    const auto Load = [&](const QString &Text) {
+        Written = 0;
+        Builder->SetSQL(Text);
+        return Written;
+    };
+    for (const char *Operator : {"EXISTS", "NOT EXISTS"}) {
+        SCOPED_TRACE(Operator);
+        const long Small = Load(Text(Operator, 15));
+        const long Large = Load(Text(Operator, 60));
+        EXPECT_GT(Small, 0);
+        EXPECT_LE(Large, 5 * Small);
+    }
+    Expanded->OnBeginBuildSQLForNode = nullptr;
+}
+
 } // namespace
 
 namespace {
