@@ -295,8 +295,21 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
         if (LoneStar) {
             List->Clear();
         } else {
-            while (List->GetCount() > 0) {
-                PlaceExpression(List->ExtractAt(0), 0)->SetOutput(true);
+            // Taken from the back, then placed in order: taking the first item of a long list moved all
+            // the others each time. Items not placed when a row refuses its item go back as they stood.
+            std::vector<std::unique_ptr<TastNode>> Nodes(static_cast<size_t>(List->GetCount()));
+            for (int I = List->GetCount() - 1; I >= 0; --I)
+                Nodes[static_cast<size_t>(I)] = List->ExtractAt(I);
+            size_t Next = 0;
+            try {
+                while (Next < Nodes.size()) {
+                    std::unique_ptr<TastNode> Node = std::move(Nodes[Next++]);
+                    PlaceExpression(std::move(Node), 0)->SetOutput(true);
+                }
+            } catch (...) {
+                for (size_t I = Next; I < Nodes.size(); ++I)
+                    List->Insert(List->GetCount(), std::move(Nodes[I]));
+                throw;
             }
         }
         KeepTrailingEmptyRow();
