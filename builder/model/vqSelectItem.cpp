@@ -22,15 +22,17 @@ TvqSelectItem::TvqSelectItem(TvqSelectList *List) : FSelectList(List) {}
 
 TvqSelectItem::~TvqSelectItem() = default;
 
+// Read from the node's class record: a row is asked what it holds at every step (CanOutput, CanSort,
+// Changed), and a failing dynamic_cast walks the node hierarchy.
 TSQLExpressionItem *TvqSelectItem::ExpressionItem() const
 {
-    return dynamic_cast<TSQLExpressionItem *>(FExpression.get());
+    return NodeCast<TSQLExpressionItem>(FExpression.get());
 }
 
 bool TvqSelectItem::IsAllColumns() const
 {
-    return dynamic_cast<TSQLSelectItemAllColumns *>(FExpression.get()) ||
-           dynamic_cast<TSQLSelectItemAllTableColumns *>(FExpression.get());
+    return IsNodeOf<TSQLSelectItemAllColumns>(FExpression.get()) ||
+           IsNodeOf<TSQLSelectItemAllTableColumns>(FExpression.get());
 }
 
 bool TvqSelectItem::CanOutput() const
