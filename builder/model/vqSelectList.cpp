@@ -267,18 +267,25 @@ TvqSelectItem *TvqSelectList::TRowLookup::Named(const QString &Name, const TAcce
     });
 }
 
-TvqSelectItem *TvqSelectList::PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType)
+TvqSelectItem *TvqSelectList::PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType,
+                                              size_t *Known)
 {
     TvqSelectItem *Row = nullptr;
-    for (const auto &R : FItems)
-        if (!R->Expression()) {
-            Row = R.get();
+    size_t At = Known ? *Known : 0;
+    for (; At < FItems.size(); ++At)
+        if (!FItems[At]->Expression()) {
+            Row = FItems[At].get();
             break;
         }
-    if (!Row)
+    if (!Row) {
         Row = AddRow();
+        At = FItems.size() - 1;
+    }
     Row->FConditionType = static_cast<std::uint8_t>(ConditionType);
     Row->SetFromASTNode(std::move(Node), false);
+    // The rows before the one placed hold expressions, and so does it unless its node had none.
+    if (Known)
+        *Known = Row->Expression() ? At + 1 : At;
     return Row;
 }
 
@@ -301,10 +308,11 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
             for (int I = List->GetCount() - 1; I >= 0; --I)
                 Nodes[static_cast<size_t>(I)] = List->ExtractAt(I);
             size_t Next = 0;
+            size_t Known = 0;
             try {
                 while (Next < Nodes.size()) {
                     std::unique_ptr<TastNode> Node = std::move(Nodes[Next++]);
-                    PlaceExpression(std::move(Node), 0)->SetOutput(true);
+                    PlaceExpression(std::move(Node), 0, &Known)->SetOutput(true);
                 }
             } catch (...) {
                 for (size_t I = Next; I < Nodes.size(); ++I)

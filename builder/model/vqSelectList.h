@@ -136,7 +136,10 @@ private:
     void KeepTrailingEmptyRow();
     // Rows whose expression Uses answers True for go; criteria cells it answers True for are emptied.
     void RemoveRowsAndCells(const std::function<bool(TastNodeBase *)> &Uses);
-    TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType);
+    // Into the first row without expression. Known, when given, counts leading rows known to hold one:
+    // the search starts there and it is moved on, so a list placed row by row is not searched anew.
+    TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType,
+                                   size_t *Known = nullptr);
     void LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
     void LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
 
