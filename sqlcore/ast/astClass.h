@@ -69,6 +69,8 @@ public:
     std::unique_ptr<TastNodeBase> ReleaseNode();
 
 protected:
+    // A node keeps its extender slot and its extras in one word (see TastNodeBase).
+    friend class TastNodeBase;
     std::unique_ptr<TastNodeBase> FNode;
 };
 

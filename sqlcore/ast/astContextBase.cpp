@@ -5,7 +5,23 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include <mutex>
+#include <new>
 #include <thread>
+#include <vector>
+
+TastContextBase *TastContextBase::GByNumber[TastContextBase::kMaxContexts] = {};
+
+namespace {
+// The numbers of contexts: the next one never given, and those given back.
+std::mutex GNumbersLock;
+uint32_t GNextNumber = 1;
+std::vector<uint32_t> &FreeNumbers()
+{
+    static auto *Numbers = new std::vector<uint32_t>();
+    return *Numbers;
+}
+} // namespace
 
 TastContextBase::TastContextBase()
 {
@@ -23,14 +39,32 @@ TastContextBase::TastContextBase()
     }
     ExpandedUnquotedSQLBuilder()->SetQuoteIdentifiers(icNone);
     PlainSQLBuilder()->SetQuoteIdentifiers(icNone);
+    // Last, so that a constructor that raises leaves no number behind.
+    std::lock_guard<std::mutex> Guard(GNumbersLock);
+    std::vector<uint32_t> &Free = FreeNumbers();
+    if (!Free.empty()) {
+        FNumber = Free.back();
+        Free.pop_back();
+    } else {
+        if (GNextNumber >= kMaxContexts)
+            throw std::bad_alloc();
+        FNumber = GNextNumber++;
+    }
+    GByNumber[FNumber] = this;
 }
 
 TastContextBase::~TastContextBase()
 {
-    TRegistryGuard Guard(FRegistryLock);
-    for (int Slot = 0; Slot < FSlotCount; ++Slot)
-        if (const std::uintptr_t Entry = SlotEntry(Slot); !IsFreeEntry(Entry))
-            reinterpret_cast<TastNode *>(Entry)->DetachContext();
+    {
+        TRegistryGuard Guard(FRegistryLock);
+        for (int Slot = 0; Slot < FSlotCount; ++Slot)
+            if (const std::uintptr_t Entry = SlotEntry(Slot); !IsFreeEntry(Entry))
+                reinterpret_cast<TastNode *>(Entry)->DetachContext();
+    }
+    // No node refers to the number any more: the next context may have it.
+    std::lock_guard<std::mutex> Guard(GNumbersLock);
+    GByNumber[FNumber] = nullptr;
+    FreeNumbers().push_back(FNumber);
 }
 
 void TastContextBase::AddPage()

@@ -40,6 +40,11 @@ public:
     TastContextBase &operator=(const TastContextBase &) = delete;
     virtual ~TastContextBase();
 
+    // The context's number, which its nodes keep instead of a pointer (half the size); numbers are
+    // given again once their context is gone. FromNumber (0) is null.
+    uint32_t Number() const { return FNumber; }
+    static TastContextBase *FromNumber(uint32_t Number) { return GByNumber[Number]; }
+
     // Node registry. Inline: every node of every parse passes here twice. A short spin lock rather than
     // a mutex: taken by one thread it costs one atomic exchange, and no thread holds it for longer than a
     // vector step.
@@ -207,6 +212,12 @@ private:
     // The last node is gone: the pages but the first go back (a huge tree's registry is not kept).
     void ReleaseSlots();
 
+    // Every live context at its number; the rest are null. Written under a lock when a context is made
+    // or destroyed; a node reads only the place of its own context, which is set for as long as the
+    // node may read it.
+    static constexpr uint32_t kMaxContexts = 1u << 18;
+    static TastContextBase *GByNumber[kMaxContexts];
+    uint32_t FNumber;
     mutable TRegistryLock FRegistryLock;
     std::vector<std::unique_ptr<std::uintptr_t[]>> FPages;
     int FSlotCount = 0;

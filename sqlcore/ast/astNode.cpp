@@ -84,7 +84,7 @@ const TastClass &TastNodeBase::StaticClass()
     return Info;
 }
 
-struct TastNodeBase::TExtras
+struct TastNodeBase::TExtras : TExtrasHead
 {
     std::unique_ptr<TvqStatsObjects> StatsObjects;
     std::unique_ptr<TvqStatsColumns> StatsColumns;
@@ -92,37 +92,55 @@ struct TastNodeBase::TExtras
     void *Tag = nullptr;
 };
 
-void TastNodeBase::TExtrasDeleter::operator()(TExtras *Extras) const
+TastNodeBase::TExtras *TastNodeBase::ExtrasIfAny() const
 {
-    delete Extras;
+    if (!HasExtras())
+        return nullptr;
+    return static_cast<TExtras *>(
+        reinterpret_cast<TExtrasHead *>(reinterpret_cast<std::uintptr_t>(FRare.Node()) - 1u));
 }
 
 TastNodeBase::TExtras &TastNodeBase::Extras()
 {
-    if (!FExtras)
-        FExtras.reset(new TExtras());
-    return *FExtras;
+    if (TExtras *Made = ExtrasIfAny())
+        return *Made;
+    auto Made = std::make_unique<TExtras>();
+    Made->Extender.SetNode(FRare.ReleaseNode());
+    TExtras *Raw = Made.release();
+    FRare.FNode.reset(reinterpret_cast<TastNodeBase *>(
+        reinterpret_cast<std::uintptr_t>(static_cast<TExtrasHead *>(Raw)) | 1u));
+    return *Raw;
+}
+
+void TastNodeBase::FreeExtras() noexcept
+{
+    TExtras *Made = ExtrasIfAny();
+    (void)FRare.FNode.release();
+    delete Made;
 }
 
 void *TastNodeBase::Tag() const
 {
-    return FExtras ? FExtras->Tag : nullptr;
+    const TExtras *E = ExtrasIfAny();
+    return E ? E->Tag : nullptr;
 }
 
 void TastNodeBase::SetTag(void *Value)
 {
-    if (Value || FExtras)
+    if (Value || HasExtras())
         Extras().Tag = Value;
 }
 
 TvqStatsObjects *TastNodeBase::StatsObjects() const
 {
-    return FExtras ? FExtras->StatsObjects.get() : nullptr;
+    const TExtras *E = ExtrasIfAny();
+    return E ? E->StatsObjects.get() : nullptr;
 }
 
 TvqStatsColumns *TastNodeBase::StatsColumns() const
 {
-    return FExtras ? FExtras->StatsColumns.get() : nullptr;
+    const TExtras *E = ExtrasIfAny();
+    return E ? E->StatsColumns.get() : nullptr;
 }
 
 TastFieldsList TastNodeBase::FieldsList()
@@ -185,17 +203,17 @@ void TastNodeBase::Assign(const TPersistent *Source)
     }
     if (Src == this)
         return;
-    if (FExtras)
-        FExtras->Retired.clear();
+    if (TExtras *E = ExtrasIfAny())
+        E->Retired.clear();
     if (!Fresh)
         RetireDescendantSource(Src);
     SetTag(Src->Tag());
     if (Src->StatsObjects() || Src->StatsColumns()) {
         ResetStats();
         if (Src->StatsColumns())
-            FExtras->StatsColumns->Assign(Src->StatsColumns());
+            StatsColumns()->Assign(Src->StatsColumns());
         if (Src->StatsObjects())
-            FExtras->StatsObjects->Assign(Src->StatsObjects());
+            StatsObjects()->Assign(Src->StatsObjects());
     }
 
     // Clones are made before anything is freed, so a source that lives inside this node's own
@@ -208,7 +226,7 @@ void TastNodeBase::Assign(const TPersistent *Source)
         if (I < SrcFields.size() && SrcFields[I].DeclaringClass == OwnFields[I].DeclaringClass) {
             TastNodeBase *Child = SrcFields[I].Access(*MutableSrc).Node();
             if (Child && Child != LeftOut)
-                Copies[I] = Child->Clone(FContext);
+                Copies[I] = Child->Clone(Context());
         }
     }
     for (std::size_t I = 0; I < OwnFields.size(); ++I)
@@ -287,8 +305,8 @@ int TastNodeBase::CollectStats()
     GetChildren(Children);
     int Added = 0;
     for (TastNodeBase *Child : Children) {
-        Added += FExtras->StatsObjects->Merge(Child->StatsObjects());
-        Added += FExtras->StatsColumns->Merge(Child->StatsColumns());
+        Added += StatsObjects()->Merge(Child->StatsObjects());
+        Added += StatsColumns()->Merge(Child->StatsColumns());
     }
     return Added;
 }
@@ -297,9 +315,9 @@ void TastNodeBase::ResetStats()
 {
     TExtras &E = Extras();
     if (!E.StatsObjects)
-        E.StatsObjects = std::make_unique<TvqStatsObjects>(FContext);
+        E.StatsObjects = std::make_unique<TvqStatsObjects>(Context());
     if (!E.StatsColumns)
-        E.StatsColumns = std::make_unique<TvqStatsColumns>(FContext);
+        E.StatsColumns = std::make_unique<TvqStatsColumns>(Context());
     E.StatsObjects->Clear();
     E.StatsColumns->Clear();
 }
@@ -549,7 +567,7 @@ const TastClass &TastNode::StaticClass()
                                 {[](TastNodeBase &Node) -> TastFieldSlot & {
                                     auto &Self = static_cast<TastNode &>(Node);
                                     Self.EnsureExtender();
-                                    return Self.FExtender;
+                                    return Self.ExtenderSlot();
                                 }});
     return Info;
 }
@@ -558,8 +576,8 @@ void TastNode::DetachContext()
 {
     TastExtender::DetachContext();
     FContextIndex = -1;
-    if (FExtender)
-        FExtender->DetachContext();
+    if (TastNodeBase *Ext = ExtenderSlot().Node())
+        Ext->DetachContext();
 }
 
 void TastNode::Assign(const TPersistent *Source)
@@ -585,20 +603,21 @@ void TastNode::UpdateExtender()
     FExtenderPending = false;
     const TastClass *Class = Context() ? Context()->ExtenderClassFor(ClassType()) : nullptr;
     if (!Class) {
-        FExtender.reset();
+        ExtenderSlot().SetNode(nullptr);
         return;
     }
-    if (FExtender && &FExtender->ClassType() == Class)
+    if (const TastNodeBase *Current = ExtenderSlot().Node(); Current && &Current->ClassType() == Class)
         return;
     // Every class record makes objects of its own class, so the class tells what Create returns.
     if (!Class->InheritsFrom(TastExtender::StaticClass()))
         throw EConvertError(
             QStringLiteral("%1 is not an extender class").arg(QLatin1String(Class->ClassName())));
-    auto *New = static_cast<TastExtender *>(Class->Create(Context()).release());
-    std::unique_ptr<TastExtender> Old = FExtender.release();
-    FExtender.reset(std::unique_ptr<TastExtender>(New));
+    std::unique_ptr<TastNodeBase> New = Class->Create(Context());
+    TastNodeBase *Made = New.get();
+    std::unique_ptr<TastNodeBase> Old = ExtenderSlot().ReleaseNode();
+    ExtenderSlot().SetNode(std::move(New));
     if (Old)
-        New->Assign(Old.get());
+        Made->Assign(Old.get());
 }
 
 void TastNode::SyntaxProviderChanged()

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -54,8 +55,12 @@ public:
     // Inline, as the rest of the construction and destruction chain: a parse makes nodes by the
     // hundred. Registered children are TastField members of the subclasses, so C++ frees them with
     // their class, the last declared first.
-    explicit TastNodeBase(TastContextBase *Context) : FContext(Context) {}
-    ~TastNodeBase() override = default;
+    explicit TastNodeBase(TastContextBase *Context) : FContextNumber(Context ? Context->Number() : 0u) {}
+    ~TastNodeBase() override
+    {
+        if (HasExtras())
+            FreeExtras();
+    }
 
     // Nodes live in blocks the freeing thread keeps for the next nodes of their size (astNodeMemory.h).
     static void *operator new(std::size_t Size) { return astAllocateNodeBlock(Size); }
@@ -66,7 +71,7 @@ public:
     virtual const TastClass &ClassType() const { return StaticClass(); }
 
     // Null only after the context was destroyed while the node lived on.
-    TastContextBase *Context() const { return FContext; }
+    TastContextBase *Context() const { return TastContextBase::FromNumber(FContextNumber); }
 
     // Set by the query model on nodes it builds; not owned; copied by Assign. Kept with the extras: few
     // nodes carry one.
@@ -186,24 +191,45 @@ private:
     friend class TastContextBase;
     friend class TastNode;
     // Called by a context that is destroyed before its nodes.
-    virtual void DetachContext() { FContext = nullptr; }
+    virtual void DetachContext() { FContextNumber = 0; }
 
     // Keeps Source alive when it lies inside this node's own subtree, so that an Assign from a
     // descendant (a node replaced by one of its parts) reads it whole to the end of every override.
     void RetireDescendantSource(const TastNodeBase *Source);
 
-    // What few nodes carry, made when first needed (a parsed node is smaller without it): the
+    // What few nodes carry, made when first needed (a parsed node is smaller without it): the Tag, the
     // statistics lists, and the sources taken out of this node's subtree by an Assign from a
-    // descendant, freed with the node or at its next Assign.
-    struct TExtras;
-    struct TExtrasDeleter
+    // descendant, freed with the node or at its next Assign. The extender slot of a TastNode moves
+    // into them when they are made.
+    struct TExtrasHead
     {
-        void operator()(TExtras *Extras) const;
+        TastFieldSlot Extender;
     };
+    struct TExtras;
     TExtras &Extras();
+    TExtras *ExtrasIfAny() const;
+    bool HasExtras() const { return (reinterpret_cast<std::uintptr_t>(FRare.Node()) & 1u) != 0; }
+    void FreeExtras() noexcept;
+    // The extender slot (TastNode), wherever it is kept. A reference to it lasts until the extras are
+    // made: nothing that holds one asks for them.
+    TastFieldSlot &ExtenderSlot()
+    {
+        if (!HasExtras())
+            return FRare;
+        return reinterpret_cast<TExtrasHead *>(reinterpret_cast<std::uintptr_t>(FRare.Node()) - 1u)->Extender;
+    }
+    const TastFieldSlot &ExtenderSlot() const { return const_cast<TastNodeBase *>(this)->ExtenderSlot(); }
 
-    TastContextBase *FContext;
-    std::unique_ptr<TExtras, TExtrasDeleter> FExtras;
+    // One word in every node: the extender of a TastNode while the node has no extras, else the extras
+    // (their address with the low bit set), which then hold the extender. Parsed nodes carry neither
+    // or only the extender, and a long statement makes millions of them.
+    TastFieldSlot FRare;
+    // The context by its number (TastContextBase::FromNumber): half a pointer.
+    uint32_t FContextNumber;
+    // A TastNode's slot in its context's node registry (-1 once detached) and whether its extender is
+    // still to be looked up; kept here, beside the context's number, so that a node takes three words.
+    int32_t FContextIndex : 31 = -1;
+    mutable bool FExtenderPending : 1 = true;
 };
 
 // A dialect's stand-in for how one node class is written. It is a child node of its owner node.
@@ -244,7 +270,7 @@ public:
     {
         if (FExtenderPending)
             EnsureExtender();
-        return FExtender.get();
+        return static_cast<TastExtender *>(ExtenderSlot().Node());
     }
     // The node's slot in its context's node registry (-1 once detached).
     int ContextIndex() const { return FContextIndex; }
@@ -281,9 +307,7 @@ private:
 
     // The extender is attached on first use instead of in the constructor, where the most derived
     // class is not known yet; a provider change resolves it at once, so nothing can observe the delay.
-    mutable TastField<TastExtender> FExtender;
-    mutable bool FExtenderPending = true;
-    int FContextIndex = -1;
+    // It is kept in the base's rare word (an extender is a TastExtender), the pending flag beside it.
 };
 
 // Whether Node is a T, read from the node's class record: a failing cast across the node hierarchy costs

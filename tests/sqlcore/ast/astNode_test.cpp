@@ -106,7 +106,9 @@ class TTestExtender : public TastExtender
 {
     AST_CLASS(TTestExtender, TastExtender)
 public:
-    using TastExtender::TastExtender;
+    explicit TTestExtender(TastContextBase *Context) : TastExtender(Context) { ++Alive; }
+    ~TTestExtender() override { --Alive; }
+    static inline int Alive = 0;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override
     {
         Builder->WriteSymbol(QStringLiteral("<"));
@@ -366,6 +368,68 @@ TEST(AstNode, ExtenderFollowsTheContextsDialect)
     EXPECT_EQ(Node->GetSQL(&Builder), "v");
 }
 
+TEST(AstNode, ExtenderAndExtrasLiveTogetherWhicheverComesFirst)
+{
+    // A node keeps its extender and its rare extras (Tag, statistics) in one place: each must survive
+    // the other being made, dropped or copied, and go with the node.
+    struct TCase
+    {
+        const char *Name;
+        bool ExtenderFirst;
+        bool WithStats;
+    };
+    const TCase Cases[] = {
+        {"extender, then Tag", true, false},
+        {"Tag, then extender", false, false},
+        {"extender, then Tag and statistics", true, true},
+        {"Tag and statistics, then extender", false, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int Leaves = TTestLeaf::Alive;
+        const int Extenders = TTestExtender::Alive;
+        int Marker = 0;
+        {
+            TTestContext Context;
+            auto Node = TTestLeaf::Make(&Context, QStringLiteral("v"));
+            auto MakeExtras = [&] {
+                Node->SetTag(&Marker);
+                if (C.WithStats)
+                    Node->ResetStats();
+            };
+            if (!C.ExtenderFirst)
+                MakeExtras();
+            Context.SwitchDialect(true);
+            ASSERT_NE(dynamic_cast<TTestExtender *>(Node->Extender()), nullptr);
+            if (C.ExtenderFirst)
+                MakeExtras();
+            EXPECT_EQ(Render(Node.get()), "<v>");
+            EXPECT_EQ(Node->Tag(), &Marker);
+            EXPECT_EQ(Node->StatsObjects() != nullptr, C.WithStats);
+            EXPECT_EQ(TTestExtender::Alive, Extenders + 1);
+
+            auto Copy = astClone(*Node, &Context);
+            EXPECT_EQ(Render(Copy.get()), "<v>");
+            EXPECT_EQ(Copy->Tag(), &Marker);
+            EXPECT_EQ(TTestExtender::Alive, Extenders + 2);
+            Copy.reset();
+            EXPECT_EQ(TTestExtender::Alive, Extenders + 1);
+
+            Context.SwitchDialect(false);
+            EXPECT_EQ(Node->Extender(), nullptr);
+            EXPECT_EQ(TTestExtender::Alive, Extenders);
+            EXPECT_EQ(Node->Tag(), &Marker);
+            Context.SwitchDialect(true);
+            EXPECT_EQ(Render(Node.get()), "<v>");
+            Node->SetTag(nullptr);
+            EXPECT_EQ(Node->Tag(), nullptr);
+            EXPECT_EQ(Render(Node.get()), "<v>");
+        }
+        EXPECT_EQ(TTestExtender::Alive, Extenders);
+        EXPECT_EQ(TTestLeaf::Alive, Leaves);
+    }
+}
+
 TEST(AstNode, TheContextIsAskedForAnExtenderOncePerClassUntilTheDialectChanges)
 {
     struct TCountingContext : TTestContext
@@ -470,6 +534,43 @@ TEST(AstContext, RegistryHoldsManyNodesAndStartsAfreshOnceEmpty)
     EXPECT_EQ(First->Context(), nullptr);
     for (const auto &Node : Nodes)
         ASSERT_EQ(Node->ContextIndex(), -1);
+}
+
+TEST(AstContext, NodesKnowTheirOwnContextAmongManyAndNeverTheOneAfterIt)
+{
+    // Contexts made and freed in turn while others live: each node answers its own context, and a node
+    // that outlived its context answers none, also once a new context came in its place.
+    std::vector<std::unique_ptr<TTestContext>> Contexts;
+    std::vector<std::unique_ptr<TTestLeaf>> Leaves;
+    for (int I = 0; I < 40; ++I) {
+        Contexts.push_back(std::make_unique<TTestContext>());
+        Leaves.push_back(TTestLeaf::Make(Contexts.back().get(), QString::number(I)));
+    }
+    std::vector<std::unique_ptr<TTestLeaf>> Orphans;
+    for (int I = 0; I < 40; I += 3) {
+        Contexts[static_cast<std::size_t>(I)].reset();
+        Orphans.push_back(std::move(Leaves[static_cast<std::size_t>(I)]));
+    }
+    std::vector<std::unique_ptr<TTestContext>> Newcomers;
+    std::vector<std::unique_ptr<TTestLeaf>> NewLeaves;
+    for (int I = 0; I < 20; ++I) {
+        Newcomers.push_back(std::make_unique<TTestContext>());
+        NewLeaves.push_back(TTestLeaf::Make(Newcomers.back().get(), QStringLiteral("n")));
+    }
+    for (std::size_t I = 0; I < Leaves.size(); ++I) {
+        if (Leaves[I]) {
+            EXPECT_EQ(Leaves[I]->Context(), Contexts[I].get()) << I;
+        }
+    }
+    for (std::size_t I = 0; I < NewLeaves.size(); ++I)
+        EXPECT_EQ(NewLeaves[I]->Context(), Newcomers[I].get()) << I;
+    for (const auto &Orphan : Orphans) {
+        EXPECT_EQ(Orphan->Context(), nullptr);
+        Orphan->SetTag(&Orphans); // a detached node still takes its extras
+    }
+    Orphans.clear();
+    for (const auto &Context : Newcomers)
+        EXPECT_EQ(Context->LiveNodeCount(), 1);
 }
 
 TEST(AstContext, NodesOutlivingTheirContextAreDetachedAndStillUsable)
