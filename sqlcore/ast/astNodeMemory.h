@@ -4,8 +4,13 @@
 // from slabs of one size, without the heap's bookkeeping on each block.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // A block of at least Size bytes, aligned as operator new aligns when Size is a multiple of 16, and to 8
@@ -30,6 +35,171 @@ template <class T> struct TastNodeBlockAllocator
     friend bool operator==(const TastNodeBlockAllocator &, const TastNodeBlockAllocator &) { return true; }
 };
 
-// An owned list of child nodes of class T.
-template <class T>
-using TastOwnedNodes = std::vector<std::unique_ptr<T>, TastNodeBlockAllocator<std::unique_ptr<T>>>;
+// An owned list of child nodes of class T, used as a std::vector of std::unique_ptr<T>. Most lists of
+// a parsed tree hold one item (a name of one part, a constant of one token): the list keeps it in its
+// own word, and only a second item moves the items to a node block. Two words in all, where a vector
+// takes three and a block of its own.
+template <class T> class TastOwnedNodes
+{
+public:
+    using value_type = std::unique_ptr<T>;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type &;
+    using const_reference = const value_type &;
+    using pointer = value_type *;
+    using const_pointer = const value_type *;
+    using iterator = value_type *;
+    using const_iterator = const value_type *;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    TastOwnedNodes() noexcept : FHeap(nullptr) {}
+    TastOwnedNodes(TastOwnedNodes &&Other) noexcept : FHeap(nullptr) { TakeFrom(Other); }
+    TastOwnedNodes &operator=(TastOwnedNodes &&Other) noexcept
+    {
+        if (this != &Other) {
+            Release();
+            TakeFrom(Other);
+        }
+        return *this;
+    }
+    TastOwnedNodes(const TastOwnedNodes &) = delete;
+    TastOwnedNodes &operator=(const TastOwnedNodes &) = delete;
+    ~TastOwnedNodes() { Release(); }
+
+    value_type *data() noexcept
+    {
+        return FCapacity == 1 ? std::launder(reinterpret_cast<value_type *>(FOne)) : FHeap;
+    }
+    const value_type *data() const noexcept { return const_cast<TastOwnedNodes *>(this)->data(); }
+    size_type size() const noexcept { return FSize; }
+    size_type capacity() const noexcept { return FCapacity; }
+    bool empty() const noexcept { return FSize == 0; }
+
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + FSize; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + FSize; }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+
+    reference operator[](size_type I) noexcept { return data()[I]; }
+    const_reference operator[](size_type I) const noexcept { return data()[I]; }
+    reference front() noexcept { return data()[0]; }
+    const_reference front() const noexcept { return data()[0]; }
+    reference back() noexcept { return data()[FSize - 1]; }
+    const_reference back() const noexcept { return data()[FSize - 1]; }
+
+    void reserve(size_type N)
+    {
+        if (N > FCapacity)
+            Regrow(N);
+    }
+    void push_back(value_type &&Item) { emplace_back(std::move(Item)); }
+    template <class... A> reference emplace_back(A &&...Args)
+    {
+        if (FSize == FCapacity)
+            Regrow(FCapacity < 2 ? 2 : 2 * static_cast<size_type>(FCapacity));
+        value_type *Slot = ::new (static_cast<void *>(data() + FSize)) value_type(std::forward<A>(Args)...);
+        ++FSize;
+        return *Slot;
+    }
+    iterator insert(const_iterator Position, value_type &&Item)
+    {
+        const size_type At = static_cast<size_type>(Position - begin());
+        emplace_back(std::move(Item));
+        std::rotate(begin() + At, end() - 1, end());
+        return begin() + At;
+    }
+    iterator erase(const_iterator Position) { return erase(Position, Position + 1); }
+    iterator erase(const_iterator First, const_iterator Last)
+    {
+        const size_type At = static_cast<size_type>(First - begin());
+        const size_type Count = static_cast<size_type>(Last - First);
+        if (Count > 0) {
+            std::move(begin() + At + Count, end(), begin() + At);
+            ShrinkTo(FSize - Count);
+        }
+        return begin() + At;
+    }
+    void pop_back() noexcept { ShrinkTo(FSize - 1); }
+    // Frees every item and keeps the room, as a vector does.
+    void clear() noexcept { ShrinkTo(0); }
+    // New places hold null.
+    void resize(size_type N)
+    {
+        if (N < FSize) {
+            ShrinkTo(N);
+            return;
+        }
+        reserve(N);
+        while (FSize < N)
+            emplace_back();
+    }
+    void swap(TastOwnedNodes &Other) noexcept
+    {
+        TastOwnedNodes Held(std::move(Other));
+        Other = std::move(*this);
+        *this = std::move(Held);
+    }
+
+private:
+    void ShrinkTo(size_type N) noexcept
+    {
+        value_type *Items = data();
+        while (FSize > N)
+            Items[--FSize].~value_type();
+    }
+    void Release() noexcept
+    {
+        ShrinkTo(0);
+        if (FCapacity > 1)
+            astFreeNodeBlock(FHeap, FCapacity * sizeof(value_type));
+        FCapacity = 1;
+    }
+    // Moves the items to a block of N (N > 1, and at least the size).
+    void Regrow(size_type N)
+    {
+        auto *Block = static_cast<value_type *>(astAllocateNodeBlock(N * sizeof(value_type)));
+        value_type *Items = data();
+        for (size_type I = 0; I < FSize; ++I) {
+            ::new (static_cast<void *>(Block + I)) value_type(std::move(Items[I]));
+            Items[I].~value_type();
+        }
+        if (FCapacity > 1)
+            astFreeNodeBlock(FHeap, FCapacity * sizeof(value_type));
+        FHeap = Block;
+        FCapacity = static_cast<uint32_t>(N);
+    }
+    // Takes Other's items (this list is empty and holds no block), leaving Other empty.
+    void TakeFrom(TastOwnedNodes &Other) noexcept
+    {
+        if (Other.FCapacity > 1) {
+            FHeap = Other.FHeap;
+            FCapacity = Other.FCapacity;
+            FSize = Other.FSize;
+            Other.FHeap = nullptr;
+            Other.FCapacity = 1;
+            Other.FSize = 0;
+            return;
+        }
+        if (Other.FSize == 1) {
+            ::new (static_cast<void *>(FOne)) value_type(std::move(Other.front()));
+            FSize = 1;
+            Other.ShrinkTo(0);
+        }
+    }
+
+    // The items' block when the capacity is over one, else the room of the one item.
+    union {
+        value_type *FHeap;
+        alignas(value_type) unsigned char FOne[sizeof(value_type)];
+    };
+    uint32_t FSize = 0;
+    uint32_t FCapacity = 1;
+};

@@ -1,13 +1,16 @@
 // Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, a
 // block freed on another thread than the one that made it is taken back safely, and the slabs blocks
-// are carved from go back once their blocks are freed.
+// are carved from go back once their blocks are freed; owned node lists act as vectors of their items.
 #include "sqlcore/ast/astNodeMemory.h"
 
+#include <cctype>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,5 +135,126 @@ TEST(NodeMemory, SlabsGoBackOnceTheirBlocksAreFreed)
         if (maker.joinable())
             maker.join();
         EXPECT_LE(astNodeSlabBytes(), before + 16 * 64 * 1024) << (makerEnds ? "maker ended" : "maker lived");
+    }
+}
+
+namespace {
+
+// An item that counts the live ones, so that a list freeing one twice or never shows.
+struct TCountedItem
+{
+    explicit TCountedItem(int AValue) : Value(AValue) { ++Alive; }
+    ~TCountedItem() { --Alive; }
+    int Value;
+    static inline int Alive = 0;
+};
+
+// Runs Script on a list of type L and a second list of the same type, and writes both lists after every
+// step: "p5" appends 5, "i1:7" inserts 7 at 1, "e1" erases at 1, "E0:2" erases [0, 2), "b" pops the last,
+// "c" clears, "r3" resizes to 3, "s2:9" sets item 2 to 9, "v4" reserves 4, "o8" appends 8 to the second
+// list, "m" moves the second list into the first, "M" move-constructs a new first list from the second,
+// "w" swaps the two. A null item is written "-".
+template <class L> std::string RunScript(const std::string &Script)
+{
+    L First;
+    L Second;
+    std::string Trace;
+    auto Write = [&Trace](const L &List) {
+        for (const auto &Item : List)
+            Trace += Item ? std::to_string(Item->Value) : std::string("-");
+        Trace += List.empty() ? "()" : "";
+    };
+    std::size_t At = 0;
+    while (At < Script.size()) {
+        const char Op = Script[At++];
+        std::size_t Used = 0;
+        const int A = At < Script.size() && std::isdigit(static_cast<unsigned char>(Script[At]))
+                          ? std::stoi(Script.substr(At), &Used)
+                          : 0;
+        At += Used;
+        int B = 0;
+        if (At < Script.size() && Script[At] == ':') {
+            B = std::stoi(Script.substr(At + 1), &Used);
+            At += 1 + Used;
+        }
+        switch (Op) {
+        case 'p':
+            First.push_back(std::make_unique<TCountedItem>(A));
+            break;
+        case 'i':
+            First.insert(First.begin() + A, std::make_unique<TCountedItem>(B));
+            break;
+        case 'e':
+            First.erase(First.begin() + A);
+            break;
+        case 'E':
+            First.erase(First.begin() + A, First.begin() + B);
+            break;
+        case 'b':
+            First.pop_back();
+            break;
+        case 'c':
+            First.clear();
+            break;
+        case 'r':
+            First.resize(static_cast<std::size_t>(A));
+            break;
+        case 's':
+            First[static_cast<std::size_t>(A)] = std::make_unique<TCountedItem>(B);
+            break;
+        case 'v':
+            First.reserve(static_cast<std::size_t>(A));
+            break;
+        case 'o':
+            Second.push_back(std::make_unique<TCountedItem>(A));
+            break;
+        case 'm':
+            First = std::move(Second);
+            break;
+        case 'M': {
+            L Made(std::move(Second));
+            First = std::move(Made);
+            break;
+        }
+        case 'w':
+            First.swap(Second);
+            break;
+        case ' ':
+            continue;
+        default:
+            ADD_FAILURE() << "unknown step " << Op;
+            return Trace;
+        }
+        Write(First);
+        Trace += '|';
+        Write(Second);
+        Trace += ' ';
+    }
+    return Trace;
+}
+
+} // namespace
+
+TEST(NodeMemory, OwnedNodeListsActAsAVectorAcrossTheirOwnItemAndABlock)
+{
+    using TModel = std::vector<std::unique_ptr<TCountedItem>>;
+    using TList = TastOwnedNodes<TCountedItem>;
+    const char *Scripts[] = {
+        "p1 e0 p2",                 // the own item freed, then taken again
+        "p1 p2 p3 e0 e0 i0:4 i2:5", // down to one item in a block, then inserting at both ends
+        "i0:1 i0:2 i0:3",           // inserting at the front of an empty list and of one item
+        "r3 s1:7 r1 r4 s3:8",       // null places, shrinking to one and growing again
+        "p1 o2 o3 o4 m p5",         // a block moved over the own item
+        "p1 p2 p3 o4 m o5 M",       // the own item moved over a block, into a new list
+        "p1 o2 o3 w w b",           // swaps between one item and a block
+        "p1 p2 c p3 v5 p4 E0:1",    // cleared room kept, reserved room, a range erased
+        "o1 M b o2 o3 w E0:2",      // moving an own item, then emptying through a range
+        "p1 p2 p3 p4 p5 E1:4 b b",  // a block emptied down to nothing
+    };
+    for (const char *Script : Scripts) {
+        SCOPED_TRACE(Script);
+        const int Before = TCountedItem::Alive;
+        EXPECT_EQ(RunScript<TList>(Script), RunScript<TModel>(Script));
+        EXPECT_EQ(TCountedItem::Alive, Before);
     }
 }
