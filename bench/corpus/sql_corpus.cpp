@@ -287,6 +287,9 @@ int main(int argc, char **argv)
                 ++kept;
         }
         out << "}\n";
+        // The line goes out before the round trip, so that a big statement's escaped text is not held in the
+        // stream's buffer while its output is parsed again: the peak memory measured is the parser's.
+        out.flush();
         if (!o.Ok)
             continue;
         ++accepted;
