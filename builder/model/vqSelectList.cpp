@@ -170,39 +170,6 @@ void TvqSelectList::TRowLookup::WriteRows() const
     FUnwritten.clear();
 }
 
-namespace {
-// Raised to stop writing a text longer than any it could equal.
-struct TLongerThanAnyRow
-{
-};
-
-// ExpressionComparisonText of E, or none once it is longer than Limit.
-std::optional<QString> ComparisonTextUpTo(TSQLExpressionItem *E, qsizetype Limit)
-{
-    if (!E || !E->Context())
-        return std::nullopt;
-    TSQLBuilder *Builder = E->Context()->ExpandedSQLBuilder();
-    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
-    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
-        if (Saved)
-            Saved(Sender, Node);
-        if (Builder->GetText().size() > Limit)
-            throw TLongerThanAnyRow();
-    };
-    struct TRestore
-    {
-        TSQLBuilder *Builder;
-        const TvqOnBeginBuildSQLForNode &Saved;
-        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
-    } Restore{Builder, Saved};
-    try {
-        return ExpressionComparisonText(E);
-    } catch (const TLongerThanAnyRow &) {
-        return std::nullopt;
-    }
-}
-} // namespace
-
 void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
 {
     if (Row->Expression())
@@ -240,7 +207,7 @@ TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAcc
     WriteRows();
     if (FByText.isEmpty())
         return nullptr;
-    const std::optional<QString> Text = ComparisonTextUpTo(E, FLongest);
+    const std::optional<QString> Text = ExpressionComparisonTextUpTo(E, FLongest);
     if (!Text)
         return nullptr;
     const auto It = FByText.constFind(*Text);

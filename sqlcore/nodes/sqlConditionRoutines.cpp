@@ -42,7 +42,39 @@ namespace {
 struct TTextTooLong
 {
 };
+
+// E written by Builder, or none as soon as the text is longer than Limit. Written text only grows, so
+// the writing stops there: a short text compared with one holding a nesting would otherwise write the
+// whole nesting, at every level of it.
+std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qsizetype Limit)
+{
+    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
+    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
+        if (Saved)
+            Saved(Sender, Node);
+        if (Builder->GetText().size() > Limit)
+            throw TTextTooLong();
+    };
+    struct TRestore
+    {
+        TSQLBuilder *Builder;
+        const TvqOnBeginBuildSQLForNode &Saved;
+        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
+    } Restore{Builder, Saved};
+    try {
+        return E->GetSQL(Builder);
+    } catch (const TTextTooLong &) {
+        return std::nullopt;
+    }
+}
 } // namespace
+
+std::optional<QString> ExpressionComparisonTextUpTo(TSQLExpressionItem *E, qsizetype Limit)
+{
+    if (!E || !E->Context())
+        return std::nullopt;
+    return WriteUpTo(E, E->Context()->ExpandedSQLBuilder(), Limit);
+}
 
 bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
 {
@@ -53,26 +85,8 @@ bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
         return false;
     TSQLBuilder *Builder = Context->ExpandedSQLBuilder();
     const QString TextA = A->GetSQL(Builder);
-    // Written text only grows, so B stops as soon as it is longer than A's: a short row compared with a
-    // subject holding a nesting wrote the whole nesting, at every level of it.
-    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
-    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
-        if (Saved)
-            Saved(Sender, Node);
-        if (Builder->GetText().size() > TextA.size())
-            throw TTextTooLong();
-    };
-    struct TRestore
-    {
-        TSQLBuilder *Builder;
-        const TvqOnBeginBuildSQLForNode &Saved;
-        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
-    } Restore{Builder, Saved};
-    try {
-        return TextA == B->GetSQL(Builder);
-    } catch (const TTextTooLong &) {
-        return false;
-    }
+    const std::optional<QString> TextB = WriteUpTo(B, Builder, TextA.size());
+    return TextB && *TextB == TextA;
 }
 
 namespace {

@@ -21,6 +21,9 @@ bool SameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B);
 // nodes of one context are the same expression exactly when their texts are equal, so a text written
 // once may be compared with many.
 std::optional<QString> ExpressionComparisonText(TSQLExpressionItem *E);
+// ExpressionComparisonText (E), or none as soon as it is longer than Limit: a text longer than any it is
+// compared with is not written to its end.
+std::optional<QString> ExpressionComparisonTextUpTo(TSQLExpressionItem *E, qsizetype Limit);
 
 // The remaining routines take ownership of E and return what replaces it.
 
