@@ -15,9 +15,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
-#include <memory>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -144,6 +144,32 @@ std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &S
 QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node)
 {
     return Node ? Node->GetSQL(Context.DefaultSQLBuilder()) : QStringLiteral("<null>");
+}
+
+void ExpectIdentifiersQuotedAsContext(TvqBaseSQLContext &Context, const QStringList &Files,
+                                      const QStringList &Names)
+{
+    std::vector<std::pair<QString, QString>> texts;
+    for (const QString &file : Files)
+        for (const CorpusEntry &e : ReadCorpus(file))
+            texts.push_back(e.Fields.front());
+    for (const QString &name : Names)
+        texts.emplace_back(QStringLiteral("expression"), name);
+    int checked = 0;
+    for (const auto &[start, sql] : texts) {
+        std::unique_ptr<TastNode> node = ParseFrom(Context, start, sql);
+        if (!node)
+            continue;
+        TastNodeList all{node.get()};
+        node->GetAllChildren(all);
+        for (TastNodeBase *n : all)
+            if (auto *id = dynamic_cast<TastTokenIdentifier *>(n)) {
+                EXPECT_EQ(id->ValidUnquoted(), Context.IsValidIdentifier(id->Text()))
+                    << sql.toStdString() << ": " << id->Text().toStdString();
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 void ExpectMeaningKept(TvqBaseSQLContext &Context, const QString &Start, TastNode *Node, const QString &Where)

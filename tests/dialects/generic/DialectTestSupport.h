@@ -5,6 +5,7 @@
 #include "sqlcore/parser/vqGrammar.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,6 +55,11 @@ int PeakLivePaths(TvqGrammarParser &Parser, TvqRule Start, bool &OnePathLeft);
 std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text);
 // The node's text from the context's default builder; "<null>" for none.
 QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node);
+// Every identifier of the first text of each entry of the data files, and of the names read as
+// expressions, says it needs no quotes exactly when the context says so (trees built without asking the
+// context must agree with it); at least a hundred are checked.
+void ExpectIdentifiersQuotedAsContext(TvqBaseSQLContext &Context, const QStringList &Files,
+                                      const QStringList &Names);
 
 // The corpus runs every generic dialect's tests make, each over a data file (see CorpusFile.h).
 // "sql:" scans to "tokens:", its tokens standing at "at:" (line:column) when that is given.

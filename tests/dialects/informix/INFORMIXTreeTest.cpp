@@ -40,29 +40,11 @@ TEST(INFORMIXTrees, RegeneratedTextOfTheCorpus)
 TEST(INFORMIXTrees, IdentifiersKnowTheirQuotingAsTheContextDoes)
 {
     Fixture f;
-    std::vector<std::pair<QString, QString>> texts;
-    for (const QString &file : {QStringLiteral("informix_trees.txt"), QStringLiteral("informix_regen.txt")})
-        for (const CorpusEntry &e : ReadCorpus(file))
-            texts.push_back(e.Fields.front());
-    for (const QString &name : {QStringLiteral("a#b"), QStringLiteral("c$d"), QStringLiteral("_z"),
-                                QStringLiteral("\u00e9x"), QStringLiteral("x\u00a0y"),
-                                QStringLiteral("\"a b\""), QStringLiteral("rowidx"), QStringLiteral("sUm")})
-        texts.emplace_back(QStringLiteral("expression"), name);
-    int checked = 0;
-    for (const auto &[start, sql] : texts) {
-        std::unique_ptr<TastNode> node = ParseFrom(f.Context, start, sql);
-        if (!node)
-            continue;
-        TastNodeList all{node.get()};
-        node->GetAllChildren(all);
-        for (TastNodeBase *n : all)
-            if (auto *id = dynamic_cast<TastTokenIdentifier *>(n)) {
-                EXPECT_EQ(id->ValidUnquoted(), f.Context.IsValidIdentifier(id->Text()))
-                    << sql.toStdString() << ": " << id->Text().toStdString();
-                ++checked;
-            }
-    }
-    EXPECT_GT(checked, 100);
+    ExpectIdentifiersQuotedAsContext(
+        f.Context, {QStringLiteral("informix_trees.txt"), QStringLiteral("informix_regen.txt")},
+        {QStringLiteral("a#b"), QStringLiteral("c$d"), QStringLiteral("_z"), QStringLiteral("\u00e9x"),
+         QStringLiteral("x\u00a0y"), QStringLiteral("\"a b\""), QStringLiteral("rowidx"),
+         QStringLiteral("sUm")});
 }
 
 TEST(INFORMIXTrees, CountsAndClausesReachTheExtenders)
