@@ -592,10 +592,17 @@ void TastNode::Assign(const TPersistent *Source)
 
 void TastNode::EnsureExtender() const
 {
-    if (FExtenderPending) {
-        FExtenderPending = false;
-        const_cast<TastNode *>(this)->UpdateExtender();
+    if (!FExtenderPending)
+        return;
+    FExtenderPending = false;
+    // Most nodes are written once, hold no extender and get none in their dialect: for them UpdateExtender
+    // would only look the class up and store null again, so the lookup alone settles them.
+    if (!ExtenderSlot().Node()) {
+        const TastContextBase *Ctx = Context();
+        if (!Ctx || !Ctx->ExtenderClassFor(ClassType()))
+            return;
     }
+    const_cast<TastNode *>(this)->UpdateExtender();
 }
 
 void TastNode::UpdateExtender()
@@ -603,7 +610,8 @@ void TastNode::UpdateExtender()
     FExtenderPending = false;
     const TastClass *Class = Context() ? Context()->ExtenderClassFor(ClassType()) : nullptr;
     if (!Class) {
-        ExtenderSlot().SetNode(nullptr);
+        if (ExtenderSlot().Node())
+            ExtenderSlot().SetNode(nullptr);
         return;
     }
     if (const TastNodeBase *Current = ExtenderSlot().Node(); Current && &Current->ClassType() == Class)
