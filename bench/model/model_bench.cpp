@@ -113,6 +113,15 @@ QString NestedDerived(int Depth, int Variant)
     return Text;
 }
 
+// A scalar subquery compared in the WHERE of the query around it, at every level.
+QString NestedScalar(int Depth, int Variant)
+{
+    QString Text = QString::number(Variant);
+    for (int D = 0; D < Depth; ++D)
+        Text = QStringLiteral("(SELECT a FROM t WHERE a = ") + Text + u')';
+    return QStringLiteral("SELECT a FROM t WHERE a = ") + Text;
+}
+
 QString NestedBrackets(int Depth, int Variant)
 {
     return QStringLiteral("SELECT * FROM ") + QString(Depth, u'(') + QStringLiteral("t%1").arg(Variant) +
@@ -160,6 +169,7 @@ const TShape Shapes[] = {
     {"derived", NestedDerived, "per_level", {1, 10, 20, 40, 80, 195}},
     {"brackets", NestedBrackets, "per_level", {1, 25, 50, 100, 200, 400, 745}},
     {"with", NestedWith, "per_level", {1, 10, 20, 40, 80, 120}},
+    {"scalar", NestedScalar, "per_level", {1, 10, 20, 40, 80, 90, 140}},
     {"orderby", LongOrderBy, "per_item", {25, 50, 100, 200, 400}},
     {"orlike", OrLike, "per_item", {25, 50, 100, 200, 225}},
 };

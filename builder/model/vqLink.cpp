@@ -73,31 +73,71 @@ void TvqLink::SetJoinCondition(std::unique_ptr<TSQLExpressionItem> Condition)
     LoadCondition(FJoinedItem, std::move(Condition), FKind, false);
 }
 
-void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List)
+namespace {
+
+// Walks Condition's columns in tree order (as CollectColumnReferences lists them) and passes each
+// column that has a name to Take with whether it is distinct from those in List, adding it when it is;
+// stops, answering false, as soon as Take answers false.
+template <class TTake>
+bool WalkDistinctColumns(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List, TTake &&Take)
 {
     if (!Condition)
-        return;
-    TastNodeList All;
-    Condition->CollectColumnReferences(All);
+        return true;
     TastContextBase *Context = Condition->Context();
-    for (TastNodeBase *Node : All) {
-        auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
-        if (!Column || Column->GetCount() == 0)
-            continue;
-        bool Seen = false;
-        for (TSQLObjectColumn *Kept : List) {
-            if (Kept->Source() != Column->Source())
+    std::vector<TastNodeBase *> Stack{Condition};
+    TastNodeList Found;
+    TastNodeList Children;
+    while (!Stack.empty()) {
+        TastNodeBase *N = Stack.back();
+        Stack.pop_back();
+        Found.clear();
+        N->GetColumnReferences(Found);
+        for (TastNodeBase *Node : Found) {
+            auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+            if (!Column || Column->GetCount() == 0)
                 continue;
-            // Bound to one source, only the column's own name tells them apart; unbound, the whole
-            // name as written does.
-            Seen = Column->Source() ? Context->CompareNameParts(*Kept->GetItem(0), *Column->GetItem(0)) == 0
-                                    : Context->SameNames(Kept, Column);
-            if (Seen)
-                break;
+            bool Seen = false;
+            for (TSQLObjectColumn *Kept : List) {
+                if (Kept->Source() != Column->Source())
+                    continue;
+                // Bound to one source, only the column's own name tells them apart; unbound, the whole
+                // name as written does.
+                Seen = Column->Source()
+                           ? Context->CompareNameParts(*Kept->GetItem(0), *Column->GetItem(0)) == 0
+                           : Context->SameNames(Kept, Column);
+                if (Seen)
+                    break;
+            }
+            if (!Seen)
+                List.append(Column);
+            if (!Take(Column, !Seen))
+                return false;
         }
-        if (!Seen)
-            List.append(Column);
+        Children.clear();
+        N->GetChildren(Children);
+        for (qsizetype I = Children.size(); I-- > 0;)
+            Stack.push_back(Children[I]);
     }
+    return true;
+}
+
+// The two distinct columns of Condition when it has exactly two, both of datasources of Group; false
+// otherwise. The walk stops at the first column of no datasource of Group or at a third distinct one, so
+// a condition holding a subquery nested to any depth costs the few nodes before such a column.
+bool TwoColumnsOfGroup(TvqDatasourceGroup *Group, TSQLExpressionItem *Condition,
+                       QList<TSQLObjectColumn *> &List)
+{
+    const bool Whole = WalkDistinctColumns(Condition, List, [&](TSQLObjectColumn *Column, bool Distinct) {
+        return Group->FindDatasource(Column->Source()) && (!Distinct || List.size() <= 2);
+    });
+    return Whole && List.size() == 2;
+}
+
+} // namespace
+
+void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List)
+{
+    WalkDistinctColumns(Condition, List, [](TSQLObjectColumn *, bool) { return true; });
 }
 
 namespace {
@@ -115,8 +155,7 @@ bool TvqLink::CanBeJoinLink(TvqQueryBuilderControlOwner *Item, TSQLExpressionIte
     if (!Condition || !Group)
         return false;
     QList<TSQLObjectColumn *> Columns;
-    GetDistinctColumnReferences(Condition, Columns);
-    if (Columns.size() != 2)
+    if (!TwoColumnsOfGroup(Group, Condition, Columns))
         return false;
     TvqDatasource *D1 = Group->FindDatasource(Columns[0]->Source());
     TvqDatasource *D2 = Group->FindDatasource(Columns[1]->Source());
@@ -132,8 +171,7 @@ bool TvqLink::CanBeWhereLink(TvqDatasourceGroup *Group, TSQLExpressionItem *Cond
     if (!Group || !Operator)
         return false;
     QList<TSQLObjectColumn *> Columns;
-    GetDistinctColumnReferences(Operator, Columns);
-    if (Columns.size() != 2 || Columns[0]->Source() == Columns[1]->Source())
+    if (!TwoColumnsOfGroup(Group, Operator, Columns) || Columns[0]->Source() == Columns[1]->Source())
         return false;
     TvqDatasource *D1 = Group->FindDatasource(Columns[0]->Source());
     TvqDatasource *D2 = Group->FindDatasource(Columns[1]->Source());
