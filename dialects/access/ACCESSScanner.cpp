@@ -136,8 +136,7 @@ int32_t ACCESSScanner::ScanToken()
             Take();
             if (!IsHexDigit(FCh))
                 return kNoSym;
-            while (IsHexDigit(FCh))
-                Take();
+            TakeWhile(IsHexDigit);
             return kHexNumber;
         }
         return ScanNumber();
@@ -199,8 +198,7 @@ int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
     Take();
-    while (FCh >= 0 && IsNameChar(FCh))
-        Take();
+    TakeWhile(IsNameChar);
     const QChar *text = FInput->Text().constData() + start;
     const int length = FTokenEnd - start;
     if (FCh == '$') {
@@ -225,8 +223,7 @@ int32_t ACCESSScanner::ScanName()
 
 int32_t ACCESSScanner::ScanNumber()
 {
-    while (IsDigit(FCh))
-        Take();
+    TakeWhile(IsDigit);
     if (FCh == '.') {
         Take();
         // "12." alone is no number here: a fraction or an exponent must follow the point.
@@ -285,8 +282,7 @@ int32_t ACCESSScanner::ScanParameter(int32_t Kind)
         Take();
         return ScanDelimited(u']', Kind);
     }
-    while (FCh >= 0 && IsNameChar(FCh))
-        Take();
+    TakeWhile(IsNameChar);
     return Kind;
 }
 

@@ -203,8 +203,7 @@ int32_t DB2Scanner::ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind)
 int32_t DB2Scanner::ScanName(bool StartsWithE)
 {
     const int start = FTokenEnd - 1;
-    while (FCh >= 0 && IsNameChar(FCh))
-        Take();
+    TakeWhile(IsNameChar);
     if (StartsWithE && FCh == '-' && FTokenEnd - start == 3 &&
         FInput->Text().mid(start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
         // END-EXEC, or an invalid token of what was read after "end-".
@@ -238,8 +237,7 @@ int32_t DB2Scanner::ScanSystemNamePart(bool QuotedLeft, int32_t Kind)
     }
     if (next >= 0 && next != 13 && next != 10 && IsNameChar(lower) && !IsDigit(lower)) {
         Take();
-        while (FCh >= 0 && IsNameChar(FCh))
-            Take();
+        TakeWhile(IsNameChar);
         return QuotedLeft ? kSystemNameQuotedLeft : kSystemName;
     }
     return Kind;

@@ -216,8 +216,7 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
             }
         }
     }
-    while (FCh >= 0 && IsIdentChar(FCh))
-        Take();
+    TakeWhile([this](int C) { return IsIdentChar(C); });
     if (FCh == '-' && FSpec.HyphenatedWordCount > 0 && FInput->Peek() != '-')
         return ScanHyphenatedWord(start);
     return FSpec.Identifier;
@@ -264,8 +263,7 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
 int32_t TvqGenericScanner::ScanAtParameter()
 {
     Take();
-    while (FCh >= 0 && IsIdentChar(FCh))
-        Take();
+    TakeWhile([this](int C) { return IsIdentChar(C); });
     return FSpec.AtParameter;
 }
 
@@ -277,8 +275,7 @@ int32_t TvqGenericScanner::ScanNamedParameter()
     Take();
     if (FCh == '"')
         return ScanQuoted(u'"', kind);
-    while (FCh >= 0 && IsIdentChar(FCh))
-        Take();
+    TakeWhile([this](int C) { return IsIdentChar(C); });
     return kind;
 }
 
@@ -294,8 +291,7 @@ int32_t TvqGenericScanner::ScanPrefixedWord(bool Ampersand, int32_t Kind)
         const int32_t kind = ScanQuoted(u'\'', FSpec.String);
         return kind == FSpec.String ? Kind : kind;
     }
-    while (FCh >= 0 && IsIdentChar(FCh))
-        Take();
+    TakeWhile([this](int C) { return IsIdentChar(C); });
     return FSpec.Identifier;
 }
 
@@ -354,8 +350,7 @@ int32_t TvqGenericScanner::ScanNumber(bool StartsWithZero)
         Take();
         if (!IsHexDigit(FCh))
             return FSpec.NoSym;
-        while (IsHexDigit(FCh))
-            Take();
+        TakeWhile(IsHexDigit);
         return FSpec.HexInteger;
     }
     return ScanDecimalNumber(FSpec.Integer, FSpec.Real, FSpec.NoSym);

@@ -124,8 +124,7 @@ int32_t INFORMIXScanner::ScanToken()
     Take();
     switch (state) {
     case stIdent:
-        while (FCh >= 0 && IsNameChar(FCh))
-            Take();
+        TakeWhile(IsNameChar);
         return kIdentifier;
     case stOneChar:
         return OneCharKind(first);
@@ -140,8 +139,7 @@ int32_t INFORMIXScanner::ScanToken()
             Take();
             if (!IsHexDigit(FCh))
                 return kNoSym;
-            while (IsHexDigit(FCh))
-                Take();
+            TakeWhile(IsHexDigit);
             return kHexNumber;
         }
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
@@ -192,8 +190,7 @@ int32_t INFORMIXScanner::ScanToken()
             return kNoSym;
         }
     case stAt:
-        while (FCh >= 0 && IsNameChar(FCh))
-            Take();
+        TakeWhile(IsNameChar);
         return kAtName;
     case stBar:
         if (FCh == '|') {

@@ -218,8 +218,7 @@ int32_t TvqIBFamilyScanner::ScanToken()
 
 int32_t TvqIBFamilyScanner::ScanIdentifierRest()
 {
-    while (IsIdentChar(FCh))
-        Take();
+    TakeWhile(IsIdentChar);
     return FSpec.Identifier;
 }
 
@@ -275,7 +274,6 @@ int32_t TvqIBFamilyScanner::ScanParameter(int32_t Kind)
     Take();
     if (FCh == '"')
         return ScanQuoted('"', Kind);
-    while (IsIdentChar(FCh) || FCh == '#')
-        Take();
+    TakeWhile([](int C) { return IsIdentChar(C) || C == '#'; });
     return Kind;
 }

@@ -130,8 +130,7 @@ void MSSQLScanner::CheckLiteral(TvqToken &Token)
 
 void MSSQLScanner::ScanWord()
 {
-    while (FCh >= 0 && IsNameChar(FCh))
-        Take();
+    TakeWhile(IsNameChar);
 }
 
 int32_t MSSQLScanner::ScanToken()
@@ -195,8 +194,7 @@ int32_t MSSQLScanner::ScanToken()
             Take();
             if (!IsHexDigit(FCh))
                 return kNoSym;
-            while (IsHexDigit(FCh))
-                Take();
+            TakeWhile(IsHexDigit);
             return kHexNumber;
         }
         return ScanDecimalNumber(kInteger, kReal, kNoSym);

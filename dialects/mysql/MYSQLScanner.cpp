@@ -173,8 +173,7 @@ int32_t MYSQLBaseScanner::ScanToken()
     Take();
     switch (state) {
     case stIdent:
-        while (FCh >= 0 && IsNameChar(FCh))
-            Take();
+        TakeWhile(IsNameChar);
         return kIdentifier;
     case stOneChar:
         return OneCharKind(first);
@@ -229,8 +228,7 @@ int32_t MYSQLBaseScanner::ScanToken()
             Take();
             if (!IsHexDigit(FCh))
                 return kNoSym;
-            while (IsHexDigit(FCh))
-                Take();
+            TakeWhile(IsHexDigit);
             return kHexNumber;
         }
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
@@ -316,8 +314,7 @@ int32_t MYSQLBaseScanner::ScanQuotedName(char16_t Quote, int32_t Kind)
 int32_t MYSQLBaseScanner::ScanParameterName(int32_t Kind)
 {
     if (FCh >= 0 && IsNameChar(FCh)) {
-        while (FCh >= 0 && IsNameChar(FCh))
-            Take();
+        TakeWhile(IsNameChar);
         return Kind;
     }
     if (FCh == '`' || (FAnsiQuotes && FCh == '"')) {

@@ -293,8 +293,7 @@ int32_t PGSQLScanner::ScanToken()
             if (FCh != '\'')
                 return kNoSym;
             Take();
-            while (IsHexDigit(FCh))
-                Take();
+            TakeWhile(IsHexDigit);
             if (FCh != '\'')
                 return kNoSym;
             Take();
@@ -305,8 +304,7 @@ int32_t PGSQLScanner::ScanToken()
         Take();
         if (FParameterNumberNext) {
             FParameterNumberNext = false;
-            while (IsDigit(FCh))
-                Take();
+            TakeWhile(IsDigit);
             return kInteger;
         }
         return ScanDecimalNumber(kInteger, kFloat, kNoSym);
@@ -374,8 +372,7 @@ int32_t PGSQLScanner::ScanToken()
 
 int32_t PGSQLScanner::ScanIdentifierRest()
 {
-    while (FCh >= 0 && IsIdentChar(FCh))
-        Take();
+    TakeWhile(IsIdentChar);
     return kIdentifier;
 }
 

@@ -126,8 +126,7 @@ int32_t SybaseScanner::ScanToken()
     Take();
     switch (state) {
     case stIdent:
-        while (FCh >= 0 && IsNameChar(FCh))
-            Take();
+        TakeWhile(IsNameChar);
         return kIdentifier;
     case stOneChar:
         return OneCharKind(first);
@@ -144,8 +143,7 @@ int32_t SybaseScanner::ScanToken()
             Take();
             if (!IsHexDigit(FCh))
                 return kNoSym;
-            while (IsHexDigit(FCh))
-                Take();
+            TakeWhile(IsHexDigit);
             return kHexNumber;
         }
         return ScanDecimalNumber(kInteger, kReal, kNoSym);

@@ -11,6 +11,11 @@ inline int LowerUnit(int C)
     return QChar(static_cast<char16_t>(C)).toLower().unicode();
 }
 
+inline bool IsDecimalDigit(int C)
+{
+    return C >= '0' && C <= '9';
+}
+
 } // namespace
 
 struct TvqBaseScanner::TSavedState
@@ -180,8 +185,7 @@ std::unique_ptr<TvqToken> TvqBaseScanner::MakeUnclosedCommentToken(int32_t NoSym
 
 int32_t TvqBaseScanner::ScanDecimalNumber(int32_t Integer, int32_t Real, int32_t NoSym)
 {
-    while (FCh >= '0' && FCh <= '9')
-        Take();
+    TakeWhile(IsDecimalDigit);
     if (FCh == '.') {
         Take();
         return ScanDecimalFraction(Real, NoSym);
@@ -193,8 +197,7 @@ int32_t TvqBaseScanner::ScanDecimalNumber(int32_t Integer, int32_t Real, int32_t
 
 int32_t TvqBaseScanner::ScanDecimalFraction(int32_t Real, int32_t NoSym)
 {
-    while (FCh >= '0' && FCh <= '9')
-        Take();
+    TakeWhile(IsDecimalDigit);
     if (FCh == 'e')
         return ScanDecimalExponent(Real, NoSym);
     return Real;
@@ -207,8 +210,7 @@ int32_t TvqBaseScanner::ScanDecimalExponent(int32_t Real, int32_t NoSym)
         Take();
     if (!(FCh >= '0' && FCh <= '9'))
         return NoSym;
-    while (FCh >= '0' && FCh <= '9')
-        Take();
+    TakeWhile(IsDecimalDigit);
     return Real;
 }
 

@@ -72,7 +72,7 @@ protected:
                 FInput->Read();
                 ++FPos;
                 FSourceCh = static_cast<char16_t>(c);
-                FCh = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+                FCh = LowerAscii(c);
                 return;
             }
         }
@@ -108,6 +108,17 @@ protected:
     {
         FTokenEnd = FPos + 1;
         NextCh();
+    }
+    // Takes characters while Accept holds for the current one (lower-cased, as FCh), as Take() in a loop
+    // would. Names and numbers are most of a text: a run of plain ASCII in them is read straight from the
+    // text, without a Take() for each character.
+    template <class TAccept> void TakeWhile(TAccept Accept)
+    {
+        while (FCh >= 0 && Accept(FCh)) {
+            if (FPendingLineBreaks <= 0)
+                PassAsciiRun(Accept);
+            Take();
+        }
     }
     // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
     // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
@@ -174,6 +185,28 @@ protected:
     bool FSkipIgnoreChars = true;
 
 private:
+    // With the current character accepted and no line break pending: makes the last of the plain ASCII
+    // units right after it that Accept holds for the current one, passing those between as NextCh would.
+    template <class TAccept> void PassAsciiRun(TAccept Accept)
+    {
+        const int from = FInput->Pos();
+        const int end = FInput->Length();
+        const QChar *data = FInput->Data();
+        int i = from;
+        for (; i < end; ++i) {
+            const int c = data[i].unicode();
+            if (c <= 13 || c >= 128 || !Accept(LowerAscii(c)))
+                break;
+        }
+        if (i == from)
+            return;
+        FInput->SetPosWithin(i);
+        FPos += i - from;
+        FSourceCh = data[i - 1].unicode();
+        FCh = LowerAscii(FSourceCh);
+    }
+    static int LowerAscii(int C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; }
+
     // The end token a scanner answers with before it has scanned anything.
     static TvqToken *EndOfNothing();
     struct TSavedState;

@@ -26,10 +26,13 @@ public:
     int Pos() const { return FPos; }
     // P at or below 0 is the start, at or beyond the length the end; comment probes restore with it.
     void SetPos(int P);
+    // P from the current position to the length, for a scanner that read the units between itself.
+    void SetPosWithin(int P) { FPos = P; }
     int Length() const { return FLength; }
     // The B - A - 1 units starting at index A.
     QString GetString(int A, int B) const;
     const QString &Text() const { return FText; }
+    const QChar *Data() const { return FData; }
 
 private:
     QString FText;
