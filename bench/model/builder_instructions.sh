@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Instructions (callgrind) the builder spends on SQL -> design -> SQL of one statement as sql_corpus --builder
 # runs it (SetSQL and GetSQL of the text, then of the text it wrote), for a chain join of 10 to 400 tables,
-# six nesting shapes (a scalar subquery in WHERE among them) at growing depths and two long lists, ORDER BY
-# and an OR of LIKEs (the last sizes about 4 KB of text; a WITH nested in CTEs loads in Oracle and SQLite
-# only); counted, not timed, so a busy machine does not move them.
+# seven nesting shapes at growing depths (a scalar subquery in WHERE, with and without columns, among
+# them) and two long lists, ORDER BY and an OR of LIKEs (the last sizes about 4 KB of text; a WITH nested
+# in CTEs loads in Oracle and SQLite only); counted, not timed, so a busy machine does not move them.
 # Prints per size the instructions, the instructions per table, level or item, and the growth exponent from
 # the size before (1.0 is linear).
 #   builder_instructions.sh BUILD_DIR [DIALECT...]      (default: universal; "all" for every dialect)
-# SHAPES (a list of chain exists in derived brackets scalar with orderby orlike) and MAX_SIZE narrow the run.
+# SHAPES (a list of chain exists in derived brackets scalar scalar1 with orderby orlike) and MAX_SIZE
+# narrow the run.
 set -euo pipefail
 build=${1:?usage: builder_instructions.sh BUILD_DIR [DIALECT...]}
 shift
@@ -35,6 +36,7 @@ text() {
       for ((i = 0; i < n; i++)); do t="SELECT a FROM ($t) d$i"; done ;;
     brackets) t="SELECT * FROM $(repeat '(' "$n")t$(repeat ')' "$n")" ;;
     scalar) t="SELECT a FROM t WHERE a = $(repeat '(SELECT a FROM t WHERE a = ' "$n")1$(repeat ')' "$n")" ;;
+    scalar1) t="SELECT 1 FROM t WHERE 1 = $(repeat '(SELECT 1 FROM t WHERE 1 = ' "$n")1$(repeat ')' "$n")" ;;
     with) t="SELECT a FROM t"
       for ((i = 0; i < n; i++)); do t="WITH c$i AS ($t) SELECT a FROM c$i"; done ;;
     orderby) t="SELECT a FROM t ORDER BY a"
@@ -53,7 +55,7 @@ sizes() {
     derived) echo 10 20 40 80 160 195 ;;
     exists) echo 10 20 40 80 130 ;;
     in) echo 10 20 40 80 140 ;;
-    scalar) echo 10 20 40 80 90 140 ;;
+    scalar | scalar1) echo 10 20 40 80 90 140 ;;
     *) echo 10 20 40 80 120 ;;
   esac
 }
@@ -61,7 +63,7 @@ sizes() {
 for dialect in "${dialects[@]}"; do
   echo "== $dialect"
   printf '%-9s %6s %7s %15s %12s %8s\n' shape size bytes instructions per_unit growth
-  for shape in ${SHAPES:-chain exists in derived brackets scalar with orderby orlike}; do
+  for shape in ${SHAPES:-chain exists in derived brackets scalar scalar1 with orderby orlike}; do
     prev_n=; prev_i=
     for n in $(sizes $shape); do
       [ "$n" -le "${MAX_SIZE:-1000}" ] || continue

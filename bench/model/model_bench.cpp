@@ -122,6 +122,15 @@ QString NestedScalar(int Depth, int Variant)
     return QStringLiteral("SELECT a FROM t WHERE a = ") + Text;
 }
 
+// The same without a column: nothing in a level tells that the levels below name none.
+QString NestedScalarConstant(int Depth, int Variant)
+{
+    QString Text = QString::number(Variant);
+    for (int D = 0; D < Depth; ++D)
+        Text = QStringLiteral("(SELECT 1 FROM t WHERE 1 = ") + Text + u')';
+    return QStringLiteral("SELECT 1 FROM t WHERE 1 = ") + Text;
+}
+
 QString NestedBrackets(int Depth, int Variant)
 {
     return QStringLiteral("SELECT * FROM ") + QString(Depth, u'(') + QStringLiteral("t%1").arg(Variant) +
@@ -170,6 +179,7 @@ const TShape Shapes[] = {
     {"brackets", NestedBrackets, "per_level", {1, 25, 50, 100, 200, 400, 745}},
     {"with", NestedWith, "per_level", {1, 10, 20, 40, 80, 120}},
     {"scalar", NestedScalar, "per_level", {1, 10, 20, 40, 80, 90, 140}},
+    {"scalar1", NestedScalarConstant, "per_level", {1, 10, 20, 40, 80, 90, 140}},
     {"orderby", LongOrderBy, "per_item", {25, 50, 100, 200, 400}},
     {"orlike", OrLike, "per_item", {25, 50, 100, 200, 225}},
 };

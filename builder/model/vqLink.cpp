@@ -12,10 +12,12 @@
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QHash>
 #include <algorithm>
 
 TvqLink::TvqLink(TvqDatasourceGroup *Group)
@@ -75,42 +77,45 @@ void TvqLink::SetJoinCondition(std::unique_ptr<TSQLExpressionItem> Condition)
 
 namespace {
 
-// Walks Condition's columns in tree order (as CollectColumnReferences lists them) and passes each
-// column that has a name to Take with whether it is distinct from those in List, adding it when it is;
-// stops, answering false, as soon as Take answers false.
-template <class TTake>
-bool WalkDistinctColumns(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List, TTake &&Take)
+// Adds Column to List unless List holds the same column: of the same source and, bound to one source,
+// of the same own name, unbound, of the same whole name as written (by the dialect's identifier rules).
+bool AddDistinct(TastContextBase *Context, QList<TSQLObjectColumn *> &List, TSQLObjectColumn *Column)
 {
-    if (!Condition)
-        return true;
-    TastContextBase *Context = Condition->Context();
-    std::vector<TastNodeBase *> Stack{Condition};
+    for (TSQLObjectColumn *Kept : List)
+        if (Kept->Source() == Column->Source() &&
+            (Column->Source() ? Context->CompareNameParts(*Kept->GetItem(0), *Column->GetItem(0)) == 0
+                              : Context->SameNames(Kept, Column)))
+            return false;
+    List.append(Column);
+    return true;
+}
+
+enum class TStep { Into, Over, Stop };
+
+// Walks Root in tree order (as CollectColumnReferences does) and passes each column with a name to
+// OnColumn; OnNode is asked about every node below Root first: walk Into it, leave it Over or Stop. False
+// when a callback stopped the walk.
+template <class TOnColumn, class TOnNode>
+bool WalkColumns(TastNodeBase *Root, TOnColumn &&OnColumn, TOnNode &&OnNode)
+{
+    std::vector<TastNodeBase *> Stack{Root};
     TastNodeList Found;
     TastNodeList Children;
     while (!Stack.empty()) {
         TastNodeBase *N = Stack.back();
         Stack.pop_back();
+        if (N != Root) {
+            const TStep Step = OnNode(N);
+            if (Step == TStep::Stop)
+                return false;
+            if (Step == TStep::Over)
+                continue;
+        }
         Found.clear();
         N->GetColumnReferences(Found);
         for (TastNodeBase *Node : Found) {
             auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
-            if (!Column || Column->GetCount() == 0)
-                continue;
-            bool Seen = false;
-            for (TSQLObjectColumn *Kept : List) {
-                if (Kept->Source() != Column->Source())
-                    continue;
-                // Bound to one source, only the column's own name tells them apart; unbound, the whole
-                // name as written does.
-                Seen = Column->Source()
-                           ? Context->CompareNameParts(*Kept->GetItem(0), *Column->GetItem(0)) == 0
-                           : Context->SameNames(Kept, Column);
-                if (Seen)
-                    break;
-            }
-            if (!Seen)
-                List.append(Column);
-            if (!Take(Column, !Seen))
+            if (Column && Column->GetCount() > 0 && !OnColumn(Column))
                 return false;
         }
         Children.clear();
@@ -121,14 +126,84 @@ bool WalkDistinctColumns(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *
     return true;
 }
 
+// What a link check needs of a sub-select: its distinct columns in tree order while there are at most
+// two, or that there are more (Many). First is the statement's first item when it was summed up: a
+// statement made later at the same address has another.
+struct TSubSelectColumns
+{
+    QList<TSQLObjectColumn *> Columns;
+    bool Many = false;
+    const TastNode *First = nullptr;
+};
+
+// The sub-selects summed up while a TSubSelectMemo lives.
+thread_local QHash<const TastNodeBase *, TSubSelectColumns> *GSubSelects = nullptr;
+
+// A sub-select as read, not the stand-in of a loaded subquery.
+bool IsReadSubSelect(const TastNodeBase *Node)
+{
+    return &Node->ClassType() == &TSQLSubSelectStatement::StaticClass();
+}
+
+const TastNode *FirstItemOf(const TastNodeBase *SubSelect)
+{
+    const auto *Statement = static_cast<const TSQLSubSelectStatement *>(SubSelect);
+    return Statement->GetCount() > 0 ? Statement->GetItem(0) : nullptr;
+}
+
+// The columns of SubSelect, each sub-select in it summed up once.
+TSubSelectColumns SumUp(TastNodeBase *SubSelect)
+{
+    const TastNode *First = FirstItemOf(SubSelect);
+    if (auto It = GSubSelects->constFind(SubSelect); It != GSubSelects->cend() && It->First == First)
+        return *It;
+    TSubSelectColumns Sum;
+    Sum.First = First;
+    TastContextBase *Context = SubSelect->Context();
+    auto Add = [&](TSQLObjectColumn *Column) {
+        Sum.Many = AddDistinct(Context, Sum.Columns, Column) && Sum.Columns.size() > 2;
+        return !Sum.Many;
+    };
+    WalkColumns(SubSelect, Add, [&](TastNodeBase *N) {
+        if (!IsReadSubSelect(N))
+            return TStep::Into;
+        const TSubSelectColumns Inner = SumUp(N);
+        Sum.Many = Inner.Many;
+        for (qsizetype I = 0; I < Inner.Columns.size() && !Sum.Many; ++I)
+            Add(Inner.Columns[I]);
+        return Sum.Many ? TStep::Stop : TStep::Over;
+    });
+    if (Sum.Many)
+        Sum.Columns.clear();
+    GSubSelects->insert(SubSelect, Sum);
+    return Sum;
+}
+
 // The two distinct columns of Condition when it has exactly two, both of datasources of Group; false
 // otherwise. The walk stops at the first column of no datasource of Group or at a third distinct one, so
-// a condition holding a subquery nested to any depth costs the few nodes before such a column.
+// a condition holding a subquery nested to any depth costs the few nodes before such a column; while a
+// TSubSelectMemo lives, a sub-select summed up before is not walked again.
 bool TwoColumnsOfGroup(TvqDatasourceGroup *Group, TSQLExpressionItem *Condition,
                        QList<TSQLObjectColumn *> &List)
 {
-    const bool Whole = WalkDistinctColumns(Condition, List, [&](TSQLObjectColumn *Column, bool Distinct) {
+    if (!Condition)
+        return false;
+    TastContextBase *Context = Condition->Context();
+    auto Take = [&](TSQLObjectColumn *Column) {
+        const bool Distinct = AddDistinct(Context, List, Column);
         return Group->FindDatasource(Column->Source()) && (!Distinct || List.size() <= 2);
+    };
+    const bool Whole = WalkColumns(Condition, Take, [&](TastNodeBase *N) {
+        if (!GSubSelects || !IsReadSubSelect(N))
+            return TStep::Into;
+        // Three distinct columns in it would be three in the condition.
+        const TSubSelectColumns Sum = SumUp(N);
+        if (Sum.Many)
+            return TStep::Stop;
+        for (TSQLObjectColumn *Column : Sum.Columns)
+            if (!Take(Column))
+                return TStep::Stop;
+        return TStep::Over;
     });
     return Whole && List.size() == 2;
 }
@@ -137,7 +212,36 @@ bool TwoColumnsOfGroup(TvqDatasourceGroup *Group, TSQLExpressionItem *Condition,
 
 void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List)
 {
-    WalkDistinctColumns(Condition, List, [](TSQLObjectColumn *, bool) { return true; });
+    if (!Condition)
+        return;
+    TastContextBase *Context = Condition->Context();
+    WalkColumns(
+        Condition,
+        [&](TSQLObjectColumn *Column) {
+            AddDistinct(Context, List, Column);
+            return true;
+        },
+        [](TastNodeBase *) { return TStep::Into; });
+}
+
+TvqLink::TSubSelectMemo::TSubSelectMemo() : FOwner(!GSubSelects)
+{
+    if (FOwner)
+        GSubSelects = new QHash<const TastNodeBase *, TSubSelectColumns>;
+}
+
+TvqLink::TSubSelectMemo::~TSubSelectMemo()
+{
+    if (FOwner) {
+        delete GSubSelects;
+        GSubSelects = nullptr;
+    }
+}
+
+void TvqLink::TSubSelectMemo::Forget(const TastNodeBase *SubSelect)
+{
+    if (GSubSelects)
+        GSubSelects->remove(SubSelect);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 class TSQLExpressionItem;
 class TastClass;
+class TastNodeBase;
 class TSQLObjectColumn;
 class TvqDatasourceGroup;
 class TvqMetadataRelation;
@@ -76,6 +77,22 @@ public:
     // The column references of Condition in tree order, each column once: same source and same name by
     // the dialect's identifier rules (a quoted "A" and a plain a differ where the dialect says so).
     static void GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List);
+
+    // While one lives (nested ones share the outermost's), the link checks remember the columns of each
+    // sub-select as read that they walk through, so that the checks at every level of a nesting do not
+    // walk all the levels below again. A sub-select's load forgets it first: the load changes it.
+    class TSubSelectMemo
+    {
+    public:
+        TSubSelectMemo();
+        ~TSubSelectMemo();
+        TSubSelectMemo(const TSubSelectMemo &) = delete;
+        TSubSelectMemo &operator=(const TSubSelectMemo &) = delete;
+        static void Forget(const TastNodeBase *SubSelect);
+
+    private:
+        bool FOwner;
+    };
 
     bool DatasourceRemoved(TvqDatasource *Datasource) override;
     void ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New) override;

@@ -3,6 +3,7 @@
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
@@ -79,6 +80,9 @@ TSQLSubSelectStatement *TvqSubQuery::GetStatement() const
 
 void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Statement)
 {
+    // The link checks at every level of a nesting share what they learnt of the sub-selects below.
+    TvqLink::TSubSelectMemo Memo;
+    TvqLink::TSubSelectMemo::Forget(Statement.get());
     vqInUpdate(this, [&] {
         if (Statement && Statement->With)
             LoadSubQueries(Statement->With.get());

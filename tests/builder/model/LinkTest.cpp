@@ -14,6 +14,8 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <algorithm>
+
 namespace {
 
 // The universal dialect with the join capabilities of another.
@@ -199,6 +201,59 @@ TEST_F(Links, FirstItemCannotBeJoined)
     EXPECT_ANY_THROW(Top()->CreateLinksFromCondition(
         Top()->GetItem(0), Builder->Context()->ParseSearchCondition(QStringLiteral("a.x = b.x"))));
     EXPECT_EQ(AllLinks().size(), 1);
+}
+
+// The links of every block, outermost first and each block before the blocks nested in it: all of
+// them/the valid ones.
+std::string LinksOfEveryBlock(const TvqSubQuery *Query)
+{
+    std::string Text;
+    for (TvqUnionSubQuery *Block : Query->UnionSubQueries()) {
+        QList<TvqLink *> All;
+        Block->DatasourceGroup()->CollectLinks(All);
+        const auto Valid = std::count_if(All.begin(), All.end(), [](TvqLink *Link) { return Link->Valid(); });
+        Text += (Text.empty() ? "" : " ") + std::to_string(All.size()) + "/" + std::to_string(Valid);
+    }
+    for (int I = 0; I < Query->ChildSubQueries().GetCount(); ++I)
+        Text += " " + LinksOfEveryBlock(Query->ChildSubQueries().GetItem(I));
+    return Text;
+}
+
+// Conditions holding sub-selects nested in sub-selects: a block's links do not depend on how deep the
+// columns sit, nor on what the checks of the blocks around it learnt of the same sub-selects before.
+TEST_F(Links, LinksOfEveryBlockAroundNestedSubSelects)
+{
+    struct Case
+    {
+        const char *Sql;
+        const char *Links;
+    };
+    const Case Cases[] = {
+        // The innermost column is one of the middle block's tables: a link of that block.
+        {"SELECT * FROM a WHERE a.x = (SELECT 1 FROM c, g WHERE c.k = (SELECT MAX(g.k) FROM h))",
+         "0/0 1/1 0/0"},
+        {"SELECT * FROM a WHERE a.x = (SELECT 1 FROM c, g WHERE c.k = "
+         "(SELECT MAX(g.k) FROM h WHERE h.z = 1))",
+         "0/0 0/0 0/0"},
+        {"SELECT * FROM a, b WHERE a.x = b.x AND b.y IN (SELECT c.y FROM c, g WHERE c.k = g.k AND "
+         "c.z = (SELECT MAX(g.k) FROM h))",
+         "1/1 2/2 0/0"},
+        {"SELECT * FROM a, b WHERE a.x = (SELECT MAX(b.y) FROM c WHERE a.x = (SELECT MAX(b.y) FROM g))",
+         "1/1 0/0 0/0"},
+        {"SELECT * FROM a, b WHERE a.x = (SELECT MAX(b.y) FROM c, g WHERE c.k = (SELECT MAX(g.k) FROM h))",
+         "0/0 1/1 0/0"},
+        {"SELECT * FROM a JOIN b ON a.x = (SELECT MAX(b.y) FROM c, g WHERE c.k = (SELECT MAX(g.k) FROM h))",
+         "1/0 1/1 0/0"},
+        {"SELECT 1 FROM a, b WHERE 1 = (SELECT 1 FROM c, g WHERE 1 = (SELECT 1 FROM h WHERE 1 = 1))",
+         "0/0 0/0 0/0"},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Sql);
+        Builder->SetSQL(QString::fromUtf8(C.Sql));
+        EXPECT_EQ(LinksOfEveryBlock(Builder->RootQuery()), C.Links);
+        Builder->SetSQL(Builder->GetSQL());
+        EXPECT_EQ(LinksOfEveryBlock(Builder->RootQuery()), C.Links);
+    }
 }
 
 TEST_F(Links, RemovingABoxRemovesExactlyItsLinks)
