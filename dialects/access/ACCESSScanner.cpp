@@ -22,6 +22,9 @@ inline bool IsNameChar(int C)
     return C >= 126 || C == 0 || C == '_' || IsDigit(C) || (C >= 'a' && C <= 'z');
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kNameCharAscii = TvqAsciiSet::Of(IsNameChar);
+
 enum TStart : int16_t {
     stNone,
     stIdent,
@@ -198,7 +201,7 @@ int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
     Take();
-    TakeWhile(IsNameChar);
+    TakeWhile(kNameCharAscii, IsNameChar);
     const QChar *text = FInput->Text().constData() + start;
     const int length = FTokenEnd - start;
     if (FCh == '$') {
@@ -282,7 +285,7 @@ int32_t ACCESSScanner::ScanParameter(int32_t Kind)
         Take();
         return ScanDelimited(u']', Kind);
     }
-    TakeWhile(IsNameChar);
+    TakeWhile(kNameCharAscii, IsNameChar);
     return Kind;
 }
 

@@ -18,6 +18,9 @@ inline bool IsNameChar(int C)
            (C >= 'a' && C <= 'z');
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kNameCharAscii = TvqAsciiSet::Of(IsNameChar);
+
 enum TStart : int16_t {
     stNone,
     stIdent,
@@ -203,7 +206,7 @@ int32_t DB2Scanner::ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind)
 int32_t DB2Scanner::ScanName(bool StartsWithE)
 {
     const int start = FTokenEnd - 1;
-    TakeWhile(IsNameChar);
+    TakeWhile(kNameCharAscii, IsNameChar);
     if (StartsWithE && FCh == '-' && FTokenEnd - start == 3 &&
         FInput->Text().mid(start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
         // END-EXEC, or an invalid token of what was read after "end-".
@@ -237,7 +240,7 @@ int32_t DB2Scanner::ScanSystemNamePart(bool QuotedLeft, int32_t Kind)
     }
     if (next >= 0 && next != 13 && next != 10 && IsNameChar(lower) && !IsDigit(lower)) {
         Take();
-        TakeWhile(IsNameChar);
+        TakeWhile(kNameCharAscii, IsNameChar);
         return QuotedLeft ? kSystemNameQuotedLeft : kSystemName;
     }
     return Kind;

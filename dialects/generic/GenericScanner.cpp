@@ -216,7 +216,7 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
             }
         }
     }
-    TakeWhile([this](int C) { return IsIdentChar(C); });
+    TakeWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
     if (FCh == '-' && FSpec.HyphenatedWordCount > 0 && FInput->Peek() != '-')
         return ScanHyphenatedWord(start);
     return FSpec.Identifier;
@@ -263,7 +263,7 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
 int32_t TvqGenericScanner::ScanAtParameter()
 {
     Take();
-    TakeWhile([this](int C) { return IsIdentChar(C); });
+    TakeWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
     return FSpec.AtParameter;
 }
 
@@ -275,7 +275,7 @@ int32_t TvqGenericScanner::ScanNamedParameter()
     Take();
     if (FCh == '"')
         return ScanQuoted(u'"', kind);
-    TakeWhile([this](int C) { return IsIdentChar(C); });
+    TakeWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
     return kind;
 }
 
@@ -291,7 +291,7 @@ int32_t TvqGenericScanner::ScanPrefixedWord(bool Ampersand, int32_t Kind)
         const int32_t kind = ScanQuoted(u'\'', FSpec.String);
         return kind == FSpec.String ? Kind : kind;
     }
-    TakeWhile([this](int C) { return IsIdentChar(C); });
+    TakeWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
     return FSpec.Identifier;
 }
 

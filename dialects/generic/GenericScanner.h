@@ -125,7 +125,10 @@ public:
 
 protected:
     // Spec must outlive the scanner (dialects keep theirs in a function-local static).
-    explicit TvqGenericScanner(const TvqGenericScannerSpec &Spec) : FSpec(Spec) {}
+    explicit TvqGenericScanner(const TvqGenericScannerSpec &Spec)
+        : FSpec(Spec), FIdentAscii(TvqAsciiSet::Of([this](int C) { return IsIdentChar(C); }))
+    {
+    }
 
     // Ignore set: codes 1 to 32. Start table as the dialect's TvqGenericScannerSpec gives it.
     void InitStartTable() override;
@@ -165,5 +168,7 @@ private:
     int16_t StartState() const { return FCh < 128 ? FSpec.AsciiStates[FCh] : int16_t(gsIdent); }
 
     const TvqGenericScannerSpec &FSpec;
+    // IsIdentChar's plain ASCII units, for reading names a run at a time.
+    TvqAsciiSet FIdentAscii;
     TvqTokenTextCache FTextCache;
 };

@@ -22,6 +22,9 @@ inline bool IsNameChar(int C)
     return C >= 126 || C == 0 || C == '$' || C == '_' || IsDigit(C) || (C >= 'a' && C <= 'z');
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kNameCharAscii = TvqAsciiSet::Of(IsNameChar);
+
 enum TStart : int16_t {
     stNone,
     stIdent,
@@ -124,7 +127,7 @@ int32_t INFORMIXScanner::ScanToken()
     Take();
     switch (state) {
     case stIdent:
-        TakeWhile(IsNameChar);
+        TakeWhile(kNameCharAscii, IsNameChar);
         return kIdentifier;
     case stOneChar:
         return OneCharKind(first);
@@ -190,7 +193,7 @@ int32_t INFORMIXScanner::ScanToken()
             return kNoSym;
         }
     case stAt:
-        TakeWhile(IsNameChar);
+        TakeWhile(kNameCharAscii, IsNameChar);
         return kAtName;
     case stBar:
         if (FCh == '|') {

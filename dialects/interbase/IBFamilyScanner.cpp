@@ -39,6 +39,9 @@ inline bool IsIdentChar(int C)
     return IsLetter(C) || IsDigit(C) || C == '_' || C == '$';
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kIdentCharAscii = TvqAsciiSet::Of(IsIdentChar);
+
 } // namespace
 
 TvqKeywordTable IBFamilyKeywordTable(const TIBFamilyKeyword *Keywords, std::size_t Count)
@@ -218,7 +221,7 @@ int32_t TvqIBFamilyScanner::ScanToken()
 
 int32_t TvqIBFamilyScanner::ScanIdentifierRest()
 {
-    TakeWhile(IsIdentChar);
+    TakeWhile(kIdentCharAscii, IsIdentChar);
     return FSpec.Identifier;
 }
 

@@ -24,6 +24,9 @@ inline bool IsNameChar(int C)
            (C >= 'a' && C <= 'z');
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kNameCharAscii = TvqAsciiSet::Of(IsNameChar);
+
 enum TStart : int16_t {
     stNone,
     stIdent,
@@ -130,7 +133,7 @@ void MSSQLScanner::CheckLiteral(TvqToken &Token)
 
 void MSSQLScanner::ScanWord()
 {
-    TakeWhile(IsNameChar);
+    TakeWhile(kNameCharAscii, IsNameChar);
 }
 
 int32_t MSSQLScanner::ScanToken()

@@ -26,6 +26,9 @@ inline bool IsNameChar(int C)
     return C >= 126 || C == 0 || C == '$' || C == '_' || IsDigit(C) || (C >= 'a' && C <= 'z');
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kNameCharAscii = TvqAsciiSet::Of(IsNameChar);
+
 enum TStart : int16_t {
     stNone,
     stIdent,
@@ -173,7 +176,7 @@ int32_t MYSQLBaseScanner::ScanToken()
     Take();
     switch (state) {
     case stIdent:
-        TakeWhile(IsNameChar);
+        TakeWhile(kNameCharAscii, IsNameChar);
         return kIdentifier;
     case stOneChar:
         return OneCharKind(first);
@@ -314,7 +317,7 @@ int32_t MYSQLBaseScanner::ScanQuotedName(char16_t Quote, int32_t Kind)
 int32_t MYSQLBaseScanner::ScanParameterName(int32_t Kind)
 {
     if (FCh >= 0 && IsNameChar(FCh)) {
-        TakeWhile(IsNameChar);
+        TakeWhile(kNameCharAscii, IsNameChar);
         return Kind;
     }
     if (FCh == '`' || (FAnsiQuotes && FCh == '"')) {

@@ -39,6 +39,9 @@ inline bool IsIdentChar(int C)
            (C >= 0x7F && C <= 0x90) || (C >= 0x92 && C <= 0xFFFF);
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kIdentCharAscii = TvqAsciiSet::Of(IsIdentChar);
+
 inline bool IsOperatorChar(int C)
 {
     switch (C) {
@@ -372,7 +375,7 @@ int32_t PGSQLScanner::ScanToken()
 
 int32_t PGSQLScanner::ScanIdentifierRest()
 {
-    TakeWhile(IsIdentChar);
+    TakeWhile(kIdentCharAscii, IsIdentChar);
     return kIdentifier;
 }
 

@@ -23,6 +23,9 @@ inline bool IsNameChar(int C)
            (C >= 'a' && C <= 'z');
 }
 
+// Its plain ASCII units, for reading names a run at a time.
+const TvqAsciiSet kNameCharAscii = TvqAsciiSet::Of(IsNameChar);
+
 enum TStart : int16_t {
     stNone,
     stIdent,
@@ -126,7 +129,7 @@ int32_t SybaseScanner::ScanToken()
     Take();
     switch (state) {
     case stIdent:
-        TakeWhile(IsNameChar);
+        TakeWhile(kNameCharAscii, IsNameChar);
         return kIdentifier;
     case stOneChar:
         return OneCharKind(first);

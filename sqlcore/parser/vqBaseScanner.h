@@ -116,7 +116,17 @@ protected:
     {
         while (FCh >= 0 && Accept(FCh)) {
             if (FPendingLineBreaks <= 0)
-                PassAsciiRun(Accept);
+                PassAsciiRun([&Accept](int C) { return C < 128 && Accept(LowerAscii(C)); });
+            Take();
+        }
+    }
+    // The same for a class of name characters whose plain ASCII units Ascii holds (TvqAsciiSet::Of (Accept)):
+    // a unit of a run costs a bit test.
+    template <class TAccept> void TakeWhile(const TvqAsciiSet &Ascii, TAccept Accept)
+    {
+        while (FCh >= 0 && Accept(FCh)) {
+            if (FPendingLineBreaks <= 0)
+                PassAsciiRun([&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
             Take();
         }
     }
@@ -185,9 +195,10 @@ protected:
     bool FSkipIgnoreChars = true;
 
 private:
-    // With the current character accepted and no line break pending: makes the last of the plain ASCII
-    // units right after it that Accept holds for the current one, passing those between as NextCh would.
-    template <class TAccept> void PassAsciiRun(TAccept Accept)
+    // With the current character accepted and no line break pending: makes the last of the units right
+    // after it that InRun holds for (as written; it takes plain ASCII above 13 only) the current one,
+    // passing those between as NextCh would.
+    template <class TInRun> void PassAsciiRun(TInRun InRun)
     {
         const int from = FInput->Pos();
         const int end = FInput->Length();
@@ -195,7 +206,7 @@ private:
         int i = from;
         for (; i < end; ++i) {
             const int c = data[i].unicode();
-            if (c <= 13 || c >= 128 || !Accept(LowerAscii(c)))
+            if (c <= 13 || !InRun(c))
                 break;
         }
         if (i == from)

@@ -41,6 +41,24 @@ private:
     int FPos = 0;
 };
 
+// The plain ASCII units (14 to 127: no line break) of a class of name characters, for reading runs of
+// them with one bit test a unit. A unit is in the set when the class takes it lower-cased, as the
+// scanner's current character is.
+struct TvqAsciiSet
+{
+    template <class TAccept> static TvqAsciiSet Of(TAccept Accept)
+    {
+        TvqAsciiSet Set;
+        for (int c = 14; c < 128; ++c)
+            if (Accept((c >= 'A' && c <= 'Z') ? c + 32 : c))
+                Set.Bits[c >> 6] |= uint64_t(1) << (c & 63);
+        return Set;
+    }
+    // Unit is below 128.
+    bool Contains(int Unit) const { return (Bits[Unit >> 6] >> (Unit & 63)) & 1u; }
+    uint64_t Bits[2] = {0, 0};
+};
+
 // Membership of UTF-16 unit values, all absent at first: the set for the ignored characters. The
 // ASCII units (all a scanner usually puts) sit in an inline bitmap; any other unit is kept in a short
 // sorted list. A scanner is made for every parse, so the set must be cheap to create.

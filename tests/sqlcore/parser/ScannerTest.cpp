@@ -319,3 +319,100 @@ TEST(ScannerSupport, CharSetMembershipOverAllUnits)
     // Values outside the unit range are taken as their low 16 bits, as the scanner passes them.
     EXPECT_TRUE(set.Contains(0x10000 + 32));
 }
+
+namespace {
+
+// Names (a letter, '_' or any non-ASCII unit first, then those and digits) read with TakeWhile, by the
+// predicate alone or with its ASCII set; every other character is a token of its own.
+class NameRunScanner : public TvqBaseScanner
+{
+public:
+    explicit NameRunScanner(bool WithSet) : FWithSet(WithSet) {}
+
+protected:
+    void InitStartTable() override
+    {
+        for (int c = 1; c <= 32; ++c)
+            IgnoreSet().Put(c, true);
+    }
+    void CheckLiteral(TvqToken &Token) override { Q_UNUSED(Token); }
+    std::unique_ptr<TvqToken> NextToken() override
+    {
+        if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
+            return unclosed;
+        std::unique_ptr<TvqToken> t = NewTokenHere();
+        if (FCh < 0)
+            return t;
+        const bool name = IsNameChar(FCh) && !(FCh >= '0' && FCh <= '9');
+        Take();
+        if (name) {
+            if (FWithSet)
+                TakeWhile(kNameAscii, IsNameChar);
+            else
+                TakeWhile(IsNameChar);
+        }
+        t->Kind = name ? kIdent : kNoSym;
+        t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
+        return t;
+    }
+
+private:
+    static bool IsNameChar(int C)
+    {
+        return C >= 128 || C == '_' || (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z');
+    }
+    inline static const TvqAsciiSet kNameAscii = TvqAsciiSet::Of(IsNameChar);
+    bool FWithSet;
+};
+
+} // namespace
+
+// A name read a run at a time ends, and the tokens after it start, where reading one character at a time
+// puts them: runs stop at line breaks, non-ASCII units and pending line breaks of comments, and go on after.
+TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
+{
+    struct Case
+    {
+        const char *Text;
+        // Each token but the end one: text, line, column, position.
+        std::vector<Tok> Tokens;
+    } cases[] = {
+        {"abc DEF", {{kIdent, "abc", 1, 1, 0}, {kIdent, "DEF", 1, 5, 4}}},
+        {"SeLeCt_1x+y", {{kIdent, "SeLeCt_1x", 1, 1, 0}, {kNoSym, "+", 1, 10, 9}, {kIdent, "y", 1, 11, 10}}},
+        {"aÄbÖ c", {{kIdent, "aÄbÖ", 1, 1, 0}, {kIdent, "c", 1, 6, 5}}},
+        {"ab\r\ncd\nef", {{kIdent, "ab", 1, 1, 0}, {kIdent, "cd", 2, 1, 4}, {kIdent, "ef", 3, 1, 7}}},
+        {"x/*\n*/yz", {{kIdent, "x", 1, 1, 0}, {kIdent, "yz", 2, 3, 6}}},
+        {"-- c\nab1", {{kIdent, "ab1", 2, 1, 5}}},
+        {"n1.n2", {{kIdent, "n1", 1, 1, 0}, {kNoSym, ".", 1, 3, 2}, {kIdent, "n2", 1, 4, 3}}},
+        {"a\tb", {{kIdent, "a", 1, 1, 0}, {kIdent, "b", 1, 3, 2}}},
+    };
+    for (const bool withSet : {false, true}) {
+        for (const Case &c : cases) {
+            const QString text = QString::fromUtf8(c.Text);
+            NameRunScanner s(withSet);
+            s.ScanText(text);
+            ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1) << c.Text << " set " << withSet;
+            for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
+                const TvqToken *t = s.GetToken(static_cast<int>(i));
+                const Tok &e = c.Tokens[i];
+                EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i << " set " << withSet;
+                EXPECT_EQ(t->Text, e.Text) << c.Text << " token " << i;
+                EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i << " set " << withSet;
+                EXPECT_EQ(t->Column, e.Column) << c.Text << " token " << i << " set " << withSet;
+                EXPECT_EQ(t->Position, e.Position) << c.Text << " token " << i << " set " << withSet;
+            }
+            EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, text.size()) << c.Text;
+        }
+    }
+}
+
+// The ASCII set of a class holds the units the class takes lower-cased, and no line break or unit below 14.
+TEST(ScannerSupport, AsciiSetHoldsTheUnitsItsClassTakesLowerCased)
+{
+    const TvqAsciiSet set =
+        TvqAsciiSet::Of([](int C) { return C <= 13 || C == '_' || (C >= 'a' && C <= 'c'); });
+    for (int c = 0; c < 128; ++c) {
+        const bool expected = c == '_' || (c >= 'a' && c <= 'c') || (c >= 'A' && c <= 'C');
+        EXPECT_EQ(set.Contains(c), expected) << c;
+    }
+}
