@@ -257,9 +257,13 @@ TvqMetadataObject *TvqMetadataContainer::FindObjectOfClass(const TSQLQualifiedNa
 {
     if (!Name || PartCount(Name) == 0 || !IdentifierPart(Name, 0))
         return nullptr;
-    // The name as written is the first candidate; try it before building the others.
-    if (TvqMetadataObject *found = FHashIndex->FindByFullName(Name, Class))
+    // The name as written is the first candidate; try it before building the others. They all end in
+    // its last part: when no object of the class is listed under that part, none of them is there.
+    bool LastPartListed = false;
+    if (TvqMetadataObject *found = FHashIndex->FindByFullName(Name, Class, LastPartListed))
         return found;
+    if (!LastPartListed)
+        return nullptr;
     const auto candidates = LookupCandidates(Name);
     for (size_t i = 1; i < candidates.size(); ++i)
         if (TvqMetadataObject *found = FHashIndex->FindByFullName(candidates[i].get(), Class))

@@ -157,12 +157,23 @@ void TvqMetadataObjectHash::GrowIfCrowded()
 TvqMetadataObject *TvqMetadataObjectHash::FindByFullName(const TSQLQualifiedName *Name,
                                                          bool (*IsOfClass)(const TvqMetadataObject *))
 {
+    bool LastPartListed = false;
+    return FindByFullName(Name, IsOfClass, LastPartListed);
+}
+
+TvqMetadataObject *TvqMetadataObjectHash::FindByFullName(const TSQLQualifiedName *Name,
+                                                         bool (*IsOfClass)(const TvqMetadataObject *),
+                                                         bool &LastPartListed)
+{
+    LastPartListed = false;
     const QString key = Name && vqnames::PartCount(Name) > 0 ? vqnames::Part(Name, 0)->Text() : QString();
     const uint32_t hash = KeyHash(key);
     for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
-        if (!entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object) &&
-            entry.Object->MatchesFullName(Name))
-            return entry.Object;
+        if (!entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object)) {
+            LastPartListed = true;
+            if (entry.Object->MatchesFullName(Name))
+                return entry.Object;
+        }
     return nullptr;
 }
 

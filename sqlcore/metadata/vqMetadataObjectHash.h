@@ -83,6 +83,10 @@ public:
     // Lookups; Class is tested with IsOfClass (the object is of that class or derived from it).
     TvqMetadataObject *FindByFullName(const TSQLQualifiedName *Name,
                                       bool (*IsOfClass)(const TvqMetadataObject *));
+    // The same, telling too whether any object of the class is listed under the name's last part (its
+    // object name, part 0): when none is, no name ending in that part can be found either.
+    TvqMetadataObject *FindByFullName(const TSQLQualifiedName *Name,
+                                      bool (*IsOfClass)(const TvqMetadataObject *), bool &LastPartListed);
     TvqMetadataObject *FindByNameParts(const TastTokenIdentifier *Name, const TastTokenIdentifier *Schema,
                                        const TSQLQualifiedName *Database,
                                        bool (*IsOfClass)(const TvqMetadataObject *));

@@ -93,6 +93,43 @@ TEST_F(MetadataContainer, LookupByClass)
     EXPECT_NE(Find(QStringLiteral("p")), nullptr);
 }
 
+// The names looked for through the default database and schemas all end in the part written: the
+// listings under that part (of another class, in another schema or database, an alternate name) decide
+// what is found, and a part listed nowhere finds nothing.
+TEST_F(MetadataContainer, CandidatesBehindListingsOfTheLastPart)
+{
+    SetDefaults(QStringLiteral("db1"), {QStringLiteral("u1"), QStringLiteral("dbo")});
+    Add<TvqMetadataView>(QStringLiteral("db1.u1.t"));
+    Add(QStringLiteral("db1.dbo.t"));
+    Add(QStringLiteral("db2.dbo.s"));
+    Add(QStringLiteral("x"))->SetAltName(QStringLiteral("p"));
+    struct Case
+    {
+        const char *Name;
+        const char *Table;
+        const char *View;
+    } cases[] = {
+        {"t", "db1.dbo.t", "db1.u1.t"},
+        {"T", "db1.dbo.t", "db1.u1.t"},
+        {"dbo.t", "db1.dbo.t", "-"},
+        {"u1.t", "-", "db1.u1.t"},
+        {"db1.u1.t", "-", "db1.u1.t"},
+        {"s", "-", "-"},
+        {"dbo.s", "-", "-"},
+        {"db2.dbo.s", "db2.dbo.s", "-"},
+        {"p", "-", "-"},
+        {"q", "-", "-"},
+    };
+    auto Text = [](const TvqMetadataObject *Object) {
+        return Object ? NameText(Object->FullName()) : QStringLiteral("-");
+    };
+    for (const Case &c : cases) {
+        const auto name = MakeName(&Context, QString::fromUtf8(c.Name));
+        EXPECT_EQ(Text(Container.FindTable(name.get())), QString::fromUtf8(c.Table)) << c.Name;
+        EXPECT_EQ(Text(Container.FindView(name.get())), QString::fromUtf8(c.View)) << c.Name;
+    }
+}
+
 TEST_F(MetadataContainer, CaseRulesOfTheDialect)
 {
     struct Case
