@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <unordered_map>
 
 struct TvqGrammarParser::TDepthGuard
 {
@@ -352,6 +353,30 @@ void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, 
         CopyKept(From, To, [&](const TvqWayPoint *p) { return InSet(Set, KindAhead(p, 1)); });
 }
 
+bool TvqGrammarParser::UnfilledLevelFollows(int Level, int32_t Kind)
+{
+    // Each level's set is its reference's rest, united with the level above where that rest can be
+    // empty (FillLevelFollows): the first level that holds Kind or ends the union answers. A deep
+    // nesting of open ends is filled instead, so that asking at every level stays linear in the depth.
+    constexpr int kAskedLevels = 8;
+    for (int k = Level; k > FFollowsUpTo; --k) {
+        if (Level - k == kAskedLevels) {
+            FillLevelFollows(Level);
+            return FilledLevelFollows(Level, Kind);
+        }
+        const int32_t ref = FLevelRef[static_cast<std::size_t>(k)];
+        if (ref == kTextEndLevel)
+            return Kind == 0;
+        if (ref < 0)
+            return InSet(FRuleFollow[~ref], Kind);
+        if (InSet(FRestFirst[ref], Kind))
+            return true;
+        if (!(Packed(ref).Flags & TvqPackedElement::pfOpenEnd))
+            return false;
+    }
+    return FilledLevelFollows(FFollowsUpTo, Kind);
+}
+
 void TvqGrammarParser::FillLevelFollows(int Level)
 {
     const std::size_t words = FSetWords;
@@ -601,6 +626,15 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
             list = &one;
         }
     }
+    // Alternatives that share the next token mostly part at the token after it.
+    uint16_t kept[64];
+    if (count > 1) {
+        const int n = KeepBySecondKind(E, P, next, list, count, kept);
+        if (n >= 0) {
+            count = n;
+            list = kept;
+        }
+    }
     TListLease saved(*this);
     TListLease result(*this);
     saved->MoveFrom(P);
@@ -649,6 +683,351 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
     if (E.Flags & TvqPackedElement::pfMergeTies)
         DropTies(P);
     return -1;
+}
+
+// Which alternatives of a choice can go on past the token after the next one. Choices whose
+// alternatives share a first token (a name that starts a column, a call and a qualified name) ran every
+// one of them on a copy of the paths, and all but one died a token later. Whether an alternative can
+// take the second token after the first is a property of the grammar and the two kinds, worked out here
+// once per alternative and pair of kinds as the paths ask. The guards a path meets before the first token
+// read these two kinds (or their text, or the parse: then the alternative runs); guards after it only
+// drop paths, so the second kinds found are a superset of what a run takes.
+struct TvqGrammarParser::TSecondKinds
+{
+    enum TGuardResult { grPass, grFail, grUnknown };
+    // The ways into an element before kinds A and B. Reads: some way reads A (its guards passed). Takes:
+    // some way reads B right after A; EndsAfter: some way reads A and can then end. Unknown: a guard that
+    // the two kinds do not decide stands before A. Depth: how many rule levels below the element a path
+    // of it can stand before it reads B.
+    struct TWays
+    {
+        bool Reads = false;
+        bool Takes = false;
+        bool EndsAfter = false;
+        bool Unknown = false;
+        int Depth = 0;
+    };
+    // For a choice and two kinds: the alternatives kept (a bit each), whether one dropped would have read
+    // the first token, and the deepest level below the choice one dropped would have entered.
+    struct TChoice
+    {
+        uint64_t Key = ~uint64_t(0);
+        uint64_t Kept = 0;
+        int Depth = 0;
+        bool Dropped = false;
+        bool Reads = false;
+    };
+
+    const TvqGrammarParser &Parser;
+    const TvqGrammar &Grammar;
+    std::unordered_map<uint64_t, TWays> Ways;
+    std::unordered_map<uint64_t, TGuardResult> Empty;
+    std::unordered_map<uint64_t, TChoice> Choices;
+    // The choices asked last, by a hash of their key: most asks repeat one of a few.
+    std::vector<TChoice> Recent = std::vector<TChoice>(512);
+    std::vector<int32_t> CornerOf;
+
+    explicit TSecondKinds(const TvqGrammarParser &P)
+        : Parser(P), Grammar(P.FGrammar), CornerOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1)
+    {
+    }
+
+    const TvqGrammarElement &Element(int Index) const { return Grammar.Element(Index); }
+    int Body(int Index) const { return Parser.Packed(Index).Link; }
+    static uint64_t KeyOf(int Index, int32_t A, int32_t B)
+    {
+        return static_cast<uint64_t>(static_cast<uint32_t>(Index)) << 32 | static_cast<uint64_t>(A) << 16 |
+               static_cast<uint64_t>(B);
+    }
+
+    // Element Index's guards (or skip guards) for a path before kinds A and B.
+    TGuardResult Guards(int Index, bool Skip, int32_t A, int32_t B) const
+    {
+        const TvqPackedElement &e = Parser.Packed(Index);
+        if (!(e.Flags & (Skip ? TvqPackedElement::pfSkipGuards : TvqPackedElement::pfGuards)))
+            return grPass;
+        const TvqPackedGuard *g = Parser.FGuards + e.Guards;
+        if (Skip) {
+            while (g->Kind >= 0)
+                ++g;
+            ++g;
+        }
+        for (; g->Kind >= 0; ++g) {
+            switch (g->Kind) {
+            case TvqGuard::gkNextIn:
+                if (!Parser.InSet(g->Set, A))
+                    return grFail;
+                break;
+            case TvqGuard::gkNextNotIn:
+            case TvqGuard::gkSecondNextNotIn:
+            case TvqGuard::gkAheadNotIn:
+                if (g->Source != 1 && g->Source != 2)
+                    return grUnknown;
+                if (Parser.InSet(g->Set, g->Source == 1 ? A : B))
+                    return grFail;
+                break;
+            default:
+                return grUnknown;
+            }
+        }
+        return grPass;
+    }
+
+    int Corner(int Index)
+    {
+        int32_t &known = CornerOf[static_cast<std::size_t>(Index)];
+        if (known >= 0)
+            return known;
+        const TvqGrammarElement &e = Element(Index);
+        int depth = 0;
+        switch (e.Kind) {
+        case TvqGrammarExpr::RuleRef:
+            depth = 1 + Corner(Body(Index));
+            break;
+        case TvqGrammarExpr::Option:
+        case TvqGrammarExpr::Loop:
+            depth = Corner(Body(Index));
+            break;
+        case TvqGrammarExpr::Sequence:
+            for (int c : e.Children) {
+                depth = std::max(depth, Corner(c));
+                if (!Element(c).Nullable)
+                    break;
+            }
+            break;
+        case TvqGrammarExpr::Choice:
+            for (int c : e.Children)
+                depth = std::max(depth, Corner(c));
+            break;
+        default:
+            break;
+        }
+        CornerOf[static_cast<std::size_t>(Index)] = depth;
+        return depth;
+    }
+
+    // Whether nullable element Index has a way to match empty for a path before A and B.
+    TGuardResult EmptyWay(int Index, int32_t A, int32_t B)
+    {
+        const uint64_t key = KeyOf(Index, A, B);
+        const auto found = Empty.find(key);
+        if (found != Empty.end())
+            return found->second;
+        const TvqGrammarElement &e = Element(Index);
+        TGuardResult r = Guards(Index, false, A, B);
+        // Of several ways, one passing is enough.
+        const auto either = [](TGuardResult X, TGuardResult Y) {
+            return X == grPass || Y == grPass         ? grPass
+                   : X == grUnknown || Y == grUnknown ? grUnknown
+                                                      : grFail;
+        };
+        if (r != grFail) {
+            TGuardResult ways = grFail;
+            switch (e.Kind) {
+            case TvqGrammarExpr::RuleRef:
+                ways = EmptyWay(Body(Index), A, B);
+                break;
+            case TvqGrammarExpr::Option:
+                ways = Guards(Index, true, A, B);
+                if (Element(Body(Index)).Nullable)
+                    ways = either(ways, EmptyWay(Body(Index), A, B));
+                break;
+            case TvqGrammarExpr::Loop:
+                // An iteration that reads nothing is dropped: only leaving at once.
+                ways = Guards(Index, true, A, B);
+                break;
+            case TvqGrammarExpr::Sequence:
+                ways = grPass;
+                for (int c : e.Children) {
+                    const TGuardResult part = EmptyWay(c, A, B);
+                    if (part == grFail) {
+                        ways = grFail;
+                        break;
+                    }
+                    if (part == grUnknown)
+                        ways = grUnknown;
+                }
+                break;
+            case TvqGrammarExpr::Choice:
+                for (int c : e.Children)
+                    if (Element(c).Nullable)
+                        ways = either(ways, EmptyWay(c, A, B));
+                break;
+            case TvqGrammarExpr::Nothing:
+                ways = grPass;
+                break;
+            default:
+                break;
+            }
+            r = ways == grFail ? grFail : r == grUnknown || ways == grUnknown ? grUnknown : grPass;
+        }
+        Empty.emplace(key, r);
+        return r;
+    }
+
+    // The ways into Index that read A first (A is in its FIRST set), for a path before A and B.
+    TWays Into(int Index, int32_t A, int32_t B)
+    {
+        const uint64_t key = KeyOf(Index, A, B);
+        const auto found = Ways.find(key);
+        if (found != Ways.end())
+            return found->second;
+        TWays r;
+        const TvqGrammarElement &e = Element(Index);
+        const TGuardResult own = Guards(Index, false, A, B);
+        if (own == grUnknown)
+            r.Unknown = true;
+        else if (own == grPass) {
+            const auto merge = [&](const TWays &S, int Below) {
+                r.Takes = r.Takes || S.Takes;
+                r.Reads = r.Reads || S.Reads;
+                r.Unknown = r.Unknown || S.Unknown;
+                r.EndsAfter = r.EndsAfter || S.EndsAfter;
+                r.Depth = std::max(r.Depth, Below + S.Depth);
+            };
+            switch (e.Kind) {
+            case TvqGrammarExpr::Token:
+                r.Reads = r.EndsAfter = e.Value == A;
+                break;
+            case TvqGrammarExpr::RuleRef:
+            case TvqGrammarExpr::Option: {
+                const int body = Body(Index);
+                const int below = e.Kind == TvqGrammarExpr::RuleRef ? 1 : 0;
+                r.Depth = below + Corner(body);
+                if (Element(body).First.Contains(A))
+                    merge(Into(body, A, B), below);
+                break;
+            }
+            case TvqGrammarExpr::Loop: {
+                const int body = Body(Index);
+                r.Depth = Corner(body);
+                if (Element(body).First.Contains(A)) {
+                    TWays s = Into(body, A, B);
+                    if (s.EndsAfter) {
+                        // Another iteration, or the loop's end.
+                        s.Takes = s.Takes || Element(body).First.Contains(B);
+                        s.Depth = std::max(s.Depth, Corner(body));
+                    }
+                    merge(s, 0);
+                }
+                break;
+            }
+            case TvqGrammarExpr::Sequence: {
+                const std::vector<int> &parts = e.Children;
+                for (std::size_t i = 0; i < parts.size() && !r.Unknown; ++i) {
+                    const int c = parts[i];
+                    r.Depth = std::max(r.Depth, Corner(c));
+                    if (Element(c).First.Contains(A)) {
+                        TWays s = Into(c, A, B);
+                        if (s.EndsAfter) {
+                            // The parts after c, as far as they can be empty, may read B.
+                            bool restEmpty = true;
+                            for (std::size_t j = i + 1; j < parts.size() && restEmpty; ++j) {
+                                s.Takes = s.Takes || Element(parts[j]).First.Contains(B);
+                                s.Depth = std::max(s.Depth, Corner(parts[j]));
+                                restEmpty = Element(parts[j]).Nullable;
+                            }
+                            s.EndsAfter = restEmpty;
+                        }
+                        merge(s, 0);
+                    }
+                    if (!Element(c).Nullable)
+                        break;
+                    // Past c empty on the way to A.
+                    const TGuardResult empty = EmptyWay(c, A, B);
+                    if (empty == grUnknown)
+                        r.Unknown = true;
+                    if (empty == grFail)
+                        break;
+                }
+                break;
+            }
+            case TvqGrammarExpr::Choice:
+                for (int c : e.Children) {
+                    r.Depth = std::max(r.Depth, Corner(c));
+                    if (Element(c).First.Contains(A))
+                        merge(Into(c, A, B), 0);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        Ways.emplace(key, r);
+        return r;
+    }
+
+    // The alternatives of choice Index, of the Count in List whose prediction holds A, that can take B
+    // after A.
+    const TChoice &Choose(int Index, int32_t A, int32_t B, const uint16_t *List, int Count)
+    {
+        const uint64_t key = KeyOf(Index, A, B);
+        TChoice &recent = Recent[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55)];
+        if (recent.Key == key)
+            return recent;
+        const auto found = Choices.find(key);
+        if (found != Choices.end()) {
+            recent = found->second;
+            return recent;
+        }
+        TChoice out;
+        out.Key = key;
+        const std::vector<int> &alternatives = Element(Index).Children;
+        for (int i = 0; i < Count; ++i) {
+            const int k = List[i];
+            const int c = alternatives[static_cast<std::size_t>(k)];
+            bool keep = Element(c).Nullable || !Element(c).First.Contains(A);
+            if (!keep) {
+                const TWays s = Into(c, A, B);
+                keep = s.Takes || s.EndsAfter || s.Unknown;
+                if (!keep) {
+                    out.Dropped = true;
+                    out.Reads = out.Reads || s.Reads;
+                    out.Depth = std::max(out.Depth, s.Depth);
+                }
+            }
+            if (keep)
+                out.Kept |= uint64_t(1) << k;
+        }
+        recent = Choices.emplace(key, out).first->second;
+        return recent;
+    }
+};
+
+void TvqGrammarParser::TSecondKindsDelete::operator()(TSecondKinds *Second) const
+{
+    delete Second;
+}
+
+int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
+                                       const uint16_t *List, int Count, uint16_t *Kept)
+{
+    if (E.Count > 64 || Next < 0 || Next > 0xFFFF)
+        return -1;
+    // The paths must stand before one token for one token after it.
+    const int32_t position = P.GetItem(0)->TokenIndex;
+    for (TvqWayPoint *p : P)
+        if (p->TokenIndex != position)
+            return -1;
+    const int32_t second = KindFarAhead(P.GetItem(0), 2);
+    if (second < 0 || second > 0xFFFF)
+        return -1;
+    if (!FSecond)
+        FSecond.reset(new TSecondKinds(*this));
+    const TSecondKinds::TChoice &choice = FSecond->Choose(IndexOf(E), Next, second, List, Count);
+    // An alternative dropped would have entered rules down to its depth and maybe read the next token:
+    // past the nesting limit it must run (and fail as it did); otherwise what it would have left is noted.
+    if (!choice.Dropped || FDepth + choice.Depth > MaxNestingDepth)
+        return -1;
+    if (choice.Reads)
+        RaiseFurthest(position + 1);
+    if (FDepth + choice.Depth > FPeakDepth)
+        SetPeakDepth(FDepth + choice.Depth);
+    int kept = 0;
+    for (int i = 0; i < Count; ++i)
+        if ((choice.Kept >> List[i]) & 1)
+            Kept[kept++] = List[i];
+    return kept;
 }
 
 void TvqGrammarParser::DropTies(TvqWayPointsList &P)

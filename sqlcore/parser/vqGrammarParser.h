@@ -164,6 +164,17 @@ private:
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
     // Keeps the first path of those standing at one token (a choice's MergeTies).
     void DropTies(TvqWayPointsList &P);
+    // Of the Count alternatives in List (choice E's whose prediction holds Next, the kind every path of
+    // P stands before), puts in Kept those that can take the token after it too, and returns how many;
+    // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).
+    int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
+                         const uint16_t *List, int Count, uint16_t *Kept);
+    struct TSecondKinds;
+    struct TSecondKindsDelete
+    {
+        void operator()(TSecondKinds *Second) const;
+    };
+    std::unique_ptr<TSecondKinds, TSecondKindsDelete> FSecond;
     const TvqPackedElement &Packed(int Index) const
     {
         return FPacked[Index];
@@ -274,12 +285,20 @@ private:
     bool LevelFollows(int Level, int32_t Kind)
     {
         if (FFollowsUpTo < Level)
-            FillLevelFollows(Level);
+            return UnfilledLevelFollows(Level, Kind);
+        return FilledLevelFollows(Level, Kind);
+    }
+    bool FilledLevelFollows(int Level, int32_t Kind) const
+    {
         return static_cast<uint32_t>(Kind) < FSetBits &&
-               (FLevelFollows[static_cast<std::size_t>(Level) * FSetWords + static_cast<std::size_t>(Kind >> 6)] >>
+               (FLevelFollows[static_cast<std::size_t>(Level) * FSetWords +
+                              static_cast<std::size_t>(Kind >> 6)] >>
                 (Kind & 63)) &
                    1;
     }
+    // LevelFollows above the levels filled: mostly the rule's own rest or the next level or two up
+    // answers, so the levels are asked one by one, and filled only when the answer lies far up.
+    bool UnfilledLevelFollows(int Level, int32_t Kind);
     void FillLevelFollows(int Level);
     // CopyPredicted for the paths that leave option or loop E: those that Continues keeps.
     void CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From, TvqWayPointsList &To);

@@ -620,3 +620,97 @@ TEST(GrammarRecognition, ReadingsStandingAtOneTokenEnterAReusedRuleAsOne)
         EXPECT_LE(o.PeakListSize, terms + 1) << terms;
     }
 }
+
+namespace {
+// Alternatives that share their first token and part at the second, nested, one of them guarded:
+//     sum: value { "+" value }
+//     value: (0) call | (1) name | (2) "(" value ")" | (3) "(" value "," value ")"
+//            | (4) identifier (not before "(") "=" value | (5) [ not (skipped before "-") ] "-" integer
+//            | (6) "-" (not two before ")" or ".") "." identifier
+//            | (7) [ not (skipped before an integer) ] "/" integer | (8) "/" (not before ")" or ",") "/"
+//     call: name "(" [ value { "," value } ] ")"; name: identifier { "." identifier }
+// With Unsure, each alternative of value has a guard on the text, which drops nothing but leaves none of
+// them out before it runs.
+struct SharedStartGrammar
+{
+    TvqGrammar G;
+    TvqRule Sum;
+    explicit SharedStartGrammar(bool Unsure)
+    {
+        Sum = G.Rule("sum");
+        const TvqRule value = G.Rule("value");
+        const TvqRule call = G.Rule("call");
+        const TvqRule name = G.Rule("name");
+        G.Define(Sum, N(value) + Loop(T(kPlus) + N(value)));
+        G.Define(name, T(kIdent) + Loop(T(kDot) + T(kIdent)));
+        G.Define(call, N(name) + T(kLParen) + Opt(N(value) + Loop(T(kComma) + N(value))) + T(kRParen));
+        std::vector<TvqGrammarExpr> alternatives = {
+            N(call), N(name), T(kLParen) + N(value) + T(kRParen),
+            T(kLParen) + N(value) + T(kComma) + N(value) + T(kRParen),
+            T(kIdent).If(TvqGuard::SecondNextNotIn({kLParen})) + T(kEq) + N(value),
+            Opt(T(kNot)).ElseIf(TvqGuard::NextIn({kMinus})) + T(kMinus) + T(kInt),
+            T(kMinus).If(TvqGuard::AheadNotIn(3, {kRParen, kDot})) + T(kDot) + T(kIdent),
+            Opt(T(kNot)).ElseIf(TvqGuard::NextIn({kInt})) + T(kSlash) + T(kInt),
+            T(kSlash).If(TvqGuard::SecondNextNotIn({kRParen, kComma})) + T(kSlash)};
+        if (Unsure)
+            for (TvqGrammarExpr &a : alternatives)
+                a = a.If(TvqGuard::NextTextNotIn({QStringLiteral("zzz")}));
+        G.Define(value, Alt(alternatives));
+        G.Start(Sum);
+        G.Finish();
+    }
+};
+} // namespace
+
+TEST(GrammarRecognition, AlternativesLeftAtTheSecondTokenChangeNeitherPathsNorErrorsNorTheNestingLimit)
+{
+    // A choice enters only the alternatives that can take the token after the next one as well. The
+    // paths, the error position, and where a text passes the nesting limit stay as when every
+    // alternative runs, and as with the lookahead filters off inside the limit.
+    static const SharedStartGrammar plain(false);
+    static const SharedStartGrammar unsure(true);
+    const QStringList texts = {
+        "a", "a.b", "f()", "f(a, b.c)", "(a)", "(a, b)", "((a))", "((a, b))", "(((a.b)))",
+        "a = b", "a = (b, c)", "a = f(b)", "a + (b", "a.", "f(", "((a,", "(a b)", "a.b.c(d)",
+        "(((((a, b)))))", "a = a = a = b", "f(g(h(a = b)))", "(a = (b = (c, d)))", "a = ", "((((a",
+        "a + b.c + f(d) + (e, (f))", "f(a)(b)", "a = f", "(a.b, c.d) + a = .", "- +", "a + - (", "-",
+        "- 1", "- . b", "(- a)", "f(- 1, - . c, - d)", "((- ,", "not - 1", "not - a", "(- . a)", "- . )",
+        "- .", "((- . a) + b = - 1)", "/ )", "/ 1", "not / 1", "/ /", "/ ,", "(/ ))", "a + / )", "- . a",
+        "- . . a", "f(/ /, not / 2)",
+    };
+    auto outcome = [&](const SharedStartGrammar &Grammar, const QString &Text, int Limit, bool Filters) {
+        TestScanner scanner;
+        scanner.ScanText(Text);
+        TestParser parser(Grammar.G, &scanner);
+        parser.UseLookaheadFilters = Filters;
+        parser.ReuseRuleResults = Filters;
+        parser.MaxNestingDepth = Limit;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        try {
+            parser.Recognize(Grammar.Sum, list);
+            parser.Expect(list, kEnd);
+        } catch (const EvqSQLError &e) {
+            return QStringLiteral("too deep at %1").arg(e.TokenColumn()).toStdString();
+        }
+        QString out = list.IsEmpty() ? QStringLiteral("error at %1").arg(parser.ErrorTokenIndex())
+                                     : QStringLiteral("accepted");
+        for (TvqWayPoint *head : list) {
+            out += u';';
+            for (int32_t d : WayPointDecisions(head))
+                out += QString::number(d) + u' ';
+        }
+        return out.toStdString();
+    };
+    int tooDeep = 0;
+    for (const QString &text : texts) {
+        for (int limit : {2, 3, 4, 5, 6, 7, 9, 12}) {
+            const std::string on = outcome(plain, text, limit, true);
+            EXPECT_EQ(on, outcome(unsure, text, limit, true)) << text.toStdString() << ", limit " << limit;
+            tooDeep += on.rfind("too deep", 0) == 0;
+        }
+        EXPECT_EQ(outcome(plain, text, 1500, true), outcome(plain, text, 1500, false)) << text.toStdString();
+    }
+    // The limits cut through the nestings.
+    EXPECT_GT(tooDeep, 20);
+}
