@@ -16,8 +16,6 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
-#include <functional>
-
 namespace {
 
 // Space kind of the words the builders put into token lists.
@@ -153,14 +151,15 @@ std::unique_ptr<TSQLObjectColumn> DB2TreeBuilder::ColumnReference()
         R.Skip();
         column->Insert(0, AnyIdentifier());
     } else {
-        std::function<void(int)> level = [&](int Depth) {
-            if (Depth > 0 && R.Decision() == 1) {
-                level(Depth - 1);
-                column->Insert(0, AnyIdentifier());
-                R.Skip();
-            }
-        };
-        level(4);
+        // Nested levels, outermost first: the levels taken are all decided before the first part of
+        // the innermost one is read.
+        int levels = 0;
+        while (levels < 4 && R.Decision() == 1)
+            ++levels;
+        for (; levels > 0; --levels) {
+            column->Insert(0, AnyIdentifier());
+            R.Skip();
+        }
         column->Insert(0, AnyIdentifier());
     }
     R.Leave(G.ColumnReference);
@@ -450,7 +449,8 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::FunctionCall()
     return result;
 }
 
-std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::WindowFunctionCall(std::unique_ptr<TSQLExpressionItem> Call)
+std::unique_ptr<TSQLExpressionItem>
+DB2TreeBuilder::WindowFunctionCall(std::unique_ptr<TSQLExpressionItem> Call)
 {
     auto list = std::make_unique<TastNodeWithList>(C);
     list->Add(std::move(Call));

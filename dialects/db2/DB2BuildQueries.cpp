@@ -13,8 +13,6 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
-#include <functional>
-
 namespace {
 
 // Space kind of the words of token lists.
@@ -363,15 +361,15 @@ std::unique_ptr<TSQLDatabaseObject> DB2TreeBuilder::ObjectName()
         object->Add(std::move(name));
         object->Add(std::move(qualifier));
     } else {
-        // Nested levels, outermost first: each taken level reads its inner levels, then its part.
-        std::function<void(int)> level = [&](int Depth) {
-            if (Depth > 0 && R.Decision() == 1) {
-                level(Depth - 1);
-                object->Insert(0, AnyIdentifier());
-                R.Skip();
-            }
-        };
-        level(3);
+        // Nested levels, outermost first: the levels taken are all decided before the first part of
+        // the innermost one is read.
+        int levels = 0;
+        while (levels < 3 && R.Decision() == 1)
+            ++levels;
+        for (; levels > 0; --levels) {
+            object->Insert(0, AnyIdentifier());
+            R.Skip();
+        }
         object->Insert(0, AnyIdentifier());
     }
     R.Leave(G.ObjectName);
