@@ -690,8 +690,8 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 // one of them on a copy of the paths, and all but one died a token later. Whether an alternative can
 // take the second token after the first is a property of the grammar and the two kinds, worked out here
 // once per alternative and pair of kinds as the paths ask. The guards a path meets before the first token
-// read these two kinds (or their text, or the parse: then the alternative runs); guards after it only
-// drop paths, so the second kinds found are a superset of what a run takes.
+// read these two kinds (or tokens further on, their text, or the parse: then the alternative runs);
+// guards after it only drop paths, so the second kinds found are a superset of what a run takes.
 struct TvqGrammarParser::TSecondKinds
 {
     enum TGuardResult { grPass, grFail, grUnknown };
@@ -765,6 +765,27 @@ struct TvqGrammarParser::TSecondKinds
                     return grUnknown;
                 if (Parser.InSet(g->Set, g->Source == 1 ? A : B))
                     return grFail;
+                break;
+            case TvqGuard::gkPlainListAtLeast:
+                // As PlainListShorter, as far as the two kinds go.
+                if (!Parser.InSet(g->Set, A))
+                    break;
+                if (B != g->Separator)
+                    return grFail;
+                if (g->Source > 1)
+                    return grUnknown;
+                break;
+            case TvqGuard::gkPlainListEndsIn:
+                // As PlainListEndsOutside, as far as the two kinds go.
+                if (!Parser.InSet(g->Set, A))
+                    break;
+                if (B != g->Separator) {
+                    if (!Parser.InSet(g->Ends, B))
+                        return grFail;
+                    break;
+                }
+                if (g->Source > 1)
+                    return grUnknown;
                 break;
             default:
                 return grUnknown;

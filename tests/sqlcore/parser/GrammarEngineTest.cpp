@@ -628,6 +628,9 @@ namespace {
 //            | (4) identifier (not before "(") "=" value | (5) [ not (skipped before "-") ] "-" integer
 //            | (6) "-" (not two before ")" or ".") "." identifier
 //            | (7) [ not (skipped before an integer) ] "/" integer | (8) "/" (not before ")" or ",") "/"
+//            | (9) integer (before a list of integers with a comma) "," integer
+//            | (10) integer (before a list of integers with at most one comma, then "*" or ")") "*"
+//            | (11) string (before a list of strings with two commas) "*" | (12) string (not before ",") string
 //     call: name "(" [ value { "," value } ] ")"; name: identifier { "." identifier }
 // With Unsure, each alternative of value has a guard on the text, which drops nothing but leaves none of
 // them out before it runs.
@@ -651,7 +654,11 @@ struct SharedStartGrammar
             Opt(T(kNot)).ElseIf(TvqGuard::NextIn({kMinus})) + T(kMinus) + T(kInt),
             T(kMinus).If(TvqGuard::AheadNotIn(3, {kRParen, kDot})) + T(kDot) + T(kIdent),
             Opt(T(kNot)).ElseIf(TvqGuard::NextIn({kInt})) + T(kSlash) + T(kInt),
-            T(kSlash).If(TvqGuard::SecondNextNotIn({kRParen, kComma})) + T(kSlash)};
+            T(kSlash).If(TvqGuard::SecondNextNotIn({kRParen, kComma})) + T(kSlash),
+            T(kInt).If(TvqGuard::PlainListAtLeast(1, kComma, {kInt})) + T(kComma) + T(kInt),
+            T(kInt).If(TvqGuard::PlainListEndsIn(1, kComma, {kInt}, {kStar, kRParen})) + T(kStar),
+            T(kString).If(TvqGuard::PlainListAtLeast(2, kComma, {kString})) + T(kStar),
+            T(kString).If(TvqGuard::SecondNextNotIn({kComma})) + T(kString)};
         if (Unsure)
             for (TvqGrammarExpr &a : alternatives)
                 a = a.If(TvqGuard::NextTextNotIn({QStringLiteral("zzz")}));
@@ -676,7 +683,8 @@ TEST(GrammarRecognition, AlternativesLeftAtTheSecondTokenChangeNeitherPathsNorEr
         "a + b.c + f(d) + (e, (f))", "f(a)(b)", "a = f", "(a.b, c.d) + a = .", "- +", "a + - (", "-",
         "- 1", "- . b", "(- a)", "f(- 1, - . c, - d)", "((- ,", "not - 1", "not - a", "(- . a)", "- . )",
         "- .", "((- . a) + b = - 1)", "/ )", "/ 1", "not / 1", "/ /", "/ ,", "(/ ))", "a + / )", "- . a",
-        "- . . a", "f(/ /, not / 2)",
+        "- . . a", "f(/ /, not / 2)", "1 , 2", "1 *", "1 )", "1 +", "1", "(1 *)", "f(1 , 2, 3 *)",
+        "1 , 2 , 3", "1 , )", "(1 , 2 *)", "'x' , 'y' )", "'x' , 'y' , 'z'", "'x' 'y'", "'x' *",
     };
     auto outcome = [&](const SharedStartGrammar &Grammar, const QString &Text, int Limit, bool Filters) {
         TestScanner scanner;
