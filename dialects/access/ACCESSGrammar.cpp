@@ -375,7 +375,9 @@ void ACCESSGrammar::DefineFrom()
     // JoinPart: (0) ',' FromSource | (1) CROSS JOIN FromSource
     //         | (2) JoinType JOIN FromSource [ JoinPart { JoinPart } ] ON Condition
     G.Define(JoinPart, Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
-                            N(JoinType) + T(kwJOIN) + N(FromSource) + Opt(N(JoinPart) + Loop(N(JoinPart))) +
+                            N(JoinType) + T(kwJOIN) + N(FromSource) +
+                                Opt((N(JoinPart) + Loop(N(JoinPart)))
+                                        .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
                                 T(kwON) + N(Condition)}));
     // JoinType: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT ) [ OUTER ] ) | (1) nothing
     G.Define(JoinType, Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT}) + Opt(T(kwOUTER))}), Nothing()}));

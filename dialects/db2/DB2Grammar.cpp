@@ -351,8 +351,10 @@ void DB2Grammar::DefineFrom()
     G.Define(JoinedTable,
              Alt({T(kComma) + N(TableReference), T(kwCROSS) + T(kwJOIN) + N(TableReference),
                   Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}), Nothing()}) +
-                      T(kwJOIN) + N(TableReference) + Opt(N(JoinedTable) + Loop(N(JoinedTable))) + T(kwON) +
-                      N(SearchCondition)}));
+                      T(kwJOIN) + N(TableReference) +
+                      Opt((N(JoinedTable) + Loop(N(JoinedTable)))
+                              .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                      T(kwON) + N(SearchCondition)}));
     // ReturnDataUntilClause: RETURN DATA UNTIL SpecificConditionValue { ',' SpecificConditionValue }
     G.Define(ReturnDataUntilClause, T(kwRETURN) + T(kwDATA) + T(kwUNTIL) + N(SpecificConditionValue) +
                                         Loop(T(kComma) + N(SpecificConditionValue)));

@@ -236,7 +236,9 @@ void GenericGrammarRules::DefineJoins(const GenericTokenKinds &K)
     DefineUnlessOwn(JoinPart,
                     Alt({T(K.Comma) + N(TableReference), T(K.kwCROSS) + T(K.kwJOIN) + N(TableReference),
                          N(JoinType) + T(K.kwJOIN) + N(TableReference) +
-                             Opt(N(JoinPart) + Loop(N(JoinPart))) + T(K.kwON) + N(SearchCondition)}));
+                             Opt((N(JoinPart) + Loop(N(JoinPart)))
+                                     .If(TvqGuard::LaterAtSameDepth(K.kwON, K.LParen, K.RParen))) +
+                             T(K.kwON) + N(SearchCondition)}));
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ); (1) nothing
     DefineUnlessOwn(
         JoinType,

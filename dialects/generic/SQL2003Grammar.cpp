@@ -353,7 +353,9 @@ SQL2003Grammar::SQL2003Grammar()
     // (2) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
     G.Define(JoinPart, Alt({T(kComma) + N(TableReference), T(kwCROSS) + T(kwJOIN) + N(TableReference),
                             N(JoinType) + T(kwJOIN) + N(TableReference) +
-                                Opt(N(JoinPart) + Loop(N(JoinPart))) + T(kwON) + N(SearchCondition)}));
+                                Opt((N(JoinPart) + Loop(N(JoinPart)))
+                                        .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                                T(kwON) + N(SearchCondition)}));
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ); (1) nothing
     G.Define(JoinType,
              Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}), Nothing()}));

@@ -203,7 +203,9 @@ void INFORMIXGrammar::DefineNames()
     // join_part = (0) "," from_source | (1) CROSS JOIN from_source
     //           | (2) join_type JOIN from_source [ join_part { join_part } ] ON search_condition
     G.Define(JoinPart, Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
-                            N(JoinType) + T(kwJOIN) + N(FromSource) + Opt(N(JoinPart) + Loop(N(JoinPart))) +
+                            N(JoinType) + T(kwJOIN) + N(FromSource) +
+                                Opt((N(JoinPart) + Loop(N(JoinPart)))
+                                        .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
                                 T(kwON) + N(SearchCondition)}));
     // join_type = (0) outer_or_inner | (1) nothing
     G.Define(JoinType, Alt({N(OuterOrInner), Nothing()}));

@@ -55,8 +55,10 @@ template <class K> void IBFamilyGrammar::DefineShared()
     G.Define(JoinPart,
              Alt({T(K::kComma) + N(FromSource),
                   Opt(Alt({T(K::kwINNER), AnyOf({K::kwLEFT, K::kwRIGHT, K::kwFULL}) + Opt(T(K::kwOUTER))})) +
-                      T(K::kwJOIN) + N(FromSource) + Opt(N(JoinPart) + Loop(N(JoinPart))) + T(K::kwON) +
-                      N(ExpressionOr)}));
+                      T(K::kwJOIN) + N(FromSource) +
+                      Opt((N(JoinPart) + Loop(N(JoinPart)))
+                              .If(TvqGuard::LaterAtSameDepth(K::kwON, K::kLParen, K::kRParen))) +
+                      T(K::kwON) + N(ExpressionOr)}));
     // ObjectAlias: [ AS ] Identifier
     G.Define(ObjectAlias, Opt(T(K::kwAS)) + N(Identifier));
     // GroupByList: GROUP BY Expression { ',' Expression }

@@ -538,12 +538,14 @@ MSSQLGrammar::MSSQLGrammar()
     // (64) (0) "," FromSource; (1) CROSS JOIN FromSource; (2) ( (0) ( (0) INNER | (1) ( LEFT | RIGHT | FULL )
     //      [ OUTER ] ) [ JoinHint ] | (1) nothing ) JOIN FromSource [ JoinedSource { JoinedSource } ] ON
     //      SearchCondition
-    G.Define(
-        JoinedSource,
-        Alt({comma + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
-             Alt({Alt({T(kwINNER), Kw({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}) + Opt(N(JoinHint)),
-                  Nothing()}) +
-                 T(kwJOIN) + N(FromSource) + Opt(N(JoinedSource) + Loop(N(JoinedSource))) + T(kwON) + cond}));
+    G.Define(JoinedSource,
+             Alt({comma + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
+                  Alt({Alt({T(kwINNER), Kw({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}) + Opt(N(JoinHint)),
+                       Nothing()}) +
+                      T(kwJOIN) + N(FromSource) +
+                      Opt((N(JoinedSource) + Loop(N(JoinedSource)))
+                              .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                      T(kwON) + cond}));
     // (66) [ WITH ] "(" TableHint { [ "," ] TableHint } ")"
     G.Define(TableHintList, Opt(T(kwWITH)) + lp + N(TableHint) + Loop(Opt(comma) + N(TableHint)) + rp);
 

@@ -285,11 +285,13 @@ MYSQLGrammar::MYSQLGrammar()
     // (23) JoinedSource: (0) "," FromSource; (1) [ ( (0) CROSS | (1) INNER ) ] JOIN FromSource;
     //      (2) ( (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) | (1) nothing ) JOIN
     //      FromSource [ JoinedSource { JoinedSource } ] ON Expression
-    G.Define(
-        JoinedSource,
-        Alt({T(kComma) + N(FromSource), Opt(AnyOf({kwCROSS, kwINNER})) + T(kwJOIN) + N(FromSource),
-             Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}), Nothing()}) +
-                 T(kwJOIN) + N(FromSource) + Opt(N(JoinedSource) + Loop(N(JoinedSource))) + T(kwON) + expr}));
+    G.Define(JoinedSource,
+             Alt({T(kComma) + N(FromSource), Opt(AnyOf({kwCROSS, kwINNER})) + T(kwJOIN) + N(FromSource),
+                  Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}), Nothing()}) +
+                      T(kwJOIN) + N(FromSource) +
+                      Opt((N(JoinedSource) + Loop(N(JoinedSource)))
+                              .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                      T(kwON) + expr}));
     // (24) ObjectAlias: [ AS ] Identifier
     G.Define(ObjectAlias, Opt(T(kwAS)) + id);
     // (25) ArgumentList: [ Expression { "," Expression } ]

@@ -478,12 +478,14 @@ void ORACLEGrammar::DefineFrom()
     //   | (2) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] | (2) nothing ) JOIN
     //   from_primary
     //     [ join_continuation { join_continuation } ] ON condition
-    G.Define(
-        JoinContinuation,
-        Alt({T(kComma) + N(FromPrimary), (T(kwCROSS) + T(kwJOIN) + N(FromPrimary)).If(Since(9)),
-             (Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER)), Nothing()}) + T(kwJOIN) +
-              N(FromPrimary) + Opt(N(JoinContinuation) + Loop(N(JoinContinuation))) + T(kwON) + N(Condition))
-                 .If(Since(9))}));
+    G.Define(JoinContinuation,
+             Alt({T(kComma) + N(FromPrimary), (T(kwCROSS) + T(kwJOIN) + N(FromPrimary)).If(Since(9)),
+                  (Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER)), Nothing()}) +
+                   T(kwJOIN) + N(FromPrimary) +
+                   Opt((N(JoinContinuation) + Loop(N(JoinContinuation)))
+                           .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                   T(kwON) + N(Condition))
+                      .If(Since(9))}));
     // from_source = (0) ONLY "(" database_object_name ")" [ partition_extension ] [ sample_clause ]
     //   | (1) database_object_name [ partition_extension ] [ sample_clause ]
     //   | (2) TABLE "(" database_object_name [ "(" argument_list ")" ] ")"

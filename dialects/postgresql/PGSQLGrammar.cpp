@@ -617,10 +617,12 @@ PGSQLGrammar::PGSQLGrammar()
     // JoinedSource: (0) ',' FromSource; (1) CROSS JOIN FromSource;
     // (2) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [OUTER] ] JOIN FromSource
     //     [ JoinedSource {JoinedSource} ] ON ExpressionOr
-    G.Define(JoinedSource,
-             Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
-                  Opt(Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))})) + T(kwJOIN) +
-                      N(FromSource) + Opt(N(JoinedSource) + Loop(N(JoinedSource))) + T(kwON) + Expr}));
+    G.Define(JoinedSource, Alt({T(kComma) + N(FromSource), T(kwCROSS) + T(kwJOIN) + N(FromSource),
+                                Opt(Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))})) +
+                                    T(kwJOIN) + N(FromSource) +
+                                    Opt((N(JoinedSource) + Loop(N(JoinedSource)))
+                                            .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                                    T(kwON) + Expr}));
     G.Define(ObjectAlias, Opt(T(kwAS)) + N(Identifier));
 
     // --- WINDOW clause ---

@@ -314,7 +314,9 @@ void SybaseGrammar::DefineFromClause()
     G.Define(JoinPart, Alt({T(kComma) + N(TableReference), T(kwJOIN) + N(TableReference),
                             T(kwCROSS) + T(kwJOIN) + N(TableReference),
                             N(JoinType) + T(kwJOIN) + N(TableReference) +
-                                Opt(N(JoinPart) + Loop(N(JoinPart))) + T(kwON) + N(SearchCondition)}));
+                                Opt((N(JoinPart) + Loop(N(JoinPart)))
+                                        .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                                T(kwON) + N(SearchCondition)}));
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) [ join-hint ];
     // (1) nothing, only before JOIN
     G.Define(JoinType,

@@ -100,6 +100,18 @@ TvqGuard TvqGuard::PlainListEndsIn(int MaxSeparators, int32_t Separator, const T
     return g;
 }
 
+TvqGuard TvqGuard::LaterAtSameDepth(int32_t Kind, int32_t Open, int32_t Close)
+{
+    if (Kind <= 0 || Open <= 0 || Close <= 0 || Open == Close || Kind == Open || Kind == Close)
+        throw EvqGrammarError("a later-token guard needs a kind and two bracket kinds, all different");
+    TvqGuard g;
+    g.Kind = TvqGuard::gkLaterAtSameDepth;
+    g.Kinds = TvqTokenKindSet({Kind});
+    g.Open = Open;
+    g.Close = Close;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -352,6 +364,11 @@ void TvqGrammar::Pack()
                         // The count may be 0: kept one up, so that the item set is packed all the same.
                         ahead = g.Ahead + 1;
                         break;
+                    case TvqGuard::gkLaterAtSameDepth:
+                        out.FirstPassGuards = true;
+                        out.Guards.push_back({static_cast<int32_t>(g.Kind), setOffset(g.Kinds),
+                                              static_cast<int32_t>(i), g.Open, g.Close});
+                        continue;
                     default:
                         break;
                     }

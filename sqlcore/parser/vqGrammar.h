@@ -48,7 +48,8 @@ struct TvqGuard
         gkWhen,
         gkAheadNotIn,
         gkPlainListAtLeast,
-        gkPlainListEndsIn
+        gkPlainListEndsIn,
+        gkLaterAtSameDepth
     };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
@@ -58,6 +59,9 @@ struct TvqGuard
     // For the plain-list tests: the separator's kind, and the kinds that may follow the list.
     int32_t Separator = -1;
     TvqTokenKindSet Ends;
+    // For LaterAtSameDepth: the kinds of the opening and the closing bracket.
+    int32_t Open = -1;
+    int32_t Close = -1;
     QStringList Texts;
     // For NextTextNotIn with a parser's own list: the texts, read from the parser at each test.
     std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
@@ -85,6 +89,14 @@ struct TvqGuard
     // far, so the error position stays.
     static TvqGuard PlainListEndsIn(int MaxSeparators, int32_t Separator, const TvqTokenKindSet &Items,
                                     const TvqTokenKindSet &Ends);
+    // Only paths after which a token of kind Kind comes at their own bracket depth (brackets of kinds Open
+    // and Close), before the bracket they stand in closes: for a reading that must read such a token
+    // further on, past parts that close every bracket they open. Unlike the guards above it drops readings
+    // that may go on for long before they fail, which moves the error position, so it holds only in a
+    // first recognition: where that one dropped a reading and found none, the text is recognised again
+    // without it (TvqGrammarParser::TwoPasses). A join chain without ON tries at every join a nested join
+    // that waits up to the end of the chain for its ON; this guard keeps it from doing so.
+    static TvqGuard LaterAtSameDepth(int32_t Kind, int32_t Open, int32_t Close);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -210,6 +222,7 @@ struct TvqPackedGuard
     int32_t Set;
     int32_t Source;
     // The plain-list tests: the separator's kind (Source holds the count) and the set of what may follow.
+    // LaterAtSameDepth: the opening bracket's kind in Separator, the closing one's in Ends.
     int32_t Separator = -1;
     int32_t Ends = -1;
 };
@@ -230,6 +243,8 @@ struct TvqPackedGrammar
     // Set offsets, read off the hot path: each element's RestFirst, and each rule's FOLLOW set.
     std::vector<int32_t> RestFirst;
     std::vector<int32_t> RuleFollow;
+    // Whether any element has a guard of the first recognition only (TvqGuard::LaterAtSameDepth).
+    bool FirstPassGuards = false;
 };
 
 struct TvqGrammarRule

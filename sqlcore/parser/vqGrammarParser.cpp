@@ -40,7 +40,56 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
 {
     if (!FGrammar.GetRule(Start).Start)
         throw EvqGrammarError("not a start rule: " + FGrammar.GetRule(Start).Name.toStdString());
+    // Two passes start from one root of a parse, which the second makes again.
+    const bool twoPasses = TwoPasses && FGrammar.Packed().FirstPassGuards && List.Count() == 1 &&
+                           !List.GetItem(0)->Parent && List.GetItem(0)->Decision != kNoDecision;
+    if (!twoPasses) {
+        RecognizeOnce(Start, List, false);
+        return;
+    }
+    const TvqWayPoint root = *List.GetItem(0);
+    const int furthest = FurthestTokenIndex();
+    try {
+        RecognizeOnce(Start, List, true);
+        // A path before the end token reads the text; the second pass would find the same one first.
+        if (!FDroppedInFirstPass || std::any_of(List.begin(), List.end(), [&](const TvqWayPoint *p) {
+                return KindFarAhead(p, 1) == 0;
+            }))
+            return;
+    } catch (const EvqSQLError &) {
+        // Nested too deeply: where the guards dropped nothing, the second pass would fail alike.
+        if (!FDroppedInFirstPass)
+            throw;
+    }
+    ++FSecondPasses;
+    List.Clear();
+    TvqWayPoint *again = NewWayPoint(nullptr, root.Decision);
+    again->TokenIndex = root.TokenIndex;
+    again->Mark = root.Mark;
+    List.Add(again);
+    ResetFurthest();
+    RaiseFurthest(furthest);
+    RecognizeOnce(Start, List, false);
+}
+
+void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool FirstPass)
+{
     SyncKinds();
+    FFirstPass = FirstPass;
+    FDroppedInFirstPass = false;
+    ++FRecognition;
+    struct TPassEnd
+    {
+        TvqGrammarParser &Parser;
+        ~TPassEnd()
+        {
+            Parser.FFirstPass = false;
+            // A long text's tables go back at once, as the reuse tables do.
+            for (TLaterTable &t : Parser.FLaterTables)
+                if (t.Passes.size() > (1 << 16))
+                    std::vector<uint8_t>().swap(t.Passes);
+        }
+    } passEnd{*this};
     FWayPoints = &TvqWayPointThreadCache::Current();
     FSharedDecisions.Clear();
     FLogAt = FWayPoints->Live + LogSharedPathAfter;
@@ -292,11 +341,70 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             if (!original().Predicate(*this))
                 P.Clear();
             break;
+        case TvqGuard::gkLaterAtSameDepth: {
+            if (!FFirstPass)
+                break;
+            const uint8_t *passes = LaterTable(*g);
+            const int last = KindsCount() - 1;
+            const int before = P.Count();
+            P.Filter([&](TvqWayPoint *p) {
+                const int next = p->TokenIndex + 1;
+                return passes[next < last ? next : last] != 0;
+            });
+            FDroppedInFirstPass |= P.Count() != before;
+            break;
+        }
         }
         if (P.IsEmpty())
             return false;
     }
     return !P.IsEmpty();
+}
+
+const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard)
+{
+    TLaterTable *table = nullptr;
+    for (TLaterTable &t : FLaterTables)
+        if (t.Guard == &Guard)
+            table = &t;
+    if (!table) {
+        FLaterTables.emplace_back();
+        table = &FLaterTables.back();
+        table->Guard = &Guard;
+    } else if (table->Recognition == FRecognition &&
+               table->Passes.size() == static_cast<std::size_t>(KindsCount())) {
+        return table->Passes.data();
+    }
+    table->Recognition = FRecognition;
+    // From the last token back: whether the kind comes later at the depth of each token, keeping the
+    // answer of the outer depth while inside a bracket (a closing bracket opens a depth, read backwards).
+    const int32_t open = Guard.Separator;
+    const int32_t close = Guard.Ends;
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    std::vector<uint8_t> &passes = table->Passes;
+    passes.assign(static_cast<std::size_t>(count), 0);
+    std::vector<uint8_t> outer;
+    uint8_t later = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        const int32_t kind = kinds[i];
+        if (kind == close) {
+            // Nothing more at the depth of a path that stands before its bracket's end.
+            outer.push_back(later);
+            later = 0;
+        } else if (kind == open) {
+            // A bracket never closed: what it holds is deeper than what stands before it.
+            later = 0;
+            if (!outer.empty()) {
+                later = outer.back();
+                outer.pop_back();
+            }
+        } else if (InSet(Guard.Set, kind)) {
+            later = 1;
+        }
+        passes[static_cast<std::size_t>(i)] = kind == close ? 0 : later;
+    }
+    return passes.data();
 }
 
 bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator,

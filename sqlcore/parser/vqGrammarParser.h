@@ -96,6 +96,13 @@ public:
     // (paths that enter a rule together may leave fewer readings than a run, see Recognize and RunReused),
     // but without them nested texts such as f(f(f(...))) take time exponential in their depth.
     bool ReuseRuleResults = true;
+    // Where the grammar has guards of a first recognition only (TvqGuard::LaterAtSameDepth): a first
+    // recognition with them, and where they dropped a reading and no path reached the end of the text (or
+    // the text nested too deeply), a second one without them. The guards drop only readings that cannot
+    // succeed, so the first finds the reading the second would; the second finds the error and its
+    // position. False runs the second alone; either way the reading built, the error and its position
+    // are the same (tests compare both).
+    bool TwoPasses = true;
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
     bool CheckReusedOrder = false;
@@ -129,11 +136,17 @@ public:
     {
         return FReusedResults;
     }
+    // Recognitions run a second time, without the guards of the first (see TwoPasses).
+    int64_t SecondPasses() const
+    {
+        return FSecondPasses;
+    }
     void ResetStatistics()
     {
         FPeakListSize = 0;
         FReusedRuleEntries = 0;
         FReusedResults = 0;
+        FSecondPasses = 0;
     }
 
 private:
@@ -153,6 +166,24 @@ private:
         TvqWayPointsList *FList;
     };
     struct TDepthGuard;
+
+    // One recognition (see Recognize); FirstPass applies the guards of the first recognition only.
+    void RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool FirstPass);
+    // Guards of the first recognition only, while it runs; whether they dropped a path.
+    bool FFirstPass = false;
+    bool FDroppedInFirstPass = false;
+    int64_t FSecondPasses = 0;
+    // For a LaterAtSameDepth guard, per token: 1 when a path before it may pass (a token of the guard's
+    // kind comes at its depth before its bracket closes). Made when first asked in a recognition.
+    struct TLaterTable
+    {
+        const TvqPackedGuard *Guard = nullptr;
+        uint32_t Recognition = 0;
+        std::vector<uint8_t> Passes;
+    };
+    const uint8_t *LaterTable(const TvqPackedGuard &Guard);
+    std::vector<TLaterTable> FLaterTables;
+    uint32_t FRecognition = 0;
 
     // Guarded: the paths passed Element's own guards already (a branch is guarded before its decision is
     // recorded, which spares copying the paths it drops), so they are not applied again.

@@ -722,3 +722,169 @@ TEST(GrammarRecognition, AlternativesLeftAtTheSecondTokenChangeNeitherPathsNorEr
     // The limits cut through the nestings.
     EXPECT_GT(tooDeep, 20);
 }
+
+namespace {
+// Joins in which a word before the join word also stands as an alias, FROM standing for JOIN and WHERE for
+// ON:
+//     list: source { part }; source: (0) "(" list ")"; (1) identifier [ identifier ]
+//     part: (0) "," source; (1) FROM source; (2) [ identifier ] FROM source [ part { part } ] WHERE
+//     identifier
+// "a x from b x from c ..." reads each x as an alias and as a join type, and at every FROM tries a nested
+// join that waits for its WHERE. With Guarded, the nested parts are tried only where a WHERE comes later
+// at their bracket depth.
+struct JoinGrammar
+{
+    TvqGrammar G;
+    TvqRule List;
+    explicit JoinGrammar(bool Guarded)
+    {
+        List = G.Rule("list");
+        const TvqRule source = G.Rule("source");
+        const TvqRule part = G.Rule("part");
+        const TvqGrammarExpr nested = N(part) + Loop(N(part));
+        G.Define(List, N(source) + Loop(N(part)));
+        G.Define(source, Alt({T(kLParen) + N(List) + T(kRParen), T(kIdent) + Opt(T(kIdent))}));
+        G.Define(part, Alt({T(kComma) + N(source), T(kFrom) + N(source),
+                            Opt(T(kIdent)) + T(kFrom) + N(source) +
+                                Opt(Guarded ? nested.If(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kRParen))
+                                            : nested) +
+                                T(kWhere) + T(kIdent)}));
+        G.Start(List);
+        G.Finish();
+    }
+};
+
+struct JoinOutcome
+{
+    Outcome Result;
+    int64_t SecondPasses = 0;
+    bool TooDeep = false;
+};
+
+JoinOutcome RecognizeJoins(const JoinGrammar &Grammar, const QString &Text, bool TwoPasses,
+                           bool Filters = true, int MaxNestingDepth = 60)
+{
+    TestScanner scanner;
+    scanner.ScanText(Text);
+    TestParser parser(Grammar.G, &scanner);
+    parser.TwoPasses = TwoPasses;
+    parser.UseLookaheadFilters = Filters;
+    parser.ReuseRuleResults = Filters;
+    parser.MaxNestingDepth = MaxNestingDepth;
+    TvqWayPointsList list;
+    list.Add(NewWayPoint(nullptr, 0));
+    JoinOutcome out;
+    try {
+        parser.Recognize(Grammar.List, list);
+    } catch (const EvqSQLError &e) {
+        out.TooDeep = true;
+        out.Result.ErrorTokenIndex = e.TokenPosition();
+        return out;
+    }
+    parser.Expect(list, kEnd);
+    out.Result.Accepted = !list.IsEmpty();
+    out.Result.ErrorTokenIndex = parser.ErrorTokenIndex();
+    for (TvqWayPoint *head : list) {
+        const std::vector<int32_t> decisions = WayPointDecisions(head);
+        out.Result.Paths.emplace_back(decisions.begin() + 1, decisions.end());
+    }
+    out.Result.ReusedRuleEntries = parser.ReusedRuleEntries();
+    out.SecondPasses = parser.SecondPasses();
+    return out;
+}
+
+QString JoinChain(int Joins, const QString &End = QString())
+{
+    return u'a' + QStringLiteral(" x from b").repeated(Joins) + End;
+}
+} // namespace
+
+TEST(GrammarRecognition, GuardsOfAFirstPassKeepReadingsAndErrorPositions)
+{
+    // Two passes (the first dropping nested joins with no WHERE ahead at their depth, the second without
+    // the guard where the first found nothing) leave the reading built, the error position and the
+    // nesting error as one recognition without the guard, with filters and reuse on and off (and with
+    // them off, every reading in its order).
+    const JoinGrammar plain(false);
+    const JoinGrammar guarded(true);
+    const QString texts[] = {
+        JoinChain(1),
+        JoinChain(6),
+        JoinChain(6, QStringLiteral(" where c")),
+        JoinChain(4, QStringLiteral(" where c where c where c where c")),
+        JoinChain(3, QStringLiteral(" where c where c where c where c")),
+        JoinChain(3, QStringLiteral(" where")),
+        JoinChain(4, QStringLiteral(" )")),
+        JoinChain(4, QStringLiteral(" ( where c")),
+        JoinChain(4, QStringLiteral(" ) where c")),
+        QStringLiteral("a x from b x from (c x from d where e)"),
+        QStringLiteral("a x from b x from (c x from d) where e"),
+        QStringLiteral("a x from (b x from c x from d where e) where f"),
+        QStringLiteral("(a x from b x from c) where d"),
+        QStringLiteral("a x from b, c x from d where e"),
+        QStringLiteral("a x from (b) where c x from d"),
+        QStringLiteral("a x from b x from ((c)) where d"),
+        QStringLiteral("a x from b x from ((c) where d"),
+        QStringLiteral("a x from b x from (c)) where d"),
+        // Nested deeper than the limit in the reading of the text.
+        JoinChain(80, QStringLiteral(" where c").repeated(80)),
+    };
+    int secondPasses = 0;
+    for (const QString &text : texts) {
+        for (bool filters : {true, false}) {
+            // Without reuse the readings of a long chain multiply.
+            if (!filters && text.size() > 100)
+                continue;
+            const JoinOutcome once = RecognizeJoins(plain, text, true, filters);
+            for (bool twoPasses : {true, false}) {
+                const JoinOutcome o = RecognizeJoins(guarded, text, twoPasses, filters);
+                const std::string what = text.toStdString() + (twoPasses ? " (two passes" : " (one pass") +
+                                         (filters ? ", filters)" : ")");
+                EXPECT_EQ(o.Result.Accepted, once.Result.Accepted) << what;
+                // Reused results may merge other readings than a run would, never the one built.
+                if (!filters) {
+                    EXPECT_EQ(o.Result.Paths, once.Result.Paths) << what;
+                } else if (o.Result.Accepted && once.Result.Accepted) {
+                    EXPECT_EQ(o.Result.Paths.front(), once.Result.Paths.front()) << what;
+                }
+                EXPECT_EQ(o.Result.ErrorTokenIndex, once.Result.ErrorTokenIndex) << what;
+                EXPECT_EQ(o.TooDeep, once.TooDeep) << what;
+                if (o.Result.Accepted) {
+                    EXPECT_EQ(o.SecondPasses, 0) << what;
+                }
+                secondPasses += static_cast<int>(o.SecondPasses);
+            }
+        }
+    }
+    // Refused texts the guard dropped a reading of were read again.
+    EXPECT_GT(secondPasses, 5);
+    // A long chain without WHERE nests too deeply only in the nested readings, which cannot succeed: the
+    // first pass reads it, where one recognition gave up.
+    EXPECT_TRUE(RecognizeJoins(plain, JoinChain(80), true).TooDeep);
+    EXPECT_TRUE(RecognizeJoins(guarded, JoinChain(80), false).TooDeep);
+    const JoinOutcome read = RecognizeJoins(guarded, JoinChain(80), true);
+    EXPECT_TRUE(read.Result.Accepted);
+    EXPECT_EQ(read.SecondPasses, 0);
+}
+
+TEST(GrammarRecognition, AJoinChainWithoutItsClosingWordTakesWorkInProportionToItsLength)
+{
+    // Without the guard every join's nested reading runs to the end of the chain: n^2 work.
+    const JoinGrammar guarded(true);
+    const JoinOutcome short25 = RecognizeJoins(guarded, JoinChain(25), true);
+    const JoinOutcome long100 = RecognizeJoins(guarded, JoinChain(100), true);
+    ASSERT_TRUE(short25.Result.Accepted && long100.Result.Accepted);
+    EXPECT_LE(long100.Result.ReusedRuleEntries, short25.Result.ReusedRuleEntries * 5);
+    const JoinOutcome one25 = RecognizeJoins(guarded, JoinChain(25), false, true, 1000);
+    const JoinOutcome one100 = RecognizeJoins(guarded, JoinChain(100), false, true, 1000);
+    ASSERT_TRUE(one25.Result.Accepted && one100.Result.Accepted);
+    EXPECT_GT(one100.Result.ReusedRuleEntries, one25.Result.ReusedRuleEntries * 8);
+}
+
+TEST(GrammarChecks, ALaterTokenGuardNeedsThreeDifferentKinds)
+{
+    EXPECT_THROW(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kLParen), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::LaterAtSameDepth(kLParen, kLParen, kRParen), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::LaterAtSameDepth(kEnd, kLParen, kRParen), EvqGrammarError);
+    EXPECT_NO_THROW(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kRParen));
+}

@@ -1,0 +1,94 @@
+#include "CorpusFile.h"
+#include "DialectTestSupport.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// The pattern with each piece between "{" and "}" written Count times.
+QString Repeated(const QString &Pattern, int Count)
+{
+    QString out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = Pattern.indexOf(u'{', at);
+        if (open < 0)
+            break;
+        const qsizetype close = Pattern.indexOf(u'}', open);
+        if (close < 0)
+            return QString();
+        out += Pattern.mid(at, open - at) + Pattern.mid(open + 1, close - open - 1).repeated(Count);
+        at = close + 1;
+    }
+    return at == 0 ? QString() : out + Pattern.mid(at);
+}
+
+struct Reading
+{
+    RecognizeResult Result;
+    // The text nested too deeply (the error names no token then).
+    bool TooDeep = false;
+};
+
+Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const QString &Text, bool TwoPasses)
+{
+    Scanner.ScanText(Text);
+    Parser.ResetStatistics();
+    Parser.TwoPasses = TwoPasses;
+    Reading r;
+    try {
+        r.Result = RecognizeWith(Parser, Scanner, Parser.Rules().SelectStatement);
+    } catch (const EvqSQLError &) {
+        r.TooDeep = true;
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(LongChains, GrowLinearlyInEveryDialect)
+{
+    RegisterSyntaxProviders();
+    const std::vector<CorpusEntry> entries = ReadCorpus(QStringLiteral("chains.txt"));
+    ASSERT_FALSE(entries.empty());
+    for (const CorpusEntry &e : entries) {
+        const auto &[start, pattern] = e.Fields.front();
+        ASSERT_EQ(start, u"select") << e.Where.toStdString();
+        ASSERT_FALSE(Repeated(pattern, 1).isEmpty()) << e.Where.toStdString() << ": no {...} to repeat";
+        const int pieces = e.Has(QStringLiteral("pieces")) ? e.Value(QStringLiteral("pieces")).toInt() : 25;
+        const double bound =
+            e.Has(QStringLiteral("growth")) ? e.Value(QStringLiteral("growth")).toDouble() : 5;
+        for (const QString &dialect : SyntaxProviderShortNames()) {
+            const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
+            std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+            TvqBaseSQLContext context;
+            context.SetSyntaxProvider(provider.get());
+            std::unique_ptr<TvqBaseScanner> scanner = provider->CreateScanner();
+            std::unique_ptr<TvqBaseParser> base = provider->CreateParser(scanner.get(), &context);
+            auto *parser = dynamic_cast<TvqGrammarParser *>(base.get());
+            ASSERT_NE(parser, nullptr) << where;
+            const QString shortText = Repeated(pattern, pieces);
+            const Reading once = Read(*parser, *scanner, shortText, false);
+            const Reading small = Read(*parser, *scanner, shortText, true);
+            EXPECT_EQ(small.TooDeep, once.TooDeep) << where;
+            EXPECT_EQ(small.Result.Accepted, once.Result.Accepted) << where;
+            EXPECT_EQ(small.Result.Decisions, once.Result.Decisions) << where;
+            EXPECT_EQ(small.Result.ErrorAt.toStdString(), once.Result.ErrorAt.toStdString()) << where;
+            const Reading large = Read(*parser, *scanner, Repeated(pattern, 4 * pieces), true);
+            if (!small.Result.Accepted || !large.Result.Accepted)
+                continue;
+            const double growth = static_cast<double>(large.Result.ReusedRuleEntries) /
+                                  static_cast<double>(std::max<int64_t>(1, small.Result.ReusedRuleEntries));
+            EXPECT_LE(growth, bound) << where << ": " << small.Result.ReusedRuleEntries << " -> "
+                                     << large.Result.ReusedRuleEntries << " entries into reused rules";
+        }
+    }
+}
