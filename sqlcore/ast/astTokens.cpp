@@ -226,12 +226,27 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
     }
     // Quote is only set with a provider.
     const bool DialectCaseSensitive = Ctx->IsIdentCaseSensitive();
-    QString Body = (FCaseSensitive || !DialectCaseSensitive) ? FText : Folded(FText);
+    const QString Body = (FCaseSensitive || !DialectCaseSensitive) ? FText : Folded(FText);
+    const QString QuoteBegin = Ctx->GetQuoteBegin();
     const QString QuoteEnd = Ctx->GetQuoteEnd();
     // A name that is valid unquoted holds no quote character; anything else gets its closing quote doubled.
-    if (!FValidUnquoted && QuoteEnd.size() == 1)
-        Body.replace(QuoteEnd, QuoteEnd + QuoteEnd);
-    Builder->WriteIdentifier(Ctx->GetQuoteBegin() + Body + QuoteEnd);
+    // The quoted name is made in one string of the room it can take: some dialects quote most names.
+    const bool Double = !FValidUnquoted && QuoteEnd.size() == 1;
+    QString Quoted;
+    Quoted.reserve(QuoteBegin.size() + Body.size() * (Double ? 2 : 1) + QuoteEnd.size());
+    Quoted.append(QuoteBegin);
+    if (Double) {
+        const QChar Close = QuoteEnd.front();
+        for (const QChar C : Body) {
+            Quoted.append(C);
+            if (C == Close)
+                Quoted.append(C);
+        }
+    } else {
+        Quoted.append(Body);
+    }
+    Quoted.append(QuoteEnd);
+    Builder->WriteIdentifier(Quoted);
 }
 
 pugi::xml_node TastTokenIdentifier::SaveToXML(pugi::xml_node Parent, const QString &ElementName) const

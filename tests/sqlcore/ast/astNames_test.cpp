@@ -137,6 +137,30 @@ TEST(AstIdentifier, BracketQuotesDoubleTheClosingBracketAndNoProviderNeverQuotes
     EXPECT_EQ(Write(*Empty, icAll), "");
 }
 
+// Each closing quote inside a quoted name is doubled, wherever it stands and however many there are; an
+// opening quote that differs from the closing one is not, and a closing quote of two characters doubles
+// nothing.
+TEST(AstIdentifier, QuotedNamesDoubleEveryClosingQuoteTheyHold)
+{
+    struct Case
+    {
+        const char *Begin, *End, *Name, *Expected;
+    } Cases[] = {
+        {"[", "]", "a]b", "[a]]b]"},      {"[", "]", "]a]]", "[]]a]]]]]"},
+        {"[", "]", "a[b", "[a[b]"},       {"`", "`", "a`b`", "`a``b```"},
+        {"\"", "\"", "\"", "\"\"\"\""},   {"\"", "\"", "my name", "\"my name\""},
+        {"<<", ">>", "a>>b", "<<a>>b>>"},
+    };
+    for (const Case &C : Cases) {
+        TDialectContext Context;
+        Context.QuoteBegin = QString::fromUtf8(C.Begin);
+        Context.QuoteEnd = QString::fromUtf8(C.End);
+        auto Id = TastTokenIdentifier::CreateWithName(&Context, QString::fromUtf8(C.Name), true);
+        EXPECT_EQ(Write(*Id, icIfNeed), QString::fromUtf8(C.Expected))
+            << C.Name << " in " << C.Begin << C.End;
+    }
+}
+
 TEST(AstIdentifier, SetFromTextReadsQuotedAndPlainNamesAndKeepsUnreadableText)
 {
     TDialectContext Context;
