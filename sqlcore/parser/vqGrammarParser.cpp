@@ -1361,31 +1361,30 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     Walk(rule.Body, out);
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evLeave, Start.Index);
-    if (!CheckReplayTokens)
-        SyncCurrentToken();
+    SyncCurrentToken();
     return out;
 }
 
 namespace {
-// WalkToken's check, out of its way: the walk inlines WalkToken.
-[[gnu::noinline]] void ConsumeCheckedToken(TvqGrammarParser &Parser, int32_t Kind)
+// WalkToken's error, out of its way: the walk inlines WalkToken.
+[[noreturn, gnu::noinline]] void RaiseReplayedKind(int32_t Kind, int32_t Expected)
 {
-    Parser.ConsumeToken();
-    if (Parser.CurrentToken()->Kind != Kind)
-        throw EvqGrammarError("replay consumed a token of kind " + std::to_string(Parser.CurrentToken()->Kind) +
-                              " where the grammar expects kind " + std::to_string(Kind));
+    throw EvqGrammarError("replay consumed a token of kind " + std::to_string(Kind) +
+                          " where the grammar expects kind " + std::to_string(Expected));
 }
 } // namespace
 
 // A token and a decision are the walk's commonest steps, a few instructions each: inlined, as a call
-// cost as much again.
+// cost as much again. The current token is looked up once, when the walk is done; the check reads the
+// kinds the recognition read.
 [[gnu::always_inline]] inline void TvqGrammarParser::WalkToken(int32_t Kind, TvqReplay &Out)
 {
-    if (CheckReplayTokens) [[unlikely]]
-        ConsumeCheckedToken(*this, Kind);
-    else
-        // The current token is looked up once, when the walk is done.
-        AdvanceTokenCursor();
+    AdvanceTokenCursor();
+    if (CheckReplayTokens) [[unlikely]] {
+        const int32_t kind = KindAt(TokenCursor());
+        if (kind != Kind)
+            RaiseReplayedKind(kind, Kind);
+    }
     AddEvent(Out.FEvents, TvqReplay::evToken, TokenCursor());
 }
 
@@ -1559,7 +1558,7 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
             }
         }
     }
-    if (steps.empty() && !CheckReplayTokens)
+    if (steps.empty())
         SyncCurrentToken();
     return true;
 }
