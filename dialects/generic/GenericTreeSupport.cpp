@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
@@ -389,12 +390,12 @@ std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::
 
 void ListKeyword(TastNodeWithList &List, const char *Text)
 {
-    List.AddKeyword(QString::fromLatin1(Text), false, kTokenListSpace);
+    List.AddKeyword(StaticText(Text), false, kTokenListSpace);
 }
 
 void ListSymbol(TastNodeWithList &List, const char *Text)
 {
-    List.AddSymbol(QString::fromLatin1(Text), false, kTokenListSpace);
+    List.AddSymbol(StaticText(Text), false, kTokenListSpace);
 }
 
 void ListSpace(TastNodeWithList &List)

@@ -189,7 +189,7 @@ void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
 std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Value);
 
 // Keywords, symbols and spaces of a clause kept as a token list (hints, FOR and OPTION clauses), the
-// spaces of the list's own kind.
+// spaces of the list's own kind. Text is a string literal: its string is made once (StaticText).
 inline constexpr int kTokenListSpace = 2;
 void ListKeyword(TastNodeWithList &List, const char *Text);
 void ListSymbol(TastNodeWithList &List, const char *Text);

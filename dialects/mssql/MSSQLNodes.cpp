@@ -38,7 +38,7 @@ void SpaceKw(TSQLBuilder *Builder, const char *Text)
 
 void Symbol(TSQLBuilder *Builder, const char *Text)
 {
-    Builder->WriteSymbol(QString::fromLatin1(Text));
+    Builder->WriteSymbol(StaticText(Text));
 }
 
 // The column, or "*" for all columns.
