@@ -311,12 +311,17 @@ void SybaseGrammar::DefineFromClause()
     // join-part: (0) "," table-reference; (1) JOIN table-reference; (2) CROSS JOIN table-reference;
     // (3) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition
     // An ON after the joined reference decides between (1) and (3).
-    G.Define(JoinPart, Alt({T(kComma) + N(TableReference), T(kwJOIN) + N(TableReference),
-                            T(kwCROSS) + T(kwJOIN) + N(TableReference),
-                            N(JoinType) + T(kwJOIN) + N(TableReference) +
-                                Opt((N(JoinPart) + Loop(N(JoinPart)))
-                                        .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
-                                T(kwON) + N(SearchCondition)}));
+    // A plain JOIN reads no ON, while every ON is read by a join of form (3) with a JOIN of its own at its
+    // depth: where a bracket group holds as many ON as JOIN, no JOIN of it is a plain one (the readings of
+    // a word both as an alias and as a join type then go on alike up to the ON).
+    G.Define(JoinPart,
+             Alt({T(kComma) + N(TableReference),
+                  (T(kwJOIN) + N(TableReference)).If(TvqGuard::FewerInGroup(kwON, kwJOIN, kLParen, kRParen)),
+                  T(kwCROSS) + T(kwJOIN) + N(TableReference),
+                  N(JoinType) + T(kwJOIN) + N(TableReference) +
+                      Opt((N(JoinPart) + Loop(N(JoinPart)))
+                              .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                      T(kwON) + N(SearchCondition)}));
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) [ join-hint ];
     // (1) nothing, only before JOIN
     G.Define(JoinType,

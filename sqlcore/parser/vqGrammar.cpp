@@ -112,6 +112,16 @@ TvqGuard TvqGuard::LaterAtSameDepth(int32_t Kind, int32_t Open, int32_t Close)
     return g;
 }
 
+TvqGuard TvqGuard::FewerInGroup(int32_t Kind, int32_t Than, int32_t Open, int32_t Close)
+{
+    if (Than <= 0 || Than == Kind || Than == Open || Than == Close)
+        throw EvqGrammarError("a group-count guard needs two kinds and two bracket kinds, all different");
+    TvqGuard g = LaterAtSameDepth(Kind, Open, Close);
+    g.Kind = TvqGuard::gkFewerInGroup;
+    g.Than = Than;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -365,9 +375,12 @@ void TvqGrammar::Pack()
                         ahead = g.Ahead + 1;
                         break;
                     case TvqGuard::gkLaterAtSameDepth:
+                    case TvqGuard::gkFewerInGroup:
                         out.FirstPassGuards = true;
                         out.Guards.push_back({static_cast<int32_t>(g.Kind), setOffset(g.Kinds),
-                                              static_cast<int32_t>(i), g.Open, g.Close});
+                                              g.Kind == TvqGuard::gkFewerInGroup ? g.Than
+                                                                                  : static_cast<int32_t>(i),
+                                              g.Open, g.Close});
                         continue;
                     default:
                         break;

@@ -49,7 +49,8 @@ struct TvqGuard
         gkAheadNotIn,
         gkPlainListAtLeast,
         gkPlainListEndsIn,
-        gkLaterAtSameDepth
+        gkLaterAtSameDepth,
+        gkFewerInGroup
     };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
@@ -59,9 +60,11 @@ struct TvqGuard
     // For the plain-list tests: the separator's kind, and the kinds that may follow the list.
     int32_t Separator = -1;
     TvqTokenKindSet Ends;
-    // For LaterAtSameDepth: the kinds of the opening and the closing bracket.
+    // For LaterAtSameDepth and FewerInGroup: the kinds of the opening and the closing bracket; for
+    // FewerInGroup, the kind counted against Kinds.
     int32_t Open = -1;
     int32_t Close = -1;
+    int32_t Than = -1;
     QStringList Texts;
     // For NextTextNotIn with a parser's own list: the texts, read from the parser at each test.
     std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
@@ -97,6 +100,12 @@ struct TvqGuard
     // without it (TvqGrammarParser::TwoPasses). A join chain without ON tries at every join a nested join
     // that waits up to the end of the chain for its ON; this guard keeps it from doing so.
     static TvqGuard LaterAtSameDepth(int32_t Kind, int32_t Open, int32_t Close);
+    // Only paths in whose bracket group (the tokens at their depth between the brackets around them) fewer
+    // tokens of kind Kind stand than of kind Than. A guard of the first recognition, as LaterAtSameDepth:
+    // for a reading that takes a token of kind Than without one of kind Kind where every other reading
+    // takes them in pairs at one depth, and Kind stands nowhere else (a plain JOIN among joins that each
+    // read an ON).
+    static TvqGuard FewerInGroup(int32_t Kind, int32_t Than, int32_t Open, int32_t Close);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -222,7 +231,8 @@ struct TvqPackedGuard
     int32_t Set;
     int32_t Source;
     // The plain-list tests: the separator's kind (Source holds the count) and the set of what may follow.
-    // LaterAtSameDepth: the opening bracket's kind in Separator, the closing one's in Ends.
+    // LaterAtSameDepth and FewerInGroup: the opening bracket's kind in Separator, the closing one's in
+    // Ends; FewerInGroup: the kind counted against the set in Source.
     int32_t Separator = -1;
     int32_t Ends = -1;
 };
@@ -243,7 +253,7 @@ struct TvqPackedGrammar
     // Set offsets, read off the hot path: each element's RestFirst, and each rule's FOLLOW set.
     std::vector<int32_t> RestFirst;
     std::vector<int32_t> RuleFollow;
-    // Whether any element has a guard of the first recognition only (TvqGuard::LaterAtSameDepth).
+    // Whether any element has a guard of the first recognition only (LaterAtSameDepth, FewerInGroup).
     bool FirstPassGuards = false;
 };
 

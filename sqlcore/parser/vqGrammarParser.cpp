@@ -341,7 +341,8 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             if (!original().Predicate(*this))
                 P.Clear();
             break;
-        case TvqGuard::gkLaterAtSameDepth: {
+        case TvqGuard::gkLaterAtSameDepth:
+        case TvqGuard::gkFewerInGroup: {
             if (!FFirstPass)
                 break;
             const uint8_t *passes = LaterTable(*g);
@@ -376,6 +377,10 @@ const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard)
         return table->Passes.data();
     }
     table->Recognition = FRecognition;
+    if (Guard.Kind == TvqGuard::gkFewerInGroup) {
+        FillGroupCounts(Guard, table->Passes);
+        return table->Passes.data();
+    }
     // From the last token back: whether the kind comes later at the depth of each token, keeping the
     // answer of the outer depth while inside a bracket (a closing bracket opens a depth, read backwards).
     const int32_t open = Guard.Separator;
@@ -405,6 +410,58 @@ const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard)
         passes[static_cast<std::size_t>(i)] = kind == close ? 0 : later;
     }
     return passes.data();
+}
+
+namespace {
+struct TGroupCount
+{
+    int64_t Kind = 0;
+    int64_t Than = 0;
+};
+} // namespace
+
+void TvqGrammarParser::FillGroupCounts(const TvqPackedGuard &Guard, std::vector<uint8_t> &Passes) const
+{
+    // Each token's group, numbered as met; a bracket belongs to the group it opens or closes in, and a
+    // closing bracket never opened starts a group of its own for what follows.
+    const int32_t open = Guard.Separator;
+    const int32_t close = Guard.Ends;
+    const int32_t than = Guard.Source;
+    const int32_t *kinds = KindsData();
+    const int count = KindsCount();
+    std::vector<int32_t> group(static_cast<std::size_t>(count));
+    std::vector<TGroupCount> counts(1);
+    std::vector<int32_t> outer;
+    int32_t current = 0;
+    for (int i = 0; i < count; ++i) {
+        const int32_t kind = kinds[i];
+        if (kind == close) {
+            group[static_cast<std::size_t>(i)] = current;
+            if (outer.empty()) {
+                current = static_cast<int32_t>(counts.size());
+                counts.emplace_back();
+            } else {
+                current = outer.back();
+                outer.pop_back();
+            }
+            continue;
+        }
+        group[static_cast<std::size_t>(i)] = current;
+        if (kind == open) {
+            outer.push_back(current);
+            current = static_cast<int32_t>(counts.size());
+            counts.emplace_back();
+        } else if (InSet(Guard.Set, kind)) {
+            ++counts[static_cast<std::size_t>(current)].Kind;
+        } else if (kind == than) {
+            ++counts[static_cast<std::size_t>(current)].Than;
+        }
+    }
+    Passes.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const TGroupCount &c = counts[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
+        Passes[static_cast<std::size_t>(i)] = c.Kind < c.Than;
+    }
 }
 
 bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator,

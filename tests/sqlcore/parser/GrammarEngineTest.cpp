@@ -731,7 +731,7 @@ namespace {
 //     identifier
 // "a x from b x from c ..." reads each x as an alias and as a join type, and at every FROM tries a nested
 // join that waits for its WHERE. With Guarded, the nested parts are tried only where a WHERE comes later
-// at their bracket depth.
+// at their bracket depth, and a plain join only in a bracket group of fewer WHERE than FROM.
 struct JoinGrammar
 {
     TvqGrammar G;
@@ -744,11 +744,14 @@ struct JoinGrammar
         const TvqGrammarExpr nested = N(part) + Loop(N(part));
         G.Define(List, N(source) + Loop(N(part)));
         G.Define(source, Alt({T(kLParen) + N(List) + T(kRParen), T(kIdent) + Opt(T(kIdent))}));
-        G.Define(part, Alt({T(kComma) + N(source), T(kFrom) + N(source),
-                            Opt(T(kIdent)) + T(kFrom) + N(source) +
-                                Opt(Guarded ? nested.If(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kRParen))
-                                            : nested) +
-                                T(kWhere) + T(kIdent)}));
+        const TvqGrammarExpr plain = T(kFrom) + N(source);
+        G.Define(
+            part,
+            Alt({T(kComma) + N(source),
+                 Guarded ? plain.If(TvqGuard::FewerInGroup(kWhere, kFrom, kLParen, kRParen)) : plain,
+                 Opt(T(kIdent)) + T(kFrom) + N(source) +
+                     Opt(Guarded ? nested.If(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kRParen)) : nested) +
+                     T(kWhere) + T(kIdent)}));
         G.Start(List);
         G.Finish();
     }
@@ -826,6 +829,13 @@ TEST(GrammarRecognition, GuardsOfAFirstPassKeepReadingsAndErrorPositions)
         QStringLiteral("a x from b x from ((c)) where d"),
         QStringLiteral("a x from b x from ((c) where d"),
         QStringLiteral("a x from b x from (c)) where d"),
+        // As many WHERE as FROM in a group, and one fewer.
+        QStringLiteral("a x from b where c x from (d x from e where f) where g"),
+        QStringLiteral("a x from b where c x from (d x from e) where g"),
+        QStringLiteral("a x from b where c x from d where e x from f"),
+        QStringLiteral("(a x from b where c) x from d where e"),
+        QStringLiteral("a x from (b x from c where d"),
+        QStringLiteral("a x from b) where c x from d where e"),
         // Nested deeper than the limit in the reading of the text.
         JoinChain(80, QStringLiteral(" where c").repeated(80)),
     };
@@ -879,6 +889,13 @@ TEST(GrammarRecognition, AJoinChainWithoutItsClosingWordTakesWorkInProportionToI
     const JoinOutcome one100 = RecognizeJoins(guarded, JoinChain(100), false, true, 1000);
     ASSERT_TRUE(one25.Result.Accepted && one100.Result.Accepted);
     EXPECT_GT(one100.Result.ReusedRuleEntries, one25.Result.ReusedRuleEntries * 8);
+    // Closed by as many WHERE: every plain reading of x before a FROM went on to the WHEREs.
+    const QString where = QStringLiteral(" where c");
+    const JoinOutcome closed25 = RecognizeJoins(guarded, JoinChain(25, where.repeated(25)), true, true, 1000);
+    const JoinOutcome closed100 =
+        RecognizeJoins(guarded, JoinChain(100, where.repeated(100)), true, true, 1000);
+    ASSERT_TRUE(closed25.Result.Accepted && closed100.Result.Accepted);
+    EXPECT_LE(closed100.Result.ReusedRuleEntries, closed25.Result.ReusedRuleEntries * 5);
 }
 
 TEST(GrammarChecks, ALaterTokenGuardNeedsThreeDifferentKinds)
@@ -887,6 +904,10 @@ TEST(GrammarChecks, ALaterTokenGuardNeedsThreeDifferentKinds)
     EXPECT_THROW(TvqGuard::LaterAtSameDepth(kLParen, kLParen, kRParen), EvqGrammarError);
     EXPECT_THROW(TvqGuard::LaterAtSameDepth(kEnd, kLParen, kRParen), EvqGrammarError);
     EXPECT_NO_THROW(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kRParen));
+    EXPECT_THROW(TvqGuard::FewerInGroup(kWhere, kWhere, kLParen, kRParen), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::FewerInGroup(kWhere, kRParen, kLParen, kRParen), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::FewerInGroup(kWhere, kFrom, kLParen, kLParen), EvqGrammarError);
+    EXPECT_NO_THROW(TvqGuard::FewerInGroup(kWhere, kFrom, kLParen, kRParen));
 }
 
 TEST(GrammarReplay, AReplayOverTokensOfAnotherKindFailsAtThatToken)
