@@ -208,3 +208,36 @@ std::size_t astNodeSlabBytes()
 {
     return GSlabBytes.load(std::memory_order_relaxed);
 }
+
+namespace {
+// Tables from this size on are mapped; smaller ones come from the heap, which serves them faster.
+constexpr std::size_t kMappedTableBytes = 64 * 1024;
+constexpr std::size_t kPageBytes = 4096;
+
+std::size_t MappedBytes(std::size_t Size)
+{
+    return (Size + kPageBytes - 1) & ~(kPageBytes - 1);
+}
+} // namespace
+
+void *astAllocateTable(std::size_t Size)
+{
+    if (!kKeepBlocks || Size < kMappedTableBytes)
+        return ::operator new(Size);
+    void *Table =
+        mmap(nullptr, MappedBytes(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Table == MAP_FAILED)
+        throw std::bad_alloc();
+    return Table;
+}
+
+void astFreeTable(void *Table, std::size_t Size) noexcept
+{
+    if (!Table)
+        return;
+    if (!kKeepBlocks || Size < kMappedTableBytes) {
+        ::operator delete(Table);
+        return;
+    }
+    munmap(Table, MappedBytes(Size));
+}

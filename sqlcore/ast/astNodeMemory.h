@@ -23,6 +23,27 @@ void astFreeNodeBlock(void *Block, std::size_t Size) noexcept;
 // last block is freed (blocks kept for reuse count as in use).
 std::size_t astNodeSlabBytes();
 
+// Tables that grow with a statement's length and go once it is parsed (a parser's indexes of its
+// tokens): from some size on they are mapped from the system on their own, so that freeing one lowers the
+// resident size at once. Held in the heap, a freed table stays resident as a hole that only the heap's
+// own later blocks can fill, and its release makes the heap take later large blocks into its arena too.
+void *astAllocateTable(std::size_t Size);
+// Takes back a table of astAllocateTable (Size as asked for); null is ignored.
+void astFreeTable(void *Table, std::size_t Size) noexcept;
+
+template <class T> struct TastTableAllocator
+{
+    using value_type = T;
+    TastTableAllocator() noexcept = default;
+    template <class U> TastTableAllocator(const TastTableAllocator<U> &) noexcept {}
+    T *allocate(std::size_t N) { return static_cast<T *>(astAllocateTable(N * sizeof(T))); }
+    void deallocate(T *P, std::size_t N) noexcept { astFreeTable(P, N * sizeof(T)); }
+    friend bool operator==(const TastTableAllocator &, const TastTableAllocator &) { return true; }
+};
+
+// A std::vector whose storage is such a table.
+template <class T> using TastTable = std::vector<T, TastTableAllocator<T>>;
+
 // Lists of child nodes keep their storage in node blocks too: most hold a few items and live as long
 // as their node.
 template <class T> struct TastNodeBlockAllocator

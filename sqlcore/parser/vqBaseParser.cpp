@@ -5,8 +5,8 @@
 #include <algorithm>
 
 namespace {
-// A replay's decision buffer larger than this (a huge statement's) goes back after the replay.
-constexpr std::size_t kKeptTailCapacity = 1 << 16;
+// Token kinds a parser keeps copied between texts: a longer text's copy goes back after recognition.
+constexpr std::size_t kKeptKinds = 1 << 14;
 } // namespace
 
 bool TvqTokenKindSet::Unite(const TvqTokenKindSet &Other)
@@ -198,38 +198,46 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
     // paths have none, and are read in a plain walk up to the first way point without a decision (a
     // link record is only ever the parent of a graft head, so the plain walk never reaches one).
-    // The decisions head first; the buffer stays with the thread, as every replay needs one.
-    thread_local std::vector<int32_t> tail;
-    tail.clear();
+    // The decisions come head first: they go into the shared log backward, after those a long
+    // recognition moved there, and are turned around in place.
+    const std::size_t from = FSharedDecisions.ByteSize();
     TvqWayPoint *p = Last;
     TvqWayPoint *root = nullptr;
     for (; p && p->Decision != kNoDecision; p = p->Parent)
-        tail.push_back(p->Decision);
+        FSharedDecisions.AppendBackward(p->Decision);
     if (p) {
         TvqPathWalker walker(p);
         while ((p = walker.Next())) {
             if (p->Decision != kNoDecision)
-                tail.push_back(p->Decision);
+                FSharedDecisions.AppendBackward(p->Decision);
             root = p;
         }
     }
-    // A long path's first decisions were moved to the shared log during its recognition.
-    if (root && IsWayPointLogRoot(root))
+    FSharedDecisions.ReverseFrom(from);
+    if (from == 0 || (root && IsWayPointLogRoot(root))) {
+        // The shared log then holds the path's decisions, root first.
         FDecisions.Swap(FSharedDecisions);
-    else
+    } else {
+        // A path that does not continue what the recognition logged: its own decisions alone.
         FDecisions.Clear();
-    FSharedDecisions.Release();
-    for (auto d = tail.rbegin(); d != tail.rend(); ++d)
-        FDecisions.Append(*d);
-    if (!Last)
-        FDecisions.Release();
-    if (tail.capacity() > kKeptTailCapacity)
-        std::vector<int32_t>().swap(tail);
-    FDecisionOffset = 0;
+        std::size_t at = from;
+        for (int32_t d = 0; FSharedDecisions.Read(at, d);)
+            FDecisions.Append(d);
+    }
+    FSharedDecisions.Clear();
     FTokenCursor = -1;
     FCurrentToken = nullptr;
     FDecisionCursor = -1;
     FFurthestTokenIndex = -1;
+}
+
+void TvqBaseParser::ReleaseLongKinds()
+{
+    if (FKinds.capacity() > kKeptKinds) {
+        TastTable<int32_t>().swap(FKinds);
+        FKindsCount = 0;
+        FKindsGeneration = ~0u;
+    }
 }
 
 void TvqBaseParser::SyncCurrentToken()

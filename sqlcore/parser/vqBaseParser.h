@@ -2,6 +2,7 @@
 // all readings at once on lists of live paths; tree building replays the decisions of one path.
 #pragma once
 
+#include "sqlcore/ast/astNodeMemory.h"
 #include "sqlcore/parser/vqWayPoints.h"
 
 #include <QStringList>
@@ -136,11 +137,12 @@ public:
         FDecisionPoint.Decision = decision;
         return &FDecisionPoint;
     }
-    // NextDecision reading only the decision; false when the path has no decision left.
+    // NextDecision reading only the decision; false when the path has no decision left. The replay
+    // reads each decision once: the log gives back what it has read.
     bool NextDecisionValue(int32_t &Decision)
     {
         ++FDecisionCursor;
-        return FDecisions.Read(FDecisionOffset, Decision);
+        return FDecisions.Take(Decision);
     }
     void ConsumeToken();
     // ConsumeToken without looking the token up; SyncCurrentToken looks up the last one consumed.
@@ -200,6 +202,9 @@ protected:
     // The decisions a recogniser moved off the path its paths share (see IsWayPointLogRoot), root first;
     // BeginReplay reads them before those of a path that ends at a log root.
     TvqDecisionLog FSharedDecisions;
+    // Gives back a long text's copy of the token kinds, for a replay that reads none (a later look
+    // reloads it from the scanner).
+    void ReleaseLongKinds();
     // The kinds of the tokens, then kKindsAhead more of the end token's.
     const int32_t *KindsData() const { return FKinds.data(); }
     int KindsCount() const { return FKindsCount; }
@@ -218,9 +223,8 @@ private:
     // The replayed path's decisions, root first, where NextDecision reads next, and the way point it
     // hands out.
     TvqDecisionLog FDecisions;
-    std::size_t FDecisionOffset = 0;
     TvqWayPoint FDecisionPoint{nullptr, 0, -1, 0, 0};
-    std::vector<int32_t> FKinds;
+    TastTable<int32_t> FKinds;
     int FKindsCount = 0;
     uint32_t FKindsGeneration = ~0u;
     std::vector<TvqWayPointsList *> FSpareLists;

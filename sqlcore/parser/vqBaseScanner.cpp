@@ -53,23 +53,37 @@ void TvqBaseScanner::ScanText(const QString &Text)
     FPendingLineBreaks = 0;
     FUnclosedPos = -1;
     NextCh();
-    // The last text's tokens are used again (a context scans with the same scanner for every parse);
-    // a few thousand are kept, so that a huge text does not keep its memory.
-    for (std::unique_ptr<TvqToken> &old : FTokens)
-        if (FSpareTokens.size() < kMaxSpareTokens)
-            FSpareTokens.push_back(std::move(old));
-    FTokens.clear();
-    FTokens.reserve(static_cast<std::size_t>(Text.size() / 4 + 4));
+    // The last text's first block serves again (a context scans with the same scanner for every parse);
+    // the others go, so that a huge text does not keep its memory.
+    if (!FTokenBlocks.empty()) {
+        FTokenBlocks.resize(1);
+        FTokenBlocks.front().clear();
+    }
+    FTokenCount = 0;
     for (;;) {
         std::unique_ptr<TvqToken> token = NextToken();
         const bool atEnd = token->Kind == 0;
-        FTokens.push_back(std::move(token));
+        AddToken(std::move(*token));
+        // The token handed over serves as the next one.
+        if (FSpareTokens.size() < kMaxSpareTokens)
+            FSpareTokens.push_back(std::move(token));
         if (atEnd)
             break;
     }
-    FTokens.back()->Text = QStringLiteral("EOF");
+    TokenAt(FTokenCount - 1)->Text = QStringLiteral("EOF");
     ++FScanGeneration;
     FInput.reset();
+}
+
+void TvqBaseScanner::AddToken(TvqToken &&Token)
+{
+    if ((FTokenCount & (kTokenBlock - 1)) == 0 &&
+        static_cast<std::size_t>(FTokenCount >> kTokenBlockShift) == FTokenBlocks.size()) {
+        FTokenBlocks.emplace_back();
+        FTokenBlocks.back().reserve(kTokenBlock);
+    }
+    FTokenBlocks[static_cast<std::size_t>(FTokenCount >> kTokenBlockShift)].push_back(std::move(Token));
+    ++FTokenCount;
 }
 
 void TvqBaseScanner::NextChSlow()

@@ -27,14 +27,14 @@ public:
 
     // Tokenises Text into the token list, which then ends with exactly one end token (kind 0, "EOF").
     void ScanText(const QString &Text);
-    int TokenCount() const { return static_cast<int>(FTokens.size()); }
+    int TokenCount() const { return FTokenCount; }
     // The token at Index; any index outside the list gives the last (end) token. Only valid after
     // ScanText.
     TvqToken *GetToken(int Index) const
     {
-        if (Index < 0 || Index >= static_cast<int>(FTokens.size()))
-            return FTokens.empty() ? EndOfNothing() : FTokens.back().get();
-        return FTokens[static_cast<std::size_t>(Index)].get();
+        if (Index < 0 || Index >= FTokenCount)
+            return FTokenCount == 0 ? EndOfNothing() : TokenAt(FTokenCount - 1);
+        return TokenAt(Index);
     }
 
     // Grows by one with every ScanText, so that a parser reusing this scanner sees a new text.
@@ -177,7 +177,6 @@ protected:
         return Length > 2 ? Kind : NoSymKind;
     }
 
-    std::vector<std::unique_ptr<TvqToken>> FTokens;
     std::unique_ptr<TvqStartTable> FStartTable;
     std::unique_ptr<TvqBuffer> FInput;
     // Lower-cased current unit; 13 for any line break; -1 at the end.
@@ -225,8 +224,22 @@ private:
     std::unique_ptr<TvqToken> SkipCommentsAndBlanks(bool NestedBlockComments, int32_t NoSymKind);
     TSavedState Save() const;
     void Restore(const TSavedState &State);
-    static constexpr std::size_t kMaxSpareTokens = 4096;
-    // Tokens of the previous text, handed out again by NewTokenHere.
+    // The tokens of the text, in blocks of kTokenBlock whose room is reserved when the block is made, so
+    // that a token stays where it is while the text is read (a long text needs no list of pointers
+    // besides its tokens, nor a token block of the node memory for each). A block is a table: those of a
+    // long text go back to the system with the scanner or the next text; the first one stays.
+    static constexpr int kTokenBlockShift = 11;
+    static constexpr int kTokenBlock = 1 << kTokenBlockShift;
+    TvqToken *TokenAt(int Index) const
+    {
+        return &FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)]
+                            [static_cast<std::size_t>(Index & (kTokenBlock - 1))];
+    }
+    void AddToken(TvqToken &&Token);
+    mutable std::vector<TastTable<TvqToken>> FTokenBlocks;
+    int FTokenCount = 0;
+    static constexpr std::size_t kMaxSpareTokens = 64;
+    // Tokens NextToken handed over, given out again by NewTokenHere (their contents moved to the blocks).
     mutable std::vector<std::unique_ptr<TvqToken>> FSpareTokens;
     bool FInitialized = false;
     uint32_t FScanGeneration = 0;

@@ -160,7 +160,7 @@ TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Posi
 {
     if ((FReuseSlotsUsed + 1) * 2 > static_cast<int>(FReuseSlots.size())) {
         // Open addressing at most half full: grow, keeping this recognition's slots.
-        std::vector<TReuseSlot> old;
+        TastTable<TReuseSlot> old;
         old.swap(FReuseSlots);
         FReuseSlots.assign(std::max<std::size_t>(256, old.size() * 2), TReuseSlot{0, 0, 0});
         FReuseSlotsUsed = 0;
@@ -1397,6 +1397,9 @@ std::vector<TvqReplay::TEvent> &SpareEvents()
 TvqReplay TvqGrammarParser::Replay(TvqRule Start)
 {
     TvqReplay out(*this);
+    // A long text's token kinds go before its tree is built, unless the replay checks them.
+    if (!CheckReplayTokens)
+        ReleaseLongKinds();
     // Walk the start rule as if it were referenced.
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
     if (DecisionCount() > StreamReplayAfter) {
@@ -1466,7 +1469,8 @@ void TvqGrammarParser::RaiseWalkError(const char *What, int32_t Decision)
 namespace {
 
 // Whether decision D at What (an option or a loop) takes its body.
-[[gnu::always_inline]] inline bool BodyTaken(int32_t D, const char *What, void (*Raise)(const char *, int32_t))
+[[gnu::always_inline]] inline bool BodyTaken(int32_t D, const char *What,
+                                             void (*Raise)(const char *, int32_t))
 {
     if (D == 1)
         return true;
@@ -1477,7 +1481,7 @@ namespace {
 
 // The alternative decision D picks at choice E.
 [[gnu::always_inline]] inline int32_t ChosenAlternative(const TvqPackedElement &E, const int32_t *Children,
-                                                         int32_t D, void (*Raise)(const char *, int32_t))
+                                                        int32_t D, void (*Raise)(const char *, int32_t))
 {
     if (D < 0 || D >= E.Count) [[unlikely]] {
         Raise("alternatives", D);

@@ -474,8 +474,8 @@ private:
     TReuseSlot &ReuseSlot(int Body, int32_t Position, bool &Inserted);
     void BeginReuse();
     void ClearReused();
-    std::vector<TReuseSeen> FReuseSeen;
-    std::vector<TReuseSlot> FReuseSlots;
+    TastTable<TReuseSeen> FReuseSeen;
+    TastTable<TReuseSlot> FReuseSlots;
     int FReuseSlotsUsed = 0;
     uint32_t FReuseGeneration = 0;
     std::vector<TReusedResult> FReused;

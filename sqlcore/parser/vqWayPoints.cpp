@@ -1,5 +1,7 @@
 #include "sqlcore/parser/vqWayPoints.h"
 
+#include "sqlcore/common/vqSanitizers.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -305,6 +307,160 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
     while (c.FreeCount > kLocalLimit)
         c.GiveBack();
     return result;
+}
+
+namespace {
+
+// Decision-log chunks are mapped on their own, so that a chunk given back lowers the resident size at
+// once instead of leaving a hole in the heap that only the heap's own blocks could fill. Under the
+// address sanitizer they come from the heap, where it watches them.
+uint8_t *MapLogChunk()
+{
+#if LUMORA_ADDRESS_SANITIZER
+    return new uint8_t[TvqDecisionLog::kChunkBytes];
+#else
+    void *chunk = mmap(nullptr, TvqDecisionLog::kChunkBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (chunk == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<uint8_t *>(chunk);
+#endif
+}
+
+void UnmapLogChunk(uint8_t *Chunk)
+{
+#if LUMORA_ADDRESS_SANITIZER
+    delete[] Chunk;
+#else
+    if (Chunk)
+        munmap(Chunk, TvqDecisionLog::kChunkBytes);
+#endif
+}
+
+} // namespace
+
+TvqDecisionLog::~TvqDecisionLog()
+{
+    for (uint8_t *chunk : FChunks)
+        UnmapLogChunk(chunk);
+}
+
+void TvqDecisionLog::NewChunk()
+{
+    uint8_t *chunk = MapLogChunk();
+    try {
+        FChunks.push_back(chunk);
+    } catch (...) {
+        UnmapLogChunk(chunk);
+        throw;
+    }
+    FWrite = chunk;
+    FWriteEnd = chunk + kChunkBytes;
+}
+
+void TvqDecisionLog::AppendSlow(int32_t Decision, bool Backward)
+{
+    ++FCount;
+    if (Decision >= 0 && Decision < 255) {
+        PushByte(static_cast<uint8_t>(Decision));
+        return;
+    }
+    uint8_t wide[5] = {255};
+    std::memcpy(wide + 1, &Decision, sizeof Decision);
+    if (Backward)
+        std::reverse(wide, wide + 5);
+    for (uint8_t b : wide)
+        PushByte(b);
+}
+
+int32_t TvqDecisionLog::ReadWide(std::size_t Offset) const
+{
+    uint8_t bytes[sizeof(int32_t)];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = ByteAt(Offset + i);
+    int32_t decision;
+    std::memcpy(&decision, bytes, sizeof decision);
+    return decision;
+}
+
+void TvqDecisionLog::DropBefore(std::size_t Offset)
+{
+    const std::size_t end = std::min(Offset >> kChunkShift, FChunks.size());
+    for (; FDropped < end; ++FDropped) {
+        if (FChunks[FDropped] + kChunkBytes == FWriteEnd)
+            FWrite = FWriteEnd = nullptr;
+        UnmapLogChunk(FChunks[FDropped]);
+        FChunks[FDropped] = nullptr;
+    }
+}
+
+bool TvqDecisionLog::TakeSlow(int32_t &Decision)
+{
+    std::size_t at = FTakeEndOffset - static_cast<std::size_t>(FTakeEnd - FTakeAt);
+    DropBefore(at);
+    const std::size_t size = ByteSize();
+    FTakeAt = FTakeEnd = nullptr;
+    FTakeEndOffset = at;
+    if (at >= size)
+        return false;
+    if (!Read(at, Decision))
+        return false;
+    // The window runs to the end of the chunk the next decision is in, or of the log.
+    FTakeEndOffset = at;
+    if (at < size) {
+        const std::size_t end = std::min(size, ((at >> kChunkShift) + 1) << kChunkShift);
+        FTakeAt = &ByteAt(at);
+        FTakeEnd = FTakeAt + (end - at);
+        FTakeEndOffset = end;
+    }
+    return true;
+}
+
+void TvqDecisionLog::ReverseFrom(std::size_t Offset)
+{
+    std::size_t i = Offset;
+    std::size_t j = ByteSize();
+    if (j - i < 2)
+        return;
+    --j;
+    if ((i >> kChunkShift) == (j >> kChunkShift)) {
+        uint8_t *first = &ByteAt(i);
+        std::reverse(first, first + (j - i + 1));
+        return;
+    }
+    // A run over several chunks: two cursors that step chunk by chunk.
+    uint8_t *a = &ByteAt(i);
+    uint8_t *b = &ByteAt(j);
+    while (i < j) {
+        std::swap(*a, *b);
+        ++i;
+        --j;
+        a = (i & kChunkMask) == 0 ? FChunks[i >> kChunkShift] : a + 1;
+        b = (j & kChunkMask) == kChunkMask ? FChunks[j >> kChunkShift] + kChunkMask : b - 1;
+    }
+}
+
+void TvqDecisionLog::Clear()
+{
+    const bool keepFirst = !FChunks.empty() && FChunks.front();
+    for (std::size_t i = keepFirst ? 1 : 0; i < FChunks.size(); ++i)
+        UnmapLogChunk(FChunks[i]);
+    FChunks.resize(keepFirst ? 1 : 0);
+    FWrite = keepFirst ? FChunks.front() : nullptr;
+    FWriteEnd = keepFirst ? FWrite + kChunkBytes : nullptr;
+    FDropped = 0;
+    FCount = 0;
+    FTakeAt = FTakeEnd = nullptr;
+    FTakeEndOffset = 0;
+}
+
+std::size_t TvqDecisionLog::HeldBytes() const
+{
+    std::size_t held = 0;
+    for (const uint8_t *chunk : FChunks)
+        if (chunk)
+            held += kChunkBytes;
+    return held;
 }
 
 TvqWayPoint *NewResultRoot(int32_t TokenIndex)

@@ -57,72 +57,125 @@ TvqWayPoint *NewResultRoot(int32_t TokenIndex);
 // head stands where Reused stands. Prefix and Reused each gain a reference.
 TvqWayPoint *NewGraft(TvqWayPoint *Prefix, TvqWayPoint *Reused);
 
-// Decisions kept compactly: a byte each, 255 and four more bytes for one that does not fit.
+// Decisions kept compactly: a byte each, 255 and four more bytes for one that does not fit. The bytes
+// live in chunks mapped on their own, so that a huge statement's log grows without copying, and a
+// reader that takes the decisions (Take) gives each chunk back to the system once it has read past it:
+// by the time a long statement's tree is built, its decisions hold no memory.
 class TvqDecisionLog
 {
 public:
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 16;
+
+    TvqDecisionLog() = default;
+    TvqDecisionLog(const TvqDecisionLog &) = delete;
+    TvqDecisionLog &operator=(const TvqDecisionLog &) = delete;
+    ~TvqDecisionLog();
+
     void Append(int32_t Decision)
     {
-        if (Decision >= 0 && Decision < 255) {
-            FBytes.push_back(static_cast<uint8_t>(Decision));
-        } else {
-            uint8_t wide[5] = {255};
-            std::memcpy(wide + 1, &Decision, sizeof Decision);
-            FBytes.insert(FBytes.end(), wide, wide + 5);
+        if (Decision >= 0 && Decision < 255 && FWrite != FWriteEnd) [[likely]] {
+            *FWrite++ = static_cast<uint8_t>(Decision);
+            ++FCount;
+            return;
         }
-        ++FCount;
+        AppendSlow(Decision, false);
     }
     // The decision at Offset, which moves past it; false at the end.
     bool Read(std::size_t &Offset, int32_t &Decision) const
     {
-        if (Offset >= FBytes.size())
+        if (Offset >= ByteSize())
             return false;
-        const uint8_t b = FBytes[Offset++];
-        if (b != 255) {
+        const uint8_t b = FChunks[Offset >> kChunkShift][Offset & kChunkMask];
+        ++Offset;
+        if (b != 255) [[likely]] {
             Decision = b;
             return true;
         }
-        std::memcpy(&Decision, FBytes.data() + Offset, sizeof Decision);
+        Decision = ReadWide(Offset);
         Offset += sizeof Decision;
         return true;
+    }
+    // The next decision of one read through the log from its start, which gives back the chunks it has
+    // read past, so that nothing can read them again (Read included) until the log is cleared; false at
+    // the end (decisions appended later follow).
+    bool Take(int32_t &Decision)
+    {
+        if (FTakeAt != FTakeEnd) [[likely]] {
+            const uint8_t b = *FTakeAt;
+            if (b != 255) [[likely]] {
+                ++FTakeAt;
+                Decision = b;
+                return true;
+            }
+        }
+        return TakeSlow(Decision);
     }
     // Decisions found last to first: each is appended with its bytes reversed, then ReverseFrom (the size
     // before the first) turns the run around, so that a chain of parents needs no list of its own.
     void AppendBackward(int32_t Decision)
     {
-        const std::size_t at = FBytes.size();
-        Append(Decision);
-        std::reverse(FBytes.begin() + static_cast<std::ptrdiff_t>(at), FBytes.end());
+        if (Decision >= 0 && Decision < 255 && FWrite != FWriteEnd) [[likely]] {
+            *FWrite++ = static_cast<uint8_t>(Decision);
+            ++FCount;
+            return;
+        }
+        AppendSlow(Decision, true);
     }
-    void ReverseFrom(std::size_t Offset)
+    void ReverseFrom(std::size_t Offset);
+    std::size_t ByteSize() const
     {
-        std::reverse(FBytes.begin() + static_cast<std::ptrdiff_t>(Offset), FBytes.end());
+        return FChunks.size() * kChunkBytes - static_cast<std::size_t>(FWriteEnd - FWrite);
     }
-    std::size_t ByteSize() const { return FBytes.size(); }
     int Count() const { return FCount; }
     bool IsEmpty() const { return FCount == 0; }
-    void Clear()
-    {
-        FBytes.clear();
-        FCount = 0;
-    }
-    // Clear, giving the memory back when it grew large.
-    void Release()
-    {
-        if (FBytes.capacity() > kKeptCapacity)
-            std::vector<uint8_t>().swap(FBytes);
-        Clear();
-    }
+    // Forgets every decision. The first chunk stays for the next statement (unless a reader took it);
+    // the others go back.
+    void Clear();
     void Swap(TvqDecisionLog &Other)
     {
-        FBytes.swap(Other.FBytes);
+        FChunks.swap(Other.FChunks);
+        std::swap(FWrite, Other.FWrite);
+        std::swap(FWriteEnd, Other.FWriteEnd);
+        std::swap(FDropped, Other.FDropped);
         std::swap(FCount, Other.FCount);
+        std::swap(FTakeAt, Other.FTakeAt);
+        std::swap(FTakeEnd, Other.FTakeEnd);
+        std::swap(FTakeEndOffset, Other.FTakeEndOffset);
     }
+    // Bytes of the chunks held now (for tests).
+    std::size_t HeldBytes() const;
 
 private:
-    static constexpr std::size_t kKeptCapacity = 1 << 16;
-    std::vector<uint8_t> FBytes;
+    static constexpr int kChunkShift = 16;
+    static constexpr std::size_t kChunkMask = kChunkBytes - 1;
+    static_assert(kChunkBytes == std::size_t(1) << kChunkShift, "a chunk is found by a shift");
+    void AppendSlow(int32_t Decision, bool Backward);
+    void PushByte(uint8_t Byte)
+    {
+        if (FWrite == FWriteEnd)
+            NewChunk();
+        *FWrite++ = Byte;
+    }
+    void NewChunk();
+    // The four bytes of a wide decision from Offset on (they may run into the next chunk).
+    int32_t ReadWide(std::size_t Offset) const;
+    void DropBefore(std::size_t Offset);
+    bool TakeSlow(int32_t &Decision);
+    uint8_t &ByteAt(std::size_t Offset) const { return FChunks[Offset >> kChunkShift][Offset & kChunkMask]; }
+
+    // Null for a chunk a reader gave back.
+    std::vector<uint8_t *> FChunks;
+    // Where the next byte goes in the last chunk, and that chunk's end; both null without a chunk to write.
+    uint8_t *FWrite = nullptr;
+    uint8_t *FWriteEnd = nullptr;
+    // Chunks from the first on that Take gave back.
+    std::size_t FDropped = 0;
     int FCount = 0;
+    // Take reads from FTakeAt up to FTakeEnd, which stands at the log's offset FTakeEndOffset (past the
+    // end of that window Take looks again where it stands).
+    const uint8_t *FTakeAt = nullptr;
+    const uint8_t *FTakeEnd = nullptr;
+    std::size_t FTakeEndOffset = 0;
 };
 
 // The root a long recognition leaves at the top of the path all its paths share, once it moved that

@@ -1,6 +1,7 @@
 // Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, a
 // block freed on another thread than the one that made it is taken back safely, and the slabs blocks
-// are carved from go back once their blocks are freed; owned node lists act as vectors of their items.
+// are carved from go back once their blocks are freed; owned node lists act as vectors of their items;
+// tables keep their contents at every size.
 #include "sqlcore/ast/astNodeMemory.h"
 
 #include <cctype>
@@ -256,5 +257,23 @@ TEST(NodeMemory, OwnedNodeListsActAsAVectorAcrossTheirOwnItemAndABlock)
         const int Before = TCountedItem::Alive;
         EXPECT_EQ(RunScript<TList>(Script), RunScript<TModel>(Script));
         EXPECT_EQ(TCountedItem::Alive, Before);
+    }
+}
+
+TEST(NodeMemory, TablesKeepTheirContentsAtEverySize)
+{
+    // Sizes on both sides of the one from which tables are mapped, grown and cut as a vector does.
+    for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(16383), std::size_t(16384),
+                                    std::size_t(16385), std::size_t(1) << 20}) {
+        TastTable<int32_t> table;
+        for (std::size_t i = 0; i < count; ++i)
+            table.push_back(static_cast<int32_t>(i * 7));
+        TastTable<int32_t> copy = table;
+        table.resize(count / 2);
+        table.shrink_to_fit();
+        for (std::size_t i = 0; i < count / 2; ++i)
+            ASSERT_EQ(table[i], static_cast<int32_t>(i * 7)) << count;
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(copy[i], static_cast<int32_t>(i * 7)) << count;
     }
 }

@@ -434,6 +434,23 @@ TEST(GrammarReplay, BuildersReadDecisionsAndTokensInOrder)
     EXPECT_EQ(Render("select a from", g().Select), "error at 3");
 }
 
+TEST(GrammarReplay, ALongTextIsBuiltFromDecisionsTheReplayGivesBackAsItReads)
+{
+    // Tens of thousands of tokens: the decisions fill several chunks of the parser's log, which the
+    // replay gives back as it reads them, and the parser's copy of the token kinds goes before the
+    // build. The reading built is the one a fold of the terms gives, made at once or a batch at a time;
+    // a text failing at its end fails there both ways.
+    const int n = 6000;
+    const QString text = QStringLiteral("1 + 2 * 3 - ").repeated(n) + u'4';
+    const QString expected = QString(2 * n, u'(') + u'1' + QStringLiteral("+(2*3))-1)").repeated(n - 1) +
+                             QStringLiteral("+(2*3))-4)");
+    EXPECT_EQ(Render(text, g().Expression), expected);
+    EXPECT_EQ(Render(text, g().Expression, true, true), expected);
+    const QString failing = text + QStringLiteral(" *");
+    EXPECT_TRUE(Render(failing, g().Expression).startsWith(QStringLiteral("error at ")));
+    EXPECT_EQ(Render(failing, g().Expression), Render(failing, g().Expression, true, true));
+}
+
 TEST(GrammarReplay, ABuilderThatDisagreesWithItsGrammarFailsAtOnce)
 {
     Parse p("a + 1");
@@ -558,9 +575,10 @@ TEST(GrammarRecognition, ReadingsThatOnlyAnotherRuleCouldContinueEndWhereTheyLea
     // those of every level under it. The paths, their order and the error position stay as the filters
     // off leave them, and the live paths no longer grow with the nesting.
     auto chain = [](int Pieces) { return QStringLiteral(". a.b + ").repeated(Pieces) + u'c'; };
-    for (const QString &text : {chain(3), chain(3) + QStringLiteral(" ."), QStringLiteral("( . a.b + c . d )"),
-                                QStringLiteral("( a . d )"), QStringLiteral("( . a . b )"),
-                                QStringLiteral("( . a.b + c )"), QStringLiteral(". a . b")}) {
+    for (const QString &text :
+         {chain(3), chain(3) + QStringLiteral(" ."), QStringLiteral("( . a.b + c . d )"),
+          QStringLiteral("( a . d )"), QStringLiteral("( . a . b )"), QStringLiteral("( . a.b + c )"),
+          QStringLiteral(". a . b")}) {
         const GrammarOutcome on = RecognizeOpenEnds(text, true);
         const GrammarOutcome off = RecognizeOpenEnds(text, false);
         EXPECT_EQ(on.Result.Accepted, off.Result.Accepted) << text.toStdString();

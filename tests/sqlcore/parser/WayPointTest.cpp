@@ -1,6 +1,8 @@
 #include "sqlcore/parser/vqWayPoints.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(WayPoints, ReleasingTheLastReferenceFreesUpToTheSharedAncestor)
 {
@@ -132,4 +134,122 @@ TEST(WayPoints, GraftsReadAsTheStepsTheyStandForAndFreeEverything)
     EXPECT_EQ(ReleaseWayPoint(head), 0);
     EXPECT_FALSE(WayPointLinksAlive());
     EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
+}
+
+namespace {
+
+// Writes Decisions to Log as the recogniser and the replay do: forward, or found last to first (each
+// appended backward, the run turned around after).
+void WriteDecisions(TvqDecisionLog &Log, const std::vector<int32_t> &Decisions, bool Backward)
+{
+    if (!Backward) {
+        for (int32_t d : Decisions)
+            Log.Append(d);
+        return;
+    }
+    const std::size_t from = Log.ByteSize();
+    for (auto d = Decisions.rbegin(); d != Decisions.rend(); ++d)
+        Log.AppendBackward(*d);
+    Log.ReverseFrom(from);
+}
+
+std::vector<int32_t> ReadDecisions(TvqDecisionLog &Log, bool Take)
+{
+    std::vector<int32_t> out;
+    std::size_t at = 0;
+    for (int32_t d = 0; Take ? Log.Take(d) : Log.Read(at, d);)
+        out.push_back(d);
+    return out;
+}
+
+} // namespace
+
+TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
+{
+    // Runs longer than a chunk, and wide decisions (those that take five bytes) placed so that each of
+    // their bytes in turn is the first of a new chunk; each written forward and backward, in one run or
+    // in two (the second turned around after the first, as the recogniser logs a path in steps).
+    const std::size_t chunk = TvqDecisionLog::kChunkBytes;
+    std::vector<std::vector<int32_t>> scripts;
+    std::vector<int32_t> small;
+    for (std::size_t i = 0; i < 3 * chunk + 7; ++i)
+        small.push_back(static_cast<int32_t>(i % 255));
+    scripts.push_back(small);
+    for (std::size_t before = chunk - 5; before <= chunk; ++before) {
+        std::vector<int32_t> straddling(before, 1);
+        straddling.push_back(1000 + static_cast<int32_t>(before));
+        straddling.push_back(2);
+        scripts.push_back(straddling);
+    }
+    std::vector<int32_t> wide;
+    for (std::size_t i = 0; i < chunk; ++i)
+        for (int32_t d : {0, 254, 255, 256, -1, INT32_MIN + 2, INT32_MAX})
+            wide.push_back(d + static_cast<int32_t>(i % 2));
+    scripts.push_back(wide);
+    for (const std::vector<int32_t> &script : scripts)
+        for (bool backward : {false, true})
+            for (std::size_t split : {script.size(), script.size() / 3}) {
+                TvqDecisionLog log;
+                const std::vector<int32_t> first(script.begin(),
+                                                 script.begin() + static_cast<std::ptrdiff_t>(split));
+                const std::vector<int32_t> second(script.begin() + static_cast<std::ptrdiff_t>(split),
+                                                  script.end());
+                WriteDecisions(log, first, backward);
+                WriteDecisions(log, second, backward);
+                EXPECT_EQ(log.Count(), static_cast<int>(script.size()));
+                EXPECT_EQ(ReadDecisions(log, false), script)
+                    << script.size() << (backward ? " backward" : "");
+                EXPECT_EQ(ReadDecisions(log, true), script) << script.size() << (backward ? " backward" : "");
+            }
+}
+
+TEST(DecisionLog, TakingDecisionsGivesTheirChunksBack)
+{
+    const std::size_t chunk = TvqDecisionLog::kChunkBytes;
+    TvqDecisionLog log;
+    for (std::size_t i = 0; i < 5 * chunk; ++i)
+        log.Append(static_cast<int32_t>(i % 200));
+    EXPECT_EQ(log.HeldBytes(), 5 * chunk);
+    int32_t d = 0;
+    // Half way through the third chunk, the first two are gone.
+    for (std::size_t i = 0; i < 2 * chunk + chunk / 2; ++i) {
+        ASSERT_TRUE(log.Take(d));
+        ASSERT_EQ(d, static_cast<int32_t>(i % 200));
+    }
+    EXPECT_EQ(log.HeldBytes(), 3 * chunk);
+    while (log.Take(d)) {
+    }
+    // At the end of the last (full) chunk, a take past it gives that one back too; the log still
+    // takes new decisions and reads them where they follow.
+    EXPECT_EQ(log.HeldBytes(), 0u);
+    EXPECT_EQ(log.ByteSize(), 5 * chunk);
+    log.Append(7);
+    log.Append(300);
+    EXPECT_TRUE(log.Take(d));
+    EXPECT_EQ(d, 7);
+    EXPECT_TRUE(log.Take(d));
+    EXPECT_EQ(d, 300);
+    EXPECT_FALSE(log.Take(d));
+    // Cleared, it holds one chunk at most, and starts again.
+    log.Clear();
+    EXPECT_LE(log.HeldBytes(), chunk);
+    EXPECT_TRUE(log.IsEmpty());
+    log.Append(3);
+    EXPECT_EQ(ReadDecisions(log, false), std::vector<int32_t>{3});
+}
+
+TEST(DecisionLog, SwappedLogsKeepTheirDecisions)
+{
+    TvqDecisionLog a;
+    TvqDecisionLog b;
+    for (int i = 0; i < 100000; ++i)
+        a.Append(i % 3);
+    b.Append(500);
+    a.Swap(b);
+    EXPECT_EQ(ReadDecisions(a, true), std::vector<int32_t>{500});
+    EXPECT_EQ(b.Count(), 100000);
+    std::vector<int32_t> expected;
+    for (int i = 0; i < 100000; ++i)
+        expected.push_back(i % 3);
+    EXPECT_EQ(ReadDecisions(b, true), expected);
 }
