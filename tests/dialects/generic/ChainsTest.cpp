@@ -13,24 +13,6 @@
 
 namespace {
 
-// The pattern with each piece between "{" and "}" written Count times.
-QString Repeated(const QString &Pattern, int Count)
-{
-    QString out;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype open = Pattern.indexOf(u'{', at);
-        if (open < 0)
-            break;
-        const qsizetype close = Pattern.indexOf(u'}', open);
-        if (close < 0)
-            return QString();
-        out += Pattern.mid(at, open - at) + Pattern.mid(open + 1, close - open - 1).repeated(Count);
-        at = close + 1;
-    }
-    return at == 0 ? QString() : out + Pattern.mid(at);
-}
-
 struct Reading
 {
     RecognizeResult Result;

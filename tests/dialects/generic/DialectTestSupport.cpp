@@ -41,6 +41,23 @@ public:
 
 } // namespace
 
+QString Repeated(const QString &Pattern, int Count)
+{
+    QString out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = Pattern.indexOf(u'{', at);
+        if (open < 0)
+            break;
+        const qsizetype close = Pattern.indexOf(u'}', open);
+        if (close < 0)
+            return QString();
+        out += Pattern.mid(at, open - at) + Pattern.mid(open + 1, close - open - 1).repeated(Count);
+        at = close + 1;
+    }
+    return at == 0 ? QString() : out + Pattern.mid(at);
+}
+
 QString RenderTokens(const TvqBaseScanner &Scanner)
 {
     QStringList out;

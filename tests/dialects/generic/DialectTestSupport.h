@@ -61,6 +61,10 @@ QString Regenerate(TvqBaseSQLContext &Context, TastNode *Node);
 void ExpectIdentifiersQuotedAsContext(TvqBaseSQLContext &Context, const QStringList &Files,
                                       const QStringList &Names);
 
+// The pattern with each piece between "{" and "}" written Count times; empty when it has no piece or an
+// unclosed one.
+QString Repeated(const QString &Pattern, int Count);
+
 // The corpus runs every generic dialect's tests make, each over a data file (see CorpusFile.h).
 // "sql:" scans to "tokens:", its tokens standing at "at:" (line:column) when that is given.
 void ExpectScannerCorpus(const QString &File,

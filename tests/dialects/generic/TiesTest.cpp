@@ -27,17 +27,6 @@ TvqRule StartOf(const TvqStartRules &Rules, const QString &Field)
     return TvqRule();
 }
 
-// The pattern with the piece between "{" and "}" written Count times.
-QString Repeated(const QString &Pattern, int Count)
-{
-    const qsizetype open = Pattern.indexOf(u'{');
-    const qsizetype close = Pattern.indexOf(u'}', open);
-    if (open < 0 || close < 0)
-        return QString();
-    return Pattern.left(open) + Pattern.mid(open + 1, close - open - 1).repeated(Count) +
-           Pattern.mid(close + 1);
-}
-
 } // namespace
 
 // Pieces that read in two ways ending at the same token, repeated many times in a row, keep few live
