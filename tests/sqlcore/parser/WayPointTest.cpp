@@ -183,7 +183,7 @@ TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
     }
     std::vector<int32_t> wide;
     for (std::size_t i = 0; i < chunk; ++i)
-        for (int32_t d : {0, 254, 255, 256, -1, INT32_MIN + 2, INT32_MAX})
+        for (int32_t d : {0, 254, 255, 256, -1, INT32_MIN + 2, INT32_MAX - 1})
             wide.push_back(d + static_cast<int32_t>(i % 2));
     scripts.push_back(wide);
     for (const std::vector<int32_t> &script : scripts)
