@@ -1,6 +1,6 @@
 #include "sqlcore/parser/vqWayPoints.h"
 
-#include "sqlcore/common/vqSanitizers.h"
+#include "sqlcore/ast/astNodeMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -311,30 +311,17 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
 
 namespace {
 
-// Decision-log chunks are mapped on their own, so that a chunk given back lowers the resident size at
-// once instead of leaving a hole in the heap that only the heap's own blocks could fill. Under the
-// address sanitizer they come from the heap, where it watches them.
+// Decision-log chunks are tables of their own (astAllocateTable maps them, or under the address
+// sanitizer takes them from the heap, where it watches them): a chunk given back lowers the resident size
+// at once instead of leaving a hole in the heap that only the heap's own blocks could fill.
 uint8_t *MapLogChunk()
 {
-#if LUMORA_ADDRESS_SANITIZER
-    return new uint8_t[TvqDecisionLog::kChunkBytes];
-#else
-    void *chunk = mmap(nullptr, TvqDecisionLog::kChunkBytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (chunk == MAP_FAILED)
-        throw std::bad_alloc();
-    return static_cast<uint8_t *>(chunk);
-#endif
+    return static_cast<uint8_t *>(astAllocateTable(TvqDecisionLog::kChunkBytes));
 }
 
 void UnmapLogChunk(uint8_t *Chunk)
 {
-#if LUMORA_ADDRESS_SANITIZER
-    delete[] Chunk;
-#else
-    if (Chunk)
-        munmap(Chunk, TvqDecisionLog::kChunkBytes);
-#endif
+    astFreeTable(Chunk, TvqDecisionLog::kChunkBytes);
 }
 
 } // namespace
