@@ -224,7 +224,6 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
 
 int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
 {
-    auto lower = [](int C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; };
     const QString &text = FInput->Text();
     const int nameLength = FTokenEnd - Start;
     // The words whose part before their first hyphen is the name read.
@@ -233,7 +232,7 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
         const char *word = FSpec.HyphenatedWords[i];
         int n = 0;
         while (n < nameLength && word[n] != '\0' && word[n] != '-' &&
-               lower(text.at(Start + n).unicode()) == lower(word[n]))
+               LowerAscii(text.at(Start + n).unicode()) == LowerAscii(word[n]))
             ++n;
         if (n == nameLength && word[n] == '-')
             candidates.push_back(word);
@@ -247,7 +246,7 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
         ++typed;
         std::vector<const char *> next;
         for (const char *word : candidates)
-            if (word[typed] != '\0' && FCh >= 0 && lower(word[typed]) == FCh)
+            if (word[typed] != '\0' && FCh >= 0 && LowerAscii(word[typed]) == FCh)
                 next.push_back(word);
         if (next.empty())
             break;

@@ -7,7 +7,7 @@ namespace {
 inline int LowerUnit(int C)
 {
     if (C < 128)
-        return (C >= 'A' && C <= 'Z') ? C + 32 : C;
+        return LowerAscii(C);
     return QChar(static_cast<char16_t>(C)).toLower().unicode();
 }
 

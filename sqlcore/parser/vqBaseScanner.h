@@ -114,21 +114,13 @@ protected:
     // text, without a Take() for each character.
     template <class TAccept> void TakeWhile(TAccept Accept)
     {
-        while (FCh >= 0 && Accept(FCh)) {
-            if (FPendingLineBreaks <= 0)
-                PassAsciiRun([&Accept](int C) { return C < 128 && Accept(LowerAscii(C)); });
-            Take();
-        }
+        TakeRuns(Accept, [&Accept](int C) { return C < 128 && Accept(LowerAscii(C)); });
     }
     // The same for a class of name characters whose plain ASCII units Ascii holds (TvqAsciiSet::Of (Accept)):
     // a unit of a run costs a bit test.
     template <class TAccept> void TakeWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
-        while (FCh >= 0 && Accept(FCh)) {
-            if (FPendingLineBreaks <= 0)
-                PassAsciiRun([&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
-            Take();
-        }
+        TakeRuns(Accept, [&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
     }
     // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
     // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
@@ -194,6 +186,16 @@ protected:
     bool FSkipIgnoreChars = true;
 
 private:
+    // The loop of both TakeWhile: at each accepted character, the run of units after it that InRun holds
+    // for (as written) is passed at once. Inlined, as the loops it serves are on every name and number.
+    template <class TAccept, class TInRun> [[gnu::always_inline]] void TakeRuns(TAccept &Accept, TInRun InRun)
+    {
+        while (FCh >= 0 && Accept(FCh)) {
+            if (FPendingLineBreaks <= 0)
+                PassAsciiRun(InRun);
+            Take();
+        }
+    }
     // With the current character accepted and no line break pending: makes the last of the units right
     // after it that InRun holds for (as written; it takes plain ASCII above 13 only) the current one,
     // passing those between as NextCh would.
@@ -215,7 +217,6 @@ private:
         FSourceCh = data[i - 1].unicode();
         FCh = LowerAscii(FSourceCh);
     }
-    static int LowerAscii(int C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; }
 
     // The end token a scanner answers with before it has scanned anything.
     static TvqToken *EndOfNothing();

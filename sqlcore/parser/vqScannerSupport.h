@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+// A unit lower-cased as a scanner's current character is, for plain ASCII letters.
+inline int LowerAscii(int C)
+{
+    return (C >= 'A' && C <= 'Z') ? C + 32 : C;
+}
+
 // The text being scanned and the read position (0-based index of the next UTF-16 unit).
 class TvqBuffer
 {
@@ -50,7 +56,7 @@ struct TvqAsciiSet
     {
         TvqAsciiSet Set;
         for (int c = 14; c < 128; ++c)
-            if (Accept((c >= 'A' && c <= 'Z') ? c + 32 : c))
+            if (Accept(LowerAscii(c)))
                 Set.Bits[c >> 6] |= uint64_t(1) << (c & 63);
         return Set;
     }
