@@ -151,16 +151,7 @@ std::unique_ptr<TSQLObjectColumn> DB2TreeBuilder::ColumnReference()
         R.Skip();
         column->Insert(0, AnyIdentifier());
     } else {
-        // Nested levels, outermost first: the levels taken are all decided before the first part of
-        // the innermost one is read.
-        int levels = 0;
-        while (levels < 4 && R.Decision() == 1)
-            ++levels;
-        for (; levels > 0; --levels) {
-            column->Insert(0, AnyIdentifier());
-            R.Skip();
-        }
-        column->Insert(0, AnyIdentifier());
+        DottedNameLevels(*column, 4);
     }
     R.Leave(G.ColumnReference);
     return column;
@@ -883,6 +874,18 @@ std::unique_ptr<TSQLQualifiedName> DB2TreeBuilder::FunctionNameKeyword()
     R.Skip();
     R.Leave(G.FunctionNameKeyword);
     return name;
+}
+
+void DB2TreeBuilder::DottedNameLevels(TSQLQualifiedName &Name, int MaxLevels)
+{
+    int levels = 0;
+    while (levels < MaxLevels && R.Decision() == 1)
+        ++levels;
+    for (; levels > 0; --levels) {
+        Name.Insert(0, AnyIdentifier());
+        R.Skip();
+    }
+    Name.Insert(0, AnyIdentifier());
 }
 
 void DB2TreeBuilder::SystemNamePair(std::unique_ptr<TastTokenIdentifier> &Qualifier,

@@ -361,16 +361,7 @@ std::unique_ptr<TSQLDatabaseObject> DB2TreeBuilder::ObjectName()
         object->Add(std::move(name));
         object->Add(std::move(qualifier));
     } else {
-        // Nested levels, outermost first: the levels taken are all decided before the first part of
-        // the innermost one is read.
-        int levels = 0;
-        while (levels < 3 && R.Decision() == 1)
-            ++levels;
-        for (; levels > 0; --levels) {
-            object->Insert(0, AnyIdentifier());
-            R.Skip();
-        }
-        object->Insert(0, AnyIdentifier());
+        DottedNameLevels(*object, 3);
     }
     R.Leave(G.ObjectName);
     return object;

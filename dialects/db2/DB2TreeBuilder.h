@@ -131,6 +131,10 @@ private:
     // The qualifier and the name of a qualifier/name token.
     void SystemNamePair(std::unique_ptr<TastTokenIdentifier> &Qualifier,
                         std::unique_ptr<TastTokenIdentifier> &Name);
+    // The parts of a dotted name of up to MaxLevels nested levels (a column's or an object's), put before
+    // those Name holds: the levels taken are all decided before the innermost one's first part is read,
+    // so the parts come outermost first.
+    void DottedNameLevels(TSQLQualifiedName &Name, int MaxLevels);
 
     TvqReplay &R;
     TastContextBase *C;
