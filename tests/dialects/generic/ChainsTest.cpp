@@ -51,12 +51,10 @@ TEST(LongChains, GrowLinearlyInEveryDialect)
         for (const QString &dialect : SyntaxProviderShortNames()) {
             const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
             std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
-            TvqBaseSQLContext context;
-            context.SetSyntaxProvider(provider.get());
-            std::unique_ptr<TvqBaseScanner> scanner = provider->CreateScanner();
-            std::unique_ptr<TvqBaseParser> base = provider->CreateParser(scanner.get(), &context);
-            auto *parser = dynamic_cast<TvqGrammarParser *>(base.get());
+            ProviderParser made(*provider);
+            TvqGrammarParser *parser = made.Parser;
             ASSERT_NE(parser, nullptr) << where;
+            TvqBaseScanner *scanner = made.Scanner.get();
             const QString shortText = Repeated(pattern, pieces);
             const Reading once = Read(*parser, *scanner, shortText, false);
             const Reading small = Read(*parser, *scanner, shortText, true);

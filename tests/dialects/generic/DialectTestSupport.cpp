@@ -14,6 +14,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -57,6 +58,17 @@ QString Repeated(const QString &Pattern, int Count)
     }
     return at == 0 ? QString() : out + Pattern.mid(at);
 }
+
+ProviderParser::ProviderParser(TvqBaseSyntaxProvider &Provider)
+    : Context(std::make_unique<TvqBaseSQLContext>())
+{
+    Context->SetSyntaxProvider(&Provider);
+    Scanner = Provider.CreateScanner();
+    Base = Provider.CreateParser(Scanner.get(), Context.get());
+    Parser = dynamic_cast<TvqGrammarParser *>(Base.get());
+}
+
+ProviderParser::~ProviderParser() = default;
 
 QString RenderTokens(const TvqBaseScanner &Scanner)
 {

@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+class TvqBaseParser;
 class TvqBaseScanner;
 class TvqBaseSQLContext;
+class TvqBaseSyntaxProvider;
 class TastNode;
 class TvqGrammarParser;
 struct GenericGrammarRules;
@@ -20,6 +22,18 @@ struct GenericGrammarRules;
 QString RenderTokens(const TvqBaseScanner &Scanner);
 // "line:column ..." of every token.
 QString TokenPositions(const TvqBaseScanner &Scanner);
+
+// A provider's scanner and parser over a context of the provider, as a context makes them for a parse.
+struct ProviderParser
+{
+    explicit ProviderParser(TvqBaseSyntaxProvider &Provider);
+    ~ProviderParser();
+    std::unique_ptr<TvqBaseSQLContext> Context;
+    std::unique_ptr<TvqBaseScanner> Scanner;
+    std::unique_ptr<TvqBaseParser> Base;
+    // Base as the grammar parser it is; null when it is none.
+    TvqGrammarParser *Parser = nullptr;
+};
 
 struct RecognizeResult
 {

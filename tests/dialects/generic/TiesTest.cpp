@@ -48,12 +48,10 @@ TEST(RepeatedTies, KeepFewPathsInEveryDialect)
         for (const QString &dialect : all) {
             const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
             std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
-            TvqBaseSQLContext context;
-            context.SetSyntaxProvider(provider.get());
-            std::unique_ptr<TvqBaseScanner> scanner = provider->CreateScanner();
-            std::unique_ptr<TvqBaseParser> base = provider->CreateParser(scanner.get(), &context);
-            auto *parser = dynamic_cast<TvqGrammarParser *>(base.get());
+            ProviderParser made(*provider);
+            TvqGrammarParser *parser = made.Parser;
             ASSERT_NE(parser, nullptr) << where;
+            TvqBaseScanner *scanner = made.Scanner.get();
             const TvqRule rule = StartOf(parser->Rules(), start);
             ASSERT_TRUE(rule.IsValid()) << where << ": no start rule " << start.toStdString();
             // Doubling repetitions up to the count: paths that double at each one fail at a few
