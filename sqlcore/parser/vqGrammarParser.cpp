@@ -1416,6 +1416,8 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     out.FEvents.clear();
     out.FEvents.reserve(static_cast<std::size_t>(DecisionCount()) * 2 +
                         static_cast<std::size_t>(KindsCount()) + 8);
+    if (CheckReplayTokens)
+        SyncKinds();
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
     Walk(rule.Body, out);
@@ -1441,7 +1443,10 @@ namespace {
 {
     AdvanceTokenCursor();
     if (CheckReplayTokens) [[unlikely]] {
-        const int32_t kind = KindAt(TokenCursor());
+        // The kinds were brought in step with the scanner where the walk began (Replay, FillReplay).
+        const int index = TokenCursor();
+        const int count = KindsCount();
+        const int32_t kind = KindsData()[index < count ? index : count - 1];
         if (kind != Kind)
             RaiseReplayedKind(kind, Kind);
     }
@@ -1554,6 +1559,8 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
         Out.FEvents.clear();
         Out.FCursor = 0;
     }
+    if (CheckReplayTokens)
+        SyncKinds();
     constexpr std::size_t kBatch = 256;
     const std::size_t full = Out.FEvents.size() + kBatch;
     while (!steps.empty() && Out.FEvents.size() < full) {

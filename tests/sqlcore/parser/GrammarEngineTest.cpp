@@ -931,25 +931,29 @@ TEST(GrammarChecks, ALaterTokenGuardNeedsThreeDifferentKinds)
 TEST(GrammarReplay, AReplayOverTokensOfAnotherKindFailsAtThatToken)
 {
     // The replay checks each token it hands out against the kind the grammar read there: the text scanned
-    // again after the recognition, with a comma where the path read a plus, is caught at that token.
-    Parse p(QStringLiteral("select a + b from t"));
-    p.Parser.CheckReplayTokens = true;
-    TvqWayPointsList list;
-    list.Add(NewWayPoint(nullptr, 0));
-    p.Parser.Recognize(g().Select, list);
-    p.Parser.Expect(list, kEnd);
-    ASSERT_FALSE(list.IsEmpty());
-    p.Parser.BeginReplay(list.GetItem(0));
-    list.Clear();
-    p.Scanner.ScanText(QStringLiteral("select a , b from t"));
-    p.Parser.NextDecision();
-    try {
-        TvqReplay r = p.Parser.Replay(g().Select);
-        r.Events();
-        FAIL() << "no error";
-    } catch (const EvqGrammarError &e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "replay consumed a token of kind " + std::to_string(kComma) + " where the grammar expects kind " +
-                      std::to_string(kPlus));
+    // again after the recognition, with a comma where the path read a plus, is caught at that token, by a
+    // replay made at once and by one made as the builders read it.
+    for (const int streamAfter : {1 << 16, 0}) {
+        SCOPED_TRACE(streamAfter);
+        Parse p(QStringLiteral("select a + b from t"));
+        p.Parser.CheckReplayTokens = true;
+        p.Parser.StreamReplayAfter = streamAfter;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        p.Parser.Recognize(g().Select, list);
+        p.Parser.Expect(list, kEnd);
+        ASSERT_FALSE(list.IsEmpty());
+        p.Parser.BeginReplay(list.GetItem(0));
+        list.Clear();
+        p.Scanner.ScanText(QStringLiteral("select a , b from t"));
+        p.Parser.NextDecision();
+        try {
+            TvqReplay r = p.Parser.Replay(g().Select);
+            r.Events();
+            FAIL() << "no error";
+        } catch (const EvqGrammarError &e) {
+            EXPECT_EQ(std::string(e.what()), "replay consumed a token of kind " + std::to_string(kComma) +
+                                                 " where the grammar expects kind " + std::to_string(kPlus));
+        }
     }
 }
