@@ -17,7 +17,7 @@ template <class T> void SetOption(TvqUpdatablePersistent *Owner, T &Field, T Val
 
 namespace {
 // Texts up to this many units keep the builder's room for the next build.
-constexpr std::size_t kKeptRoom = 64 * 1024;
+constexpr qsizetype kKeptRoom = 64 * 1024;
 } // namespace
 
 void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
@@ -28,9 +28,9 @@ void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
         FFirst = Piece;
     const qsizetype Size = Piece.size();
     if (Size > 0) {
-        if (FLength + Size > static_cast<qsizetype>(FText.size()))
+        if (FLength + Size > FRoom)
             Grow(FLength + Size);
-        char16_t *Out = FText.data() + FLength;
+        char16_t *Out = FData + FLength;
         const QChar *In = Piece.constData();
         // Pieces are mostly a word or a symbol: a plain loop beats a call for them.
         if (Size <= 16) {
@@ -47,17 +47,22 @@ void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
 
 void TvqSimpleStringBuilder::Grow(qsizetype Needed)
 {
-    FText.resize(std::max<std::size_t>(static_cast<std::size_t>(Needed), 2 * FText.size() + 256));
+    // A string's resize leaves the new room as it comes from the heap: a text of megabytes touches only
+    // what is written of it, and a large block is moved by the system rather than copied.
+    FBuffer.resize(std::max(Needed, 2 * FRoom + 256));
+    FRoom = FBuffer.size();
+    FData = reinterpret_cast<char16_t *>(FBuffer.data());
 }
 
 void TvqSimpleStringBuilder::Unsettle()
 {
     FSettled = false;
-    FLength = FFirst.size();
-    FText.resize(static_cast<std::size_t>(FLength));
-    std::memcpy(FText.data(), FFirst.constData(), sizeof(char16_t) * static_cast<std::size_t>(FLength));
-    // Only read while a single piece was written, which is no longer so.
+    // Writing on into the text handed out: a copy of it (the string's data() detaches from the reader's).
+    FBuffer = std::move(FFirst);
     FFirst = QString();
+    FLength = FBuffer.size();
+    FRoom = FLength;
+    FData = reinterpret_cast<char16_t *>(FBuffer.data());
 }
 
 void TvqSimpleStringBuilder::Clear()
@@ -83,14 +88,18 @@ QString TvqSimpleStringBuilder::GetText() const
         Result.append(FFirstNonNull);
         return Result;
     }
-    QString Text(reinterpret_cast<const QChar *>(FText.data()), FLength);
-    if (FText.size() > kKeptRoom) {
-        FFirst = Text;
-        FSettled = true;
-        FLength = 0;
-        std::vector<char16_t>().swap(FText);
-    }
-    return Text;
+    if (FRoom <= kKeptRoom)
+        return QString(reinterpret_cast<const QChar *>(FData), FLength);
+    // The buffer itself becomes the text: cut to its length (in place) instead of copied.
+    FBuffer.resize(FLength);
+    FBuffer.squeeze();
+    FFirst = std::move(FBuffer);
+    FBuffer = QString();
+    FSettled = true;
+    FLength = 0;
+    FRoom = 0;
+    FData = nullptr;
+    return FFirst;
 }
 
 // ---------------------------------------------------------------------------------------------------

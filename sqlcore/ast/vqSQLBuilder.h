@@ -19,9 +19,8 @@ public:
     void Append(const QString &Piece)
     {
         const qsizetype Size = Piece.size();
-        if (FCount > 0 && !FSettled && Size > 0 && Size <= 16 &&
-            FLength + Size <= static_cast<qsizetype>(FText.size())) {
-            char16_t *Out = FText.data() + FLength;
+        if (FCount > 0 && !FSettled && Size > 0 && Size <= 16 && FLength + Size <= FRoom) {
+            char16_t *Out = FData + FLength;
             const QChar *In = Piece.constData();
             for (qsizetype I = 0; I < Size; ++I)
                 Out[I] = In[I].unicode();
@@ -34,8 +33,8 @@ public:
     // One unit, as Append of a one-unit text: spaces are most pieces after words, and need no string.
     void AppendUnit(char16_t Unit)
     {
-        if (FCount > 0 && !FSettled && FLength < static_cast<qsizetype>(FText.size())) {
-            FText[static_cast<std::size_t>(FLength++)] = Unit;
+        if (FCount > 0 && !FSettled && FLength < FRoom) {
+            FData[FLength++] = Unit;
             ++FCount;
             return;
         }
@@ -51,10 +50,16 @@ private:
     void Grow(qsizetype Needed);
     void Unsettle();
 
+    // The text is written in place into FBuffer, whose whole size is room (FRoom units at FData, the first
+    // FLength of them written): it grows without filling its new room, and a long text is handed out as
+    // that string itself, not a copy of it.
+    //
     // A long text is handed out as a string that the builder shares from then on, instead of keeping
     // its room as well (a statement of megabytes would keep twice its text per builder): FSettled says
-    // that FFirst holds the whole text and FText is empty. Mutable: GetText settles.
-    mutable std::vector<char16_t> FText;
+    // that FFirst holds the whole text and FBuffer is empty. Mutable: GetText settles.
+    mutable QString FBuffer;
+    mutable char16_t *FData = nullptr;
+    mutable qsizetype FRoom = 0;
     mutable qsizetype FLength = 0;
     mutable QString FFirst;
     mutable bool FSettled = false;
