@@ -6,6 +6,7 @@
 
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -78,11 +79,11 @@ public:
 
 // The COLLATE of an expression, written after it. Not attached to the nodes whose operand chains are
 // written in a loop (binary operators, method calls): a collation binds to a primary, never to them.
-class TMSSQLExpressionItemExtender : public TastExtender
+class TMSSQLExpressionItemExtender : public TastOptionalExtender
 {
-    AST_CLASS(TMSSQLExpressionItemExtender, TastExtender)
+    AST_CLASS(TMSSQLExpressionItemExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TMSSQLCollate> Collation;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
@@ -100,11 +101,11 @@ public:
 };
 
 // GROUP BY ALL ... WITH CUBE / WITH ROLLUP.
-class TMSSQLGroupByListExtender : public TastExtender
+class TMSSQLGroupByListExtender : public TastOptionalExtender
 {
-    AST_CLASS(TMSSQLGroupByListExtender, TastExtender)
+    AST_CLASS(TMSSQLGroupByListExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     bool All = false;
     // 0 none, 1 CUBE, 2 ROLLUP.
     std::uint8_t WithOption = 0;
@@ -114,11 +115,11 @@ public:
 };
 
 // COMPUTE, FOR and OPTION of a statement, written after its ORDER BY in that order.
-class TMSSQLSubSelectStatementExtender : public TastExtender
+class TMSSQLSubSelectStatementExtender : public TastOptionalExtender
 {
-    AST_CLASS(TMSSQLSubSelectStatementExtender, TastExtender)
+    AST_CLASS(TMSSQLSubSelectStatementExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TSQLComputeClause> ComputeClause;
     TastField<TastNodeWithList> ForClause;
     TastField<TastNodeWithList> OptionClause;
@@ -126,11 +127,11 @@ public:
 };
 
 // The table hints of a FROM source ("With (NoLock, Index(i))"), written after its alias.
-class TMSSQLFromSourceExtender : public TastExtender
+class TMSSQLFromSourceExtender : public TastOptionalExtender
 {
-    AST_CLASS(TMSSQLFromSourceExtender, TastExtender)
+    AST_CLASS(TMSSQLFromSourceExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TastNodeWithList> Hints;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
@@ -547,6 +548,7 @@ void TastNodeBase::ForEachDescendant(void (*Proc)(void *, TastNodeBase *), void 
 // ---------------------------------------------------------------------------------------------------
 
 AST_DEFINE_CLASS(TastExtender)
+AST_DEFINE_ABSTRACT_CLASS(TastOptionalExtender)
 
 bool TastExtender::ForwardHook(TastNode *Node, void *Value)
 {
@@ -637,7 +639,20 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->BeginNode(this);
     try {
-        if (TastExtender *Ext = Extender())
+        TastExtender *Ext = nullptr;
+        if (FExtenderPending && !ExtenderSlot().Node()) {
+            // EnsureExtender's lookup, except that an optional extender not made yet is left to be made
+            // when something asks for it: it would write the node as the node writes itself.
+            const TastContextBase *Ctx = Context();
+            const TastClass *Class = Ctx ? Ctx->ExtenderClassFor(ClassType()) : nullptr;
+            if (!Class)
+                FExtenderPending = false;
+            else if (!Class->InheritsFrom(TastOptionalExtender::StaticClass()))
+                Ext = Extender();
+        } else {
+            Ext = Extender();
+        }
+        if (Ext)
             Ext->BuildNodeSQL(this, Builder, Format);
         else
             DoBuildSQL(Builder, Format);

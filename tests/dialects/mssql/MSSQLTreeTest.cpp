@@ -8,6 +8,7 @@
 #include "dialects/mssql/MSSQLTokens.h"
 #include "dialects/mssql/vqMSSQLSynProvider.h"
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astNodeMemory.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqWayPoints.h"
 
@@ -81,4 +82,39 @@ TEST(MSSQLTrees, LongOperatorChainsAreWrittenWithoutDeepRecursion)
     std::unique_ptr<TastNode> node = ParseFrom(f.Context, QStringLiteral("expression"), text);
     ASSERT_TRUE(node);
     EXPECT_EQ(Regenerate(f.Context, node.get()).size(), text.size());
+}
+
+TEST(MSSQLTrees, WritingMakesNoNodes)
+{
+    // Every expression, FROM source, GROUP BY and statement may carry an extender (COLLATE, hints, WITH
+    // ROLLUP, COMPUTE); writing a tree whose nodes carry none must not make them, empty, one per node:
+    // the node memory stays as the parse left it. The texts are long enough to need slabs of their own.
+    // (A SELECT block's extender writes the whole block: it is made, one per block.)
+    const struct
+    {
+        const char *Name;
+        const char *Head;
+        const char *Piece;
+        const char *Tail;
+    } cases[] = {
+        {"comparisons", "select a from t where a0 = 0", " and a%1 = %1", ""},
+        {"an operator chain", "select a0", " + a%1 * 2", " from t"},
+        {"select items", "select a0", ", a%1 as b%1", " from t"},
+        {"FROM sources and GROUP BY", "select a from t0", " inner join t%1 on t%1.a = 1", " group by a"},
+    };
+    TvqMSSQLSyntaxProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    for (const auto &c : cases) {
+        QString text = QString::fromLatin1(c.Head);
+        for (int i = 1; i <= 5000; ++i)
+            text += QString::fromLatin1(c.Piece).arg(i);
+        text += QString::fromLatin1(c.Tail);
+        std::unique_ptr<TastNode> node = ParseFrom(context, QStringLiteral("select"), text);
+        ASSERT_TRUE(node) << c.Name;
+        const std::size_t before = astNodeSlabBytes();
+        const QString written = Regenerate(context, node.get());
+        EXPECT_EQ(astNodeSlabBytes(), before) << c.Name;
+        EXPECT_GT(written.size(), text.size() / 2) << c.Name;
+    }
 }
