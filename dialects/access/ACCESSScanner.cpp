@@ -104,19 +104,18 @@ void ACCESSScanner::InitStartTable()
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
 }
 
-std::unique_ptr<TvqToken> ACCESSScanner::NextToken()
+void ACCESSScanner::NextToken(TvqToken &Token)
 {
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, false, kNoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
-    t->Kind = ScanToken();
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier,
+    Token.Kind = ScanToken();
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier,
                        static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
-    return t;
 }
 
 void ACCESSScanner::CheckLiteral(TvqToken &Token)

@@ -19,7 +19,7 @@ protected:
     // Tokens keep the exact characters of the query; a word met again shares its text and keyword kind
     // with the last one (through the cache of recent words). An unclosed "/*" comment is an invalid token
     // where it begins.
-    std::unique_ptr<TvqToken> NextToken() override;
+    void NextToken(TvqToken &Token) override;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 

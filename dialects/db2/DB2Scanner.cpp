@@ -93,19 +93,18 @@ void DB2Scanner::InitStartTable()
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '0');
 }
 
-std::unique_ptr<TvqToken> DB2Scanner::NextToken()
+void DB2Scanner::NextToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, false, kNoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
-    t->Kind = ScanToken();
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupKeywordChars);
-    return t;
+    Token.Kind = ScanToken();
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeywordChars);
 }
 
 void DB2Scanner::CheckLiteral(TvqToken &Token)

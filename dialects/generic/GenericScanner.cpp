@@ -66,19 +66,18 @@ void TvqGenericScanner::InitStartTable()
             t.Add(c, FSpec.AsciiStates[c]);
 }
 
-std::unique_ptr<TvqToken> TvqGenericScanner::NextToken()
+void TvqGenericScanner::NextToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, FSpec.NoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, false, FSpec.NoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = FSpec.End;
-        return t;
+        Token.Kind = FSpec.End;
+        return;
     }
-    t->Kind = ScanToken();
-    SetTokenText(*t);
-    return t;
+    Token.Kind = ScanToken();
+    SetTokenText(Token);
 }
 
 void TvqGenericScanner::SetTokenText(TvqToken &Token)

@@ -135,7 +135,7 @@ protected:
     // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
     // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
     // invalid token where it begins rather than swallowing the rest silently.
-    std::unique_ptr<TvqToken> NextToken() override;
+    void NextToken(TvqToken &Token) override;
     // An identifier whose text is a keyword (any case) takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 

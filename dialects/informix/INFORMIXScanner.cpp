@@ -99,20 +99,19 @@ void INFORMIXScanner::InitStartTable()
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
 }
 
-std::unique_ptr<TvqToken> INFORMIXScanner::NextToken()
+void INFORMIXScanner::NextToken(TvqToken &Token)
 {
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, false, kNoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
-    t->Kind = ScanToken();
+    Token.Kind = ScanToken();
     // A word met again shares its text and its keyword kind with the last one.
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier,
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier,
                        [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
-    return t;
 }
 
 void INFORMIXScanner::CheckLiteral(TvqToken &Token)

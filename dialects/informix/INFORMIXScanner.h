@@ -17,7 +17,7 @@ protected:
     void InitStartTable() override;
     // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where it
     // begins, so the text after it is not silently dropped.
-    std::unique_ptr<TvqToken> NextToken() override;
+    void NextToken(TvqToken &Token) override;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 

@@ -106,18 +106,18 @@ void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-std::unique_ptr<TvqToken> TvqIBFamilyScanner::NextToken()
+void TvqIBFamilyScanner::NextToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, FSpec.NoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, true, FSpec.NoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0)
-        return t;
-    t->Kind = ScanToken();
+        return;
+    Token.Kind = ScanToken();
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, FSpec.Identifier, FSpec.LookupWordKind);
-    return t;
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, FSpec.Identifier,
+                       FSpec.LookupWordKind);
 }
 
 int32_t TvqIBFamilyScanner::ScanToken()

@@ -98,7 +98,7 @@ protected:
     void InitStartTable() override;
     // An unclosed "/*" comment is an invalid token where it begins rather than swallowing the rest of
     // the text silently.
-    std::unique_ptr<TvqToken> NextToken() override;
+    void NextToken(TvqToken &Token) override;
     void CheckLiteral(TvqToken &Token) override;
 
 private:

@@ -106,22 +106,21 @@ void MSSQLScanner::InitStartTable()
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
 }
 
-std::unique_ptr<TvqToken> MSSQLScanner::NextToken()
+void MSSQLScanner::NextToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, kNoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, true, kNoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
-    t->Kind = ScanToken();
+    Token.Kind = ScanToken();
     // Words met before share their text and keyword kind; variables are looked up as they come.
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupWordKind);
-    if (t->Kind == kVariable)
-        CheckLiteral(*t);
-    return t;
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
+    if (Token.Kind == kVariable)
+        CheckLiteral(Token);
 }
 
 void MSSQLScanner::CheckLiteral(TvqToken &Token)

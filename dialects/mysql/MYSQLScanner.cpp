@@ -115,7 +115,7 @@ bool MYSQLBaseScanner::AtDashComment() const
     return c <= 32 || c == 127;
 }
 
-std::unique_ptr<TvqToken> MYSQLBaseScanner::NextToken()
+void MYSQLBaseScanner::NextToken(TvqToken &Token)
 {
     for (;;) {
         if (FSkipIgnoreChars)
@@ -132,24 +132,25 @@ std::unique_ptr<TvqToken> MYSQLBaseScanner::NextToken()
             const TvqCommentProbe probe = SkipBlockComment(true);
             if (probe == TvqCommentProbe::Skipped)
                 continue;
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(kNoSym);
+            if (probe == TvqCommentProbe::Unclosed) {
+                MakeUnclosedCommentToken(Token, kNoSym);
+                return;
+            }
         }
         break;
     }
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
-    t->Kind = ScanToken();
+    Token.Kind = ScanToken();
     // Words met before share their text and keyword kind; parameters are looked up as they come.
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupWordKind);
-    if (t->Kind == kIdentifier)
-        CheckPlaceholder(*t);
-    else if (t->Kind == kAmpersandParameter)
-        CheckLiteral(*t);
-    return t;
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
+    if (Token.Kind == kIdentifier)
+        CheckPlaceholder(Token);
+    else if (Token.Kind == kAmpersandParameter)
+        CheckLiteral(Token);
 }
 
 void MYSQLBaseScanner::CheckLiteral(TvqToken &Token)

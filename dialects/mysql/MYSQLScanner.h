@@ -21,7 +21,7 @@ protected:
     void InitStartTable() override;
     // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
     // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
-    std::unique_ptr<TvqToken> NextToken() override;
+    void NextToken(TvqToken &Token) override;
     // Identifiers and ampersand parameters whose lower-cased text is a keyword take the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 

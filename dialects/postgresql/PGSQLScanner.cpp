@@ -158,23 +158,22 @@ void PGSQLScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-std::unique_ptr<TvqToken> PGSQLScanner::NextToken()
+void PGSQLScanner::NextToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, kNoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, true, kNoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0)
-        return t;
-    if ((FCh == '\'' || FCh == '$') && ReadQuotedString(*t))
-        return t;
-    t->Kind = ScanToken();
+        return;
+    if ((FCh == '\'' || FCh == '$') && ReadQuotedString(Token))
+        return;
+    Token.Kind = ScanToken();
     // Words and operators whose text is a keyword ("like", "=") take its kind.
-    if (t->Kind == kOperator)
-        FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kOperator, KindOfOperator);
+    if (Token.Kind == kOperator)
+        FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kOperator, KindOfOperator);
     else
-        FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, KindOfWord);
-    return t;
+        FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, KindOfWord);
 }
 
 bool PGSQLScanner::ReadQuotedString(TvqToken &Token)

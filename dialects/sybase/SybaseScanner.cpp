@@ -102,19 +102,18 @@ void SybaseScanner::InitStartTable()
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
 }
 
-std::unique_ptr<TvqToken> SybaseScanner::NextToken()
+void SybaseScanner::NextToken(TvqToken &Token)
 {
-    if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(true, kNoSym))
-        return unclosed;
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    if (SkipBlanksAndComments(Token, true, kNoSym))
+        return;
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
-    t->Kind = ScanToken();
+    Token.Kind = ScanToken();
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
-    FTextCache.SetText(*t, FInput->Text(), FTokenEnd - t->Position, kIdentifier, LookupKeyword);
-    return t;
+    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeyword);
 }
 
 void SybaseScanner::CheckLiteral(TvqToken &Token)

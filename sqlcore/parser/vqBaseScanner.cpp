@@ -61,13 +61,9 @@ void TvqBaseScanner::ScanText(const QString &Text)
     }
     FTokenCount = 0;
     for (;;) {
-        std::unique_ptr<TvqToken> token = NextToken();
-        const bool atEnd = token->Kind == 0;
-        AddToken(std::move(*token));
-        // The token handed over serves as the next one.
-        if (FSpareTokens.size() < kMaxSpareTokens)
-            FSpareTokens.push_back(std::move(token));
-        if (atEnd)
+        TvqToken &token = AppendToken();
+        NextToken(token);
+        if (token.Kind == 0)
             break;
     }
     TokenAt(FTokenCount - 1)->Text = QStringLiteral("EOF");
@@ -75,15 +71,12 @@ void TvqBaseScanner::ScanText(const QString &Text)
     FInput.reset();
 }
 
-void TvqBaseScanner::AddToken(TvqToken &&Token)
+void TvqBaseScanner::AddTokenBlock()
 {
-    if ((FTokenCount & (kTokenBlock - 1)) == 0 &&
-        static_cast<std::size_t>(FTokenCount >> kTokenBlockShift) == FTokenBlocks.size()) {
+    if (static_cast<std::size_t>(FTokenCount >> kTokenBlockShift) == FTokenBlocks.size()) {
         FTokenBlocks.emplace_back();
         FTokenBlocks.back().reserve(kTokenBlock);
     }
-    FTokenBlocks[static_cast<std::size_t>(FTokenCount >> kTokenBlockShift)].push_back(std::move(Token));
-    ++FTokenCount;
 }
 
 void TvqBaseScanner::NextChSlow()
@@ -191,10 +184,9 @@ TvqCommentProbe TvqBaseScanner::SkipBlockComment(bool Nested)
     return TvqCommentProbe::Skipped;
 }
 
-std::unique_ptr<TvqToken> TvqBaseScanner::MakeUnclosedCommentToken(int32_t NoSymKind) const
+void TvqBaseScanner::MakeUnclosedCommentToken(TvqToken &Token, int32_t NoSymKind) const
 {
-    return std::make_unique<TvqToken>(NoSymKind, FUnclosedPos, FUnclosedColumn, FUnclosedLine,
-                                      QStringLiteral("/*"));
+    Token = TvqToken(NoSymKind, FUnclosedPos, FUnclosedColumn, FUnclosedLine, QStringLiteral("/*"));
 }
 
 int32_t TvqBaseScanner::ScanDecimalNumber(int32_t Integer, int32_t Real, int32_t NoSym)
@@ -228,13 +220,13 @@ int32_t TvqBaseScanner::ScanDecimalExponent(int32_t Real, int32_t NoSym)
     return Real;
 }
 
-std::unique_ptr<TvqToken> TvqBaseScanner::SkipCommentsAndBlanks(bool NestedBlockComments, int32_t NoSymKind)
+bool TvqBaseScanner::SkipCommentsAndBlanks(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind)
 {
     for (;;) {
         if (FSkipIgnoreChars)
             SkipIgnored();
         if (!FSkipComments)
-            return nullptr;
+            return false;
         if (FCh == '-') {
             if (SkipLineComment('-') == TvqCommentProbe::Skipped)
                 continue;
@@ -242,10 +234,12 @@ std::unique_ptr<TvqToken> TvqBaseScanner::SkipCommentsAndBlanks(bool NestedBlock
             const TvqCommentProbe probe = SkipBlockComment(NestedBlockComments);
             if (probe == TvqCommentProbe::Skipped)
                 continue;
-            if (probe == TvqCommentProbe::Unclosed)
-                return MakeUnclosedCommentToken(NoSymKind);
+            if (probe == TvqCommentProbe::Unclosed) {
+                MakeUnclosedCommentToken(Token, NoSymKind);
+                return true;
+            }
         }
-        return nullptr;
+        return false;
     }
 }
 

@@ -55,8 +55,9 @@ public:
 protected:
     // The dialect compares the lower-cased text with its keywords and sets the kind of a keyword.
     virtual void CheckLiteral(TvqToken &Token) = 0;
-    // The token at the current character (see the dialect scanners); the end of the text gives kind 0.
-    virtual std::unique_ptr<TvqToken> NextToken() = 0;
+    // Reads the token at the current character into Token, which comes fresh (kind 0, no text) in its
+    // place in the list: the end of the text gives kind 0.
+    virtual void NextToken(TvqToken &Token) = 0;
     // Fills the ignore set, the start table's pairs and its DefaultState. Runs once, before the first
     // scan (a constructor cannot call the dialect's override).
     virtual void InitStartTable() = 0;
@@ -80,20 +81,12 @@ protected:
     }
     void NextChSlow();
 
-    // A token starting at the current character (position, column, line set; kind 0, no text). Inline:
-    // every token of every text is one; most are a token of the last text handed out again.
-    std::unique_ptr<TvqToken> NewTokenHere() const
+    // Token starts at the current character: its position, column and line.
+    void StartTokenHere(TvqToken &Token) const
     {
-        if (FSpareTokens.empty()) [[unlikely]]
-            return std::make_unique<TvqToken>(0, FPos, FPos - FLineStart + 1, FLine);
-        std::unique_ptr<TvqToken> token = std::move(FSpareTokens.back());
-        FSpareTokens.pop_back();
-        token->Kind = 0;
-        token->Position = FPos;
-        token->Column = FPos - FLineStart + 1;
-        token->Line = FLine;
-        token->Text = QString();
-        return token;
+        Token.Position = FPos;
+        Token.Column = FPos - FLineStart + 1;
+        Token.Line = FLine;
     }
     // The state of the current character; only meaningful before the end of the text.
     int16_t GetState() const { return FStartTable->GetState(static_cast<char16_t>(FCh)); }
@@ -145,19 +138,20 @@ protected:
     // A "/*" comment ends at "*/"; with Nested, inner "/*" "*/" pairs nest. An unclosed one is reported
     // as Unclosed rather than ending the text silently.
     TvqCommentProbe SkipBlockComment(bool Nested);
-    // After an Unclosed probe: the invalid token (of kind NoSymKind, text "/*") standing where the
-    // comment began. The rest of the text is consumed, so the next token is the end token.
-    std::unique_ptr<TvqToken> MakeUnclosedCommentToken(int32_t NoSymKind) const;
+    // After an Unclosed probe: makes Token the invalid token (of kind NoSymKind, text "/*") standing
+    // where the comment began. The rest of the text is consumed, so the next token is the end token.
+    void MakeUnclosedCommentToken(TvqToken &Token, int32_t NoSymKind) const;
     // Skips the ignored characters and the "--" and "/*" comments before a token (each as its switch
-    // says). Null when a token (or the end) comes next; the invalid token of an unclosed "/*" comment
-    // when one was met. Most tokens follow a blank or none and no comment: those are passed here.
-    std::unique_ptr<TvqToken> SkipBlanksAndComments(bool NestedBlockComments, int32_t NoSymKind)
+    // says). False when a token (or the end) comes next; true when an unclosed "/*" comment was met,
+    // Token then being its invalid token. Most tokens follow a blank or none and no comment: those are
+    // passed here.
+    bool SkipBlanksAndComments(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind)
     {
         if (FSkipIgnoreChars)
             SkipIgnored();
         if (!FSkipComments || (FCh != '-' && FCh != '/'))
-            return nullptr;
-        return SkipCommentsAndBlanks(NestedBlockComments, NoSymKind);
+            return false;
+        return SkipCommentsAndBlanks(Token, NestedBlockComments, NoSymKind);
     }
 
     // The kind of a quoted name of Length characters, delimiters included, that has just been closed:
@@ -222,7 +216,7 @@ private:
     static TvqToken *EndOfNothing();
     struct TSavedState;
     // SkipBlanksAndComments from a character that may begin a comment.
-    std::unique_ptr<TvqToken> SkipCommentsAndBlanks(bool NestedBlockComments, int32_t NoSymKind);
+    bool SkipCommentsAndBlanks(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind);
     TSavedState Save() const;
     void Restore(const TSavedState &State);
     // The tokens of the text, in blocks of kTokenBlock whose room is reserved when the block is made, so
@@ -236,12 +230,17 @@ private:
         return &FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)]
                             [static_cast<std::size_t>(Index & (kTokenBlock - 1))];
     }
-    void AddToken(TvqToken &&Token);
+    // A fresh token at the end of the list, for NextToken to fill where it stays.
+    TvqToken &AppendToken()
+    {
+        if ((FTokenCount & (kTokenBlock - 1)) == 0) [[unlikely]]
+            AddTokenBlock();
+        return FTokenBlocks[static_cast<std::size_t>(FTokenCount++ >> kTokenBlockShift)].emplace_back();
+    }
+    // Makes room for the block of the next token, unless the last text's first block is there.
+    void AddTokenBlock();
     mutable std::vector<TastTable<TvqToken>> FTokenBlocks;
     int FTokenCount = 0;
-    static constexpr std::size_t kMaxSpareTokens = 64;
-    // Tokens NextToken handed over, given out again by NewTokenHere (their contents moved to the blocks).
-    mutable std::vector<std::unique_ptr<TvqToken>> FSpareTokens;
     bool FInitialized = false;
     uint32_t FScanGeneration = 0;
     int FUnclosedPos = -1;

@@ -279,12 +279,13 @@ namespace {
 class HashCommentScanner : public TestScanner
 {
 protected:
-    std::unique_ptr<TvqToken> NextToken() override
+    void NextToken(TvqToken &Token) override
     {
         SkipIgnored();
         if (FCh == '#' && SkipLineComment(0) == TvqCommentProbe::Skipped)
-            return NextToken();
-        return TestScanner::NextToken();
+            NextToken(Token);
+        else
+            TestScanner::NextToken(Token);
     }
 };
 } // namespace
@@ -336,13 +337,13 @@ protected:
             IgnoreSet().Put(c, true);
     }
     void CheckLiteral(TvqToken &Token) override { Q_UNUSED(Token); }
-    std::unique_ptr<TvqToken> NextToken() override
+    void NextToken(TvqToken &Token) override
     {
-        if (std::unique_ptr<TvqToken> unclosed = SkipBlanksAndComments(false, kNoSym))
-            return unclosed;
-        std::unique_ptr<TvqToken> t = NewTokenHere();
+        if (SkipBlanksAndComments(Token, false, kNoSym))
+            return;
+        StartTokenHere(Token);
         if (FCh < 0)
-            return t;
+            return;
         const bool name = IsNameChar(FCh) && !(FCh >= '0' && FCh <= '9');
         Take();
         if (name) {
@@ -351,9 +352,8 @@ protected:
             else
                 TakeWhile(IsNameChar);
         }
-        t->Kind = name ? kIdent : kNoSym;
-        t->Text = FInput->Text().mid(t->Position, FTokenEnd - t->Position);
-        return t;
+        Token.Kind = name ? kIdent : kNoSym;
+        Token.Text = FInput->Text().mid(Token.Position, FTokenEnd - Token.Position);
     }
 
 private:

@@ -32,29 +32,33 @@ void TestScanner::InitStartTable()
             StartTable().SetState(c, sSingle);
 }
 
-std::unique_ptr<TvqToken> TestScanner::NextToken()
+void TestScanner::NextToken(TvqToken &Token)
 {
     if (FSkipIgnoreChars)
         SkipIgnored();
     if (FSkipComments) {
         if (FCh == '-') {
-            if (SkipLineComment() == TvqCommentProbe::Skipped)
-                return NextToken();
+            if (SkipLineComment() == TvqCommentProbe::Skipped) {
+                NextToken(Token);
+                return;
+            }
         } else if (FCh == '/') {
             switch (SkipBlockComment(FNested)) {
             case TvqCommentProbe::Skipped:
-                return NextToken();
+                NextToken(Token);
+                return;
             case TvqCommentProbe::Unclosed:
-                return MakeUnclosedCommentToken(kNoSym);
+                MakeUnclosedCommentToken(Token, kNoSym);
+                return;
             case TvqCommentProbe::NotComment:
                 break;
             }
         }
     }
-    std::unique_ptr<TvqToken> t = NewTokenHere();
+    StartTokenHere(Token);
     if (FCh < 0) {
-        t->Kind = kEnd;
-        return t;
+        Token.Kind = kEnd;
+        return;
     }
     TvqSimpleCharBuffer buf;
     buf.Clear();
@@ -68,28 +72,28 @@ std::unique_ptr<TvqToken> TestScanner::NextToken()
             buf.Append(FSourceCh);
             NextCh();
         }
-        t->Kind = kIdent;
-        t->Text = buf.GetText();
-        CheckLiteral(*t);
-        return t;
+        Token.Kind = kIdent;
+        Token.Text = buf.GetText();
+        CheckLiteral(Token);
+        return;
     case sDigit:
         while (FCh >= '0' && FCh <= '9') {
             buf.Append(FSourceCh);
             NextCh();
         }
-        t->Kind = kInt;
+        Token.Kind = kInt;
         break;
     case sQuote:
     case sDoubleQuote: {
         const int closing = state == sQuote ? '\'' : '"';
-        t->Kind = kNoSym;
+        Token.Kind = kNoSym;
         while (FCh >= 0) {
             buf.Append(FSourceCh);
             const bool quote = FCh == closing;
             NextCh();
             if (quote) {
                 if (FCh != closing) {
-                    t->Kind = state == sQuote ? kString : kQuotedIdent;
+                    Token.Kind = state == sQuote ? kString : kQuotedIdent;
                     break;
                 }
                 buf.Append(FSourceCh);
@@ -102,15 +106,14 @@ std::unique_ptr<TvqToken> TestScanner::NextToken()
         static const QHash<int, int32_t> kinds{{'(', kLParen}, {')', kRParen}, {',', kComma},
                                                {'+', kPlus},   {'*', kStar},   {'.', kDot},
                                                {'=', kEq},     {'-', kMinus},  {'/', kSlash}};
-        t->Kind = kinds.value(first, kNoSym);
+        Token.Kind = kinds.value(first, kNoSym);
         break;
     }
     default:
-        t->Kind = kNoSym;
+        Token.Kind = kNoSym;
         break;
     }
-    t->Text = buf.GetText();
-    return t;
+    Token.Text = buf.GetText();
 }
 
 void TestScanner::CheckLiteral(TvqToken &Token)

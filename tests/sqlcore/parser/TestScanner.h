@@ -44,7 +44,7 @@ public:
 
 protected:
     void InitStartTable() override;
-    std::unique_ptr<TvqToken> NextToken() override;
+    void NextToken(TvqToken &Token) override;
     void CheckLiteral(TvqToken &Token) override;
 
 private:
