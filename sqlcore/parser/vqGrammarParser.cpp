@@ -1397,9 +1397,8 @@ std::vector<TvqReplay::TEvent> &SpareEvents()
 TvqReplay TvqGrammarParser::Replay(TvqRule Start)
 {
     TvqReplay out(*this);
-    // A long text's token kinds go before its tree is built, unless the replay checks them.
-    if (!CheckReplayTokens)
-        ReleaseLongKinds();
+    // A long text's token kinds go before its tree is built (the check reads its tokens instead).
+    ReleaseLongKinds();
     // Walk the start rule as if it were referenced.
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
     if (DecisionCount() > StreamReplayAfter) {
@@ -1415,8 +1414,8 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     out.FEvents.swap(SpareEvents());
     out.FEvents.clear();
     out.FEvents.reserve(static_cast<std::size_t>(DecisionCount()) * 2 +
-                        static_cast<std::size_t>(KindsCount()) + 8);
-    if (CheckReplayTokens)
+                        static_cast<std::size_t>(Scanner() ? Scanner()->TokenCount() : 0) + 8);
+    if (CheckReplayTokens && KindsCount() > 0)
         SyncKinds();
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
@@ -1443,10 +1442,10 @@ namespace {
 {
     AdvanceTokenCursor();
     if (CheckReplayTokens) [[unlikely]] {
-        // The kinds were brought in step with the scanner where the walk began (Replay, FillReplay).
+        // The kinds were brought in step with the scanner where the walk began (Replay, FillReplay); a
+        // long text's are gone, and its tokens are read instead.
         const int index = TokenCursor();
-        const int count = KindsCount();
-        const int32_t kind = KindsData()[index < count ? index : count - 1];
+        const int32_t kind = index < KindsCount() ? KindsData()[index] : Scanner()->GetToken(index)->Kind;
         if (kind != Kind)
             RaiseReplayedKind(kind, Kind);
     }
@@ -1559,7 +1558,7 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
         Out.FEvents.clear();
         Out.FCursor = 0;
     }
-    if (CheckReplayTokens)
+    if (CheckReplayTokens && KindsCount() > 0)
         SyncKinds();
     constexpr std::size_t kBatch = 256;
     const std::size_t full = Out.FEvents.size() + kBatch;

@@ -957,3 +957,41 @@ TEST(GrammarReplay, AReplayOverTokensOfAnotherKindFailsAtThatToken)
         }
     }
 }
+
+TEST(GrammarReplay, ALongTextsKindsGoBeforeItsReplayWhichChecksItsTokensInstead)
+{
+    // The parser's copy of a long text's token kinds goes before the tree is built, also where the replay
+    // checks the tokens: the check reads the tokens themselves, and still catches a comma where the path
+    // read a plus, far into the text, in a replay made at once and in one made as the builders read it.
+    QString text = QStringLiteral("select a");
+    for (int i = 0; i < 9000; ++i)
+        text += QStringLiteral(" + b");
+    QString changed = text;
+    changed[changed.size() - 3] = u',';
+    text += QStringLiteral(" from t");
+    changed += QStringLiteral(" from t");
+    for (const int streamAfter : {1 << 16, 0}) {
+        SCOPED_TRACE(streamAfter);
+        Parse p(text);
+        p.Parser.CheckReplayTokens = true;
+        p.Parser.StreamReplayAfter = streamAfter;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        p.Parser.Recognize(g().Select, list);
+        p.Parser.Expect(list, kEnd);
+        ASSERT_FALSE(list.IsEmpty());
+        p.Parser.BeginReplay(list.GetItem(0));
+        list.Clear();
+        p.Scanner.ScanText(changed);
+        p.Parser.NextDecision();
+        try {
+            TvqReplay r = p.Parser.Replay(g().Select);
+            r.Events();
+            FAIL() << "no error";
+        } catch (const EvqGrammarError &e) {
+            EXPECT_EQ(std::string(e.what()), "replay consumed a token of kind " + std::to_string(kComma) +
+                                                 " where the grammar expects kind " + std::to_string(kPlus));
+        }
+        EXPECT_EQ(p.Parser.KindsCount(), 0);
+    }
+}

@@ -40,6 +40,8 @@ public:
         return TvqStartRules{g.Select,     g.Query,     g.Name, g.Expression,
                              g.SelectList, g.Condition, g.Name, g.Ident};
     }
+    // The number of token kinds the parser holds a copy of.
+    using TvqGrammarParser::KindsCount;
     std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override { throw NoTree(); }
     std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override { throw NoTree(); }
     std::unique_ptr<TSQLQualifiedName> BuildObjectName() override { throw NoTree(); }
