@@ -122,6 +122,17 @@ TvqGuard TvqGuard::FewerInGroup(int32_t Kind, int32_t Than, int32_t Open, int32_
     return g;
 }
 
+TvqGuard TvqGuard::TokenTable(TTableFill Fill, uint8_t Mask)
+{
+    if (!Fill || Mask == 0)
+        throw EvqGrammarError("a token-table guard needs a fill and a mask");
+    TvqGuard g;
+    g.Kind = TvqGuard::gkTokenTable;
+    g.Fill = std::move(Fill);
+    g.Mask = Mask;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -381,6 +392,11 @@ void TvqGrammar::Pack()
                                               g.Kind == TvqGuard::gkFewerInGroup ? g.Than
                                                                                   : static_cast<int32_t>(i),
                                               g.Open, g.Close});
+                        continue;
+                    case TvqGuard::gkTokenTable:
+                        out.FirstPassGuards = true;
+                        out.Guards.push_back(
+                            {static_cast<int32_t>(g.Kind), -1, static_cast<int32_t>(i), g.Mask, -1});
                         continue;
                     default:
                         break;

@@ -50,7 +50,8 @@ struct TvqGuard
         gkPlainListAtLeast,
         gkPlainListEndsIn,
         gkLaterAtSameDepth,
-        gkFewerInGroup
+        gkFewerInGroup,
+        gkTokenTable
     };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
@@ -70,6 +71,10 @@ struct TvqGuard
     std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
     // For When: a test of the parser (criterion mode, server version, ...); all paths pass or none.
     std::function<bool(const TvqBaseParser &)> Predicate;
+    // For TokenTable: what fills the table from the token kinds, and the bits of an entry that pass.
+    using TTableFill = std::function<void(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)>;
+    TTableFill Fill;
+    uint8_t Mask = 0;
 
     // Only paths whose next token is one of Kinds.
     static TvqGuard NextIn(std::initializer_list<int32_t> Kinds);
@@ -106,6 +111,12 @@ struct TvqGuard
     // takes them in pairs at one depth, and Kind stands nowhere else (a plain JOIN among joins that each
     // read an ON).
     static TvqGuard FewerInGroup(int32_t Kind, int32_t Than, int32_t Open, int32_t Close);
+    // Only paths whose next token's entry in a table has a bit of Mask. Fill makes the table (one entry
+    // per token kind in Kinds[0..Count)) once per recognition. A guard of the first recognition, as
+    // LaterAtSameDepth, for what the kinds tell of a text as a whole: an entry may leave out a token
+    // only where no reading that goes on from there is the one a single recognition reads (the first
+    // of the readings in the recogniser's order), so the first recognition keeps that one or finds none.
+    static TvqGuard TokenTable(TTableFill Fill, uint8_t Mask);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -232,7 +243,8 @@ struct TvqPackedGuard
     int32_t Source;
     // The plain-list tests: the separator's kind (Source holds the count) and the set of what may follow.
     // LaterAtSameDepth and FewerInGroup: the opening bracket's kind in Separator, the closing one's in
-    // Ends; FewerInGroup: the kind counted against the set in Source.
+    // Ends; FewerInGroup: the kind counted against the set in Source. TokenTable: the guard's place in
+    // the element's guards in Source, its mask in Separator.
     int32_t Separator = -1;
     int32_t Ends = -1;
 };
@@ -253,7 +265,8 @@ struct TvqPackedGrammar
     // Set offsets, read off the hot path: each element's RestFirst, and each rule's FOLLOW set.
     std::vector<int32_t> RestFirst;
     std::vector<int32_t> RuleFollow;
-    // Whether any element has a guard of the first recognition only (LaterAtSameDepth, FewerInGroup).
+    // Whether any element has a guard of the first recognition only (LaterAtSameDepth, FewerInGroup,
+    // TokenTable).
     bool FirstPassGuards = false;
 };
 

@@ -342,15 +342,18 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
                 P.Clear();
             break;
         case TvqGuard::gkLaterAtSameDepth:
-        case TvqGuard::gkFewerInGroup: {
+        case TvqGuard::gkFewerInGroup:
+        case TvqGuard::gkTokenTable: {
             if (!FFirstPass)
                 break;
-            const uint8_t *passes = LaterTable(*g);
+            const bool table = g->Kind == TvqGuard::gkTokenTable;
+            const uint8_t *passes = LaterTable(*g, table ? &original() : nullptr);
+            const uint8_t mask = table ? static_cast<uint8_t>(g->Separator) : 0xFF;
             const int last = KindsCount() - 1;
             const int before = P.Count();
             P.Filter([&](TvqWayPoint *p) {
                 const int next = p->TokenIndex + 1;
-                return passes[next < last ? next : last] != 0;
+                return (passes[next < last ? next : last] & mask) != 0;
             });
             FDroppedInFirstPass |= P.Count() != before;
             break;
@@ -362,7 +365,7 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
     return !P.IsEmpty();
 }
 
-const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard)
+const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard, const TvqGuard *Original)
 {
     TLaterTable *table = nullptr;
     for (TLaterTable &t : FLaterTables)
@@ -379,6 +382,14 @@ const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard)
     table->Recognition = FRecognition;
     if (Guard.Kind == TvqGuard::gkFewerInGroup) {
         FillGroupCounts(Guard, table->Passes);
+        return table->Passes.data();
+    }
+    if (Guard.Kind == TvqGuard::gkTokenTable) {
+        // An entry for every token whatever the fill makes (one it leaves out passes).
+        const auto count = static_cast<std::size_t>(KindsCount());
+        table->Passes.clear();
+        Original->Fill(KindsData(), KindsCount(), table->Passes);
+        table->Passes.resize(count, 0xFF);
         return table->Passes.data();
     }
     // From the last token back: whether the kind comes later at the depth of each token, keeping the

@@ -174,15 +174,16 @@ private:
     bool FDroppedInFirstPass = false;
     int64_t FSecondPasses = 0;
     // For a LaterAtSameDepth guard, per token: 1 when a path before it may pass (a token of the guard's
-    // kind comes at its depth before its bracket closes); the same for FewerInGroup. Made when first
-    // asked in a recognition.
+    // kind comes at its depth before its bracket closes); the same for FewerInGroup, and a TokenTable
+    // guard's own table. Made when first asked in a recognition.
     struct TLaterTable
     {
         const TvqPackedGuard *Guard = nullptr;
         uint32_t Recognition = 0;
         std::vector<uint8_t> Passes;
     };
-    const uint8_t *LaterTable(const TvqPackedGuard &Guard);
+    // Original: the grammar's own guard, for a TokenTable guard (its fill).
+    const uint8_t *LaterTable(const TvqPackedGuard &Guard, const TvqGuard *Original = nullptr);
     // The table of a FewerInGroup guard: per token, whether its group holds fewer of the guard's kinds.
     void FillGroupCounts(const TvqPackedGuard &Guard, std::vector<uint8_t> &Passes) const;
     std::vector<TLaterTable> FLaterTables;

@@ -8,6 +8,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -34,7 +35,89 @@ Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const QString &T
     return r;
 }
 
+// Join lists of up to a dozen parts, mixed at random (a fixed sequence): join words that also stand as
+// aliases and those that do not, plain JOIN, CROSS JOIN and commas, aliases, ON closing some joins in
+// between and some at the tail, bracketed joins and derived tables, a second select after UNION.
+class JoinListTexts
+{
+public:
+    QString Next()
+    {
+        QString text = QStringLiteral("SELECT * FROM a");
+        const int parts = 1 + Pick(12);
+        int open = 0;
+        for (int i = 0; i < parts; ++i) {
+            static const char *const kJoins[] = {" RIGHT JOIN ",      " LEFT JOIN ",  " JOIN ",
+                                                 " INNER JOIN ",      " CROSS JOIN ", ", ",
+                                                 " LEFT OUTER JOIN ", " FULL JOIN ",  " RIGHT HASH JOIN "};
+            const int join = Pick(12);
+            text += QLatin1String(kJoins[join < 9 ? join : join % 3]);
+            ++open;
+            switch (Pick(10)) {
+            case 0:
+                text += QStringLiteral("(u RIGHT JOIN v JOIN w ON 1 = 1)");
+                break;
+            case 1:
+                text += QStringLiteral("(SELECT * FROM u JOIN v RIGHT JOIN w ON 2 = 2) d");
+                break;
+            default:
+                text += QStringLiteral("t") + QString::number(i);
+                break;
+            }
+            if (Pick(5) == 0)
+                text += QStringLiteral(" x");
+            for (int on = Pick(4) == 0 ? 1 + Pick(2) : 0; on > 0 && open > 0; --on, --open)
+                text += QStringLiteral(" ON c = 1");
+        }
+        for (int on = Pick(open + 2); on > 0; --on)
+            text += QStringLiteral(" ON c = 1");
+        if (Pick(6) == 0)
+            text += QStringLiteral(" UNION SELECT * FROM b RIGHT JOIN c JOIN d ON 1 = 1");
+        return text;
+    }
+
+private:
+    int Pick(int Count)
+    {
+        FState = FState * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((FState >> 33) % static_cast<uint64_t>(Count));
+    }
+    uint64_t FState = 46;
+};
+
 } // namespace
+
+TEST(JoinLists, FirstRecognitionReadsAsOne)
+{
+    // The guards of the first recognition drop only readings that are not the one read: with them (and
+    // the second recognition where the first finds none) every text reads as with a single recognition,
+    // to the same decisions or the same error.
+    RegisterSyntaxProviders();
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << dialect.toStdString();
+        TvqBaseScanner *scanner = made.Scanner.get();
+        JoinListTexts texts;
+        int accepted = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const QString text = texts.Next();
+            const std::string where = dialect.toStdString() + ": " + text.toStdString();
+            const Reading once = Read(*parser, *scanner, text, false);
+            const Reading twice = Read(*parser, *scanner, text, true);
+            EXPECT_EQ(twice.TooDeep, once.TooDeep) << where;
+            EXPECT_EQ(twice.Result.Accepted, once.Result.Accepted) << where;
+            EXPECT_EQ(twice.Result.Decisions, once.Result.Decisions) << where;
+            EXPECT_EQ(twice.Result.ErrorAt.toStdString(), once.Result.ErrorAt.toStdString()) << where;
+            accepted += once.Result.Accepted ? 1 : 0;
+        }
+        // Sybase reads most of them (the texts are written for its joins).
+        if (dialect == u"sybase") {
+            EXPECT_GT(accepted, 250);
+        }
+    }
+}
 
 TEST(LongChains, GrowLinearlyInEveryDialect)
 {

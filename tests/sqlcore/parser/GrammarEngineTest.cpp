@@ -916,6 +916,58 @@ TEST(GrammarRecognition, AJoinChainWithoutItsClosingWordTakesWorkInProportionToI
     EXPECT_LE(closed100.Result.ReusedRuleEntries, closed25.Result.ReusedRuleEntries * 5);
 }
 
+TEST(GrammarRecognition, ATokenTableGuardHoldsInTheFirstPassOnly)
+{
+    // Two alternatives read "a b" alike, the first in the recogniser's order being the reading built; a
+    // table entry for "a" lets each in by its bit. The first pass trusts the table (it reads the second
+    // alternative where the table leaves out the first); where it leaves out both, the second pass reads
+    // as one recognition does, and one recognition never asks the table.
+    struct Case
+    {
+        uint8_t Entry;
+        bool TwoPasses;
+        int32_t Read;
+        int64_t SecondPasses;
+    };
+    const Case cases[] = {{3, true, 0, 0}, {1, true, 0, 0},  {2, true, 1, 0},
+                          {0, true, 0, 1}, {0, false, 0, 0}, {2, false, 0, 0}};
+    for (const Case &c : cases) {
+        int fills = 0;
+        const auto fill = [&](const int32_t *, int Count, std::vector<uint8_t> &Table) {
+            ++fills;
+            Table.assign(static_cast<std::size_t>(Count), 3);
+            Table[0] = c.Entry;
+        };
+        TvqGrammar g;
+        const TvqRule start = g.Rule("start");
+        const TvqGrammarExpr two = T(kIdent) + T(kIdent);
+        g.Define(start, Alt({two.If(TvqGuard::TokenTable(fill, 1)), two.If(TvqGuard::TokenTable(fill, 2))}));
+        g.Start(start);
+        g.Finish();
+        TestScanner scanner;
+        scanner.ScanText(QStringLiteral("a b"));
+        TestParser parser(g, &scanner);
+        parser.TwoPasses = c.TwoPasses;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        parser.Expect(list, kEnd);
+        const std::string what = "entry " + std::to_string(c.Entry) + (c.TwoPasses ? ", two passes" : "");
+        ASSERT_FALSE(list.IsEmpty()) << what;
+        EXPECT_EQ(WayPointDecisions(list.GetItem(0)), (std::vector<int32_t>{0, c.Read})) << what;
+        EXPECT_EQ(parser.SecondPasses(), c.SecondPasses) << what;
+        EXPECT_EQ(fills > 0, c.TwoPasses) << what;
+    }
+}
+
+TEST(GrammarChecks, ATokenTableGuardNeedsAFillAndAMask)
+{
+    const TvqGuard::TTableFill fill = [](const int32_t *, int, std::vector<uint8_t> &) {};
+    EXPECT_THROW(TvqGuard::TokenTable(nullptr, 1), EvqGrammarError);
+    EXPECT_THROW(TvqGuard::TokenTable(fill, 0), EvqGrammarError);
+    EXPECT_NO_THROW(TvqGuard::TokenTable(fill, 1));
+}
+
 TEST(GrammarChecks, ALaterTokenGuardNeedsThreeDifferentKinds)
 {
     EXPECT_THROW(TvqGuard::LaterAtSameDepth(kWhere, kLParen, kLParen), EvqGrammarError);
