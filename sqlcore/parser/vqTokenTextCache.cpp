@@ -72,8 +72,14 @@ inline bool SameText(const QString &Text, const QChar *Chars, int Length)
 
 } // namespace
 
-void TvqTokenTextCache::SetText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
-                                int32_t (*LookupKind)(const QChar *Chars, int Length))
+void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
+{
+    const QChar unit(Unit);
+    RefillSlot(Slot.Text, Slot.WordKind, &unit, 1);
+}
+
+void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
+                                    int32_t (*LookupKind)(const QChar *Chars, int Length))
 {
     const int position = Token.Position;
     if (Length <= 0 || Length > kMaxLength || position < 0 || position + Length > Text.size()) [[unlikely]] {

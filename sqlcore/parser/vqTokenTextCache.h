@@ -3,18 +3,41 @@
 // kind its keyword lookup gave, so a text is neither copied nor looked up again.
 #pragma once
 
+#include "sqlcore/parser/vqToken.h"
+
 #include <QString>
 #include <cstdint>
-
-class TvqToken;
 
 class TvqTokenTextCache
 {
 public:
     // Sets Token's text to the Length characters of Text at Token.Position; when its kind is Identifier,
     // also its kind, from LookupKind(Chars, Length) the first time the text is met.
+    // Inline for the tokens of one ASCII unit (most punctuation), which take the text of their unit
+    // without hashing it; the others go to SetWordText.
     void SetText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
-                 int32_t (*LookupKind)(const QChar *Chars, int Length));
+                 int32_t (*LookupKind)(const QChar *Chars, int Length))
+    {
+        const int position = Token.Position;
+        if (Length == 1 && position >= 0 && position < Text.size()) {
+            const char16_t unit = Text.constData()[position].unicode();
+            if (unit < kUnits) {
+                TSlot &slot = FUnits[unit];
+                if (slot.Text.isNull()) [[unlikely]]
+                    FillUnitSlot(slot, unit);
+                // A copy moved in: the copy is made inline, where the assignment is a call into the
+                // string library.
+                Token.Text = QString(slot.Text);
+                if (Token.Kind == Identifier) {
+                    if (slot.WordKind < 0) [[unlikely]]
+                        slot.WordKind = LookupKind(Text.constData() + position, 1);
+                    Token.Kind = slot.WordKind;
+                }
+                return;
+            }
+        }
+        SetWordText(Token, Text, Length, Identifier, LookupKind);
+    }
 
 private:
     // Room for the words of a few long statements; the hash covers every character, so that similar
@@ -34,5 +57,11 @@ private:
         // The way met last: a new word takes the other.
         uint8_t Recent = 0;
     };
+    void SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
+                     int32_t (*LookupKind)(const QChar *Chars, int Length));
+    static void FillUnitSlot(TSlot &Slot, char16_t Unit);
     TPlace FPlaces[kPlaces];
+    // The texts of one ASCII unit, by unit.
+    static constexpr char16_t kUnits = 128;
+    TSlot FUnits[kUnits];
 };
