@@ -1,6 +1,7 @@
 #include "dialects/mysql/MYSQLGrammar.h"
 
 #include "dialects/generic/GenericGrammar.h"
+#include "dialects/generic/JoinListGrammar.h"
 #include "dialects/mysql/MYSQLTokens.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -8,6 +9,20 @@
 using namespace mysql;
 
 namespace {
+
+// MySQL's join lists (see JoinListGrammar.h): JOIN alone and INNER JOIN may be plain or read an ON, CROSS
+// JOIN is only plain, a JOIN after any other join word reads an ON.
+void FillMySqlJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
+{
+    const auto before = [](const int32_t *Kinds, int At) { return At > 0 ? Kinds[At - 1] : -1; };
+    FillJoinForms(
+        Kinds, Count, Table, TJoinListKinds{kwJOIN, kwON, kwSELECT, kLParen, kRParen},
+        [&](const int32_t *Kinds, int At) {
+            const int32_t word = before(Kinds, At);
+            return word != kwCROSS && word != kwLEFT && word != kwRIGHT && word != kwFULL && word != kwOUTER;
+        },
+        [&](const int32_t *Kinds, int At) { return before(Kinds, At) == kwCROSS; });
+}
 
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
@@ -285,10 +300,13 @@ MYSQLGrammar::MYSQLGrammar()
     // (23) JoinedSource: (0) "," FromSource; (1) [ ( (0) CROSS | (1) INNER ) ] JOIN FromSource;
     //      (2) ( (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) | (1) nothing ) JOIN
     //      FromSource [ JoinedSource { JoinedSource } ] ON Expression
+    //      Where a join list has fewer ON than free JOINs, the ON say which JOINs open (FillMySqlJoinForms).
     G.Define(JoinedSource,
-             Alt({T(kComma) + N(FromSource), Opt(AnyOf({kwCROSS, kwINNER})) + T(kwJOIN) + N(FromSource),
+             Alt({T(kComma) + N(FromSource),
+                  Opt(AnyOf({kwCROSS, kwINNER})) +
+                      T(kwJOIN).If(TvqGuard::TokenTable(FillMySqlJoinForms, kPlainJoin)) + N(FromSource),
                   Alt({Alt({T(kwINNER), AnyOf({kwLEFT, kwRIGHT, kwFULL}) + Opt(T(kwOUTER))}), Nothing()}) +
-                      T(kwJOIN) + N(FromSource) +
+                      T(kwJOIN).If(TvqGuard::TokenTable(FillMySqlJoinForms, kNestedJoin)) + N(FromSource) +
                       Opt((N(JoinedSource) + Loop(N(JoinedSource)))
                               .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
                       T(kwON) + expr}));

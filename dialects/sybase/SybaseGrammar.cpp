@@ -1,5 +1,6 @@
 #include "dialects/sybase/SybaseGrammar.h"
 
+#include "dialects/generic/JoinListGrammar.h"
 #include "dialects/sybase/SybaseParser.h"
 #include "dialects/sybase/SybaseTokens.h"
 
@@ -51,23 +52,8 @@ TvqGrammarExpr Length()
     return T(kLParen) + T(kInteger) + T(kRParen);
 }
 
-// Which forms the JOINs of a join list may take in the reading a single recognition reads (for the
-// TokenTable guards of the join part): per JOIN token, kPlainJoin when a plain join may stand there and
-// kNestedJoin when a join that reads an ON (join-type JOIN table-reference [join-part ...] ON ...) may.
-//
-// Every ON of a join list closes a join of the nested form (one that "opens") at its bracket depth, so a
-// list of K ON opens K joins. A JOIN is free when a reading may take it either way (JOIN alone, or LEFT or
-// RIGHT read as the alias of the table before), forced when it must open (INNER JOIN, RIGHT JOIN after an
-// ON's condition). Of two free JOINs, an earlier plain one and a later open one, the reading that opens
-// the earlier one instead, closed by the later one's ON, holds fewer join parts in the innermost loop of
-// join parts that holds both, and fewer parts rank first in the recogniser's order (of the loops around
-// it nothing changes). So the reading read opens the first free JOINs, as many as K less the forced ones,
-// and no later free one: those after K JOINs that may open (all but CROSS JOIN, and all of them open in
-// front of an open free one). Only the JOINs surely free are taken as free here; the others count as
-// forced, which only keeps fewer JOINs from the plain form.
-constexpr uint8_t kPlainJoin = 1;
-constexpr uint8_t kNestedJoin = 2;
-
+// Sybase's join lists (see JoinListGrammar.h): JOIN alone is free, and so are LEFT and RIGHT JOIN where
+// the word may be the alias of the table before.
 bool IsJoinWord(int32_t Kind)
 {
     switch (Kind) {
@@ -102,76 +88,10 @@ bool IsFreeJoin(const int32_t *Kinds, int At)
            (lead == kwJOIN || lead == kwFROM || lead == kComma);
 }
 
-void FillJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
+void FillSybaseJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
 {
-    Table.assign(static_cast<std::size_t>(Count), kPlainJoin | kNestedJoin);
-    struct TJoin
-    {
-        int At;
-        bool Free;
-        bool Cross;
-    };
-    // The JOINs of the open join lists, innermost list last, and per list where its JOINs start and its
-    // ON count. A list ends at its bracket's end and where a SELECT at its depth starts another one.
-    std::vector<TJoin> joins;
-    struct TList
-    {
-        std::size_t First;
-        int64_t Ons;
-    };
-    std::vector<TList> lists{{0, 0}};
-    const auto finish = [&]() {
-        TList &list = lists.back();
-        int64_t notFree = 0;
-        for (std::size_t k = list.First; k < joins.size(); ++k)
-            notFree += joins[k].Free ? 0 : 1;
-        const int64_t opening = list.Ons - notFree;
-        int64_t free = 0;
-        int64_t before = 0;
-        for (std::size_t k = list.First; k < joins.size(); ++k) {
-            const TJoin &j = joins[k];
-            uint8_t forms = kPlainJoin | kNestedJoin;
-            if (j.Free) {
-                if (free < opening)
-                    forms &= static_cast<uint8_t>(~kPlainJoin);
-                if (before >= list.Ons)
-                    forms &= static_cast<uint8_t>(~kNestedJoin);
-                ++free;
-            }
-            before += j.Cross ? 0 : 1;
-            Table[static_cast<std::size_t>(j.At)] = forms;
-        }
-        joins.resize(list.First);
-        list.Ons = 0;
-    };
-    for (int i = 0; i < Count; ++i) {
-        switch (Kinds[i]) {
-        case kwJOIN:
-            joins.push_back({i, IsFreeJoin(Kinds, i), i > 0 && Kinds[i - 1] == kwCROSS});
-            break;
-        case kwON:
-            ++lists.back().Ons;
-            break;
-        case kwSELECT:
-            finish();
-            break;
-        case kLParen:
-            lists.push_back({joins.size(), 0});
-            break;
-        case kRParen:
-            finish();
-            // A bracket never opened: what follows is a list of its own.
-            if (lists.size() > 1)
-                lists.pop_back();
-            break;
-        default:
-            break;
-        }
-    }
-    while (!lists.empty()) {
-        finish();
-        lists.pop_back();
-    }
+    FillJoinForms(Kinds, Count, Table, TJoinListKinds{kwJOIN, kwON, kwSELECT, kLParen, kRParen}, IsFreeJoin,
+                  [](const int32_t *Kinds, int At) { return At > 0 && Kinds[At - 1] == kwCROSS; });
 }
 
 } // namespace
@@ -437,17 +357,18 @@ void SybaseGrammar::DefineFromClause()
     // A plain JOIN reads no ON, while every ON is read by a join of form (3) with a JOIN of its own at its
     // depth: where a bracket group holds as many ON as JOIN, no JOIN of it is a plain one (the readings of
     // a word both as an alias and as a join type then go on alike up to the ON).
-    // Where a join list has fewer ON than free JOINs, the ON say which JOINs open (FillJoinForms).
-    G.Define(JoinPart, Alt({T(kComma) + N(TableReference),
-                            (T(kwJOIN) + N(TableReference))
-                                .If(TvqGuard::FewerInGroup(kwON, kwJOIN, kLParen, kRParen))
-                                .If(TvqGuard::TokenTable(FillJoinForms, kPlainJoin)),
-                            T(kwCROSS) + T(kwJOIN) + N(TableReference),
-                            N(JoinType) + T(kwJOIN).If(TvqGuard::TokenTable(FillJoinForms, kNestedJoin)) +
-                                N(TableReference) +
-                                Opt((N(JoinPart) + Loop(N(JoinPart)))
-                                        .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
-                                T(kwON) + N(SearchCondition)}));
+    // Where a join list has fewer ON than free JOINs, the ON say which JOINs open (FillSybaseJoinForms).
+    G.Define(JoinPart,
+             Alt({T(kComma) + N(TableReference),
+                  (T(kwJOIN) + N(TableReference))
+                      .If(TvqGuard::FewerInGroup(kwON, kwJOIN, kLParen, kRParen))
+                      .If(TvqGuard::TokenTable(FillSybaseJoinForms, kPlainJoin)),
+                  T(kwCROSS) + T(kwJOIN) + N(TableReference),
+                  N(JoinType) + T(kwJOIN).If(TvqGuard::TokenTable(FillSybaseJoinForms, kNestedJoin)) +
+                      N(TableReference) +
+                      Opt((N(JoinPart) + Loop(N(JoinPart)))
+                              .If(TvqGuard::LaterAtSameDepth(kwON, kLParen, kRParen))) +
+                      T(kwON) + N(SearchCondition)}));
     // join-type: (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) [ join-hint ];
     // (1) nothing, only before JOIN
     G.Define(JoinType,

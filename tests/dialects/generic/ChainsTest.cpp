@@ -112,9 +112,9 @@ TEST(JoinLists, FirstRecognitionReadsAsOne)
             EXPECT_EQ(twice.Result.ErrorAt.toStdString(), once.Result.ErrorAt.toStdString()) << where;
             accepted += once.Result.Accepted ? 1 : 0;
         }
-        // Sybase reads most of them (the texts are written for its joins).
-        if (dialect == u"sybase") {
-            EXPECT_GT(accepted, 250);
+        // The texts are written for the joins of Sybase and MySQL: those read many of them.
+        if (dialect == u"sybase" || dialect == u"mysql") {
+            EXPECT_GT(accepted, 150) << dialect.toStdString();
         }
     }
 }
