@@ -622,6 +622,31 @@ void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
 
 void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
 {
+    // Nearly every step runs on one path: a token and a lone alternative's decision spare it the list's
+    // loops (inlined: a call would cost what they save).
+    const auto expect = [ this, &P ](int32_t Kind) __attribute__((always_inline))
+    {
+        if (P.Count() != 1) {
+            ExpectToken(P, Kind);
+            return;
+        }
+        TvqWayPoint *p = P.GetItem(0);
+        const int index = AdvanceWayPoint(p);
+        if (KindAhead(p, 0) != Kind)
+            P.Clear();
+        else
+            RaiseFurthest(index);
+    };
+    const auto record = [ this, &P ](int32_t Decision) __attribute__((always_inline))
+    {
+        if (P.Count() != 1) {
+            Record(P, Decision);
+            return;
+        }
+        TvqWayPoint *p = P.GetItem(0);
+        FWayPoints->Continue(p, Decision);
+        P.PutItem(0, p);
+    };
     // A rule reference runs the rule's body in the same call, one level deeper; so do a branch taken
     // on the paths themselves and the last part of a sequence.
     struct TDepthRestore
@@ -658,7 +683,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
         const TvqPackedElement &e = *element;
         switch (e.Kind) {
         case TvqGrammarExpr::Token:
-            ExpectToken(P, e.Value);
+            expect(e.Value);
             break;
         case TvqGrammarExpr::Sequence: {
             if (e.Count == 0)
@@ -671,7 +696,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
                 if (child.Flags & TvqPackedElement::pfGuards)
                     Run(*c, P);
                 else if (child.Kind == TvqGrammarExpr::Token)
-                    ExpectToken(P, child.Value);
+                    expect(child.Value);
                 else if (child.Kind == TvqGrammarExpr::Option) {
                     // Options and loops need no pass through Run either (no guards, no depth change).
                     const int branch = RunOption(child, P);
@@ -713,7 +738,7 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
                 Element = FChildren[e.Link + single];
                 if (!ApplyGuards(Packed(Element), P))
                     break;
-                Record(P, single);
+                record(single);
                 Guarded = true;
                 continue;
             }
