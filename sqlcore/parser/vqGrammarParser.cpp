@@ -210,14 +210,38 @@ void TvqGrammarParser::NoteReused(const TReusedResult &R)
         SetPeakDepth(FDepth + R.Depth);
 }
 
+int TvqGrammarParser::ReusableEntry(int Body, int32_t Position)
+{
+    const int entry = ReusedEntry(Body, Position);
+    if (entry == kRunning)
+        return kRunning;
+    const auto at = static_cast<std::size_t>(entry);
+    if (!FReused[at].Usable)
+        return kRunning;
+    if (ReusableHere(FReused[at]))
+        return entry;
+    // Running the rule in place would meet the same entries one level deeper each, none of them reusable
+    // either: a text near the limit took time exponential in its depth. A run from a result root at this
+    // depth is the run in place (it fails where that would), and its depth counts only what fits here, so
+    // its result serves every entry at this depth or above.
+    int nearer = FReused[at].Nearer;
+    if (nearer == kRunning)
+        return kRunning;
+    if (nearer == kNone || !ReusableHere(FReused[static_cast<std::size_t>(nearer)])) {
+        FReused[at].Nearer = kRunning;
+        nearer = CaptureRule(Body, Position);
+        FReused[at].Nearer = nearer;
+    }
+    const TReusedResult &r = FReused[static_cast<std::size_t>(nearer)];
+    return r.Usable && ReusableHere(r) ? nearer : kRunning;
+}
+
 bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsList &P, int32_t Position)
 {
-    const int entry = ReusedEntry(E.Link, Position);
+    const int entry = ReusableEntry(E.Link, Position);
     if (entry == kRunning)
         return false;
     const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
-    if (!ReusableHere(r))
-        return false;
     NoteReused(r);
     if (r.Paths.empty()) {
         P.Clear();
@@ -276,6 +300,7 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
     r.Usable = !rootLeft || r.Paths.size() == 1;
     r.Body = Body;
     r.Position = Position;
+    r.Nearer = kNone;
     r.Keys.clear();
     if (CheckReusedOrder)
         CheckKeptOrder(r);

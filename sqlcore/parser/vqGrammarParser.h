@@ -74,8 +74,12 @@ public:
     // order. So when all paths enter a reused rule at one token, the second entry there runs the rule
     // once from a result root and keeps the paths it leaves; that entry and every later one graft them
     // onto the entering paths (continuations first, entering paths in order within each). What the
-    // rule's run leaves behind is repeated too: the furthest token reached, and the nesting check (an
-    // entry so deep that the run would pass MaxNestingDepth runs the rule instead, and fails as it did).
+    // rule's run leaves behind is repeated too: the furthest token reached, and the nesting check. The
+    // depth a result notes may count levels a run this deep would not enter (alternatives left out by
+    // KeepBySecondKind note the deepest level they could reach, and near the limit they run instead), so
+    // an entry where that depth passes MaxNestingDepth runs the rule once more from a result root at its
+    // own depth: that run fails where a run in place would, or it leaves a result to reuse at that depth
+    // and above.
     //
     // Paths that enter a reused rule at several tokens reuse the results of each token where the rule
     // ran before at one of them. The order a run leaves its paths in follows from the constructs alone:
@@ -388,6 +392,7 @@ private:
         // An index into FReused, or kRunning during the second run.
         int32_t Entry;
     };
+    static constexpr int32_t kNone = -2;
     struct TReusedResult
     {
         TvqWayPoint *Root = nullptr;
@@ -404,6 +409,9 @@ private:
         std::vector<int32_t> Keys;
         // Where the run began (the root advances in place over the tokens read before its first decision).
         int32_t Position = -1;
+        // The result of the same rule and token kept by a run nearer the nesting limit (see
+        // ReusableEntry), kNone for none, kRunning while it runs.
+        int32_t Nearer = kNone;
     };
     static constexpr int32_t kRunning = -1;
     // Handles entry into reused rule E when it can; false when the caller must run the rule.
@@ -448,6 +456,10 @@ private:
     }
     // The result for (Body, Position), captured when missing; -1 while it is being captured.
     int ReusedEntry(int Body, int32_t Position);
+    // The result for (Body, Position) that can be grafted at this depth: the one kept, or where its depth
+    // passes the limit from here, one kept by a run at this depth or deeper (made when missing); -1 when
+    // the rule must run (its result is being captured, or cannot be grafted).
+    int ReusableEntry(int Body, int32_t Position);
     // Whether r can be grafted at this depth.
     bool ReusableHere(const TReusedResult &R) const
     {

@@ -1,9 +1,12 @@
 #include "CorpusFile.h"
+#include "DialectTestSupport.h"
 #include "SqlChecks.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -38,12 +41,36 @@ bool Refused(TvqBaseSQLContext &Context, TSqlFuzzEntry Entry, const QString &Tex
     return false;
 }
 
+// Entries into reused rules while the dialect's own parser recognises Text from Entry (a measure of the
+// work that grows with the depth of a nesting, not with its length, where readings multiply).
+int64_t ReusedRuleEntries(TvqBaseSyntaxProvider &Provider, TSqlFuzzEntry Entry, const QString &Text)
+{
+    ProviderParser made(Provider);
+    TvqGrammarParser *parser = made.Parser;
+    if (!parser)
+        return 0;
+    made.Scanner->ScanText(Text);
+    parser->ResetStatistics();
+    const TvqStartRules &rules = parser->Rules();
+    const TvqRule start = Entry == TSqlFuzzEntry::Select       ? rules.SelectStatement
+                          : Entry == TSqlFuzzEntry::Expression ? rules.Expression
+                                                               : rules.SearchCondition;
+    try {
+        RecognizeWith(*parser, *made.Scanner, start);
+    } catch (const EvqSQLError &) {
+        // Nested too deeply: the work up to there counts.
+    }
+    return parser->ReusedRuleEntries();
+}
+
 } // namespace
 
 // Every mended finding of fuzz_sql reads soundly in every dialect: refused with an error inside the
 // text, or parsed and written back by both SQL builders into texts that read back as the same tree and
 // are stable. The dialects an entry's "refused:" names ("*": all) must refuse it; "way-points:" bounds the
-// way points alive at once while the text is checked, for a text whose readings once multiplied.
+// way points alive at once while the text is checked, for a text whose readings once multiplied;
+// "rule-entries:" bounds the entries into reused rules while it is recognised, for a text whose rules once
+// ran again and again.
 TEST(FuzzFindings, SqlFindingsReadSoundlyInEveryDialect)
 {
     RegisterSyntaxProviders();
@@ -71,6 +98,12 @@ TEST(FuzzFindings, SqlFindingsReadSoundlyInEveryDialect)
             if (!wayPoints.isEmpty()) {
                 EXPECT_LE(TvqQBWayPointsCache::PeakLiveCount() - liveBefore, wayPoints.toLongLong())
                     << e.Where.toStdString() << " (" << dialect.toStdString() << "): way points alive at once";
+            }
+            const QString ruleEntries = e.Value(QStringLiteral("rule-entries"));
+            if (!ruleEntries.isEmpty()) {
+                EXPECT_LE(ReusedRuleEntries(*provider, entry, sql), ruleEntries.toLongLong())
+                    << e.Where.toStdString() << " (" << dialect.toStdString()
+                    << "): entries into reused rules";
             }
             EXPECT_FALSE(finding.Found())
                 << e.Where.toStdString() << " (" << dialect.toStdString()

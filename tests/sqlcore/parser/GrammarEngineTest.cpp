@@ -1047,3 +1047,102 @@ TEST(GrammarReplay, ALongTextsKindsGoBeforeItsReplayWhichChecksItsTokensInstead)
         EXPECT_EQ(p.Parser.KindsCount(), 0);
     }
 }
+
+namespace {
+// value: (0) "(" value ")" | (1) "(" pair ")" | (2) name; pair: value ","; name: part; part: word;
+// word: identifier. Each "(" enters value at the next token twice, the second time one level deeper, so
+// every token is entered at many depths and mostly reuses a result kept at another. Before a "(" that
+// ends the text both bracketed forms are left out by the token after it, noting the deepest level they
+// could reach (down to word), deeper than a run of them enters (it stops at value).
+struct DeepCornerGrammar
+{
+    TvqGrammar G;
+    TvqRule Value;
+    DeepCornerGrammar()
+    {
+        Value = G.Rule("value");
+        const TvqRule pair = G.Rule("pair");
+        const TvqRule name = G.Rule("name");
+        const TvqRule part = G.Rule("part");
+        const TvqRule word = G.Rule("word");
+        G.Define(Value,
+                 Alt({T(kLParen) + N(Value) + T(kRParen), T(kLParen) + N(pair) + T(kRParen), N(name)}));
+        G.Define(pair, N(Value) + T(kComma));
+        G.Define(name, N(part));
+        G.Define(part, N(word));
+        G.Define(word, T(kIdent));
+        G.Start(Value);
+        G.Finish();
+    }
+};
+} // namespace
+
+TEST(GrammarRecognition, TextsNearTheNestingLimitTakeWorkInProportionToTheirDepth)
+{
+    // Near the limit a kept result may note a depth past it that a run there would not reach; an entry
+    // there used to run the rule again, and so did every entry inside that run, each deeper than the
+    // last: the work grew steeply with the depth (in a dialect grammar, exponentially). The reading, the
+    // error and its position, or the nesting error and its token stay as without reuse at every depth
+    // around each limit, and the work stays in proportion to the depth.
+    static const DeepCornerGrammar grammar;
+    auto outcome = [&](const QString &Text, int Limit, bool Reuse, int64_t &Entries) {
+        TestScanner scanner;
+        scanner.ScanText(Text);
+        TestParser parser(grammar.G, &scanner);
+        parser.ReuseRuleResults = Reuse;
+        parser.MaxNestingDepth = Limit;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        QString out;
+        try {
+            parser.Recognize(grammar.Value, list);
+            parser.Expect(list, kEnd);
+            out = list.IsEmpty() ? QStringLiteral("error at %1").arg(parser.ErrorTokenIndex())
+                                 : QStringLiteral("accepted");
+            for (TvqWayPoint *head : list) {
+                out += u';';
+                for (int32_t d : WayPointDecisions(head))
+                    out += QString::number(d) + u' ';
+            }
+        } catch (const EvqSQLError &e) {
+            out = QStringLiteral("too deep at %1").arg(e.TokenColumn());
+        }
+        Entries = parser.ReusedRuleEntries();
+        return out.toStdString();
+    };
+    struct Shape
+    {
+        const char *Name;
+        QString (*Text)(int Depth);
+    };
+    const Shape shapes[] = {
+        {"open", [](int d) { return QString(d, u'('); }},
+        {"closed", [](int d) { return QString(d, u'(') + u'a' + QString(d, u')'); }},
+        {"paired", [](int d) { return QString(d, u'(') + u'a' + QStringLiteral(",)").repeated(d); }},
+        {"unclosed", [](int d) { return QString(d, u'(') + u'a'; }},
+    };
+    int tooDeep = 0;
+    for (const Shape &shape : shapes) {
+        for (int limit : {8, 11, 14, 20}) {
+            for (int depth = limit / 2 - 3; depth <= limit + 2; ++depth) {
+                const QString text = shape.Text(depth);
+                int64_t entries = 0;
+                const std::string on = outcome(text, limit, true, entries);
+                EXPECT_EQ(on, outcome(text, limit, false, entries))
+                    << shape.Name << ", " << depth << " levels, limit " << limit;
+                tooDeep += on.rfind("too deep", 0) == 0;
+            }
+        }
+        // A text that passes the limit on its deepest reading stands at about half the limit in brackets.
+        for (int limit : {16, 24, 32, 40}) {
+            for (int depth = limit / 2 - 3; depth <= limit / 2 + 5; ++depth) {
+                int64_t entries = 0;
+                outcome(shape.Text(depth), limit, true, entries);
+                EXPECT_LE(entries, 6 * limit) << shape.Name << ", " << depth << " levels, limit " << limit
+                                              << ": entries into reused rules";
+            }
+        }
+    }
+    // The depths cut through the limits.
+    EXPECT_GT(tooDeep, 40);
+}
