@@ -1,6 +1,8 @@
 // TastClass: the class record of a syntax-tree class (name, parent, factory, registered child fields).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -58,7 +60,8 @@ public:
     TastFieldSlot() = default;
     TastFieldSlot(const TastFieldSlot &) = delete;
     TastFieldSlot &operator=(const TastFieldSlot &) = delete;
-    ~TastFieldSlot();
+    // Inline (astNode.h, where nodes are complete): every node frees one or more slots.
+    inline ~TastFieldSlot();
 
     TastNodeBase *Node() const { return FNode.get(); }
     bool IsAssigned() const { return FNode != nullptr; }
@@ -125,11 +128,21 @@ public:
     const std::vector<TastFieldEntry> &Fields() const { return FFields; }
     int FieldCount() const { return static_cast<int>(FFields.size()); }
 
+    // The extender epoch of a context (TastContextBase::ExtenderEpoch) in which this class was found to
+    // have no dialect extender, 0 for none yet: most classes have none, and every node asks once.
+    uint64_t NoExtenderEpoch() const { return FNoExtenderEpoch.load(std::memory_order_relaxed); }
+    void SetNoExtenderEpoch(uint64_t Epoch) const
+    {
+        FNoExtenderEpoch.store(Epoch, std::memory_order_relaxed);
+    }
+
 private:
     const char *FName;
     const TastClass *FParent;
     TFactory FFactory;
     std::vector<TastFieldEntry> FFields;
+    // One word that any thread may overwrite: every value it holds was true for its epoch.
+    mutable std::atomic<uint64_t> FNoExtenderEpoch{0};
 };
 
 template <class T> TastNodeBase *astCreateInstance(TastContextBase *Context)

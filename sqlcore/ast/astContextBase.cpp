@@ -21,9 +21,15 @@ std::vector<uint32_t> &FreeNumbers()
     static auto *Numbers = new std::vector<uint32_t>();
     return *Numbers;
 }
+// Extender epochs are never given twice (0 is none).
+std::atomic<uint64_t> GNextExtenderEpoch{1};
+uint64_t NewExtenderEpoch()
+{
+    return GNextExtenderEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
-TastContextBase::TastContextBase()
+TastContextBase::TastContextBase() : FExtenderEpoch(NewExtenderEpoch())
 {
     for (auto &Preset : FPresets) {
         Preset = std::make_unique<TSQLBuilderFast>();
@@ -121,12 +127,15 @@ const TastClass *TastContextBase::RememberExtenderClass(const TastClass &NodeCla
 {
     const TastClass *Class = FindExtenderClass(NodeClass);
     StoreExtenderAnswer(FExtenderAnswers[ExtenderAnswerPlace(NodeClass)], &NodeClass, Class);
+    if (!Class)
+        NodeClass.SetNoExtenderEpoch(FExtenderEpoch);
     return Class;
 }
 
 void TastContextBase::NotifyNodesSyntaxProviderChanged()
 {
     // The dialect's answers may differ now.
+    FExtenderEpoch = NewExtenderEpoch();
     for (TExtenderAnswer &Answer : FExtenderAnswers)
         StoreExtenderAnswer(Answer, nullptr, nullptr);
     // Indexes, not iterators, and the lock only around each read: a node may create nodes (new

@@ -1,6 +1,8 @@
 // TastContextBase: what the syntax tree needs of its SQL context (node registry, dialect questions, presets).
 #pragma once
 
+#include "sqlcore/ast/astClass.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -91,6 +93,8 @@ public:
     // for the nodes that already live).
     const TastClass *ExtenderClassFor(const TastClass &NodeClass) const
     {
+        if (NodeClass.NoExtenderEpoch() == FExtenderEpoch)
+            return nullptr;
         // A place is read as a whole or not at all: its version is even and unchanged around the read
         // (plain loads on common hardware).
         const TExtenderAnswer &Answer = FExtenderAnswers[ExtenderAnswerPlace(NodeClass)];
@@ -103,6 +107,9 @@ public:
             return Extender;
         return RememberExtenderClass(NodeClass);
     }
+    // A number given to no other context, nor to this one before its last provider change: the classes
+    // remember in which epoch they had no extender (TastClass::NoExtenderEpoch).
+    uint64_t ExtenderEpoch() const { return FExtenderEpoch; }
     virtual bool IsValidIdentifier(const QString &Text);
     virtual TvqIdentCaseSensitivity GetIdentCaseSens() const { return icsSensitiveUpperCase; }
     virtual QString GetQuoteBegin() const { return QStringLiteral("\""); }
@@ -218,6 +225,7 @@ private:
     static constexpr uint32_t kMaxContexts = 1u << 18;
     static TastContextBase *GByNumber[kMaxContexts];
     uint32_t FNumber;
+    uint64_t FExtenderEpoch;
     mutable TRegistryLock FRegistryLock;
     std::vector<std::unique_ptr<std::uintptr_t[]>> FPages;
     int FSlotCount = 0;

@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-TastFieldSlot::~TastFieldSlot() = default;
-
 std::unique_ptr<TastNodeBase> TastFieldSlot::ReleaseNode()
 {
     return std::move(FNode);

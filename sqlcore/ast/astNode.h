@@ -232,6 +232,8 @@ private:
     mutable bool FExtenderPending : 1 = true;
 };
 
+TastFieldSlot::~TastFieldSlot() = default;
+
 // A dialect's stand-in for how one node class is written. It is a child node of its owner node.
 class TastExtender : public TastNodeBase
 {

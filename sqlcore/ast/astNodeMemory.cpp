@@ -7,22 +7,21 @@
 #include <new>
 #include <sys/mman.h>
 
+namespace astNodeBlocks {
+
+// Blocks start 16-aligned after it: a block of a size that is a multiple of 16 stays so aligned.
+struct alignas(16) TSlab
+{
+    std::atomic<uint32_t> Count;
+};
+
+thread_local constinit TBlockLists GLists{};
+
+} // namespace astNodeBlocks
+
+using namespace astNodeBlocks;
+
 namespace {
-
-#if LUMORA_ADDRESS_SANITIZER
-// Under the address sanitizer every node gets its own heap block, so that a use after free is caught.
-constexpr bool kKeepBlocks = false;
-#else
-constexpr bool kKeepBlocks = true;
-#endif
-
-// Sizes are rounded up to granules; blocks up to kClasses - 1 granules come from slabs. A size that is
-// an odd number of granules belongs to a type aligned to 8 at most (a size is a multiple of its type's
-// alignment), so 8-byte granules waste nothing on alignment.
-constexpr std::size_t kGranule = 8;
-constexpr std::size_t kClasses = 65;
-// Kept blocks per size, so that a huge tree freed once does not keep its memory.
-constexpr uint32_t kMaxKept = 2048;
 
 // Blocks of one size are carved from slabs of kSlabBytes, aligned to their size, so that a block finds
 // its slab from its address: the general heap spends 8 bytes and a rounding on each of its blocks, as
@@ -30,12 +29,6 @@ constexpr uint32_t kMaxKept = 2048;
 // plus those not carved yet and one while its thread still carves from it; it goes back to the system
 // when the count reaches zero, on whichever thread frees its last block.
 constexpr std::size_t kSlabBytes = 64 * 1024;
-
-// Blocks start 16-aligned after it: a block of a size that is a multiple of 16 stays so aligned.
-struct alignas(16) TSlab
-{
-    std::atomic<uint32_t> Count;
-};
 
 std::atomic<std::size_t> GSlabBytes{0};
 
@@ -78,27 +71,6 @@ inline uint32_t BlocksPerSlab(std::size_t Bytes)
     return static_cast<uint32_t>((kSlabBytes - sizeof(TSlab)) / Bytes);
 }
 
-struct TFreeBlock
-{
-    TFreeBlock *Next;
-};
-
-// Trivial, so the thread's lists are reached without a guard; the releaser below empties them when the
-// thread ends, and from then on blocks go straight back to their slabs.
-struct TBlockLists
-{
-    TFreeBlock *Heads[kClasses];
-    uint32_t Counts[kClasses];
-    // The slab each size is carved from, and the part of it not carved yet.
-    TSlab *Slabs[kClasses];
-    char *Next[kClasses];
-    char *End[kClasses];
-    bool Armed;
-    bool Closed;
-};
-
-thread_local TBlockLists GLists{};
-
 // Gives back the blocks of the slab of class C not carved yet, and the thread's hold on it.
 void RetireSlab(TBlockLists &Lists, std::size_t C)
 {
@@ -135,12 +107,6 @@ void ArmReleaser()
     GLists.Armed = true;
 }
 
-// Class 0 would be empty blocks: a size of 0 takes a block of 16, aligned as for any multiple of 16.
-inline std::size_t SizeClass(std::size_t Size)
-{
-    return Size == 0 ? 16 / kGranule : (Size + kGranule - 1) / kGranule;
-}
-
 void *CarveBlock(TBlockLists &Lists, std::size_t C)
 {
     const std::size_t Bytes = C * kGranule;
@@ -163,17 +129,12 @@ void *CarveBlock(TBlockLists &Lists, std::size_t C)
 
 } // namespace
 
-void *astAllocateNodeBlock(std::size_t Size)
+void *astNodeBlocks::AllocateSlow(std::size_t Size)
 {
     const std::size_t C = SizeClass(Size);
     if (!kKeepBlocks || C >= kClasses)
         return ::operator new(Size);
     TBlockLists &Lists = GLists;
-    if (TFreeBlock *Block = Lists.Heads[C]) {
-        Lists.Heads[C] = Block->Next;
-        --Lists.Counts[C];
-        return Block;
-    }
     if (Lists.Next[C] != Lists.End[C]) {
         char *Block = Lists.Next[C];
         Lists.Next[C] = Block + C * kGranule;
@@ -182,7 +143,7 @@ void *astAllocateNodeBlock(std::size_t Size)
     return CarveBlock(Lists, C);
 }
 
-void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
+void astNodeBlocks::FreeSlow(void *Block, std::size_t Size) noexcept
 {
     if (!Block)
         return;

@@ -4,6 +4,8 @@
 // from slabs of one size, without the heap's bookkeeping on each block.
 #pragma once
 
+#include "sqlcore/common/vqSanitizers.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +15,91 @@
 #include <utility>
 #include <vector>
 
+// The thread's lists of kept blocks, which the inline paths below reach without a call: a node's block is
+// taken and given back once per node, and a call that saves the registers of the slow paths cost as much
+// as the rest of the node's allocation.
+namespace astNodeBlocks {
+#if LUMORA_ADDRESS_SANITIZER
+// Under the address sanitizer every node gets its own heap block, so that a use after free is caught.
+inline constexpr bool kKeepBlocks = false;
+#else
+inline constexpr bool kKeepBlocks = true;
+#endif
+// Sizes are rounded up to granules; blocks up to kClasses - 1 granules come from slabs. A size that is
+// an odd number of granules belongs to a type aligned to 8 at most (a size is a multiple of its type's
+// alignment), so 8-byte granules waste nothing on alignment.
+inline constexpr std::size_t kGranule = 8;
+inline constexpr std::size_t kClasses = 65;
+// Kept blocks per size, so that a huge tree freed once does not keep its memory.
+inline constexpr uint32_t kMaxKept = 2048;
+
+struct TFreeBlock
+{
+    TFreeBlock *Next;
+};
+struct TSlab;
+
+// Trivial, so the thread's lists are reached without a guard; a releaser empties them when the thread
+// ends, and from then on blocks go straight back to their slabs.
+struct TBlockLists
+{
+    TFreeBlock *Heads[kClasses];
+    uint32_t Counts[kClasses];
+    // The slab each size is carved from, and the part of it not carved yet.
+    TSlab *Slabs[kClasses];
+    char *Next[kClasses];
+    char *End[kClasses];
+    // Set by the thread's first slab or kept block (the releaser is armed), and once the thread ends.
+    bool Armed;
+    bool Closed;
+};
+extern thread_local constinit TBlockLists GLists;
+
+// Class 0 would be empty blocks: a size of 0 takes a block of 16, aligned as for any multiple of 16.
+constexpr std::size_t SizeClass(std::size_t Size)
+{
+    return Size == 0 ? 16 / kGranule : (Size + kGranule - 1) / kGranule;
+}
+
+// What the inline paths leave: carving, the heap, the releaser, a full list.
+void *AllocateSlow(std::size_t Size);
+void FreeSlow(void *Block, std::size_t Size) noexcept;
+} // namespace astNodeBlocks
+
 // A block of at least Size bytes, aligned as operator new aligns when Size is a multiple of 16, and to 8
 // otherwise (enough for any type of that size). Raises std::bad_alloc.
-void *astAllocateNodeBlock(std::size_t Size);
+inline void *astAllocateNodeBlock(std::size_t Size)
+{
+    using namespace astNodeBlocks;
+    const std::size_t C = SizeClass(Size);
+    if (kKeepBlocks && C < kClasses) {
+        TBlockLists &Lists = GLists;
+        if (TFreeBlock *Block = Lists.Heads[C]) {
+            Lists.Heads[C] = Block->Next;
+            --Lists.Counts[C];
+            return Block;
+        }
+    }
+    return AllocateSlow(Size);
+}
 // Takes back a block of astAllocateNodeBlock (Size as asked for); null is ignored. Any thread may free a
 // block another thread made.
-void astFreeNodeBlock(void *Block, std::size_t Size) noexcept;
+inline void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
+{
+    using namespace astNodeBlocks;
+    const std::size_t C = SizeClass(Size);
+    if (kKeepBlocks && C < kClasses && Block) {
+        TBlockLists &Lists = GLists;
+        if (Lists.Armed && !Lists.Closed && Lists.Counts[C] < kMaxKept) {
+            auto *Free = static_cast<TFreeBlock *>(Block);
+            Free->Next = Lists.Heads[C];
+            Lists.Heads[C] = Free;
+            ++Lists.Counts[C];
+            return;
+        }
+    }
+    FreeSlow(Block, Size);
+}
 // The bytes of the slabs blocks are carved from, in every thread: a slab goes back to the heap when its
 // last block is freed (blocks kept for reuse count as in use).
 std::size_t astNodeSlabBytes();

@@ -457,6 +457,42 @@ TEST(AstNode, TheContextIsAskedForAnExtenderOncePerClassUntilTheDialectChanges)
     EXPECT_LE(Context.Asked, AfterSwitch + 1);
 }
 
+TEST(AstNode, EachContextAnswersForItsOwnDialectWhileOthersLiveBesideIt)
+{
+    // A class remembers where it had no extender: that must hold for that context and dialect only,
+    // not for another context with one, nor for a later dialect or a later context in the same place.
+    struct TStep
+    {
+        int Context; // which of the two contexts the next leaf is made in
+        bool Switch; // that context switches its extender on (or off again) first
+        bool Renew;  // that context is destroyed and made again first (without the extender)
+        const char *Expected;
+    };
+    const TStep Steps[] = {
+        {0, false, false, "v"},  {1, true, false, "<v>"}, {0, false, false, "v"}, {1, false, false, "<v>"},
+        {0, true, false, "<v>"}, {1, true, false, "v"},   {0, false, true, "v"},  {1, false, false, "v"},
+        {1, false, true, "v"},   {0, true, false, "<v>"}, {1, false, false, "v"},
+    };
+    std::unique_ptr<TTestContext> Contexts[2] = {std::make_unique<TTestContext>(),
+                                                 std::make_unique<TTestContext>()};
+    std::vector<std::unique_ptr<TTestLeaf>> Kept;
+    int Index = 0;
+    for (const TStep &S : Steps) {
+        SCOPED_TRACE(Index++);
+        std::unique_ptr<TTestContext> &Context = Contexts[S.Context];
+        if (S.Renew) {
+            Kept.clear();
+            Context.reset();
+            Context = std::make_unique<TTestContext>();
+        }
+        if (S.Switch)
+            Context->SwitchDialect(!Context->WithExtender);
+        auto Node = TTestLeaf::Make(Context.get(), QStringLiteral("v"));
+        EXPECT_EQ(Render(Node.get()), S.Expected);
+        Kept.push_back(std::move(Node));
+    }
+}
+
 TEST(AstNode, EndNodeRunsWhenWritingRaises)
 {
     class TThrowing : public TTestLeaf
