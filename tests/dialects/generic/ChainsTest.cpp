@@ -21,6 +21,15 @@ struct Reading
     bool TooDeep = false;
 };
 
+// Two readings of one text (with one pass and with two) agree: reading, error position, nesting error.
+void ExpectSameReading(const Reading &Got, const Reading &Expected, const std::string &Where)
+{
+    EXPECT_EQ(Got.TooDeep, Expected.TooDeep) << Where;
+    EXPECT_EQ(Got.Result.Accepted, Expected.Result.Accepted) << Where;
+    EXPECT_EQ(Got.Result.Decisions, Expected.Result.Decisions) << Where;
+    EXPECT_EQ(Got.Result.ErrorAt.toStdString(), Expected.Result.ErrorAt.toStdString()) << Where;
+}
+
 Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const QString &Text, bool TwoPasses)
 {
     Scanner.ScanText(Text);
@@ -106,10 +115,7 @@ TEST(JoinLists, FirstRecognitionReadsAsOne)
             const std::string where = dialect.toStdString() + ": " + text.toStdString();
             const Reading once = Read(*parser, *scanner, text, false);
             const Reading twice = Read(*parser, *scanner, text, true);
-            EXPECT_EQ(twice.TooDeep, once.TooDeep) << where;
-            EXPECT_EQ(twice.Result.Accepted, once.Result.Accepted) << where;
-            EXPECT_EQ(twice.Result.Decisions, once.Result.Decisions) << where;
-            EXPECT_EQ(twice.Result.ErrorAt.toStdString(), once.Result.ErrorAt.toStdString()) << where;
+            ExpectSameReading(twice, once, where);
             accepted += once.Result.Accepted ? 1 : 0;
         }
         // The texts are written for the joins of Sybase and MySQL: those read many of them.
@@ -141,10 +147,7 @@ TEST(LongChains, GrowLinearlyInEveryDialect)
             const QString shortText = Repeated(pattern, pieces);
             const Reading once = Read(*parser, *scanner, shortText, false);
             const Reading small = Read(*parser, *scanner, shortText, true);
-            EXPECT_EQ(small.TooDeep, once.TooDeep) << where;
-            EXPECT_EQ(small.Result.Accepted, once.Result.Accepted) << where;
-            EXPECT_EQ(small.Result.Decisions, once.Result.Decisions) << where;
-            EXPECT_EQ(small.Result.ErrorAt.toStdString(), once.Result.ErrorAt.toStdString()) << where;
+            ExpectSameReading(small, once, where);
             const Reading large = Read(*parser, *scanner, Repeated(pattern, 4 * pieces), true);
             if (!small.Result.Accepted || !large.Result.Accepted)
                 continue;

@@ -980,41 +980,54 @@ TEST(GrammarChecks, ALaterTokenGuardNeedsThreeDifferentKinds)
     EXPECT_NO_THROW(TvqGuard::FewerInGroup(kWhere, kFrom, kLParen, kRParen));
 }
 
-TEST(GrammarReplay, AReplayOverTokensOfAnotherKindFailsAtThatToken)
+namespace {
+// Recognizes Text, scans Changed (Text with a comma where the path read a plus) and replays: the replay's
+// token check must catch the comma, in a replay made at once and in one made as the builders read it.
+// Returns the kinds the parser still holds after each replay.
+std::vector<int> ExpectReplayCatchesTheComma(const QString &Text, const QString &Changed)
 {
-    // The replay checks each token it hands out against the kind the grammar read there: the text scanned
-    // again after the recognition, with a comma where the path read a plus, is caught at that token, by a
-    // replay made at once and by one made as the builders read it.
+    std::vector<int> kindsLeft;
     for (const int streamAfter : {1 << 16, 0}) {
         SCOPED_TRACE(streamAfter);
-        Parse p(QStringLiteral("select a + b from t"));
+        Parse p(Text);
         p.Parser.CheckReplayTokens = true;
         p.Parser.StreamReplayAfter = streamAfter;
         TvqWayPointsList list;
         list.Add(NewWayPoint(nullptr, 0));
         p.Parser.Recognize(g().Select, list);
         p.Parser.Expect(list, kEnd);
-        ASSERT_FALSE(list.IsEmpty());
+        EXPECT_FALSE(list.IsEmpty());
+        if (list.IsEmpty())
+            continue;
         p.Parser.BeginReplay(list.GetItem(0));
         list.Clear();
-        p.Scanner.ScanText(QStringLiteral("select a , b from t"));
+        p.Scanner.ScanText(Changed);
         p.Parser.NextDecision();
         try {
             TvqReplay r = p.Parser.Replay(g().Select);
             r.Events();
-            FAIL() << "no error";
+            ADD_FAILURE() << "no error";
         } catch (const EvqGrammarError &e) {
             EXPECT_EQ(std::string(e.what()), "replay consumed a token of kind " + std::to_string(kComma) +
                                                  " where the grammar expects kind " + std::to_string(kPlus));
         }
+        kindsLeft.push_back(int(p.Parser.KindsCount()));
     }
+    return kindsLeft;
+}
+} // namespace
+
+TEST(GrammarReplay, AReplayOverTokensOfAnotherKindFailsAtThatToken)
+{
+    // The text scanned again after the recognition, with a comma where the path read a plus, is caught at
+    // that token.
+    ExpectReplayCatchesTheComma(QStringLiteral("select a + b from t"), QStringLiteral("select a , b from t"));
 }
 
 TEST(GrammarReplay, ALongTextsKindsGoBeforeItsReplayWhichChecksItsTokensInstead)
 {
     // The parser's copy of a long text's token kinds goes before the tree is built, also where the replay
-    // checks the tokens: the check reads the tokens themselves, and still catches a comma where the path
-    // read a plus, far into the text, in a replay made at once and in one made as the builders read it.
+    // checks the tokens: the check reads the tokens themselves, and still catches the comma far in.
     QString text = QStringLiteral("select a");
     for (int i = 0; i < 9000; ++i)
         text += QStringLiteral(" + b");
@@ -1022,30 +1035,8 @@ TEST(GrammarReplay, ALongTextsKindsGoBeforeItsReplayWhichChecksItsTokensInstead)
     changed[changed.size() - 3] = u',';
     text += QStringLiteral(" from t");
     changed += QStringLiteral(" from t");
-    for (const int streamAfter : {1 << 16, 0}) {
-        SCOPED_TRACE(streamAfter);
-        Parse p(text);
-        p.Parser.CheckReplayTokens = true;
-        p.Parser.StreamReplayAfter = streamAfter;
-        TvqWayPointsList list;
-        list.Add(NewWayPoint(nullptr, 0));
-        p.Parser.Recognize(g().Select, list);
-        p.Parser.Expect(list, kEnd);
-        ASSERT_FALSE(list.IsEmpty());
-        p.Parser.BeginReplay(list.GetItem(0));
-        list.Clear();
-        p.Scanner.ScanText(changed);
-        p.Parser.NextDecision();
-        try {
-            TvqReplay r = p.Parser.Replay(g().Select);
-            r.Events();
-            FAIL() << "no error";
-        } catch (const EvqGrammarError &e) {
-            EXPECT_EQ(std::string(e.what()), "replay consumed a token of kind " + std::to_string(kComma) +
-                                                 " where the grammar expects kind " + std::to_string(kPlus));
-        }
-        EXPECT_EQ(p.Parser.KindsCount(), 0);
-    }
+    for (const int kinds : ExpectReplayCatchesTheComma(text, changed))
+        EXPECT_EQ(kinds, 0);
 }
 
 namespace {
