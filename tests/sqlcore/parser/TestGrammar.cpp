@@ -113,6 +113,16 @@ struct Builder
     const Grammar &g = TheGrammar();
     TvqReplay &r;
 
+    // "((a+b)-c)" from the first term and the tail "+b)-c)": the brackets opened once at the end, so
+    // a chain of thousands of terms renders in linear time rather than copying the whole text per term.
+    static QString Folded(int Opens, const QString &First, const QString &Tail)
+    {
+        QString s(Opens, u'(');
+        s += First;
+        s += Tail;
+        return s;
+    }
+
     QString NameText()
     {
         r.Enter(g.Name);
@@ -129,26 +139,34 @@ struct Builder
     QString Expression()
     {
         r.Enter(g.Expression);
-        QString s = Term();
+        const QString first = Term();
+        QString tail;
+        int opens = 0;
         while (r.Decision() == 1) {
             r.Decision();
-            const QString op = r.TokenText();
-            s = "(" + s + op + Term() + ")";
+            tail += r.TokenText();
+            tail += Term();
+            tail += u')';
+            ++opens;
         }
         r.Leave(g.Expression);
-        return s;
+        return Folded(opens, first, tail);
     }
     QString Term()
     {
         r.Enter(g.Term);
-        QString s = Factor();
+        const QString first = Factor();
+        QString tail;
+        int opens = 0;
         while (r.Decision() == 1) {
             r.Decision();
-            const QString op = r.TokenText();
-            s = "(" + s + op + Factor() + ")";
+            tail += r.TokenText();
+            tail += Factor();
+            tail += u')';
+            ++opens;
         }
         r.Leave(g.Term);
-        return s;
+        return Folded(opens, first, tail);
     }
     QString Factor()
     {
@@ -233,24 +251,34 @@ struct Builder
     QString Condition()
     {
         r.Enter(g.Condition);
-        QString s = CondTerm();
+        const QString first = CondTerm();
+        QString tail;
+        int opens = 0;
         while (r.Decision() == 1) {
             r.Skip();
-            s = "(" + s + " or " + CondTerm() + ")";
+            tail += u" or ";
+            tail += CondTerm();
+            tail += u')';
+            ++opens;
         }
         r.Leave(g.Condition);
-        return s;
+        return Folded(opens, first, tail);
     }
     QString CondTerm()
     {
         r.Enter(g.CondTerm);
-        QString s = CondFactor();
+        const QString first = CondFactor();
+        QString tail;
+        int opens = 0;
         while (r.Decision() == 1) {
             r.Skip();
-            s = "(" + s + " and " + CondFactor() + ")";
+            tail += u" and ";
+            tail += CondFactor();
+            tail += u')';
+            ++opens;
         }
         r.Leave(g.CondTerm);
-        return s;
+        return Folded(opens, first, tail);
     }
     QString CondFactor()
     {
