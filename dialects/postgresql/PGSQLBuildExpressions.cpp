@@ -62,10 +62,21 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
+    std::unique_ptr<TSQLExpressionItem> member = NotOperand();
+    // Most conditions and values are one member: no chain to build.
+    if (R.Decision() == 0) {
+        R.Leave(G.ExpressionOr);
+        return member;
+    }
+    return OrChainFrom(std::move(member));
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OrChainFrom(std::unique_ptr<TSQLExpressionItem> First)
+{
     std::unique_ptr<TSQLExpressionOr> orChain;
     std::unique_ptr<TSQLExpressionAnd> andChain;
     // The group's only member while no AND has followed it.
-    std::unique_ptr<TSQLExpressionItem> member = NotOperand();
+    std::unique_ptr<TSQLExpressionItem> member = std::move(First);
     const TvqToken *groupOr = nullptr;
     auto closeGroup = [&](const TvqToken *Connective) -> std::unique_ptr<TSQLExpressionItem> {
         if (andChain)
@@ -74,7 +85,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
             RaiseEmptySide(groupOr ? groupOr : Connective);
         return std::move(member);
     };
-    while (R.Decision() == 1) {
+    do {
         const bool isAnd = R.Decision() == 1;
         const TvqToken *connective = R.Token();
         if (isAnd) {
@@ -96,7 +107,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
         orChain->Add(std::move(group));
         groupOr = connective;
         member = NotOperand();
-    }
+    } while (R.Decision() == 1);
     std::unique_ptr<TSQLExpressionItem> last = closeGroup(nullptr);
     R.Leave(G.ExpressionOr);
     if (!orChain)
@@ -107,11 +118,18 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
 {
-    std::vector<const TvqToken *> keywords;
+    if (R.Decision() == 0)
+        return EqualityComparison();
+    return NegatedFrom(R.Token());
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NegatedFrom(const TvqToken *First)
+{
+    std::vector<const TvqToken *> keywords{First};
     while (R.Decision() == 1)
         keywords.push_back(R.Token());
     std::unique_ptr<TSQLExpressionItem> e = EqualityComparison();
-    if (!keywords.empty() && !e)
+    if (!e)
         RaiseEmptySide(keywords.back());
     for (std::size_t i = keywords.size(); i > 0; --i)
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, std::move(e));
@@ -119,6 +137,20 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
+{
+    const int form = R.Decision();
+    if (form != 3)
+        return ComparisonFrom(form, nullptr, 0);
+    // An operand first, most often alone.
+    std::unique_ptr<TSQLExpressionItem> operand = OperatorExpression();
+    const int tail = R.Decision();
+    if (tail == 4)
+        return operand;
+    return ComparisonFrom(form, std::move(operand), tail);
+}
+
+std::unique_ptr<TSQLExpressionItem>
+PGSQLTreeBuilder::ComparisonFrom(int Form, std::unique_ptr<TSQLExpressionItem> Operand, int Tail)
 {
     std::unique_ptr<TSQLExpressionItem> left;
     auto relational = [&]() {
@@ -136,7 +168,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
         else
             left = CompWithSet(std::move(left), std::move(op));
     };
-    const int form = R.Decision();
+    const int form = Form;
     switch (form) {
     case 0:
         equal();
@@ -154,8 +186,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
         } else {
             // The predicate's tail and what follows it, one decision: see the grammar.
             static constexpr int kTail[] = {0, 1, -1, -1, -1, 3, 4};
-            left = OperatorExpression();
-            const int d = R.Decision();
+            left = std::move(Operand);
+            const int d = Tail;
             if (kTail[d] >= 0) {
                 left = PredicateTailOf(std::move(left), kTail[d]);
                 afterForm = R.Decision();
@@ -345,6 +377,20 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandOrSet(std::unique_p
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 {
+    const int first = R.Decision();
+    if (first < 4)
+        return OperatorTail(first, nullptr, 0);
+    // The tested operand, most often with no test or operator after it.
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
+    const int after = R.Decision();
+    if (after == 0)
+        return e;
+    return OperatorTail(first, std::move(e), after);
+}
+
+std::unique_ptr<TSQLExpressionItem>
+PGSQLTreeBuilder::OperatorTail(int First, std::unique_ptr<TSQLExpressionItem> E, int After)
+{
     auto operand = [this] { return ExpressionNotNull(); };
     auto postfix = [this](std::unique_ptr<TSQLExpressionItem> E) -> std::unique_ptr<TSQLExpressionItem> {
         R.Decision();
@@ -373,8 +419,8 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
             E = postfix(std::move(E));
         return E;
     };
-    std::unique_ptr<TSQLExpressionItem> e;
-    const int first = R.Decision();
+    std::unique_ptr<TSQLExpressionItem> e = std::move(E);
+    const int first = First;
     if (first < 4) {
         if (first > 0)
             e = NotNullFrom(first - 1);
@@ -386,8 +432,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
         return operators(std::move(e), R.Decision());
     }
     // The tested operand, then its tests and operators.
-    e = AdditiveExpression();
-    const int after = R.Decision();
+    const int after = After;
     if (after < 3)
         return operators(std::move(e), after);
     e = TestsFrom(std::move(e), after - 3);
@@ -489,6 +534,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveFrom(std::unique_p
 {
     if (R.Decision() == 0)
         return First;
+    return AdditiveChain(std::move(First));
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveChain(std::unique_ptr<TSQLExpressionItem> First)
+{
     struct TPending
     {
         std::unique_ptr<TSQLOperator> Operator;
@@ -526,26 +576,27 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveFrom(std::unique_p
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
 {
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Decision();
-        QString sign = R.TokenText();
-        std::unique_ptr<TSQLExpressionItem> operand = SignedExpression();
-        // A sign written against an operand that opens with an operator character ("?1", "@ x") would
-        // read back as one longer operator.
-        const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
-                           dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (apart)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
-        prefix->Operand.reset(std::move(operand));
-        e = std::move(prefix);
-    } else {
-        e = PostfixAfter(Primary());
-    }
-    return e;
+    if (R.Decision() != 0)
+        return PostfixAfter(Primary());
+    return SignedFrom();
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedFrom()
+{
+    R.Decision();
+    QString sign = R.TokenText();
+    std::unique_ptr<TSQLExpressionItem> operand = SignedExpression();
+    // A sign written against an operand that opens with an operator character ("?1", "@ x") would
+    // read back as one longer operator.
+    const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
+                       dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (apart)
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
+    prefix->Operand.reset(std::move(operand));
+    return prefix;
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PostfixAfter(std::unique_ptr<TSQLExpressionItem> E)

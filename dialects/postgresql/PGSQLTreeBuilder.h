@@ -86,7 +86,17 @@ private:
     // Condition and expression levels.
     // { NOT } EqualityComparison, a member of ExpressionOr's chain.
     std::unique_ptr<TSQLExpressionItem> NotOperand();
+    // The levels below keep their common case (one operand, nothing around it) apart from the rest, so that a
+    // plain operand passes each level with a decision or two and no more.
+    // ExpressionOr after its first member and a first connective.
+    std::unique_ptr<TSQLExpressionItem> OrChainFrom(std::unique_ptr<TSQLExpressionItem> First);
+    // NotOperand after its first NOT, the keyword First.
+    std::unique_ptr<TSQLExpressionItem> NegatedFrom(const TvqToken *First);
     std::unique_ptr<TSQLExpressionItem> EqualityComparison();
+    // EqualityComparison after its first decision Form; for Form 3, after its operand Operand and the
+    // decision Tail that follows it.
+    std::unique_ptr<TSQLExpressionItem> ComparisonFrom(int Form, std::unique_ptr<TSQLExpressionItem> Operand,
+                                                       int Tail);
     std::unique_ptr<TSQLExpressionItem> CompWithSet(std::unique_ptr<TSQLExpressionItem> Left,
                                                     std::unique_ptr<TSQLOperator> Operator);
     std::unique_ptr<TSQLExpressionItem> Predicate();
@@ -97,6 +107,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> PredicateTailOf(std::unique_ptr<TSQLExpressionItem> E, int Tail);
     std::unique_ptr<TSQLExpressionItem> Overlaps(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> OperatorExpression();
+    // OperatorExpression after its first decision First; from 4 on, after the tested operand E and the
+    // decision After that follows it.
+    std::unique_ptr<TSQLExpressionItem> OperatorTail(int First, std::unique_ptr<TSQLExpressionItem> E,
+                                                     int After);
     std::unique_ptr<TSQLOperator> OperatorSymbol();
     // An operand of a binary operator: the next level, or ALL/SOME/ANY (...) against Left.
     template <class Next>
@@ -111,7 +125,11 @@ private:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     // The arithmetic chain after its first operand.
     std::unique_ptr<TSQLExpressionItem> AdditiveFrom(std::unique_ptr<TSQLExpressionItem> First);
+    // The arithmetic chain after its first operand and the decision that it goes on.
+    std::unique_ptr<TSQLExpressionItem> AdditiveChain(std::unique_ptr<TSQLExpressionItem> First);
     std::unique_ptr<TSQLExpressionItem> SignedExpression();
+    // A signed operand after the decision that a sign comes first.
+    std::unique_ptr<TSQLExpressionItem> SignedFrom();
     // A primary's postfix forms, if any.
     std::unique_ptr<TSQLExpressionItem> PostfixAfter(std::unique_ptr<TSQLExpressionItem> E);
     // The postfix forms after a primary, from First (AT TIME ZONE, '::' or a subscript) on.
