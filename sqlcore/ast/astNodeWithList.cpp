@@ -10,11 +10,9 @@ AST_DEFINE_CLASS(TastNodeWithList)
 
 TastNodeWithList::TastNodeWithList(TastContextBase *Context) : TastNode(Context) {}
 
-// Items go first, as the list's own step, before the registered fields of the ancestors.
-TastNodeWithList::~TastNodeWithList()
-{
-    Clear();
-}
+// The list member frees the items, last first, before the registered fields of the ancestors: a
+// Clear here would first move them to a list of its own, at a cost in every list node freed.
+TastNodeWithList::~TastNodeWithList() = default;
 
 void TastNodeWithList::CheckIndex(int Index, int Limit) const
 {
@@ -67,10 +65,8 @@ std::unique_ptr<TastNode> TastNodeWithList::ExtractAt(int Index)
 
 void TastNodeWithList::Clear()
 {
-    // Taken out first, so a list is never seen holding freed items.
-    TastOwnedNodes<TastNode> Items;
-    Items.swap(FItems);
-    Items.clear();
+    // The list drops each item from its count before freeing it, so it is never seen holding a freed one.
+    FItems = TastOwnedNodes<TastNode>();
 }
 
 void TastNodeWithList::SetCount(int Count)
@@ -282,10 +278,7 @@ TastNodeWithCollection::TastNodeWithCollection(TastContextBase *Context, const T
 {
 }
 
-TastNodeWithCollection::~TastNodeWithCollection()
-{
-    Clear();
-}
+TastNodeWithCollection::~TastNodeWithCollection() = default;
 
 namespace {
 std::unique_ptr<TastNode> CreateItem(const TastClass &Class, TastContextBase *Context)
@@ -326,9 +319,7 @@ TastNode *TastNodeWithCollection::AddText(const QString &Text)
 
 void TastNodeWithCollection::Clear()
 {
-    TastOwnedNodes<TastNode> Items;
-    Items.swap(FItems);
-    Items.clear();
+    FItems = TastOwnedNodes<TastNode>();
 }
 
 TastNode *TastNodeWithCollection::GetItem(int Index) const

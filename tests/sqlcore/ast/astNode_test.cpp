@@ -308,6 +308,123 @@ TEST(AstNode, ListOperationsOwnTheirItems)
     EXPECT_EQ(TTestLeaf::Alive, Before);
 }
 
+namespace {
+// A leaf that notes, when it is freed, its name and the names its watched list holds at that moment.
+class TTestNotingLeaf : public TTestLeaf
+{
+    AST_CLASS(TTestNotingLeaf, TTestLeaf)
+public:
+    using TTestLeaf::TTestLeaf;
+    ~TTestNotingLeaf() override
+    {
+        QStringList Held;
+        if (Watched)
+            for (int I = 0; I < Watched->GetCount(); ++I)
+                Held << Leaf(Watched->GetItem(I));
+        Notes.push_back({Value, Held});
+    }
+    struct TNote
+    {
+        QString Name;
+        QStringList Held;
+    };
+    static inline std::vector<TNote> Notes;
+    // The list or the collection looked at.
+    struct TWatched
+    {
+        int GetCount() const { return List ? List->GetCount() : Collection->GetCount(); }
+        TastNode *GetItem(int I) const { return List ? List->GetItem(I) : Collection->GetItem(I); }
+        const TastNodeWithList *List = nullptr;
+        const TastNodeWithCollection *Collection = nullptr;
+    };
+    static inline const TWatched *Watched = nullptr;
+};
+} // namespace
+
+AST_DEFINE_CLASS(TTestNotingLeaf)
+
+TEST(AstNode, ListsFreeEachItemOnceLastFirstAndNeverShowAFreedOne)
+{
+    // Items go last first, after the fields of the list's own class; while one goes, its list shows only
+    // items still alive (an item's destructor may look at it), whether the list is cleared or freed.
+    struct TCase
+    {
+        const char *Name;
+        bool Collection;
+        int Items;
+        bool ClearFirst;
+    };
+    const TCase Cases[] = {
+        {"list of one, freed", false, 1, false},        {"list of three, freed", false, 3, false},
+        {"list of one, cleared", false, 1, true},       {"list of three, cleared", false, 3, true},
+        {"collection of one, freed", true, 1, false},   {"collection of three, cleared", true, 3, true},
+        {"collection of three, freed", true, 3, false},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TastContextBase Context;
+        const int Before = TTestLeaf::Alive;
+        TTestNotingLeaf::Notes.clear();
+        TTestNotingLeaf::TWatched Watched;
+        auto List = std::make_unique<TTestListWithTail>(&Context);
+        auto Collection =
+            TastNodeWithCollection::CreateWithItemClass(&Context, TTestNotingLeaf::StaticClass());
+        QStringList Names;
+        for (int I = 0; I < C.Items; ++I) {
+            const QString Name = QStringLiteral("i%1").arg(I);
+            Names << Name;
+            if (C.Collection) {
+                static_cast<TTestNotingLeaf *>(Collection->AddItem())->Value = Name;
+            } else {
+                auto Item = std::make_unique<TTestNotingLeaf>(&Context);
+                Item->Value = Name;
+                List->Add(std::move(Item));
+            }
+        }
+        auto Tail = std::make_unique<TTestNotingLeaf>(&Context);
+        Tail->Value = QStringLiteral("tail");
+        List->Tail.reset(std::move(Tail));
+        if (C.Collection)
+            Watched.Collection = Collection.get();
+        else
+            Watched.List = List.get();
+        TTestNotingLeaf::Watched = &Watched;
+
+        QStringList Expected;
+        if (!C.Collection && !C.ClearFirst)
+            Expected << QStringLiteral("tail");
+        for (int I = C.Items; I-- > 0;)
+            Expected << Names[I];
+        if (C.ClearFirst) {
+            if (C.Collection)
+                Collection->Clear();
+            else
+                List->Clear();
+            EXPECT_EQ(Watched.GetCount(), 0);
+        }
+        if (C.Collection)
+            Collection.reset();
+        else
+            List.reset();
+        TTestNotingLeaf::Watched = nullptr;
+        List.reset();
+        Collection.reset();
+
+        QStringList Freed;
+        for (const auto &Note : TTestNotingLeaf::Notes) {
+            Freed << Note.Name;
+            // Whatever the list showed had not been freed yet.
+            for (const QString &Held : Note.Held)
+                EXPECT_FALSE(Freed.contains(Held))
+                    << Note.Name.toStdString() << " saw " << Held.toStdString();
+        }
+        if (C.ClearFirst || C.Collection)
+            Expected << QStringLiteral("tail");
+        EXPECT_EQ(Freed, Expected);
+        EXPECT_EQ(TTestLeaf::Alive, Before);
+    }
+}
+
 TEST(AstNode, ListCloneCopiesItemsAndSeparatorBuildsBetweenThem)
 {
     TastContextBase Context;
