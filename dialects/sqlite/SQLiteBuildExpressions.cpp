@@ -86,14 +86,36 @@ void OperatorLoop(TvqReplay &R, TastContextBase *C, TOperatorStack &Stack, const
     }
 }
 
+// OperatorLoop after its first loop decision (an operator follows).
+template <class Operand>
+void OperatorSteps(TvqReplay &R, TastContextBase *C, TOperatorStack &Stack, const int *Levels, Operand Next)
+{
+    do {
+        const int level = Levels[R.Decision()];
+        Stack.Push(level, TSQLOperator::CreateWithText(C, R.TokenText()));
+        Stack.Top() = Next();
+    } while (R.Decision() == 1);
+}
+
 } // namespace
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
+    std::unique_ptr<TSQLExpressionItem> term = ExpressionNot();
+    // Most conditions and values are one term: no chain to build.
+    if (R.Decision() == 0) {
+        R.Leave(G.ExpressionOr);
+        return term;
+    }
+    return OrChainFrom(std::move(term));
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::OrChainFrom(std::unique_ptr<TSQLExpressionItem> First)
+{
     // The terms between two ORs make one AND node, the terms joined by OR one OR node; either only when
     // it has two members or more.
-    std::unique_ptr<TSQLExpressionItem> term = ExpressionNot();
+    std::unique_ptr<TSQLExpressionItem> term = std::move(First);
     std::unique_ptr<TSQLExpressionAnd> conjunction;
     std::unique_ptr<TSQLExpressionOr> disjunction;
     const auto takeTerm = [&]() -> std::unique_ptr<TSQLExpressionItem> {
@@ -101,7 +123,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
             return std::move(conjunction);
         return std::move(term);
     };
-    while (R.Decision() == 1) {
+    do {
         const bool isAnd = R.Decision() == 1;
         R.Skip();
         if (isAnd) {
@@ -116,7 +138,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
             disjunction->Add(takeTerm());
             term = ExpressionNot();
         }
-    }
+    } while (R.Decision() == 1);
     std::unique_ptr<TSQLExpressionItem> e = takeTerm();
     if (disjunction) {
         disjunction->Add(std::move(e));
@@ -261,52 +283,73 @@ std::unique_ptr<TSQLExpressionsList> SQLiteTreeBuilder::InList()
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalComparison()
 {
     R.Enter(G.RelationalComparison);
-    TOperatorStack stack(C);
+    std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
-        // Subject-less: the first comparison has no left operand.
-        R.Decision();
-        stack.Push(kRelationalLevel, TSQLOperator::CreateWithText(C, R.TokenText()));
+        e = SubjectlessComparison();
+    } else {
+        e = UnaryExpression();
+        // Most operands stand alone: the operator stack is set up only when an operator follows.
+        if (R.Decision() == 1)
+            e = OperatorChainFrom(std::move(e), kChainOperatorLevel);
     }
+    R.Leave(G.RelationalComparison);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SubjectlessComparison()
+{
+    // The first comparison has no left operand.
+    TOperatorStack stack(C);
+    R.Decision();
+    stack.Push(kRelationalLevel, TSQLOperator::CreateWithText(C, R.TokenText()));
     stack.Top() = UnaryExpression();
     OperatorLoop(R, C, stack, kChainOperatorLevel, [this] { return UnaryExpression(); });
-    R.Leave(G.RelationalComparison);
+    return stack.Finish();
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQLiteTreeBuilder::OperatorChainFrom(std::unique_ptr<TSQLExpressionItem> First, const int *Levels)
+{
+    TOperatorStack stack(C);
+    stack.Top() = std::move(First);
+    OperatorSteps(R, C, stack, Levels, [this] { return UnaryExpression(); });
     return stack.Finish();
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::BitExpression()
 {
     R.Enter(G.BitExpression);
-    TOperatorStack stack(C);
-    stack.Top() = UnaryExpression();
-    OperatorLoop(R, C, stack, kBinaryOperatorLevel, [this] { return UnaryExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = UnaryExpression();
+    if (R.Decision() == 1)
+        e = OperatorChainFrom(std::move(e), kBinaryOperatorLevel);
     R.Leave(G.BitExpression);
-    return stack.Finish();
+    return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::UnaryExpression()
 {
     R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        const int d = R.Decision();
-        QString text = R.TokenText();
-        std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
-        // "~" is a name character, and "-" before another "-" would open a comment: both are written
-        // apart from their operand so the text reads back the same.
-        const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
-        const bool apart = d == 3 || (d == 0 && inner && inner->OperatorText().startsWith(u'-'));
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (apart)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
-        prefix->Operand.reset(std::move(operand));
-        e = std::move(prefix);
-    } else {
-        e = Primary();
-    }
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : Primary();
     R.Leave(G.UnaryExpression);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::PrefixedFrom()
+{
+    const int d = R.Decision();
+    QString text = R.TokenText();
+    std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
+    // "~" is a name character, and "-" before another "-" would open a comment: both are written
+    // apart from their operand so the text reads back the same.
+    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+    const bool apart = d == 3 || (d == 0 && inner && inner->OperatorText().startsWith(u'-'));
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (apart)
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
+    prefix->Operand.reset(std::move(operand));
+    return prefix;
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Primary()

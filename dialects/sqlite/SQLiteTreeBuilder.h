@@ -85,6 +85,18 @@ private:
     std::unique_ptr<TSQLExpressionItem> RelationalComparison();
     std::unique_ptr<TSQLExpressionItem> BitExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    // The common case of these levels (one operand, nothing around it) is read apart from the rest, so a
+    // plain operand passes each level in a small frame.
+    // ExpressionOr after its first term and a first connective.
+    std::unique_ptr<TSQLExpressionItem> OrChainFrom(std::unique_ptr<TSQLExpressionItem> First);
+    // RelationalComparison after the decision that its first comparison has no left operand.
+    std::unique_ptr<TSQLExpressionItem> SubjectlessComparison();
+    // The operators after the operand First and the decision that one follows, each of the level Levels gives
+    // its alternative.
+    std::unique_ptr<TSQLExpressionItem> OperatorChainFrom(std::unique_ptr<TSQLExpressionItem> First,
+                                                          const int *Levels);
+    // UnaryExpression after the decision that a prefix operator comes first.
+    std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> ExpressionConstant();
     std::unique_ptr<TSQLObjectColumn> ObjectColumn();
