@@ -114,7 +114,7 @@ void ACCESSScanner::NextToken(TvqToken &Token)
         return;
     }
     Token.Kind = ScanToken();
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier,
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier,
                        static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
 }
 
@@ -201,7 +201,7 @@ int32_t ACCESSScanner::ScanName()
     const int start = FPos;
     Take();
     TakeWhile(kNameCharAscii, IsNameChar);
-    const QChar *text = FInput->Text().constData() + start;
+    const QChar *text = FInput.Text().constData() + start;
     const int length = FTokenEnd - start;
     if (FCh == '$') {
         const int32_t dollar = LookupDollarWord(text, length);

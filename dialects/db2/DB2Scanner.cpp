@@ -104,7 +104,7 @@ void DB2Scanner::NextToken(TvqToken &Token)
         return;
     }
     Token.Kind = ScanToken();
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeywordChars);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeywordChars);
 }
 
 void DB2Scanner::CheckLiteral(TvqToken &Token)
@@ -207,7 +207,7 @@ int32_t DB2Scanner::ScanName(bool StartsWithE)
     const int start = FTokenEnd - 1;
     TakeWhile(kNameCharAscii, IsNameChar);
     if (StartsWithE && FCh == '-' && FTokenEnd - start == 3 &&
-        FInput->Text().mid(start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
+        FInput.Text().mid(start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
         // END-EXEC, or an invalid token of what was read after "end-".
         Take();
         for (char c : {'e', 'x', 'e', 'c'}) {
@@ -226,7 +226,7 @@ int32_t DB2Scanner::ScanSystemNamePart(bool QuotedLeft, int32_t Kind)
         return Kind;
     // Only "/" followed by a name or a quoted name joins the two; otherwise "/" is left to be a
     // division or to open a comment.
-    const int next = FInput->Peek();
+    const int next = FInput.Peek();
     const int lower = (next >= 'A' && next <= 'Z') ? next + 32 : next;
     if (next == '"') {
         Take();
@@ -254,7 +254,7 @@ int32_t DB2Scanner::ScanPrefixed(int First)
             return ScanQuoted(u'\'', false, kHexString);
         return ScanQuoted(u'\'', true, kGraphicString);
     }
-    if ((First == 'u' || First == 'g') && FCh == 'x' && FInput->Peek() == '\'') {
+    if ((First == 'u' || First == 'g') && FCh == 'x' && FInput.Peek() == '\'') {
         Take();
         Take();
         return ScanQuoted(u'\'', true, First == 'u' ? kUnicodeHexString : kGraphicString);

@@ -82,7 +82,7 @@ void TvqGenericScanner::NextToken(TvqToken &Token)
 
 void TvqGenericScanner::SetTokenText(TvqToken &Token)
 {
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, FSpec.Identifier,
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, FSpec.Identifier,
                        FSpec.LookupKeyword);
 }
 
@@ -204,7 +204,7 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
         if (FCh == 'd') {
             Take();
             // END-EXEC is one word. A "--" right after END begins a comment, not that word.
-            if (FCh == '-' && FInput->Peek() != '-') {
+            if (FCh == '-' && FInput.Peek() != '-') {
                 Take();
                 for (char c : {'e', 'x', 'e', 'c'}) {
                     if (FCh != c)
@@ -216,14 +216,14 @@ int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
         }
     }
     TakeWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
-    if (FCh == '-' && FSpec.HyphenatedWordCount > 0 && FInput->Peek() != '-')
+    if (FCh == '-' && FSpec.HyphenatedWordCount > 0 && FInput.Peek() != '-')
         return ScanHyphenatedWord(start);
     return FSpec.Identifier;
 }
 
 int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
 {
-    const QString &text = FInput->Text();
+    const QString &text = FInput.Text();
     const int nameLength = FTokenEnd - Start;
     // The words whose part before their first hyphen is the name read.
     std::vector<const char *> candidates;
@@ -299,7 +299,7 @@ int32_t TvqGenericScanner::ScanQuoted(char16_t Close, int32_t Kind)
     Take();
     for (;;) {
         if (FCh < 0) {
-            FTokenEnd = FInput->Length();
+            FTokenEnd = FInput.Length();
             return FSpec.NoSym;
         }
         if (FCh == Close) {

@@ -110,7 +110,7 @@ void INFORMIXScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // A word met again shares its text and its keyword kind with the last one.
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier,
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier,
                        [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
 }
 

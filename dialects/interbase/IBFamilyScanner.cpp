@@ -116,7 +116,7 @@ void TvqIBFamilyScanner::NextToken(TvqToken &Token)
         return;
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, FSpec.Identifier,
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, FSpec.Identifier,
                        FSpec.LookupWordKind);
 }
 

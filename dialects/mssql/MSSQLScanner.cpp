@@ -118,7 +118,7 @@ void MSSQLScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind; variables are looked up as they come.
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
     if (Token.Kind == kVariable)
         CheckLiteral(Token);
 }

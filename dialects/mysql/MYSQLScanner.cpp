@@ -105,10 +105,10 @@ void MYSQLBaseScanner::InitStartTable()
 
 bool MYSQLBaseScanner::AtDashComment() const
 {
-    if (FInput->Peek() != '-')
+    if (FInput.Peek() != '-')
         return false;
-    const QString &text = FInput->Text();
-    const int third = FInput->Pos() + 1;
+    const QString &text = FInput.Text();
+    const int third = FInput.Pos() + 1;
     if (third >= text.size())
         return true;
     const char16_t c = text[third].unicode();
@@ -146,7 +146,7 @@ void MYSQLBaseScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind; parameters are looked up as they come.
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
     if (Token.Kind == kIdentifier)
         CheckPlaceholder(Token);
     else if (Token.Kind == kAmpersandParameter)

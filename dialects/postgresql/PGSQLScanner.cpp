@@ -171,9 +171,9 @@ void PGSQLScanner::NextToken(TvqToken &Token)
     Token.Kind = ScanToken();
     // Words and operators whose text is a keyword ("like", "=") take its kind.
     if (Token.Kind == kOperator)
-        FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kOperator, KindOfOperator);
+        FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kOperator, KindOfOperator);
     else
-        FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, KindOfWord);
+        FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, KindOfWord);
 }
 
 bool PGSQLScanner::ReadQuotedString(TvqToken &Token)
@@ -192,7 +192,7 @@ void PGSQLScanner::AdvanceTo(int Index)
 
 bool PGSQLScanner::ReadDollarString(TvqToken &Token)
 {
-    const QString &text = FInput->Text();
+    const QString &text = FInput.Text();
     const int open = FPos;
     // The tag is a name that does not begin with a digit (or nothing): $1 is a parameter sign, and
     // "$1 = $2 or $1 = $2" holds no string.
@@ -214,7 +214,7 @@ bool PGSQLScanner::ReadDollarString(TvqToken &Token)
 
 void PGSQLScanner::ReadSingleQuoted(TvqToken &Token)
 {
-    const QString &text = FInput->Text();
+    const QString &text = FInput.Text();
     // The literal's pieces [start, end) of the input; a later piece joins its value to the first.
     QString value;
     const int opening = FPos;
@@ -277,7 +277,7 @@ int32_t PGSQLScanner::ScanToken()
         Take();
         for (;;) {
             if (FCh < 0) {
-                FTokenEnd = FInput->Length();
+                FTokenEnd = FInput.Length();
                 return kNoSym;
             }
             if (FCh == '"') {
@@ -355,7 +355,7 @@ int32_t PGSQLScanner::ScanToken()
         if (FCh == '&') {
             // U& opens a Unicode string only before a quote; elsewhere the U is a name and the & begins an
             // operator, as the server reads "u&1" (u & 1) and "u&+1".
-            const QString &text = FInput->Text();
+            const QString &text = FInput.Text();
             if (FPos + 1 >= text.size() || text[FPos + 1] != u'\'')
                 return kIdentifier;
             Take();
@@ -383,7 +383,7 @@ int32_t PGSQLScanner::ScanEscapedBody(int32_t Kind)
     Take();
     for (;;) {
         if (FCh < 0) {
-            FTokenEnd = FInput->Length();
+            FTokenEnd = FInput.Length();
             return kNoSym;
         }
         if (FCh == '\\') {

@@ -113,7 +113,7 @@ void SybaseScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
-    FTextCache.SetText(Token, FInput->Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeyword);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeyword);
 }
 
 void SybaseScanner::CheckLiteral(TvqToken &Token)

@@ -1,6 +1,7 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 
 #include <QChar>
+#include <algorithm>
 
 namespace {
 
@@ -25,12 +26,14 @@ struct TvqBaseScanner::TSavedState
 };
 
 TvqBaseScanner::TvqBaseScanner()
-    : FStartTable(std::make_unique<TvqStartTable>()), FIgnoreSet(std::make_unique<TvqCharSet>())
 {
-    FIgnoreSet->Put(32, true);
+    FIgnoreSet.Put(32, true);
 }
 
-TvqBaseScanner::~TvqBaseScanner() = default;
+TvqBaseScanner::~TvqBaseScanner()
+{
+    ClearTokens(true);
+}
 
 TvqToken *TvqBaseScanner::EndOfNothing()
 {
@@ -45,8 +48,7 @@ void TvqBaseScanner::ScanText(const QString &Text)
         InitStartTable();
         FInitialized = true;
     }
-    FInput = std::make_unique<TvqBuffer>();
-    FInput->SetText(Text);
+    FInput.SetText(Text);
     FPos = -1;
     FLine = 1;
     FLineStart = 0;
@@ -55,11 +57,7 @@ void TvqBaseScanner::ScanText(const QString &Text)
     NextCh();
     // The last text's first block serves again (a context scans with the same scanner for every parse);
     // the others go, so that a huge text does not keep its memory.
-    if (!FTokenBlocks.empty()) {
-        FTokenBlocks.resize(1);
-        FTokenBlocks.front().clear();
-    }
-    FTokenCount = 0;
+    ClearTokens(false);
     for (;;) {
         TvqToken &token = AppendToken();
         NextToken(token);
@@ -68,14 +66,32 @@ void TvqBaseScanner::ScanText(const QString &Text)
     }
     TokenAt(FTokenCount - 1)->Text = QStringLiteral("EOF");
     ++FScanGeneration;
-    FInput.reset();
+    // The scanner keeps no share of the text between scans.
+    FInput.SetText(QString());
 }
 
-void TvqBaseScanner::AddTokenBlock()
+void TvqBaseScanner::BeginTokenBlock()
 {
-    if (static_cast<std::size_t>(FTokenCount >> kTokenBlockShift) == FTokenBlocks.size()) {
-        FTokenBlocks.emplace_back();
-        FTokenBlocks.back().reserve(kTokenBlock);
+    const auto block = static_cast<std::size_t>(FTokenCount >> kTokenBlockShift);
+    if (block == FTokenBlocks.size())
+        FTokenBlocks.push_back(static_cast<TvqToken *>(astAllocateTable(kTokenBlock * sizeof(TvqToken))));
+    FNextToken = FTokenBlocks[block];
+}
+
+void TvqBaseScanner::ClearTokens(bool All)
+{
+    for (int from = 0; from < FTokenCount; from += kTokenBlock) {
+        TvqToken *token = TokenAt(from);
+        TvqToken *const end = token + std::min(kTokenBlock, FTokenCount - from);
+        for (; token != end; ++token)
+            token->~TvqToken();
+    }
+    FTokenCount = 0;
+    FNextToken = nullptr;
+    const std::size_t kept = All ? 0 : 1;
+    while (FTokenBlocks.size() > kept) {
+        astFreeTable(FTokenBlocks.back(), kTokenBlock * sizeof(TvqToken));
+        FTokenBlocks.pop_back();
     }
 }
 
@@ -91,13 +107,13 @@ void TvqBaseScanner::NextChSlow()
     // not put the end token past the text.
     if (FCh < 0 && FPos >= 0)
         return;
-    FCh = FInput->Read();
+    FCh = FInput.Read();
     ++FPos;
-    if (FCh == 10 && FInput->Peek() != 13)
+    if (FCh == 10 && FInput.Peek() != 13)
         FCh = 13;
     if (FCh == 13) {
-        if (FInput->Peek() == 10) {
-            FInput->Read();
+        if (FInput.Peek() == 10) {
+            FInput.Read();
             ++FPos;
         }
         ++FLine;
@@ -110,7 +126,7 @@ void TvqBaseScanner::NextChSlow()
 
 TvqBaseScanner::TSavedState TvqBaseScanner::Save() const
 {
-    return TSavedState{FLine, FLineStart, FPos, FInput->Pos(), FCh, FSourceCh};
+    return TSavedState{FLine, FLineStart, FPos, FInput.Pos(), FCh, FSourceCh};
 }
 
 void TvqBaseScanner::Restore(const TSavedState &State)
@@ -118,7 +134,7 @@ void TvqBaseScanner::Restore(const TSavedState &State)
     FLine = State.Line;
     FLineStart = State.LineStart;
     FPos = State.Pos;
-    FInput->SetPos(State.BufferPos);
+    FInput.SetPos(State.BufferPos);
     FCh = State.Ch;
     FSourceCh = State.SourceCh;
 }

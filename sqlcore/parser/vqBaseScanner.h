@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <new>
 #include <vector>
 
 // What a comment probe found at the current character.
@@ -45,8 +46,8 @@ public:
     bool SkipIgnoreChars() const { return FSkipIgnoreChars; }
     void SetSkipIgnoreChars(bool Value) { FSkipIgnoreChars = Value; }
 
-    TvqCharSet &IgnoreSet() { return *FIgnoreSet; }
-    TvqStartTable &StartTable() { return *FStartTable; }
+    TvqCharSet &IgnoreSet() { return FIgnoreSet; }
+    TvqStartTable &StartTable() { return FStartTable; }
 
     // The words CheckLiteral takes for keywords, lower case; for tools that list a dialect's vocabulary
     // (the fuzzing dictionaries). None unless the dialect lists them.
@@ -68,9 +69,9 @@ protected:
     {
         // Plain ASCII other than line breaks, outside pending breaks: the common case stays inline.
         if (FPendingLineBreaks <= 0) {
-            const int c = FInput->Peek();
+            const int c = FInput.Peek();
             if (c > 13 && c < 128) {
-                FInput->Read();
+                FInput.Read();
                 ++FPos;
                 FSourceCh = static_cast<char16_t>(c);
                 FCh = LowerAscii(c);
@@ -89,10 +90,10 @@ protected:
         Token.Line = FLine;
     }
     // The state of the current character; only meaningful before the end of the text.
-    int16_t GetState() const { return FStartTable->GetState(static_cast<char16_t>(FCh)); }
+    int16_t GetState() const { return FStartTable.GetState(static_cast<char16_t>(FCh)); }
     void SkipIgnored()
     {
-        while (FCh >= 0 && FIgnoreSet->Contains(FCh))
+        while (FCh >= 0 && FIgnoreSet.Contains(FCh))
             NextCh();
     }
 
@@ -163,8 +164,9 @@ protected:
         return Length > 2 ? Kind : NoSymKind;
     }
 
-    std::unique_ptr<TvqStartTable> FStartTable;
-    std::unique_ptr<TvqBuffer> FInput;
+    // Held in place, not behind pointers: every character reads them.
+    TvqStartTable FStartTable;
+    TvqBuffer FInput;
     // Lower-cased current unit; 13 for any line break; -1 at the end.
     int FCh = -1;
     // The current unit as written (13 for a line break, 65535 at the end).
@@ -175,41 +177,38 @@ protected:
     int FPendingLineBreaks = 0;
     // One past the last character taken into the token being read.
     int FTokenEnd = 0;
-    std::unique_ptr<TvqCharSet> FIgnoreSet;
+    TvqCharSet FIgnoreSet;
     bool FSkipComments = true;
     bool FSkipIgnoreChars = true;
 
 private:
-    // The loop of both TakeWhile: at each accepted character, the run of units after it that InRun holds
-    // for (as written) is passed at once. Inlined, as the loops it serves are on every name and number.
+    // The loop of both TakeWhile: an accepted character is taken with the run of units after it that
+    // InRun holds for (as written; it takes plain ASCII above 13 only), read straight from the text.
+    // Inlined, as the loops it serves are on every name and number.
     template <class TAccept, class TInRun> [[gnu::always_inline]] void TakeRuns(TAccept &Accept, TInRun InRun)
     {
         while (FCh >= 0 && Accept(FCh)) {
-            if (FPendingLineBreaks <= 0)
-                PassAsciiRun(InRun);
+            if (FPendingLineBreaks > 0) {
+                Take();
+                continue;
+            }
+            const int from = FInput.Pos();
+            const int end = FInput.Length();
+            const QChar *data = FInput.Data();
+            int i = from;
+            for (; i < end; ++i) {
+                const int c = data[i].unicode();
+                if (c <= 13 || !InRun(c))
+                    break;
+            }
+            // The last unit of the run becomes the current one, and is taken.
+            FInput.SetPosWithin(i);
+            FPos += i - from;
             Take();
+            // Plain ASCII above 13 ended the run: InRun, and so Accept, refused it.
+            if (FSourceCh > 13 && FSourceCh < 128)
+                return;
         }
-    }
-    // With the current character accepted and no line break pending: makes the last of the units right
-    // after it that InRun holds for (as written; it takes plain ASCII above 13 only) the current one,
-    // passing those between as NextCh would.
-    template <class TInRun> void PassAsciiRun(TInRun InRun)
-    {
-        const int from = FInput->Pos();
-        const int end = FInput->Length();
-        const QChar *data = FInput->Data();
-        int i = from;
-        for (; i < end; ++i) {
-            const int c = data[i].unicode();
-            if (c <= 13 || !InRun(c))
-                break;
-        }
-        if (i == from)
-            return;
-        FInput->SetPosWithin(i);
-        FPos += i - from;
-        FSourceCh = data[i - 1].unicode();
-        FCh = LowerAscii(FSourceCh);
     }
 
     // The end token a scanner answers with before it has scanned anything.
@@ -219,27 +218,33 @@ private:
     bool SkipCommentsAndBlanks(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind);
     TSavedState Save() const;
     void Restore(const TSavedState &State);
-    // The tokens of the text, in blocks of kTokenBlock whose room is reserved when the block is made, so
-    // that a token stays where it is while the text is read (a long text needs no list of pointers
-    // besides its tokens, nor a token block of the node memory for each). A block is a table: those of a
-    // long text go back to the system with the scanner or the next text; the first one stays.
+    // The tokens of the text, in blocks of kTokenBlock tokens, each a table of its full size made when
+    // the block is begun, so that a token stays where it is while the text is read (a long text needs no
+    // list of pointers besides its tokens, nor a token block of the node memory for each). The tables of
+    // a long text go back to the system with the scanner or the next text; the first one stays.
     static constexpr int kTokenBlockShift = 11;
     static constexpr int kTokenBlock = 1 << kTokenBlockShift;
     TvqToken *TokenAt(int Index) const
     {
-        return &FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)]
-                            [static_cast<std::size_t>(Index & (kTokenBlock - 1))];
+        return FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)] +
+               (Index & (kTokenBlock - 1));
     }
     // A fresh token at the end of the list, for NextToken to fill where it stays.
     TvqToken &AppendToken()
     {
         if ((FTokenCount & (kTokenBlock - 1)) == 0) [[unlikely]]
-            AddTokenBlock();
-        return FTokenBlocks[static_cast<std::size_t>(FTokenCount++ >> kTokenBlockShift)].emplace_back();
+            BeginTokenBlock();
+        ++FTokenCount;
+        return *::new (FNextToken++) TvqToken();
     }
-    // Makes room for the block of the next token, unless the last text's first block is there.
-    void AddTokenBlock();
-    mutable std::vector<TastTable<TvqToken>> FTokenBlocks;
+    // Points FNextToken at the start of the next token's block, making the block unless the last text's
+    // first one is there.
+    void BeginTokenBlock();
+    // Destroys the tokens and gives back every block but the first (all of them with All).
+    void ClearTokens(bool All);
+    std::vector<TvqToken *> FTokenBlocks;
+    // Where the next token goes, in the last block begun.
+    TvqToken *FNextToken = nullptr;
     int FTokenCount = 0;
     bool FInitialized = false;
     uint32_t FScanGeneration = 0;

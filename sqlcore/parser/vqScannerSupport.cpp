@@ -64,8 +64,8 @@ int TvqStartTable::Add(char16_t Char, int16_t State)
     FChars.push_back(Char);
     FStates.push_back(State);
     const int Index = static_cast<int>(FChars.size()) - 1;
-    if (Char < AsciiCount && FAsciiIndex[Char] < 0)
-        FAsciiIndex[Char] = static_cast<int16_t>(Index);
+    if (Char < AsciiCount && FAsciiStates[Char] == kUnlisted)
+        FAsciiStates[Char] = State;
     return Index;
 }
 
@@ -80,8 +80,10 @@ int TvqStartTable::IndexOf(char16_t Char) const
 void TvqStartTable::SetState(char16_t Char, int16_t State)
 {
     const int i = IndexOf(Char);
-    if (i >= 0)
+    if (i >= 0) {
         FStates[static_cast<std::size_t>(i)] = State;
-    else
+        if (Char < AsciiCount)
+            FAsciiStates[Char] = State;
+    } else
         Add(Char, State);
 }

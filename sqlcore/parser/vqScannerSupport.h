@@ -99,7 +99,11 @@ public:
     int IndexOf(char16_t Char) const;
     int16_t GetState(char16_t Char) const
     {
-        const int i = Char < AsciiCount ? FAsciiIndex[Char] : IndexOf(Char);
+        if (Char < AsciiCount) {
+            const int16_t state = FAsciiStates[Char];
+            return state == kUnlisted ? DefaultState : state;
+        }
+        const int i = IndexOf(Char);
         return i < 0 ? DefaultState : FStates[static_cast<std::size_t>(i)];
     }
     // Replaces the state of a listed character, or appends a pair.
@@ -107,14 +111,16 @@ public:
     int Count() const { return static_cast<int>(FChars.size()); }
 
 private:
-    // The scanner asks for every token's first character: ASCII ones find their first pair directly.
+    // The scanner asks for every token's first character: ASCII ones find the state of their first pair
+    // directly (kUnlisted for none, as no scanner numbers a state so).
     static constexpr char16_t AsciiCount = 128;
-    std::array<int16_t, AsciiCount> FAsciiIndex = MakeAbsentIndex();
-    static constexpr std::array<int16_t, AsciiCount> MakeAbsentIndex()
+    static constexpr int16_t kUnlisted = INT16_MIN;
+    std::array<int16_t, AsciiCount> FAsciiStates = MakeUnlistedStates();
+    static constexpr std::array<int16_t, AsciiCount> MakeUnlistedStates()
     {
-        std::array<int16_t, AsciiCount> Index{};
-        Index.fill(-1);
-        return Index;
+        std::array<int16_t, AsciiCount> States{};
+        States.fill(kUnlisted);
+        return States;
     }
     std::vector<char16_t> FChars;
     std::vector<int16_t> FStates;

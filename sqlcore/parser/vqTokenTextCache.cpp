@@ -15,8 +15,16 @@ inline uint64_t Load4(const QChar *Chars)
     return Value;
 }
 
+// Two UTF-16 units at once.
+inline uint32_t Load2(const QChar *Chars)
+{
+    uint32_t Value;
+    std::memcpy(&Value, Chars, sizeof Value);
+    return Value;
+}
+
 // Every unit counts: four at a time, the last four overlapping the ones before where Length is no
-// multiple of four.
+// multiple of four; below four units, the first and the last two (the same units, overlapping, for two).
 inline uint32_t HashWord(const QChar *Chars, int Length)
 {
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
@@ -25,30 +33,31 @@ inline uint32_t HashWord(const QChar *Chars, int Length)
         for (int i = 0; i + 4 < Length; i += 4)
             h = (h ^ Load4(Chars + i)) * kMix;
         h = (h ^ Load4(Chars + Length - 4)) * kMix;
+    } else if (Length >= 2) {
+        h = (h ^ ((uint64_t(Load2(Chars + Length - 2)) << 16) | Chars[0].unicode())) * kMix;
     } else {
-        uint64_t Units = 0;
-        for (int i = 0; i < Length; ++i)
-            Units = (Units << 16) | Chars[i].unicode();
-        h = (h ^ Units) * kMix;
+        h = (h ^ Chars[0].unicode()) * kMix;
     }
     return static_cast<uint32_t>(h >> 32);
 }
 
-inline bool SameText(const QString &Text, const QChar *Chars, int Length)
+// Length is the length of Text; Chars holds Length units.
+inline bool SameUnits(const QChar *Own, const QChar *Chars, int Length)
 {
-    if (Text.size() != Length)
-        return false;
-    const QChar *own = Text.constData();
     if (Length >= 4) {
         for (int i = 0; i + 4 < Length; i += 4)
-            if (Load4(own + i) != Load4(Chars + i))
+            if (Load4(Own + i) != Load4(Chars + i))
                 return false;
-        return Load4(own + Length - 4) == Load4(Chars + Length - 4);
+        return Load4(Own + Length - 4) == Load4(Chars + Length - 4);
     }
-    for (int i = 0; i < Length; ++i)
-        if (own[i] != Chars[i])
-            return false;
-    return true;
+    if (Length >= 2)
+        return Own[0] == Chars[0] && Load2(Own + Length - 2) == Load2(Chars + Length - 2);
+    return Own[0] == Chars[0];
+}
+
+inline bool SameText(const QString &Text, const QChar *Chars, int Length)
+{
+    return Text.size() == Length && SameUnits(Text.constData(), Chars, Length);
 }
 
 // What a text too long for the cache, or outside the scanned text, gets: a copy and its own lookup.
@@ -78,29 +87,54 @@ void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
     RefillSlot(Slot.Text, Slot.WordKind, &unit, 1);
 }
 
+// A word not in its place: it takes the way met less recently. Out of line, so that the hits need no
+// registers saved for the string making and the lookup.
+void TvqTokenTextCache::SetNewWordText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length,
+                                       int32_t Identifier,
+                                       int32_t (*LookupKind)(const QChar *Chars, int Length))
+{
+    const int way = Place.Recent ^ 1;
+    Place.Recent = static_cast<uint8_t>(way);
+    TSlot &slot = Place.Ways[way];
+    RefillSlot(slot.Text, slot.WordKind, Chars, Length);
+    Token.Text = QString(slot.Text);
+    if (Token.Kind == Identifier)
+        Token.Kind = slot.WordKind = LookupKind(Chars, Length);
+}
+
+void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
+                                     int32_t (*LookupKind)(const QChar *Chars, int Length))
+{
+    Token.Kind = Slot.WordKind = LookupKind(Chars, Length);
+}
+
 void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
                                     int32_t (*LookupKind)(const QChar *Chars, int Length))
 {
     const int position = Token.Position;
-    if (Length <= 0 || Length > kMaxLength || position < 0 || position + Length > Text.size()) [[unlikely]] {
+    if (static_cast<unsigned>(Length - 1) >= static_cast<unsigned>(kMaxLength) || position < 0 ||
+        position + Length > Text.size()) [[unlikely]] {
         SetUncachedText(Token, Text, Length, Identifier, LookupKind);
         return;
     }
     const QChar *chars = Text.constData() + position;
     TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
-    int way = place.Recent;
-    if (!SameText(place.Ways[way].Text, chars, Length)) {
-        way ^= 1;
-        if (!SameText(place.Ways[way].Text, chars, Length)) [[unlikely]]
-            RefillSlot(place.Ways[way].Text, place.Ways[way].WordKind, chars, Length);
-        place.Recent = static_cast<uint8_t>(way);
+    TSlot *slot = &place.Ways[place.Recent];
+    if (!SameText(slot->Text, chars, Length)) {
+        slot = &place.Ways[place.Recent ^ 1];
+        if (!SameText(slot->Text, chars, Length)) [[unlikely]] {
+            SetNewWordText(place, Token, chars, Length, Identifier, LookupKind);
+            return;
+        }
+        place.Recent ^= 1;
     }
-    TSlot &slot = place.Ways[way];
     // A copy moved in: the copy is made inline, where the assignment is a call into the string library.
-    Token.Text = QString(slot.Text);
+    Token.Text = QString(slot->Text);
     if (Token.Kind == Identifier) {
-        if (slot.WordKind < 0) [[unlikely]]
-            slot.WordKind = LookupKind(chars, Length);
-        Token.Kind = slot.WordKind;
+        if (slot->WordKind < 0) [[unlikely]] {
+            SetFirstKind(*slot, Token, chars, Length, LookupKind);
+            return;
+        }
+        Token.Kind = slot->WordKind;
     }
 }

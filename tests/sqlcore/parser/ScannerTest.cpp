@@ -353,7 +353,7 @@ protected:
                 TakeWhile(IsNameChar);
         }
         Token.Kind = name ? kIdent : kNoSym;
-        Token.Text = FInput->Text().mid(Token.Position, FTokenEnd - Token.Position);
+        Token.Text = FInput.Text().mid(Token.Position, FTokenEnd - Token.Position);
     }
 
 private:
