@@ -670,6 +670,23 @@ QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
         }
         return table;
     });
+    // A name of ASCII letters folds to lower case letter by letter: it is folded into a local buffer and
+    // looked up in place, without the case folding call and the string it makes (one per function written).
+    constexpr qsizetype kShortName = 64;
+    const qsizetype Size = Text.size();
+    if (Size <= kShortName) {
+        char16_t Folded[kShortName];
+        const QChar *In = Text.constData();
+        qsizetype I = 0;
+        for (; I < Size; ++I) {
+            const char16_t C = In[I].unicode();
+            if (C >= 0x80)
+                break;
+            Folded[I] = C >= u'A' && C <= u'Z' ? char16_t(C + (u'a' - u'A')) : C;
+        }
+        if (I == Size)
+            return spellings.value(QString::fromRawData(reinterpret_cast<const QChar *>(Folded), Size));
+    }
     return spellings.value(Text.toCaseFolded());
 }
 

@@ -222,6 +222,37 @@ TEST(ParseContext, BuiltinSpellingsFollowTheProvider)
     EXPECT_EQ(context.BuiltinFunctionSpelling("NVL"), "Nvl");
 }
 
+// A name matches its listed spelling in any letter case, ASCII or not, short or long.
+TEST(ParseContext, BuiltinSpellingsMatchInAnyLetterCase)
+{
+    const QString Long = QString(70, u'x') + QStringLiteral("_Tail");
+    BuiltinsProvider provider({"Date_Add", QString::fromUtf8("Ärger"), "Key", Long, "A1_b2"});
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    const struct
+    {
+        QString Written;
+        QString Expected;
+    } Cases[] = {
+        {"date_add", "Date_Add"},
+        {"DATE_ADD", "Date_Add"},
+        {"Date_Ad", ""},
+        {"Date_Add ", ""},
+        {"a1_B2", "A1_b2"},
+        {QString::fromUtf8("äRGER"), QString::fromUtf8("Ärger")},
+        {QString::fromUtf8("ÄRGER"), QString::fromUtf8("Ärger")},
+        {"arger", ""},
+        // The Kelvin sign folds to a plain k.
+        {QString::fromUtf8("\u212Aey"), "Key"},
+        {"KEY", "Key"},
+        {Long.toUpper(), Long},
+        {QString(70, u'X') + QStringLiteral("_tai"), ""},
+        {"@", ""},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(context.BuiltinFunctionSpelling(Case.Written), Case.Expected) << Case.Written.toStdString();
+}
+
 namespace {
 // A provider whose three aggregate lists can be changed, as a change of server version changes them.
 class AggregatesProvider : public TestProvider
