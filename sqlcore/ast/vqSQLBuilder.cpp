@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 template <class T> void SetOption(TvqUpdatablePersistent *Owner, T &Field, T Value)
@@ -43,6 +44,12 @@ void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
     } else if (FLength == 0 && FFirstNonNull.isNull() && !Piece.isNull()) {
         FFirstNonNull = Piece;
     }
+    FOpenRoom = FRoom;
+}
+
+void TvqSimpleStringBuilder::AppendUnitPiece(char16_t Unit)
+{
+    AppendPiece(QString(QChar(Unit)));
 }
 
 void TvqSimpleStringBuilder::Grow(qsizetype Needed)
@@ -70,6 +77,7 @@ void TvqSimpleStringBuilder::Clear()
     // The text keeps its room for the next build.
     FSettled = false;
     FLength = 0;
+    FOpenRoom = 0;
     FFirst = QString();
     FFirstNonNull = QString();
     FCount = 0;
@@ -98,6 +106,7 @@ QString TvqSimpleStringBuilder::GetText() const
     FSettled = true;
     FLength = 0;
     FRoom = 0;
+    FOpenRoom = 0;
     FData = nullptr;
     return FFirst;
 }
@@ -162,6 +171,8 @@ void TSQLBuilder::Reset()
     FAtLineStart = true;
     FSpacePending = false;
     FPendingKind = std::numeric_limits<int>::max();
+    // Exactly these classes: a subclass of either may replace any layout step.
+    FPlainOutput = typeid(*this) == typeid(TSQLBuilder) || typeid(*this) == typeid(TSQLBuilderFast);
 }
 
 QString TSQLBuilder::CaseKeyword(const QString &Text) const
@@ -177,15 +188,34 @@ QString TSQLBuilder::CaseKeyword(const QString &Text) const
     return Text;
 }
 
-void TSQLBuilder::WriteKeyword(const QString &Text)
+// As FlushSpace, EmitSpace, an Emit step and the line start flag would do in the base builder.
+inline void TSQLBuilder::WritePlain(const QString &Text)
+{
+    if (FSpacePending) {
+        FSpacePending = false;
+        if (!FAtLineStart)
+            FOutput.AppendUnit(u' ');
+    }
+    FOutput.Append(Text);
+    FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteVia(void (TSQLBuilder::*Emit)(const QString &), const QString &Text)
 {
     FlushSpace();
-    // Keywords are written as given in the default format, without a copy.
-    if (FKeywordFormat == akfFirstUpper)
-        EmitKeyword(Text);
-    else
-        EmitKeyword(CaseKeyword(Text));
+    (this->*Emit)(Text);
     FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteKeyword(const QString &Text)
+{
+    // Keywords are written as given in the default format, without a copy.
+    if (FKeywordFormat != akfFirstUpper)
+        WriteVia(&TSQLBuilder::EmitKeyword, CaseKeyword(Text));
+    else if (FPlainOutput)
+        WritePlain(Text);
+    else
+        WriteVia(&TSQLBuilder::EmitKeyword, Text);
 }
 
 void TSQLBuilder::WriteKeywordSpace(const QString &Text, int Kind)
@@ -196,37 +226,42 @@ void TSQLBuilder::WriteKeywordSpace(const QString &Text, int Kind)
 
 void TSQLBuilder::WriteBuiltin(const QString &Text)
 {
-    FlushSpace();
-    EmitBuiltin(Text);
-    FAtLineStart = false;
+    if (FPlainOutput)
+        WritePlain(Text);
+    else
+        WriteVia(&TSQLBuilder::EmitBuiltin, Text);
 }
 
 void TSQLBuilder::WriteIdentifier(const QString &Text)
 {
-    FlushSpace();
-    EmitIdentifier(Text);
-    FAtLineStart = false;
+    if (FPlainOutput)
+        WritePlain(Text);
+    else
+        WriteVia(&TSQLBuilder::EmitIdentifier, Text);
 }
 
 void TSQLBuilder::WriteSymbol(const QString &Text)
 {
-    FlushSpace();
-    EmitSymbol(Text);
-    FAtLineStart = false;
+    if (FPlainOutput)
+        WritePlain(Text);
+    else
+        WriteVia(&TSQLBuilder::EmitSymbol, Text);
 }
 
 void TSQLBuilder::WriteNumber(const QString &Text)
 {
-    FlushSpace();
-    EmitNumber(Text);
-    FAtLineStart = false;
+    if (FPlainOutput)
+        WritePlain(Text);
+    else
+        WriteVia(&TSQLBuilder::EmitNumber, Text);
 }
 
 void TSQLBuilder::WriteString(const QString &Text)
 {
-    FlushSpace();
-    EmitString(Text);
-    FAtLineStart = false;
+    if (FPlainOutput)
+        WritePlain(Text);
+    else
+        WriteVia(&TSQLBuilder::EmitString, Text);
 }
 
 void TSQLBuilder::Space(int Kind)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,11 +20,11 @@ public:
     void Append(const QString &Piece)
     {
         const qsizetype Size = Piece.size();
-        if (FCount > 0 && !FSettled && Size > 0 && Size <= 16 && FLength + Size <= FRoom) {
-            char16_t *Out = FData + FLength;
-            const QChar *In = Piece.constData();
-            for (qsizetype I = 0; I < Size; ++I)
-                Out[I] = In[I].unicode();
+        // FLength + Size <= FOpenRoom, and FLength + Size > 0: an empty piece at the start of the text
+        // decides its null-ness, which AppendPiece looks after.
+        if (Size <= 16 &&
+            static_cast<std::size_t>(FLength + Size - 1) < static_cast<std::size_t>(FOpenRoom)) {
+            CopyShort(FData + FLength, Piece.constData(), Size);
             FLength += Size;
             ++FCount;
             return;
@@ -33,12 +34,12 @@ public:
     // One unit, as Append of a one-unit text: spaces are most pieces after words, and need no string.
     void AppendUnit(char16_t Unit)
     {
-        if (FCount > 0 && !FSettled && FLength < FRoom) {
+        if (FLength < FOpenRoom) {
             FData[FLength++] = Unit;
             ++FCount;
             return;
         }
-        AppendPiece(QString(QChar(Unit)));
+        AppendUnitPiece(Unit);
     }
     void Clear();
     int Count() const { return FCount; }
@@ -46,7 +47,27 @@ public:
     QString GetText() const;
 
 private:
+    // Copies Size (at most 16) units as at most two blocks of a fixed size, overlapping where Size is not
+    // the block's: a word costs the same few moves whatever its length, where a loop takes one per unit.
+    static void CopyShort(char16_t *Out, const QChar *In, qsizetype Size)
+    {
+        if (Size >= 4) {
+            if (Size >= 8) {
+                std::memcpy(Out, In, 16);
+                std::memcpy(Out + Size - 8, In + Size - 8, 16);
+            } else {
+                std::memcpy(Out, In, 8);
+                std::memcpy(Out + Size - 4, In + Size - 4, 8);
+            }
+        } else if (Size >= 2) {
+            std::memcpy(Out, In, 4);
+            std::memcpy(Out + Size - 2, In + Size - 2, 4);
+        } else if (Size == 1) {
+            Out[0] = In[0].unicode();
+        }
+    }
     void AppendPiece(const QString &Piece);
+    void AppendUnitPiece(char16_t Unit);
     void Grow(qsizetype Needed);
     void Unsettle();
 
@@ -61,6 +82,8 @@ private:
     mutable char16_t *FData = nullptr;
     mutable qsizetype FRoom = 0;
     mutable qsizetype FLength = 0;
+    // FRoom while the text holds a piece and is not handed out, else 0: the inline appends check only it.
+    mutable qsizetype FOpenRoom = 0;
     mutable QString FFirst;
     mutable bool FSettled = false;
     // While every piece so far is empty: the first that is not null (it decides the null-ness of an
@@ -200,6 +223,14 @@ protected:
 private:
     QString CaseKeyword(const QString &Text) const;
     void FlushPendingSpace();
+    // The writes of a builder whose layout steps are the base's (see FPlainOutput), straight to the output.
+    void WritePlain(const QString &Text);
+    // A write through the layout steps, for the builders that replace them.
+    void WriteVia(void (TSQLBuilder::*Emit)(const QString &), const QString &Text);
+
+    // Set by Reset where the builder is one of the two classes known to keep every Emit step and
+    // EmitSpace as the base writes them: the writes then go to the output without the virtual steps.
+    bool FPlainOutput = false;
 
     bool FAtLineStart = true;
     bool FSpacePending = false;

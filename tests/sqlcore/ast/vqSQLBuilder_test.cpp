@@ -203,6 +203,11 @@ TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
         {"an empty first text", false, QStringLiteral(""), 3},
         {"a long text", false, QStringLiteral("w"), 40000},
         {"a long text after a space", true, QStringLiteral("w"), 40000},
+        {"words of 2 units", false, QStringLiteral("w"), 300, QStringLiteral("ab")},
+        {"words of 3 units", false, QStringLiteral("w"), 300, QStringLiteral("abc")},
+        {"words of 5 units", false, QStringLiteral("w"), 300, QStringLiteral("abcde")},
+        {"words of 8 units", false, QStringLiteral("w"), 300, QStringLiteral("abcdefgh")},
+        {"words of 11 units", false, QStringLiteral("w"), 300, QStringLiteral("abcdefghijk")},
         {"words of 16 units", false, QStringLiteral("w"), 5000, QStringLiteral("abcdefghijklmnop")},
         {"words of 17 units", false, QStringLiteral("w"), 5000, QStringLiteral("abcdefghijklmnopq")},
     };
