@@ -102,15 +102,15 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Predicate()
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 {
-    TPredicateReaders read;
-    read.Value = [this] { return Expression(); };
-    read.SubSelect = [this] { return SubSelect(); };
-    read.ValueList = [this] { return ExpressionList(); };
-    read.ComparisonOperator = [this] { return ComparisonOperator(); };
-    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
+    auto value = [this] { return Expression(); };
+    auto subSelect = [this] { return SubSelect(); };
+    auto valueList = [this] { return ExpressionList(); };
+    auto comparisonOperator = [this] { return ComparisonOperator(); };
+    auto quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
                              std::unique_ptr<TSQLOperator> Operator) {
         return QuantifiedComparison(std::move(Left), std::move(Operator));
     };
+    const TPredicateReaders read{value, subSelect, valueList, comparisonOperator, quantified};
     return PredicateTailBody(R, C, std::move(Left), read);
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class TvqBaseSQLContext;
 class TSQLQualifiedName;
@@ -68,15 +70,40 @@ template <class List, class Item> void CommaList(TvqReplay &R, List &Into, Item 
     }
 }
 
+// A reader a shared routine below calls back: a reference to the caller's callable, called in place, with
+// nothing copied, allocated or destroyed per call (these routines run for every select item, predicate and
+// query term). It refers to the callable, so it must not outlive it: a lambda written among the call's
+// arguments lives as long as the call, and readers kept in a struct refer to lambdas the caller names.
+template <class Signature> class TReaderRef;
+
+template <class Result, class... Args> class TReaderRef<Result(Args...)>
+{
+public:
+    template <class Callable, class = std::enable_if_t<!std::is_same_v<std::decay_t<Callable>, TReaderRef>>>
+    TReaderRef(Callable &&Target) noexcept
+        : FTarget(const_cast<void *>(static_cast<const void *>(std::addressof(Target)))),
+          FCall([](void *Object, Args... Arguments) -> Result {
+              return (*static_cast<std::remove_reference_t<Callable> *>(Object))(
+                  std::forward<Args>(Arguments)...);
+          })
+    {
+    }
+    Result operator()(Args... Arguments) const { return FCall(FTarget, std::forward<Args>(Arguments)...); }
+
+private:
+    void *FTarget;
+    Result (*FCall)(void *, Args...);
+};
+
 class TSQLSubQueryExpression;
 class TSQLSubQueryExpressions;
-using TQueryTermReader = std::function<std::unique_ptr<TSQLSubQueryExpression>()>;
+using TQueryTermReader = TReaderRef<std::unique_ptr<TSQLSubQueryExpression>()>;
 
 // The members of term { UNION [ ALL ] term } added to Group in order; each later member keeps the
 // operator as written and whether ALL followed it.
 void UnionChainBody(TvqReplay &R, TSQLSubQueryExpressions &Group, const TQueryTermReader &Term);
 
-using TQueryGroupReader = std::function<void(TSQLSubQueryExpressions &)>;
+using TQueryGroupReader = TReaderRef<void(TSQLSubQueryExpressions &)>;
 
 // A term of a union chain: (0) a block; (1) "(" query expression ")", a nested group even with one member.
 std::unique_ptr<TSQLSubQueryExpression> QueryTermBody(TvqReplay &R, TastContextBase *C,
@@ -89,8 +116,8 @@ std::unique_ptr<TSQLExpressionItem> MakePrefixOperator(TastContextBase *C, QStri
                                                        std::unique_ptr<TSQLExpressionItem> Operand,
                                                        bool Apart = false);
 
-using TSourceReader = std::function<std::unique_ptr<TSQLFromSource>()>;
-using TExpressionReader = std::function<std::unique_ptr<TSQLExpressionItem>()>;
+using TSourceReader = TReaderRef<std::unique_ptr<TSQLFromSource>()>;
+using TExpressionReader = TReaderRef<std::unique_ptr<TSQLExpressionItem>()>;
 
 // A written join type: (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ], from its first
 // decision on.
@@ -121,20 +148,20 @@ std::unique_ptr<TSQLExpressionItem> CaseFunctionBody(TvqReplay &R, TastContextBa
                                                      const TExpressionReader &Value,
                                                      const TExpressionReader &Condition);
 
-using TAliasReader = std::function<void(TSQLAliasExpression &)>;
-using TObjectNameReader = std::function<std::unique_ptr<TSQLDatabaseObject>()>;
-using TSubSelectReader = std::function<std::unique_ptr<TSQLSubSelectStatement>()>;
-using TListReader = std::function<std::unique_ptr<TSQLExpressionsList>()>;
-using TOperatorReader = std::function<std::unique_ptr<TSQLOperator>()>;
-using TQuantifiedReader = std::function<std::unique_ptr<TSQLExpressionItem>(
-    std::unique_ptr<TSQLExpressionItem>, std::unique_ptr<TSQLOperator>)>;
+using TAliasReader = TReaderRef<void(TSQLAliasExpression &)>;
+using TObjectNameReader = TReaderRef<std::unique_ptr<TSQLDatabaseObject>()>;
+using TSubSelectReader = TReaderRef<std::unique_ptr<TSQLSubSelectStatement>()>;
+using TListReader = TReaderRef<std::unique_ptr<TSQLExpressionsList>()>;
+using TOperatorReader = TReaderRef<std::unique_ptr<TSQLOperator>()>;
+using TQuantifiedReader = TReaderRef<std::unique_ptr<TSQLExpressionItem>(std::unique_ptr<TSQLExpressionItem>,
+                                                                         std::unique_ptr<TSQLOperator>)>;
 
 // A select item from its first decision on (the caller enters and leaves the rule):
 //   (0) "*" | (1) alias-name "=" value | (2) object-name ".*" | (3) value [ [ AS ] alias-name ]
 std::unique_ptr<TastNode> SelectItemBody(TvqReplay &R, TastContextBase *C, const TAliasReader &AliasName,
                                          const TObjectNameReader &ObjectName, const TExpressionReader &Value);
 
-// The readers a predicate's tail needs.
+// The readers a predicate's tail needs, each referring to a lambda the caller names.
 struct TPredicateReaders
 {
     TExpressionReader Value;
@@ -186,7 +213,8 @@ void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
 // Value, in brackets where its written text ends in the digits of an integer (a number, or a numbered
 // parameter such as ?1 or :1): written against a "." that follows it, "1.a" would scan as the real
 // number "1." and "a".
-std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Value);
+std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C,
+                                                       std::unique_ptr<TSQLExpressionItem> Value);
 
 // Keywords, symbols and spaces of a clause kept as a token list (hints, FOR and OPTION clauses), the
 // spaces of the list's own kind. Text is a string literal: its string is made once (StaticText).

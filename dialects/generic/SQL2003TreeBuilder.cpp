@@ -598,15 +598,15 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
 std::unique_ptr<TSQLExpressionItem>
 SQL2003TreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 {
-    TPredicateReaders read;
-    read.Value = [this] { return AdditiveExpression(); };
-    read.SubSelect = [this] { return Subquery(); };
-    read.ValueList = [this] { return ExpressionList(); };
-    read.ComparisonOperator = [this] { return ComparisonOperator(); };
-    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Operand,
+    auto value = [this] { return AdditiveExpression(); };
+    auto subSelect = [this] { return Subquery(); };
+    auto valueList = [this] { return ExpressionList(); };
+    auto comparisonOperator = [this] { return ComparisonOperator(); };
+    auto quantified = [this](std::unique_ptr<TSQLExpressionItem> Operand,
                              std::unique_ptr<TSQLOperator> Operator) {
         return QuantifiedSubquery(std::move(Operand), std::move(Operator));
     };
+    const TPredicateReaders read{value, subSelect, valueList, comparisonOperator, quantified};
     return PredicateTailBody(R, C, std::move(Left), read);
 }
 

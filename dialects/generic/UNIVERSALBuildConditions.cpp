@@ -72,16 +72,15 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Predicate()
     std::unique_ptr<TSQLExpressionItem> left;
     if (R.Decision() == 1)
         left = PredicateValue();
-    TPredicateReaders read;
-    read.TruthTests = FTruthTests;
-    read.Value = [this] { return PredicateValue(); };
-    read.SubSelect = [this] { return Subquery(); };
-    read.ValueList = [this] { return ExpressionList(); };
-    read.ComparisonOperator = [this] { return ComparisonOperator(); };
-    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
+    auto value = [this] { return PredicateValue(); };
+    auto subSelect = [this] { return Subquery(); };
+    auto valueList = [this] { return ExpressionList(); };
+    auto comparisonOperator = [this] { return ComparisonOperator(); };
+    auto quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
                              std::unique_ptr<TSQLOperator> Operator) {
         return QuantifiedSubquery(std::move(Left), std::move(Operator));
     };
+    const TPredicateReaders read{value, subSelect, valueList, comparisonOperator, quantified, FTruthTests};
     return PredicateTailBody(R, C, std::move(left), read);
 }
 

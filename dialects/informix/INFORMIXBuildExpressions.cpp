@@ -94,15 +94,15 @@ std::unique_ptr<TSQLExpressionItem>
 INFORMIXTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
 {
     R.Enter(G.PredicateTail);
-    TPredicateReaders read;
-    read.Value = [this] { return Expression(); };
-    read.SubSelect = [this] { return Subquery(); };
-    read.ValueList = [this] { return InValueList(); };
-    read.ComparisonOperator = [this] { return ComparisonOperator(); };
-    read.Quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
+    auto value = [this] { return Expression(); };
+    auto subSelect = [this] { return Subquery(); };
+    auto valueList = [this] { return InValueList(); };
+    auto comparisonOperator = [this] { return ComparisonOperator(); };
+    auto quantified = [this](std::unique_ptr<TSQLExpressionItem> Left,
                              std::unique_ptr<TSQLOperator> Operator) {
         return QuantifiedSubquery(std::move(Left), std::move(Operator));
     };
+    const TPredicateReaders read{value, subSelect, valueList, comparisonOperator, quantified};
     std::unique_ptr<TSQLExpressionItem> e = PredicateTailBody(R, C, std::move(Subject), read);
     R.Leave(G.PredicateTail);
     return e;
