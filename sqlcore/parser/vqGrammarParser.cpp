@@ -56,6 +56,14 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
                 return KindFarAhead(p, 1) == 0;
             }))
             return;
+        // The second pass reads every reading this one did and those the guards dropped, none of which
+        // reads the text: where this one read up to the last token, no reading reads further (none
+        // consumes the end token), so the error stands where it would. A refused join chain cost its
+        // readings of every join form there (1.7 G instructions at 4 KB). The readings dropped differ
+        // only in how join parts nest, at most a level for each token read, so below the limit by more
+        // than the text's tokens the second pass cannot nest too deeply either.
+        if (FurthestTokenIndex() >= KindsCount() - 2 && FPeakDepth + KindsCount() < MaxNestingDepth)
+            return;
     } catch (const EvqSQLError &) {
         // Nested too deeply: where the guards dropped nothing, the second pass would fail alike.
         if (!FDroppedInFirstPass)

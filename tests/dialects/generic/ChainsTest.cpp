@@ -137,6 +137,7 @@ TEST(LongChains, GrowLinearlyInEveryDialect)
         const int pieces = e.Has(QStringLiteral("pieces")) ? e.Value(QStringLiteral("pieces")).toInt() : 25;
         const double bound =
             e.Has(QStringLiteral("growth")) ? e.Value(QStringLiteral("growth")).toDouble() : 5;
+        const bool refused = e.Value(QStringLiteral("refused")) == u"*";
         for (const QString &dialect : SyntaxProviderShortNames()) {
             const std::string where = e.Where.toStdString() + " (" + dialect.toStdString() + ")";
             std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
@@ -149,12 +150,56 @@ TEST(LongChains, GrowLinearlyInEveryDialect)
             const Reading small = Read(*parser, *scanner, shortText, true);
             ExpectSameReading(small, once, where);
             const Reading large = Read(*parser, *scanner, Repeated(pattern, 4 * pieces), true);
-            if (!small.Result.Accepted || !large.Result.Accepted)
+            if (refused) {
+                EXPECT_FALSE(small.Result.Accepted || large.Result.Accepted) << where << ": accepted";
+            } else if (!small.Result.Accepted || !large.Result.Accepted) {
                 continue;
+            }
             const double growth = static_cast<double>(large.Result.ReusedRuleEntries) /
                                   static_cast<double>(std::max<int64_t>(1, small.Result.ReusedRuleEntries));
             EXPECT_LE(growth, bound) << where << ": " << small.Result.ReusedRuleEntries << " -> "
                                      << large.Result.ReusedRuleEntries << " entries into reused rules";
         }
+    }
+}
+
+TEST(JoinLists, RefusedNearTheNestingLimitReadAsOne)
+{
+    // Join chains closed by one ON whose condition is bracketed deep and left open at its end: the first
+    // recognition reads up to the last token, while the joins nested in a single recognition's readings
+    // go deeper by a level each, past the limit in some. Either way the error is that of one recognition.
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Dialect;
+        int Joins;
+        int Brackets;
+        const char *Tail;
+        bool TooDeep;
+    };
+    const Case cases[] = {
+        {"sybase", 100, 100, " AND", false}, {"sybase", 300, 250, " AND", true},
+        {"sybase", 1500, 0, " AND", true},   {"sybase", 700, 200, " AND", true},
+        {"mysql", 100, 80, " +", false},     {"mysql", 300, 170, " +", true},
+        {"mysql", 1500, 0, " +", true},      {"mysql", 700, 100, " +", true},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider =
+            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << c.Dialect;
+        QString text = QStringLiteral("SELECT * FROM a");
+        for (int i = 0; i < c.Joins; ++i)
+            text += QStringLiteral(" JOIN t") + QString::number(i);
+        text += QStringLiteral(" ON ") + QString(c.Brackets, u'(') + QStringLiteral("1 = 1") +
+                QString(c.Brackets, u')') + QLatin1String(c.Tail);
+        const std::string where = std::string(c.Dialect) + ", " + std::to_string(c.Joins) + " joins, " +
+                                  std::to_string(c.Brackets) + " brackets";
+        const Reading once = Read(*parser, *made.Scanner, text, false);
+        const Reading twice = Read(*parser, *made.Scanner, text, true);
+        EXPECT_EQ(once.TooDeep, c.TooDeep) << where;
+        EXPECT_FALSE(once.Result.Accepted) << where;
+        ExpectSameReading(twice, once, where);
     }
 }
