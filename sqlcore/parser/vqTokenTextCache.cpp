@@ -87,13 +87,16 @@ void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
     RefillSlot(Slot.Text, Slot.WordKind, &unit, 1);
 }
 
-// A word not in its place: it takes the way met less recently. Out of line, so that the hits need no
-// registers saved for the string making and the lookup.
+// A word not in its place: it takes the ways in turn, passing the one met last. Out of line, so that
+// the hits need no registers saved for the string making and the lookup.
 void TvqTokenTextCache::SetNewWordText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length,
                                        int32_t Identifier,
                                        int32_t (*LookupKind)(const QChar *Chars, int Length))
 {
-    const int way = Place.Recent ^ 1;
+    int way = (Place.Filled + 1) % kWays;
+    if (way == Place.Recent)
+        way = (way + 1) % kWays;
+    Place.Filled = static_cast<uint8_t>(way);
     Place.Recent = static_cast<uint8_t>(way);
     TSlot &slot = Place.Ways[way];
     RefillSlot(slot.Text, slot.WordKind, Chars, Length);
@@ -121,12 +124,15 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
     TSlot *slot = &place.Ways[place.Recent];
     if (!SameText(slot->Text, chars, Length)) {
-        slot = &place.Ways[place.Recent ^ 1];
-        if (!SameText(slot->Text, chars, Length)) [[unlikely]] {
+        int way = 0;
+        while (way < kWays && (way == place.Recent || !SameText(place.Ways[way].Text, chars, Length)))
+            ++way;
+        if (way == kWays) [[unlikely]] {
             SetNewWordText(place, Token, chars, Length, Identifier, LookupKind);
             return;
         }
-        place.Recent ^= 1;
+        place.Recent = static_cast<uint8_t>(way);
+        slot = &place.Ways[way];
     }
     // A copy moved in: the copy is made inline, where the assignment is a call into the string library.
     Token.Text = QString(slot->Text);

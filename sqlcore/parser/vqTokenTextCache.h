@@ -41,9 +41,11 @@ public:
 
 private:
     // Room for the words of a few long statements; the hash covers every character, so that similar
-    // names (t1, t2, ...) do not push each other out, and each place holds two words, so that two words
-    // of one place met in turn do not either.
+    // names (t1, t2, ...) do not push each other out, and each place holds four words, so that a few
+    // words of one place met in turn do not either (with two, a statement of a few hundred words had
+    // some places of three, whose words pushed each other out at every reading).
     static constexpr int kPlaces = 512;
+    static constexpr int kWays = 4;
     static constexpr int kMaxLength = 32; // as kInternedTextMaxLength
     struct TSlot
     {
@@ -53,9 +55,11 @@ private:
     };
     struct TPlace
     {
-        TSlot Ways[2];
-        // The way met last: a new word takes the other.
+        TSlot Ways[kWays];
+        // The way met last, looked at first.
         uint8_t Recent = 0;
+        // The way the last new word took: the next one takes the way after it (not the recent one).
+        uint8_t Filled = 0;
     };
     void SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
                      int32_t (*LookupKind)(const QChar *Chars, int Length));
