@@ -18,7 +18,6 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
-#include <functional>
 #include <limits>
 
 PGSQLTreeBuilder::PGSQLTreeBuilder(TvqReplay &Replay)
@@ -366,7 +365,7 @@ namespace {
 // The parts of a table name, read from the left as the grammar nests them: at each of the Depth parts
 // still allowed, a name and maybe a dot and more parts, or a part left out (an empty name) and a dot.
 void ObjectParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int Depth,
-                 const std::function<std::unique_ptr<TastTokenIdentifier>()> &ReadName)
+                 const TReaderRef<std::unique_ptr<TastTokenIdentifier>()> &ReadName)
 {
     for (; Depth > 1; --Depth) {
         if (R.Decision() == 0) {
@@ -384,7 +383,7 @@ void ObjectParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int 
 // The parts of a column name, as ObjectParts; the last two parts are names, so after a part left out
 // two parts at least follow (TwoAtLeast), and no choice is written where a part cannot be left out.
 void ColumnParts(TvqReplay &R, TastContextBase *C, TSQLQualifiedName &Name, int Parts, bool TwoAtLeast,
-                 const std::function<std::unique_ptr<TastTokenIdentifier>()> &ReadName)
+                 const TReaderRef<std::unique_ptr<TastTokenIdentifier>()> &ReadName)
 {
     if (Parts == (TwoAtLeast ? 2 : 1)) {
         Name.Insert(0, ReadName());
