@@ -225,8 +225,17 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
 {
     const QString &text = FInput.Text();
     const int nameLength = FTokenEnd - Start;
-    // The words whose part before their first hyphen is the name read.
-    std::vector<const char *> candidates;
+    // The words whose part before their first hyphen is the name read, kept on the stack: most names
+    // before a hyphen are none of them (a minus between operands).
+    constexpr int kOnStack = 64;
+    const char *onStack[kOnStack];
+    std::vector<const char *> onHeap;
+    const char **candidates = onStack;
+    if (FSpec.HyphenatedWordCount > kOnStack) {
+        onHeap.resize(static_cast<std::size_t>(FSpec.HyphenatedWordCount));
+        candidates = onHeap.data();
+    }
+    int count = 0;
     for (int i = 0; i < FSpec.HyphenatedWordCount; ++i) {
         const char *word = FSpec.HyphenatedWords[i];
         int n = 0;
@@ -234,26 +243,28 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
                LowerAscii(text.at(Start + n).unicode()) == LowerAscii(word[n]))
             ++n;
         if (n == nameLength && word[n] == '-')
-            candidates.push_back(word);
+            candidates[count++] = word;
     }
-    if (candidates.empty())
+    if (count == 0)
         return FSpec.Identifier;
     // Every candidate has the current character at place typed; take it and keep those that go on.
     int typed = nameLength;
     for (;;) {
         Take();
         ++typed;
-        std::vector<const char *> next;
-        for (const char *word : candidates)
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const char *word = candidates[i];
             if (word[typed] != '\0' && FCh >= 0 && LowerAscii(word[typed]) == FCh)
-                next.push_back(word);
-        if (next.empty())
+                candidates[kept++] = word;
+        }
+        if (kept == 0)
             break;
-        candidates.swap(next);
+        count = kept;
     }
     for (int i = 0; i < FSpec.HyphenatedWordCount; ++i)
-        for (const char *word : candidates)
-            if (word == FSpec.HyphenatedWords[i] && word[typed] == '\0')
+        for (int c = 0; c < count; ++c)
+            if (candidates[c] == FSpec.HyphenatedWords[i] && candidates[c][typed] == '\0')
                 return FSpec.FirstHyphenatedKind + i;
     return FSpec.NoSym;
 }
