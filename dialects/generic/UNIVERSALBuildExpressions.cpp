@@ -22,41 +22,53 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
     return e;
 }
 
+// The unary and multiplicative levels are read inline by the level above them, so that an operand passes
+// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : PrimaryExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeLevel()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
     R.Leave(G.AdditiveExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeExpression()
 {
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
+    return MultiplicativeLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryExpression()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        // "~" is a name character too: written against its operand it would read back as one name.
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (R.Decision() == 2)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
-                C, R.TokenText());
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
-        prefix->Operand.reset(UnaryExpression());
-        e = std::move(prefix);
-    } else {
-        e = PrimaryExpression();
-    }
-    R.Leave(G.UnaryExpression);
-    return e;
+    return UnaryLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PrefixedFrom()
+{
+    // "~" is a name character too: written against its operand it would read back as one name.
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (R.Decision() == 2)
+        prefix =
+            TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, R.TokenText());
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+    prefix->Operand.reset(UnaryExpression());
+    return prefix;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PrimaryExpression()

@@ -69,6 +69,11 @@ public:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    // The bodies of the two levels above, which the level above each reads inline.
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // UnaryExpression after the decision that a prefix operator comes first.
+    std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     // The form of primary-expression alternative Decision.
     virtual std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
