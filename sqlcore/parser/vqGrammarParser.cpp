@@ -34,6 +34,7 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FRestFirst = packed.RestFirst.data();
     FRuleFollow = packed.RuleFollow.data();
     FSetWords = static_cast<std::size_t>(packed.SetWords);
+    FLoneRowOf.assign(packed.Elements.size(), -1);
 }
 
 void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
@@ -102,6 +103,8 @@ void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool
     FSharedDecisions.Clear();
     FLogAt = FWayPoints->Live + LogSharedPathAfter;
     FDepth = 0;
+    FLoneStep = LoneStepper && UseLookaheadFilters;
+    FLoneFrames.clear();
     // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
     FNextMark = 1;
     NoteSize(List);
@@ -653,7 +656,7 @@ void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
         Scanner()->GetToken(index));
 }
 
-void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
+void TvqGrammarParser::RunElement(int Element, TvqWayPointsList &P, bool Guarded)
 {
     // Nearly every step runs on one path: a token and a lone alternative's decision spare it the list's
     // loops (inlined: a call would cost what they save).
@@ -688,9 +691,13 @@ void TvqGrammarParser::Run(int Element, TvqWayPointsList &P, bool Guarded)
         const int Saved;
         ~TDepthRestore() { Depth = Saved; }
     } restore{FDepth, FDepth};
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (P.IsEmpty())
             return;
+        if (!first && FLoneStep && P.Count() == 1) {
+            Step(Element, P, Guarded);
+            return;
+        }
         const TvqPackedElement *element = &Packed(Element);
         for (;;) {
             // A branch's guards ran where it was taken (before its decision was recorded, to save the

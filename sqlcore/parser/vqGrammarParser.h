@@ -117,6 +117,10 @@ public:
     // Decisions past which a replay makes its events as the builders read them, a batch at a time, instead
     // of all at once (which costs less, and memory in proportion to the statement). Tests set it to 0.
     int StreamReplayAfter = 1 << 16;
+    // A lone path steps through runs of the grammar worked out once per element and next token kind, up
+    // to the next real choice (see Step); false runs every element through the general code. Either way
+    // the same paths, decisions, errors and error positions (tests compare both).
+    bool LoneStepper = true;
     // Replay checks that every consumed token has the kind the grammar expects there.
 #ifdef NDEBUG
     bool CheckReplayTokens = false;
@@ -195,7 +199,50 @@ private:
 
     // Guarded: the paths passed Element's own guards already (a branch is guarded before its decision is
     // recorded, which spares copying the paths it drops), so they are not applied again.
-    void Run(int Element, TvqWayPointsList &P, bool Guarded = false);
+    void Run(int Element, TvqWayPointsList &P, bool Guarded = false)
+    {
+        if (FLoneStep && P.Count() == 1)
+            Step(Element, P, Guarded);
+        else
+            RunElement(Element, P, Guarded);
+    }
+    // Run for any number of paths; Steps where it goes on in place with one path left (not at Element
+    // itself, so that Step can hand it the elements it has no run for).
+    void RunElement(int Element, TvqWayPointsList &P, bool Guarded);
+    // Run for one path: where the run worked out for the element and the next kind (see LoneRunAt) is
+    // known, its steps are taken in place; the parts of sequences still to run wait on FLoneFrames, and
+    // what no run covers goes to RunElement. The decisions, levels entered, tokens read, errors and
+    // nesting checks are those RunElement makes.
+    void Step(int Element, TvqWayPointsList &P, bool Guarded);
+    // The run of Element (its own guards passed) for a path before Kind: an offset in FLoneOps, or
+    // kLoneNone where the element goes to RunElement as it is.
+    int32_t LoneRunAt(int Element, int32_t Kind)
+    {
+        const int32_t row = FLoneRowOf[static_cast<std::size_t>(Element)];
+        if (row >= 0) {
+            const int32_t at = FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)];
+            if (at != kLoneUnknown)
+                return at;
+        }
+        return MakeLoneRun(Element, Kind);
+    }
+    int32_t MakeLoneRun(int Element, int32_t Kind);
+    static constexpr int32_t kLoneUnknown = -1;
+    static constexpr int32_t kLoneNone = -2;
+    // The rest of a sequence a lone path goes on with: its children from Next to End, at Depth.
+    struct TLoneFrame
+    {
+        const int32_t *Next;
+        const int32_t *End;
+        int32_t Depth;
+    };
+    std::vector<TLoneFrame> FLoneFrames;
+    // Per element, where its row of runs (one per kind) starts in FLoneRows (-1: none yet); the runs'
+    // steps in FLoneOps.
+    std::vector<int32_t> FLoneRowOf;
+    std::vector<int32_t> FLoneRows;
+    std::vector<int32_t> FLoneOps;
+    bool FLoneStep = false;
     // An option whose one viable branch goes on with the paths themselves returns it for the caller to
     // run (decision recorded), else runs all, -1. RunChoice runs all, -1 (Run takes a lone branch).
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);

@@ -345,6 +345,91 @@ TEST(GrammarRecognition, NestedTextsTakeWorkInProportionToTheirDepth)
     }
 }
 
+TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
+{
+    // A lone path steps through runs worked out per element and next kind; switched off, every element
+    // runs through the general code. Both leave the same paths in the same order (every decision), the
+    // same error position, the same nesting error and the same work in reused rules: over the corpus,
+    // long lists and chains, nestings around the limit, with reuse and strict conditions on and off.
+    QStringList texts;
+    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
+    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!corpus.atEnd()) {
+        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            texts << line;
+    }
+    const QString list = QStringLiteral("select ") + QStringLiteral("a, ").repeated(40) +
+                         QStringLiteral("b from t where ") + QStringLiteral("a = 1 and ").repeated(30) +
+                         QStringLiteral("not (b = 2 or c = 3)");
+    texts << list << list + QStringLiteral(" or") << QStringLiteral("x x x , x x , , x")
+          << QStringLiteral("- a = ").repeated(6) + u'b'
+          << QStringLiteral("1 + 2 * 3 - ").repeated(40) + u'4';
+    for (int depth : {5, 12, 13, 14, 20})
+        for (const QString &inner :
+             {QStringLiteral("a = 1"), QStringLiteral("select a"), QStringLiteral("1 +")})
+            texts << QString(depth, u'(') + inner + QString(depth, u')')
+                  << QStringLiteral("select ") + QString(depth, u'(') + inner;
+    struct Reading
+    {
+        Outcome Result;
+        QString TooDeep;
+    };
+    const auto read = [](const QString &Text, TvqRule Start, bool Stepper, bool Strict, bool Reuse,
+                         int Limit) {
+        Parse p(Text);
+        p.Parser.LoneStepper = Stepper;
+        p.Parser.StrictConditions = Strict;
+        p.Parser.ReuseRuleResults = Reuse;
+        p.Parser.CheckReusedOrder = true;
+        if (Limit > 0)
+            p.Parser.MaxNestingDepth = Limit;
+        Reading r;
+        TvqWayPointsList paths;
+        paths.Add(NewWayPoint(nullptr, 0));
+        try {
+            p.Parser.Recognize(Start, paths);
+            p.Parser.Expect(paths, kEnd);
+        } catch (const EvqSQLError &e) {
+            r.TooDeep = QStringLiteral("too deep at %1").arg(e.TokenColumn());
+            return r;
+        }
+        r.Result.Accepted = !paths.IsEmpty();
+        r.Result.ErrorTokenIndex = p.Parser.ErrorTokenIndex();
+        r.Result.ReusedRuleEntries = p.Parser.ReusedRuleEntries();
+        for (TvqWayPoint *head : paths)
+            r.Result.Paths.push_back(WayPointDecisions(head));
+        return r;
+    };
+    int checked = 0;
+    int tooDeep = 0;
+    for (const QString &text : texts)
+        for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop,
+                              g().NestedLoops, g().PrefixedChain}) {
+            if (start == g().NestedLoops && text.size() > 40)
+                continue;
+            for (int limit : {0, 30, 45})
+                for (bool strict : {true, false})
+                    for (bool reuse : {true, false}) {
+                        const Reading on = read(text, start, true, strict, reuse, limit);
+                        const Reading off = read(text, start, false, strict, reuse, limit);
+                        const std::string where =
+                            text.toStdString() + " (start " + std::to_string(start.Index) + ", limit " +
+                            std::to_string(limit) + (strict ? ", strict" : "") + (reuse ? ", reuse)" : ")");
+                        EXPECT_EQ(on.TooDeep.toStdString(), off.TooDeep.toStdString()) << where;
+                        EXPECT_EQ(on.Result.Accepted, off.Result.Accepted) << where;
+                        EXPECT_EQ(on.Result.Paths, off.Result.Paths) << where;
+                        EXPECT_EQ(on.Result.ErrorTokenIndex, off.Result.ErrorTokenIndex) << where;
+                        EXPECT_EQ(on.Result.ReusedRuleEntries, off.Result.ReusedRuleEntries) << where;
+                        ++checked;
+                        tooDeep += !off.TooDeep.isEmpty();
+                    }
+        }
+    EXPECT_GT(checked, 1000);
+    // Some of the nestings pass the lower limits.
+    EXPECT_GT(tooDeep, 0);
+}
+
 TEST(GrammarRecognition, ReusedResultsStopAtTheNestingLimitWhereARunWould)
 {
     // Around the limit, a reused result whose run would pass it is run instead, so the error comes at

@@ -1,0 +1,221 @@
+// The lone-path stepper of TvqGrammarParser: nearly every step of a recognition runs on one path, and
+// what that path does from an element before a token kind, down to the next real choice, depends on the
+// grammar alone. It is worked out once per parser, element and kind, and then taken in a few steps.
+#include "sqlcore/parser/vqGrammarParser.h"
+
+namespace {
+// The steps of a lone path's run (see MakeLoneRun), one word each: the step in the low bits, its
+// argument above them.
+enum TLoneOp : int32_t {
+    // Enter the level of the rule reference at the argument (the nesting check as RunElement makes it).
+    loEnter,
+    // The same for a reused rule, then its kept result where there is one: the run ends there.
+    loEnterReused,
+    // Record the argument as a decision.
+    loRecord,
+    // The rest of the sequence at the argument waits, at this depth.
+    loPush,
+    // Apply the guards (or skip guards) of the element at the argument: the run ends where no path passes.
+    loGuards,
+    loSkipGuards,
+    // Read the token (the run was made for its kind); the run ends.
+    loToken,
+    // The element is done without a token; the run ends.
+    loEnd,
+    // RunElement takes the element at the argument (its guards passed) from here; the run ends.
+    loHand
+};
+constexpr int kLoneOpBits = 4;
+} // namespace
+
+void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
+{
+    const int entryDepth = FDepth;
+    const std::size_t base = FLoneFrames.size();
+    int element = Element;
+    for (;;) {
+        const TvqPackedElement &e = Packed(element);
+        if (!Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
+            break;
+        const int32_t kind = KindAhead(P.GetItem(0), 1);
+        const int32_t at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
+        if (at == kLoneNone) {
+            RunElement(element, P, true);
+        } else {
+            for (const int32_t *op = FLoneOps.data() + at;; ++op) {
+                const int32_t arg = *op >> kLoneOpBits;
+                switch (static_cast<TLoneOp>(*op & ((1 << kLoneOpBits) - 1))) {
+                case loEnter:
+                    if (FDepth >= FDepthLimit)
+                        DepthLimitReached(P);
+                    ++FDepth;
+                    EnterLevel(FDepth, arg);
+                    continue;
+                case loEnterReused:
+                    if (FDepth >= FDepthLimit)
+                        DepthLimitReached(P);
+                    ++FDepth;
+                    EnterLevel(FDepth, arg);
+                    ++FReusedRuleEntries;
+                    if (ReuseRuleResults && RunReused(Packed(arg), P)) {
+                        NoteSize(P);
+                        break;
+                    }
+                    continue;
+                case loRecord: {
+                    TvqWayPoint *p = P.GetItem(0);
+                    FWayPoints->Continue(p, arg);
+                    P.PutItem(0, p);
+                    continue;
+                }
+                case loPush: {
+                    const TvqPackedElement &sequence = Packed(arg);
+                    const int32_t *c = FChildren + sequence.Link;
+                    FLoneFrames.push_back({c + 1, c + sequence.Count, FDepth});
+                    continue;
+                }
+                case loGuards:
+                    if (!ApplyGuardList(Packed(arg), false, P))
+                        break;
+                    continue;
+                case loSkipGuards:
+                    if (!ApplyGuardList(Packed(arg), true, P))
+                        break;
+                    continue;
+                case loToken:
+                    RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
+                    break;
+                case loHand:
+                    RunElement(arg, P, true);
+                    break;
+                case loEnd:
+                    break;
+                }
+                break;
+            }
+        }
+        Guarded = false;
+        if (FLoneFrames.size() == base || P.Count() != 1)
+            break;
+        TLoneFrame &f = FLoneFrames.back();
+        element = *f.Next++;
+        FDepth = f.Depth;
+        if (f.Next == f.End)
+            FLoneFrames.pop_back();
+    }
+    // None or several paths go on: the rest of the sequences waiting runs as RunElement runs it.
+    while (FLoneFrames.size() > base && !P.IsEmpty()) {
+        const TLoneFrame f = FLoneFrames.back();
+        FLoneFrames.pop_back();
+        FDepth = f.Depth;
+        for (const int32_t *c = f.Next; c != f.End && !P.IsEmpty(); ++c)
+            Run(*c, P);
+    }
+    FLoneFrames.resize(base);
+    FDepth = entryDepth;
+}
+
+int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
+{
+    // What RunElement does with one path before Kind from Element (its guards passed) down to the token
+    // it reads, as far as the grammar alone decides it: guards applied, rule references entered, a choice
+    // where one alternative can start with Kind, an option or loop that only one way can go on from Kind,
+    // sequences entered at their first part. Anything else is handed to RunElement.
+    int32_t &row = FLoneRowOf[static_cast<std::size_t>(Element)];
+    if (row < 0) {
+        row = static_cast<int32_t>(FLoneRows.size());
+        FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
+    }
+    const std::size_t start = FLoneOps.size();
+    const auto add = [this](int32_t Op, int32_t Arg) { FLoneOps.push_back(Arg << kLoneOpBits | Op); };
+    int el = Element;
+    // Whether el's guards were applied already: the caller's, or a branch's before its decision.
+    bool checked = true;
+    for (;;) {
+        const TvqPackedElement &e = Packed(el);
+        if (!checked && (e.Flags & TvqPackedElement::pfGuards))
+            add(loGuards, el);
+        checked = false;
+        if (e.Kind == TvqGrammarExpr::RuleRef) {
+            add((e.Flags & TvqPackedElement::pfReused) ? loEnterReused : loEnter, el);
+            el = e.Link;
+            continue;
+        }
+        if (e.Kind == TvqGrammarExpr::Token) {
+            if (e.Value == Kind)
+                add(loToken, 0);
+            else
+                add(loHand, el);
+            break;
+        }
+        if (e.Kind == TvqGrammarExpr::Sequence) {
+            if (e.Count == 0) {
+                add(loEnd, 0);
+                break;
+            }
+            if (e.Count > 1)
+                add(loPush, el);
+            el = FChildren[e.Link];
+            continue;
+        }
+        if (e.Kind == TvqGrammarExpr::Choice) {
+            int32_t single = 0;
+            const uint16_t *list = nullptr;
+            if (AlternativesFor(e, Kind, single, list) != 1) {
+                add(loHand, el);
+                break;
+            }
+            // The alternative's guards go before its decision.
+            el = FChildren[e.Link + single];
+            if (Packed(el).Flags & TvqPackedElement::pfGuards)
+                add(loGuards, el);
+            add(loRecord, single);
+            checked = true;
+            continue;
+        }
+        if (e.Kind == TvqGrammarExpr::Option) {
+            const TvqPackedElement &body = Packed(e.Link);
+            const bool skip = InSet(e.Continuation, Kind);
+            const bool take = InSet(body.Predict, Kind);
+            if (take && !skip) {
+                if (body.Flags & TvqPackedElement::pfGuards)
+                    add(loGuards, e.Link);
+                add(loRecord, 1);
+                el = e.Link;
+                checked = true;
+                continue;
+            }
+            if (skip && !take) {
+                if (e.Flags & TvqPackedElement::pfSkipGuards)
+                    add(loSkipGuards, el);
+                add(loRecord, 0);
+                add(loEnd, 0);
+                break;
+            }
+            add(loHand, el);
+            break;
+        }
+        if (e.Kind == TvqGrammarExpr::Loop && !InSet(Packed(e.Link).Predict, Kind) &&
+            InSet(e.Continuation, Kind)) {
+            if (e.Flags & TvqPackedElement::pfSkipGuards)
+                add(loSkipGuards, el);
+            add(loRecord, 0);
+            add(loEnd, 0);
+            break;
+        }
+        if (e.Kind == TvqGrammarExpr::Nothing) {
+            add(loEnd, 0);
+            break;
+        }
+        add(loHand, el);
+        break;
+    }
+    // A run that hands its own element over at once is no run.
+    int32_t at = static_cast<int32_t>(start);
+    if (FLoneOps.size() == start + 1 && FLoneOps[start] == (Element << kLoneOpBits | loHand)) {
+        FLoneOps.resize(start);
+        at = kLoneNone;
+    }
+    FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = at;
+    return at;
+}
