@@ -13,7 +13,8 @@
 # RIGHT one also nested, closed by as many ON at the end. Those without ON and the nestings (nested calls,
 # the nested RIGHT JOIN) are measured at 25 and 100 pieces, as are chains closed by fewer ON than joins:
 # 2N RIGHT JOINs or JOINs closed by N ON at the end (rightpartial, joinpartial), and N pairs of RIGHT JOINs
-# each closed by one ON (rightalternate). For pgsql also prefix operators before
+# each closed by one ON (rightalternate), and the first two refused for a "+" left without its operand at
+# the end (rightrefused, joinrefused). For pgsql also prefix operators before
 # comparisons nested through '=' (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit,
 # about 1,450 pieces), and names whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c +
 # x ..., each of which also reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the
@@ -64,6 +65,8 @@ statement() {
       for ((i = 0; i < n; i++)); do printf ' ON 1 = 1'; done ;;
     rightalternate) printf 'SELECT * FROM a'
       for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d RIGHT JOIN u%d ON 1 = 1' "$i" "$i"; done ;;
+    rightrefused) statement rightpartial "$n" | tr -d '\n'; printf ' +' ;;
+    joinrefused) statement joinpartial "$n" | tr -d '\n'; printf ' +' ;;
   esac
   printf '\n'
 }
@@ -97,13 +100,14 @@ export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions
   crossjoins naturaljoins usingjoins calls plainjoins leftjoins fulljoins rightjoins rightnested rightpartial
-  joinpartial rightalternate prefixed leftout})
+  joinpartial rightalternate rightrefused joinrefused prefixed leftout})
 {
   for d in "${dialects[@]}"; do
     for shape in "${shapes[@]}"; do
       case $shape in
         # Short of the nesting limit at 4N.
-        calls | rightnested | rightpartial | joinpartial | rightalternate) echo "$d $shape 25" ;;
+        calls | rightnested | rightpartial | joinpartial | rightalternate | rightrefused | joinrefused)
+          echo "$d $shape 25" ;;
         # Several readings at each piece until the end, where all but one fail.
         plainjoins | leftjoins | fulljoins | rightjoins) echo "$d $shape 25" ;;
         prefixed) [ "$d" = pgsql ] && echo "$d prefixed 100" ;;
