@@ -1,11 +1,12 @@
 #include "dialects/access/ACCESSNodes.h"
 
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TAccessSubQuerySelectExpressionExtender, AST_FIELD(Top), AST_FIELD(Into))
 
@@ -17,7 +18,7 @@ void TAccessSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
         Node->DoBuildSQL(Builder, Format);
         return;
     }
-    Builder->WriteKeyword(StaticText("Select"));
+    Builder->WriteKeyword(u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     block->BuildSelectModeSQL(Builder, Format);
     if (Top) {
@@ -33,7 +34,7 @@ void TAccessSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
             Builder->NewLine();
         else
             Builder->Space(0);
-        Builder->WriteKeyword(StaticText("Into"));
+        Builder->WriteKeyword(u"Into"_s);
         Builder->Indent(Format->IndentInPart());
         if (Format->NewLineAfterPartKeywords())
             Builder->NewLine();

@@ -6,6 +6,8 @@
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlFrom.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TDB2SQLForUpdateClause)
 AST_DEFINE_CLASS(TDB2SQLForReadOnlyClause)
 AST_DEFINE_CLASS(TDB2SQLForFetchOnlyClause)
@@ -38,11 +40,11 @@ void TDB2SQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
     if (GetCount() == 0)
         return;
     Builder->Space(3);
-    Builder->WriteKeyword(StaticText("Of"));
+    Builder->WriteKeyword(u"Of"_s);
     Builder->Space(3);
     for (int i = 0; i < GetCount(); ++i) {
         if (i > 0) {
-            Builder->WriteSymbol(StaticText(","));
+            Builder->WriteSymbol(u","_s);
             Builder->Space(3);
         }
         GetItem(i)->BuildSQL(Builder, Format);
@@ -66,15 +68,15 @@ void TDB2SQLOptimizeForClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
     if (RowCount) {
         RowCount->BuildSQL(Builder, Format);
         Builder->Space(3);
-        Builder->WriteKeyword(RowCount->Text() == u"1" ? StaticText("Row") : StaticText("Rows"));
+        Builder->WriteKeyword(RowCount->Text() == u"1" ? u"Row"_s : u"Rows"_s);
     } else {
-        Builder->WriteKeyword(StaticText("Rows"));
+        Builder->WriteKeyword(u"Rows"_s);
     }
 }
 
 void TDB2SQLIsolationClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->WriteKeyword(StaticText("With"));
+    Builder->WriteKeyword(u"With"_s);
     Builder->Space(3);
     if (IsolationLevel)
         IsolationLevel->BuildSQL(Builder, Format);
@@ -84,7 +86,7 @@ void TDB2SQLIsolationClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
         Builder->Space(3);
         LockKind->BuildSQL(Builder, Format);
         Builder->Space(3);
-        Builder->WriteKeyword(StaticText("Locks"));
+        Builder->WriteKeyword(u"Locks"_s);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "dialects/generic/GenericProviderSupport.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
@@ -24,6 +23,8 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -119,13 +120,13 @@ QString TvqDB2SyntaxProvider::WrapTableFunctionCall(const QString &Text) const
 
 void TvqDB2SyntaxProvider::WriteTableFunctionBegin(TSQLBuilder *Builder) const
 {
-    Builder->WriteKeyword(StaticText("Table"));
-    Builder->WriteSymbol(StaticText("("));
+    Builder->WriteKeyword(u"Table"_s);
+    Builder->WriteSymbol(u"("_s);
 }
 
 void TvqDB2SyntaxProvider::WriteTableFunctionEnd(TSQLBuilder *Builder) const
 {
-    Builder->WriteSymbol(StaticText(")"));
+    Builder->WriteSymbol(u")"_s);
 }
 
 int TvqDB2SyntaxProvider::IsSupportConnectedServer(TvqBaseMetadataProvider *MetadataProvider,

@@ -1,11 +1,12 @@
 #include "dialects/informix/INFORMIXNodes.h"
 
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlSelect.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TinfSQLSubstringOperator)
 AST_DEFINE_CLASS(TinfSQLConctructorExpression)
@@ -31,11 +32,11 @@ bool TinfSQLSubstringOperator::SameValues(const TastNodeBase &Other) const
 void TinfSQLSubstringOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     inherited::DoBuildSQL(Builder, Format);
-    Builder->WriteSymbol(StaticText("["));
+    Builder->WriteSymbol(u"["_s);
     Builder->WriteNumber(StartText);
-    Builder->WriteSymbol(StaticText(","));
+    Builder->WriteSymbol(u","_s);
     Builder->WriteNumber(EndText);
-    Builder->WriteSymbol(StaticText("]"));
+    Builder->WriteSymbol(u"]"_s);
 }
 
 void TinfSQLConctructorExpression::Assign(const TPersistent *Source)
@@ -54,9 +55,9 @@ bool TinfSQLConctructorExpression::SameValues(const TastNodeBase &Other) const
 void TinfSQLConctructorExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->WriteKeyword(KindText);
-    Builder->WriteSymbol(StaticText("("));
+    Builder->WriteSymbol(u"("_s);
     inherited::DoBuildSQL(Builder, Format);
-    Builder->WriteSymbol(StaticText(")"));
+    Builder->WriteSymbol(u")"_s);
 }
 
 void TinfSQLCollectionSubquery::Assign(const TPersistent *Source)
@@ -102,11 +103,11 @@ void TinfSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
         TastExtender::BuildNodeSQL(Node, Builder, Format);
         return;
     }
-    Builder->WriteKeyword(StaticText("Select"));
+    Builder->WriteKeyword(u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     if (!SkipCountText.isEmpty()) {
         Builder->Space(3);
-        Builder->WriteKeyword(StaticText("Skip"));
+        Builder->WriteKeyword(u"Skip"_s);
         Builder->Space(3);
         Builder->WriteNumber(SkipCountText);
     }

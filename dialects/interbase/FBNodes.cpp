@@ -10,6 +10,8 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TFirebirdSQLForUpdateClause)
 AST_DEFINE_CLASS(TFirebirdSQLSelectStatementExtender, AST_FIELD(Rows), AST_FIELD(ForUpdate))
 AST_DEFINE_CLASS(TFirebirdSQLSubQuerySelectExpressionExtender, AST_FIELD(TransactionName),
@@ -20,6 +22,11 @@ namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 void SpaceKw(TSQLBuilder *Builder, const char *Text)
@@ -48,7 +55,7 @@ void BuildFirstSkip(TSQLSubQueryFirstSkipClause *Clause, TSQLBuilder *Builder,
         return;
     }
     Builder->BeginNode(Clause);
-    Kw(Builder, "First");
+    Kw(Builder, u"First"_s);
     RowLimitValue(Clause->First.get(), Builder, Format);
     if (Clause->Skip) {
         SpaceKw(Builder, "Skip");

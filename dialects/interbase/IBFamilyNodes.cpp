@@ -7,6 +7,8 @@
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlSelect.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TSQLExpressionContaining)
 AST_DEFINE_CLASS(TSQLExpressionStarting)
 
@@ -15,6 +17,11 @@ namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 void SpaceKw(TSQLBuilder *Builder, const char *Text)
@@ -32,7 +39,7 @@ void BuildSubjectAndNot(TSQLExpressionOperationExpression *Node, bool Not, TSQLB
         Builder->Space(3);
     }
     if (Not) {
-        Kw(Builder, "Not");
+        Kw(Builder, u"Not"_s);
         Builder->Space(3);
     }
 }
@@ -64,7 +71,7 @@ bool TSQLExpressionContaining::SameValues(const TastNodeBase &Other) const
 void TSQLExpressionContaining::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildSubjectAndNot(this, Not, Builder, Format);
-    Kw(Builder, "Containing");
+    Kw(Builder, u"Containing"_s);
     BuildSearched(this, Builder, Format);
 }
 
@@ -86,7 +93,7 @@ bool TSQLExpressionStarting::SameValues(const TastNodeBase &Other) const
 void TSQLExpressionStarting::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildSubjectAndNot(this, Not, Builder, Format);
-    Kw(Builder, "Starting");
+    Kw(Builder, u"Starting"_s);
     if (With)
         SpaceKw(Builder, "With");
     BuildSearched(this, Builder, Format);
@@ -109,7 +116,7 @@ void BuildIBFamilyBlock(TSQLSubQuerySelectExpression &Block, TastTokenIdentifier
                         const std::function<void()> &AfterTransaction, TastNode *Plan, TSQLBuilder *Builder,
                         TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Select");
+    Kw(Builder, u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     if (TransactionName) {
         SpaceKw(Builder, "Transaction");
@@ -129,7 +136,7 @@ void BuildIBFamilyBlock(TSQLSubQuerySelectExpression &Block, TastTokenIdentifier
     Block.BuildHavingSQL(Builder, Format);
     if (Plan) {
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-        Kw(Builder, "Plan");
+        Kw(Builder, u"Plan"_s);
         Builder->Indent(Format->IndentInPart());
         if (Format->NewLineAfterPartKeywords())
             Builder->NewLine();
@@ -143,7 +150,7 @@ void BuildIBFamilyBlock(TSQLSubQuerySelectExpression &Block, TastTokenIdentifier
 
 void BuildForUpdateClause(TastNodeWithList &Clause, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "For");
+    Kw(Builder, u"For"_s);
     SpaceKw(Builder, "Update");
     if (Clause.GetCount() == 0)
         return;

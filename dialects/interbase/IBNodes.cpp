@@ -6,6 +6,8 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TIBSQLPlanExpression)
 AST_DEFINE_CLASS(TIBSQLPlanItem, AST_FIELD(ObjectName))
 AST_DEFINE_CLASS(TIBSQLForUpdateClause)
@@ -17,6 +19,11 @@ namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 // The items of List separated by "," and a space.
@@ -53,7 +60,7 @@ void TIBSQLPlanExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
         Kw(Builder, words[PlanKind]);
         if (PlanKind == pkSortMerge) {
             Builder->Space(3);
-            Kw(Builder, "Merge");
+            Kw(Builder, u"Merge"_s);
         }
         Builder->Space(3);
     }

@@ -9,6 +9,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TMSSQLCollate, AST_FIELD(Collation))
 AST_DEFINE_CLASS(TSQLComputeItem, AST_FIELD(FunctionName), AST_FIELD(Argument))
 AST_DEFINE_CLASS(TSQLComputeClause, AST_FIELD(ByList))
@@ -30,15 +32,20 @@ void Kw(TSQLBuilder *Builder, const char *Text)
     Builder->WriteKeyword(StaticText(Text));
 }
 
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
+}
+
 void SpaceKw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->Space(3);
     Kw(Builder, Text);
 }
 
-void Symbol(TSQLBuilder *Builder, const char *Text)
+void Symbol(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteSymbol(Text);
 }
 
 // The column, or "*" for all columns.
@@ -47,14 +54,14 @@ void ColumnOrStar(TastNode *Column, TSQLBuilder *Builder, TSQLBuilderSelectForma
     if (Column)
         Column->BuildSQL(Builder, Format);
     else
-        Symbol(Builder, "*");
+        Symbol(Builder, u"*"_s);
 }
 
 } // namespace
 
 void TMSSQLCollate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Collate");
+    Kw(Builder, u"Collate"_s);
     Builder->Space(3);
     BuildChildSQL(Collation.get(), Builder, Format, false);
 }
@@ -62,19 +69,19 @@ void TMSSQLCollate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
 void TSQLComputeItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildChildSQL(FunctionName.get(), Builder, Format, false);
-    Symbol(Builder, "(");
+    Symbol(Builder, u"("_s);
     BuildChildSQL(Argument.get(), Builder, Format, false);
-    Symbol(Builder, ")");
+    Symbol(Builder, u")"_s);
 }
 
 void TSQLComputeClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Compute");
+    Kw(Builder, u"Compute"_s);
     Builder->Space(3);
     Builder->Indent(Format->IndentInPart());
     for (int i = 0; i < GetCount(); ++i) {
         if (i > 0) {
-            Symbol(Builder, ",");
+            Symbol(Builder, u","_s);
             Builder->Space(2);
         }
         GetItem(i)->BuildSQL(Builder, Format);
@@ -90,31 +97,31 @@ void TSQLComputeClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 void TSQLExpressionFulltextSearchItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildChildSQL(Keyword.get(), Builder, Format, false);
-    Symbol(Builder, "(");
+    Symbol(Builder, u"("_s);
     ColumnOrStar(Column.get(), Builder, Format);
-    Symbol(Builder, ",");
+    Symbol(Builder, u","_s);
     BuildChildSQL(SearchText.get(), Builder, Format, false);
-    Symbol(Builder, ")");
+    Symbol(Builder, u")"_s);
 }
 
 void TSQLFromFullTextQuery::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildChildSQL(Keyword.get(), Builder, Format, false);
-    Symbol(Builder, "(");
+    Symbol(Builder, u"("_s);
     // The table's own name: bound to this source, the name would write the source's alias.
     if (ObjectName) {
         ObjectName->BuildObjectNameSQL(Builder, Format);
         ObjectName->BuildDBLinkSQL(Builder, Format);
     }
-    Symbol(Builder, ",");
+    Symbol(Builder, u","_s);
     ColumnOrStar(Column.get(), Builder, Format);
-    Symbol(Builder, ",");
+    Symbol(Builder, u","_s);
     BuildChildSQL(SearchText.get(), Builder, Format, false);
     if (RankLimit) {
-        Symbol(Builder, ",");
+        Symbol(Builder, u","_s);
         RankLimit->BuildSQL(Builder, Format);
     }
-    Symbol(Builder, ")");
+    Symbol(Builder, u")"_s);
 }
 
 void TMSSQLExpressionItemExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
@@ -135,7 +142,7 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
         Node->DoBuildSQL(Builder, Format);
         return;
     }
-    Kw(Builder, "Select");
+    Kw(Builder, u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     block->BuildSelectModeSQL(Builder, Format);
     if (Top) {
@@ -151,7 +158,7 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
             Builder->NewLine();
         else
             Builder->Space(0);
-        Kw(Builder, "Into");
+        Kw(Builder, u"Into"_s);
         Builder->Indent(Format->IndentInPart());
         if (Format->NewLineAfterPartKeywords())
             Builder->NewLine();
@@ -188,7 +195,7 @@ void TMSSQLGroupByListExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builde
                                              TSQLBuilderSelectFormat *Format)
 {
     if (All) {
-        Kw(Builder, "All");
+        Kw(Builder, u"All"_s);
         Builder->Space(3);
     }
     Node->DoBuildSQL(Builder, Format);

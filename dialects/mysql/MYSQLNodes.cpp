@@ -7,6 +7,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_ABSTRACT_CLASS(TMYSQLSelectIntoFile, AST_FIELD(FileName))
 AST_DEFINE_CLASS(TMYSQLSelectIntoOutfile, AST_FIELD(FieldsTerminatedBy), AST_FIELD(FieldsEnclosedBy),
                  AST_FIELD(FieldsEscapedBy), AST_FIELD(LinesStartingBy), AST_FIELD(LinesTerminatedBy))
@@ -21,6 +23,11 @@ namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 // A space, then the keyword.
@@ -138,7 +145,7 @@ void TMYSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;
     }
-    Kw(Builder, "Select");
+    Kw(Builder, u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     block->BuildSelectModeSQL(Builder, Format);
     for (int i = 0; i < 8; ++i)
@@ -162,7 +169,7 @@ void TMYSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
         LimitClause->BuildSQL(Builder, Format);
     if (ProcedureClause) {
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-        Kw(Builder, "Procedure");
+        Kw(Builder, u"Procedure"_s);
         Builder->Space(3);
         Builder->Indent(Format->IndentInPart());
         ProcedureClause->BuildSQL(Builder, Format);
@@ -172,10 +179,10 @@ void TMYSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
         Builder->Indent(Format->IndentInPart());
         if (LockMode == 1) {
-            Kw(Builder, "For");
+            Kw(Builder, u"For"_s);
             SpaceKw(Builder, "Update");
         } else {
-            Kw(Builder, "Lock");
+            Kw(Builder, u"Lock"_s);
             SpaceKw(Builder, "In");
             SpaceKw(Builder, "Share");
             SpaceKw(Builder, "Mode");

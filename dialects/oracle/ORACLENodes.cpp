@@ -9,6 +9,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(ToraSQLForUpdateClause)
 AST_DEFINE_CLASS(ToraSQLHierarchicalQueryClause, AST_FIELD(StartCondition), AST_FIELD(ConnectCondition))
 AST_DEFINE_CLASS(ToraSQLHierarchicalQueryClause2)
@@ -45,9 +47,14 @@ void Kw(TSQLBuilder *Builder, const char *Text)
     Builder->WriteKeyword(StaticText(Text));
 }
 
-void Sym(TSQLBuilder *Builder, const char *Text)
+void Kw(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteKeyword(Text);
+}
+
+void Sym(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteSymbol(Text);
 }
 
 // Keywords separated by spaces of kind 3.
@@ -67,7 +74,7 @@ void CommaList(TastNodeWithList &List, TSQLBuilder *Builder, TSQLBuilderSelectFo
 {
     for (int i = 0; i < List.GetCount(); ++i) {
         if (i > 0) {
-            Sym(Builder, ",");
+            Sym(Builder, u","_s);
             Builder->Space(3);
         }
         List.GetItem(i)->BuildSQL(Builder, Format);
@@ -82,7 +89,7 @@ void RuleModeSQL(std::uint8_t Mode, TSQLBuilder *Builder)
     Kw(Builder, Mode == 1 ? "Update" : "Upsert");
     Builder->Space(3);
     if (Mode == 3) {
-        Kw(Builder, "All");
+        Kw(Builder, u"All"_s);
         Builder->Space(3);
     }
 }
@@ -115,20 +122,20 @@ void ToraSQLForUpdateClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
     Kws(Builder, {"For", "Update"});
     if (GetCount() > 0) {
         Builder->Space(3);
-        Kw(Builder, "Of");
+        Kw(Builder, u"Of"_s);
         for (int i = 0; i < GetCount(); ++i) {
             Builder->Space(3);
             GetItem(i)->BuildSQL(Builder, Format);
             if (i + 1 < GetCount())
-                Sym(Builder, ",");
+                Sym(Builder, u","_s);
         }
     }
     if (WaitMode == 1) {
         Builder->Space(3);
-        Kw(Builder, "NoWait");
+        Kw(Builder, u"NoWait"_s);
     } else if (WaitMode == 2) {
         Builder->Space(3);
-        Kw(Builder, "Wait");
+        Kw(Builder, u"Wait"_s);
         Builder->Space(3);
         Builder->WriteNumber(QString::number(WaitTime));
     }
@@ -163,7 +170,7 @@ void ToraSQLHierarchicalQueryClause::BuildConnectBySQL(TSQLBuilder *Builder, TSQ
     Kws(Builder, {"Connect", "By"});
     if (NoCycle) {
         Builder->Space(3);
-        Kw(Builder, "NoCycle");
+        Kw(Builder, u"NoCycle"_s);
     }
     if (!ConnectCondition)
         return;
@@ -191,10 +198,10 @@ void ToraSQLHierarchicalQueryClause2::DoBuildSQL(TSQLBuilder *Builder, TSQLBuild
 
 void ToraSQLFromObjectOnly::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Only");
-    Sym(Builder, "(");
+    Kw(Builder, u"Only"_s);
+    Sym(Builder, u"("_s);
     inherited::BuildSourceSQL(Builder, Format);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void ToraSQLPartitionClause::Assign(const TPersistent *Source)
@@ -213,9 +220,9 @@ bool ToraSQLPartitionClause::SameValues(const TastNodeBase &Other) const
 void ToraSQLPartitionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Kw(Builder, Kind == 0 ? "Partition" : "SubPartition");
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Name, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void ToraSQLSampleClause::Assign(const TPersistent *Source)
@@ -237,22 +244,22 @@ bool ToraSQLSampleClause::SameValues(const TastNodeBase &Other) const
 void ToraSQLSampleClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    Kw(Builder, "Sample");
+    Kw(Builder, u"Sample"_s);
     if (Block) {
         Builder->Space(3);
-        Kw(Builder, "Block");
+        Kw(Builder, u"Block"_s);
     }
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     Builder->WriteNumber(Percentage);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
     if (!Seed.isEmpty()) {
         Builder->Space(3);
-        Kw(Builder, "Seed");
+        Kw(Builder, u"Seed"_s);
         Builder->Space(3);
-        Sym(Builder, "(");
+        Sym(Builder, u"("_s);
         Builder->WriteNumber(Seed);
-        Sym(Builder, ")");
+        Sym(Builder, u")"_s);
     }
 }
 
@@ -271,7 +278,7 @@ bool ToraSQLSubQueryRestrictionClause::SameValues(const TastNodeBase &Other) con
 
 void ToraSQLSubQueryRestrictionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "With");
+    Kw(Builder, u"With"_s);
     Builder->Space(3);
     if (Kind == 0) {
         Kws(Builder, {"Read", "Only"});
@@ -280,7 +287,7 @@ void ToraSQLSubQueryRestrictionClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuil
     Kws(Builder, {"Check", "Option"});
     if (Constraint) {
         Builder->Space(3);
-        Kw(Builder, "Constraint");
+        Kw(Builder, u"Constraint"_s);
         Builder->Space(3);
         Constraint->BuildSQL(Builder, Format);
     }
@@ -347,27 +354,27 @@ void ToraSQLModelColumnClauses::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSele
     BuildChildSQL(PartitionAlias, Builder, Format, true);
     Kws(Builder, {"Dimension", "By"});
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(DimensionList, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
     Builder->Space(3);
-    Kw(Builder, "Measures");
+    Kw(Builder, u"Measures"_s);
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(MeasuresList, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void ToraSQLModelReference::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Reference");
+    Kw(Builder, u"Reference"_s);
     Builder->Space(3);
     BuildChildSQL(Name, Builder, Format, true);
-    Kw(Builder, "On");
+    Kw(Builder, u"On"_s);
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Query, Builder, Builder->FromSubQueryFormat(), false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
     Builder->Space(3);
     BuildChildSQL(ColumnClauses, Builder, Format, false);
     if (HasOptions(CellReferenceOptions.get())) {
@@ -379,7 +386,7 @@ void ToraSQLModelReference::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
 void ToraSQLModelMain::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (Name) {
-        Builder->WriteKeyword(StaticText("MAIN"));
+        Builder->WriteKeyword(u"MAIN"_s);
         Builder->Space(3);
         Name->BuildSQL(Builder, Format);
         Builder->Space(3);
@@ -392,7 +399,7 @@ void ToraSQLModelMain::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat 
 
 void ToraSQLModelClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Model");
+    Kw(Builder, u"Model"_s);
     Builder->Space(3);
     if (HasOptions(CellReferenceOptions.get()))
         BuildChildSQL(CellReferenceOptions, Builder, Format, true);
@@ -433,7 +440,7 @@ bool ToraSQLModelRulesClause::SameValues(const TastNodeBase &Other) const
 
 void ToraSQLModelRulesClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Rules");
+    Kw(Builder, u"Rules"_s);
     Builder->Space(3);
     RuleModeSQL(RuleMode, Builder);
     if (EvaluationOrder != 0) {
@@ -441,22 +448,22 @@ void ToraSQLModelRulesClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelect
         Builder->Space(3);
     }
     if (IterationCount) {
-        Kw(Builder, "Iterate");
-        Sym(Builder, "(");
+        Kw(Builder, u"Iterate"_s);
+        Sym(Builder, u"("_s);
         IterationCount->BuildSQL(Builder, Format);
-        Sym(Builder, ")");
+        Sym(Builder, u")"_s);
         Builder->Space(3);
         if (UntilCondition) {
-            Kw(Builder, "Until");
-            Sym(Builder, "(");
+            Kw(Builder, u"Until"_s);
+            Sym(Builder, u"("_s);
             UntilCondition->BuildConditionSQL(Builder, Format, Format->HavingFormat(), 0, true);
-            Sym(Builder, ")");
+            Sym(Builder, u")"_s);
             Builder->Space(3);
         }
     }
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     CommaList(*this, Builder, Format);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void ToraSQLModelRuleItem::Assign(const TPersistent *Source)
@@ -484,7 +491,7 @@ void ToraSQLModelRuleItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
         OrderBy->BuildSQL(Builder, Format);
     }
     Builder->Space(3);
-    Sym(Builder, "=");
+    Sym(Builder, u"="_s);
     Builder->Space(2);
     BuildChildSQL(Expression, Builder, Format, false);
 }
@@ -492,9 +499,9 @@ void ToraSQLModelRuleItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 void ToraSQLModelCellAssignment::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildChildSQL(Measure, Builder, Format, false);
-    Sym(Builder, "[");
+    Sym(Builder, u"["_s);
     CommaList(*this, Builder, Format);
-    Sym(Builder, "]");
+    Sym(Builder, u"]"_s);
 }
 
 void ToraSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
@@ -546,11 +553,11 @@ void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builde
     auto *function = NodeCast<TSQLFromFunction>(source);
     if (function && !function->Arguments && function->Name) {
         // TABLE(collection): brackets after the name would make it a call of a function of that name.
-        Kw(Builder, "Table");
-        Sym(Builder, "(");
+        Kw(Builder, u"Table"_s);
+        Sym(Builder, u"("_s);
         // The collection's own name: bound to this source, the name would write the source's alias.
         function->BuildFunctionNameSQL(Builder, Format);
-        Sym(Builder, ")");
+        Sym(Builder, u")"_s);
     } else {
         source->BuildSourceSQL(Builder, Format);
     }
@@ -577,13 +584,13 @@ void ToraSQLFromQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder
         inherited::BuildNodeSQL(Node, Builder, Format);
         return;
     }
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     TastNode::BuildChildSQL(query->Statement, Builder, Builder->FromSubQueryFormat(), false);
     if (RestrictionClause) {
         Builder->Space(3);
         RestrictionClause->BuildSQL(Builder, Format);
     }
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
     query->BuildAliasSQL(Builder, Format);
 }
 

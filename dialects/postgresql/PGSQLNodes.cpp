@@ -1,11 +1,12 @@
 #include "dialects/postgresql/PGSQLNodes.h"
 
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TPgSQLSelectIntoClause, AST_FIELD(TableName))
 AST_DEFINE_CLASS(TPGSQLOperator, AST_FIELD(Schema))
@@ -16,14 +17,14 @@ AST_DEFINE_CLASS(TPgSQLSubSelectStatementExtender, AST_FIELD(LimitPart), AST_FIE
 
 namespace {
 
-void Kw(TSQLBuilder *Builder, const char *Text)
+void Kw(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteKeyword(StaticText(Text));
+    Builder->WriteKeyword(Text);
 }
 
-void Sym(TSQLBuilder *Builder, const char *Text)
+void Sym(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteSymbol(Text);
 }
 
 } // namespace
@@ -43,14 +44,14 @@ bool TPgSQLSelectIntoClause::SameValues(const TastNodeBase &Other) const
 
 void TPgSQLSelectIntoClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Into");
+    Kw(Builder, u"Into"_s);
     Builder->Indent(Format->IndentInPart());
     Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
     if (Temporary) {
-        Kw(Builder, "Temporary");
+        Kw(Builder, u"Temporary"_s);
         Builder->Space(3);
     }
-    Kw(Builder, "Table");
+    Kw(Builder, u"Table"_s);
     Builder->Space(3);
     BuildChildSQL(TableName.get(), Builder, Format, false);
     Builder->Unindent();
@@ -58,14 +59,14 @@ void TPgSQLSelectIntoClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 
 void TPGSQLOperator::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Operator");
-    Sym(Builder, "(");
+    Kw(Builder, u"Operator"_s);
+    Sym(Builder, u"("_s);
     if (Schema) {
         Schema->BuildSQL(Builder, Format);
-        Sym(Builder, ".");
+        Sym(Builder, u"."_s);
     }
     inherited::DoBuildSQL(Builder, Format);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TPGSQLPositionalParam::Assign(const TPersistent *Source)
@@ -84,21 +85,21 @@ bool TPGSQLPositionalParam::SameValues(const TastNodeBase &Other) const
 void TPGSQLPositionalParam::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    Sym(Builder, "$");
+    Sym(Builder, u"$"_s);
     Builder->WriteNumber(QString::number(Number));
 }
 
 void TPGSQLExpressionArraySelection::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     inherited::DoBuildSQL(Builder, Format);
-    Sym(Builder, "[");
+    Sym(Builder, u"["_s);
     if (Index)
         Index->BuildSQL(Builder, Format);
     if (UpperBound) {
-        Sym(Builder, ":");
+        Sym(Builder, u":"_s);
         UpperBound->BuildSQL(Builder, Format);
     }
-    Sym(Builder, "]");
+    Sym(Builder, u"]"_s);
 }
 
 void TPgSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,

@@ -1,13 +1,14 @@
 #include "dialects/sqlite/SQLiteNodes.h"
 
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TSQLiteExpressionInTable, AST_FIELD(Table))
 AST_DEFINE_CLASS(TSQLiteDollarParameter)
@@ -32,7 +33,7 @@ void TSQLiteDollarParameter::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 
 void TSQLiteCollate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->WriteKeyword(StaticText("Collate"));
+    Builder->WriteKeyword(u"Collate"_s);
     Builder->Space(3);
     BuildChildSQL(Name, Builder, Format, false);
 }
@@ -47,11 +48,11 @@ void TSQLtSubSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *
     if (withOffset && withOffset->Count == kNoRowLimit) {
         Builder->BeginNode(withOffset);
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-        Builder->WriteKeyword(StaticText("Limit"));
+        Builder->WriteKeyword(u"Limit"_s);
         Builder->Space(3);
         Builder->WriteNumber(QStringLiteral("-1"));
         Builder->Space(3);
-        Builder->WriteKeyword(StaticText("Offset"));
+        Builder->WriteKeyword(u"Offset"_s);
         Builder->Space(3);
         Builder->WriteNumber(QString::number(withOffset->Offset));
         Builder->EndNode(withOffset);

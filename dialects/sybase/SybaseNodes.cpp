@@ -1,10 +1,11 @@
 #include "dialects/sybase/SybaseNodes.h"
 
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TSybaseSubQuerySelectExpressionExtender, AST_FIELD(TopPart))
 AST_DEFINE_CLASS(TSybaseJoinKindWithoutOn)
@@ -23,7 +24,7 @@ bool TSybaseJoinKindWithoutOn::SideJoinAfterNeedsOuter(const TSQLFromSource &Joi
 
 void TSybaseJoinKindWithoutOn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *)
 {
-    Builder->WriteKeyword(StaticText("Join"));
+    Builder->WriteKeyword(u"Join"_s);
 }
 
 void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
@@ -34,7 +35,7 @@ void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
         Node->DoBuildSQL(Builder, Format);
         return;
     }
-    Builder->WriteKeyword(StaticText("Select"));
+    Builder->WriteKeyword(u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     block->BuildSelectModeSQL(Builder, Format);
     if (TopPart) {

@@ -197,6 +197,12 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
     Q_UNUSED(Format);
     if (FText.isEmpty())
         return;
+    // Most names are valid unquoted and not case sensitive: only quoting every name quotes them, and the
+    // dialect need not be asked.
+    if (FValidUnquoted && !FCaseSensitive && Builder->QuoteIdentifiers() != icAll) {
+        Builder->WriteIdentifier(FText);
+        return;
+    }
     TastContextBase *Ctx = Context();
     const bool HasProvider = Ctx && Ctx->HasSyntaxProvider();
     auto Folded = [&](const QString &Name) {

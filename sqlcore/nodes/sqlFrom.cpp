@@ -3,7 +3,6 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNameSource.h"
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -15,6 +14,8 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TSQLJoinKind, AST_FIELD(Hint))
 AST_DEFINE_CLASS(TSQLJoinKindCross)
@@ -36,14 +37,14 @@ AST_DEFINE_CLASS(TSQLFromGroup)
 AST_DEFINE_CLASS(TSQLFromClause)
 
 namespace {
-void Sym(TSQLBuilder *Builder, const char *Text)
+void Sym(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteSymbol(Text);
 }
 
-void Kw(TSQLBuilder *Builder, const char *Text)
+void Kw(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteKeyword(StaticText(Text));
+    Builder->WriteKeyword(Text);
 }
 
 bool KeywordWanted(bool Required, TvqSkipKeywordMode Mode, bool Written)
@@ -124,12 +125,12 @@ void TSQLJoinKind::BuildJoinKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
         Hint->BuildSQL(Builder, Format);
         Builder->Space(3);
     }
-    Kw(Builder, "Join");
+    Kw(Builder, u"Join"_s);
 }
 
 void TSQLJoinKindCross::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Cross");
+    Kw(Builder, u"Cross"_s);
     Builder->Space(3);
     BuildJoinKeywordSQL(Builder, Format);
 }
@@ -147,7 +148,7 @@ void TSQLJoinKindInner::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
     // A hint may not follow a bare JOIN.
     if ((InnerWritten && Mode != skSkipIfPossible) || NodeDialect(Context()).InnerKeywordRequired() ||
         Mode == skPrintAlways || Hint) {
-        Kw(Builder, "Inner");
+        Kw(Builder, u"Inner"_s);
         Builder->Space(3);
     }
     BuildJoinKeywordSQL(Builder, Format);
@@ -164,9 +165,9 @@ void TSQLJoinKindOuter::BuildOuterKeywordSQL(TSQLBuilder *Builder, TSQLBuilderSe
 {
     Q_UNUSED(Format);
     const TvqSkipKeywordMode Mode = Builder->OuterKeywordInLinks();
-    if ((OuterWritten && Mode != skSkipIfPossible) || OuterRequired || NodeDialect(Context()).OuterKeywordRequired() ||
-        Mode == skPrintAlways) {
-        Kw(Builder, "Outer");
+    if ((OuterWritten && Mode != skSkipIfPossible) || OuterRequired ||
+        NodeDialect(Context()).OuterKeywordRequired() || Mode == skPrintAlways) {
+        Kw(Builder, u"Outer"_s);
         Builder->Space(3);
     }
 }
@@ -211,7 +212,7 @@ void TSQLAliasObjectAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 {
     if (KeywordWanted(NodeDialect(Context()).AsKeywordRequiredInObjectAlias(),
                       Builder->AsKeywordInObjectAlias(), AsWritten)) {
-        Kw(Builder, "As");
+        Kw(Builder, u"As"_s);
         Builder->Space(3);
     }
     BuildAliasNameSQL(Builder, Format);
@@ -302,24 +303,24 @@ void TSQLFromSource::BuildJoinSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat 
     if (JoinKind)
         JoinKind->BuildSQL(Builder, Format);
     else
-        Sym(Builder, ",");
+        Sym(Builder, u","_s);
 }
 
 void TSQLFromSource::BuildColumnAliasesSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (!ColumnAliases)
         return;
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     Builder->Indent(Format->IndentInPart());
     for (int I = 0; I < ColumnAliases->GetCount(); ++I) {
         if (I > 0) {
-            Sym(Builder, ",");
+            Sym(Builder, u","_s);
             Builder->Space(2);
         }
         BuildChildSQL(ColumnAliases->GetItem(I), Builder, Format, false);
     }
     Builder->Unindent();
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 QString TSQLFromSource::GetSourceSQL(TSQLBuilder *Builder)
@@ -501,9 +502,9 @@ bool TSQLFromQuery::BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 void TSQLFromQuery::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Statement, Builder, Builder->FromSubQueryFormat(), false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TSQLFromQuery::LoadFields(dac::Connection *Connection)
@@ -547,10 +548,10 @@ void TSQLFromFunction::BuildArgumentsSQL(TSQLBuilder *Builder, TSQLBuilderSelect
     const bool HasArguments = Arguments && Arguments->GetCount() > 0;
     if (!HasArguments && !NodeDialect(Context()).ProcedureNeedsParentheses())
         return;
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     if (Arguments)
         Arguments->BuildSQL(Builder, Format);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 QString TSQLFromFunction::GetFunctionNameSQL(TSQLBuilder *Builder)
@@ -586,7 +587,7 @@ void TSQLFromFunction::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
 void TSQLFromSystemFunction::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     // Apart: MS SQL reads "@@f" as one name, a function of another name.
-    Sym(Builder, "@@");
+    Sym(Builder, u"@@"_s);
     Builder->Space(-1);
     TSQLFromBuiltInFunction::BuildSourceSQL(Builder, Format);
 }
@@ -719,22 +720,22 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
         // The class record answers what a cast would, without walking the node hierarchy per source.
         const bool Group = Item && Item->ClassType().InheritsFrom(TSQLFromGroup::StaticClass());
         if (Group)
-            Sym(Builder, "(");
+            Sym(Builder, u"("_s);
         Item->BuildSQL(Builder, Format);
         if (Group)
-            Sym(Builder, ")");
+            Sym(Builder, u")"_s);
         if (Item->JoinCondition) {
             Builder->Indent(Format->IndentInPart());
             Builder->NewLineOrSpace(FF->NewLineBeforeJoinExpression(), 1);
-            Kw(Builder, "On");
+            Kw(Builder, u"On"_s);
             Builder->Space(3);
             const bool Brackets = NodeDialect(Context()).GetBracketsInComplexJoinMandatory() &&
                                   NodeCast<TSQLExpressionLogicalCollection>(Item->JoinCondition.get());
             if (Brackets)
-                Sym(Builder, "(");
+                Sym(Builder, u"("_s);
             Item->JoinCondition->BuildConditionSQL(Builder, Format, FF->JoinConditionFormat(), 0, false);
             if (Brackets)
-                Sym(Builder, ")");
+                Sym(Builder, u")"_s);
             Builder->Unindent();
         }
     }

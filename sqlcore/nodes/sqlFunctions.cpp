@@ -9,6 +9,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TSQLExpressionFunction, AST_FIELD(Name), AST_FIELD(Arguments))
 AST_DEFINE_CLASS(TSQLExpressionLogicalFunction)
 AST_DEFINE_CLASS(TSQLExpressionFunctionSubString)
@@ -19,14 +21,19 @@ AST_DEFINE_CLASS(TSQLExpressionIfExpression, AST_FIELD(Condition), AST_FIELD(The
 AST_DEFINE_CLASS(TSQLExpressionSelect, AST_FIELD(Statement))
 
 namespace {
-void Sym(TSQLBuilder *Builder, const char *Text)
+void Sym(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteSymbol(Text);
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 // A copy of the parts [From, To) of Name (indexes in storage order, rightmost first); null when empty.
@@ -55,7 +62,8 @@ bool OpensWithQuantifierCall(const TastNode *Argument)
     if (!Name || Name->GetCount() != 1)
         return false;
     const QString Word = const_cast<TSQLQualifiedName *>(Name)->GetNameStrNotQuoted();
-    return Word.compare(u"All", Qt::CaseInsensitive) == 0 || Word.compare(u"Distinct", Qt::CaseInsensitive) == 0 ||
+    return Word.compare(u"All", Qt::CaseInsensitive) == 0 ||
+           Word.compare(u"Distinct", Qt::CaseInsensitive) == 0 ||
            Word.compare(u"Unique", Qt::CaseInsensitive) == 0;
 }
 
@@ -82,13 +90,13 @@ void TSQLExpressionFunction::BuildFunctionNameSQL(TSQLBuilder *Builder, TSQLBuil
 void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildFunctionNameSQL(Builder, Format);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     if (Arguments) {
         const TBracketFirstItem<TSQLExpressionsList> Bracket(
             Arguments, Arguments->GetCount() > 0 && OpensWithQuantifierCall(Arguments->GetItem(0)));
         BuildChildSQL(Arguments, Builder, Format, false);
     }
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TSQLExpressionFunctionSubString::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -97,24 +105,24 @@ void TSQLExpressionFunctionSubString::DoBuildSQL(TSQLBuilder *Builder, TSQLBuild
         BuildFunctionNameSQL(Builder, Format);
     else
         Builder->WriteBuiltin(QStringLiteral("SubString"));
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     const int Count = Arguments ? Arguments->GetCount() : 0;
     if (Count >= 1) {
         BuildChildSQL(Arguments->GetItem(0), Builder, Format, false);
         Builder->Space(3);
     }
-    Kw(Builder, "From");
+    Kw(Builder, u"From"_s);
     Builder->Space(3);
     if (Count >= 2)
         BuildChildSQL(Arguments->GetItem(1), Builder, Format, false);
     if (Count >= 3) {
         Builder->Space(3);
-        Kw(Builder, "For");
+        Kw(Builder, u"For"_s);
         Builder->Space(3);
         BuildChildSQL(Arguments->GetItem(2), Builder, Format, false);
         Builder->Space(3);
     }
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -153,13 +161,13 @@ void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSele
         const bool IsDefault = Default && Ctx->SameQualifiedNames(Database.get(), Default);
         if (Builder->ObjectPrefixSkipping() == opsSkipNone || !IsDefault) {
             Database->BuildNameSQL(Builder, Format);
-            Sym(Builder, ".");
+            Sym(Builder, u"."_s);
             DatabaseWritten = true;
         }
     }
     if (HasSchema) {
         BuildChildSQL(Name->GetItem(1), Builder, Format, false);
-        Sym(Builder, ".");
+        Sym(Builder, u"."_s);
     }
     BuildChildSQL(Name->GetItem(0), Builder, Format, false);
     if (DatabaseWritten)
@@ -169,7 +177,7 @@ void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSele
 void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildNameSQL(Builder, Format);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     if (Argument) {
         const bool QuantifierWritten = Quantifier == 1 || Quantifier == 2;
         if (QuantifierWritten) {
@@ -187,10 +195,10 @@ void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelect
             Argument->BuildSQL(Builder, Format);
         } else {
             if (Bracket)
-                Sym(Builder, "(");
+                Sym(Builder, u"("_s);
             Argument->BuildSQL(Builder, Format);
             if (Bracket)
-                Sym(Builder, ")");
+                Sym(Builder, u")"_s);
         }
         if (Ordering) {
             Builder->Space(3);
@@ -199,20 +207,20 @@ void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelect
             Ordering->BuildItemsSQL(Builder, Format, nullptr);
         }
     } else {
-        Sym(Builder, "*");
+        Sym(Builder, u"*"_s);
     }
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 // ---------------------------------------------------------------------------------------------------
 
 void TSQLCaseFunctionItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "When");
+    Kw(Builder, u"When"_s);
     Builder->Space(3);
     BuildChildSQL(WhenValue, Builder, Format, false);
     Builder->Space(3);
-    Kw(Builder, "Then");
+    Kw(Builder, u"Then"_s);
     Builder->Space(3);
     BuildChildSQL(ThenValue, Builder, Format, false);
 }
@@ -224,7 +232,7 @@ TSQLCaseFunctionItem *TSQLExpressionCaseFunction::GetBranch(int Index) const
 
 void TSQLExpressionCaseFunction::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Case");
+    Kw(Builder, u"Case"_s);
     Builder->Space(3);
     Builder->Indent(Format ? Format->IndentInPart() : 0);
     BuildChildSQL(Operand, Builder, Format, false);
@@ -235,39 +243,39 @@ void TSQLExpressionCaseFunction::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSel
     }
     if (ElseValue) {
         Builder->Space(0);
-        Kw(Builder, "Else");
+        Kw(Builder, u"Else"_s);
         Builder->Space(3);
         ElseValue->BuildSQL(Builder, Format);
         Builder->BreakMark(0);
     }
     Builder->Space(0);
     Builder->Unindent();
-    Kw(Builder, "End");
+    Kw(Builder, u"End"_s);
 }
 
 void TSQLExpressionIfExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "If");
+    Kw(Builder, u"If"_s);
     Builder->Space(3);
     BuildChildSQL(Condition, Builder, Format, false);
     Builder->Space(3);
-    Kw(Builder, "Then");
+    Kw(Builder, u"Then"_s);
     Builder->Space(3);
     BuildChildSQL(ThenValue, Builder, Format, false);
     Builder->Space(3);
     if (ElseValue) {
-        Kw(Builder, "Else");
+        Kw(Builder, u"Else"_s);
         Builder->Space(3);
         ElseValue->BuildSQL(Builder, Format);
         Builder->Space(3);
     }
-    Kw(Builder, "EndIf");
+    Kw(Builder, u"EndIf"_s);
 }
 
 void TSQLExpressionSelect::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Statement, Builder, Builder->ExpressionsSubQueryFormat(), false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }

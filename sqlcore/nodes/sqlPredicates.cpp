@@ -6,6 +6,8 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TSQLExpressionCompWithSet)
 AST_DEFINE_CLASS(TSQLExpressionCompWithSubQuery, AST_FIELD(Statement))
 AST_DEFINE_CLASS(TSQLExpressionCompWithSetExpression, AST_FIELD(Expression))
@@ -32,9 +34,9 @@ AST_DEFINE_CLASS(TSQLExpressionExists)
 AST_DEFINE_CLASS(TSQLExpressionSingular)
 
 namespace {
-void Sym(TSQLBuilder *Builder, const char *Text)
+void Sym(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteSymbol(Text);
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
@@ -42,12 +44,17 @@ void Kw(TSQLBuilder *Builder, const char *Text)
     Builder->WriteKeyword(StaticText(Text));
 }
 
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
+}
+
 // "(" statement ")" written with the format of sub-queries inside expressions.
 void BuildSubQuery(TSQLSubSelectStatement *Statement, TSQLBuilder *Builder)
 {
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     TastNode::BuildChildSQL(Statement, Builder, Builder->ExpressionsSubQueryFormat(), false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 } // namespace
 
@@ -84,18 +91,18 @@ void TSQLExpressionCompWithSubQuery::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilde
 void TSQLExpressionCompWithSetExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     inherited::DoBuildSQL(Builder, Format);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Expression, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TSQLExpressionCompWithSetSetOfExpressions::DoBuildSQL(TSQLBuilder *Builder,
                                                            TSQLBuilderSelectFormat *Format)
 {
     inherited::DoBuildSQL(Builder, Format);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Expressions, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -117,10 +124,10 @@ void TSQLExpressionIs::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat 
 {
     BuildOperandSQL(Builder, Format);
     Builder->Space(3);
-    Kw(Builder, "Is");
+    Kw(Builder, u"Is"_s);
     if (Negated) {
         Builder->Space(3);
-        Kw(Builder, "Not");
+        Kw(Builder, u"Not"_s);
     }
 }
 
@@ -162,37 +169,37 @@ void TSQLExpressionIsOfType::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 {
     TSQLExpressionIs::DoBuildSQL(Builder, Format);
     Builder->Space(3);
-    Kw(Builder, "Of");
+    Kw(Builder, u"Of"_s);
     Builder->Space(3);
     if (TypeKeyword) {
-        Kw(Builder, "Type");
+        Kw(Builder, u"Type"_s);
         Builder->Space(3);
     }
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     if (Types) {
         for (int I = 0; I < Types->GetCount(); ++I) {
             if (I > 0) {
-                Sym(Builder, ",");
+                Sym(Builder, u","_s);
                 Builder->Space(2);
             }
             BuildChildSQL(Types->GetItem(I), Builder, Format, false);
         }
     }
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TSQLExpressionIsNullOp::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
     Builder->Space(3);
-    Kw(Builder, "IsNull");
+    Kw(Builder, u"IsNull"_s);
 }
 
 void TSQLExpressionNotNull::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildOperandSQL(Builder, Format);
     Builder->Space(3);
-    Kw(Builder, "NotNull");
+    Kw(Builder, u"NotNull"_s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -215,19 +222,19 @@ void TSQLExpressionIn::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat 
     BuildOperandSQL(Builder, Format);
     if (Negated) {
         Builder->Space(3);
-        Kw(Builder, "Not");
+        Kw(Builder, u"Not"_s);
     }
     Builder->Space(3);
-    Kw(Builder, "In");
+    Kw(Builder, u"In"_s);
 }
 
 void TSQLExpressionInSet::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     TSQLExpressionIn::DoBuildSQL(Builder, Format);
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Values, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TSQLExpressionInSubQuery::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -255,33 +262,33 @@ void TSQLExpressionBetween::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
     BuildOperandSQL(Builder, Format);
     if (Negated) {
         Builder->Space(3);
-        Kw(Builder, "Not");
+        Kw(Builder, u"Not"_s);
     }
     Builder->Space(3);
-    Kw(Builder, "Between");
+    Kw(Builder, u"Between"_s);
     Builder->Space(3);
     BuildChildSQL(Low, Builder, Format, false);
     Builder->Space(3);
-    Kw(Builder, "And");
+    Kw(Builder, u"And"_s);
     Builder->Space(3);
     BuildChildSQL(High, Builder, Format, false);
 }
 
 void TSQLExpressionOverlaps::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(A, Builder, Format, false);
-    Sym(Builder, ",");
+    Sym(Builder, u","_s);
     BuildChildSQL(B, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
     Builder->Space(3);
-    Kw(Builder, "Overlaps");
+    Kw(Builder, u"Overlaps"_s);
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(C, Builder, Format, false);
-    Sym(Builder, ",");
+    Sym(Builder, u","_s);
     BuildChildSQL(D, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 TSQLExpressionLikeTemplate::TSQLExpressionLikeTemplate(TastContextBase *Context)
@@ -310,7 +317,7 @@ void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSel
     BuildOperandSQL(Builder, Format);
     Builder->Space(3);
     if (Negated) {
-        Kw(Builder, "Not");
+        Kw(Builder, u"Not"_s);
         Builder->Space(3);
     }
     Builder->WriteKeyword(Keyword);
@@ -318,7 +325,7 @@ void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSel
     BuildChildSQL(Pattern, Builder, Format, false);
     if (Escape) {
         Builder->Space(3);
-        Kw(Builder, "Escape");
+        Kw(Builder, u"Escape"_s);
         Builder->Space(3);
         Escape->BuildSQL(Builder, Format);
     }
@@ -341,16 +348,16 @@ void TSQLExpressionIsDistinctFrom::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderS
 {
     BuildOperandSQL(Builder, Format);
     Builder->Space(3);
-    Kw(Builder, "Is");
+    Kw(Builder, u"Is"_s);
     Builder->Space(3);
     if (Negated) {
-        Kw(Builder, "Not");
+        Kw(Builder, u"Not"_s);
         Builder->Space(3);
     }
     Builder->Space(3);
-    Kw(Builder, "Distinct");
+    Kw(Builder, u"Distinct"_s);
     Builder->Space(3);
-    Kw(Builder, "From");
+    Kw(Builder, u"From"_s);
     Builder->Space(3);
     BuildChildSQL(Right, Builder, Format, false);
 }

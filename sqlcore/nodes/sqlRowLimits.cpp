@@ -7,6 +7,8 @@
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TSQLSubQueryTopWithTies)
 AST_DEFINE_CLASS(TSQLSubQueryTopPart, AST_FIELD(WithTiesNode))
 AST_DEFINE_CLASS(TSQLSubQueryTopRows, AST_FIELD(Count), AST_FIELD(Start))
@@ -24,6 +26,11 @@ namespace {
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 // A space, then the keyword.
@@ -65,13 +72,13 @@ void Number(TSQLBuilder *Builder, std::uint64_t Value)
 void TSQLSubQueryTopWithTies::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    Kw(Builder, "With");
+    Kw(Builder, u"With"_s);
     SpaceKw(Builder, "Ties");
 }
 
 void TSQLSubQueryTopRows::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Top");
+    Kw(Builder, u"Top"_s);
     Builder->Space(3);
     TopValue(Count, Builder, Format);
     if (Start) {
@@ -88,7 +95,7 @@ void TSQLSubQueryTopRows::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
 
 void TSQLSubQueryTopPercent::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Top");
+    Kw(Builder, u"Top"_s);
     Builder->Space(3);
     TopValue(Count, Builder, Format);
     SpaceKw(Builder, "Percent");
@@ -100,7 +107,7 @@ void TSQLSubQueryTopPercent::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 
 void TSQLSubQueryFirstSkipClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "First");
+    Kw(Builder, u"First"_s);
     if (!First)
         return;
     Builder->Space(3);
@@ -131,7 +138,7 @@ bool TSQLSubQueryRowsClause::SameValues(const TastNodeBase &Other) const
 
 void TSQLSubQueryRowsClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Rows");
+    Kw(Builder, u"Rows"_s);
     Builder->Space(3);
     BuildChildSQL(First, Builder, Format, false);
     if (Second) {
@@ -164,7 +171,7 @@ bool TSQLLimit::SameValues(const TastNodeBase &Other) const
 void TSQLLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-    Kw(Builder, "Limit");
+    Kw(Builder, u"Limit"_s);
     Builder->Space(3);
     Builder->Indent(Format->IndentInPart());
     Number(Builder, Count);
@@ -187,7 +194,7 @@ bool TSQLOffsetLimit::SameValues(const TastNodeBase &Other) const
 void TSQLOffsetLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-    Kw(Builder, "Limit");
+    Kw(Builder, u"Limit"_s);
     Builder->Space(3);
     Builder->Indent(Format->IndentInPart());
     Number(Builder, Offset);
@@ -200,7 +207,7 @@ void TSQLOffsetLimit::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *
 void TSQLLimitOffset::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-    Kw(Builder, "Limit");
+    Kw(Builder, u"Limit"_s);
     Builder->Space(3);
     Builder->Indent(Format->IndentInPart());
     Number(Builder, Count);
@@ -226,7 +233,7 @@ bool TSQLOffset::SameValues(const TastNodeBase &Other) const
 void TSQLOffset::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-    Kw(Builder, "Offset");
+    Kw(Builder, u"Offset"_s);
     Builder->Space(3);
     Builder->Indent(Format->IndentInPart());
     Number(Builder, Offset);
@@ -235,7 +242,7 @@ void TSQLOffset::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Forma
 
 void TSQLResultOffsetClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Offset");
+    Kw(Builder, u"Offset"_s);
     Builder->Indent(Format->IndentInPart());
     Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
     BuildChildSQL(Expression, Builder, Format, false);
@@ -260,7 +267,7 @@ bool TSQLFetchFirstClause::SameValues(const TastNodeBase &Other) const
 
 void TSQLFetchFirstClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Fetch");
+    Kw(Builder, u"Fetch"_s);
     SpaceKw(Builder, "First");
     Builder->Indent(Format->IndentInPart());
     Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
@@ -268,19 +275,19 @@ void TSQLFetchFirstClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFor
         Count->BuildSQL(Builder, Format);
         Builder->Space(3);
         if (Percent) {
-            Kw(Builder, "Percent");
+            Kw(Builder, u"Percent"_s);
             Builder->Space(3);
         }
-        Kw(Builder, "Rows");
+        Kw(Builder, u"Rows"_s);
         Builder->Space(3);
         if (WithTies) {
-            Kw(Builder, "With");
+            Kw(Builder, u"With"_s);
             SpaceKw(Builder, "Ties");
         } else {
-            Kw(Builder, "Only");
+            Kw(Builder, u"Only"_s);
         }
     } else {
-        Kw(Builder, "Row");
+        Kw(Builder, u"Row"_s);
         SpaceKw(Builder, "Only");
     }
     Builder->Unindent();

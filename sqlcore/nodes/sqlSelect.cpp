@@ -1,6 +1,5 @@
 #include "sqlcore/nodes/sqlSelect.h"
 
-#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlCloneBindings.h"
@@ -8,6 +7,8 @@
 #include "sqlcore/nodes/sqlNodeStats.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+
+using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TSQLSubQueryExpression)
 AST_DEFINE_CLASS(TSQLSubQuerySelectExpression, AST_FIELD(SelectMode), AST_FIELD(SelectItems), AST_FIELD(From),
@@ -20,9 +21,9 @@ AST_DEFINE_CLASS(TSQLSelectStatement)
 AST_DEFINE_ABSTRACT_CLASS(TSQLSubSelectStatementProxy)
 
 namespace {
-void Kw(TSQLBuilder *Builder, const char *Text)
+void Kw(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteKeyword(StaticText(Text));
+    Builder->WriteKeyword(Text);
 }
 
 // "Order [Siblings] By" and the items, as a main clause of a SELECT block or statement.
@@ -58,7 +59,7 @@ void TSQLSubQueryExpression::BuildUnionOperatorSQL(TSQLBuilder *Builder)
     Builder->WriteKeyword(UnionOperator);
     if (All) {
         Builder->Space(3);
-        Kw(Builder, "All");
+        Kw(Builder, u"All"_s);
     }
 }
 
@@ -103,7 +104,7 @@ TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
 
 void TSQLSubQuerySelectExpression::BuildSelectSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "Select");
+    Kw(Builder, u"Select"_s);
     Builder->Indent(Format->IndentInPart());
     BuildSelectModeSQL(Builder, Format);
     if (Format->NewLineAfterPartKeywords())
@@ -134,7 +135,7 @@ void TSQLSubQuerySelectExpression::BuildFromSQL(TSQLBuilder *Builder, TSQLBuilde
     if (!From)
         return;
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 0);
-    Kw(Builder, "From");
+    Kw(Builder, u"From"_s);
     Builder->Indent(Format->IndentInPart());
     Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
     From->BuildSQL(Builder, Format);
@@ -146,7 +147,7 @@ void TSQLSubQuerySelectExpression::BuildWhereSQL(TSQLBuilder *Builder, TSQLBuild
     if (!Where)
         return;
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 0);
-    Kw(Builder, "Where");
+    Kw(Builder, u"Where"_s);
     Builder->Indent(Format->IndentInPart());
     Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
     Where->BuildConditionSQL(Builder, Format, Format->WhereFormat(), 0, false);
@@ -170,7 +171,7 @@ void TSQLSubQuerySelectExpression::BuildHavingSQL(TSQLBuilder *Builder, TSQLBuil
     if (!Having)
         return;
     Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
-    Kw(Builder, "Having");
+    Kw(Builder, u"Having"_s);
     Builder->Indent(Format->IndentInPart());
     Builder->NewLineOrSpace(Format->NewLineAfterPartKeywords(), 1);
     Having->BuildConditionSQL(Builder, Format, Format->HavingFormat(), 0, false);

@@ -8,6 +8,8 @@
 #include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlSelect.h"
 
+using namespace Qt::StringLiterals;
+
 AST_DEFINE_CLASS(TSQLSubQuerySelectMode)
 AST_DEFINE_CLASS(TSQLSubQuerySelectModeAll)
 AST_DEFINE_CLASS(TSQLSubQuerySelectModeDistinct)
@@ -31,14 +33,19 @@ AST_DEFINE_CLASS(TSQLWindowItem, AST_FIELD(Name), AST_FIELD(Specification))
 AST_DEFINE_CLASS(TSQLWindowClause)
 
 namespace {
-void Sym(TSQLBuilder *Builder, const char *Text)
+void Sym(TSQLBuilder *Builder, const QString &Text)
 {
-    Builder->WriteSymbol(StaticText(Text));
+    Builder->WriteSymbol(Text);
 }
 
 void Kw(TSQLBuilder *Builder, const char *Text)
 {
     Builder->WriteKeyword(StaticText(Text));
+}
+
+void Kw(TSQLBuilder *Builder, const QString &Text)
+{
+    Builder->WriteKeyword(Text);
 }
 
 // Whether an optional keyword is written: the dialect requires it, the mode says always, or the mode
@@ -56,7 +63,7 @@ void BuildListItemsSQL(TastNodeWithList *List, TSQLBuilder *Builder, TSQLBuilder
         if (I > 0) {
             if (ItemsFormat && ItemsFormat->NewLineBeforeComma())
                 Builder->NewLine();
-            Sym(Builder, ",");
+            Sym(Builder, u","_s);
             if (ItemsFormat && ItemsFormat->NewLineAfterItem())
                 Builder->NewLine();
             else
@@ -97,7 +104,7 @@ void TSQLAliasExpressionAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
 {
     if (KeywordWanted(NodeDialect(Context()).AsKeywordRequiredInExpressionAlias(),
                       Builder->AsKeywordInExpressionAlias(), AsWritten)) {
-        Kw(Builder, "As");
+        Kw(Builder, u"As"_s);
         Builder->Space(3);
     }
     inherited::DoBuildSQL(Builder, Format);
@@ -111,7 +118,7 @@ TSQLAliasExpression *TastAliasExpressionsList::GetItem(int Index) const
 void TSQLSelectItemAllColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    Sym(Builder, "*");
+    Sym(Builder, u"*"_s);
 }
 
 void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -128,7 +135,7 @@ void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilder
         else
             ObjectName->BuildSQL(Builder, Format);
     }
-    Sym(Builder, ".*");
+    Sym(Builder, u".*"_s);
     if (Source)
         Source->BuildReferenceSuffixSQL(Builder, Format);
 }
@@ -139,7 +146,7 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
     if (EqualsAlias) {
         Alias->BuildSQL(Builder, Format);
         Builder->Space(3);
-        Sym(Builder, "=");
+        Sym(Builder, u"="_s);
         Builder->Space(3);
     }
     BuildChildSQL(Expression, Builder, Format, false);
@@ -190,9 +197,9 @@ void TSQLSelectItems::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *
 
 void TSQLGroupByList::BuildGroupByKeywordSQL(TSQLBuilder *Builder)
 {
-    Kw(Builder, "Group");
+    Kw(Builder, u"Group"_s);
     Builder->Space(3);
-    Kw(Builder, "By");
+    Kw(Builder, u"By"_s);
 }
 
 void TSQLGroupByList::Assign(const TPersistent *Source)
@@ -214,21 +221,21 @@ void TSQLGroupByList::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *
 {
     if (Grouping == 1 || Grouping == 2) {
         Kw(Builder, Grouping == 1 ? "Cube" : "Rollup");
-        Sym(Builder, "(");
+        Sym(Builder, u"("_s);
     }
     if (AllColumns)
-        Sym(Builder, "*");
+        Sym(Builder, u"*"_s);
     else
         BuildListItemsSQL(this, Builder, Format, Format ? Format->GroupByFormat() : nullptr);
     if (Grouping != 0)
-        Sym(Builder, ")");
+        Sym(Builder, u")"_s);
 }
 
 void TSQLOrderByItem::BuildDirectionSQL(TSQLBuilder *Builder)
 {
     if (Descending) {
         Builder->Space(3);
-        Kw(Builder, "Desc");
+        Kw(Builder, u"Desc"_s);
     }
 }
 
@@ -236,7 +243,7 @@ void TSQLOrderByItem::BuildNullsOrderSQL(TSQLBuilder *Builder)
 {
     if (NullsOrder == 1 || NullsOrder == 2) {
         Builder->Space(3);
-        Kw(Builder, "Nulls");
+        Kw(Builder, u"Nulls"_s);
         Builder->Space(3);
         Kw(Builder, NullsOrder == 1 ? "First" : "Last");
     }
@@ -275,13 +282,13 @@ TSQLOrderByItem *TSQLOrderByClause::GetItem(int Index) const
 
 void TSQLOrderByClause::BuildOrderByKeywordSQL(TSQLBuilder *Builder)
 {
-    Kw(Builder, "Order");
+    Kw(Builder, u"Order"_s);
     if (Siblings) {
         Builder->Space(3);
-        Kw(Builder, "Siblings");
+        Kw(Builder, u"Siblings"_s);
     }
     Builder->Space(3);
-    Kw(Builder, "By");
+    Kw(Builder, u"By"_s);
 }
 
 void TSQLOrderByClause::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
@@ -322,26 +329,26 @@ void TSQLWithClauseItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForma
     const double Width = Format ? Format->IndentInPart() : 0;
     BuildChildSQL(Name, Builder, Format, false);
     if (ColumnList) {
-        Sym(Builder, "(");
+        Sym(Builder, u"("_s);
         Builder->Indent(Width);
         for (int I = 0; I < ColumnList->GetCount(); ++I) {
             if (I > 0) {
-                Sym(Builder, ",");
+                Sym(Builder, u","_s);
                 Builder->Space(2);
             }
             BuildChildSQL(ColumnList->GetItem(I), Builder, Format, false);
         }
         Builder->Unindent();
-        Sym(Builder, ")");
+        Sym(Builder, u")"_s);
     }
     Builder->Space(3);
-    Kw(Builder, "As");
+    Kw(Builder, u"As"_s);
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     Builder->Indent(Width);
     BuildChildSQL(Statement, Builder, Builder->CTESubQueryFormat(), false);
     Builder->Unindent();
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 TSQLWithClauseItem *TSQLWithClause::GetItem(int Index) const
@@ -351,7 +358,7 @@ TSQLWithClauseItem *TSQLWithClause::GetItem(int Index) const
 
 void TSQLWithClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Kw(Builder, "With");
+    Kw(Builder, u"With"_s);
     if (Modifier) {
         Builder->Space(3);
         Modifier->BuildSQL(Builder, Format);
@@ -361,7 +368,7 @@ void TSQLWithClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *F
         Builder->NewLineOrSpace(Format && Format->NewLineAfterPartKeywords(), 1);
         for (int I = 0; I < GetCount(); ++I) {
             if (I > 0) {
-                Sym(Builder, ",");
+                Sym(Builder, u","_s);
                 Builder->NewLine();
             }
             BuildChildSQL(TastNodeWithList::GetItem(I), Builder, Format, false);
@@ -377,16 +384,16 @@ void TSQLWindowItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *F
 {
     BuildChildSQL(Name, Builder, Format, false);
     Builder->Space(3);
-    Kw(Builder, "As");
+    Kw(Builder, u"As"_s);
     Builder->Space(3);
-    Sym(Builder, "(");
+    Sym(Builder, u"("_s);
     BuildChildSQL(Specification, Builder, Format, false);
-    Sym(Builder, ")");
+    Sym(Builder, u")"_s);
 }
 
 void TSQLWindowClause::BuildWindowKeywordSQL(TSQLBuilder *Builder)
 {
-    Kw(Builder, "Window");
+    Kw(Builder, u"Window"_s);
 }
 
 void TSQLWindowClause::BuildItemsSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
