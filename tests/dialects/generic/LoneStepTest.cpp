@@ -80,6 +80,8 @@ Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const Text &T, b
     Parser.StrictConditions = T.Field != u"criterion";
     Parser.LoneStepper = Stepper;
     Parser.ResetStatistics();
+    // Each reading starts afresh, as a parse does (the furthest token of the last one would stay).
+    Parser.ResetFurthest();
     Scanner.ScanText(T.Sql);
     Reading r;
     try {
