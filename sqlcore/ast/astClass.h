@@ -116,8 +116,15 @@ public:
 
     const char *ClassName() const { return FName; }
     const TastClass *ClassParent() const { return FParent; }
-    // True for this class and every class derived from it.
-    bool InheritsFrom(const TastClass &Ancestor) const;
+    // True for this class and every class derived from it. Inline: writers and builders ask it of
+    // nearly every node they meet, and the chain is a few records long.
+    bool InheritsFrom(const TastClass &Ancestor) const
+    {
+        for (const TastClass *C = this; C; C = C->FParent)
+            if (C == &Ancestor)
+                return true;
+        return false;
+    }
     bool IsAbstract() const { return FFactory == nullptr; }
 
     // The class-level virtual constructor: a new instance of exactly this class in Context.
@@ -151,24 +158,40 @@ template <class T> TastNodeBase *astCreateInstance(TastContextBase *Context)
 }
 
 // Inside the class body, first thing. Leaves the access at public.
+//
+// StaticClass reads the record's address, kept once the record is made, inline: a function-local static
+// costs a call and the guard's check on every ask, and every node's class is asked for many times.
+// MakeStaticClass makes the record (on first use, so that a parent's record exists before its child's).
 #define AST_CLASS(Cls, Base)                                                                                 \
 public:                                                                                                      \
     using inherited = Base;                                                                                  \
-    static const TastClass &StaticClass();                                                                   \
+    static const TastClass &StaticClass()                                                                    \
+    {                                                                                                        \
+        if (const TastClass *Made = FStaticClass.load(std::memory_order_acquire)) [[likely]]                 \
+            return *Made;                                                                                    \
+        return MakeStaticClass();                                                                            \
+    }                                                                                                        \
     const TastClass &ClassType() const override                                                              \
     {                                                                                                        \
         return StaticClass();                                                                                \
-    }
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
+    static const TastClass &MakeStaticClass();                                                               \
+    static inline std::atomic<const TastClass *> FStaticClass{nullptr};                                      \
+                                                                                                             \
+public:
 
 // One registered child field of the class being defined (a TastField<T> member).
 #define AST_FIELD(Member)                                                                                    \
     [](TastNodeBase &Node) -> TastFieldSlot & { return static_cast<ThisClass &>(Node).Member; }
 
 #define AST_DEFINE_CLASS_WITH_FACTORY(Cls, Factory, ...)                                                     \
-    const TastClass &Cls::StaticClass()                                                                      \
+    const TastClass &Cls::MakeStaticClass()                                                                  \
     {                                                                                                        \
         using ThisClass = Cls;                                                                               \
         static const TastClass Info(#Cls, &ThisClass::inherited::StaticClass(), Factory, {__VA_ARGS__});     \
+        FStaticClass.store(&Info, std::memory_order_release);                                                \
         return Info;                                                                                         \
     }
 

@@ -69,7 +69,8 @@ public:
     void UnregisterNode(TastNode *Node, int Slot)
     {
         TRegistryGuard Guard(FRegistryLock);
-        if (Slot < 0 || Slot >= FSlotCount)
+        // One test for both ends: a slot of -1 reads as past every slot.
+        if (static_cast<unsigned>(Slot) >= static_cast<unsigned>(FSlotCount))
             return;
         std::uintptr_t &Entry = SlotEntry(Slot);
         if (Entry != reinterpret_cast<std::uintptr_t>(Node))

@@ -32,14 +32,6 @@ TastClass::TastClass(const char *Name, const TastClass *Parent, TFactory Factory
         FFields.push_back(TastFieldEntry{Access, this});
 }
 
-bool TastClass::InheritsFrom(const TastClass &Ancestor) const
-{
-    for (const TastClass *C = this; C; C = C->FParent)
-        if (C == &Ancestor)
-            return true;
-    return false;
-}
-
 std::unique_ptr<TastNodeBase> TastClass::Create(TastContextBase *Context) const
 {
     if (!FFactory)
@@ -560,7 +552,7 @@ void TastExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilde
 
 // ---------------------------------------------------------------------------------------------------
 
-const TastClass &TastNode::StaticClass()
+const TastClass &TastNode::MakeStaticClass()
 {
     // The extender slot resolves a pending extender first, so every generic operation sees it.
     static const TastClass Info("TastNode", &inherited::StaticClass(), &astCreateInstance<TastNode>,
@@ -569,6 +561,7 @@ const TastClass &TastNode::StaticClass()
                                     Self.EnsureExtender();
                                     return Self.ExtenderSlot();
                                 }});
+    FStaticClass.store(&Info, std::memory_order_release);
     return Info;
 }
 
@@ -595,20 +588,22 @@ void TastNode::EnsureExtender() const
     if (!FExtenderPending)
         return;
     FExtenderPending = false;
-    // Most nodes are written once, hold no extender and get none in their dialect: for them UpdateExtender
-    // would only look the class up and store null again, so the lookup alone settles them.
-    if (!ExtenderSlot().Node()) {
-        const TastContextBase *Ctx = Context();
-        if (!Ctx || !Ctx->ExtenderClassFor(ClassType()))
-            return;
-    }
-    const_cast<TastNode *>(this)->UpdateExtender();
+    // Most nodes are written once, hold no extender and get none in their dialect: for them the lookup
+    // alone settles them. The class found is put in place without a second lookup.
+    const TastContextBase *Ctx = Context();
+    const TastClass *Class = Ctx ? Ctx->ExtenderClassFor(ClassType()) : nullptr;
+    if (Class || ExtenderSlot().Node())
+        const_cast<TastNode *>(this)->PutExtender(Class);
 }
 
 void TastNode::UpdateExtender()
 {
     FExtenderPending = false;
-    const TastClass *Class = Context() ? Context()->ExtenderClassFor(ClassType()) : nullptr;
+    PutExtender(Context() ? Context()->ExtenderClassFor(ClassType()) : nullptr);
+}
+
+void TastNode::PutExtender(const TastClass *Class)
+{
     if (!Class) {
         if (ExtenderSlot().Node())
             ExtenderSlot().SetNode(nullptr);

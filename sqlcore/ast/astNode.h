@@ -306,6 +306,8 @@ private:
     friend class TastContextBase;
     void DetachContext() override;
     void EnsureExtender() const;
+    // Keeps, replaces or drops the extender so that it is an instance of Class (null: none).
+    void PutExtender(const TastClass *Class);
 
     // The extender is attached on first use instead of in the constructor, where the most derived
     // class is not known yet; a provider change resolves it at once, so nothing can observe the delay.

@@ -93,7 +93,7 @@ struct TBlockListsReleaser
                 GLists.Heads[C] = Block->Next;
                 ReleaseFromSlab(SlabOf(Block), 1);
             }
-            GLists.Counts[C] = 0;
+            GLists.Room[C] = 0;
             RetireSlab(GLists, C);
         }
     }
@@ -105,6 +105,8 @@ void ArmReleaser()
     thread_local TBlockListsReleaser Releaser;
     (void)Releaser;
     GLists.Armed = true;
+    for (uint32_t &Room : GLists.Room)
+        Room = kMaxKept;
 }
 
 void *CarveBlock(TBlockLists &Lists, std::size_t C)
@@ -153,16 +155,16 @@ void astNodeBlocks::FreeSlow(void *Block, std::size_t Size) noexcept
         return;
     }
     TBlockLists &Lists = GLists;
-    if (Lists.Closed || Lists.Counts[C] >= kMaxKept) {
+    if (!Lists.Closed && !Lists.Armed)
+        ArmReleaser();
+    if (Lists.Room[C] == 0) {
         ReleaseFromSlab(SlabOf(Block), 1);
         return;
     }
-    if (!Lists.Armed)
-        ArmReleaser();
     auto *Free = static_cast<TFreeBlock *>(Block);
     Free->Next = Lists.Heads[C];
     Lists.Heads[C] = Free;
-    ++Lists.Counts[C];
+    --Lists.Room[C];
 }
 
 std::size_t astNodeSlabBytes()

@@ -44,7 +44,9 @@ struct TSlab;
 struct TBlockLists
 {
     TFreeBlock *Heads[kClasses];
-    uint32_t Counts[kClasses];
+    // How many more blocks of each size the list may keep: none until the releaser is armed and none
+    // once the thread ends, so that giving a block back tests one word.
+    uint32_t Room[kClasses];
     // The slab each size is carved from, and the part of it not carved yet.
     TSlab *Slabs[kClasses];
     char *Next[kClasses];
@@ -76,7 +78,7 @@ inline void *astAllocateNodeBlock(std::size_t Size)
         TBlockLists &Lists = GLists;
         if (TFreeBlock *Block = Lists.Heads[C]) {
             Lists.Heads[C] = Block->Next;
-            --Lists.Counts[C];
+            ++Lists.Room[C];
             return Block;
         }
     }
@@ -90,11 +92,11 @@ inline void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
     const std::size_t C = SizeClass(Size);
     if (kKeepBlocks && C < kClasses && Block) {
         TBlockLists &Lists = GLists;
-        if (Lists.Armed && !Lists.Closed && Lists.Counts[C] < kMaxKept) {
+        if (Lists.Room[C] != 0) {
             auto *Free = static_cast<TFreeBlock *>(Block);
             Free->Next = Lists.Heads[C];
             Lists.Heads[C] = Free;
-            ++Lists.Counts[C];
+            --Lists.Room[C];
             return;
         }
     }

@@ -14,10 +14,9 @@ TastNodeWithList::TastNodeWithList(TastContextBase *Context) : TastNode(Context)
 // Clear here would first move them to a list of its own, at a cost in every list node freed.
 TastNodeWithList::~TastNodeWithList() = default;
 
-void TastNodeWithList::CheckIndex(int Index, int Limit) const
+void TastNodeWithList::RaiseIndexError(int Index)
 {
-    if (Index < 0 || Index > Limit)
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
 namespace {
@@ -74,12 +73,6 @@ void TastNodeWithList::SetCount(int Count)
     if (Count < 0)
         throw EListError(QStringLiteral("List count out of bounds (%1)").arg(Count));
     FItems.resize(static_cast<std::size_t>(Count));
-}
-
-TastNode *TastNodeWithList::GetItem(int Index) const
-{
-    CheckIndex(Index, GetCount() - 1);
-    return FItems[static_cast<std::size_t>(Index)].get();
 }
 
 int TastNodeWithList::IndexOf(const TastNode *Node) const

@@ -26,7 +26,12 @@ public:
     int GetCount() const { return static_cast<int>(FItems.size()); }
     // Shrinks (freeing the items cut off) or grows with empty entries.
     void SetCount(int Count);
-    TastNode *GetItem(int Index) const;
+    // Inline, as its index check: writers and builders read lists item by item.
+    TastNode *GetItem(int Index) const
+    {
+        CheckIndex(Index, GetCount() - 1);
+        return FItems[static_cast<std::size_t>(Index)].get();
+    }
     int IndexOf(const TastNode *Node) const;
 
     // Each item's BuildSQL; Separator's BuildSQL between two items when given.
@@ -78,7 +83,13 @@ protected:
 
 private:
     void AddToken(std::unique_ptr<TastNode> Token, bool SpaceBefore, int Kind);
-    void CheckIndex(int Index, int Limit) const;
+    // Raises EListError for an index outside 0..Limit (Limit may be -1: no index is inside).
+    void CheckIndex(int Index, int Limit) const
+    {
+        if (Index < 0 || Index > Limit)
+            RaiseIndexError(Index);
+    }
+    [[noreturn]] static void RaiseIndexError(int Index);
     TastOwnedNodes<TastNode> FItems;
 };
 

@@ -7,8 +7,10 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -200,6 +202,70 @@ TEST(AstClass, CreateMakesTheExactClassAndRefusesAbstractOnes)
     EXPECT_NE(dynamic_cast<TTestTriple *>(Made.get()), nullptr);
     EXPECT_EQ(Made->Context(), &Context);
     EXPECT_THROW(TastNodeBase::StaticClass().Create(&Context), EConvertError);
+}
+
+namespace {
+// Classes whose records nothing asks for before the test below: each is first asked for by several
+// threads at once, through the class, through a node, and through a child class before its parent.
+class TTestLateParent : public TTestLeaf
+{
+    AST_CLASS(TTestLateParent, TTestLeaf)
+public:
+    using TTestLeaf::TTestLeaf;
+};
+class TTestLateChild : public TTestLateParent
+{
+    AST_CLASS(TTestLateChild, TTestLateParent)
+public:
+    using TTestLateParent::TTestLateParent;
+};
+class TTestLateAlone : public TTestLeaf
+{
+    AST_CLASS(TTestLateAlone, TTestLeaf)
+public:
+    using TTestLeaf::TTestLeaf;
+};
+} // namespace
+
+AST_DEFINE_CLASS(TTestLateParent)
+AST_DEFINE_CLASS(TTestLateChild)
+AST_DEFINE_CLASS(TTestLateAlone)
+
+TEST(AstClass, ARecordIsMadeOnceOnFirstUseWhicheverThreadsAskFirst)
+{
+    constexpr int kThreads = 8;
+    std::atomic<bool> Go{false};
+    const TastClass *Seen[kThreads][3] = {};
+    std::vector<std::thread> Threads;
+    for (int T = 0; T < kThreads; ++T)
+        Threads.emplace_back([&, T] {
+            while (!Go.load())
+                std::this_thread::yield();
+            TastContextBase Context;
+            if (T % 2 == 0) {
+                Seen[T][0] = &TTestLateChild::StaticClass();
+                Seen[T][1] = &TTestLateParent::StaticClass();
+            } else {
+                Seen[T][1] = &TTestLateParent(&Context).ClassType();
+                Seen[T][0] = &TTestLateChild(&Context).ClassType();
+            }
+            Seen[T][2] = &TTestLateAlone(&Context).ClassType();
+        });
+    Go.store(true);
+    for (std::thread &T : Threads)
+        T.join();
+    const char *Names[3] = {"TTestLateChild", "TTestLateParent", "TTestLateAlone"};
+    for (int T = 0; T < kThreads; ++T)
+        for (int K = 0; K < 3; ++K) {
+            ASSERT_NE(Seen[T][K], nullptr);
+            EXPECT_EQ(Seen[T][K], Seen[0][K]) << T << " " << Names[K];
+            EXPECT_STREQ(Seen[T][K]->ClassName(), Names[K]);
+        }
+    EXPECT_EQ(Seen[0][0]->ClassParent(), Seen[0][1]);
+    EXPECT_EQ(Seen[0][1]->ClassParent(), &TTestLeaf::StaticClass());
+    EXPECT_TRUE(Seen[0][0]->InheritsFrom(TastNode::StaticClass()));
+    EXPECT_FALSE(Seen[0][2]->InheritsFrom(*Seen[0][1]));
+    EXPECT_EQ(&TTestLateChild::StaticClass(), Seen[0][0]);
 }
 
 TEST(AstNode, CloneIsDeepAndLivesInTheNewContext)
