@@ -769,7 +769,18 @@ void TvqGrammarParser::RunElement(int Element, TvqWayPointsList &P, bool Guarded
             int32_t next = 0;
             int32_t single = 0;
             const uint16_t *list = nullptr;
-            const int count = SameNextKind(P, next) ? AlternativesFor(e, next, single, list) : -1;
+            int count = SameNextKind(P, next) ? AlternativesFor(e, next, single, list) : -1;
+            if (count > 1 && !(e.Flags & TvqPackedElement::pfMergeTies)) {
+                // Alternatives that share the next token mostly part at the token after it: where one
+                // alone goes on, it too runs on the paths themselves (RunChoice would run it alone, and
+                // asks again only where several go on; the answer notes the same).
+                uint16_t kept[64];
+                const int n = KeepBySecondKind(e, P, next, list, count, kept);
+                if (n == 0 || n == 1) {
+                    count = n;
+                    single = n == 1 ? kept[0] : 0;
+                }
+            }
             if (count == 0) {
                 P.Clear();
                 break;
