@@ -221,8 +221,7 @@ void PGSQLScanner::ReadSingleQuoted(TvqToken &Token)
     int pieceStart = FPos;
     for (;;) {
         Take();
-        while (FCh >= 0 && FCh != '\'')
-            Take();
+        TakeWhile([](int C) { return C != '\''; });
         if (FCh < 0) {
             Token.Kind = kNoSym;
             Token.Text = text.mid(opening);

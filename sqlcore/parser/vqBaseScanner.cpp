@@ -262,13 +262,14 @@ bool TvqBaseScanner::SkipCommentsAndBlanks(TvqToken &Token, bool NestedBlockComm
 bool TvqBaseScanner::ScanQuotedBody(char16_t Quote)
 {
     for (;;) {
+        // Up to the next quote a run at a time (no quote character is a letter, so the lower-cased
+        // current character is the quote exactly where the written one is).
+        TakeWhile([Quote](int C) { return C != Quote; });
         if (FCh < 0)
             return false;
-        if (FSourceCh == Quote) {
-            Take();
-            if (FSourceCh != Quote || FCh < 0)
-                return true;
-        }
+        Take();
+        if (FSourceCh != Quote || FCh < 0)
+            return true;
         Take();
     }
 }
