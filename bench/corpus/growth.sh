@@ -14,7 +14,9 @@
 # the nested RIGHT JOIN) are measured at 25 and 100 pieces, as are chains closed by fewer ON than joins:
 # 2N RIGHT JOINs or JOINs closed by N ON at the end (rightpartial, joinpartial), and N pairs of RIGHT JOINs
 # each closed by one ON (rightalternate), and the first two refused for a "+" left without its operand at
-# the end (rightrefused, joinrefused). For pgsql also prefix operators before
+# the end (rightrefused, joinrefused) or for a name after the last ON (rightjunk, joinjunk: no reading
+# takes it, and Sybase and MySQL still read these again without their guards, at the cost of every
+# nesting of the joins). For pgsql also prefix operators before
 # comparisons nested through '=' (@ 2 > @ 2 = ... 1), at 100 and 400 pieces (short of the nesting limit,
 # about 1,450 pieces), and names whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c +
 # x ..., each of which also reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the
@@ -67,6 +69,8 @@ statement() {
       for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d RIGHT JOIN u%d ON 1 = 1' "$i" "$i"; done ;;
     rightrefused) statement rightpartial "$n" | tr -d '\n'; printf ' +' ;;
     joinrefused) statement joinpartial "$n" | tr -d '\n'; printf ' +' ;;
+    rightjunk) statement rightpartial "$n" | tr -d '\n'; printf ' x' ;;
+    joinjunk) statement joinpartial "$n" | tr -d '\n'; printf ' x' ;;
   esac
   printf '\n'
 }
@@ -100,13 +104,14 @@ export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions
   crossjoins naturaljoins usingjoins calls plainjoins leftjoins fulljoins rightjoins rightnested rightpartial
-  joinpartial rightalternate rightrefused joinrefused prefixed leftout})
+  joinpartial rightalternate rightrefused joinrefused rightjunk joinjunk prefixed leftout})
 {
   for d in "${dialects[@]}"; do
     for shape in "${shapes[@]}"; do
       case $shape in
         # Short of the nesting limit at 4N.
-        calls | rightnested | rightpartial | joinpartial | rightalternate | rightrefused | joinrefused)
+        calls | rightnested | rightpartial | joinpartial | rightalternate | rightrefused | joinrefused | \
+          rightjunk | joinjunk)
           echo "$d $shape 25" ;;
         # Several readings at each piece until the end, where all but one fail.
         plainjoins | leftjoins | fulljoins | rightjoins) echo "$d $shape 25" ;;
