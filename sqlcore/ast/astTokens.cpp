@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 
 AST_DEFINE_CLASS(TastToken)
@@ -238,20 +239,21 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
     // A name that is valid unquoted holds no quote character; anything else gets its closing quote doubled.
     // The quoted name is made in one string of the room it can take: some dialects quote most names.
     const bool Double = !FValidUnquoted && QuoteEnd.size() == 1;
-    QString Quoted;
-    Quoted.reserve(QuoteBegin.size() + Body.size() * (Double ? 2 : 1) + QuoteEnd.size());
-    Quoted.append(QuoteBegin);
+    QString Quoted(QuoteBegin.size() + Body.size() * (Double ? 2 : 1) + QuoteEnd.size(), Qt::Uninitialized);
+    QChar *Out = Quoted.data();
+    Out = std::copy(QuoteBegin.cbegin(), QuoteBegin.cend(), Out);
     if (Double) {
         const QChar Close = QuoteEnd.front();
         for (const QChar C : Body) {
-            Quoted.append(C);
+            *Out++ = C;
             if (C == Close)
-                Quoted.append(C);
+                *Out++ = C;
         }
     } else {
-        Quoted.append(Body);
+        Out = std::copy(Body.cbegin(), Body.cend(), Out);
     }
-    Quoted.append(QuoteEnd);
+    Out = std::copy(QuoteEnd.cbegin(), QuoteEnd.cend(), Out);
+    Quoted.truncate(Out - Quoted.constData());
     Builder->WriteIdentifier(Quoted);
 }
 

@@ -690,6 +690,28 @@ QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
     return spellings.value(Text.toCaseFolded());
 }
 
+namespace {
+// Two texts of one length equal in any letter case: unit by unit while both are ASCII (where only the two
+// cases of a letter differ), else by Qt's comparison of the whole texts.
+bool SameLengthEqualIgnoringCase(const QString &A, const QString &B)
+{
+    const QChar *X = A.constData();
+    const QChar *Y = B.constData();
+    for (qsizetype I = 0, N = A.size(); I < N; ++I) {
+        const char16_t C = X[I].unicode();
+        const char16_t D = Y[I].unicode();
+        if ((C | D) >= 0x80)
+            return A.compare(B, Qt::CaseInsensitive) == 0;
+        if (C == D)
+            continue;
+        const char16_t Lower = C | 0x20;
+        if (Lower != (D | 0x20) || Lower < u'a' || Lower > u'z')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool TvqBaseSQLContext::IsListedAggregateName(const QString &Text)
 {
     const QStringList &names = CachedList(FAggregateNames, [this] {
@@ -706,7 +728,7 @@ bool TvqBaseSQLContext::IsListedAggregateName(const QString &Text)
     });
     // Texts of another length never compare equal in any letter case: most names are passed over on it.
     for (const QString &n : names)
-        if (n.size() == Text.size() && n.compare(Text, Qt::CaseInsensitive) == 0)
+        if (n.size() == Text.size() && SameLengthEqualIgnoringCase(n, Text))
             return true;
     return false;
 }

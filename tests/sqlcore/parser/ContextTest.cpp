@@ -311,6 +311,30 @@ TEST(ParseContext, AggregatesFollowTheProvider)
         EXPECT_EQ(known(c.Name), c.After) << c.Name;
 }
 
+// Only the two cases of one letter match: signs that differ in the same bit as a letter's cases do not,
+// and letters beyond ASCII match in either case.
+TEST(ParseContext, AggregateNamesMatchInLetterCaseOnly)
+{
+    AggregatesProvider provider;
+    provider.SetLists({"Count@", "A[b", QString::fromUtf8("Ärger")}, {"Key"}, {"x_1"});
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    const std::pair<QString, bool> Cases[] = {
+        {"COUNT@", true},
+        {"Count`", false},
+        {"a[B", true},
+        {"a{B", false},
+        {QString::fromUtf8("äRGER"), true},
+        {"arger", false},
+        // The Kelvin sign is an upper case k.
+        {QString::fromUtf8("\u212Aey"), true},
+        {"X_1", true},
+        {"X\x7f" "1", false},
+    };
+    for (const auto &[Text, Expected] : Cases)
+        EXPECT_EQ(context.IsListedAggregateName(Text), Expected) << Text.toStdString();
+}
+
 TEST(ParseContext, NewFromObjectCopiesNameAndAlias)
 {
     TestProvider provider;
