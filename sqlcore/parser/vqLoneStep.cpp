@@ -90,6 +90,9 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     break;
                 case loEnd:
                     break;
+                default:
+                    // Runs hold no other step: the jump needs no range check.
+                    __builtin_unreachable();
                 }
                 break;
             }
