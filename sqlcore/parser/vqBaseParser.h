@@ -202,6 +202,14 @@ protected:
     // The decisions a recogniser moved off the path its paths share (see IsWayPointLogRoot), root first;
     // BeginReplay reads them before those of a path that ends at a log root.
     TvqDecisionLog FSharedDecisions;
+    // The replayed path's decisions, and the cursors put back by a walk that kept them in registers
+    // (the replay program): the last token consumed and the number of decisions it read.
+    TvqDecisionLog &ReplayDecisions() { return FDecisions; }
+    void PutReplayCursors(int TokenCursor, int DecisionsRead)
+    {
+        FTokenCursor = TokenCursor;
+        FDecisionCursor += DecisionsRead;
+    }
     // Gives back a long text's copy of the token kinds, for a replay that reads none (a later look
     // reloads it from the scanner).
     void ReleaseLongKinds();

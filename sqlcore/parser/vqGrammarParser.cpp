@@ -2,6 +2,7 @@
 
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqReplayProgram.h"
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <algorithm>
@@ -1488,7 +1489,9 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     ReleaseLongKinds();
     // Walk the start rule as if it were referenced.
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
-    if (DecisionCount() > StreamReplayAfter) {
+    // A long statement's events are made as the builders read them; so are all where the program cannot
+    // make them.
+    if (DecisionCount() > StreamReplayAfter || !ReplayProgramFits()) {
         if (!rule.Inline) {
             AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
             out.FSteps.push_back({TvqReplay::skLeave, Start.Index});
@@ -1506,21 +1509,19 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
         SyncKinds();
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
-    Walk(rule.Body, out);
+    RunReplayProgram(rule.Body, out);
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evLeave, Start.Index);
     SyncCurrentToken();
     return out;
 }
 
-namespace {
-// WalkToken's error, out of its way: the walk inlines WalkToken.
-[[noreturn, gnu::noinline]] void RaiseReplayedKind(int32_t Kind, int32_t Expected)
+// The replay's token error, out of the way of the walk (which inlines WalkToken) and the program.
+[[gnu::noinline]] void RaiseReplayedKind(int32_t Kind, int32_t Expected)
 {
     throw EvqGrammarError("replay consumed a token of kind " + std::to_string(Kind) +
                           " where the grammar expects kind " + std::to_string(Expected));
 }
-} // namespace
 
 // A token and a decision are the walk's commonest steps, a few instructions each: inlined, as a call
 // cost as much again. The current token is looked up once, when the walk is done; the check reads the
@@ -1582,58 +1583,6 @@ namespace {
 }
 
 } // namespace
-
-void TvqGrammarParser::Walk(int Element, TvqReplay &Out)
-{
-    // The last part walked continues in this call (branches, inline rules), sparing a call per level.
-    for (;;) {
-        const TvqPackedElement &e = Packed(Element);
-        switch (e.Kind) {
-        case TvqGrammarExpr::Token:
-            WalkToken(e.Value, Out);
-            return;
-        case TvqGrammarExpr::RuleRef:
-            if (e.Flags & TvqPackedElement::pfInlineRule) {
-                Element = e.Link;
-                continue;
-            }
-            AddEvent(Out.FEvents, TvqReplay::evEnter, e.Value);
-            Walk(e.Link, Out);
-            AddEvent(Out.FEvents, TvqReplay::evLeave, e.Value);
-            return;
-        case TvqGrammarExpr::Sequence: {
-            if (e.Count == 0)
-                return;
-            const int32_t *c = FChildren + e.Link;
-            const int32_t *last = c + e.Count - 1;
-            for (; c != last; ++c) {
-                // A token needs no call of its own.
-                const TvqPackedElement &child = Packed(*c);
-                if (child.Kind == TvqGrammarExpr::Token)
-                    WalkToken(child.Value, Out);
-                else
-                    Walk(*c, Out);
-            }
-            Element = *last;
-            continue;
-        }
-        case TvqGrammarExpr::Option:
-            if (!BodyTaken(WalkDecision(Out), "an option", &RaiseWalkError))
-                return;
-            Element = e.Link;
-            continue;
-        case TvqGrammarExpr::Loop:
-            while (BodyTaken(WalkDecision(Out), "a loop", &RaiseWalkError))
-                Walk(e.Link, Out);
-            return;
-        case TvqGrammarExpr::Choice:
-            Element = ChosenAlternative(e, FChildren, WalkDecision(Out), &RaiseWalkError);
-            continue;
-        default:
-            return;
-        }
-    }
-}
 
 bool TvqGrammarParser::FillReplay(TvqReplay &Out)
 {

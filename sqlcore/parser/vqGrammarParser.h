@@ -551,12 +551,22 @@ private:
     // Walks the grammar along the replayed path until Out holds a batch of new events or the walk is
     // done; false when there was nothing left to walk.
     bool FillReplay(TvqReplay &Out);
-    // Walks Element along the replayed path at once, appending its events to Out.
-    void Walk(int Element, TvqReplay &Out);
     inline void WalkToken(int32_t Kind, TvqReplay &Out);
     // The next decision of the replayed path, noted as an event.
     inline int32_t WalkDecision(TvqReplay &Out);
     [[noreturn]] static void RaiseWalkError(const char *What, int32_t Decision);
+    // The walk compiled, per rule body, into runs of events between the decisions (vqReplayProgram.cpp):
+    // the walk's events and errors for less work. Made as the replay first enters each body.
+    struct TReplayProgram;
+    struct TReplayProgramDelete
+    {
+        void operator()(TReplayProgram *Program) const;
+    };
+    std::unique_ptr<TReplayProgram, TReplayProgramDelete> FReplayProgram;
+    // The walk of Body (a rule's body) along the whole replayed path by the program, appending its events
+    // to Out; only where ReplayProgramFits (the events' layout is the one it writes).
+    void RunReplayProgram(int Body, TvqReplay &Out);
+    static bool ReplayProgramFits();
     void RecognizeStart(TvqRule Start, TvqWayPointsList &List)
     {
         if (Start.IsValid())

@@ -110,6 +110,12 @@ public:
         }
         return TakeSlow(Decision);
     }
+    // Take's window, for a reader that keeps its place in a register (the replay program): the bytes from
+    // TakeAt up to TakeEnd are decisions of one byte, or a 255 that starts a wide one. The reader puts
+    // back where it stands (PutTakeAt) before it calls Take for what the window does not hold.
+    const uint8_t *TakeAt() const { return FTakeAt; }
+    const uint8_t *TakeEnd() const { return FTakeEnd; }
+    void PutTakeAt(const uint8_t *At) { FTakeAt = At; }
     // Decisions found last to first: each is appended with its bytes reversed, then ReverseFrom (the size
     // before the first) turns the run around, so that a chain of parents needs no list of its own.
     void AppendBackward(int32_t Decision)

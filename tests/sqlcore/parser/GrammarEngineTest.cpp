@@ -1222,3 +1222,97 @@ TEST(GrammarRecognition, TextsNearTheNestingLimitTakeWorkInProportionToTheirDept
     // The depths cut through the limits.
     EXPECT_GT(tooDeep, 40);
 }
+
+namespace {
+// What a replay of the path with Decisions (root first) from Start leaves: its events and the last token
+// it consumed, or its error. Streamed makes the events a batch at a time as the builders would read them;
+// otherwise they are made at once. Check has the replay check the kinds of the tokens it consumes.
+struct Replayed
+{
+    std::vector<std::pair<int, int>> Events;
+    int LastToken = -2;
+    std::string Error;
+    bool operator==(const Replayed &) const = default;
+};
+
+Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<int32_t> &Decisions,
+                         bool Streamed, bool Check)
+{
+    Parse p(Text);
+    p.Parser.CheckReplayTokens = Check;
+    p.Parser.StreamReplayAfter = Streamed ? 0 : 1 << 16;
+    TvqWayPoint *head = nullptr;
+    for (int32_t d : Decisions)
+        head = NewWayPoint(head, d);
+    AddRefWayPoint(head);
+    p.Parser.BeginReplay(head);
+    ReleaseWayPoint(head);
+    p.Parser.NextDecision();
+    Replayed out;
+    try {
+        TvqReplay r = p.Parser.Replay(Start);
+        for (const TvqReplay::TEvent &e : r.Events())
+            out.Events.emplace_back(int(e.Kind), int(e.Value));
+        out.LastToken = p.Parser.TokenCursor();
+    } catch (const EvqGrammarError &e) {
+        out.Error = e.what();
+    }
+    return out;
+}
+} // namespace
+
+TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
+{
+    // A replay made at once runs a program compiled from the grammar, one made as read walks the grammar:
+    // both read every decision alike. Each text's path is replayed as recognised, cut short after each
+    // decision, and with each decision changed to values no construct or only some hold (255 and up are
+    // stored wide); every replay leaves the same events, last token and error both ways, with the token
+    // kinds checked (a changed path mostly reads a token of another kind) or not.
+    const struct
+    {
+        const char *Text;
+        TvqRule Start;
+    } cases[] = {
+        {"select a x, b as y from s.t, u where a = 1 and not (b = 2 or c = 3)", g().Select},
+        {"select (select a from t) x, ((select 1)), t.a from t, u where ((a)) = (b)", g().Select},
+        {"1 + 2 * 3 - (((a + 'x'))) / 5", g().Expression},
+        {"not not a = b and (a) = (b) or not ((a = 1) and not (((b = 2))))", g().Condition},
+    };
+    const int32_t changes[] = {0, 1, 2, 3, 7, 254, 255, 300, 70000};
+    int replays = 0;
+    int errors = 0;
+    int kindErrors = 0;
+    for (const auto &c : cases) {
+        const Outcome o = Recognize(QString::fromUtf8(c.Text), c.Start);
+        ASSERT_TRUE(o.Accepted) << c.Text;
+        std::vector<int32_t> path{0};
+        path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+        std::vector<std::vector<int32_t>> variants{path};
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            variants.emplace_back(path.begin(), path.begin() + std::ptrdiff_t(i));
+            for (int32_t d : changes) {
+                if (d == path[i])
+                    continue;
+                variants.push_back(path);
+                variants.back()[i] = d;
+            }
+        }
+        for (const bool check : {false, true})
+            for (const std::vector<int32_t> &v : variants) {
+                const Replayed atOnce = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, v, false, check);
+                const Replayed asRead = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, v, true, check);
+                EXPECT_EQ(atOnce, asRead) << c.Text << " / " << check << " / " << ::testing::PrintToString(v);
+                ++replays;
+                errors += !atOnce.Error.empty();
+                kindErrors += atOnce.Error.starts_with("replay consumed a token");
+            }
+        const Replayed whole = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, path, false, true);
+        EXPECT_EQ(whole.Error, "") << c.Text;
+        EXPECT_GT(whole.Events.size(), path.size()) << c.Text;
+    }
+    EXPECT_GT(replays, 800);
+    // Most changes make the path one the grammar cannot hold; some lead elsewhere without an error.
+    EXPECT_GT(errors, replays / 2);
+    EXPECT_LT(errors, replays);
+    EXPECT_GT(kindErrors, 50);
+}

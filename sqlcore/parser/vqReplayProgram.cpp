@@ -1,0 +1,524 @@
+// The replay walk as a program. Walk reads the packed grammar element by element between the decisions of
+// the replayed path: a call per rule level, a dispatch per element, a check per event. Between two
+// decisions what it does depends on the grammar alone, so each rule body the replay enters is compiled
+// once per parser into words: runs of ready events (rule boundaries and tokens, whose index is the token
+// cursor plus their place in the run), and the decisions, jumps, calls and returns between them; the
+// bodies of small rules are compiled into their callers. The program reads the decisions, checks them
+// and the tokens' kinds as Walk does, raises what Walk raises, and leaves the same events.
+#include "sqlcore/parser/vqReplayProgram.h"
+
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// An operation's kind is in the low byte of its first word.
+enum TOp : uint32_t {
+    // Events: the count above the kind byte, the tokens among them from bit 20; the event words follow,
+    // then the kind the grammar expects of each token (for a replay that checks them).
+    opEmit,
+    // The body (a packed element) follows; the caller goes on after it. Once the body is compiled the
+    // call is rewritten as a call of its code.
+    opCall,
+    opCallAt,
+    opReturn,
+    // A return in the place of a jump (two words).
+    opReturnWide,
+    // Option and loop: where a 0 goes follows; a 1 goes on (a loop's body ends with a jump back).
+    opOption,
+    opLoop,
+    opJump,
+    // The alternatives' count above the kind byte; where each starts follows.
+    opChoice,
+    // A run of one event: a token (its kind follows) or another event (its word follows).
+    opToken,
+    opEvent
+};
+
+// Events per run at most (a longer run is split).
+constexpr uint32_t kMaxRun = 64;
+// Room for events kept for the next replay; a replay that needed more gives it back.
+constexpr std::size_t kKeptWritten = std::size_t(1) << 16;
+// A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
+// TReplayCompiler::Size); elsewhere it is called.
+constexpr int kInlineElements = 64;
+
+uint32_t EventWord(TvqReplay::TEventKind Kind, int32_t Value)
+{
+    TvqReplay::TEvent e;
+    e.Kind = Kind;
+    e.Value = Value;
+    uint32_t word;
+    std::memcpy(&word, &e, sizeof word);
+    return word;
+}
+
+void Put(TvqReplay::TEvent *At, uint32_t Word)
+{
+    std::memcpy(At, &Word, sizeof Word);
+}
+
+} // namespace
+
+struct TvqGrammarParser::TReplayProgram
+{
+    std::vector<uint32_t> Code;
+    // Per packed element: where its code as a called body starts, -1 before it is compiled.
+    std::vector<int32_t> BodyAt;
+    // Per packed element, whether it is compiled in place (see TReplayCompiler).
+    std::vector<uint8_t> Small;
+    // The most events a compiled body writes without a call, a return or a jump back.
+    uint32_t Straight = 0;
+    // Where each caller goes on.
+    std::vector<uint32_t> Returns;
+    // The events written, copied to the replay at the end.
+    std::vector<TvqReplay::TEvent> Written;
+};
+
+void TvqGrammarParser::TReplayProgramDelete::operator()(TReplayProgram *Program) const
+{
+    delete Program;
+}
+
+namespace {
+
+// Compiles rule bodies into a program's code: a referenced rule's body is compiled in place where it is
+// small, else called.
+class TReplayCompiler
+{
+public:
+    TReplayCompiler(const TvqPackedElement *Packed, std::size_t Count, const int32_t *Children,
+                    std::vector<uint32_t> &Code, std::vector<uint8_t> &Small)
+        : FPacked(Packed), FCount(Count), FChildren(Children), FCode(Code), FSmall(Small)
+    {
+    }
+
+    // Appends the code of Body as a called body; returns where it starts. Events notes the most events
+    // the body writes without a call, a return or a jump back (each part of it once at most).
+    uint32_t Body(int Body, uint32_t &Events)
+    {
+        const auto at = static_cast<uint32_t>(FCode.size());
+        FEvents = 0;
+        FOpen.assign(1, Body);
+        Element(Body);
+        Flush();
+        FCode.push_back(opReturn);
+        Events = FEvents;
+        Thread(at);
+        return at;
+    }
+
+private:
+    // Words of the operation at At.
+    uint32_t Length(uint32_t At) const
+    {
+        const uint32_t op = FCode[At];
+        switch (op & 0xff) {
+        case opEmit:
+            return 1 + ((op >> 8) & 0xfff) + (op >> 20);
+        case opReturn:
+            return 1;
+        case opChoice:
+            return 1 + (op >> 8);
+        default:
+            return 2;
+        }
+    }
+    // Where a jump to At ends up: past jumps, and at a return where the code returns at once.
+    uint32_t Target(uint32_t At) const
+    {
+        while ((FCode[At] & 0xff) == opJump)
+            At = FCode[At + 1];
+        return At;
+    }
+    // Jumps from From on go straight to where they end up, and return where that returns.
+    void Thread(uint32_t From)
+    {
+        for (uint32_t at = From; at < FCode.size(); at += Length(at)) {
+            const uint32_t op = FCode[at] & 0xff;
+            if (op == opJump) {
+                const uint32_t to = Target(FCode[at + 1]);
+                if (FCode[to] == opReturn)
+                    FCode[at] = opReturnWide;
+                else
+                    FCode[at + 1] = to;
+            } else if (op == opChoice) {
+                for (uint32_t i = 0; i < (FCode[at] >> 8); ++i)
+                    FCode[at + 1 + i] = Target(FCode[at + 1 + i]);
+            } else if (op == opOption || op == opLoop) {
+                FCode[at + 1] = Target(FCode[at + 1]);
+            }
+        }
+    }
+
+    // The elements of Index as compiled (with the small bodies it references compiled in place, other
+    // rule references counting one), or more than Limit.
+    int Size(int Index, int Limit)
+    {
+        const TvqPackedElement &e = FPacked[Index];
+        int size = 1;
+        switch (e.Kind) {
+        case TvqGrammarExpr::RuleRef:
+            if (Small(e.Link))
+                size += FSmall[static_cast<std::size_t>(e.Link)];
+            break;
+        case TvqGrammarExpr::Option:
+        case TvqGrammarExpr::Loop:
+            size += Size(e.Link, Limit - size);
+            break;
+        case TvqGrammarExpr::Sequence:
+        case TvqGrammarExpr::Choice:
+            for (int i = 0; i < e.Count && size <= Limit; ++i)
+                size += Size(FChildren[e.Link + i], Limit - size);
+            break;
+        default:
+            break;
+        }
+        return size;
+    }
+    // Whether Body is small enough to compile in place, worked out once per body; a body that references
+    // itself is not.
+    bool Small(int Body)
+    {
+        if (FSmall.empty())
+            FSmall.assign(FCount, kUnknown);
+        uint8_t &small = FSmall[static_cast<std::size_t>(Body)];
+        if (small == kUnknown) {
+            small = kLarge;
+            const int size = Size(Body, kInlineElements);
+            FSmall[static_cast<std::size_t>(Body)] =
+                size <= kInlineElements ? static_cast<uint8_t>(size) : kLarge;
+        }
+        return FSmall[static_cast<std::size_t>(Body)] != kLarge;
+    }
+    // A reference to the rule whose body is Body: compiled in place where it is small, else a call.
+    void Reference(int Body)
+    {
+        if (Small(Body) && std::find(FOpen.begin(), FOpen.end(), Body) == FOpen.end()) {
+            FOpen.push_back(Body);
+            Element(Body);
+            FOpen.pop_back();
+            return;
+        }
+        Flush();
+        FCode.push_back(opCall);
+        FCode.push_back(static_cast<uint32_t>(Body));
+    }
+    void Event(TvqReplay::TEventKind Kind, int32_t Value)
+    {
+        if (FRun.size() == kMaxRun)
+            Flush();
+        FRun.push_back(EventWord(Kind, Value));
+    }
+    void Token(int32_t Kind)
+    {
+        if (FRun.size() == kMaxRun)
+            Flush();
+        FRun.push_back(EventWord(TvqReplay::evToken, static_cast<int32_t>(FRunKinds.size()) + 1));
+        FRunKinds.push_back(static_cast<uint32_t>(Kind));
+    }
+    void Flush()
+    {
+        if (FRun.empty())
+            return;
+        FEvents += static_cast<uint32_t>(FRun.size());
+        if (FRun.size() == 1) {
+            FCode.push_back(FRunKinds.empty() ? opEvent : opToken);
+            FCode.push_back(FRunKinds.empty() ? FRun[0] : FRunKinds[0]);
+            FRun.clear();
+            FRunKinds.clear();
+            return;
+        }
+        FCode.push_back(opEmit | static_cast<uint32_t>(FRun.size()) << 8 |
+                        static_cast<uint32_t>(FRunKinds.size()) << 20);
+        FCode.insert(FCode.end(), FRun.begin(), FRun.end());
+        FCode.insert(FCode.end(), FRunKinds.begin(), FRunKinds.end());
+        FRun.clear();
+        FRunKinds.clear();
+    }
+    uint32_t Here() const { return static_cast<uint32_t>(FCode.size()); }
+    // An option, loop or choice (its decision is an event); returns where it starts.
+    uint32_t Decision(uint32_t Op)
+    {
+        Flush();
+        ++FEvents;
+        FCode.push_back(Op);
+        return Here() - 1;
+    }
+
+    void Element(int Index)
+    {
+        const TvqPackedElement &e = FPacked[Index];
+        switch (e.Kind) {
+        case TvqGrammarExpr::Token:
+            Token(e.Value);
+            break;
+        case TvqGrammarExpr::RuleRef:
+            if (e.Flags & TvqPackedElement::pfInlineRule) {
+                Reference(e.Link);
+                break;
+            }
+            Event(TvqReplay::evEnter, e.Value);
+            Reference(e.Link);
+            Event(TvqReplay::evLeave, e.Value);
+            break;
+        case TvqGrammarExpr::Sequence:
+            for (int i = 0; i < e.Count; ++i)
+                Element(FChildren[e.Link + i]);
+            break;
+        case TvqGrammarExpr::Option: {
+            const uint32_t at = Decision(opOption);
+            FCode.push_back(0);
+            Element(e.Link);
+            Flush();
+            FCode[at + 1] = Here();
+            break;
+        }
+        case TvqGrammarExpr::Loop: {
+            const uint32_t top = Decision(opLoop);
+            FCode.push_back(0);
+            Element(e.Link);
+            Flush();
+            FCode.push_back(opJump);
+            FCode.push_back(top);
+            FCode[top + 1] = Here();
+            break;
+        }
+        case TvqGrammarExpr::Choice: {
+            const uint32_t at = Decision(opChoice | static_cast<uint32_t>(e.Count) << 8);
+            FCode.resize(FCode.size() + e.Count);
+            std::vector<uint32_t> ends;
+            for (int i = 0; i < e.Count; ++i) {
+                FCode[at + 1 + static_cast<uint32_t>(i)] = Here();
+                Element(FChildren[e.Link + i]);
+                Flush();
+                if (i + 1 < e.Count) {
+                    FCode.push_back(opJump);
+                    ends.push_back(Here());
+                    FCode.push_back(0);
+                }
+            }
+            for (uint32_t end : ends)
+                FCode[end] = Here();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    const TvqPackedElement *FPacked;
+    std::size_t FCount;
+    const int32_t *FChildren;
+    std::vector<uint32_t> &FCode;
+    // Per packed body: its size as compiled where it is small enough to compile in place, else kLarge;
+    // kUnknown before it is worked out.
+    static constexpr uint8_t kUnknown = 0;
+    static constexpr uint8_t kLarge = 255;
+    std::vector<uint8_t> &FSmall;
+    std::vector<uint32_t> FRun;
+    std::vector<uint32_t> FRunKinds;
+    uint32_t FEvents = 0;
+    // The bodies being compiled in place, outermost first: one of them referenced again is called (in a
+    // cycle of small rules, the sizes worked out count the rule that closes it as one).
+    std::vector<int> FOpen;
+};
+
+// Take for what the window does not hold, with the window that follows.
+struct TTaken
+{
+    const uint8_t *At;
+    const uint8_t *End;
+    int32_t Decision;
+    bool Ok;
+};
+[[gnu::noinline]] TTaken TakeOutsideWindow(TvqDecisionLog &Log, const uint8_t *At)
+{
+    Log.PutTakeAt(At);
+    TTaken t{};
+    t.Ok = Log.Take(t.Decision);
+    t.At = Log.TakeAt();
+    t.End = Log.TakeEnd();
+    return t;
+}
+
+} // namespace
+
+// A run's token events hold their place in the run (from 1) and take the cursor before the run added:
+// that needs the kind in the word's two low bits and the value above them.
+bool TvqGrammarParser::ReplayProgramFits()
+{
+    static const bool fits = EventWord(TvqReplay::evToken, 5) == ((5u << 2) | TvqReplay::evToken) &&
+                             EventWord(TvqReplay::evDecision, 7) == ((7u << 2) | TvqReplay::evDecision);
+    return fits;
+}
+
+void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
+{
+    if (!FReplayProgram)
+        FReplayProgram.reset(new TReplayProgram);
+    TReplayProgram &program = *FReplayProgram;
+    if (program.BodyAt.empty())
+        program.BodyAt.assign(FGrammar.Packed().Elements.size(), -1);
+    TReplayCompiler compiler(FPacked, program.BodyAt.size(), FChildren, program.Code, program.Small);
+    // Where Element's code starts, compiled now if it is not yet.
+    auto bodyAt = [&program, &compiler](int Element) {
+        int32_t &at = program.BodyAt[static_cast<std::size_t>(Element)];
+        if (at < 0) {
+            uint32_t events = 0;
+            at = static_cast<int32_t>(compiler.Body(Element, events));
+            program.Straight = std::max(program.Straight, events);
+        }
+        return static_cast<uint32_t>(at);
+    };
+
+    uint32_t pc = bodyAt(Body);
+    uint32_t *code = program.Code.data();
+    std::vector<uint32_t> &returns = program.Returns;
+    std::size_t depth = 0;
+    std::vector<TvqReplay::TEvent> &written = program.Written;
+    TvqReplay::TEvent *w = written.data();
+    TvqReplay::TEvent *wEnd = w + written.size();
+    TvqDecisionLog &log = ReplayDecisions();
+    const uint8_t *take = log.TakeAt();
+    const uint8_t *takeEnd = log.TakeEnd();
+    int cursor = TokenCursor();
+    int decisions = 0;
+    const bool check = CheckReplayTokens;
+    int32_t d = 0;
+
+    // Operations by kind (the order of TOp).
+    static void *const kOps[] = {&&doEmit,   &&doCall, &&doCallAt, &&doReturn, &&doReturn, &&doDecide,
+                                 &&doDecide, &&doJump, &&doDecide, &&doToken,  &&doEvent};
+    uint32_t op = 0;
+
+    // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
+    // the next such place it writes no more than Straight events.
+room:
+    if (static_cast<std::size_t>(wEnd - w) <= program.Straight) [[unlikely]] {
+        const std::size_t used = static_cast<std::size_t>(w - written.data());
+        written.resize(std::max<std::size_t>(written.size() * 2, program.Straight + 256));
+        w = written.data() + used;
+        wEnd = written.data() + written.size();
+    }
+next:
+    op = code[pc];
+    goto *kOps[op & 0xff];
+
+doEmit : {
+    const uint32_t n = (op >> 8) & 0xfff;
+    const uint32_t tokens = op >> 20;
+    const uint32_t *run = code + pc + 1;
+    if (tokens != 0 && check) [[unlikely]] {
+        // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
+        for (uint32_t i = 0; i < tokens; ++i) {
+            const int index = cursor + 1 + static_cast<int>(i);
+            const int32_t kind = index < KindsCount() ? KindsData()[index] : Scanner()->GetToken(index)->Kind;
+            const auto expected = static_cast<int32_t>(run[n + i]);
+            if (kind != expected) {
+                log.PutTakeAt(take);
+                PutReplayCursors(index, decisions);
+                RaiseReplayedKind(kind, expected);
+            }
+        }
+    }
+    const uint32_t base = static_cast<uint32_t>(cursor) << 2;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t word = run[i];
+        Put(w + i, word + (base & (0u - static_cast<uint32_t>((word & 3) == TvqReplay::evToken))));
+    }
+    w += n;
+    cursor += static_cast<int>(tokens);
+    pc += 1 + n + tokens;
+    goto next;
+}
+doToken : {
+    ++cursor;
+    if (check) [[unlikely]] {
+        const int32_t kind = cursor < KindsCount() ? KindsData()[cursor] : Scanner()->GetToken(cursor)->Kind;
+        if (kind != static_cast<int32_t>(code[pc + 1])) {
+            log.PutTakeAt(take);
+            PutReplayCursors(cursor, decisions);
+            RaiseReplayedKind(kind, static_cast<int32_t>(code[pc + 1]));
+        }
+    }
+    Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
+    pc += 2;
+    goto next;
+}
+doEvent:
+    Put(w++, code[pc + 1]);
+    pc += 2;
+    goto next;
+doCall : {
+    // Linked to the body's code once it is compiled.
+    const uint32_t at = bodyAt(static_cast<int>(code[pc + 1]));
+    code = program.Code.data();
+    code[pc] = opCallAt;
+    code[pc + 1] = at;
+}
+doCallAt:
+    if (depth == returns.size())
+        returns.resize(returns.size() * 2 + 64);
+    returns[depth++] = pc + 2;
+    pc = code[pc + 1];
+    goto room;
+doReturn:
+    if (depth == 0) {
+        log.PutTakeAt(take);
+        PutReplayCursors(cursor, decisions);
+        Out.FEvents.insert(Out.FEvents.end(), written.data(), w);
+        // A long statement's room goes (its text's parser is not kept either).
+        if (written.size() > kKeptWritten)
+            std::vector<TvqReplay::TEvent>().swap(written);
+        return;
+    }
+    pc = returns[--depth];
+    goto room;
+doJump:
+    if (code[pc + 1] < pc) {
+        pc = code[pc + 1];
+        goto room;
+    }
+    pc = code[pc + 1];
+    goto next;
+
+doDecide:
+    // A decision.
+    ++decisions;
+    if (take != takeEnd && *take != 255) [[likely]] {
+        d = *take++;
+    } else {
+        const TTaken t = TakeOutsideWindow(log, take);
+        take = t.At;
+        takeEnd = t.End;
+        d = t.Decision;
+        if (!t.Ok) {
+            PutReplayCursors(cursor, decisions);
+            RaiseWalkError(nullptr, 0);
+        }
+    }
+    Put(w++, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
+    if ((op & 0xff) == opChoice) {
+        if (static_cast<uint32_t>(d) >= (op >> 8)) [[unlikely]] {
+            log.PutTakeAt(take);
+            PutReplayCursors(cursor, decisions);
+            RaiseWalkError("alternatives", d);
+        }
+        pc = code[pc + 1 + static_cast<uint32_t>(d)];
+    } else if (d == 1) {
+        pc += 2;
+    } else if (d == 0) {
+        pc = code[pc + 1];
+    } else {
+        log.PutTakeAt(take);
+        PutReplayCursors(cursor, decisions);
+        RaiseWalkError((op & 0xff) == opOption ? "an option" : "a loop", d);
+    }
+    goto next;
+}
