@@ -201,10 +201,8 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     // The decisions come head first: they go into the shared log backward, after those a long
     // recognition moved there, and are turned around in place.
     const std::size_t from = FSharedDecisions.ByteSize();
-    TvqWayPoint *p = Last;
+    TvqWayPoint *p = FSharedDecisions.AppendBackwardPath(Last);
     TvqWayPoint *root = nullptr;
-    for (; p && p->Decision != kNoDecision; p = p->Parent)
-        FSharedDecisions.AppendBackward(p->Decision);
     if (p) {
         TvqPathWalker walker(p);
         while ((p = walker.Next())) {

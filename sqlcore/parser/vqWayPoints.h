@@ -127,6 +127,26 @@ public:
         }
         AppendSlow(Decision, true);
     }
+    // AppendBackward of the decisions of P and its parents up to the first way point that records none,
+    // which it returns (null past the root). The write place stays in a register while it can.
+    TvqWayPoint *AppendBackwardPath(TvqWayPoint *P)
+    {
+        for (;;) {
+            uint8_t *w = FWrite;
+            uint8_t *const start = w;
+            uint8_t *const end = FWriteEnd;
+            // kNoDecision is no byte either.
+            for (; P && static_cast<uint32_t>(P->Decision) < 255u && w != end; P = P->Parent)
+                *w++ = static_cast<uint8_t>(P->Decision);
+            FWrite = w;
+            FCount += static_cast<int>(w - start);
+            if (!P || P->Decision == kNoDecision)
+                return P;
+            // A wide decision, or the chunk is full.
+            AppendSlow(P->Decision, true);
+            P = P->Parent;
+        }
+    }
     void ReverseFrom(std::size_t Offset);
     std::size_t ByteSize() const
     {

@@ -138,18 +138,32 @@ TEST(WayPoints, GraftsReadAsTheStepsTheyStandForAndFreeEverything)
 
 namespace {
 
-// Writes Decisions to Log as the recogniser and the replay do: forward, or found last to first (each
-// appended backward, the run turned around after).
-void WriteDecisions(TvqDecisionLog &Log, const std::vector<int32_t> &Decisions, bool Backward)
+// How WriteDecisions writes: forward, found last to first (each appended backward, the run turned
+// around after), or as the way points of a path read from its head (backward too).
+enum class Written { Forward, Backward, FromPath };
+
+// Writes Decisions to Log as the recogniser and the replay do.
+void WriteDecisions(TvqDecisionLog &Log, const std::vector<int32_t> &Decisions, Written How)
 {
-    if (!Backward) {
+    if (How == Written::Forward) {
         for (int32_t d : Decisions)
             Log.Append(d);
         return;
     }
     const std::size_t from = Log.ByteSize();
-    for (auto d = Decisions.rbegin(); d != Decisions.rend(); ++d)
-        Log.AppendBackward(*d);
+    if (How == Written::Backward) {
+        for (auto d = Decisions.rbegin(); d != Decisions.rend(); ++d)
+            Log.AppendBackward(*d);
+    } else if (!Decisions.empty()) {
+        // A root without a decision ends the path, as a result root or a log root does.
+        TvqWayPoint *head = NewWayPoint(nullptr, kNoDecision);
+        TvqWayPoint *root = head;
+        for (int32_t d : Decisions)
+            head = NewWayPoint(head, d);
+        AddRefWayPoint(head);
+        EXPECT_EQ(Log.AppendBackwardPath(head), root);
+        ReleaseWayPoint(head);
+    }
     Log.ReverseFrom(from);
 }
 
@@ -187,19 +201,21 @@ TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
             wide.push_back(d + static_cast<int32_t>(i % 2));
     scripts.push_back(wide);
     for (const std::vector<int32_t> &script : scripts)
-        for (bool backward : {false, true})
+        for (Written how : {Written::Forward, Written::Backward, Written::FromPath})
             for (std::size_t split : {script.size(), script.size() / 3}) {
+                const char *way = how == Written::Forward    ? ""
+                                  : how == Written::Backward ? " backward"
+                                                             : " path";
                 TvqDecisionLog log;
                 const std::vector<int32_t> first(script.begin(),
                                                  script.begin() + static_cast<std::ptrdiff_t>(split));
                 const std::vector<int32_t> second(script.begin() + static_cast<std::ptrdiff_t>(split),
                                                   script.end());
-                WriteDecisions(log, first, backward);
-                WriteDecisions(log, second, backward);
+                WriteDecisions(log, first, how);
+                WriteDecisions(log, second, how);
                 EXPECT_EQ(log.Count(), static_cast<int>(script.size()));
-                EXPECT_EQ(ReadDecisions(log, false), script)
-                    << script.size() << (backward ? " backward" : "");
-                EXPECT_EQ(ReadDecisions(log, true), script) << script.size() << (backward ? " backward" : "");
+                EXPECT_EQ(ReadDecisions(log, false), script) << script.size() << way;
+                EXPECT_EQ(ReadDecisions(log, true), script) << script.size() << way;
             }
 }
 
