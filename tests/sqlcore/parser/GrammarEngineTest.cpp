@@ -88,6 +88,20 @@ GrammarOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text
 {
     return RecognizeIn(Grammar.G, Grammar.List, Text, Filters);
 }
+
+// The test language's corpus: its texts, without blank lines and comments.
+QStringList CorpusTexts()
+{
+    QStringList texts;
+    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
+    EXPECT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!corpus.atEnd()) {
+        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            texts << line;
+    }
+    return texts;
+}
 } // namespace
 
 TEST(GrammarSets, FirstFollowAndNullableAreDerived)
@@ -228,14 +242,9 @@ TEST(GrammarRecognition, FiltersAndReuseChangeNeitherPathsNorOrderNorErrorPositi
 {
     // The lookahead filters and reused rule results only save work: switched off one at a time, they
     // leave the same paths, in the same order, and the same error position.
-    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
-    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
     int checked = 0;
     int64_t saved = 0;
-    while (!corpus.atEnd()) {
-        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
+    for (const QString &line : CorpusTexts()) {
         for (TvqRule start : {g().Select, g().Expression, g().Condition, g().TwoOptions, g().EmptyLoop})
             for (bool strict : {true, false}) {
                 const Outcome on = Recognize(line, start, true, strict, true);
@@ -262,14 +271,7 @@ TEST(GrammarRecognition, LoggingTheSharedPathChangesNeitherPathsNorReadingNorErr
     // and the same error position: the corpus, long lists and chains (the replay made a batch at a
     // time), empty loop iterations (a loop still running reads where its iteration started), reused
     // rule results grafted into the moved path, and texts failing late.
-    QStringList texts;
-    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
-    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
-    while (!corpus.atEnd()) {
-        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith('#'))
-            texts << line;
-    }
+    QStringList texts = CorpusTexts();
     const QString list = QStringLiteral("select ") + QStringLiteral("a, ").repeated(300) +
                          QStringLiteral("b from t where ") + QStringLiteral("a = 1 and ").repeated(120) +
                          QStringLiteral("not (b = 2 or c = 3)");
@@ -351,14 +353,7 @@ TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
     // runs through the general code. Both leave the same paths in the same order (every decision), the
     // same error position, the same nesting error and the same work in reused rules: over the corpus,
     // long lists and chains, nestings around the limit, with reuse and strict conditions on and off.
-    QStringList texts;
-    QFile corpus(QStringLiteral(LUMORA_PARSER_TEST_DATA "/test_grammar_corpus.txt"));
-    ASSERT_TRUE(corpus.open(QIODevice::ReadOnly | QIODevice::Text));
-    while (!corpus.atEnd()) {
-        const QString line = QString::fromUtf8(corpus.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith('#'))
-            texts << line;
-    }
+    QStringList texts = CorpusTexts();
     const QString list = QStringLiteral("select ") + QStringLiteral("a, ").repeated(40) +
                          QStringLiteral("b from t where ") + QStringLiteral("a = 1 and ").repeated(30) +
                          QStringLiteral("not (b = 2 or c = 3)");
