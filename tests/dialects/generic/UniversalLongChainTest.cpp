@@ -20,7 +20,9 @@
 namespace {
 
 #if LUMORA_ADDRESS_SANITIZER
-constexpr std::size_t kStackSize = 4 << 20; // AddressSanitizer frames are several times larger
+// AddressSanitizer frames are several times larger: each of the recognizer's frames per nesting level
+// (the lone-path stepper, the general element, the choice and its alternative) carries its redzones.
+constexpr std::size_t kStackSize = 8 << 20;
 #else
 constexpr std::size_t kStackSize = 1 << 20;
 #endif
