@@ -102,10 +102,11 @@ public:
     bool ReuseRuleResults = true;
     // Where the grammar has guards of a first recognition only (TvqGuard::LaterAtSameDepth): a first
     // recognition with them, and where they dropped a reading and no path reached the end of the text (or
-    // the text nested too deeply), a second one without them. The guards drop only readings that cannot
-    // succeed, so the first finds the reading the second would; the second finds the error and its
-    // position. False runs the second alone; either way the reading built, the error and its position
-    // are the same (tests compare both).
+    // the text nested too deeply), a second one without them - unless the first read up to the text's
+    // last token well below the nesting limit, where the second would stop at the same token. The guards
+    // drop only readings that cannot succeed, so the first finds the reading the second would; the
+    // second finds the error and its position. False runs the second alone; either way the reading
+    // built, the error and its position are the same (tests compare both).
     bool TwoPasses = true;
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
