@@ -1497,6 +1497,7 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
             out.FSteps.push_back({TvqReplay::skLeave, Start.Index});
         }
         out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
+        out.ReadFrom(0);
         return out;
     }
     // Each decision and token is an event, and so are the rule boundaries, mostly fewer than those. The
@@ -1512,6 +1513,7 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     RunReplayProgram(rule.Body, out);
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evLeave, Start.Index);
+    out.ReadFrom(0);
     SyncCurrentToken();
     return out;
 }
@@ -1590,9 +1592,10 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
     if (steps.empty())
         return false;
     // The events read are dropped first: a replay holds one batch.
-    if (Out.FCursor == Out.FEvents.size()) {
+    std::size_t cursor = Out.Cursor();
+    if (cursor == Out.FEvents.size()) {
         Out.FEvents.clear();
-        Out.FCursor = 0;
+        cursor = 0;
     }
     if (CheckReplayTokens && KindsCount() > 0)
         SyncKinds();
@@ -1661,6 +1664,7 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
             }
         }
     }
+    Out.ReadFrom(cursor);
     if (steps.empty())
         SyncCurrentToken();
     return true;
@@ -1668,7 +1672,7 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
 
 bool TvqReplay::Fill()
 {
-    return FParser->FillReplay(*this) && FCursor < FEvents.size();
+    return FParser->FillReplay(*this) && FAt != FEnd;
 }
 
 void TvqReplay::RaisePeek(const char *What)
@@ -1676,7 +1680,7 @@ void TvqReplay::RaisePeek(const char *What)
     static const char *const names[] = {"the start of a rule", "the end of a rule", "a decision", "a token"};
     if (!Ready())
         throw EvqGrammarError(std::string("builder reads ") + What + " past the end of the replay");
-    const TEvent &e = FEvents[FCursor];
+    const TEvent &e = *FAt;
     std::string where;
     if (e.Kind == evEnter || e.Kind == evLeave)
         where = " (" + FParser->Grammar().GetRule(e.Value).Name.toStdString() + ")";
@@ -1719,7 +1723,7 @@ void TvqReplay::SkipRule(TvqRule Rule)
     Enter(Rule);
     int depth = 1;
     while (Ready()) {
-        const TEvent &e = FEvents[FCursor++];
+        const TEvent &e = *FAt++;
         if (e.Kind == evEnter)
             ++depth;
         else if (e.Kind == evLeave && --depth == 0)
@@ -1730,13 +1734,13 @@ void TvqReplay::SkipRule(TvqRule Rule)
 
 bool TvqReplay::AtEnter(TvqRule Rule)
 {
-    return Ready() && FEvents[FCursor].Kind == evEnter && FEvents[FCursor].Value == Rule.Index;
+    return Ready() && FAt->Kind == evEnter && FAt->Value == Rule.Index;
 }
 
 const std::vector<TvqReplay::TEvent> &TvqReplay::Events()
 {
-    FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(FCursor));
-    FCursor = 0;
+    FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Cursor()));
+    ReadFrom(0);
     while (FParser->FillReplay(*this)) {
     }
     return FEvents;
@@ -1749,6 +1753,6 @@ void TvqReplay::Finish()
     if (FEvents.capacity() <= kKeptEvents && FEvents.capacity() > SpareEvents().capacity()) {
         FEvents.swap(SpareEvents());
         FEvents.clear();
-        FCursor = 0;
+        ReadFrom(0);
     }
 }

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 class TvqReplay;
 
@@ -633,9 +634,22 @@ public:
     };
 
     TvqReplay(TvqGrammarParser &Parser) : FParser(&Parser) {}
-    // One replay reads the parser's decisions: it can be moved, not copied.
-    TvqReplay(TvqReplay &&) = default;
-    TvqReplay &operator=(TvqReplay &&) = default;
+    // One replay reads the parser's decisions: it can be moved, not copied. A move keeps the events'
+    // buffer, so the read place moves with it.
+    TvqReplay(TvqReplay &&Other) noexcept
+        : FParser(Other.FParser), FEvents(std::move(Other.FEvents)), FAt(std::exchange(Other.FAt, nullptr)),
+          FEnd(std::exchange(Other.FEnd, nullptr)), FSteps(std::move(Other.FSteps))
+    {
+    }
+    TvqReplay &operator=(TvqReplay &&Other) noexcept
+    {
+        FParser = Other.FParser;
+        FEvents = std::move(Other.FEvents);
+        FAt = std::exchange(Other.FAt, nullptr);
+        FEnd = std::exchange(Other.FEnd, nullptr);
+        FSteps = std::move(Other.FSteps);
+        return *this;
+    }
 
     TvqGrammarParser &Parser() const { return *FParser; }
     TvqBaseSQLContext *Context() const { return FParser->Context(); }
@@ -644,7 +658,7 @@ public:
     void Enter(TvqRule Rule)
     {
         if (At(evEnter, Rule.Index))
-            ++FCursor;
+            ++FAt;
         else
             RaiseEnter(Rule);
     }
@@ -652,7 +666,7 @@ public:
     void Leave(TvqRule Rule)
     {
         if (At(evLeave, Rule.Index))
-            ++FCursor;
+            ++FAt;
         else
             RaiseLeave(Rule);
     }
@@ -661,8 +675,9 @@ public:
     // Consumes the next token and returns it.
     TvqToken *Token();
     QString TokenText();
-    // Consumes Count tokens that leave no trace in the tree (keywords, punctuation).
-    void Skip(int Count = 1);
+    // Consumes a token that leaves no trace in the tree (a keyword, punctuation); Count of them.
+    void Skip() { Next(evToken, "a token"); }
+    void Skip(int Count);
     // Consumes Rule (not inline) with everything read inside it, for clauses that leave no trace.
     void SkipRule(TvqRule Rule);
     // Whether the next event opens Rule.
@@ -676,13 +691,20 @@ public:
 private:
     friend class TvqGrammarParser;
     // Whether an event is there to read, made when needed.
-    bool Ready() { return FCursor < FEvents.size() || Fill(); }
+    bool Ready() { return FAt != FEnd || Fill(); }
     bool Fill();
     bool At(TEventKind Kind, int32_t Value)
     {
         // Kind and value in one comparison of the packed event.
-        return Ready() && Word(FEvents[FCursor]) == Word(TEvent{Kind, Value});
+        return Ready() && Word(*FAt) == Word(TEvent{Kind, Value});
     }
+    // Reads on from event Cursor of FEvents, after the events were made or moved.
+    void ReadFrom(std::size_t Cursor)
+    {
+        FAt = FEvents.data() + Cursor;
+        FEnd = FEvents.data() + FEvents.size();
+    }
+    std::size_t Cursor() const { return static_cast<std::size_t>(FAt - FEvents.data()); }
     static uint32_t Word(const TEvent &Event)
     {
         static_assert(sizeof(TEvent) == sizeof(uint32_t), "an event is one word");
@@ -693,13 +715,13 @@ private:
     const TEvent &Next(TEventKind Kind, const char *What)
     {
         const TEvent &e = Peek(Kind, What);
-        ++FCursor;
+        ++FAt;
         return e;
     }
     const TEvent &Peek(TEventKind Kind, const char *What)
     {
-        if (Ready() && FEvents[FCursor].Kind == Kind)
-            return FEvents[FCursor];
+        if (Ready() && FAt->Kind == Kind)
+            return *FAt;
         RaisePeek(What);
     }
     [[noreturn]] void RaisePeek(const char *What);
@@ -717,6 +739,9 @@ private:
 
     TvqGrammarParser *FParser;
     std::vector<TEvent> FEvents;
-    std::size_t FCursor = 0;
+    // The next event to read and the end of those made, in FEvents: the builders read them between the
+    // two without an index or the vector's size.
+    const TEvent *FAt = nullptr;
+    const TEvent *FEnd = nullptr;
     std::vector<TStep> FSteps;
 };

@@ -1311,3 +1311,55 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
     EXPECT_LT(errors, replays);
     EXPECT_GT(kindErrors, 50);
 }
+
+TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
+{
+    // A replay is handed on by moving it (the parser returns it by value): the new one reads the events
+    // after those its source read, made at once or as read, and the source is left at its end.
+    const QString text = QStringLiteral("select a x, b from t where a = 1 and not (b = 2 or c = 3)");
+    const Outcome o = Recognize(text, g().Select);
+    ASSERT_TRUE(o.Accepted);
+    std::vector<int32_t> path{0};
+    path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+    const std::vector<std::pair<int, int>> whole =
+        ReplayDecisions(text, g().Select, path, false, true).Events;
+    ASSERT_GT(whole.size(), 20u);
+    // Reads the next event of whole as a builder would.
+    auto readOne = [&whole](TvqReplay &R, std::size_t At) {
+        const auto [kind, value] = whole[At];
+        if (kind == TvqReplay::evEnter)
+            R.Enter(TvqRule{value});
+        else if (kind == TvqReplay::evLeave)
+            R.Leave(TvqRule{value});
+        else if (kind == TvqReplay::evDecision)
+            EXPECT_EQ(R.Decision(), value);
+        else
+            R.Skip();
+    };
+    for (const bool streamed : {false, true})
+        for (const std::size_t read : {std::size_t(0), std::size_t(1), std::size_t(7), whole.size() - 1}) {
+            Parse p(text);
+            p.Parser.StreamReplayAfter = streamed ? 0 : 1 << 16;
+            TvqWayPoint *head = nullptr;
+            for (int32_t d : path)
+                head = NewWayPoint(head, d);
+            AddRefWayPoint(head);
+            p.Parser.BeginReplay(head);
+            ReleaseWayPoint(head);
+            p.Parser.NextDecision();
+            TvqReplay first = p.Parser.Replay(g().Select);
+            for (std::size_t i = 0; i < read; ++i)
+                readOne(first, i);
+            TvqReplay second(std::move(first));
+            EXPECT_TRUE(first.AtEnd());
+            readOne(second, read);
+            TvqReplay third(p.Parser);
+            third = std::move(second);
+            EXPECT_TRUE(second.AtEnd());
+            std::vector<std::pair<int, int>> rest;
+            for (const TvqReplay::TEvent &e : third.Events())
+                rest.emplace_back(int(e.Kind), int(e.Value));
+            const std::vector<std::pair<int, int>> unread(whole.begin() + std::ptrdiff_t(read) + 1, whole.end());
+            EXPECT_EQ(rest, unread) << streamed << " / " << read;
+        }
+}
