@@ -39,6 +39,50 @@ std::size_t IdentifierSlot(const QString &Text)
     return ((h ^ (h >> 15)) & (kIdentifierAnswerSlots / 2 - 1)) * 2;
 }
 
+// The identifier answers one thread found last, in one place per hash, filed under the extender epoch of
+// the context that gave them: that number is new with every context and with every change of its
+// dialect, so answers of another context or of an earlier dialect never match. Most questions are
+// answered here, without the lock of the context's shared table.
+struct TThreadIdentifierAnswer
+{
+    uint64_t Epoch = 0;
+    QString Text;
+    bool Readable = false;
+};
+thread_local TThreadIdentifierAnswer GThreadIdentifierAnswers[kIdentifierAnswerSlots / 2];
+
+// Text folded to lower case into Buffer (Size units) when it is ASCII, as a view of Buffer; a null view
+// when it holds a unit beyond ASCII or is longer than Size. Names of ASCII letters are looked up this way
+// without a case-folding call and the string it makes.
+constexpr qsizetype kFoldedName = 64;
+QStringView FoldAscii(const QString &Text, char16_t *Buffer)
+{
+    const qsizetype Length = Text.size();
+    if (Length > kFoldedName)
+        return QStringView();
+    const QChar *In = Text.constData();
+    for (qsizetype I = 0; I < Length; ++I) {
+        const char16_t C = In[I].unicode();
+        if (C >= 0x80)
+            return QStringView();
+        Buffer[I] = C >= u'A' && C <= u'Z' ? char16_t(C + (u'a' - u'A')) : C;
+    }
+    return QStringView(Buffer, Length);
+}
+
+// The places of a function-name list's entries by their text in lower case, made by one thread for one
+// context and dialect (its extender epoch). Complete when every entry is ASCII: a text beyond
+// ASCII can match an ASCII one in another case (the Kelvin sign a k), so other lists are searched entry by
+// entry. Two per list kind, the one used last first, for a thread that works with two contexts in turn.
+struct TNameListIndex
+{
+    uint64_t Epoch = 0;
+    QHash<QString, int> Places;
+    bool Complete = false;
+};
+constexpr int kNameListKinds = 5;
+thread_local TNameListIndex GNameListIndexes[kNameListKinds][2];
+
 QString Text(const char *Key, const char *Default)
 {
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
@@ -452,6 +496,10 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
         return false;
     // Two places per hash: the newer answer in the first, the one it displaced in the second.
     const std::size_t at = IdentifierSlot(Source);
+    const uint64_t epoch = ExtenderEpoch();
+    TThreadIdentifierAnswer &mine = GThreadIdentifierAnswers[at / 2];
+    if (mine.Epoch == epoch && mine.Text == Source)
+        return mine.Readable && provider->IsIdentifierAcceptable(Source);
     bool known = false;
     bool readable = false;
     uint32_t generation = 0;
@@ -490,6 +538,9 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
             first.Readable = readable;
         }
     }
+    mine.Epoch = epoch;
+    mine.Text = Source;
+    mine.Readable = readable;
     return readable && provider->IsIdentifierAcceptable(Source);
 }
 
@@ -576,6 +627,40 @@ TSQLQualifiedNamesList &TvqBaseSQLContext::NameList(TNameList Which)
 
 int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Name)
 {
+    static_assert(nlCount == kNameListKinds);
+    // A list is the provider's answer, which changes only with the epoch: an index made in this epoch
+    // answers for the list kept now, without asking for it (and its lock).
+    const uint64_t epoch = ExtenderEpoch();
+    TNameListIndex *indexes = GNameListIndexes[Which];
+    if (indexes[0].Epoch != epoch) {
+        std::swap(indexes[0], indexes[1]);
+        if (indexes[0].Epoch != epoch) {
+            // Every entry is one built-in token (NameList), which a one-part name matches by its text in
+            // any letter case (CompareNameParts); the first entry of a text is the one found.
+            const TSQLQualifiedNamesList &list = NameList(Which);
+            TNameListIndex &made = indexes[0];
+            made.Epoch = epoch;
+            made.Places.clear();
+            made.Complete = true;
+            char16_t folded[kFoldedName];
+            for (int i = 0; i < list.Count() && made.Complete; ++i) {
+                const QStringView key = FoldAscii(list.GetItem(i)->GetItem(0)->Text(), folded);
+                if (key.isNull())
+                    made.Complete = false;
+                else if (!made.Places.contains(QString::fromRawData(key.data(), key.size())))
+                    made.Places.insert(key.toString(), i);
+            }
+        }
+    }
+    if (indexes[0].Complete) {
+        const TastToken *part = Name.GetCount() == 1 ? Name.GetItem(0) : nullptr;
+        // Only a one-part name can match an entry.
+        if (!part)
+            return -1;
+        char16_t folded[kFoldedName];
+        if (const QStringView key = FoldAscii(part->Text(), folded); !key.isNull())
+            return indexes[0].Places.value(QString::fromRawData(key.data(), key.size()), -1);
+    }
     return NameList(Which).IndexOfName(&Name);
 }
 
@@ -670,23 +755,11 @@ QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
         }
         return table;
     });
-    // A name of ASCII letters folds to lower case letter by letter: it is folded into a local buffer and
-    // looked up in place, without the case folding call and the string it makes (one per function written).
-    constexpr qsizetype kShortName = 64;
-    const qsizetype Size = Text.size();
-    if (Size <= kShortName) {
-        char16_t Folded[kShortName];
-        const QChar *In = Text.constData();
-        qsizetype I = 0;
-        for (; I < Size; ++I) {
-            const char16_t C = In[I].unicode();
-            if (C >= 0x80)
-                break;
-            Folded[I] = C >= u'A' && C <= u'Z' ? char16_t(C + (u'a' - u'A')) : C;
-        }
-        if (I == Size)
-            return spellings.value(QString::fromRawData(reinterpret_cast<const QChar *>(Folded), Size));
-    }
+    // A name of ASCII letters is folded into a local buffer and looked up in place (one per function
+    // written).
+    char16_t folded[kFoldedName];
+    if (const QStringView key = FoldAscii(Text, folded); !key.isNull())
+        return spellings.value(QString::fromRawData(key.data(), key.size()));
     return spellings.value(Text.toCaseFolded());
 }
 

@@ -151,6 +151,32 @@ TEST(ParseContext, AChangeOfDialectRechecksIdentifiersWithTheNewDialect)
     EXPECT_EQ(changes.Count, 2);
 }
 
+// The answers are remembered, but only for the context and dialect that gave them: contexts of two
+// dialects asked in turn, and contexts made where freed ones were, answer for their own dialect.
+TEST(ParseContext, IdentifierAnswersBelongToTheirContextAndDialect)
+{
+    TestProvider plain;
+    TestProvider reserving("order");
+    TvqBaseSQLContext first;
+    TvqBaseSQLContext second;
+    first.SetSyntaxProvider(&plain);
+    second.SetSyntaxProvider(&reserving);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(first.IsValidIdentifier("order"));
+        EXPECT_FALSE(second.IsValidIdentifier("order"));
+        EXPECT_TRUE(second.IsValidIdentifier("orders"));
+    }
+    for (int round = 0; round < 4; ++round) {
+        auto context = std::make_unique<TvqBaseSQLContext>();
+        context->SetSyntaxProvider(round % 2 ? &reserving : &plain);
+        EXPECT_EQ(context->IsValidIdentifier("order"), round % 2 == 0) << round;
+    }
+    first.SetSyntaxProvider(&reserving);
+    EXPECT_FALSE(first.IsValidIdentifier("order"));
+    first.SetSyntaxProvider(&plain);
+    EXPECT_TRUE(first.IsValidIdentifier("order"));
+}
+
 TEST(ParseContext, AFreedProviderDetachesItself)
 {
     TvqBaseSQLContext context;
@@ -333,6 +359,60 @@ TEST(ParseContext, AggregateNamesMatchInLetterCaseOnly)
     };
     for (const auto &[Text, Expected] : Cases)
         EXPECT_EQ(context.IsListedAggregateName(Text), Expected) << Text.toStdString();
+}
+
+// A name is found in the aggregate lists as comparing it with each entry finds it: in any letter case,
+// quoted or not, the first of two spellings, entries and names beyond ASCII included; a name of two parts
+// is in none of them.
+TEST(ParseContext, AggregateListsFindTheFirstEntryOfTheName)
+{
+    AggregatesProvider provider;
+    provider.SetLists({"Avg", "AVG", "Sum", ""}, {QString::fromUtf8("\u212Aurtosis"), "Median"},
+                      {QString::fromUtf8("Ärger"), "Key"});
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    const struct
+    {
+        QString Text;
+        bool Quoted;
+        bool Plain;
+        bool Extra;
+        QString Normalized;
+    } Cases[] = {
+        {"avg", false, true, false, "Avg"},
+        {"AVG", true, true, false, "Avg"},
+        {"sUM", false, true, false, "Sum"},
+        {"Sum ", false, false, false, "Sum "},
+        {"kurtosis", false, false, true, QString::fromUtf8("\u212Aurtosis")},
+        {"MEDIAN", true, false, true, "Median"},
+        {QString::fromUtf8("\u212Aey"), false, false, false, "Key"},
+        {QString::fromUtf8("äRGER"), false, false, false, QString::fromUtf8("Ärger")},
+        {"arger", false, false, false, "arger"},
+    };
+    for (const auto &Case : Cases) {
+        TSQLQualifiedName name(&context);
+        name.AppendName(Case.Text, Case.Quoted);
+        EXPECT_EQ(context.IsAggregateFunction(name), Case.Plain) << Case.Text.toStdString();
+        EXPECT_EQ(context.IsExtraAggregateFunction(name), Case.Extra) << Case.Text.toStdString();
+        context.NormalizeAggregateName(name);
+        ASSERT_EQ(name.GetCount(), 1);
+        EXPECT_EQ(name.GetItem(0)->Text(), Case.Normalized) << Case.Text.toStdString();
+    }
+    TSQLQualifiedName qualified(&context);
+    qualified.AppendName("s", false);
+    qualified.AppendName("avg", false);
+    EXPECT_FALSE(context.IsAggregateFunction(qualified));
+    TSQLQualifiedName empty(&context);
+    EXPECT_FALSE(context.IsAggregateFunction(empty));
+
+    BuiltinsProvider builtins({"Coalesce", "COALESCE", QString::fromUtf8("\u212Aey")});
+    context.SetSyntaxProvider(&builtins);
+    for (const char *Text : {"coalesce", "KEY"}) {
+        TSQLQualifiedName name(&context);
+        name.AppendName(Text, false);
+        EXPECT_TRUE(context.IsBuiltinFunction(name)) << Text;
+        EXPECT_FALSE(context.IsAggregateFunction(name)) << Text;
+    }
 }
 
 TEST(ParseContext, NewFromObjectCopiesNameAndAlias)
