@@ -7,6 +7,7 @@
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
+#include <QVarLengthArray>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -212,7 +213,8 @@ void TastNodeBase::Assign(const TPersistent *Source)
     auto &OwnFields = ClassType().Fields();
     auto &SrcFields = Src->ClassType().Fields();
     auto *MutableSrc = const_cast<TastNodeBase *>(Src);
-    std::vector<std::unique_ptr<TastNodeBase>> Copies(OwnFields.size());
+    // A node has a few fields: their copies are held on the stack.
+    QVarLengthArray<std::unique_ptr<TastNodeBase>, 8> Copies(static_cast<qsizetype>(OwnFields.size()));
     for (std::size_t I = 0; I < OwnFields.size(); ++I) {
         if (I < SrcFields.size() && SrcFields[I].DeclaringClass == OwnFields[I].DeclaringClass) {
             TastNodeBase *Child = SrcFields[I].Access(*MutableSrc).Node();
@@ -238,20 +240,18 @@ namespace {
 // The direct parent of Target within Root's subtree (Root included), or null.
 TastNodeBase *FindParent(TastNodeBase *Root, const TastNodeBase *Target)
 {
-    // Every Assign asks, mostly of a node without children yet: the stack grows only when needed.
-    std::vector<TastNodeBase *> Stack;
+    // Every Assign asks, mostly of a node with a few children: one list serves as the stack of the
+    // nodes still to search, each node's children appended to it, checked, and the last one taken next.
+    TastNodeList Pending;
     for (TastNodeBase *N = Root;;) {
-        TastNodeList Children;
-        N->GetChildren(Children);
-        for (TastNodeBase *Child : Children) {
-            if (Child == Target)
+        const qsizetype First = Pending.size();
+        N->GetChildren(Pending);
+        for (qsizetype I = First; I < Pending.size(); ++I)
+            if (Pending[I] == Target)
                 return N;
-            Stack.push_back(Child);
-        }
-        if (Stack.empty())
+        if (Pending.isEmpty())
             return nullptr;
-        N = Stack.back();
-        Stack.pop_back();
+        N = Pending.takeLast();
     }
 }
 } // namespace

@@ -20,6 +20,27 @@ void TastNodeWithList::RaiseIndexError(int Index)
 }
 
 namespace {
+// GetChildrenWithItems for the set items, appended straight to List without a list of the items first:
+// every walk over a tree asks each list node for its children. The registered fields of the ancestors
+// come first, then the items, then the fields from the first one the node's own class declared.
+void AppendChildrenWithItems(const TastNodeBase &Node, TastNodeList &List,
+                             const TastOwnedNodes<TastNode> &Items)
+{
+    auto &Self = const_cast<TastNodeBase &>(Node);
+    const TastClass &Own = Node.ClassType();
+    const std::vector<TastFieldEntry> &Fields = Own.Fields();
+    std::size_t I = 0;
+    for (; I < Fields.size() && !Fields[I].DeclaringClass->InheritsFrom(Own); ++I)
+        if (TastNodeBase *Child = Fields[I].Access(Self).Node())
+            List.append(Child);
+    for (const auto &Item : Items)
+        if (Item)
+            List.append(Item.get());
+    for (; I < Fields.size(); ++I)
+        if (TastNodeBase *Child = Fields[I].Access(Self).Node())
+            List.append(Child);
+}
+
 // Most lists hold one or two tokens and nodes: room for two at once spares the growth step from one,
 // and no more, as a long statement has as many lists as operands.
 constexpr std::size_t kFirstListCapacity = 2;
@@ -133,7 +154,7 @@ std::unique_ptr<TastNodeBase> TastNodeWithList::ExtractChild(TastNodeBase *Child
 
 void TastNodeWithList::GetChildren(TastNodeList &List) const
 {
-    GetChildrenWithItems(List, ItemsAsNodes());
+    AppendChildrenWithItems(*this, List, FItems);
 }
 
 void TastNodeWithList::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)
@@ -382,11 +403,7 @@ std::unique_ptr<TastNodeBase> TastNodeWithCollection::ExtractChild(TastNodeBase 
 
 void TastNodeWithCollection::GetChildren(TastNodeList &List) const
 {
-    TastNodeList Items;
-    for (const auto &Item : FItems)
-        if (Item)
-            Items.append(Item.get());
-    GetChildrenWithItems(List, Items);
+    AppendChildrenWithItems(*this, List, FItems);
 }
 
 void TastNodeWithCollection::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)

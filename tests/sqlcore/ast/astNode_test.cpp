@@ -351,6 +351,15 @@ TEST(AstNode, ListItemsComeBeforeTheFieldOfTheListsOwnClass)
     Plain.GetChildren(Children);
     ASSERT_EQ(Children.size(), 1);
     EXPECT_EQ(Leaf(Children[0]), "only");
+
+    // Empty places are no children, and a list appends after what the list already holds.
+    List.SetCount(4);
+    Children = {&Plain};
+    List.GetChildren(Children);
+    Names.clear();
+    for (TastNodeBase *Child : Children)
+        Names << (Child == &Plain ? QStringLiteral("held") : Leaf(Child));
+    EXPECT_EQ(Names, QStringList({"held", "i1", "i2", "tail"}));
 }
 
 TEST(AstNode, ListOperationsOwnTheirItems)
@@ -1057,6 +1066,24 @@ TEST(AstNode, ListAssignedFromItsOwnItemReadsItWhole)
         Outer.Add(TTestLeaf::Make(&Context, QStringLiteral("r")));
         Outer.Assign(Outer.GetItem(0));
         EXPECT_EQ(Render(&Outer), "pq");
+
+        // A source further down, below an earlier sibling's subtree: found there and read whole.
+        auto Deep = std::make_unique<TTestPair>(&Context);
+        Deep->Left.reset(TTestLeaf::Make(&Context, QStringLiteral("s")));
+        Deep->Right.reset(TTestLeaf::Make(&Context, QStringLiteral("u")));
+        auto Middle = std::make_unique<TastNodeWithList>(&Context);
+        Middle->Add(TTestLeaf::Make(&Context, QStringLiteral("m")));
+        Middle->Add(std::move(Deep));
+        TTestPair *Source = static_cast<TTestPair *>(Middle->GetItem(1));
+        Outer.Add(std::move(Middle));
+        Outer.Add(TTestLeaf::Make(&Context, QStringLiteral("v")));
+        TTestPair Target(&Context);
+        Target.Left.reset(std::make_unique<TTestPair>(&Context));
+        static_cast<TTestPair *>(Target.Left.get())->Right.reset(Outer.ExtractAt(2));
+        static_cast<TTestPair *>(Target.Left.get())
+            ->Left.reset(TTestLeaf::Make(&Context, QStringLiteral("w")));
+        Target.Assign(Source);
+        EXPECT_EQ(Render(&Target), "(s u)");
 
         TTestLeaf Token(&Context);
         Token.Value = QStringLiteral("t");
