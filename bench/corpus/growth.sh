@@ -13,7 +13,9 @@
 # RIGHT one also nested, closed by as many ON at the end. Those without ON and the nestings (nested calls,
 # the nested RIGHT JOIN) are measured at 25 and 100 pieces, as are chains closed by fewer ON than joins:
 # 2N RIGHT JOINs or JOINs closed by N ON at the end (rightpartial, joinpartial), and N pairs of RIGHT JOINs
-# each closed by one ON (rightalternate), and the first two refused for a "+" left without its operand at
+# each closed by one ON (rightalternate), those pairs with a "+" after the middle one's ON (rightaltplus:
+# the next RIGHT reads as its operand, and up to there a JOIN may open a join closed by many later ON), the
+# same with JOIN for RIGHT JOIN (joinaltplus, refused at the JOIN after the "+"), and the first two refused for a "+" left without its operand at
 # the end (rightrefused, joinrefused) or for a name after the last ON (rightjunk, joinjunk: no reading
 # takes it, and Sybase and MySQL still read these again without their guards, at the cost of every
 # nesting of the joins). For pgsql also prefix operators before
@@ -67,6 +69,12 @@ statement() {
       for ((i = 0; i < n; i++)); do printf ' ON 1 = 1'; done ;;
     rightalternate) printf 'SELECT * FROM a'
       for ((i = 0; i < n; i++)); do printf ' RIGHT JOIN t%d RIGHT JOIN u%d ON 1 = 1' "$i" "$i"; done ;;
+    rightaltplus | joinaltplus) local w=; [ "$shape" = rightaltplus ] && w='RIGHT '
+      printf 'SELECT * FROM a'
+      for ((i = 0; i < n; i++)); do
+        printf ' %sJOIN t%d %sJOIN u%d ON 1 = 1' "$w" "$i" "$w" "$i"
+        [ $((i + 1)) = $(((n + 1) / 2)) ] && printf ' +'
+      done ;;
     rightrefused) statement rightpartial "$n" | tr -d '\n'; printf ' +' ;;
     joinrefused) statement joinpartial "$n" | tr -d '\n'; printf ' +' ;;
     rightjunk) statement rightpartial "$n" | tr -d '\n'; printf ' x' ;;
@@ -104,14 +112,14 @@ export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions
   crossjoins naturaljoins usingjoins calls plainjoins leftjoins fulljoins rightjoins rightnested rightpartial
-  joinpartial rightalternate rightrefused joinrefused rightjunk joinjunk prefixed leftout})
+  joinpartial rightalternate rightaltplus joinaltplus rightrefused joinrefused rightjunk joinjunk prefixed leftout})
 {
   for d in "${dialects[@]}"; do
     for shape in "${shapes[@]}"; do
       case $shape in
         # Short of the nesting limit at 4N.
-        calls | rightnested | rightpartial | joinpartial | rightalternate | rightrefused | joinrefused | \
-          rightjunk | joinjunk)
+        calls | rightnested | rightpartial | joinpartial | rightalternate | rightaltplus | joinaltplus | \
+          rightrefused | joinrefused | rightjunk | joinjunk)
           echo "$d $shape 25" ;;
         # Several readings at each piece until the end, where all but one fail.
         plainjoins | leftjoins | fulljoins | rightjoins) echo "$d $shape 25" ;;

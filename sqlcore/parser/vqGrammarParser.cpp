@@ -1327,6 +1327,54 @@ void TvqGrammarParser::DropTies(TvqWayPointsList &P)
     });
 }
 
+namespace {
+
+// Drops the paths of a loop's iteration that stand where an earlier path of the loop's run stood (see
+// RunLoop); Seen holds the tokens of those.
+void DropRepeated(TvqWayPointsList &P, std::vector<int32_t> &Seen)
+{
+    // The tokens as a set: open addressing, at most half full, each token stored as TokenIndex + 2 (0 is
+    // a free place); the first place holds how many there are. A later path of one iteration at a token
+    // goes on as the first there does, after it, and is dropped too.
+    const auto place = [](std::vector<int32_t> &Set, std::size_t Mask, int32_t Token) -> int32_t & {
+        std::size_t j = (static_cast<uint32_t>(Token) * 2654435761u) & Mask;
+        while (Set[j + 1] && Set[j + 1] != Token)
+            j = (j + 1) & Mask;
+        return Set[j + 1];
+    };
+    if (Seen.empty())
+        Seen.assign(65, 0);
+    const auto used = static_cast<std::size_t>(Seen[0]);
+    std::size_t size = Seen.size() - 1;
+    while ((used + static_cast<std::size_t>(P.Count())) * 2 > size)
+        size *= 2;
+    if (Seen.size() != size + 1) {
+        std::vector<int32_t> old(size + 1, 0);
+        old.swap(Seen);
+        Seen[0] = static_cast<int32_t>(used);
+        for (std::size_t i = 1; i < old.size(); ++i)
+            if (old[i])
+                place(Seen, size - 1, old[i]) = old[i];
+    }
+    const std::size_t mask = size - 1;
+    int32_t added = 0;
+    P.Filter([&](TvqWayPoint *p) {
+        int32_t &slot = place(Seen, mask, p->TokenIndex + 2);
+        if (slot)
+            return false;
+        slot = p->TokenIndex + 2;
+        ++added;
+        return true;
+    });
+    Seen[0] += added;
+}
+
+// DropRepeated's tokens, one set per RunLoop call open on this thread (outermost first).
+thread_local std::vector<std::unique_ptr<std::vector<int32_t>>> tLoopSeen;
+thread_local std::size_t tLoopLevel = 0;
+
+} // namespace
+
 void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     const int bodyIndex = E.Link;
@@ -1361,6 +1409,22 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
                 Marks.pop_back();
         }
     } liveMark(FLiveMarks, mark);
+    // A path that stands, after an iteration, where a path of an earlier iteration stood goes on as
+    // that one does, and each reading it leads to comes after the same reading of the earlier one (a
+    // loop leaves fewer iterations first): it can never be the reading built, so it is dropped. Join
+    // parts that nest in many ways left a path per way at each token, iteration after iteration, up to
+    // the end of the text. Not while a loop checks its iterations for progress (where each began tells
+    // such paths apart).
+    const bool dropRepeated = FLiveMarks.empty();
+    if (tLoopLevel == tLoopSeen.size())
+        tLoopSeen.push_back(std::make_unique<std::vector<int32_t>>());
+    std::vector<int32_t> &seen = *tLoopSeen[tLoopLevel];
+    seen.clear();
+    struct TLoopLevel
+    {
+        ~TLoopLevel() { --tLoopLevel; }
+    } loopLevel;
+    ++tLoopLevel;
     while (!P.IsEmpty()) {
         if (!ApplyGuards(body, P))
             break;
@@ -1390,6 +1454,8 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
                 return true;
             });
         }
+        if (dropRepeated && (P.Count() > 1 || !seen.empty()))
+            DropRepeated(P, seen);
         if (P.IsEmpty())
             break;
         AddContinuingExits(E, *exits, P);

@@ -203,3 +203,29 @@ TEST(JoinLists, RefusedNearTheNestingLimitReadAsOne)
         ExpectSameReading(twice, once, where);
     }
 }
+
+TEST(JoinLists, FewPathsWhereJoinsNestInManyWays)
+{
+    // Pairs of joins each closed by one ON, an operator after an ON in the middle taking the next RIGHT
+    // as a name: up to there a JOIN may open a join closed by any of many later ON, and every loop of
+    // join parts kept a path for each way at every token it went on to (Sybase, 100 pairs: 107 M
+    // instructions, 200 pairs 840 M). The paths at a token an earlier one of the loop stood at are
+    // dropped: as many live paths at four times the length, and the reading of a single recognition.
+    RegisterSyntaxProviders();
+    const QString pattern = QStringLiteral(
+        "SELECT * FROM a{ RIGHT JOIN t RIGHT JOIN u ON 1 = 1} +{ RIGHT JOIN t RIGHT JOIN u ON 1 = 1}");
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        const std::string where = dialect.toStdString();
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << where;
+        const QString shortText = Repeated(pattern, 10);
+        const Reading once = Read(*parser, *made.Scanner, shortText, false);
+        const Reading small = Read(*parser, *made.Scanner, shortText, true);
+        ExpectSameReading(small, once, where);
+        const int smallPeak = parser->PeakListSize();
+        Read(*parser, *made.Scanner, Repeated(pattern, 40), true);
+        EXPECT_LE(parser->PeakListSize(), smallPeak + 4) << where;
+    }
+}
