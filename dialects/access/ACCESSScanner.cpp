@@ -199,8 +199,7 @@ int32_t ACCESSScanner::ScanToken()
 int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
-    Take();
-    TakeWhile(kNameCharAscii, IsNameChar);
+    TakeThenWhile(kNameCharAscii, IsNameChar);
     const QChar *text = FInput.Text().constData() + start;
     const int length = FTokenEnd - start;
     if (FCh == '$') {

@@ -116,10 +116,13 @@ int32_t DB2Scanner::ScanToken()
 {
     const int first = FCh;
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
+    // Names are most tokens: the first character is taken with the run after it.
+    if (state == stIdent) {
+        TakeThenWhile(kNameCharAscii, IsNameChar);
+        return ScanSystemNamePart(false, kIdentifier);
+    }
     Take();
     switch (state) {
-    case stIdent:
-        return ScanName(false);
     case stE:
         return ScanName(true);
     case stPrefix:

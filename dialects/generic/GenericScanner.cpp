@@ -198,7 +198,10 @@ int32_t TvqGenericScanner::ScanToken()
 int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
 {
     const int start = FPos;
-    Take();
+    if (!StartsWithE)
+        TakeThenWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
+    else
+        Take();
     if (StartsWithE && FCh == 'n') {
         Take();
         if (FCh == 'd') {

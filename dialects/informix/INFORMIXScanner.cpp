@@ -123,11 +123,13 @@ int32_t INFORMIXScanner::ScanToken()
 {
     const int first = FCh;
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
+    // Names are most tokens: the first character is taken with the run after it.
+    if (state == stIdent) {
+        TakeThenWhile(kNameCharAscii, IsNameChar);
+        return kIdentifier;
+    }
     Take();
     switch (state) {
-    case stIdent:
-        TakeWhile(kNameCharAscii, IsNameChar);
-        return kIdentifier;
     case stOneChar:
         return OneCharKind(first);
     case stSingleQuote:

@@ -129,8 +129,8 @@ int32_t TvqIBFamilyScanner::ScanToken()
     }
     switch (state) {
     case sIdent:
-        Take();
-        return ScanIdentifierRest();
+        TakeThenWhile(kIdentCharAscii, IsIdentChar);
+        return FSpec.Identifier;
     case sX:
         Take();
         if (FCh == '\'')

@@ -269,8 +269,8 @@ int32_t PGSQLScanner::ScanToken()
             }
             return ScanIdentifierRest();
         }
-        Take();
-        return ScanIdentifierRest();
+        TakeThenWhile(kIdentCharAscii, IsIdentChar);
+        return kIdentifier;
     case sQuotedIdent: {
         const int start = FPos;
         Take();

@@ -108,13 +108,24 @@ protected:
     // text, without a Take() for each character.
     template <class TAccept> void TakeWhile(TAccept Accept)
     {
-        TakeRuns(Accept, [&Accept](int C) { return C < 128 && Accept(LowerAscii(C)); });
+        TakeRuns(Accept, [&Accept](int C) { return C > 13 && C < 128 && Accept(LowerAscii(C)); });
     }
     // The same for a class of name characters whose plain ASCII units Ascii holds (TvqAsciiSet::Of (Accept)):
-    // a unit of a run costs a bit test.
+    // a unit of a run costs a table look-up (the set holds no unit below 14).
     template <class TAccept> void TakeWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
         TakeRuns(Accept, [&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
+    }
+    // Take() and then TakeWhile(Ascii, Accept), for a name whose first character is taken whatever it is:
+    // the run after it is read straight away, without first reading the next character alone.
+    template <class TAccept> void TakeThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
+    {
+        const auto inRun = [&Ascii](int C) { return C < 128 && Ascii.Contains(C); };
+        if (FPendingLineBreaks > 0)
+            Take();
+        else if (TakeWithRun(inRun))
+            return;
+        TakeRuns(Accept, inRun);
     }
     // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
     // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
@@ -183,7 +194,7 @@ protected:
 
 private:
     // The loop of both TakeWhile: an accepted character is taken with the run of units after it that
-    // InRun holds for (as written; it takes plain ASCII above 13 only), read straight from the text.
+    // InRun holds for (as written; it must take plain ASCII above 13 only), read straight from the text.
     // Inlined, as the loops it serves are on every name and number.
     template <class TAccept, class TInRun> [[gnu::always_inline]] void TakeRuns(TAccept &Accept, TInRun InRun)
     {
@@ -192,23 +203,25 @@ private:
                 Take();
                 continue;
             }
-            const int from = FInput.Pos();
-            const int end = FInput.Length();
-            const QChar *data = FInput.Data();
-            int i = from;
-            for (; i < end; ++i) {
-                const int c = data[i].unicode();
-                if (c <= 13 || !InRun(c))
-                    break;
-            }
-            // The last unit of the run becomes the current one, and is taken.
-            FInput.SetPosWithin(i);
-            FPos += i - from;
-            Take();
-            // Plain ASCII above 13 ended the run: InRun, and so Accept, refused it.
-            if (FSourceCh > 13 && FSourceCh < 128)
+            if (TakeWithRun(InRun))
                 return;
         }
+    }
+    // Takes the current character, no pending line break, with the run of units after it that InRun holds
+    // for. True when plain ASCII above 13 ended the run: InRun, and so the class, refused it.
+    template <class TInRun> [[gnu::always_inline]] bool TakeWithRun(TInRun InRun)
+    {
+        const QChar *const data = FInput.Data();
+        const QChar *const from = data + FInput.Pos();
+        const QChar *const end = data + FInput.Length();
+        const QChar *at = from;
+        while (at != end && InRun(at->unicode()))
+            ++at;
+        // The last unit of the run becomes the current one, and is taken.
+        FInput.SetPosWithin(static_cast<int>(at - data));
+        FPos += static_cast<int>(at - from);
+        Take();
+        return FSourceCh > 13 && FSourceCh < 128;
     }
 
     // The end token a scanner answers with before it has scanned anything.

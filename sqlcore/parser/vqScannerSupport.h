@@ -48,7 +48,7 @@ private:
 };
 
 // The plain ASCII units (14 to 127: no line break) of a class of name characters, for reading runs of
-// them with one bit test a unit. A unit is in the set when the class takes it lower-cased, as the
+// them with one table look-up a unit. A unit is in the set when the class takes it lower-cased, as the
 // scanner's current character is.
 struct TvqAsciiSet
 {
@@ -56,13 +56,13 @@ struct TvqAsciiSet
     {
         TvqAsciiSet Set;
         for (int c = 14; c < 128; ++c)
-            if (Accept(LowerAscii(c)))
-                Set.Bits[c >> 6] |= uint64_t(1) << (c & 63);
+            Set.Units[c] = Accept(LowerAscii(c));
         return Set;
     }
     // Unit is below 128.
-    bool Contains(int Unit) const { return (Bits[Unit >> 6] >> (Unit & 63)) & 1u; }
-    uint64_t Bits[2] = {0, 0};
+    bool Contains(int Unit) const { return Units[Unit]; }
+    // A byte a unit rather than a bit: a look-up is one load, no shift and mask.
+    bool Units[128] = {};
 };
 
 // Membership of UTF-16 unit values, all absent at first: the set for the ignored characters. The

@@ -87,12 +87,36 @@ void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
     RefillSlot(Slot.Text, Slot.WordKind, &unit, 1);
 }
 
-// A word not in its place: it takes the ways in turn, passing the one met last. Out of line, so that
-// the hits need no registers saved for the string making and the lookup.
-void TvqTokenTextCache::SetNewWordText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length,
-                                       int32_t Identifier,
-                                       int32_t (*LookupKind)(const QChar *Chars, int Length))
+// The text and kind of Slot's word for Token, a word of Length units at Chars.
+inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
+                                           int32_t Identifier,
+                                           int32_t (*LookupKind)(const QChar *Chars, int Length))
 {
+    // A copy moved in: the copy is made inline, where the assignment is a call into the string library.
+    Token.Text = QString(Slot.Text);
+    if (Token.Kind == Identifier) {
+        if (Slot.WordKind < 0) [[unlikely]] {
+            SetFirstKind(Slot, Token, Chars, Length, LookupKind);
+            return;
+        }
+        Token.Kind = Slot.WordKind;
+    }
+}
+
+// A word not in the way met last: the other ways are searched, and a word in none of them takes the
+// ways in turn, passing the one met last. Out of line, so that the hits on the way met last (most
+// words) need no registers saved for the search, the string making and the lookup.
+void TvqTokenTextCache::SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length,
+                                        int32_t Identifier,
+                                        int32_t (*LookupKind)(const QChar *Chars, int Length))
+{
+    for (int way = 0; way < kWays; ++way) {
+        if (way != Place.Recent && SameText(Place.Ways[way].Text, Chars, Length)) {
+            Place.Recent = static_cast<uint8_t>(way);
+            SetSlotText(Place.Ways[way], Token, Chars, Length, Identifier, LookupKind);
+            return;
+        }
+    }
     int way = (Place.Filled + 1) % kWays;
     if (way == Place.Recent)
         way = (way + 1) % kWays;
@@ -122,25 +146,10 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     }
     const QChar *chars = Text.constData() + position;
     TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
-    TSlot *slot = &place.Ways[place.Recent];
-    if (!SameText(slot->Text, chars, Length)) {
-        int way = 0;
-        while (way < kWays && (way == place.Recent || !SameText(place.Ways[way].Text, chars, Length)))
-            ++way;
-        if (way == kWays) [[unlikely]] {
-            SetNewWordText(place, Token, chars, Length, Identifier, LookupKind);
-            return;
-        }
-        place.Recent = static_cast<uint8_t>(way);
-        slot = &place.Ways[way];
+    TSlot &slot = place.Ways[place.Recent];
+    if (!SameText(slot.Text, chars, Length)) [[unlikely]] {
+        SetOtherWayText(place, Token, chars, Length, Identifier, LookupKind);
+        return;
     }
-    // A copy moved in: the copy is made inline, where the assignment is a call into the string library.
-    Token.Text = QString(slot->Text);
-    if (Token.Kind == Identifier) {
-        if (slot->WordKind < 0) [[unlikely]] {
-            SetFirstKind(*slot, Token, chars, Length, LookupKind);
-            return;
-        }
-        Token.Kind = slot->WordKind;
-    }
+    SetSlotText(slot, Token, chars, Length, Identifier, LookupKind);
 }

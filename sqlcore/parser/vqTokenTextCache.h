@@ -63,9 +63,11 @@ private:
     };
     void SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
                      int32_t (*LookupKind)(const QChar *Chars, int Length));
-    [[gnu::noinline]] static void SetNewWordText(TPlace &Place, TvqToken &Token, const QChar *Chars,
-                                                 int Length, int32_t Identifier,
-                                                 int32_t (*LookupKind)(const QChar *Chars, int Length));
+    static void SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length, int32_t Identifier,
+                            int32_t (*LookupKind)(const QChar *Chars, int Length));
+    [[gnu::noinline]] static void SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars,
+                                                  int Length, int32_t Identifier,
+                                                  int32_t (*LookupKind)(const QChar *Chars, int Length));
     [[gnu::noinline]] static void SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
                                                int32_t (*LookupKind)(const QChar *Chars, int Length));
     static void FillUnitSlot(TSlot &Slot, char16_t Unit);

@@ -323,12 +323,16 @@ TEST(ScannerSupport, CharSetMembershipOverAllUnits)
 
 namespace {
 
-// Names (a letter, '_' or any non-ASCII unit first, then those and digits) read with TakeWhile, by the
-// predicate alone or with its ASCII set; every other character is a token of its own.
+// How NameRunScanner reads a name: its first character taken, then TakeWhile by the predicate alone or
+// with its ASCII set; or both at once with TakeThenWhile.
+enum class TNameRead { Predicate, Set, FirstThenSet };
+
+// Names (a letter, '_' or any non-ASCII unit first, then those and digits) read as Read says; every
+// other character is a token of its own.
 class NameRunScanner : public TvqBaseScanner
 {
 public:
-    explicit NameRunScanner(bool WithSet) : FWithSet(WithSet) {}
+    explicit NameRunScanner(TNameRead Read) : FRead(Read) {}
 
 protected:
     void InitStartTable() override
@@ -345,11 +349,13 @@ protected:
         if (FCh < 0)
             return;
         const bool name = IsNameChar(FCh) && !(FCh >= '0' && FCh <= '9');
-        Take();
-        if (name) {
-            if (FWithSet)
+        if (name && FRead == TNameRead::FirstThenSet) {
+            TakeThenWhile(kNameAscii, IsNameChar);
+        } else {
+            Take();
+            if (name && FRead == TNameRead::Set)
                 TakeWhile(kNameAscii, IsNameChar);
-            else
+            else if (name)
                 TakeWhile(IsNameChar);
         }
         Token.Kind = name ? kIdent : kNoSym;
@@ -362,13 +368,14 @@ private:
         return C >= 128 || C == '_' || (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z');
     }
     inline static const TvqAsciiSet kNameAscii = TvqAsciiSet::Of(IsNameChar);
-    bool FWithSet;
+    TNameRead FRead;
 };
 
 } // namespace
 
-// A name read a run at a time ends, and the tokens after it start, where reading one character at a time
-// puts them: runs stop at line breaks, non-ASCII units and pending line breaks of comments, and go on after.
+// A name read a run at a time (after its first character, or with it) ends, and the tokens after it
+// start, where reading one character at a time puts them: runs stop at line breaks, non-ASCII units and
+// pending line breaks of comments, and go on after.
 TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
 {
     struct Case
@@ -385,21 +392,25 @@ TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
         {"-- c\nab1", {{kIdent, "ab1", 2, 1, 5}}},
         {"n1.n2", {{kIdent, "n1", 1, 1, 0}, {kNoSym, ".", 1, 3, 2}, {kIdent, "n2", 1, 4, 3}}},
         {"a\tb", {{kIdent, "a", 1, 1, 0}, {kIdent, "b", 1, 3, 2}}},
+        {"a\r\nb", {{kIdent, "a", 1, 1, 0}, {kIdent, "b", 2, 1, 3}}},
+        {"Ä1+x", {{kIdent, "Ä1", 1, 1, 0}, {kNoSym, "+", 1, 3, 2}, {kIdent, "x", 1, 4, 3}}},
+        {"q", {{kIdent, "q", 1, 1, 0}}},
     };
-    for (const bool withSet : {false, true}) {
+    for (const TNameRead read : {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet}) {
+        const int mode = static_cast<int>(read);
         for (const Case &c : cases) {
             const QString text = QString::fromUtf8(c.Text);
-            NameRunScanner s(withSet);
+            NameRunScanner s(read);
             s.ScanText(text);
-            ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1) << c.Text << " set " << withSet;
+            ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1) << c.Text << " read " << mode;
             for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
                 const TvqToken *t = s.GetToken(static_cast<int>(i));
                 const Tok &e = c.Tokens[i];
-                EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i << " set " << withSet;
+                EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i << " read " << mode;
                 EXPECT_EQ(t->Text, e.Text) << c.Text << " token " << i;
-                EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i << " set " << withSet;
-                EXPECT_EQ(t->Column, e.Column) << c.Text << " token " << i << " set " << withSet;
-                EXPECT_EQ(t->Position, e.Position) << c.Text << " token " << i << " set " << withSet;
+                EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i << " read " << mode;
+                EXPECT_EQ(t->Column, e.Column) << c.Text << " token " << i << " read " << mode;
+                EXPECT_EQ(t->Position, e.Position) << c.Text << " token " << i << " read " << mode;
             }
             EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, text.size()) << c.Text;
         }
