@@ -184,6 +184,13 @@ bool PGSQLScanner::ReadQuotedString(TvqToken &Token)
     return true;
 }
 
+void PGSQLScanner::SetStringText(TvqToken &Token, int Length)
+{
+    // Through the text cache, as every other token: a string met again shares the text made the first
+    // time instead of a copy made and freed at every reading.
+    FTextCache.SetText(Token, FInput.Text(), Length, kIdentifier, KindOfWord);
+}
+
 void PGSQLScanner::AdvanceTo(int Index)
 {
     while (FCh >= 0 && FPos < Index)
@@ -208,7 +215,7 @@ bool PGSQLScanner::ReadDollarString(TvqToken &Token)
     const int end = close - 1 + static_cast<int>(delimiter.size());
     AdvanceTo(end);
     Token.Kind = kString;
-    Token.Text = text.mid(open, end - open);
+    SetStringText(Token, end - open);
     return true;
 }
 
@@ -247,8 +254,11 @@ void PGSQLScanner::ReadSingleQuoted(TvqToken &Token)
         break;
     }
     Token.Kind = kString;
-    Token.Text = value.isEmpty() ? text.mid(pieceStart, FTokenEnd - pieceStart)
-                                 : value + text.mid(pieceStart, FTokenEnd - pieceStart);
+    // A literal of one piece is the text it stands on.
+    if (value.isEmpty())
+        SetStringText(Token, FTokenEnd - Token.Position);
+    else
+        Token.Text = value + text.mid(pieceStart, FTokenEnd - pieceStart);
 }
 
 int32_t PGSQLScanner::ScanToken()

@@ -37,6 +37,8 @@ private:
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
     int32_t ScanIdentifierRest();
+    // Sets the text of the string token Token: its Length units from its position.
+    void SetStringText(TvqToken &Token, int Length);
     // Reads on until the current character's index is Index.
     void AdvanceTo(int Index);
 
