@@ -36,6 +36,9 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FRuleFollow = packed.RuleFollow.data();
     FSetWords = static_cast<std::size_t>(packed.SetWords);
     FLoneRowOf.assign(packed.Elements.size(), -1);
+    FLoopResume.resize(packed.Elements.size());
+    for (std::size_t i = 0; i < FLoopResume.size(); ++i)
+        FLoopResume[i] = ~static_cast<int32_t>(i);
 }
 
 void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
@@ -1377,8 +1380,7 @@ thread_local std::size_t tLoopLevel = 0;
 
 void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
 {
-    const int bodyIndex = E.Link;
-    const TvqPackedElement &body = Packed(bodyIndex);
+    const TvqPackedElement &body = Packed(E.Link);
     int32_t next = 0;
     if (SameNextKind(P, next) && !InSet(body.Predict, next)) {
         // Every path stands before a token no iteration can start with: leaving is the only reading,
@@ -1409,6 +1411,26 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
                 Marks.pop_back();
         }
     } liveMark(FLiveMarks, mark);
+    RunIterations(E, P, *exits, mark);
+    P.MoveFrom(*exits);
+}
+
+void TvqGrammarParser::ResumeLoop(const TvqPackedElement &E, TvqWayPointsList &P)
+{
+    TListLease exits(*this);
+    // Mark -1: the paths ended an iteration already.
+    RunIterations(E, P, *exits, -1);
+    P.MoveFrom(*exits);
+}
+
+void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits,
+                                     int32_t Mark)
+{
+    const int bodyIndex = E.Link;
+    const TvqPackedElement &body = Packed(bodyIndex);
+    bool resume = Mark < 0;
+    if (resume)
+        Mark = 0;
     // A path that stands, after an iteration, where a path of an earlier iteration stood goes on as
     // that one does, and each reading it leads to comes after the same reading of the earlier one (a
     // loop leaves fewer iterations first): it can never be the reading built, so it is dropped. Join
@@ -1426,18 +1448,22 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
     } loopLevel;
     ++tLoopLevel;
     while (!P.IsEmpty()) {
+        if (resume) {
+            resume = false;
+            goto ended;
+        }
         if (!ApplyGuards(body, P))
             break;
         FilterPredict(body.Predict, P);
         if (P.IsEmpty())
             break;
         Record(P, 1);
-        if (mark) {
+        if (Mark) {
             for (TvqWayPoint *p : P)
-                p->Mark = mark;
+                p->Mark = Mark;
         }
         Run(bodyIndex, P, true);
-        if (mark) {
+        if (Mark) {
             // An iteration that consumed nothing repeats a reading that already left the loop.
             // Every way point after the marked one stands at or after the iteration's start, so one
             // that stands before the head shows that the iteration consumed a token. Grafts are walked
@@ -1446,7 +1472,7 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
                 const int32_t reached = head->TokenIndex;
                 TvqPathWalker walker(head);
                 while (TvqWayPoint *q = walker.Next()) {
-                    if (q->Mark == mark)
+                    if (q->Mark == Mark)
                         return q->Parent->TokenIndex < reached;
                     if (q->TokenIndex < reached)
                         return true;
@@ -1454,16 +1480,16 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
                 return true;
             });
         }
+    ended:
         if (dropRepeated && (P.Count() > 1 || !seen.empty()))
             DropRepeated(P, seen);
         if (P.IsEmpty())
             break;
-        AddContinuingExits(E, *exits, P);
-        NoteSize(*exits);
+        AddContinuingExits(E, Exits, P);
+        NoteSize(Exits);
         if (FWayPoints->Live > FLogAt) [[unlikely]]
             LogSharedPath(P);
     }
-    P.MoveFrom(*exits);
 }
 
 void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)

@@ -231,7 +231,12 @@ private:
     int32_t MakeLoneRun(int Element, int32_t Kind);
     static constexpr int32_t kLoneUnknown = -1;
     static constexpr int32_t kLoneNone = -2;
-    // The rest of a sequence a lone path goes on with: its children from Next to End, at Depth.
+    // After an iteration of loop Loop stepped in place (one path, no exit left before): the body, its
+    // guards passed and the next iteration recorded, where only another iteration goes on from the next
+    // token; -1 where the loop is done (left, or its rest run by ResumeLoop).
+    int StepLoopOn(int Loop, TvqWayPointsList &P);
+    // The rest of a sequence a lone path goes on with: its children from Next to End, at Depth. A loop
+    // stepped in place waits as a frame over its entry in FLoopResume.
     struct TLoneFrame
     {
         const int32_t *Next;
@@ -244,12 +249,18 @@ private:
     std::vector<int32_t> FLoneRowOf;
     std::vector<int32_t> FLoneRows;
     std::vector<int32_t> FLoneOps;
+    // Per element i, ~i: what a frame holds for a loop to go on with after an iteration.
+    std::vector<int32_t> FLoopResume;
     bool FLoneStep = false;
     // An option whose one viable branch goes on with the paths themselves returns it for the caller to
     // run (decision recorded), else runs all, -1. RunChoice runs all, -1 (Run takes a lone branch).
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
+    // RunLoop from where P's paths just ended an iteration of E (its body not nullable), no exit kept.
+    void ResumeLoop(const TvqPackedElement &E, TvqWayPointsList &P);
+    // RunLoop's iterations from the test whether P goes on; the paths that leave are added to Exits.
+    void RunIterations(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits, int32_t Mark);
     // Keeps the first path of those standing at one token (a choice's MergeTies).
     void DropTies(TvqWayPointsList &P);
     // Of the Count alternatives in List (choice E's whose prediction holds Next, the kind every path of

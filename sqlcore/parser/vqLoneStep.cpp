@@ -23,7 +23,13 @@ enum TLoneOp : int32_t {
     // The element is done without a token; the run ends.
     loEnd,
     // RunElement takes the element at the argument (its guards passed) from here; the run ends.
-    loHand
+    loHand,
+    // An iteration of the loop at the argument begins (recorded before): the loop waits, at this depth,
+    // to go on after it (see StepLoopOn).
+    loLoop,
+    // Where leaving the loop at the argument goes on from the next token too, RunElement takes the loop
+    // (its guards passed) from here, and the run ends.
+    loLoopAlone
 };
 constexpr int kLoneOpBits = 4;
 } // namespace
@@ -42,6 +48,9 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
         if (at == kLoneNone) {
             RunElement(element, P, true);
         } else {
+            // The sequence rest or loop a frame pushed waits with.
+            const int32_t *next;
+            const int32_t *end;
             for (const int32_t *op = FLoneOps.data() + at;; ++op) {
                 const int32_t arg = *op >> kLoneOpBits;
                 switch (static_cast<TLoneOp>(*op & ((1 << kLoneOpBits) - 1))) {
@@ -68,12 +77,26 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     P.PutItem(0, p);
                     continue;
                 }
+                case loLoop:
+                    next = FLoopResume.data() + arg;
+                    end = next + 1;
+                    // One place pushes, so that the push stays inline.
+                    goto push;
                 case loPush: {
                     const TvqPackedElement &sequence = Packed(arg);
-                    const int32_t *c = FChildren + sequence.Link;
-                    FLoneFrames.push_back({c + 1, c + sequence.Count, FDepth});
-                    continue;
+                    next = FChildren + sequence.Link + 1;
+                    end = FChildren + sequence.Link + sequence.Count;
                 }
+                push:
+                    FLoneFrames.push_back({next, end, FDepth});
+                    continue;
+                case loLoopAlone:
+                    // No token was read since the run began.
+                    if (Continues(Packed(arg), KindAhead(P.GetItem(0), 1))) {
+                        RunElement(arg, P, true);
+                        break;
+                    }
+                    continue;
                 case loGuards:
                     if (!ApplyGuardList(Packed(arg), false, P))
                         break;
@@ -98,24 +121,73 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
             }
         }
         Guarded = false;
-        if (FLoneFrames.size() == base || P.Count() != 1)
+        element = -1;
+        while (element < 0 && FLoneFrames.size() != base && P.Count() == 1) {
+            TLoneFrame &f = FLoneFrames.back();
+            element = *f.Next;
+            FDepth = f.Depth;
+            if (element >= 0) {
+                if (++f.Next == f.End)
+                    FLoneFrames.pop_back();
+            } else {
+                // A loop stepped in place ended an iteration: its body again (guarded, the loop's frame
+                // stays), or it is done.
+                element = StepLoopOn(~element, P);
+                Guarded = element >= 0;
+                if (!Guarded)
+                    FLoneFrames.pop_back();
+            }
+        }
+        if (element < 0)
             break;
-        TLoneFrame &f = FLoneFrames.back();
-        element = *f.Next++;
-        FDepth = f.Depth;
-        if (f.Next == f.End)
-            FLoneFrames.pop_back();
     }
     // None or several paths go on: the rest of the sequences waiting runs as RunElement runs it.
     while (FLoneFrames.size() > base && !P.IsEmpty()) {
         const TLoneFrame f = FLoneFrames.back();
         FLoneFrames.pop_back();
         FDepth = f.Depth;
-        for (const int32_t *c = f.Next; c != f.End && !P.IsEmpty(); ++c)
-            Run(*c, P);
+        for (const int32_t *c = f.Next; c != f.End && !P.IsEmpty(); ++c) {
+            if (*c < 0)
+                ResumeLoop(Packed(~*c), P);
+            else
+                Run(*c, P);
+        }
     }
     FLoneFrames.resize(base);
     FDepth = entryDepth;
+}
+
+int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
+{
+    // As RunIterations after an iteration with one path and no exit kept: where either one more
+    // iteration or leaving goes on from the next token, it goes on with the path itself.
+    const TvqPackedElement &loop = Packed(Loop);
+    const TvqPackedElement &body = Packed(loop.Link);
+    const int32_t kind = KindAhead(P.GetItem(0), 1);
+    const bool take = InSet(body.Predict, kind);
+    // The body's guards run before the test of its prediction; where it fails they run on a path
+    // that leaves, so RunIterations applies them.
+    if (take ? Continues(loop, kind) : (body.Flags & TvqPackedElement::pfGuards) != 0) {
+        ResumeLoop(loop, P);
+        return -1;
+    }
+    if (FWayPoints->Live > FLogAt) [[unlikely]]
+        LogSharedPath(P);
+    TvqWayPoint *p = P.GetItem(0);
+    if (!take) {
+        if (!Continues(loop, kind)) {
+            P.Clear();
+            return -1;
+        }
+        FWayPoints->Continue(p, 0);
+        P.PutItem(0, p);
+        return -1;
+    }
+    if ((body.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(body, false, P))
+        return -1;
+    FWayPoints->Continue(p, 1);
+    P.PutItem(0, p);
+    return loop.Link;
 }
 
 int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
@@ -198,13 +270,37 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             add(loHand, el);
             break;
         }
-        if (e.Kind == TvqGrammarExpr::Loop && !InSet(Packed(e.Link).Predict, Kind) &&
-            InSet(e.Continuation, Kind)) {
-            if (e.Flags & TvqPackedElement::pfSkipGuards)
-                add(loSkipGuards, el);
-            add(loRecord, 0);
-            add(loEnd, 0);
-            break;
+        if (e.Kind == TvqGrammarExpr::Loop) {
+            const TvqPackedElement &body = Packed(e.Link);
+            const bool take = InSet(body.Predict, Kind);
+            const bool skip = InSet(e.Continuation, Kind);
+            if (skip && !take) {
+                if (e.Flags & TvqPackedElement::pfSkipGuards)
+                    add(loSkipGuards, el);
+                add(loRecord, 0);
+                add(loEnd, 0);
+                break;
+            }
+            // Where only an iteration goes on, it runs in place, and the loop waits for its end (where
+            // leaving may go on too, the path decides). A body that can match empty is left to RunLoop
+            // (it checks each iteration for progress).
+            if (take && !(body.Flags & TvqPackedElement::pfNullable)) {
+                if (skip) {
+                    // Unless the rest of the rule may end here, leaving goes on (see Continues).
+                    if (!(e.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[el], Kind)) {
+                        add(loHand, el);
+                        break;
+                    }
+                    add(loLoopAlone, el);
+                }
+                if (body.Flags & TvqPackedElement::pfGuards)
+                    add(loGuards, e.Link);
+                add(loRecord, 1);
+                add(loLoop, el);
+                el = e.Link;
+                checked = true;
+                continue;
+            }
         }
         if (e.Kind == TvqGrammarExpr::Nothing) {
             add(loEnd, 0);

@@ -352,7 +352,8 @@ TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
     // A lone path steps through runs worked out per element and next kind; switched off, every element
     // runs through the general code. Both leave the same paths in the same order (every decision), the
     // same error position, the same nesting error and the same work in reused rules: over the corpus,
-    // long lists and chains, nestings around the limit, with reuse and strict conditions on and off.
+    // long lists and chains, nestings around the limit, with reuse and strict conditions on and off, and
+    // with the shared path logged after every loop iteration (the stepper iterates loops in place).
     QStringList texts = CorpusTexts();
     const QString list = QStringLiteral("select ") + QStringLiteral("a, ").repeated(40) +
                          QStringLiteral("b from t where ") + QStringLiteral("a = 1 and ").repeated(30) +
@@ -370,9 +371,11 @@ TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
         Outcome Result;
         QString TooDeep;
     };
-    const auto read = [](const QString &Text, TvqRule Start, bool Stepper, bool Strict, bool Reuse,
-                         int Limit) {
+    const auto read = [](const QString &Text, TvqRule Start, bool Stepper, bool Strict, bool Reuse, int Limit,
+                         bool Log = false) {
         Parse p(Text);
+        if (Log)
+            p.Parser.LogSharedPathAfter = 0;
         p.Parser.LoneStepper = Stepper;
         p.Parser.StrictConditions = Strict;
         p.Parser.ReuseRuleResults = Reuse;
@@ -393,7 +396,7 @@ TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
         r.Result.ErrorTokenIndex = p.Parser.ErrorTokenIndex();
         r.Result.ReusedRuleEntries = p.Parser.ReusedRuleEntries();
         for (TvqWayPoint *head : paths)
-            r.Result.Paths.push_back(WayPointDecisions(head));
+            r.Result.Paths.push_back(WayPointDecisions(head, &p.Parser.SharedDecisions()));
         return r;
     };
     int checked = 0;
@@ -403,11 +406,13 @@ TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
                               g().NestedLoops, g().PrefixedChain}) {
             if (start == g().NestedLoops && text.size() > 40)
                 continue;
-            for (int limit : {0, 30, 45})
+            for (int limit : {0, 30, 45, -1})
                 for (bool strict : {true, false})
                     for (bool reuse : {true, false}) {
-                        const Reading on = read(text, start, true, strict, reuse, limit);
-                        const Reading off = read(text, start, false, strict, reuse, limit);
+                        // Limit -1: no limit of its own, the shared path logged after every iteration.
+                        const bool log = limit < 0;
+                        const Reading on = read(text, start, true, strict, reuse, limit, log);
+                        const Reading off = read(text, start, false, strict, reuse, limit, log);
                         const std::string where =
                             text.toStdString() + " (start " + std::to_string(start.Index) + ", limit " +
                             std::to_string(limit) + (strict ? ", strict" : "") + (reuse ? ", reuse)" : ")");
