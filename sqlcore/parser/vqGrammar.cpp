@@ -322,6 +322,16 @@ void TvqGrammar::Finish()
             e.Predict.Unite(e.Continuation);
     }
     Pack();
+    LinkElements();
+    for (const TvqPackedGuard &g : FPacked.Guards) {
+        if (g.Kind != TvqGuard::gkLaterAtSameDepth && g.Kind != TvqGuard::gkFewerInGroup)
+            continue;
+        const std::pair<int32_t, int32_t> brackets{g.Separator, g.Ends};
+        std::vector<std::pair<int32_t, int32_t>> &balanced = FPacked.BalancedBrackets;
+        if (std::find(balanced.begin(), balanced.end(), brackets) == balanced.end() &&
+            KeepsBracketsBalanced(brackets.first, brackets.second))
+            balanced.push_back(brackets);
+    }
     FFinished = true;
 }
 

@@ -268,6 +268,8 @@ struct TvqPackedGrammar
     // Whether any element has a guard of the first recognition only (LaterAtSameDepth, FewerInGroup,
     // TokenTable).
     bool FirstPassGuards = false;
+    // The brackets of those guards (open, close) that every text the grammar reads keeps balanced.
+    std::vector<std::pair<int32_t, int32_t>> BalancedBrackets;
 };
 
 struct TvqGrammarRule
@@ -315,6 +317,13 @@ public:
     const TvqPackedGrammar &Packed() const { return FPacked; }
     TvqRule FindRule(const QString &Name) const;
 
+    // Whether tokens of Kinds[0..Count) can stand in a row somewhere in a text the grammar reads, whatever
+    // comes before and after them (guards aside: they only narrow what it reads). False is sure; true
+    // also where the search gave up after about Budget steps.
+    bool CanStandInARow(const int32_t *Kinds, int Count, int64_t Budget) const;
+    // Whether in every text the grammar reads (guards aside) each Close closes an Open before it.
+    bool KeepsBracketsBalanced(int32_t Open, int32_t Close) const;
+
     // Derived sets, for tests and dialect code that needs them.
     const TvqTokenKindSet &FirstOf(TvqRule Rule) const;
     bool IsNullable(TvqRule Rule) const;
@@ -329,9 +338,19 @@ private:
     void CheckLeftRecursion() const;
     void MarkReusedRules();
     void Pack();
+    // What CanStandInARow walks: each element's parent and place in it, each rule's references, the
+    // token elements by kind.
+    void LinkElements();
 
     std::vector<TvqGrammarRule> FRules;
     std::vector<TvqGrammarElement> FElements;
     TvqPackedGrammar FPacked;
     bool FFinished = false;
+    // -1 for a rule's body, whose rule FBodyOf holds (-1 for other elements).
+    std::vector<int> FParent;
+    std::vector<int> FPlace;
+    std::vector<int> FBodyOf;
+    std::vector<std::vector<int>> FReferences;
+    // (kind, element) for every token element, in order.
+    std::vector<std::pair<int32_t, int>> FTokenElements;
 };

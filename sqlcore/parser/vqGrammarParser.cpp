@@ -53,21 +53,39 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         return;
     }
     const TvqWayPoint root = *List.GetItem(0);
+    // The furthest token an earlier recognition left stays the parser's, whatever this one does; the
+    // first pass is judged by its own reach.
     const int furthest = FurthestTokenIndex();
+    ResetFurthest();
+    struct TCarried
+    {
+        TvqGrammarParser &Parser;
+        TCarried(TvqGrammarParser &P, int Furthest) : Parser(P) { Parser.FCarriedFurthest = Furthest; }
+        ~TCarried()
+        {
+            Parser.RaiseFurthest(Parser.FCarriedFurthest);
+            Parser.FCarriedFurthest = -1;
+        }
+    };
+    int reach = -1;
     try {
+        const TCarried carried(*this, furthest);
         RecognizeOnce(Start, List, true);
+        reach = FurthestTokenIndex();
         // A path before the end token reads the text; the second pass would find the same one first.
         if (!FDroppedInFirstPass || std::any_of(List.begin(), List.end(), [&](const TvqWayPoint *p) {
                 return KindFarAhead(p, 1) == 0;
             }))
             return;
         // The second pass reads every reading this one did and those the guards dropped, none of which
-        // reads the text: where this one read up to the last token, no reading reads further (none
-        // consumes the end token), so the error stands where it would. A refused join chain cost its
-        // readings of every join form there (1.7 G instructions at 4 KB). The readings dropped differ
-        // only in how join parts nest, at most a level for each token read, so below the limit by more
-        // than the text's tokens the second pass cannot nest too deeply either.
-        if (FurthestTokenIndex() >= KindsCount() - 2 && FPeakDepth + KindsCount() < MaxNestingDepth)
+        // reads the text: where no reading at all can take the token after this one's reach (the end
+        // token, which none consumes, or one the grammar never has there), none reads further, so the
+        // error stands where it would. A refused join chain cost its readings of every join form there
+        // (1.7 G instructions at 4 KB). The readings dropped differ only in how join parts nest, at most
+        // a level for each token read, so below the limit by more than the text's tokens the second pass
+        // cannot nest too deeply either.
+        if (FPeakDepth + KindsCount() < MaxNestingDepth &&
+            (reach >= KindsCount() - 2 || NoReadingTakes(root.TokenIndex + 1, reach + 1)))
             return;
     } catch (const EvqSQLError &) {
         // Nested too deeply: where the guards dropped nothing, the second pass would fail alike.
@@ -83,6 +101,34 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
     ResetFurthest();
     RaiseFurthest(furthest);
     RecognizeOnce(Start, List, false);
+}
+
+bool TvqGrammarParser::NoReadingTakes(int First, int At)
+{
+    const int32_t *kinds = KindsData();
+    // A bracket that closes none open in the text from its first token on: every rule keeps them
+    // balanced, so no reading takes it.
+    for (const auto &[open, close] : FGrammar.Packed().BalancedBrackets) {
+        if (kinds[At] != close)
+            continue;
+        int depth = 0;
+        for (int i = First; i < At; ++i)
+            depth += (kinds[i] == open ? 1 : 0) - (kinds[i] == close ? 1 : 0);
+        if (depth <= 0)
+            return true;
+    }
+    // Tokens up to it that stand in a row in no text: the further back the window reaches, the more it
+    // tells (a name after a join's condition reads as an alias after "1" but not after "ON 1 = 1"). The
+    // search's steps go with the grammar, not the text: a short text is read again for less.
+    int64_t budget = static_cast<int64_t>(KindsCount()) * kRowSearchStepsPerToken;
+    for (int length = 2; length <= kRowSearchTokens; length *= 2) {
+        const int from = std::max(First, At + 1 - length);
+        if (!FGrammar.CanStandInARow(kinds + from, At + 1 - from, budget))
+            return true;
+        if (from == First)
+            break;
+    }
+    return false;
 }
 
 void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool FirstPass)
@@ -653,7 +699,8 @@ void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPoint
 
 void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
 {
-    const int index = P.IsEmpty() ? ErrorTokenIndex() : P.GetItem(0)->TokenIndex + 1;
+    const int index =
+        P.IsEmpty() ? std::max(FurthestTokenIndex(), FCarriedFurthest) + 1 : P.GetItem(0)->TokenIndex + 1;
     throw EvqSQLError::CreateFromToken(
         GetQBLocalizer()->Translate(QStringLiteral("vqQBStatementTooDeep"),
                                     QStringLiteral("The statement is nested too deeply.")),

@@ -103,11 +103,12 @@ public:
     bool ReuseRuleResults = true;
     // Where the grammar has guards of a first recognition only (TvqGuard::LaterAtSameDepth): a first
     // recognition with them, and where they dropped a reading and no path reached the end of the text (or
-    // the text nested too deeply), a second one without them - unless the first read up to the text's
-    // last token well below the nesting limit, where the second would stop at the same token. The guards
-    // drop only readings that cannot succeed, so the first finds the reading the second would; the
-    // second finds the error and its position. False runs the second alone; either way the reading
-    // built, the error and its position are the same (tests compare both).
+    // the text nested too deeply), a second one without them - unless no reading at all can take the token
+    // after the first's reach (see NoReadingTakes) and the first stayed well below the nesting limit,
+    // where the second would stop at the same token. The guards drop only readings that cannot succeed,
+    // so the first finds the reading the second would; the second finds the error and its position. False
+    // runs the second alone; either way the reading built, the error and its position are the same (tests
+    // compare both).
     bool TwoPasses = true;
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
@@ -182,6 +183,16 @@ private:
     // Guards of the first recognition only, while it runs; whether they dropped a path.
     bool FFirstPass = false;
     bool FDroppedInFirstPass = false;
+    // While the first pass runs, the furthest token earlier recognitions left (the pass counts its own).
+    int FCarriedFurthest = -1;
+    // Whether no reading at all (guards aside) can take the token at At, of a recognition that started
+    // at First: a closing bracket the grammar keeps balanced that closes none, or one that cannot follow
+    // the last few tokens before it in any text. False where that is not sure.
+    bool NoReadingTakes(int First, int At);
+    // The longest window of tokens CanStandInARow looks at, and the steps it may take per token of the
+    // text (about what the second pass would cost where it reads as much as the first).
+    static constexpr int kRowSearchTokens = 16;
+    static constexpr int64_t kRowSearchStepsPerToken = 64;
     int64_t FSecondPasses = 0;
     // For a LaterAtSameDepth guard, per token: 1 when a path before it may pass (a token of the guard's
     // kind comes at its depth before its bracket closes); the same for FewerInGroup, and a TokenTable

@@ -939,6 +939,10 @@ TEST(GrammarRecognition, GuardsOfAFirstPassKeepReadingsAndErrorPositions)
         QStringLiteral("(a x from b where c) x from d where e"),
         QStringLiteral("a x from (b x from c where d"),
         QStringLiteral("a x from b) where c x from d where e"),
+        // Refused where the first pass stops a token short of what the second reads, and where both
+        // stop at one token that a reading could take after the one before it.
+        QStringLiteral("a x x from b from"),
+        QStringLiteral("a from b where c where"),
         // Nested deeper than the limit in the reading of the text.
         JoinChain(80, QStringLiteral(" where c").repeated(80)),
     };
@@ -978,6 +982,42 @@ TEST(GrammarRecognition, GuardsOfAFirstPassKeepReadingsAndErrorPositions)
     const JoinOutcome read = RecognizeJoins(guarded, JoinChain(80), true);
     EXPECT_TRUE(read.Result.Accepted);
     EXPECT_EQ(read.SecondPasses, 0);
+}
+
+TEST(GrammarRecognition, TheSecondPassIsLeftOutWhereNoReadingTakesTheTokenTheFirstStoppedAt)
+{
+    // The error is that of one recognition without the guard either way; the second pass runs unless
+    // no reading at all could take the token where the first stopped: a bracket closing none, or a token
+    // that follows the ones before it in no text.
+    const JoinGrammar plain(false);
+    const JoinGrammar guarded(true);
+    struct Case
+    {
+        QString Text;
+        int64_t SecondPasses;
+    };
+    const Case cases[] = {
+        {JoinChain(4, QStringLiteral(" )")), 0},
+        {JoinChain(4, QStringLiteral(" where c )")), 0},
+        {QStringLiteral("(a x from b) x from c)"), 0},
+        {JoinChain(4, QStringLiteral(" where c (")), 0},
+        {JoinChain(4, QStringLiteral(" ( where c")), 0},
+        // The first pass stops before the last "from", which the nested reading it left out takes.
+        {QStringLiteral("a x x from b from"), 1},
+        {QStringLiteral("a x x from b from c x from"), 1},
+        // A bracket that closes one: a reading might take it.
+        {QStringLiteral("(a x x from b from)"), 1},
+        // "c where" stands in a row in texts; the second pass stops where the first did.
+        {QStringLiteral("a from b where c where"), 1},
+    };
+    for (const Case &c : cases) {
+        const JoinOutcome o = RecognizeJoins(guarded, c.Text, true);
+        const JoinOutcome once = RecognizeJoins(plain, c.Text, true);
+        ASSERT_FALSE(once.Result.Accepted) << c.Text.toStdString();
+        EXPECT_FALSE(o.Result.Accepted) << c.Text.toStdString();
+        EXPECT_EQ(o.Result.ErrorTokenIndex, once.Result.ErrorTokenIndex) << c.Text.toStdString();
+        EXPECT_EQ(o.SecondPasses, c.SecondPasses) << c.Text.toStdString();
+    }
 }
 
 TEST(GrammarRecognition, AJoinChainWithoutItsClosingWordTakesWorkInProportionToItsLength)
@@ -1043,6 +1083,45 @@ TEST(GrammarRecognition, ATokenTableGuardHoldsInTheFirstPassOnly)
         EXPECT_EQ(parser.SecondPasses(), c.SecondPasses) << what;
         EXPECT_EQ(fills > 0, c.TwoPasses) << what;
     }
+}
+
+TEST(GrammarRecognition, TheFirstPassIsJudgedByItsOwnReach)
+{
+    // "a b" first (the table lets only that alternative into the first pass), or names up to a comma.
+    // A parser that read a longer text before keeps that text's furthest token, but whether the second
+    // pass runs depends on how far this text's first pass read: "a b c" needs it (the first stops before
+    // "c", the second reads it), as on a fresh parser.
+    const auto fill = [](const int32_t *, int Count, std::vector<uint8_t> &Table) {
+        Table.assign(static_cast<std::size_t>(Count), 3);
+        Table[0] = 1;
+    };
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    g.Define(start,
+             Alt({(T(kIdent) + T(kIdent)).If(TvqGuard::TokenTable(fill, 1)),
+                  (T(kIdent) + T(kIdent) + Loop(T(kIdent)) + T(kComma)).If(TvqGuard::TokenTable(fill, 2))}));
+    g.Start(start);
+    g.Finish();
+    TestScanner scanner;
+    TestParser parser(g, &scanner);
+    const auto recognize = [&](const QString &Text) {
+        scanner.ScanText(Text);
+        parser.ResetStatistics();
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        parser.Expect(list, kEnd);
+        EXPECT_TRUE(list.IsEmpty()) << Text.toStdString();
+        return parser.SecondPasses();
+    };
+    EXPECT_EQ(recognize(QStringLiteral("a b c")), 1);
+    EXPECT_EQ(parser.ErrorTokenIndex(), 3);
+    parser.ResetFurthest();
+    EXPECT_EQ(recognize(QStringLiteral("a b c d e f g")), 1);
+    EXPECT_EQ(parser.ErrorTokenIndex(), 7);
+    EXPECT_EQ(recognize(QStringLiteral("a b c")), 1);
+    // The furthest token stays the parser's running maximum.
+    EXPECT_EQ(parser.ErrorTokenIndex(), 7);
 }
 
 TEST(GrammarChecks, ATokenTableGuardNeedsAFillAndAMask)
