@@ -208,6 +208,13 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
     bool checked = true;
     for (;;) {
         const TvqPackedElement &e = Packed(el);
+        // An option or loop only the rest after it goes on from: its skip guards, decision 0, done.
+        const auto skipOver = [&] {
+            if (e.Flags & TvqPackedElement::pfSkipGuards)
+                add(loSkipGuards, el);
+            add(loRecord, 0);
+            add(loEnd, 0);
+        };
         if (!checked && (e.Flags & TvqPackedElement::pfGuards))
             add(loGuards, el);
         checked = false;
@@ -261,10 +268,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 continue;
             }
             if (skip && !take) {
-                if (e.Flags & TvqPackedElement::pfSkipGuards)
-                    add(loSkipGuards, el);
-                add(loRecord, 0);
-                add(loEnd, 0);
+                skipOver();
                 break;
             }
             add(loHand, el);
@@ -275,10 +279,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             const bool take = InSet(body.Predict, Kind);
             const bool skip = InSet(e.Continuation, Kind);
             if (skip && !take) {
-                if (e.Flags & TvqPackedElement::pfSkipGuards)
-                    add(loSkipGuards, el);
-                add(loRecord, 0);
-                add(loEnd, 0);
+                skipOver();
                 break;
             }
             // Where only an iteration goes on, it runs in place, and the loop waits for its end (where

@@ -1314,11 +1314,9 @@ struct Replayed
     bool operator==(const Replayed &) const = default;
 };
 
-Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<int32_t> &Decisions,
-                         bool Streamed, bool Check)
+// Starts p's replay of the path of Decisions, streamed (events made as they are read) or made at once.
+void BeginReplayOf(Parse &p, const std::vector<int32_t> &Decisions, bool Streamed)
 {
-    Parse p(Text);
-    p.Parser.CheckReplayTokens = Check;
     p.Parser.StreamReplayAfter = Streamed ? 0 : 1 << 16;
     TvqWayPoint *head = nullptr;
     for (int32_t d : Decisions)
@@ -1327,6 +1325,14 @@ Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<i
     p.Parser.BeginReplay(head);
     ReleaseWayPoint(head);
     p.Parser.NextDecision();
+}
+
+Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<int32_t> &Decisions,
+                         bool Streamed, bool Check)
+{
+    Parse p(Text);
+    p.Parser.CheckReplayTokens = Check;
+    BeginReplayOf(p, Decisions, Streamed);
     Replayed out;
     try {
         TvqReplay r = p.Parser.Replay(Start);
@@ -1423,14 +1429,7 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
     for (const bool streamed : {false, true})
         for (const std::size_t read : {std::size_t(0), std::size_t(1), std::size_t(7), whole.size() - 1}) {
             Parse p(text);
-            p.Parser.StreamReplayAfter = streamed ? 0 : 1 << 16;
-            TvqWayPoint *head = nullptr;
-            for (int32_t d : path)
-                head = NewWayPoint(head, d);
-            AddRefWayPoint(head);
-            p.Parser.BeginReplay(head);
-            ReleaseWayPoint(head);
-            p.Parser.NextDecision();
+            BeginReplayOf(p, path, streamed);
             TvqReplay first = p.Parser.Replay(g().Select);
             for (std::size_t i = 0; i < read; ++i)
                 readOne(first, i);
