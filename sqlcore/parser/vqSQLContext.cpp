@@ -83,6 +83,36 @@ struct TNameListIndex
 constexpr int kNameListKinds = 5;
 thread_local TNameListIndex GNameListIndexes[kNameListKinds][2];
 
+// Name takes the spelling of Entry, an entry of a function-name list (one built-in token, nothing else), as
+// Name.Assign (Entry) leaves it: no database link, no tag, one built-in token of the entry's text. Builders
+// normalize every aggregate call's name, and the generic copy walks both classes' fields, searches Name's
+// subtree for its source and copies the token through another such walk. Other classes of name, and
+// entries or names that carry more, still take the generic copy.
+void AssignListEntry(TSQLQualifiedName &Name, const TSQLQualifiedName &Entry)
+{
+    const TastClass &NameClass = TSQLQualifiedName::StaticClass();
+    const TastToken *Part = Entry.GetCount() == 1 ? Entry.GetItem(0) : nullptr;
+    if (&Name.ClassType() != &NameClass || &Entry.ClassType() != &NameClass || Entry.DBLink || Entry.Tag() ||
+        Entry.StatsObjects() || Entry.StatsColumns() || Name.Tag() || Entry.Context() != Name.Context() ||
+        !Part || &Part->ClassType() != &TastTokenBuiltin::StaticClass() || Part->Tag() ||
+        Part->StatsObjects() || Part->StatsColumns()) {
+        Name.Assign(&Entry);
+        return;
+    }
+    // In the generic copy's order: the link goes first, the new part is made, then the old parts go.
+    Name.DBLink.reset();
+    std::unique_ptr<TastTokenBuiltin> Copy =
+        TastToken::CreateWithText<TastTokenBuiltin>(Name.Context(), Part->Text());
+    if (Name.GetCount() == 1) {
+        // The list keeps its storage for the new part.
+        std::unique_ptr<TastNode> Old = Name.ExtractAt(0);
+        Name.Add(std::move(Copy));
+    } else {
+        Name.TastTokenList::Clear();
+        Name.Add(std::move(Copy));
+    }
+}
+
 QString Text(const char *Key, const char *Default)
 {
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
@@ -669,7 +699,7 @@ void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name)
     for (TNameList which : {nlAggregates, nlExtraAggregates, nlAsteriskAggregates, nlOtherAggregates}) {
         const int i = IndexInList(which, Name);
         if (i >= 0) {
-            Name.Assign(NameList(which).GetItem(i));
+            AssignListEntry(Name, *NameList(which).GetItem(i));
             return;
         }
     }
@@ -713,7 +743,7 @@ void TvqBaseSQLContext::NormalizeFunctionName(TSQLQualifiedName &Name)
     const int i = IndexInList(nlBuiltins, Name);
     if (i >= 0) {
         Name.Clear();
-        Name.Assign(NameList(nlBuiltins).GetItem(i));
+        AssignListEntry(Name, *NameList(nlBuiltins).GetItem(i));
     }
 }
 

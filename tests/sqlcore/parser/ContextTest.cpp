@@ -355,7 +355,9 @@ TEST(ParseContext, AggregateNamesMatchInLetterCaseOnly)
         // The Kelvin sign is an upper case k.
         {QString::fromUtf8("\u212Aey"), true},
         {"X_1", true},
-        {"X\x7f" "1", false},
+        {"X\x7f"
+         "1",
+         false},
     };
     for (const auto &[Text, Expected] : Cases)
         EXPECT_EQ(context.IsListedAggregateName(Text), Expected) << Text.toStdString();
@@ -413,6 +415,99 @@ TEST(ParseContext, AggregateListsFindTheFirstEntryOfTheName)
         EXPECT_TRUE(context.IsBuiltinFunction(name)) << Text;
         EXPECT_FALSE(context.IsAggregateFunction(name)) << Text;
     }
+}
+
+// A listed name becomes a copy of the list's entry: one built-in token of the entry's spelling, without the
+// database link and the tag it had, whatever its class; a name no list holds keeps what it had. Every node a
+// name gave up is freed, and each name holds its own token.
+TEST(ParseContext, NormalizedNamesTakeTheListEntryAlone)
+{
+    AggregatesProvider provider;
+    provider.SetLists({"Avg", "Sum"}, {"StdDev"}, {"Count_Big"});
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    // The lists are made on first use: made before the nodes are counted.
+    for (const char *Text : {"avg", "stddev", "count_big"}) {
+        TSQLQualifiedName name(&context);
+        name.AppendName(Text, false);
+        context.NormalizeAggregateName(name);
+    }
+    int tag = 0;
+    struct Case
+    {
+        const char *Text;
+        bool Quoted;
+        bool Link;
+        bool Tagged;
+        bool DatabaseObject;
+        const char *Normalized;
+    };
+    const Case cases[] = {
+        {"avg", false, false, false, false, "Avg"},
+        {"SUM", true, false, false, false, "Sum"},
+        {"stddev", false, true, false, false, "StdDev"},
+        {"count_big", false, false, true, false, "Count_Big"},
+        {"AVG", false, true, true, true, "Avg"},
+        {"median", false, true, true, false, nullptr},
+        {"sum", false, false, false, true, "Sum"},
+    };
+    for (const Case &c : cases) {
+        const int liveBefore = context.LiveNodeCount();
+        {
+            std::unique_ptr<TSQLQualifiedName> name;
+            if (c.DatabaseObject)
+                name = std::make_unique<TSQLDatabaseObject>(&context);
+            else
+                name = std::make_unique<TSQLQualifiedName>(&context);
+            name->AppendName(c.Text, c.Quoted);
+            if (c.Link)
+                name->DBLink.reset(std::make_unique<TSQLQualifiedName>(&context))->AppendName("lnk", false);
+            if (c.Tagged)
+                name->SetTag(&tag);
+            const TastToken *part = name->GetItem(0);
+            context.NormalizeAggregateName(*name);
+            EXPECT_EQ(&name->ClassType(), c.DatabaseObject ? &TSQLDatabaseObject::StaticClass()
+                                                           : &TSQLQualifiedName::StaticClass())
+                << c.Text;
+            ASSERT_EQ(name->GetCount(), 1) << c.Text;
+            if (c.Normalized) {
+                EXPECT_EQ(&name->GetItem(0)->ClassType(), &TastTokenBuiltin::StaticClass()) << c.Text;
+                EXPECT_EQ(name->GetItem(0)->Text(), c.Normalized) << c.Text;
+                EXPECT_EQ(name->DBLink.get(), nullptr) << c.Text;
+                EXPECT_EQ(name->Tag(), nullptr) << c.Text;
+            } else {
+                EXPECT_EQ(name->GetItem(0), part) << c.Text;
+                EXPECT_NE(name->DBLink.get(), nullptr) << c.Text;
+                EXPECT_EQ(name->Tag(), &tag) << c.Text;
+            }
+        }
+        EXPECT_EQ(context.LiveNodeCount(), liveBefore) << c.Text;
+    }
+
+    TSQLQualifiedName first(&context);
+    TSQLQualifiedName second(&context);
+    first.AppendName("avg", false);
+    second.AppendName("avg", false);
+    context.NormalizeAggregateName(first);
+    context.NormalizeAggregateName(second);
+    EXPECT_NE(first.GetItem(0), second.GetItem(0));
+    first.GetItem(0)->SetText("Changed");
+    EXPECT_EQ(second.GetItem(0)->Text(), "Avg");
+    TSQLQualifiedName third(&context);
+    third.AppendName("AVG", true);
+    context.NormalizeAggregateName(third);
+    EXPECT_EQ(third.GetItem(0)->Text(), "Avg");
+
+    BuiltinsProvider builtins({"Coalesce"});
+    context.SetSyntaxProvider(&builtins);
+    TSQLQualifiedName function(&context);
+    function.AppendName("COALESCE", false);
+    function.DBLink.reset(std::make_unique<TSQLQualifiedName>(&context))->AppendName("lnk", false);
+    context.NormalizeFunctionName(function);
+    ASSERT_EQ(function.GetCount(), 1);
+    EXPECT_EQ(&function.GetItem(0)->ClassType(), &TastTokenBuiltin::StaticClass());
+    EXPECT_EQ(function.GetItem(0)->Text(), "Coalesce");
+    EXPECT_EQ(function.DBLink.get(), nullptr);
 }
 
 TEST(ParseContext, NewFromObjectCopiesNameAndAlias)
