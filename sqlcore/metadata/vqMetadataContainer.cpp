@@ -142,8 +142,10 @@ bool TvqMetadataContainer::Holds(const TvqMetadataObject *Object) const
 void TvqMetadataContainer::SetCapacity(int N)
 {
     std::lock_guard<std::mutex> lock(FLock);
-    if (N > 0)
-        FObjects.reserve(size_t(N));
+    if (N <= 0)
+        return;
+    FObjects.reserve(size_t(N));
+    FHashIndex->Reserve(size_t(N));
 }
 
 void TvqMetadataContainer::ReindexName(TvqMetadataObject *Object)

@@ -128,17 +128,29 @@ void TvqMetadataObjectHash::Clear()
 
 void TvqMetadataObjectHash::GrowIfCrowded()
 {
-    if (FListings < 2 * FBuckets.size())
-        return;
+    if (FListings >= 2 * FBuckets.size())
+        Resize(FBuckets.size() * 2);
+}
+
+void TvqMetadataObjectHash::Reserve(size_t Listings)
+{
+    size_t size = FBuckets.size();
+    while (Listings > 2 * size)
+        size *= 2;
+    if (size != FBuckets.size())
+        Resize(size);
+}
+
+void TvqMetadataObjectHash::Resize(size_t Size)
+{
     std::vector<TvqMetadataObjectHashBucket::TEntry> entries;
     entries.reserve(FListings);
     for (const auto &bucket : FBuckets)
         if (bucket)
             entries.insert(entries.end(), bucket->Entries().begin(), bucket->Entries().end());
     std::sort(entries.begin(), entries.end(), [](const auto &A, const auto &B) { return A.Stamp < B.Stamp; });
-    const size_t size = FBuckets.size() * 2;
     FBuckets.clear();
-    FBuckets.resize(size);
+    FBuckets.resize(Size);
     for (const auto &entry : entries) {
         // An empty key hashes to 0 and goes to the last bucket, as BucketOfText would place it.
         TvqMetadataObjectHashBucket *bucket =

@@ -79,6 +79,9 @@ public:
     }
     // Empties every existing bucket; the objects forget their buckets.
     void Clear();
+    // Grows the index now for that many listings, so that adding them later never re-sorts it (a
+    // re-sort of a large index in one go would stall the thread that adds the last one).
+    void Reserve(size_t Listings);
 
     // Lookups; Class is tested with IsOfClass (the object is of that class or derived from it).
     TvqMetadataObject *FindByFullName(const TSQLQualifiedName *Name,
@@ -99,6 +102,7 @@ public:
 private:
     void Append(const QString &Key, TvqMetadataObject *Object, bool AltName);
     void GrowIfCrowded();
+    void Resize(size_t Size);
 
     std::vector<std::unique_ptr<TvqMetadataObjectHashBucket>> FBuckets;
     uint64_t FNextStamp = 0;

@@ -299,6 +299,22 @@ TEST_F(MetadataContainer, ManyObjectsStayIndexed)
     EXPECT_EQ(FoundName(QStringLiteral("s3.t19996")), QStringLiteral("-"));
 }
 
+// A container told its size up front sizes its index then: filing the objects never re-sorts the index
+// (a background load files them in short steps on the user-interface thread, and one re-sort of a large
+// index would stall a step). 8,000 objects spread over more buckets than the 4,096 a growing index
+// would have at that count.
+TEST_F(MetadataContainer, CapacitySizesTheIndexUpFront)
+{
+    Container.SetCapacity(20000);
+    {
+        TvqUpdateBracket bracket(&Container);
+        for (int i = 0; i < 8000; ++i)
+            Add(QStringLiteral("s%1.t%2").arg(i % 7).arg(i));
+    }
+    EXPECT_GT(Container.CalcUsedBuckets(), 4096);
+    EXPECT_EQ(FoundName(QStringLiteral("s5.t7999")), QStringLiteral("s5.t7999"));
+}
+
 // The index grows with the container; objects listed under one name keep their order.
 TEST_F(MetadataContainer, GrowingIndexKeepsTheFirstMatch)
 {
