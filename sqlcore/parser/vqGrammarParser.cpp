@@ -2,6 +2,7 @@
 
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqLoopTokenSets.h"
 #include "sqlcore/parser/vqReplayProgram.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -1419,11 +1420,42 @@ void DropRepeated(TvqWayPointsList &P, std::vector<int32_t> &Seen)
     Seen[0] += added;
 }
 
-// DropRepeated's tokens, one set per RunLoop call open on this thread (outermost first).
+// DropRepeated's tokens, one set per RunIterations call open on this thread that has needed one
+// (outermost first): a loop takes its set when an iteration first leaves several paths, and gives it back
+// on leaving, so loops that run on one path pay for none.
 thread_local std::vector<std::unique_ptr<std::vector<int32_t>>> tLoopSeen;
 thread_local std::size_t tLoopLevel = 0;
 
+struct TLoopSeen
+{
+    std::vector<int32_t> *Set = nullptr;
+    TLoopSeen() = default;
+    TLoopSeen(const TLoopSeen &) = delete;
+    TLoopSeen &operator=(const TLoopSeen &) = delete;
+    ~TLoopSeen()
+    {
+        if (Set)
+            --tLoopLevel;
+    }
+    std::vector<int32_t> &Take()
+    {
+        if (!Set) {
+            // Sets are taken and given back in the order the calls nest.
+            if (tLoopLevel == tLoopSeen.size())
+                tLoopSeen.push_back(std::make_unique<std::vector<int32_t>>());
+            Set = tLoopSeen[tLoopLevel++].get();
+            Set->clear();
+        }
+        return *Set;
+    }
+};
+
 } // namespace
+
+std::size_t LoopTokenSetsHeld()
+{
+    return tLoopSeen.size();
+}
 
 void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
 {
@@ -1485,15 +1517,7 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
     // the end of the text. Not while a loop checks its iterations for progress (where each began tells
     // such paths apart).
     const bool dropRepeated = FLiveMarks.empty();
-    if (tLoopLevel == tLoopSeen.size())
-        tLoopSeen.push_back(std::make_unique<std::vector<int32_t>>());
-    std::vector<int32_t> &seen = *tLoopSeen[tLoopLevel];
-    seen.clear();
-    struct TLoopLevel
-    {
-        ~TLoopLevel() { --tLoopLevel; }
-    } loopLevel;
-    ++tLoopLevel;
+    TLoopSeen seen;
     while (!P.IsEmpty()) {
         if (resume) {
             resume = false;
@@ -1528,8 +1552,8 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
             });
         }
     ended:
-        if (dropRepeated && (P.Count() > 1 || !seen.empty()))
-            DropRepeated(P, seen);
+        if (dropRepeated && (P.Count() > 1 || seen.Set))
+            DropRepeated(P, seen.Take());
         if (P.IsEmpty())
             break;
         AddContinuingExits(E, Exits, P);

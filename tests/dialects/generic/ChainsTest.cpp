@@ -4,6 +4,7 @@
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqLoopTokenSets.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -227,5 +230,53 @@ TEST(JoinLists, FewPathsWhereJoinsNestInManyWays)
         const int smallPeak = parser->PeakListSize();
         Read(*parser, *made.Scanner, Repeated(pattern, 40), true);
         EXPECT_LE(parser->PeakListSize(), smallPeak + 4) << where;
+    }
+}
+
+TEST(JoinLists, LoopsKeepTokensOnlyWhereTheyLeaveSeveralPaths)
+{
+    // A loop keeps the tokens its paths stood at (to drop a path that stands where an earlier one stood)
+    // only from an iteration that leaves several paths: on a thread of its own, a text whose lists and
+    // chains read on one path leaves no set kept, joins that nest in many ways do; the reading is that of
+    // a single recognition either way.
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Text;
+        // Dialects where the loops keep tokens (none: in no dialect).
+        std::vector<const char *> Keeping;
+    };
+    const Case cases[] = {
+        {"SELECT a FROM t WHERE x = 1 AND y = 2 AND z = 3 OR w = 4 ORDER BY a, b", {}},
+        {"SELECT * FROM a JOIN t ON 1 = 1 JOIN u ON 1 = 1", {"sybase", "mysql"}},
+        {"SELECT * FROM a RIGHT JOIN t RIGHT JOIN u ON 1 = 1 RIGHT JOIN t RIGHT JOIN u ON 1 = 1 + RIGHT JOIN "
+         "t RIGHT JOIN u ON 1 = 1",
+         {"sybase"}},
+    };
+    for (const Case &c : cases) {
+        for (const QString &dialect : SyntaxProviderShortNames()) {
+            const std::string where = dialect.toStdString() + ": " + c.Text;
+            std::size_t held = 0;
+            std::thread reader([&] {
+                std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+                ProviderParser made(*provider);
+                TvqGrammarParser *parser = made.Parser;
+                ASSERT_NE(parser, nullptr) << where;
+                const QString text = QLatin1String(c.Text);
+                const Reading once = Read(*parser, *made.Scanner, text, false);
+                const Reading twice = Read(*parser, *made.Scanner, text, true);
+                ExpectSameReading(twice, once, where);
+                held = LoopTokenSetsHeld();
+            });
+            reader.join();
+            bool keeping = false;
+            for (const char *d : c.Keeping)
+                keeping = keeping || dialect == QLatin1String(d);
+            if (keeping) {
+                EXPECT_GT(held, 0u) << where;
+            } else {
+                EXPECT_EQ(held, 0u) << where;
+            }
+        }
     }
 }
