@@ -23,6 +23,13 @@
 # about 1,450 pieces), and names whose leading parts are left out in an arithmetic chain (x -.t.c + ..t.c +
 # x ..., each of which also reads as the prefix operator '.' before the rest), at 25 and 100 pieces (the
 # limit is short of 200).
+# Nestings, at 20 and 80 levels (short of every dialect's nesting limit, the least being Oracle's 98
+# nested IN subqueries; under 4 KB at 80): CASEs nested in THEN (nestedcases: DB2 also reads CASE, THEN
+# and END as names, so each nested CASE may also be a column that the CASE around it goes on after),
+# EXISTS and IN subqueries nested in WHERE (nestedexists, nestedin); and at 40 and 160 levels, their levels
+# being short, derived tables (nestedderived) and a table in brackets (bracketedfrom, 4N brackets for N:
+# 640, short of the limit of about 745). Each selects the base text's column, so that the base's first
+# use of it is not taken off a text that has none.
 # N is 1000 by default (PIECES); JOBS (default 4) runs that many at once; a run stops after LIMIT seconds
 # (default 900). A shape a dialect refuses shows
 # "rejected" after its ratio (the work of finding the error grows too).
@@ -57,6 +64,16 @@ statement() {
     usingjoins) printf 'SELECT * FROM t0'; for ((i = 1; i < n; i++)); do printf ' JOIN t%d USING (k)' "$i"; done ;;
     calls) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'f('; done; printf 'a'
       for ((i = 0; i < n; i++)); do printf ')'; done; printf ' FROM t' ;;
+    nestedcases) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'CASE WHEN a = %d THEN ' "$i"; done; printf '1'
+      for ((i = 0; i < n; i++)); do printf ' ELSE 0 END'; done; printf ' FROM t' ;;
+    nestedexists) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf 'EXISTS (SELECT 1 FROM t%d WHERE ' "$i"; done
+      printf 'a = 1'; for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    nestedin) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf 'a IN (SELECT a FROM t%d WHERE ' "$i"; done
+      printf 'a = 1'; for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    nestedderived) printf 'SELECT a FROM '; for ((i = 0; i < n; i++)); do printf '(SELECT a FROM '; done; printf 't'
+      for ((i = 0; i < n; i++)); do printf ') x%d' "$i"; done ;;
+    bracketedfrom) printf 'SELECT a FROM '; for ((i = 0; i < 4 * n; i++)); do printf '('; done; printf 't'
+      for ((i = 0; i < 4 * n; i++)); do printf ')'; done ;;
     plainjoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' JOIN t%d' "$i"; done ;;
     leftjoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' LEFT JOIN t%d' "$i"; done ;;
     fulljoins) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' FULL JOIN t%d' "$i"; done ;;
@@ -112,7 +129,8 @@ export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions
   crossjoins naturaljoins usingjoins calls plainjoins leftjoins fulljoins rightjoins rightnested rightpartial
-  joinpartial rightalternate rightaltplus joinaltplus rightrefused joinrefused rightjunk joinjunk prefixed leftout})
+  joinpartial rightalternate rightaltplus joinaltplus rightrefused joinrefused rightjunk joinjunk prefixed leftout
+  nestedcases nestedexists nestedin nestedderived bracketedfrom})
 {
   for d in "${dialects[@]}"; do
     for shape in "${shapes[@]}"; do
@@ -121,6 +139,8 @@ shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between li
         calls | rightnested | rightpartial | joinpartial | rightalternate | rightaltplus | joinaltplus | \
           rightrefused | joinrefused | rightjunk | joinjunk)
           echo "$d $shape 25" ;;
+        nestedcases | nestedexists | nestedin) echo "$d $shape 20" ;;
+        nestedderived | bracketedfrom) echo "$d $shape 40" ;;
         # Several readings at each piece until the end, where all but one fail.
         plainjoins | leftjoins | fulljoins | rightjoins) echo "$d $shape 25" ;;
         prefixed) [ "$d" = pgsql ] && echo "$d prefixed 100" ;;
