@@ -8,6 +8,7 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -145,23 +146,22 @@ thread_local const TastNodeBase *GLeftOutChild = nullptr;
 // The copy Clone is filling: made just now, it cannot hold its own source.
 thread_local const TastNodeBase *GFreshCopy = nullptr;
 
-// Children of Node pushed so that the first is taken from the stack first.
-void PushChildren(std::vector<TastNodeBase *> &Stack, const TastNodeBase *Node)
+// Node's children appended to Stack and turned around, so that the first is taken from it first: one
+// list serves a whole walk instead of a list of children per node.
+void PushChildren(TastNodeList &Stack, const TastNodeBase *Node)
 {
-    TastNodeList Children;
-    Node->GetChildren(Children);
-    for (qsizetype I = Children.size(); I-- > 0;)
-        Stack.push_back(Children[I]);
+    const qsizetype First = Stack.size();
+    Node->GetChildren(Stack);
+    std::reverse(Stack.begin() + First, Stack.end());
 }
 
 // Node and its descendants, each before its children, children in GetChildren order; Visit (N) runs
 // before N's children are asked for, so it may replace them.
 template <class TVisit> void WalkPreOrder(TastNodeBase *Node, TVisit &&Visit)
 {
-    std::vector<TastNodeBase *> Stack{Node};
-    while (!Stack.empty()) {
-        TastNodeBase *N = Stack.back();
-        Stack.pop_back();
+    TastNodeList Stack{Node};
+    while (!Stack.isEmpty()) {
+        TastNodeBase *N = Stack.takeLast();
         Visit(N);
         PushChildren(Stack, N);
     }
@@ -400,26 +400,30 @@ void TastNodeBase::PrepareAndFixup(TastCTEList &VisibleCTEs, TastSourceList &Out
 
 int TastNodeBase::CalcStats()
 {
-    // A node's statistics merge its children's, so every child is done before its parent.
+    // A node's statistics merge its children's, so every child is done before its parent. The children
+    // of the open nodes share one list, each node's after its parent's.
     struct TFrame
     {
         TastNodeBase *Node;
-        TastNodeList Children;
-        qsizetype Next = 0;
+        qsizetype First, Next, End;
     };
+    TastNodeList Children;
     std::vector<TFrame> Stack;
-    Stack.push_back({this, {}});
-    GetStatsChildren(Stack.back().Children);
+    auto Open = [&Children, &Stack](TastNodeBase *N) {
+        const qsizetype First = Children.size();
+        N->GetStatsChildren(Children);
+        Stack.push_back({N, First, First, Children.size()});
+    };
+    Open(this);
     int Sum = 0;
     while (!Stack.empty()) {
         TFrame &Top = Stack.back();
-        if (Top.Next < Top.Children.size()) {
-            TastNodeBase *Child = Top.Children[Top.Next++];
-            Stack.push_back({Child, {}});
-            Child->GetStatsChildren(Stack.back().Children);
+        if (Top.Next < Top.End) {
+            Open(Children[Top.Next++]);
             continue;
         }
         Sum += Top.Node->CollectStats();
+        Children.resize(Top.First);
         Stack.pop_back();
     }
     return Sum;
@@ -428,12 +432,13 @@ int TastNodeBase::CalcStats()
 void TastNodeBase::UnbindAll(bool IncludeSelf)
 {
     std::vector<std::pair<TastNodeBase *, bool>> Stack{{this, IncludeSelf}};
+    TastNodeList Children; // one list for every node's children
     while (!Stack.empty()) {
         auto [N, Self] = Stack.back();
         Stack.pop_back();
         if (Self)
             N->Unbind();
-        TastNodeList Children;
+        Children.clear();
         N->GetChildren(Children);
         for (qsizetype I = Children.size(); I-- > 0;)
             Stack.emplace_back(Children[I], N->UnbindsChild(Children[I]));
@@ -481,11 +486,12 @@ bool TastNodeBase::ReplaceSourceReferenceDeep(TSQLFromSource *OldSource, TSQLFro
     // The old source's own subtree is not walked into.
     bool Result = false;
     std::vector<TastNodeBase *> Stack{this};
+    TastNodeList Children; // one list for every node's children
     while (!Stack.empty()) {
         TastNodeBase *N = Stack.back();
         Stack.pop_back();
         Result = N->ReplaceSourceReference(OldSource, NewSource) || Result;
-        TastNodeList Children;
+        Children.clear();
         N->GetChildren(Children);
         for (qsizetype I = Children.size(); I-- > 0;)
             if (static_cast<void *>(Children[I]) != static_cast<void *>(OldSource))
@@ -496,25 +502,29 @@ bool TastNodeBase::ReplaceSourceReferenceDeep(TSQLFromSource *OldSource, TSQLFro
 
 bool TastNodeBase::RemoveSourceReferencesDeep(TSQLFromSource *Source)
 {
-    // Children first: a node may free a child only after the child's own subtree was done.
+    // Children first: a node may free a child only after the child's own subtree was done. The children
+    // of the open nodes share one list, each node's after its parent's.
     struct TFrame
     {
         TastNodeBase *Node;
-        TastNodeList Children;
-        qsizetype Next = 0;
+        qsizetype First, Next, End;
     };
+    TastNodeList Children;
     std::vector<TFrame> Stack;
-    Stack.push_back({this, {}});
-    GetChildren(Stack.back().Children);
+    auto Open = [&Children, &Stack](TastNodeBase *N) {
+        const qsizetype First = Children.size();
+        N->GetChildren(Children);
+        Stack.push_back({N, First, First, Children.size()});
+    };
+    Open(this);
     while (!Stack.empty()) {
         TFrame &Top = Stack.back();
-        if (Top.Next < Top.Children.size()) {
-            TastNodeBase *Child = Top.Children[Top.Next++];
-            Stack.push_back({Child, {}});
-            Child->GetChildren(Stack.back().Children);
+        if (Top.Next < Top.End) {
+            Open(Children[Top.Next++]);
             continue;
         }
         Top.Node->RemoveSourceReferences(Source);
+        Children.resize(Top.First);
         Stack.pop_back();
     }
     TastSourceList Refs;

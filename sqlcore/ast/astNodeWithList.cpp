@@ -1,6 +1,7 @@
 #include "sqlcore/ast/astNodeWithList.h"
 
 #include "sqlcore/ast/astAssignSource.h"
+#include "sqlcore/ast/astChildrenWithItems.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astTokens.h"
 
@@ -20,27 +21,6 @@ void TastNodeWithList::RaiseIndexError(int Index)
 }
 
 namespace {
-// GetChildrenWithItems for the set items, appended straight to List without a list of the items first:
-// every walk over a tree asks each list node for its children. The registered fields of the ancestors
-// come first, then the items, then the fields from the first one the node's own class declared.
-void AppendChildrenWithItems(const TastNodeBase &Node, TastNodeList &List,
-                             const TastOwnedNodes<TastNode> &Items)
-{
-    auto &Self = const_cast<TastNodeBase &>(Node);
-    const TastClass &Own = Node.ClassType();
-    const std::vector<TastFieldEntry> &Fields = Own.Fields();
-    std::size_t I = 0;
-    for (; I < Fields.size() && !Fields[I].DeclaringClass->InheritsFrom(Own); ++I)
-        if (TastNodeBase *Child = Fields[I].Access(Self).Node())
-            List.append(Child);
-    for (const auto &Item : Items)
-        if (Item)
-            List.append(Item.get());
-    for (; I < Fields.size(); ++I)
-        if (TastNodeBase *Child = Fields[I].Access(Self).Node())
-            List.append(Child);
-}
-
 // Most lists hold one or two tokens and nodes: room for two at once spares the growth step from one,
 // and no more, as a long statement has as many lists as operands.
 constexpr std::size_t kFirstListCapacity = 2;
@@ -154,7 +134,7 @@ std::unique_ptr<TastNodeBase> TastNodeWithList::ExtractChild(TastNodeBase *Child
 
 void TastNodeWithList::GetChildren(TastNodeList &List) const
 {
-    AppendChildrenWithItems(*this, List, FItems);
+    astAppendChildrenWithItems(*this, List, FItems, true);
 }
 
 void TastNodeWithList::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)
@@ -403,7 +383,7 @@ std::unique_ptr<TastNodeBase> TastNodeWithCollection::ExtractChild(TastNodeBase 
 
 void TastNodeWithCollection::GetChildren(TastNodeList &List) const
 {
-    AppendChildrenWithItems(*this, List, FItems);
+    astAppendChildrenWithItems(*this, List, FItems, true);
 }
 
 void TastNodeWithCollection::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)

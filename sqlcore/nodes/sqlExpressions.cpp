@@ -1,5 +1,6 @@
 #include "sqlcore/nodes/sqlExpressions.h"
 
+#include "sqlcore/ast/astChildrenWithItems.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -192,11 +193,7 @@ std::unique_ptr<TastNodeBase> TSQLExpressionItemWithList::ExtractChild(TastNodeB
 
 void TSQLExpressionItemWithList::GetChildren(TastNodeList &List) const
 {
-    TastNodeList Items;
-    for (const auto &Item : FItems)
-        if (Item)
-            Items.append(Item.get());
-    GetChildrenWithItems(List, Items);
+    astAppendChildrenWithItems(*this, List, FItems, true);
 }
 
 void TSQLExpressionItemWithList::ReplaceSubSelects(TastSubSelectLoader *Loader,

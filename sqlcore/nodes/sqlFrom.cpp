@@ -1,5 +1,6 @@
 #include "sqlcore/nodes/sqlFrom.h"
 
+#include "sqlcore/ast/astChildrenWithItems.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNameSource.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -777,10 +778,7 @@ std::unique_ptr<TastNodeBase> TSQLFromGroup::ExtractChild(TastNodeBase *Child)
 
 void TSQLFromGroup::GetChildren(TastNodeList &List) const
 {
-    TastNodeList Items;
-    for (const auto &Item : FItems)
-        Items.append(Item.get());
-    GetChildrenWithItems(List, Items);
+    astAppendChildrenWithItems(*this, List, FItems, false);
 }
 
 void TSQLFromGroup::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)

@@ -1,5 +1,6 @@
 #include "sqlcore/nodes/sqlSelect.h"
 
+#include "sqlcore/ast/astChildrenWithItems.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlCloneBindings.h"
@@ -337,10 +338,7 @@ std::unique_ptr<TastNodeBase> TSQLSubQueryExpressions::ExtractChild(TastNodeBase
 
 void TSQLSubQueryExpressions::GetChildren(TastNodeList &List) const
 {
-    TastNodeList Items;
-    for (const auto &Item : FItems)
-        Items.append(Item.get());
-    GetChildrenWithItems(List, Items);
+    astAppendChildrenWithItems(*this, List, FItems, false);
 }
 
 void TSQLSubQueryExpressions::ReplaceSubSelects(TastSubSelectLoader *Loader, const TastProxyClass &ProxyClass)

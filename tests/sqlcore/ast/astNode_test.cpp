@@ -8,6 +8,7 @@
 #include "sqlcore/ast/vqSQLBuilder.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -1003,6 +1004,62 @@ TEST(AstNode, SourceReferencesAreCollectedReplacedAndRemoved)
     Condition.Left.reset(std::move(Operand));
     EXPECT_FALSE(Condition.RemoveSourceReferencesDeep(FakeSource(1)));
     EXPECT_NE(Condition.Left.get(), nullptr);
+}
+
+TEST(AstNode, WalksTakeEveryNodeOnceAndChildrenInTheirOrder)
+{
+    // Leaves that log their value when a walk calls on them; the tree mixes list items, a list's own
+    // field after its items, and fields, two levels deep.
+    static QStringList Log;
+    class TLogging : public TTestLeaf
+    {
+    public:
+        using TTestLeaf::TTestLeaf;
+        void Unbind() override { Log << Value; }
+        int CollectStats() override
+        {
+            Log << Value;
+            return 0;
+        }
+        void RemoveSourceReferences(TSQLFromSource *) override { Log << Value; }
+    };
+    TastContextBase Context;
+    auto Make = [&Context](const char *Value) {
+        auto L = std::make_unique<TLogging>(&Context);
+        L->Value = QString::fromLatin1(Value);
+        return L;
+    };
+    TTestListWithTail Root(&Context);
+    auto Pair = std::make_unique<TTestPair>(&Context);
+    Pair->Left.reset(Make("a"));
+    auto Inner = std::make_unique<TTestListWithTail>(&Context);
+    Inner->Add(Make("b"));
+    Inner->Add(Make("c"));
+    Inner->Tail.reset(Make("d"));
+    Pair->Right.reset(std::move(Inner));
+    Root.Add(std::move(Pair));
+    Root.Add(Make("e"));
+    Root.Tail.reset(Make("f"));
+
+    const QStringList Leaves({"a", "b", "c", "d", "e", "f"});
+    const struct
+    {
+        const char *Walk;
+        std::function<void()> Run;
+        QStringList Expected;
+    } Cases[] = {
+        {"ForEachDescendant",
+         [&Root] { Root.ForEachDescendant([](void *, TastNodeBase *N) { Log << Leaf(N); }, nullptr); },
+         {"?", "a", "?", "b", "c", "d", "e", "f"}},
+        {"UnbindAll", [&Root] { Root.UnbindAll(true); }, Leaves},
+        {"CalcStats", [&Root] { Root.CalcStats(); }, Leaves},
+        {"RemoveSourceReferencesDeep", [&Root] { Root.RemoveSourceReferencesDeep(FakeSource(0)); }, Leaves},
+    };
+    for (const auto &Case : Cases) {
+        Log.clear();
+        Case.Run();
+        EXPECT_EQ(Log, Case.Expected) << Case.Walk;
+    }
 }
 
 TEST(AstNode, CollectionCloneKeepsItsItemClassAndSetItemClassConvertsItems)
