@@ -38,6 +38,12 @@ public:
         return TokenAt(Index);
     }
 
+    // The tables the tokens are kept in (kTokenBlock tokens each, see TokenAt), for a reader that looks
+    // up many tokens by index without a call each (the replay).
+    TvqToken *const *TokenBlocks() const { return FTokenBlocks.data(); }
+    static constexpr int kTokenBlockShift = 11;
+    static constexpr int kTokenBlock = 1 << kTokenBlockShift;
+
     // Grows by one with every ScanText, so that a parser reusing this scanner sees a new text.
     uint32_t ScanGeneration() const { return FScanGeneration; }
 
@@ -235,8 +241,6 @@ private:
     // the block is begun, so that a token stays where it is while the text is read (a long text needs no
     // list of pointers besides its tokens, nor a token block of the node memory for each). The tables of
     // a long text go back to the system with the scanner or the next text; the first one stays.
-    static constexpr int kTokenBlockShift = 11;
-    static constexpr int kTokenBlock = 1 << kTokenBlockShift;
     TvqToken *TokenAt(int Index) const
     {
         return FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)] +

@@ -1661,6 +1661,7 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
         }
         out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
         out.ReadFrom(0);
+        out.TakeTokens();
         return out;
     }
     // Each decision and token is an event, and so are the rule boundaries, mostly fewer than those. The
@@ -1677,6 +1678,7 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     if (!rule.Inline)
         AddEvent(out.FEvents, TvqReplay::evLeave, Start.Index);
     out.ReadFrom(0);
+    out.TakeTokens();
     SyncCurrentToken();
     return out;
 }
@@ -1865,14 +1867,17 @@ void TvqReplay::RaiseLeave(TvqRule Rule)
                           " where the replay has " + FParser->Grammar().GetRule(e.Value).Name.toStdString());
 }
 
-TvqToken *TvqReplay::Token()
+void TvqReplay::TakeTokens()
 {
-    return FParser->Scanner()->GetToken(Next(evToken, "a token").Value);
+    static_assert(kTokenBlockShift == TvqBaseScanner::kTokenBlockShift, "the scanner's token blocks");
+    const TvqBaseScanner *scanner = FParser->Scanner();
+    FTokenBlocks = scanner ? scanner->TokenBlocks() : nullptr;
+    FTokenCount = scanner ? static_cast<uint32_t>(scanner->TokenCount()) : 0;
 }
 
-QString TvqReplay::TokenText()
+TvqToken *TvqReplay::TokenOutside(int32_t Index)
 {
-    return Token()->Text;
+    return FParser->Scanner()->GetToken(Index);
 }
 
 void TvqReplay::Skip(int Count)

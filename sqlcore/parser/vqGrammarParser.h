@@ -5,6 +5,7 @@
 
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqGrammar.h"
+#include "sqlcore/parser/vqToken.h"
 
 #include <cassert>
 #include <cstring>
@@ -660,7 +661,8 @@ public:
     // buffer, so the read place moves with it.
     TvqReplay(TvqReplay &&Other) noexcept
         : FParser(Other.FParser), FEvents(std::move(Other.FEvents)), FAt(std::exchange(Other.FAt, nullptr)),
-          FEnd(std::exchange(Other.FEnd, nullptr)), FSteps(std::move(Other.FSteps))
+          FEnd(std::exchange(Other.FEnd, nullptr)), FTokenBlocks(Other.FTokenBlocks),
+          FTokenCount(Other.FTokenCount), FSteps(std::move(Other.FSteps))
     {
     }
     TvqReplay &operator=(TvqReplay &&Other) noexcept
@@ -669,6 +671,8 @@ public:
         FEvents = std::move(Other.FEvents);
         FAt = std::exchange(Other.FAt, nullptr);
         FEnd = std::exchange(Other.FEnd, nullptr);
+        FTokenBlocks = Other.FTokenBlocks;
+        FTokenCount = Other.FTokenCount;
         FSteps = std::move(Other.FSteps);
         return *this;
     }
@@ -695,8 +699,14 @@ public:
     // The next decision (option 1/0, loop 1/0, alternative number).
     int Decision() { return Next(evDecision, "a decision").Value; }
     // Consumes the next token and returns it.
-    TvqToken *Token();
-    QString TokenText();
+    TvqToken *Token()
+    {
+        const int32_t index = Next(evToken, "a token").Value;
+        if (static_cast<uint32_t>(index) < FTokenCount) [[likely]]
+            return FTokenBlocks[index >> kTokenBlockShift] + (index & ((1 << kTokenBlockShift) - 1));
+        return TokenOutside(index);
+    }
+    QString TokenText() { return Token()->Text; }
     // Consumes a token that leaves no trace in the tree (a keyword, punctuation); Count of them.
     void Skip() { Next(evToken, "a token"); }
     void Skip(int Count);
@@ -727,6 +737,11 @@ private:
         FEnd = FEvents.data() + FEvents.size();
     }
     std::size_t Cursor() const { return static_cast<std::size_t>(FAt - FEvents.data()); }
+    // The scanner's tokens, looked up in place (the scanner's own block size, checked where they are
+    // taken); an index outside them, which no path the recogniser took holds, asks the scanner.
+    void TakeTokens();
+    TvqToken *TokenOutside(int32_t Index);
+    static constexpr int kTokenBlockShift = 11;
     static uint32_t Word(const TEvent &Event)
     {
         static_assert(sizeof(TEvent) == sizeof(uint32_t), "an event is one word");
@@ -765,5 +780,7 @@ private:
     // two without an index or the vector's size.
     const TEvent *FAt = nullptr;
     const TEvent *FEnd = nullptr;
+    TvqToken *const *FTokenBlocks = nullptr;
+    uint32_t FTokenCount = 0;
     std::vector<TStep> FSteps;
 };

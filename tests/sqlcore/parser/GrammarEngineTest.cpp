@@ -1442,7 +1442,50 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
             std::vector<std::pair<int, int>> rest;
             for (const TvqReplay::TEvent &e : third.Events())
                 rest.emplace_back(int(e.Kind), int(e.Value));
-            const std::vector<std::pair<int, int>> unread(whole.begin() + std::ptrdiff_t(read) + 1, whole.end());
+            const std::vector<std::pair<int, int>> unread(whole.begin() + std::ptrdiff_t(read) + 1,
+                                                          whole.end());
             EXPECT_EQ(rest, unread) << streamed << " / " << read;
+        }
+}
+
+TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheText)
+{
+    // The replay looks tokens up in the scanner's own tables; an index the text does not hold (a path
+    // replayed over a shorter text, which a parse never does) gives the end token, as the scanner does.
+    const QString text = QStringLiteral("select a, b from t where a = 1");
+    const Outcome o = Recognize(text, g().Select);
+    ASSERT_TRUE(o.Accepted);
+    std::vector<int32_t> path{0};
+    path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+    const std::vector<std::pair<int, int>> events =
+        ReplayDecisions(text, g().Select, path, false, false).Events;
+    for (const QString &scanned : {text, QStringLiteral("select a, b")})
+        for (const bool streamed : {false, true}) {
+            Parse p(scanned);
+            p.Parser.CheckReplayTokens = false;
+            p.Parser.StreamReplayAfter = streamed ? 0 : 1 << 16;
+            TvqWayPoint *head = nullptr;
+            for (int32_t d : path)
+                head = NewWayPoint(head, d);
+            AddRefWayPoint(head);
+            p.Parser.BeginReplay(head);
+            ReleaseWayPoint(head);
+            p.Parser.NextDecision();
+            TvqReplay r = p.Parser.Replay(g().Select);
+            int past = 0;
+            for (const auto &[kind, value] : events) {
+                if (kind == TvqReplay::evEnter)
+                    r.Enter(TvqRule{value});
+                else if (kind == TvqReplay::evLeave)
+                    r.Leave(TvqRule{value});
+                else if (kind == TvqReplay::evDecision)
+                    r.Decision();
+                else {
+                    past += value >= p.Scanner.TokenCount();
+                    EXPECT_EQ(r.Token(), p.Scanner.GetToken(value)) << scanned.toStdString() << " " << value;
+                }
+            }
+            r.Finish();
+            EXPECT_EQ(past > 0, scanned != text);
         }
 }
