@@ -5,8 +5,70 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// 64-bit keys with an int each, open addressing, at most half full. The row search asks it once a step,
+// where node-based hash tables spent most of the search's time allocating. Clear empties it at once:
+// a place counts only while its stamp is the table's.
+class TKeyTable
+{
+public:
+    // Key's value, Value added with it first where it was not there (Added tells).
+    int Add(uint64_t Key, int Value, bool &Added)
+    {
+        if ((FCount + 1) * 2 > FPlaces.size())
+            Grow();
+        TPlace &p = Find(Key);
+        Added = p.Stamp != FStamp;
+        if (Added) {
+            p = TPlace{Key, FStamp, Value};
+            ++FCount;
+        }
+        return p.Value;
+    }
+    void Clear()
+    {
+        FCount = 0;
+        if (++FStamp == 0) {
+            for (TPlace &p : FPlaces)
+                p.Stamp = 0;
+            FStamp = 1;
+        }
+    }
+
+private:
+    struct TPlace
+    {
+        uint64_t Key = 0;
+        uint32_t Stamp = 0;
+        int Value = 0;
+    };
+    TPlace &Find(uint64_t Key)
+    {
+        const std::size_t mask = FPlaces.size() - 1;
+        std::size_t j = static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift) & mask;
+        while (FPlaces[j].Stamp == FStamp && FPlaces[j].Key != Key)
+            j = (j + 1) & mask;
+        return FPlaces[j];
+    }
+    void Grow()
+    {
+        std::vector<TPlace> old(FPlaces.empty() ? 64 : FPlaces.size() * 2);
+        old.swap(FPlaces);
+        FShift = 64 - std::countr_zero(FPlaces.size());
+        for (const TPlace &p : old)
+            if (p.Stamp == FStamp)
+                Find(p.Key) = p;
+    }
+    std::vector<TPlace> FPlaces;
+    int FShift = 64;
+    uint32_t FStamp = 1;
+    std::size_t FCount = 0;
+};
+
+} // namespace
 
 void TvqGrammar::LinkElements()
 {
@@ -46,14 +108,15 @@ bool TvqGrammar::CanStandInARow(const int32_t *Kinds, int Count, int64_t Budget)
         int Reference;
     };
     std::vector<TStack> stacks{{-1, -1}};
-    std::unordered_map<uint64_t, int> stackOf;
+    TKeyTable stackOf;
     const auto push = [&](int Below, int Reference) {
         const uint64_t key =
             static_cast<uint64_t>(static_cast<uint32_t>(Below)) << 32 | static_cast<uint32_t>(Reference);
-        const auto [at, added] = stackOf.try_emplace(key, static_cast<int>(stacks.size()));
+        bool added = false;
+        const int at = stackOf.Add(key, static_cast<int>(stacks.size()), added);
         if (added)
             stacks.push_back({Below, Reference});
-        return at->second;
+        return at;
     };
     // Token elements that took the last token, with their stacks.
     std::vector<std::pair<int, int>> took;
@@ -72,16 +135,18 @@ bool TvqGrammar::CanStandInARow(const int32_t *Kinds, int Count, int64_t Budget)
         int Stack;
     };
     std::vector<TWork> work;
-    std::unordered_set<uint64_t> seen;
+    TKeyTable seen;
     std::vector<std::pair<int, int>> next;
     for (int i = 1; i < Count && !took.empty(); ++i) {
         const int32_t kind = Kinds[i];
-        seen.clear();
+        seen.Clear();
         next.clear();
         const auto add = [&](TMode Mode, int Element, int Stack) {
             const uint64_t key =
                 static_cast<uint64_t>(Stack) << 32 | static_cast<uint64_t>(Element) << 1 | Mode;
-            if (seen.insert(key).second)
+            bool added = false;
+            seen.Add(key, 0, added);
+            if (added)
                 work.push_back({Mode, Element, Stack});
         };
         for (const auto &[element, stack] : took)
