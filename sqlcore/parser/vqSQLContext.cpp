@@ -70,15 +70,98 @@ QStringView FoldAscii(const QString &Text, char16_t *Buffer)
     return QStringView(Buffer, Length);
 }
 
+// A unit of ASCII in lower case.
+char16_t FoldedUnit(char16_t C)
+{
+    return C >= u'A' && C <= u'Z' ? char16_t(C + (u'a' - u'A')) : C;
+}
+
+// FNV-1a over the units of a name folded to lower case, taken one by one as they are folded.
+constexpr uint32_t kFoldedHashBasis = 2166136261u;
+uint32_t AddFoldedUnit(uint32_t Hash, char16_t Unit)
+{
+    return (Hash ^ Unit) * 16777619u;
+}
+uint32_t FinishFoldedHash(uint32_t Hash)
+{
+    return Hash ^ (Hash >> 15);
+}
+
 // The places of a function-name list's entries by their text in lower case, made by one thread for one
 // context and dialect (its extender epoch). Complete when every entry is ASCII: a text beyond
 // ASCII can match an ASCII one in another case (the Kelvin sign a k), so other lists are searched entry by
 // entry. Two per list kind, the one used last first, for a thread that works with two contexts in turn.
+// The builders ask for every function call they read, two to four times: an open table of its own answers
+// from the folded units in place, without making a string of them or a general hash.
 struct TNameListIndex
 {
+    struct TSlot
+    {
+        uint32_t Hash = 0;
+        // -1: a free slot.
+        int Place = -1;
+        QString Key;
+    };
     uint64_t Epoch = 0;
-    QHash<QString, int> Places;
     bool Complete = false;
+    // A power of two, at least twice the entries, so that a probe meets a free slot soon.
+    std::vector<TSlot> Slots;
+
+    void Reset(int Entries)
+    {
+        std::size_t Size = 8;
+        while (Size < 2 * static_cast<std::size_t>(Entries))
+            Size *= 2;
+        Slots.assign(Size, TSlot());
+    }
+    // The first entry of a text keeps its place. Key is folded already.
+    void Add(QStringView Key, int Place)
+    {
+        uint32_t Hash = kFoldedHashBasis;
+        for (const QChar C : Key)
+            Hash = AddFoldedUnit(Hash, C.unicode());
+        Hash = FinishFoldedHash(Hash);
+        const std::size_t Mask = Slots.size() - 1;
+        std::size_t I = Hash & Mask;
+        while (Slots[I].Place >= 0) {
+            if (Slots[I].Hash == Hash && QStringView(Slots[I].Key) == Key)
+                return;
+            I = (I + 1) & Mask;
+        }
+        Slots[I] = {Hash, Place, Key.toString()};
+    }
+    // The place of Text's entry, -1 for none, or kNotIndexed for a text beyond ASCII or longer than any
+    // entry indexed. Text is folded, hashed and compared unit by unit, without a folded copy.
+    static constexpr int kNotIndexed = -2;
+    int Find(const QString &Text) const
+    {
+        const qsizetype Length = Text.size();
+        if (Length > kFoldedName)
+            return kNotIndexed;
+        const QChar *In = Text.constData();
+        uint32_t Hash = kFoldedHashBasis;
+        for (qsizetype I = 0; I < Length; ++I) {
+            const char16_t C = In[I].unicode();
+            if (C >= 0x80)
+                return kNotIndexed;
+            Hash = AddFoldedUnit(Hash, FoldedUnit(C));
+        }
+        Hash = FinishFoldedHash(Hash);
+        const std::size_t Mask = Slots.size() - 1;
+        for (std::size_t I = Hash & Mask;; I = (I + 1) & Mask) {
+            const TSlot &Slot = Slots[I];
+            if (Slot.Place < 0)
+                return -1;
+            if (Slot.Hash == Hash && Slot.Key.size() == Length) {
+                const QChar *Key = Slot.Key.constData();
+                qsizetype J = 0;
+                while (J < Length && Key[J].unicode() == FoldedUnit(In[J].unicode()))
+                    ++J;
+                if (J == Length)
+                    return Slot.Place;
+            }
+        }
+    }
 };
 constexpr int kNameListKinds = 5;
 thread_local TNameListIndex GNameListIndexes[kNameListKinds][2];
@@ -670,15 +753,15 @@ int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Nam
             const TSQLQualifiedNamesList &list = NameList(Which);
             TNameListIndex &made = indexes[0];
             made.Epoch = epoch;
-            made.Places.clear();
+            made.Reset(list.Count());
             made.Complete = true;
             char16_t folded[kFoldedName];
             for (int i = 0; i < list.Count() && made.Complete; ++i) {
                 const QStringView key = FoldAscii(list.GetItem(i)->GetItem(0)->Text(), folded);
                 if (key.isNull())
                     made.Complete = false;
-                else if (!made.Places.contains(QString::fromRawData(key.data(), key.size())))
-                    made.Places.insert(key.toString(), i);
+                else
+                    made.Add(key, i);
             }
         }
     }
@@ -687,9 +770,8 @@ int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Nam
         // Only a one-part name can match an entry.
         if (!part)
             return -1;
-        char16_t folded[kFoldedName];
-        if (const QStringView key = FoldAscii(part->Text(), folded); !key.isNull())
-            return indexes[0].Places.value(QString::fromRawData(key.data(), key.size()), -1);
+        if (const int place = indexes[0].Find(part->Text()); place != TNameListIndex::kNotIndexed)
+            return place;
     }
     return NameList(Which).IndexOfName(&Name);
 }

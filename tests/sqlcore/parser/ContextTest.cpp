@@ -417,6 +417,34 @@ TEST(ParseContext, AggregateListsFindTheFirstEntryOfTheName)
     }
 }
 
+// Every entry of a long list is found by its text in any letter case, the first one of a text where it is
+// listed twice; texts near the listed ones are not.
+TEST(ParseContext, LongNameListsFindEveryEntry)
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("Fn_%1").arg(i);
+    for (int i = 0; i < 300; i += 7)
+        names << QStringLiteral("FN_%1").arg(i);
+    BuiltinsProvider provider(names);
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    for (int i = 0; i < 300; ++i) {
+        const QString text = QStringLiteral("fN_%1").arg(i);
+        TSQLQualifiedName name(&context);
+        name.AppendName(text, false);
+        EXPECT_TRUE(context.IsBuiltinFunction(name)) << text.toStdString();
+        context.NormalizeFunctionName(name);
+        ASSERT_EQ(name.GetCount(), 1);
+        EXPECT_EQ(name.GetItem(0)->Text(), QStringLiteral("Fn_%1").arg(i)) << text.toStdString();
+    }
+    for (const char *Text : {"fn_300", "fn_", "fn_01", "gn_1", "", "fn_1 "}) {
+        TSQLQualifiedName name(&context);
+        name.AppendName(Text, false);
+        EXPECT_FALSE(context.IsBuiltinFunction(name)) << Text;
+    }
+}
+
 // A listed name becomes a copy of the list's entry: one built-in token of the entry's spelling, without the
 // database link and the tag it had, whatever its class; a name no list holds keeps what it had. Every node a
 // name gave up is freed, and each name holds its own token.
