@@ -27,9 +27,13 @@ enum TLoneOp : int32_t {
     // An iteration of the loop at the argument begins (recorded before): the loop waits, at this depth,
     // to go on after it (see StepLoopOn).
     loLoop,
-    // Where leaving the loop at the argument goes on from the next token too, RunElement takes the loop
-    // (its guards passed) from here, and the run ends.
-    loLoopAlone
+    // Where skipping the option or leaving the loop at the argument goes on from the next token too,
+    // RunElement takes the element (its guards passed) from here, and the run ends.
+    loBodyAlone,
+    // The choice at the argument, of several alternatives that can start with the kind: where the kind
+    // after it leaves one, that one goes on in place (as RunElement would take it), else RunChoice runs
+    // them; the run ends.
+    loChoose
 };
 constexpr int kLoneOpBits = 4;
 } // namespace
@@ -40,6 +44,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
     const std::size_t base = FLoneFrames.size();
     int element = Element;
     for (;;) {
+    stepElement:
         const TvqPackedElement &e = Packed(element);
         if (!Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
             break;
@@ -90,7 +95,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 push:
                     FLoneFrames.push_back({next, end, FDepth});
                     continue;
-                case loLoopAlone:
+                case loBodyAlone:
                     // No token was read since the run began.
                     if (Continues(Packed(arg), KindAhead(P.GetItem(0), 1))) {
                         RunElement(arg, P, true);
@@ -111,6 +116,32 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 case loHand:
                     RunElement(arg, P, true);
                     break;
+                case loChoose: {
+                    const TvqPackedElement &choice = Packed(arg);
+                    int32_t single = 0;
+                    const uint16_t *list = nullptr;
+                    // No token was read since the run began.
+                    const int32_t next = KindAhead(P.GetItem(0), 1);
+                    const int count = AlternativesFor(choice, next, single, list);
+                    uint16_t kept[64];
+                    const int n = KeepBySecondKind(choice, P, next, list, count, kept);
+                    if (n == 1) {
+                        element = FChildren[choice.Link + kept[0]];
+                        if (!ApplyGuards(Packed(element), P))
+                            break;
+                        TvqWayPoint *p = P.GetItem(0);
+                        FWayPoints->Continue(p, kept[0]);
+                        P.PutItem(0, p);
+                        Guarded = true;
+                        goto stepElement;
+                    }
+                    if (n == 0)
+                        P.Clear();
+                    else
+                        RunChoice(choice, P);
+                    NoteSize(P);
+                    break;
+                }
                 case loEnd:
                     break;
                 default:
@@ -243,8 +274,10 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         if (e.Kind == TvqGrammarExpr::Choice) {
             int32_t single = 0;
             const uint16_t *list = nullptr;
-            if (AlternativesFor(e, Kind, single, list) != 1) {
-                add(loHand, el);
+            const int count = AlternativesFor(e, Kind, single, list);
+            if (count != 1) {
+                // (A choice that merges ties runs its alternatives alike.)
+                add(count > 1 && !(e.Flags & TvqPackedElement::pfMergeTies) ? loChoose : loHand, el);
                 break;
             }
             // The alternative's guards go before its decision.
@@ -259,7 +292,12 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             const TvqPackedElement &body = Packed(e.Link);
             const bool skip = InSet(e.Continuation, Kind);
             const bool take = InSet(body.Predict, Kind);
-            if (take && !skip) {
+            // Where the rest of the rule may end, skipping may not go on (see Continues): the path decides.
+            const bool alone =
+                take && skip && (e.Flags & TvqPackedElement::pfOpenEnd) && !InSet(FRestFirst[el], Kind);
+            if (alone)
+                add(loBodyAlone, el);
+            if (take && (!skip || alone)) {
                 if (body.Flags & TvqPackedElement::pfGuards)
                     add(loGuards, e.Link);
                 add(loRecord, 1);
@@ -292,7 +330,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                         add(loHand, el);
                         break;
                     }
-                    add(loLoopAlone, el);
+                    add(loBodyAlone, el);
                 }
                 if (body.Flags & TvqPackedElement::pfGuards)
                     add(loGuards, e.Link);

@@ -430,6 +430,60 @@ TEST(GrammarRecognition, LoneStepperChangesNeitherPathsNorErrorsNorNesting)
     EXPECT_GT(tooDeep, 0);
 }
 
+TEST(GrammarRecognition, LoneStepperTakesTheAlternativeTheTokenAfterTheNextLeaves)
+{
+    // Alternatives that start alike and part at the token after the next: where that token leaves one,
+    // the stepper goes on with it in place (its guards first), where it leaves several or none the
+    // general code runs the choice. The paths, decisions and error positions are those of the general
+    // code: one alternative left, one left whose guard then fails, two left, none left.
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    const TvqRule item = g.Rule("item");
+    g.Define(item, Alt({T(kIdent) + T(kComma) + T(kInt),
+                        (T(kIdent) + Alt({T(kIdent), T(kInt)})).If(TvqGuard::AheadNotIn(3, {kDot})),
+                        T(kIdent) + T(kDot) + T(kIdent), T(kIdent) + T(kComma) + T(kIdent)}));
+    g.Define(start, Loop(T(kLParen) + N(item) + T(kRParen)));
+    g.Start(start);
+    g.Finish();
+    const auto read = [&](const QString &Text, bool Stepper) {
+        TestScanner scanner;
+        scanner.ScanText(Text);
+        TestParser parser(g, &scanner);
+        parser.LoneStepper = Stepper;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        parser.Expect(list, kEnd);
+        Outcome out;
+        out.Accepted = !list.IsEmpty();
+        out.ErrorTokenIndex = parser.ErrorTokenIndex();
+        for (TvqWayPoint *head : list)
+            out.Paths.push_back(WayPointDecisions(head));
+        return out;
+    };
+    const struct
+    {
+        const char *Text;
+        bool Accepted;
+    } cases[] = {
+        {"(a b) (a . b) (a , 1) (a 1) (a , b)", true},
+        {"(a 1 .)", false},
+        {"(a , 1) (a b . c)", false},
+        {"(a , b) (a , c) (a", false},
+        {"(a)", false},
+        {"(a b) (a , +)", false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QLatin1String(c.Text);
+        const Outcome on = read(text, true);
+        const Outcome off = read(text, false);
+        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
+        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
+        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
+        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
+    }
+}
+
 TEST(GrammarRecognition, ReusedResultsStopAtTheNestingLimitWhereARunWould)
 {
     // Around the limit, a reused result whose run would pass it is run instead, so the error comes at
