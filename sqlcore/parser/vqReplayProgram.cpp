@@ -377,43 +377,71 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         return static_cast<uint32_t>(at);
     };
 
-    uint32_t pc = bodyAt(Body);
+    // The code is read through a pointer; a body compiled on the way may move the code, so the callers'
+    // places are kept as offsets.
+    const uint32_t start = bodyAt(Body);
     uint32_t *code = program.Code.data();
+    const uint32_t *ip = code + start;
     std::vector<uint32_t> &returns = program.Returns;
-    std::size_t depth = 0;
+    if (returns.empty())
+        returns.resize(64);
+    uint32_t *rp = returns.data();
+    uint32_t *rpEnd = rp + returns.size();
     std::vector<TvqReplay::TEvent> &written = program.Written;
+    // Past wLimit the room left may be too small for the events up to the next place that looks at it.
     TvqReplay::TEvent *w = written.data();
-    TvqReplay::TEvent *wEnd = w + written.size();
+    TvqReplay::TEvent *wLimit = w;
     TvqDecisionLog &log = ReplayDecisions();
+    // The decisions read are the bytes taken since takeFrom, and decisionsBefore those read before it (a
+    // wide one moves takeFrom past it).
     const uint8_t *take = log.TakeAt();
     const uint8_t *takeEnd = log.TakeEnd();
+    const uint8_t *takeFrom = take;
+    int decisionsBefore = 0;
     int cursor = TokenCursor();
-    int decisions = 0;
     const bool check = CheckReplayTokens;
-    int32_t d = 0;
+    auto decisions = [&] { return decisionsBefore + static_cast<int>(take - takeFrom); };
+    // A decision: the next byte of the window, or what Take finds past it.
+    auto takeDecision = [&]() __attribute__((always_inline))
+    {
+        if (take != takeEnd && *take != 255) [[likely]]
+            return static_cast<int32_t>(*take++);
+        const int read = decisions() + 1;
+        const TTaken t = TakeOutsideWindow(log, take);
+        take = takeFrom = t.At;
+        takeEnd = t.End;
+        decisionsBefore = read;
+        if (!t.Ok) {
+            PutReplayCursors(cursor, read);
+            RaiseWalkError(nullptr, 0);
+        }
+        return t.Decision;
+    };
 
     // Operations by kind (the order of TOp).
-    static void *const kOps[] = {&&doEmit,   &&doCall, &&doCallAt, &&doReturn, &&doReturn, &&doDecide,
-                                 &&doDecide, &&doJump, &&doDecide, &&doToken,  &&doEvent};
-    uint32_t op = 0;
+    static void *const kOps[] = {&&doEmit,   &&doCall, &&doCallAt, &&doReturn, &&doReturn, &&doOption,
+                                 &&doOption, &&doJump, &&doChoice, &&doToken,  &&doEvent};
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
     // the next such place it writes no more than Straight events.
 room:
-    if (static_cast<std::size_t>(wEnd - w) <= program.Straight) [[unlikely]] {
+    if (w >= wLimit) [[unlikely]] {
         const std::size_t used = static_cast<std::size_t>(w - written.data());
-        written.resize(std::max<std::size_t>(written.size() * 2, program.Straight + 256));
+        if (written.size() - used <= program.Straight)
+            written.resize(std::max<std::size_t>(written.size() * 2, program.Straight + 256));
         w = written.data() + used;
-        wEnd = written.data() + written.size();
+        wLimit = written.data() + (written.size() - program.Straight);
     }
 next:
-    op = code[pc];
-    goto *kOps[op & 0xff];
+    // The operation's word is read again where more of it is needed, so that it takes no register
+    // across the dispatch.
+    goto *kOps[*ip & 0xff];
 
 doEmit : {
+    const uint32_t op = *ip;
     const uint32_t n = (op >> 8) & 0xfff;
     const uint32_t tokens = op >> 20;
-    const uint32_t *run = code + pc + 1;
+    const uint32_t *run = ip + 1;
     if (tokens != 0 && check) [[unlikely]] {
         // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
         for (uint32_t i = 0; i < tokens; ++i) {
@@ -422,7 +450,7 @@ doEmit : {
             const auto expected = static_cast<int32_t>(run[n + i]);
             if (kind != expected) {
                 log.PutTakeAt(take);
-                PutReplayCursors(index, decisions);
+                PutReplayCursors(index, decisions());
                 RaiseReplayedKind(kind, expected);
             }
         }
@@ -434,91 +462,89 @@ doEmit : {
     }
     w += n;
     cursor += static_cast<int>(tokens);
-    pc += 1 + n + tokens;
+    ip += 1 + n + tokens;
     goto next;
 }
 doToken : {
     ++cursor;
     if (check) [[unlikely]] {
         const int32_t kind = cursor < KindsCount() ? KindsData()[cursor] : Scanner()->GetToken(cursor)->Kind;
-        if (kind != static_cast<int32_t>(code[pc + 1])) {
+        if (kind != static_cast<int32_t>(ip[1])) {
             log.PutTakeAt(take);
-            PutReplayCursors(cursor, decisions);
-            RaiseReplayedKind(kind, static_cast<int32_t>(code[pc + 1]));
+            PutReplayCursors(cursor, decisions());
+            RaiseReplayedKind(kind, static_cast<int32_t>(ip[1]));
         }
     }
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
-    pc += 2;
+    ip += 2;
     goto next;
 }
 doEvent:
-    Put(w++, code[pc + 1]);
-    pc += 2;
+    Put(w++, ip[1]);
+    ip += 2;
     goto next;
 doCall : {
-    // Linked to the body's code once it is compiled.
-    const uint32_t at = bodyAt(static_cast<int>(code[pc + 1]));
+    // Linked to the body's code once it is compiled (which may move the code, and raise Straight).
+    const std::size_t from = static_cast<std::size_t>(ip - code);
+    const uint32_t at = bodyAt(static_cast<int>(ip[1]));
     code = program.Code.data();
-    code[pc] = opCallAt;
-    code[pc + 1] = at;
+    ip = code + from;
+    code[from] = opCallAt;
+    code[from + 1] = at;
+    wLimit = w;
 }
 doCallAt:
-    if (depth == returns.size())
-        returns.resize(returns.size() * 2 + 64);
-    returns[depth++] = pc + 2;
-    pc = code[pc + 1];
+    if (rp == rpEnd) [[unlikely]] {
+        const std::size_t depth = returns.size();
+        returns.resize(depth * 2);
+        rp = returns.data() + depth;
+        rpEnd = returns.data() + returns.size();
+    }
+    *rp++ = static_cast<uint32_t>(ip + 2 - code);
+    ip = code + ip[1];
     goto room;
 doReturn:
-    if (depth == 0) {
+    if (rp == returns.data()) {
         log.PutTakeAt(take);
-        PutReplayCursors(cursor, decisions);
+        PutReplayCursors(cursor, decisions());
         Out.FEvents.insert(Out.FEvents.end(), written.data(), w);
         // A long statement's room goes (its text's parser is not kept either).
         if (written.size() > kKeptWritten)
             std::vector<TvqReplay::TEvent>().swap(written);
         return;
     }
-    pc = returns[--depth];
+    ip = code + *--rp;
     goto room;
-doJump:
-    if (code[pc + 1] < pc) {
-        pc = code[pc + 1];
+doJump : {
+    const uint32_t *to = code + ip[1];
+    const bool back = to < ip;
+    ip = to;
+    if (back)
         goto room;
-    }
-    pc = code[pc + 1];
     goto next;
+}
 
-doDecide:
-    // A decision.
-    ++decisions;
-    if (take != takeEnd && *take != 255) [[likely]] {
-        d = *take++;
-    } else {
-        const TTaken t = TakeOutsideWindow(log, take);
-        take = t.At;
-        takeEnd = t.End;
-        d = t.Decision;
-        if (!t.Ok) {
-            PutReplayCursors(cursor, decisions);
-            RaiseWalkError(nullptr, 0);
-        }
-    }
+doOption : {
+    // An option or a loop: 1 goes on, 0 goes where the next word says.
+    const int32_t d = takeDecision();
     Put(w++, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
-    if ((op & 0xff) == opChoice) {
-        if (static_cast<uint32_t>(d) >= (op >> 8)) [[unlikely]] {
-            log.PutTakeAt(take);
-            PutReplayCursors(cursor, decisions);
-            RaiseWalkError("alternatives", d);
-        }
-        pc = code[pc + 1 + static_cast<uint32_t>(d)];
-    } else if (d == 1) {
-        pc += 2;
-    } else if (d == 0) {
-        pc = code[pc + 1];
-    } else {
+    if (static_cast<uint32_t>(d) > 1) [[unlikely]] {
         log.PutTakeAt(take);
-        PutReplayCursors(cursor, decisions);
-        RaiseWalkError((op & 0xff) == opOption ? "an option" : "a loop", d);
+        PutReplayCursors(cursor, decisions());
+        RaiseWalkError((*ip & 0xff) == opOption ? "an option" : "a loop", d);
     }
+    ip = d == 1 ? ip + 2 : code + ip[1];
     goto next;
+}
+doChoice : {
+    const int32_t d = takeDecision();
+    Put(w++, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
+    if (static_cast<uint32_t>(d) >= (*ip >> 8)) [[unlikely]] {
+        log.PutTakeAt(take);
+        PutReplayCursors(cursor, decisions());
+        RaiseWalkError("alternatives", d);
+    }
+    ip = code + ip[1 + static_cast<uint32_t>(d)];
+    goto next;
+}
 }

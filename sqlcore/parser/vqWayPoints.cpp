@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -411,8 +413,22 @@ void TvqDecisionLog::ReverseFrom(std::size_t Offset)
         return;
     --j;
     if ((i >> kChunkShift) == (j >> kChunkShift)) {
+        // Eight bytes from each end at a time (a path's decisions are turned around at every statement).
         uint8_t *first = &ByteAt(i);
-        std::reverse(first, first + (j - i + 1));
+        uint8_t *last = first + (j - i + 1);
+        while (last - first >= 16) {
+            last -= 8;
+            uint64_t front = 0;
+            uint64_t back = 0;
+            std::memcpy(&front, first, sizeof front);
+            std::memcpy(&back, last, sizeof back);
+            front = __builtin_bswap64(front);
+            back = __builtin_bswap64(back);
+            std::memcpy(first, &back, sizeof back);
+            std::memcpy(last, &front, sizeof front);
+            first += 8;
+        }
+        std::reverse(first, last);
         return;
     }
     // A run over several chunks: two cursors that step chunk by chunk.

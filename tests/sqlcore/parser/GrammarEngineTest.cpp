@@ -787,7 +787,8 @@ namespace {
 //            | (7) [ not (skipped before an integer) ] "/" integer | (8) "/" (not before ")" or ",") "/"
 //            | (9) integer (before a list of integers with a comma) "," integer
 //            | (10) integer (before a list of integers with at most one comma, then "*" or ")") "*"
-//            | (11) string (before a list of strings with two commas) "*" | (12) string (not before ",") string
+//            | (11) string (before a list of strings with two commas) "*" | (12) string (not before ",")
+//            string
 //     call: name "(" [ value { "," value } ] ")"; name: identifier { "." identifier }
 // With Unsure, each alternative of value has a guard on the text, which drops nothing but leaves none of
 // them out before it runs.
@@ -805,7 +806,9 @@ struct SharedStartGrammar
         G.Define(name, T(kIdent) + Loop(T(kDot) + T(kIdent)));
         G.Define(call, N(name) + T(kLParen) + Opt(N(value) + Loop(T(kComma) + N(value))) + T(kRParen));
         std::vector<TvqGrammarExpr> alternatives = {
-            N(call), N(name), T(kLParen) + N(value) + T(kRParen),
+            N(call),
+            N(name),
+            T(kLParen) + N(value) + T(kRParen),
             T(kLParen) + N(value) + T(kComma) + N(value) + T(kRParen),
             T(kIdent).If(TvqGuard::SecondNextNotIn({kLParen})) + T(kEq) + N(value),
             Opt(T(kNot)).ElseIf(TvqGuard::NextIn({kMinus})) + T(kMinus) + T(kInt),
@@ -834,14 +837,72 @@ TEST(GrammarRecognition, AlternativesLeftAtTheSecondTokenChangeNeitherPathsNorEr
     static const SharedStartGrammar plain(false);
     static const SharedStartGrammar unsure(true);
     const QStringList texts = {
-        "a", "a.b", "f()", "f(a, b.c)", "(a)", "(a, b)", "((a))", "((a, b))", "(((a.b)))",
-        "a = b", "a = (b, c)", "a = f(b)", "a + (b", "a.", "f(", "((a,", "(a b)", "a.b.c(d)",
-        "(((((a, b)))))", "a = a = a = b", "f(g(h(a = b)))", "(a = (b = (c, d)))", "a = ", "((((a",
-        "a + b.c + f(d) + (e, (f))", "f(a)(b)", "a = f", "(a.b, c.d) + a = .", "- +", "a + - (", "-",
-        "- 1", "- . b", "(- a)", "f(- 1, - . c, - d)", "((- ,", "not - 1", "not - a", "(- . a)", "- . )",
-        "- .", "((- . a) + b = - 1)", "/ )", "/ 1", "not / 1", "/ /", "/ ,", "(/ ))", "a + / )", "- . a",
-        "- . . a", "f(/ /, not / 2)", "1 , 2", "1 *", "1 )", "1 +", "1", "(1 *)", "f(1 , 2, 3 *)",
-        "1 , 2 , 3", "1 , )", "(1 , 2 *)", "'x' , 'y' )", "'x' , 'y' , 'z'", "'x' 'y'", "'x' *",
+        "a",
+        "a.b",
+        "f()",
+        "f(a, b.c)",
+        "(a)",
+        "(a, b)",
+        "((a))",
+        "((a, b))",
+        "(((a.b)))",
+        "a = b",
+        "a = (b, c)",
+        "a = f(b)",
+        "a + (b",
+        "a.",
+        "f(",
+        "((a,",
+        "(a b)",
+        "a.b.c(d)",
+        "(((((a, b)))))",
+        "a = a = a = b",
+        "f(g(h(a = b)))",
+        "(a = (b = (c, d)))",
+        "a = ",
+        "((((a",
+        "a + b.c + f(d) + (e, (f))",
+        "f(a)(b)",
+        "a = f",
+        "(a.b, c.d) + a = .",
+        "- +",
+        "a + - (",
+        "-",
+        "- 1",
+        "- . b",
+        "(- a)",
+        "f(- 1, - . c, - d)",
+        "((- ,",
+        "not - 1",
+        "not - a",
+        "(- . a)",
+        "- . )",
+        "- .",
+        "((- . a) + b = - 1)",
+        "/ )",
+        "/ 1",
+        "not / 1",
+        "/ /",
+        "/ ,",
+        "(/ ))",
+        "a + / )",
+        "- . a",
+        "- . . a",
+        "f(/ /, not / 2)",
+        "1 , 2",
+        "1 *",
+        "1 )",
+        "1 +",
+        "1",
+        "(1 *)",
+        "f(1 , 2, 3 *)",
+        "1 , 2 , 3",
+        "1 , )",
+        "(1 , 2 *)",
+        "'x' , 'y' )",
+        "'x' , 'y' , 'z'",
+        "'x' 'y'",
+        "'x' *",
     };
     auto outcome = [&](const SharedStartGrammar &Grammar, const QString &Text, int Limit, bool Filters) {
         TestScanner scanner;
@@ -1364,6 +1425,8 @@ struct Replayed
 {
     std::vector<std::pair<int, int>> Events;
     int LastToken = -2;
+    // The decisions read (the parser's decision cursor after the replay).
+    int Decisions = -2;
     std::string Error;
     bool operator==(const Replayed &) const = default;
 };
@@ -1396,6 +1459,7 @@ Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<i
     } catch (const EvqGrammarError &e) {
         out.Error = e.what();
     }
+    out.Decisions = p.Parser.DecisionCursor();
     return out;
 }
 } // namespace
@@ -1405,8 +1469,9 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
     // A replay made at once runs a program compiled from the grammar, one made as read walks the grammar:
     // both read every decision alike. Each text's path is replayed as recognised, cut short after each
     // decision, and with each decision changed to values no construct or only some hold (255 and up are
-    // stored wide); every replay leaves the same events, last token and error both ways, with the token
-    // kinds checked (a changed path mostly reads a token of another kind) or not.
+    // stored wide); every replay leaves the same events, last token, decisions read and error both ways,
+    // with the token kinds checked (a changed path mostly reads a token of another kind) or not. A text
+    // nested deeper than the program's first room for callers is replayed whole both ways.
     const struct
     {
         const char *Text;
@@ -1448,6 +1513,17 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
         const Replayed whole = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, path, false, true);
         EXPECT_EQ(whole.Error, "") << c.Text;
         EXPECT_GT(whole.Events.size(), path.size()) << c.Text;
+    }
+    const QString deep = QString("select a from t where ") + QString(150, '(') + "a = 1" + QString(150, ')');
+    const Outcome o = Recognize(deep, g().Select);
+    ASSERT_TRUE(o.Accepted);
+    std::vector<int32_t> path{0};
+    path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+    for (const bool check : {false, true}) {
+        const Replayed atOnce = ReplayDecisions(deep, g().Select, path, false, check);
+        EXPECT_EQ(atOnce.Error, "");
+        EXPECT_GT(atOnce.Events.size(), 600u);
+        EXPECT_EQ(atOnce, ReplayDecisions(deep, g().Select, path, true, check)) << check;
     }
     EXPECT_GT(replays, 800);
     // Most changes make the path one the grammar cannot hold; some lead elsewhere without an error.

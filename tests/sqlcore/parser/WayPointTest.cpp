@@ -200,6 +200,14 @@ TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
         for (int32_t d : {0, 254, 255, 256, -1, INT32_MIN + 2, INT32_MAX - 1})
             wide.push_back(d + static_cast<int32_t>(i % 2));
     scripts.push_back(wide);
+    // Short runs of every length, each decision apart from the others (the turn around takes a run's
+    // ends several bytes at a time).
+    for (int32_t n = 0; n <= 40; ++n) {
+        std::vector<int32_t> run;
+        for (int32_t i = 0; i < n; ++i)
+            run.push_back((i * 37 + 11) % 255);
+        scripts.push_back(run);
+    }
     for (const std::vector<int32_t> &script : scripts)
         for (Written how : {Written::Forward, Written::Backward, Written::FromPath})
             for (std::size_t split : {script.size(), script.size() / 3}) {
