@@ -40,6 +40,7 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FLoopResume.resize(packed.Elements.size());
     for (std::size_t i = 0; i < FLoopResume.size(); ++i)
         FLoopResume[i] = ~static_cast<int32_t>(i);
+    FLoopTails.assign(packed.Elements.size(), 0);
 }
 
 void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
@@ -156,6 +157,7 @@ void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool
     FDepth = 0;
     FLoneStep = LoneStepper && UseLookaheadFilters;
     FLoneFrames.clear();
+    FTailPoints.clear();
     // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
     FNextMark = 1;
     NoteSize(List);
@@ -191,6 +193,7 @@ void TvqGrammarParser::BeginReuse()
     // One place per token and one for "before the first token"; paths past the end stand at the end token.
     if (FReuseSeen.size() < static_cast<std::size_t>(KindsCount()) + 1)
         FReuseSeen.resize(static_cast<std::size_t>(KindsCount()) + 1, TReuseSeen{0, 0});
+    FDeadTails.clear();
 }
 
 void TvqGrammarParser::ClearReused()
@@ -216,6 +219,109 @@ void TvqGrammarParser::ClearReused()
     giveBack(FReuseSeen);
     giveBack(FReuseSlots);
     giveBack(FReused);
+    giveBack(FDeadTailAt);
+    giveBack(FDeadTails);
+}
+
+bool TvqGrammarParser::FindLoopTails(int Loop)
+{
+    const TvqPackedElement &loop = Packed(Loop);
+    if (FRuleOf.empty()) {
+        // Each element's rule, walked from the rule bodies without entering references.
+        FRuleOf.assign(FLoopTails.size(), -1);
+        std::vector<int32_t> work;
+        for (int r = 0; r < FGrammar.RuleCount(); ++r) {
+            work.push_back(FGrammar.GetRule(r).Body);
+            while (!work.empty()) {
+                const int32_t at = work.back();
+                work.pop_back();
+                if (at < 0 || FRuleOf[static_cast<std::size_t>(at)] >= 0)
+                    continue;
+                FRuleOf[static_cast<std::size_t>(at)] = r;
+                const TvqPackedElement &e = Packed(at);
+                if (e.Kind == TvqGrammarExpr::Sequence || e.Kind == TvqGrammarExpr::Choice)
+                    work.insert(work.end(), FChildren + e.Link, FChildren + e.Link + e.Count);
+                else if (e.Kind == TvqGrammarExpr::Option || e.Kind == TvqGrammarExpr::Loop)
+                    work.push_back(e.Link);
+            }
+        }
+    }
+    const int32_t rule = FRuleOf[static_cast<std::size_t>(Loop)];
+    bool reaches = false;
+    if (rule >= 0 && !(Packed(loop.Link).Flags & TvqPackedElement::pfNullable)) {
+        // Whether an iteration can begin with the loop's own rule (through references, at its first
+        // token): then a run of the rule inside an iteration stands, after its own iterations, where the
+        // loop around it does after its next ones (a join part that holds join parts). A loop that reaches
+        // its rule only further in (an operator chain's bracketed term) keeps its lone steps.
+        std::vector<uint8_t> entered(static_cast<std::size_t>(FGrammar.RuleCount()), 0);
+        std::vector<int32_t> work{loop.Link};
+        while (!work.empty() && !reaches) {
+            const TvqPackedElement &e = Packed(work.back());
+            work.pop_back();
+            switch (e.Kind) {
+            case TvqGrammarExpr::RuleRef:
+                reaches = e.Value == rule;
+                if (!entered[static_cast<std::size_t>(e.Value)]) {
+                    entered[static_cast<std::size_t>(e.Value)] = 1;
+                    work.push_back(e.Link);
+                }
+                break;
+            case TvqGrammarExpr::Sequence:
+                for (const int32_t *c = FChildren + e.Link; c != FChildren + e.Link + e.Count; ++c) {
+                    work.push_back(*c);
+                    if (!(Packed(*c).Flags & TvqPackedElement::pfNullable))
+                        break;
+                }
+                break;
+            case TvqGrammarExpr::Choice:
+                work.insert(work.end(), FChildren + e.Link, FChildren + e.Link + e.Count);
+                break;
+            case TvqGrammarExpr::Option:
+            case TvqGrammarExpr::Loop:
+                work.push_back(e.Link);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    FLoopTails[static_cast<std::size_t>(Loop)] = reaches ? 1 : 2;
+    return reaches;
+}
+
+bool TvqGrammarParser::CutDeadTail(int Loop, TvqWayPointsList &P)
+{
+    const int32_t position = P.GetItem(0)->TokenIndex;
+    const auto at = static_cast<std::size_t>(position + 1);
+    if (at >= FDeadTailAt.size() || FDeadTailAt[at] != FReuseGeneration)
+        return false;
+    bool inserted = false;
+    const int32_t entry = ReuseSlot(~Loop, position, inserted).Entry;
+    if (entry < 0)
+        return false;
+    const TDeadTail &d = FDeadTails[static_cast<std::size_t>(entry)];
+    if (FDepth + d.Depth > MaxNestingDepth)
+        return false;
+    RaiseFurthest(d.Furthest);
+    if (FDepth + d.Depth > FPeakDepth)
+        SetPeakDepth(FDepth + d.Depth);
+    P.Clear();
+    ++FDeadLoopTails;
+    return true;
+}
+
+void TvqGrammarParser::KeepDeadTail(int Loop, int32_t Position, int32_t Furthest, int32_t Depth)
+{
+    bool inserted = false;
+    TReuseSlot &slot = ReuseSlot(~Loop, Position, inserted);
+    if (slot.Entry >= 0)
+        return;
+    slot.Entry = static_cast<int32_t>(FDeadTails.size());
+    FDeadTails.push_back({Furthest, Depth});
+    const auto at = static_cast<std::size_t>(Position + 1);
+    if (at >= FDeadTailAt.size())
+        FDeadTailAt.resize(std::max<std::size_t>(at + 1, static_cast<std::size_t>(KindsCount()) + 1), 0u);
+    FDeadTailAt[at] = FReuseGeneration;
 }
 
 TvqGrammarParser::TReuseSlot &TvqGrammarParser::ReuseSlot(int Body, int32_t Position, bool &Inserted)
@@ -1518,10 +1624,38 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
     // such paths apart).
     const bool dropRepeated = FLiveMarks.empty();
     TLoopSeen seen;
+    // Dead tails (see KeepsLoopTails): looked up where a lone path begins an iteration, and noted by a
+    // run at a result level where no path that DropRepeated may meet stands past that place.
+    const int loopIndex = IndexOf(E);
+    const bool tails = Mark == 0 && KeepsLoopTails(loopIndex);
+    const bool note = tails && AtResultLevel();
+    const std::size_t pointsBase = FTailPoints.size();
+    int32_t seenUpTo = -1;
+    int savedFurthest = -1;
+    int savedPeak = 0;
     while (!P.IsEmpty()) {
         if (resume) {
             resume = false;
             goto ended;
+        }
+        if (tails && P.Count() == 1) {
+            if (CutDeadTail(loopIndex, P))
+                break;
+            const int32_t position = P.GetItem(0)->TokenIndex;
+            if (note && position >= seenUpTo) {
+                // What the rest reaches is measured from here: the furthest token and depth so far are
+                // the earlier part's (or the run's before the loop) and come back at the end.
+                if (FTailPoints.size() == pointsBase) {
+                    savedFurthest = FurthestTokenIndex();
+                    savedPeak = FPeakDepth;
+                } else {
+                    FTailPoints.back().Furthest = FurthestTokenIndex();
+                    FTailPoints.back().Peak = FPeakDepth;
+                }
+                ResetFurthest();
+                SetPeakDepth(FDepth);
+                FTailPoints.push_back({position, Exits.Count(), -1, FDepth});
+            }
         }
         if (!ApplyGuards(body, P))
             break;
@@ -1552,14 +1686,36 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
             });
         }
     ended:
-        if (dropRepeated && (P.Count() > 1 || seen.Set))
+        if (dropRepeated && (P.Count() > 1 || seen.Set)) {
             DropRepeated(P, seen.Take());
+            if (note)
+                for (const TvqWayPoint *p : P)
+                    seenUpTo = std::max(seenUpTo, p->TokenIndex);
+        }
         if (P.IsEmpty())
             break;
         AddContinuingExits(E, Exits, P);
         NoteSize(Exits);
         if (FWayPoints->Live > FLogAt) [[unlikely]]
             LogSharedPath(P);
+    }
+    if (FTailPoints.size() > pointsBase) {
+        FTailPoints.back().Furthest = FurthestTokenIndex();
+        FTailPoints.back().Peak = FPeakDepth;
+        int32_t furthest = -1;
+        int32_t peak = 0;
+        for (std::size_t i = FTailPoints.size(); i-- > pointsBase;) {
+            const TTailPoint &t = FTailPoints[i];
+            furthest = std::max(furthest, t.Furthest);
+            peak = std::max(peak, t.Peak);
+            if (t.Exits == Exits.Count())
+                KeepDeadTail(loopIndex, t.Token, furthest, peak - FDepth);
+        }
+        FTailPoints.resize(pointsBase);
+        ResetFurthest();
+        RaiseFurthest(savedFurthest);
+        RaiseFurthest(furthest);
+        SetPeakDepth(std::max(savedPeak, peak));
     }
 }
 

@@ -153,12 +153,18 @@ public:
     {
         return FSecondPasses;
     }
+    // Loop runs ended at once where the rest of the loop was known to leave no path (see RunIterations).
+    int64_t DeadLoopTails() const
+    {
+        return FDeadLoopTails;
+    }
     void ResetStatistics()
     {
         FPeakListSize = 0;
         FReusedRuleEntries = 0;
         FReusedResults = 0;
         FSecondPasses = 0;
+        FDeadLoopTails = 0;
     }
 
 private:
@@ -275,6 +281,55 @@ private:
     void RunIterations(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits, int32_t Mark);
     // Keeps the first path of those standing at one token (a choice's MergeTies).
     void DropTies(TvqWayPointsList &P);
+
+    // Dead loop tails. A loop whose body can reach the loop's own rule (a join part holding join parts)
+    // may run from one token in many runs of that rule, and where the rest of such a run leaves no path
+    // each run went on to the end of the text for nothing: quadratic work. A run of the loop in a rule
+    // run from a result root (which holds wherever its rule stands) notes, for each token where a lone
+    // path began an iteration, whether any path left the loop after it; where none did, a later lone
+    // path of that loop there (in any context: it can only leave fewer paths) ends at once, noting the
+    // furthest token and the depth that rest reached.
+    //
+    // Whether loop Loop's rests are noted and looked up: its body cannot be empty and can reach its rule.
+    bool KeepsLoopTails(int Loop)
+    {
+        const uint8_t known = FLoopTails[static_cast<std::size_t>(Loop)];
+        return known ? known == 1 : FindLoopTails(Loop);
+    }
+    bool FindLoopTails(int Loop);
+    // Whether the level the loops run at now was entered from a result root.
+    bool AtResultLevel() const
+    {
+        const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+        return ref < 0 && ref != kTextEndLevel;
+    }
+    // Where the rest of loop Loop from the lone path of P is known to leave no path (and it fits below
+    // the nesting limit here): notes what it reached, clears P and returns true.
+    bool CutDeadTail(int Loop, TvqWayPointsList &P);
+    void KeepDeadTail(int Loop, int32_t Position, int32_t Furthest, int32_t Depth);
+    struct TDeadTail
+    {
+        int32_t Furthest;
+        int32_t Depth;
+    };
+    // Per element: 0 not asked yet, 1 a loop whose rests are kept, 2 not. The rule each element is in.
+    std::vector<uint8_t> FLoopTails;
+    std::vector<int32_t> FRuleOf;
+    // This recognition's dead tails (the reuse slots of ~loop and token index them), and per token (one
+    // place before the first) the reuse generation in which one was kept there.
+    std::vector<TDeadTail> FDeadTails;
+    std::vector<uint32_t> FDeadTailAt;
+    // Where a lone path began an iteration of a loop run that notes its rests: its token, the exits
+    // kept before it, and the furthest token and the depth reached from there to the next such place.
+    struct TTailPoint
+    {
+        int32_t Token;
+        int32_t Exits;
+        int32_t Furthest;
+        int32_t Peak;
+    };
+    std::vector<TTailPoint> FTailPoints;
+    int64_t FDeadLoopTails = 0;
     // Of the Count alternatives in List (choice E's whose prediction holds Next, the kind every path of
     // P stands before), puts in Kept those that can take the token after it too, and returns how many;
     // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).

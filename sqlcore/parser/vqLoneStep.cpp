@@ -202,6 +202,16 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
         ResumeLoop(loop, P);
         return -1;
     }
+    // A loop that may run from this token in other runs of its rule: a rest known dead ends here, and a
+    // run from a result root goes on in RunIterations, which notes the rests (see KeepsLoopTails).
+    if (take && KeepsLoopTails(Loop)) {
+        if (AtResultLevel()) {
+            ResumeLoop(loop, P);
+            return -1;
+        }
+        if (CutDeadTail(Loop, P))
+            return -1;
+    }
     if (FWayPoints->Live > FLogAt) [[unlikely]]
         LogSharedPath(P);
     TvqWayPoint *p = P.GetItem(0);
