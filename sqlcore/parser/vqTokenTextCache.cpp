@@ -4,6 +4,7 @@
 #include "sqlcore/parser/vqToken.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -79,6 +80,22 @@ inline bool SameText(const QString &Text, const QChar *Chars, int Length)
     WordKind = -1;
 }
 
+[[gnu::noinline]] void AssignTokenText(QString &TokenText, const QString &SlotText)
+{
+    TokenText = SlotText;
+}
+
+// Token texts come fresh from the scanner, holding nothing: a copy made in their place then releases
+// nothing, and the paths of the hits need no call into the string library. A text that holds something
+// gets an ordinary assignment, out of line.
+inline void SetTokenText(QString &TokenText, const QString &SlotText)
+{
+    if (TokenText.data_ptr().d_ptr() == nullptr) [[likely]]
+        ::new (&TokenText) QString(SlotText);
+    else
+        AssignTokenText(TokenText, SlotText);
+}
+
 } // namespace
 
 void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
@@ -92,8 +109,7 @@ inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const Q
                                            int32_t Identifier,
                                            int32_t (*LookupKind)(const QChar *Chars, int Length))
 {
-    // A copy moved in: the copy is made inline, where the assignment is a call into the string library.
-    Token.Text = QString(Slot.Text);
+    // The kind first, so that what comes last can be a jump out of line where a call would need a frame.
     if (Token.Kind == Identifier) {
         if (Slot.WordKind < 0) [[unlikely]] {
             SetFirstKind(Slot, Token, Chars, Length, LookupKind);
@@ -101,6 +117,7 @@ inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const Q
         }
         Token.Kind = Slot.WordKind;
     }
+    SetTokenText(Token.Text, Slot.Text);
 }
 
 // A word not in the way met last: the other ways are searched, and a word in none of them takes the
@@ -124,15 +141,17 @@ void TvqTokenTextCache::SetOtherWayText(TPlace &Place, TvqToken &Token, const QC
     Place.Recent = static_cast<uint8_t>(way);
     TSlot &slot = Place.Ways[way];
     RefillSlot(slot.Text, slot.WordKind, Chars, Length);
-    Token.Text = QString(slot.Text);
+    SetTokenText(Token.Text, slot.Text);
     if (Token.Kind == Identifier)
         Token.Kind = slot.WordKind = LookupKind(Chars, Length);
 }
 
+// The kind of the slot's word, met first as a name, and the text.
 void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
                                      int32_t (*LookupKind)(const QChar *Chars, int Length))
 {
     Token.Kind = Slot.WordKind = LookupKind(Chars, Length);
+    SetTokenText(Token.Text, Slot.Text);
 }
 
 void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,

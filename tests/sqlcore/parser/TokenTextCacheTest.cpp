@@ -69,3 +69,28 @@ TEST(TokenTextCache, EveryWordKeepsItsTextAndKindOverManyWordsAndRounds)
     Cache.SetText(Empty, Text, 0, kWord, LookupKind);
     EXPECT_TRUE(Empty.Text.isEmpty());
 }
+
+TEST(TokenTextCache, ATokenHoldingATextTakesTheWordsText)
+{
+    // A token comes fresh from the scanner, but one that already holds a text (its own copy, not a
+    // shared one) must end with the word's text as well: met first, met again, and of one unit.
+    const QString Text = QStringLiteral("kword word a");
+    const struct
+    {
+        int Position;
+        int Length;
+        const char *Word;
+        int32_t Kind;
+    } Cases[] = {{0, 5, "kword", kKeyword},
+                 {0, 5, "kword", kKeyword},
+                 {6, 4, "word", kWord},
+                 {6, 4, "word", kWord},
+                 {11, 1, "a", kWord}};
+    TvqTokenTextCache Cache;
+    for (const auto &Case : Cases) {
+        TvqToken Token(kWord, Case.Position, 1, 1, QString(40, u'x'));
+        Cache.SetText(Token, Text, Case.Length, kWord, LookupKind);
+        EXPECT_EQ(Token.Text, QLatin1String(Case.Word));
+        EXPECT_EQ(Token.Kind, Case.Kind) << Case.Word;
+    }
+}
