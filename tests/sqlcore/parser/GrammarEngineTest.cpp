@@ -1432,6 +1432,14 @@ struct Replayed
 };
 
 // Starts p's replay of the path of Decisions, streamed (events made as they are read) or made at once.
+// The decisions that replay an accepted reading: the start's own, then the reading's.
+std::vector<int32_t> ReplayPath(const Outcome &O)
+{
+    std::vector<int32_t> path{0};
+    path.insert(path.end(), O.Paths.front().begin(), O.Paths.front().end());
+    return path;
+}
+
 void BeginReplayOf(Parse &p, const std::vector<int32_t> &Decisions, bool Streamed)
 {
     p.Parser.StreamReplayAfter = Streamed ? 0 : 1 << 16;
@@ -1489,8 +1497,7 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
     for (const auto &c : cases) {
         const Outcome o = Recognize(QString::fromUtf8(c.Text), c.Start);
         ASSERT_TRUE(o.Accepted) << c.Text;
-        std::vector<int32_t> path{0};
-        path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+        std::vector<int32_t> path = ReplayPath(o);
         std::vector<std::vector<int32_t>> variants{path};
         for (std::size_t i = 1; i < path.size(); ++i) {
             variants.emplace_back(path.begin(), path.begin() + std::ptrdiff_t(i));
@@ -1517,8 +1524,7 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
     const QString deep = QString("select a from t where ") + QString(150, '(') + "a = 1" + QString(150, ')');
     const Outcome o = Recognize(deep, g().Select);
     ASSERT_TRUE(o.Accepted);
-    std::vector<int32_t> path{0};
-    path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+    std::vector<int32_t> path = ReplayPath(o);
     for (const bool check : {false, true}) {
         const Replayed atOnce = ReplayDecisions(deep, g().Select, path, false, check);
         EXPECT_EQ(atOnce.Error, "");
@@ -1539,8 +1545,7 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
     const QString text = QStringLiteral("select a x, b from t where a = 1 and not (b = 2 or c = 3)");
     const Outcome o = Recognize(text, g().Select);
     ASSERT_TRUE(o.Accepted);
-    std::vector<int32_t> path{0};
-    path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+    std::vector<int32_t> path = ReplayPath(o);
     const std::vector<std::pair<int, int>> whole =
         ReplayDecisions(text, g().Select, path, false, true).Events;
     ASSERT_GT(whole.size(), 20u);
@@ -1585,22 +1590,14 @@ TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheT
     const QString text = QStringLiteral("select a, b from t where a = 1");
     const Outcome o = Recognize(text, g().Select);
     ASSERT_TRUE(o.Accepted);
-    std::vector<int32_t> path{0};
-    path.insert(path.end(), o.Paths.front().begin(), o.Paths.front().end());
+    std::vector<int32_t> path = ReplayPath(o);
     const std::vector<std::pair<int, int>> events =
         ReplayDecisions(text, g().Select, path, false, false).Events;
     for (const QString &scanned : {text, QStringLiteral("select a, b")})
         for (const bool streamed : {false, true}) {
             Parse p(scanned);
             p.Parser.CheckReplayTokens = false;
-            p.Parser.StreamReplayAfter = streamed ? 0 : 1 << 16;
-            TvqWayPoint *head = nullptr;
-            for (int32_t d : path)
-                head = NewWayPoint(head, d);
-            AddRefWayPoint(head);
-            p.Parser.BeginReplay(head);
-            ReleaseWayPoint(head);
-            p.Parser.NextDecision();
+            BeginReplayOf(p, path, streamed);
             TvqReplay r = p.Parser.Replay(g().Select);
             int past = 0;
             for (const auto &[kind, value] : events) {
