@@ -26,8 +26,10 @@ namespace {
 
 const QEvent::Type SynchronizeEvent = QEvent::Type(QEvent::User + 40);
 // How long one merge step may hold the user-interface thread (wall time, so that a busy machine makes
-// the steps smaller, not longer).
-constexpr std::chrono::microseconds MergeStepTime{8000};
+// the steps smaller, not longer). Short, because on a machine with more busy threads than cores the
+// scheduler can stop a step halfway and run others before it ends: with 8 ms steps that stretched
+// single stalls past 50 ms.
+constexpr std::chrono::microseconds MergeStepTime{4000};
 // Objects filed in one update bracket: the views' update at the bracket's end then counts in the
 // step's time too, and a slice stays a small part of it.
 constexpr size_t MergeSlice = 64;
