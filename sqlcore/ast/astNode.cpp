@@ -355,25 +355,6 @@ void TastNodeBase::GetChildren(TastNodeList &List) const
             List.append(Child);
 }
 
-void TastNodeBase::GetChildrenWithItems(TastNodeList &List, const TastNodeList &Items) const
-{
-    auto *Self = const_cast<TastNodeBase *>(this);
-    const TastClass &Own = ClassType();
-    qsizetype InsertAt = -1;
-    for (const TastFieldEntry &E : Own.Fields()) {
-        if (InsertAt < 0 && E.DeclaringClass->InheritsFrom(Own))
-            InsertAt = List.size();
-        if (TastNodeBase *Child = E.Access(*Self).Node())
-            List.append(Child);
-    }
-    if (InsertAt < 0) {
-        List.append(Items);
-        return;
-    }
-    for (TastNodeBase *Item : Items)
-        List.insert(InsertAt++, Item);
-}
-
 namespace {
 TastBindingRunner GBindingRunner = nullptr;
 } // namespace

@@ -177,9 +177,6 @@ protected:
     // The child the next generic Assign on this thread leaves out (null for none).
     static const TastNodeBase *LeftOutChild();
 
-    // Appends Items into a children list the way list-like nodes do: after the registered fields of
-    // the ancestors (the non-null ones) and before the first field declared by the node's own class.
-    void GetChildrenWithItems(TastNodeList &List, const TastNodeList &Items) const;
     // Takes Child (a direct child) out of this node without freeing it; null when it is not one.
     // Classes that keep children outside registered fields and TastNodeWithList items override it.
     virtual std::unique_ptr<TastNodeBase> ExtractChild(TastNodeBase *Child);
