@@ -102,6 +102,7 @@ int32_t OneCharKind(int C)
 void ACCESSScanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
+    FTextCache.SetLookup(kIdentifier, static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
 }
 
 void ACCESSScanner::NextToken(TvqToken &Token)
@@ -114,8 +115,7 @@ void ACCESSScanner::NextToken(TvqToken &Token)
         return;
     }
     Token.Kind = ScanToken();
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier,
-                       static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 void ACCESSScanner::CheckLiteral(TvqToken &Token)

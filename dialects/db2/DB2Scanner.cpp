@@ -91,6 +91,7 @@ int32_t OneCharKind(int C)
 void DB2Scanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '0');
+    FTextCache.SetLookup(kIdentifier, LookupKeywordChars);
 }
 
 void DB2Scanner::NextToken(TvqToken &Token)
@@ -104,7 +105,7 @@ void DB2Scanner::NextToken(TvqToken &Token)
         return;
     }
     Token.Kind = ScanToken();
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeywordChars);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 void DB2Scanner::CheckLiteral(TvqToken &Token)

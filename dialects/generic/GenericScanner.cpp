@@ -57,6 +57,7 @@ void TvqGenericScannerSpec::SetUsualStartStates()
 
 void TvqGenericScanner::InitStartTable()
 {
+    FTextCache.SetLookup(FSpec.Identifier, FSpec.LookupKeyword);
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
     TvqStartTable &t = StartTable();
@@ -82,8 +83,7 @@ void TvqGenericScanner::NextToken(TvqToken &Token)
 
 void TvqGenericScanner::SetTokenText(TvqToken &Token)
 {
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, FSpec.Identifier,
-                       FSpec.LookupKeyword);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 int32_t TvqGenericScanner::ScanToken()

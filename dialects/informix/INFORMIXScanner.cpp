@@ -97,6 +97,8 @@ int32_t OneCharKind(int C)
 void INFORMIXScanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
+    FTextCache.SetLookup(kIdentifier,
+                         [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
 }
 
 void INFORMIXScanner::NextToken(TvqToken &Token)
@@ -110,8 +112,7 @@ void INFORMIXScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // A word met again shares its text and its keyword kind with the last one.
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier,
-                       [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 void INFORMIXScanner::CheckLiteral(TvqToken &Token)

@@ -62,6 +62,7 @@ QStringList TvqIBFamilyScanner::KeywordTexts() const
 
 void TvqIBFamilyScanner::InitStartTable()
 {
+    FTextCache.SetLookup(FSpec.Identifier, FSpec.LookupWordKind);
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
     TvqStartTable &t = StartTable();
@@ -116,8 +117,7 @@ void TvqIBFamilyScanner::NextToken(TvqToken &Token)
         return;
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, FSpec.Identifier,
-                       FSpec.LookupWordKind);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 int32_t TvqIBFamilyScanner::ScanToken()

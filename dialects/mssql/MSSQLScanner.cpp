@@ -104,6 +104,7 @@ int32_t OneCharKind(int C)
 void MSSQLScanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
+    FTextCache.SetLookup(kIdentifier, LookupWordKind);
 }
 
 void MSSQLScanner::NextToken(TvqToken &Token)
@@ -118,7 +119,7 @@ void MSSQLScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind; variables are looked up as they come.
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
     if (Token.Kind == kVariable)
         CheckLiteral(Token);
 }

@@ -101,6 +101,7 @@ int32_t OneCharKind(int C)
 void MYSQLBaseScanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
+    FTextCache.SetLookup(kIdentifier, LookupWordKind);
 }
 
 bool MYSQLBaseScanner::AtDashComment() const
@@ -146,7 +147,7 @@ void MYSQLBaseScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind; parameters are looked up as they come.
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupWordKind);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
     if (Token.Kind == kIdentifier)
         CheckPlaceholder(Token);
     else if (Token.Kind == kAmpersandParameter)

@@ -84,6 +84,16 @@ inline bool IsBlankUnit(char16_t U)
     return U >= 1 && U <= 32;
 }
 
+// The kind of a name or a run of operator characters (the two share no character): a keyword's, else
+// the name's or the operator's.
+int32_t KindOfWord(const QChar *Chars, int Length)
+{
+    const int32_t kind = LookupKeyword(QStringView(Chars, Length));
+    if (kind >= 0)
+        return kind;
+    return IsOperatorChar(Chars[0].unicode()) ? kOperator : kIdentifier;
+}
+
 } // namespace
 
 int PGSQLScanner::PosFrom(const QString &Sub, const QString &S, int Start)
@@ -133,23 +143,8 @@ void PGSQLScanner::InitStartTable()
     for (char16_t c = 1; c < 0x100; ++c)
         if (IsOperatorChar(c))
             t.Add(c, sOperator);
+    FTextCache.SetLookup(kIdentifier, KindOfWord);
 }
-
-namespace {
-
-int32_t KindOfWord(const QChar *Chars, int Length)
-{
-    const int32_t kind = LookupKeyword(QStringView(Chars, Length));
-    return kind >= 0 ? kind : kIdentifier;
-}
-
-int32_t KindOfOperator(const QChar *Chars, int Length)
-{
-    const int32_t kind = LookupKeyword(QStringView(Chars, Length));
-    return kind >= 0 ? kind : kOperator;
-}
-
-} // namespace
 
 void PGSQLScanner::CheckLiteral(TvqToken &Token)
 {
@@ -170,10 +165,7 @@ void PGSQLScanner::NextToken(TvqToken &Token)
         return;
     Token.Kind = ScanToken();
     // Words and operators whose text is a keyword ("like", "=") take its kind.
-    if (Token.Kind == kOperator)
-        FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kOperator, KindOfOperator);
-    else
-        FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, KindOfWord);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 bool PGSQLScanner::ReadQuotedString(TvqToken &Token)
@@ -188,7 +180,7 @@ void PGSQLScanner::SetStringText(TvqToken &Token, int Length)
 {
     // Through the text cache, as every other token: a string met again shares the text made the first
     // time instead of a copy made and freed at every reading.
-    FTextCache.SetText(Token, FInput.Text(), Length, kIdentifier, KindOfWord);
+    FTextCache.SetText(Token, FInput.Text(), Length);
 }
 
 void PGSQLScanner::AdvanceTo(int Index)
@@ -374,7 +366,8 @@ int32_t PGSQLScanner::ScanToken()
     case sOperator:
         while (IsOperatorChar(FCh))
             Take();
-        return kOperator;
+        // As a name: the text gives the kind, a keyword's ("=") or kOperator (KindOfWord).
+        return kIdentifier;
     default:
         Take();
         return kNoSym;

@@ -100,6 +100,7 @@ int32_t OneCharKind(int C)
 void SybaseScanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
+    FTextCache.SetLookup(kIdentifier, LookupKeyword);
 }
 
 void SybaseScanner::NextToken(TvqToken &Token)
@@ -113,7 +114,7 @@ void SybaseScanner::NextToken(TvqToken &Token)
     }
     Token.Kind = ScanToken();
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position, kIdentifier, LookupKeyword);
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 void SybaseScanner::CheckLiteral(TvqToken &Token)

@@ -56,18 +56,16 @@ inline bool SameUnits(const QChar *Own, const QChar *Chars, int Length)
     return Own[0] == Chars[0];
 }
 
-inline bool SameText(const QString &Text, const QChar *Chars, int Length)
+// The units of a text that has some: no check for a text without any, as constData() makes.
+inline const QChar *UnitsOf(const QString &Text)
 {
-    return Text.size() == Length && SameUnits(Text.constData(), Chars, Length);
+    return reinterpret_cast<const QChar *>(Text.data_ptr().data());
 }
 
-// What a text too long for the cache, or outside the scanned text, gets: a copy and its own lookup.
-[[gnu::noinline]] void SetUncachedText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
-                                       int32_t (*LookupKind)(const QChar *Chars, int Length))
+// Length is above 0, so a text of that size has units.
+inline bool SameText(const QString &Text, const QChar *Chars, int Length)
 {
-    Token.Text = Text.mid(Token.Position, Length);
-    if (Token.Kind == Identifier)
-        Token.Kind = LookupKind(Token.Text.constData(), static_cast<int>(Token.Text.size()));
+    return Text.size() == Length && SameUnits(UnitsOf(Text), Chars, Length);
 }
 
 // A slot taking a new word: kept out of the way of the hits, which are most tokens and then need no
@@ -104,15 +102,21 @@ void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
     RefillSlot(Slot.Text, Slot.WordKind, &unit, 1);
 }
 
+// What a text too long for the cache, or outside the scanned text, gets: a copy and its own lookup.
+void TvqTokenTextCache::SetUncachedText(TvqToken &Token, const QString &Text, int Length)
+{
+    Token.Text = Text.mid(Token.Position, Length);
+    if (Token.Kind == FIdentifier)
+        Token.Kind = FLookupKind(Token.Text.constData(), static_cast<int>(Token.Text.size()));
+}
+
 // The text and kind of Slot's word for Token, a word of Length units at Chars.
-inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
-                                           int32_t Identifier,
-                                           int32_t (*LookupKind)(const QChar *Chars, int Length))
+inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length)
 {
     // The kind first, so that what comes last can be a jump out of line where a call would need a frame.
-    if (Token.Kind == Identifier) {
+    if (Token.Kind == FIdentifier) {
         if (Slot.WordKind < 0) [[unlikely]] {
-            SetFirstKind(Slot, Token, Chars, Length, LookupKind);
+            SetFirstKind(Slot, Token, Chars, Length);
             return;
         }
         Token.Kind = Slot.WordKind;
@@ -123,52 +127,50 @@ inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const Q
 // A word not in the way met last: the other ways are searched, and a word in none of them takes the
 // ways in turn, passing the one met last. Out of line, so that the hits on the way met last (most
 // words) need no registers saved for the search, the string making and the lookup.
-void TvqTokenTextCache::SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length,
-                                        int32_t Identifier,
-                                        int32_t (*LookupKind)(const QChar *Chars, int Length))
+void TvqTokenTextCache::SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length)
 {
+    TSlot &first = Place.Ways[0];
     for (int way = 0; way < kWays; ++way) {
-        if (way != Place.Recent && SameText(Place.Ways[way].Text, Chars, Length)) {
-            Place.Recent = static_cast<uint8_t>(way);
-            SetSlotText(Place.Ways[way], Token, Chars, Length, Identifier, LookupKind);
+        if (way != first.Recent && SameText(Place.Ways[way].Text, Chars, Length)) {
+            first.Recent = static_cast<uint8_t>(way);
+            SetSlotText(Place.Ways[way], Token, Chars, Length);
             return;
         }
     }
-    int way = (Place.Filled + 1) % kWays;
-    if (way == Place.Recent)
+    int way = (first.Filled + 1) % kWays;
+    if (way == first.Recent)
         way = (way + 1) % kWays;
-    Place.Filled = static_cast<uint8_t>(way);
-    Place.Recent = static_cast<uint8_t>(way);
+    first.Filled = static_cast<uint8_t>(way);
+    first.Recent = static_cast<uint8_t>(way);
     TSlot &slot = Place.Ways[way];
     RefillSlot(slot.Text, slot.WordKind, Chars, Length);
     SetTokenText(Token.Text, slot.Text);
-    if (Token.Kind == Identifier)
-        Token.Kind = slot.WordKind = LookupKind(Chars, Length);
+    if (Token.Kind == FIdentifier)
+        Token.Kind = slot.WordKind = FLookupKind(Chars, Length);
 }
 
 // The kind of the slot's word, met first as a name, and the text.
-void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
-                                     int32_t (*LookupKind)(const QChar *Chars, int Length))
+void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length)
 {
-    Token.Kind = Slot.WordKind = LookupKind(Chars, Length);
+    Token.Kind = Slot.WordKind = FLookupKind(Chars, Length);
     SetTokenText(Token.Text, Slot.Text);
 }
 
-void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
-                                    int32_t (*LookupKind)(const QChar *Chars, int Length))
+void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length)
 {
     const int position = Token.Position;
     if (static_cast<unsigned>(Length - 1) >= static_cast<unsigned>(kMaxLength) || position < 0 ||
         position + Length > Text.size()) [[unlikely]] {
-        SetUncachedText(Token, Text, Length, Identifier, LookupKind);
+        SetUncachedText(Token, Text, Length);
         return;
     }
-    const QChar *chars = Text.constData() + position;
+    // Text holds the word, so it has units.
+    const QChar *chars = UnitsOf(Text) + position;
     TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
-    TSlot &slot = place.Ways[place.Recent];
+    TSlot &slot = place.Ways[place.Ways[0].Recent];
     if (!SameText(slot.Text, chars, Length)) [[unlikely]] {
-        SetOtherWayText(place, Token, chars, Length, Identifier, LookupKind);
+        SetOtherWayText(place, Token, chars, Length);
         return;
     }
-    SetSlotText(slot, Token, chars, Length, Identifier, LookupKind);
+    SetSlotText(slot, Token, chars, Length);
 }

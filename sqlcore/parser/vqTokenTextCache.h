@@ -11,12 +11,22 @@
 class TvqTokenTextCache
 {
 public:
-    // Sets Token's text to the Length characters of Text at Token.Position; when its kind is Identifier,
-    // also its kind, from LookupKind(Chars, Length) the first time the text is met.
+    using TLookupKind = int32_t (*)(const QChar *Chars, int Length);
+
+    // The kind of the tokens whose text decides their kind (Identifier), and the lookup that gives a
+    // text's kind. Set once, before the first text: every word of a scanner is looked up alike, and
+    // the hits of the word path need not carry them.
+    void SetLookup(int32_t Identifier, TLookupKind LookupKind)
+    {
+        FIdentifier = Identifier;
+        FLookupKind = LookupKind;
+    }
+
+    // Sets Token's text to the Length characters of Text at Token.Position; when its kind is the
+    // identifier kind, also its kind, from the lookup the first time the text is met.
     // Inline for the tokens of one ASCII unit (most punctuation), which take the text of their unit
     // without hashing it; the others go to SetWordText.
-    void SetText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
-                 int32_t (*LookupKind)(const QChar *Chars, int Length))
+    void SetText(TvqToken &Token, const QString &Text, int Length)
     {
         const int position = Token.Position;
         if (Length == 1 && position >= 0 && position < Text.size()) {
@@ -28,15 +38,15 @@ public:
                 // A copy moved in: the copy is made inline, where the assignment is a call into the
                 // string library.
                 Token.Text = QString(slot.Text);
-                if (Token.Kind == Identifier) {
+                if (Token.Kind == FIdentifier) {
                     if (slot.WordKind < 0) [[unlikely]]
-                        slot.WordKind = LookupKind(Text.constData() + position, 1);
+                        slot.WordKind = FLookupKind(Text.constData() + position, 1);
                     Token.Kind = slot.WordKind;
                 }
                 return;
             }
         }
-        SetWordText(Token, Text, Length, Identifier, LookupKind);
+        SetWordText(Token, Text, Length);
     }
 
 private:
@@ -52,25 +62,26 @@ private:
         QString Text;
         // The kind a word of this text takes; -1 until a word of it was met.
         int32_t WordKind = -1;
+        // Of a place's first slot only, in room the slot has anyway, so that a place is four slots and
+        // no more: the way met last, looked at first, and the way the last new word took (the next one
+        // takes the way after it, not the recent one).
+        uint8_t Recent = 0;
+        uint8_t Filled = 0;
     };
     struct TPlace
     {
         TSlot Ways[kWays];
-        // The way met last, looked at first.
-        uint8_t Recent = 0;
-        // The way the last new word took: the next one takes the way after it (not the recent one).
-        uint8_t Filled = 0;
     };
-    void SetWordText(TvqToken &Token, const QString &Text, int Length, int32_t Identifier,
-                     int32_t (*LookupKind)(const QChar *Chars, int Length));
-    static void SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length, int32_t Identifier,
-                            int32_t (*LookupKind)(const QChar *Chars, int Length));
-    [[gnu::noinline]] static void SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars,
-                                                  int Length, int32_t Identifier,
-                                                  int32_t (*LookupKind)(const QChar *Chars, int Length));
-    [[gnu::noinline]] static void SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length,
-                                               int32_t (*LookupKind)(const QChar *Chars, int Length));
+    // Out of line, with no more than the token, the text and the length to carry: the hits on the way
+    // met last (most words) then need no registers saved.
+    void SetWordText(TvqToken &Token, const QString &Text, int Length);
+    void SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
+    [[gnu::noinline]] void SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length);
+    [[gnu::noinline]] void SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
+    [[gnu::noinline]] void SetUncachedText(TvqToken &Token, const QString &Text, int Length);
     static void FillUnitSlot(TSlot &Slot, char16_t Unit);
+    int32_t FIdentifier = -1;
+    TLookupKind FLookupKind = nullptr;
     TPlace FPlaces[kPlaces];
     // The texts of one ASCII unit, by unit.
     static constexpr char16_t kUnits = 128;

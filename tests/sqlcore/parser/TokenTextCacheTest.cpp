@@ -47,6 +47,7 @@ TEST(TokenTextCache, EveryWordKeepsItsTextAndKindOverManyWordsAndRounds)
     const QStringList List = Words();
     const QString Text = List.join(u' ');
     TvqTokenTextCache Cache;
+    Cache.SetLookup(kWord, LookupKind);
     for (int Round = 0; Round < 3; ++Round) {
         int Position = 0;
         int Index = 0;
@@ -54,7 +55,7 @@ TEST(TokenTextCache, EveryWordKeepsItsTextAndKindOverManyWordsAndRounds)
             // Every third word is read as another kind of token: it keeps that kind.
             const bool Other = Index++ % 3 == Round;
             TvqToken Token(Other ? kOther : kWord, Position, 1, 1);
-            Cache.SetText(Token, Text, static_cast<int>(Word.size()), kWord, LookupKind);
+            Cache.SetText(Token, Text, static_cast<int>(Word.size()));
             ASSERT_EQ(Token.Text, Word) << "round " << Round;
             const int32_t Expected = Other ? kOther : (Word.startsWith(u'k') ? kKeyword : kWord);
             ASSERT_EQ(Token.Kind, Expected) << Word.toStdString() << ", round " << Round;
@@ -63,10 +64,10 @@ TEST(TokenTextCache, EveryWordKeepsItsTextAndKindOverManyWordsAndRounds)
     }
     // Texts outside the scanned text or of no length are copied as they are.
     TvqToken Past(kWord, static_cast<int>(Text.size()) - 2, 1, 1);
-    Cache.SetText(Past, Text, 5, kWord, LookupKind);
+    Cache.SetText(Past, Text, 5);
     EXPECT_EQ(Past.Text, Text.mid(Text.size() - 2));
     TvqToken Empty(kWord, 0, 1, 1);
-    Cache.SetText(Empty, Text, 0, kWord, LookupKind);
+    Cache.SetText(Empty, Text, 0);
     EXPECT_TRUE(Empty.Text.isEmpty());
 }
 
@@ -87,9 +88,10 @@ TEST(TokenTextCache, ATokenHoldingATextTakesTheWordsText)
                  {6, 4, "word", kWord},
                  {11, 1, "a", kWord}};
     TvqTokenTextCache Cache;
+    Cache.SetLookup(kWord, LookupKind);
     for (const auto &Case : Cases) {
         TvqToken Token(kWord, Case.Position, 1, 1, QString(40, u'x'));
-        Cache.SetText(Token, Text, Case.Length, kWord, LookupKind);
+        Cache.SetText(Token, Text, Case.Length);
         EXPECT_EQ(Token.Text, QLatin1String(Case.Word));
         EXPECT_EQ(Token.Kind, Case.Kind) << Case.Word;
     }
