@@ -10,6 +10,40 @@
 #include <type_traits>
 #include <unordered_map>
 
+namespace {
+
+// DropRepeated's set of tokens: open addressing, at most half full, each token stored as TokenIndex + 2
+// (0 is a free place); the first place holds how many there are. The place of Token (stored form).
+template <typename Set> auto &SeenPlace(Set &Seen, std::size_t Mask, int32_t Token)
+{
+    std::size_t j = (static_cast<uint32_t>(Token) * 2654435761u) & Mask;
+    while (Seen[j + 1] && Seen[j + 1] != Token)
+        j = (j + 1) & Mask;
+    return Seen[j + 1];
+}
+
+// The iteration of a loop running now whose body ends with a reused rule (reached through rules that
+// are each one reference), where DropRepeated will drop the iteration's paths that stand at a token of
+// Seen: that rule's entry at Depth (the reference Element) grafts no kept path that ends there. A kept
+// Expression of a DB2 CASE that may close at any of many later ENDs has a path per END, and a WHEN loop
+// reading each later CASE as a name grafted them all again only for DropRepeated to drop them.
+struct TTailDrop
+{
+    const void *Parser = nullptr;
+    const std::vector<int32_t> *Seen = nullptr;
+    int32_t Element = -1;
+    int32_t Depth = -1;
+};
+thread_local TTailDrop tTailDrop;
+
+// Whether the set holds Token (a TokenIndex).
+bool SeenHolds(const std::vector<int32_t> &Seen, int32_t Token)
+{
+    return SeenPlace(Seen, Seen.size() - 2, Token + 2) != 0;
+}
+
+} // namespace
+
 struct TvqGrammarParser::TDepthGuard
 {
     int &Depth;
@@ -422,9 +456,18 @@ bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsLis
         return true;
     }
     TListLease out(*this);
-    for (TvqWayPoint *reused : r.Paths)
-        for (TvqWayPoint *p : P)
-            out->Add(NewGraft(p, reused));
+    const TTailDrop &drop = tTailDrop;
+    if (drop.Seen && drop.Element == IndexOf(E) && drop.Depth == FDepth && drop.Parser == this) [[unlikely]] {
+        for (TvqWayPoint *reused : r.Paths)
+            if (!SeenHolds(*drop.Seen, reused->TokenIndex))
+                for (TvqWayPoint *p : P)
+                    out->Add(NewGraft(p, reused));
+    } else {
+        for (TvqWayPoint *reused : r.Paths)
+            for (TvqWayPoint *p : P)
+                out->Add(NewGraft(p, reused));
+    }
+    FReusedPathsGrafted += out->Count();
     P.MoveFrom(*out);
     return true;
 }
@@ -1490,14 +1533,10 @@ namespace {
 // RunLoop); Seen holds the tokens of those.
 void DropRepeated(TvqWayPointsList &P, std::vector<int32_t> &Seen)
 {
-    // The tokens as a set: open addressing, at most half full, each token stored as TokenIndex + 2 (0 is
-    // a free place); the first place holds how many there are. A later path of one iteration at a token
-    // goes on as the first there does, after it, and is dropped too.
+    // A later path of one iteration at a token goes on as the first there does, after it, and is dropped
+    // too.
     const auto place = [](std::vector<int32_t> &Set, std::size_t Mask, int32_t Token) -> int32_t & {
-        std::size_t j = (static_cast<uint32_t>(Token) * 2654435761u) & Mask;
-        while (Set[j + 1] && Set[j + 1] != Token)
-            j = (j + 1) & Mask;
-        return Set[j + 1];
+        return SeenPlace(Set, Mask, Token);
     };
     if (Seen.empty())
         Seen.assign(65, 0);
@@ -1631,6 +1670,9 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
     const bool note = tails && AtResultLevel();
     const std::size_t pointsBase = FTailPoints.size();
     int32_t seenUpTo = -1;
+    // The reused rule reference the body ends with and its depth (see TTailDrop), -2 until asked.
+    int tailRef = -2;
+    int tailDepth = 0;
     int savedFurthest = -1;
     int savedPeak = 0;
     while (!P.IsEmpty()) {
@@ -1667,7 +1709,35 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
             for (TvqWayPoint *p : P)
                 p->Mark = Mark;
         }
-        Run(bodyIndex, P, true);
+        if (dropRepeated && seen.Set && tailRef != -1) {
+            if (tailRef == -2) {
+                // Through the body's last part and rules that are each one reference.
+                tailRef = body.Kind == TvqGrammarExpr::Sequence
+                              ? (body.Count ? FChildren[body.Link + body.Count - 1] : -1)
+                              : bodyIndex;
+                tailDepth = FDepth;
+                while (tailRef >= 0 && Packed(tailRef).Kind == TvqGrammarExpr::RuleRef &&
+                       !(Packed(tailRef).Flags & TvqPackedElement::pfReused)) {
+                    tailRef = Packed(tailRef).Link;
+                    ++tailDepth;
+                }
+                if (tailRef >= 0 && Packed(tailRef).Kind == TvqGrammarExpr::RuleRef)
+                    ++tailDepth;
+                else
+                    tailRef = -1;
+            }
+            if (tailRef >= 0) {
+                struct TScope
+                {
+                    TTailDrop Saved = tTailDrop;
+                    ~TScope() { tTailDrop = Saved; }
+                } scope;
+                tTailDrop = TTailDrop{this, seen.Set, tailRef, tailDepth};
+                Run(bodyIndex, P, true);
+            } else
+                Run(bodyIndex, P, true);
+        } else
+            Run(bodyIndex, P, true);
         if (Mark) {
             // An iteration that consumed nothing repeats a reading that already left the loop.
             // Every way point after the marked one stands at or after the iteration's start, so one

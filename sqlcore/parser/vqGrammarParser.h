@@ -148,6 +148,12 @@ public:
     {
         return FReusedResults;
     }
+    // Paths of kept results grafted onto entering paths (see Recognize): each a way point made and
+    // released, so that a nesting whose grafts grow faster than its length shows here.
+    int64_t ReusedPathsGrafted() const
+    {
+        return FReusedPathsGrafted;
+    }
     // Recognitions run a second time, without the guards of the first (see TwoPasses).
     int64_t SecondPasses() const
     {
@@ -163,6 +169,7 @@ public:
         FPeakListSize = 0;
         FReusedRuleEntries = 0;
         FReusedResults = 0;
+        FReusedPathsGrafted = 0;
         FSecondPasses = 0;
         FDeadLoopTails = 0;
     }
@@ -627,6 +634,7 @@ private:
     int FDepthLimit = 0;
     int64_t FReusedRuleEntries = 0;
     int64_t FReusedResults = 0;
+    int64_t FReusedPathsGrafted = 0;
 
     // Walks the grammar along the replayed path until Out holds a batch of new events or the walk is
     // done; false when there was nothing left to walk.

@@ -659,6 +659,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
             out->Add(p);
         } else {
             out->Add(NewGraft(p, reused));
+            ++FReusedPathsGrafted;
         }
     }
     P.MoveFrom(*out);

@@ -280,3 +280,55 @@ TEST(JoinLists, LoopsKeepTokensOnlyWhereTheyLeaveSeveralPaths)
         }
     }
 }
+
+TEST(Nestings, LoopsGraftNoPathTheyDrop)
+{
+    // CASEs nested in THEN. DB2 also reads CASE as a name, which the CASE around it goes on after with its
+    // next WHEN: the run kept for each CASE reads every later one so, and each such iteration of its WHEN
+    // loop grafted all the kept paths of the Expression after its THEN (one per END that CASE may close
+    // at) only for the loop to drop them, as they stand where its first iteration's paths stood: 10 -> 40
+    // levels grafted 474 -> 23,699 paths. Now those the kept runs hold, quadratic in the depth (a path
+    // per pair of CASE and END it may close): 355 -> 6,790. The readings stay those without kept results,
+    // including texts where CASE is a name.
+    RegisterSyntaxProviders();
+    const auto nested = [](int Levels) {
+        QString text = QStringLiteral("SELECT ");
+        for (int i = 0; i < Levels; ++i)
+            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
+        text += QStringLiteral("1");
+        for (int i = 0; i < Levels; ++i)
+            text += QStringLiteral(" ELSE 0 END");
+        return text + QStringLiteral(" FROM t");
+    };
+    const QString texts[] = {
+        nested(6),
+        QStringLiteral(
+            "SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN CASE WHEN c = 3 THEN case WHEN d = 4 "
+            "THEN 5 ELSE 6 END END FROM t"),
+        QStringLiteral("SELECT CASE WHEN a = 1 THEN CASE WHEN b = 2 THEN case WHEN c = 3 THEN 4 END ELSE "
+                       "CASE WHEN d = 4 THEN case WHEN e = 5 THEN 6 END END END FROM t"),
+        QStringLiteral("SELECT CASE WHEN a = 1 THEN CASE WHEN b = 2 THEN case WHEN c = 3 THEN 4 END END END "
+                       "FROM t"),
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << dialect.toStdString();
+        for (const QString &text : texts) {
+            const std::string where = dialect.toStdString() + ": " + text.toStdString();
+            parser->ReuseRuleResults = false;
+            const Reading unkept = Read(*parser, *made.Scanner, text, true);
+            parser->ReuseRuleResults = true;
+            ExpectSameReading(Read(*parser, *made.Scanner, text, true), unkept, where);
+        }
+        Read(*parser, *made.Scanner, nested(10), true);
+        const int64_t small = parser->ReusedPathsGrafted();
+        const Reading large = Read(*parser, *made.Scanner, nested(40), true);
+        if (!large.Result.Accepted)
+            continue;
+        EXPECT_LE(parser->ReusedPathsGrafted(), 24 * std::max<int64_t>(small, 10))
+            << dialect.toStdString() << ": " << small << " -> " << parser->ReusedPathsGrafted()
+            << " paths grafted";
+    }
+}
