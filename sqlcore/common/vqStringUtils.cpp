@@ -1,5 +1,7 @@
 #include "sqlcore/common/vqStringUtils.h"
 
+#include <algorithm>
+
 QString SQLQuote(const QString &Text)
 {
     QString body = Text;
@@ -50,8 +52,42 @@ QString QuoteIdentifier(const QString &Text, const QString &OpenQuote, const QSt
     return OpenQuote + body + CloseQuote;
 }
 
+namespace {
+// A unit that only itself matches in any letter case: ASCII that is no letter, as quote characters are.
+bool CaselessUnit(char16_t Unit)
+{
+    return Unit < 0x80 && !((Unit | 0x20) >= u'a' && (Unit | 0x20) <= u'z');
+}
+} // namespace
+
 QString UnquoteIdentifier(const QString &Text, const QString &OpenQuote, const QString &CloseQuote)
 {
+    // Quotes of one unit each, as every dialect's are: compared and reduced unit by unit, and a name
+    // without a doubled quote in it costs one copy. Builders unquote every quoted name they read.
+    if (OpenQuote.size() == 1 && CloseQuote.size() == 1 && CaselessUnit(OpenQuote.front().unicode()) &&
+        CaselessUnit(CloseQuote.front().unicode())) {
+        const qsizetype Size = Text.size();
+        const char16_t Close = CloseQuote.front().unicode();
+        if (Size < 2 || Text.front() != OpenQuote.front() || Text.back().unicode() != Close)
+            return Text;
+        const QChar *In = Text.constData() + 1;
+        const qsizetype Length = Size - 2;
+        qsizetype First = 0;
+        while (First < Length && In[First].unicode() != Close)
+            ++First;
+        if (First == Length)
+            return Text.mid(1, Length);
+        // Each pair of quotes from the left gives one; a quote standing alone stays.
+        QString Inner(Length, Qt::Uninitialized);
+        QChar *Out = std::copy(In, In + First, Inner.data());
+        for (qsizetype I = First; I < Length; ++I) {
+            *Out++ = In[I];
+            if (In[I].unicode() == Close && I + 1 < Length && In[I + 1].unicode() == Close)
+                ++I;
+        }
+        Inner.truncate(Out - Inner.constData());
+        return Inner;
+    }
     if (CloseQuote.isEmpty() || Text.size() < OpenQuote.size() + CloseQuote.size() ||
         !Text.startsWith(OpenQuote, Qt::CaseInsensitive) || !Text.endsWith(CloseQuote, Qt::CaseInsensitive))
         return Text;

@@ -54,6 +54,17 @@ TEST(StringUtils, QuoteAndUnquoteIdentifier)
         {"[", "[", "]", "["},
         {"\"a\"\"b\"", "\"", "\"", "a\"b"},
         {"n'x'", "N'", "'", "x"}, // the opening quote is compared without regard to case
+        {"xabcX", "X", "x", "abc"},
+        {"`a```", "`", "`", "a`"}, // pairs are taken from the left; a quote alone stays
+        {"`a`b`", "`", "`", "a`b"},
+        {"```", "`", "`", "`"},
+        {"````", "`", "`", "`"},
+        {"`````", "`", "`", "``"},
+        {"``", "`", "`", ""},
+        {"]a]", "[", "]", "]a]"},
+        {"[a]b", "[", "]", "[a]b"},
+        {"[a]]]]b]", "[", "]", "a]]b"},
+        {"\"\u0418\"\"\u044f\"", "\"", "\"", "\u0418\"\u044f"},
     };
     for (const Case &c : unquote)
         EXPECT_EQ(UnquoteIdentifier(c.Text, c.Open, c.Close), c.Expected) << c.Text.toStdString();
