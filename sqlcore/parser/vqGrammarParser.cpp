@@ -1857,7 +1857,7 @@ inline void AddEvent(std::vector<TvqReplay::TEvent> &Events, TvqReplay::TEventKi
     uint32_t word;
     std::memcpy(&word, &e, sizeof word);
     TvqReplay::TEvent whole;
-    std::memcpy(&whole, &word, sizeof whole);
+    std::memcpy(static_cast<void *>(&whole), &word, sizeof whole);
     Events.push_back(whole);
 }
 
@@ -1982,8 +1982,9 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
     std::vector<TvqReplay::TStep> &steps = Out.FSteps;
     if (steps.empty())
         return false;
-    // The events read are dropped first: a replay holds one batch.
+    // The events read are dropped first: a replay holds one batch. The stop goes too, and after the batch.
     std::size_t cursor = Out.Cursor();
+    Out.FEvents.resize(Out.Made());
     if (cursor == Out.FEvents.size()) {
         Out.FEvents.clear();
         cursor = 0;
@@ -2066,6 +2067,27 @@ bool TvqReplay::Fill()
     return FParser->FillReplay(*this) && FAt != FEnd;
 }
 
+const TvqReplay::TEvent &TvqReplay::NextAfterStop(TEventKind Kind, const char *What)
+{
+    const TEvent &e = Peek(Kind, What);
+    ++FAt;
+    return e;
+}
+
+void TvqReplay::EnterAfterStop(TvqRule Rule)
+{
+    if (!At(evEnter, Rule.Index))
+        RaiseEnter(Rule);
+    ++FAt;
+}
+
+void TvqReplay::LeaveAfterStop(TvqRule Rule)
+{
+    if (!At(evLeave, Rule.Index))
+        RaiseLeave(Rule);
+    ++FAt;
+}
+
 void TvqReplay::RaisePeek(const char *What)
 {
     static const char *const names[] = {"the start of a rule", "the end of a rule", "a decision", "a token"};
@@ -2131,13 +2153,16 @@ bool TvqReplay::AtEnter(TvqRule Rule)
     return Ready() && FAt->Kind == evEnter && FAt->Value == Rule.Index;
 }
 
-const std::vector<TvqReplay::TEvent> &TvqReplay::Events()
+std::vector<TvqReplay::TEvent> TvqReplay::Events()
 {
-    FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Cursor()));
-    ReadFrom(0);
+    if (FEnd != &kStop) {
+        FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Cursor()));
+        FAt = FEvents.data();
+        FEnd = FEvents.data() + FEvents.size() - 1;
+    }
     while (FParser->FillReplay(*this)) {
     }
-    return FEvents;
+    return std::vector<TEvent>(FAt, FEnd);
 }
 
 void TvqReplay::Finish()
@@ -2147,6 +2172,6 @@ void TvqReplay::Finish()
     if (FEvents.capacity() <= kKeptEvents && FEvents.capacity() > SpareEvents().capacity()) {
         FEvents.swap(SpareEvents());
         FEvents.clear();
-        ReadFrom(0);
+        FAt = FEnd = &kStop;
     }
 }

@@ -713,6 +713,12 @@ public:
     // Four bytes, as a long statement's replay holds several events per token.
     struct TEvent
     {
+        // Left unset, so that room for events made in place costs no filling.
+        TEvent() noexcept {}
+        constexpr TEvent(TEventKind EventKind, int32_t EventValue) noexcept
+            : Kind(EventKind), Value(EventValue)
+        {
+        }
         // A TEventKind.
         uint32_t Kind : 2;
         // Rule index, decision value or token index.
@@ -723,8 +729,8 @@ public:
     // One replay reads the parser's decisions: it can be moved, not copied. A move keeps the events'
     // buffer, so the read place moves with it.
     TvqReplay(TvqReplay &&Other) noexcept
-        : FParser(Other.FParser), FEvents(std::move(Other.FEvents)), FAt(std::exchange(Other.FAt, nullptr)),
-          FEnd(std::exchange(Other.FEnd, nullptr)), FTokenBlocks(Other.FTokenBlocks),
+        : FParser(Other.FParser), FEvents(std::move(Other.FEvents)), FAt(std::exchange(Other.FAt, &kStop)),
+          FEnd(std::exchange(Other.FEnd, &kStop)), FTokenBlocks(Other.FTokenBlocks),
           FTokenCount(Other.FTokenCount), FSteps(std::move(Other.FSteps))
     {
     }
@@ -732,8 +738,8 @@ public:
     {
         FParser = Other.FParser;
         FEvents = std::move(Other.FEvents);
-        FAt = std::exchange(Other.FAt, nullptr);
-        FEnd = std::exchange(Other.FEnd, nullptr);
+        FAt = std::exchange(Other.FAt, &kStop);
+        FEnd = std::exchange(Other.FEnd, &kStop);
         FTokenBlocks = Other.FTokenBlocks;
         FTokenCount = Other.FTokenCount;
         FSteps = std::move(Other.FSteps);
@@ -746,18 +752,18 @@ public:
     // The next event must open Rule.
     void Enter(TvqRule Rule)
     {
-        if (At(evEnter, Rule.Index))
+        if (Word(*FAt) == Word(TEvent(evEnter, Rule.Index))) [[likely]]
             ++FAt;
         else
-            RaiseEnter(Rule);
+            EnterAfterStop(Rule);
     }
     // The next event must close Rule.
     void Leave(TvqRule Rule)
     {
-        if (At(evLeave, Rule.Index))
+        if (Word(*FAt) == Word(TEvent(evLeave, Rule.Index))) [[likely]]
             ++FAt;
         else
-            RaiseLeave(Rule);
+            LeaveAfterStop(Rule);
     }
     // The next decision (option 1/0, loop 1/0, alternative number).
     int Decision() { return Next(evDecision, "a decision").Value; }
@@ -781,7 +787,7 @@ public:
     // Raises EvqGrammarError when the builders left events unread.
     void Finish();
     // The events not read yet, all of them (for tests: it makes the rest at once).
-    const std::vector<TEvent> &Events();
+    std::vector<TEvent> Events();
 
 private:
     friend class TvqGrammarParser;
@@ -791,15 +797,22 @@ private:
     bool At(TEventKind Kind, int32_t Value)
     {
         // Kind and value in one comparison of the packed event.
-        return Ready() && Word(*FAt) == Word(TEvent{Kind, Value});
+        return Ready() && Word(*FAt) == Word(TEvent(Kind, Value));
     }
-    // Reads on from event Cursor of FEvents, after the events were made or moved.
+    // FEnd stands on a stop word that no read takes: after the last event made (the back of FEvents),
+    // or kStop where none are. A read looks at the next event's kind (or whole word) alone; only where
+    // that does not match does it look whether the events ran out and more are to be made.
+    static const TEvent kStop;
+    // Reads on from event Cursor of FEvents, after the events were made (the stop goes after them).
     void ReadFrom(std::size_t Cursor)
     {
+        FEvents.push_back(kStop);
         FAt = FEvents.data() + Cursor;
-        FEnd = FEvents.data() + FEvents.size();
+        FEnd = FEvents.data() + FEvents.size() - 1;
     }
-    std::size_t Cursor() const { return static_cast<std::size_t>(FAt - FEvents.data()); }
+    // The events made, without the stop.
+    std::size_t Made() const { return FEnd == &kStop ? 0 : static_cast<std::size_t>(FEnd - FEvents.data()); }
+    std::size_t Cursor() const { return FAt == &kStop ? 0 : static_cast<std::size_t>(FAt - FEvents.data()); }
     // The scanner's tokens, looked up in place (the scanner's own block size, checked where they are
     // taken); an index outside them, which no path the recogniser took holds, asks the scanner.
     void TakeTokens();
@@ -812,12 +825,19 @@ private:
         std::memcpy(&word, &Event, sizeof word);
         return word;
     }
+    // Kind is a decision or a token (the stop's kind is neither).
     const TEvent &Next(TEventKind Kind, const char *What)
     {
-        const TEvent &e = Peek(Kind, What);
-        ++FAt;
-        return e;
+        assert(Kind != kStop.Kind);
+        if (FAt->Kind == Kind) [[likely]]
+            return *FAt++;
+        return NextAfterStop(Kind, What);
     }
+    // The reads where the next event is not the one asked for: past the stop they may go on with events
+    // made now, else they raise.
+    const TEvent &NextAfterStop(TEventKind Kind, const char *What);
+    void EnterAfterStop(TvqRule Rule);
+    void LeaveAfterStop(TvqRule Rule);
     const TEvent &Peek(TEventKind Kind, const char *What)
     {
         if (Ready() && FAt->Kind == Kind)
@@ -839,11 +859,13 @@ private:
 
     TvqGrammarParser *FParser;
     std::vector<TEvent> FEvents;
-    // The next event to read and the end of those made, in FEvents: the builders read them between the
-    // two without an index or the vector's size.
-    const TEvent *FAt = nullptr;
-    const TEvent *FEnd = nullptr;
+    // The next event to read and the end of those made (the stop, see kStop): the builders read them
+    // between the two without an index or the vector's size.
+    const TEvent *FAt = &kStop;
+    const TEvent *FEnd = &kStop;
     TvqToken *const *FTokenBlocks = nullptr;
     uint32_t FTokenCount = 0;
     std::vector<TStep> FSteps;
 };
+
+inline const TvqReplay::TEvent TvqReplay::kStop{TvqReplay::evEnter, -(1 << 29)};

@@ -42,8 +42,6 @@ enum TOp : uint32_t {
 
 // Events per run at most (a longer run is split).
 constexpr uint32_t kMaxRun = 64;
-// Room for events kept for the next replay; a replay that needed more gives it back.
-constexpr std::size_t kKeptWritten = std::size_t(1) << 16;
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
 // TReplayCompiler::Size); elsewhere it is called.
 constexpr int kInlineElements = 64;
@@ -60,7 +58,7 @@ uint32_t EventWord(TvqReplay::TEventKind Kind, int32_t Value)
 
 void Put(TvqReplay::TEvent *At, uint32_t Word)
 {
-    std::memcpy(At, &Word, sizeof Word);
+    std::memcpy(static_cast<void *>(At), &Word, sizeof Word);
 }
 
 } // namespace
@@ -76,8 +74,6 @@ struct TvqGrammarParser::TReplayProgram
     uint32_t Straight = 0;
     // Where each caller goes on.
     std::vector<uint32_t> Returns;
-    // The events written, copied to the replay at the end.
-    std::vector<TvqReplay::TEvent> Written;
 };
 
 void TvqGrammarParser::TReplayProgramDelete::operator()(TReplayProgram *Program) const
@@ -387,9 +383,11 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         returns.resize(64);
     uint32_t *rp = returns.data();
     uint32_t *rpEnd = rp + returns.size();
-    std::vector<TvqReplay::TEvent> &written = program.Written;
-    // Past wLimit the room left may be too small for the events up to the next place that looks at it.
-    TvqReplay::TEvent *w = written.data();
+    // The events go straight into the replay's, after those it holds: its room grows without being
+    // filled, and is cut back to the events written at the end. Past wLimit the room left may be too
+    // small for the events up to the next place that looks at it.
+    std::vector<TvqReplay::TEvent> &written = Out.FEvents;
+    TvqReplay::TEvent *w = written.data() + written.size();
     TvqReplay::TEvent *wLimit = w;
     TvqDecisionLog &log = ReplayDecisions();
     // The decisions read are the bytes taken since takeFrom, and decisionsBefore those read before it (a
@@ -404,7 +402,7 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     // A decision: the next byte of the window, or what Take finds past it.
     auto takeDecision = [&]() __attribute__((always_inline))
     {
-        if (take != takeEnd && *take != 255) [[likely]]
+        if (take != takeEnd) [[likely]]
             return static_cast<int32_t>(*take++);
         const int read = decisions() + 1;
         const TTaken t = TakeOutsideWindow(log, take);
@@ -428,7 +426,7 @@ room:
     if (w >= wLimit) [[unlikely]] {
         const std::size_t used = static_cast<std::size_t>(w - written.data());
         if (written.size() - used <= program.Straight)
-            written.resize(std::max<std::size_t>(written.size() * 2, program.Straight + 256));
+            written.resize(std::max({written.size() * 2, used + program.Straight + 256, written.capacity()}));
         w = written.data() + used;
         wLimit = written.data() + (written.size() - program.Straight);
     }
@@ -507,10 +505,7 @@ doReturn:
     if (rp == returns.data()) {
         log.PutTakeAt(take);
         PutReplayCursors(cursor, decisions());
-        Out.FEvents.insert(Out.FEvents.end(), written.data(), w);
-        // A long statement's room goes (its text's parser is not kept either).
-        if (written.size() > kKeptWritten)
-            std::vector<TvqReplay::TEvent>().swap(written);
+        written.resize(static_cast<std::size_t>(w - written.data()));
         return;
     }
     ip = code + *--rp;

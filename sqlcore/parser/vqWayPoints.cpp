@@ -394,13 +394,15 @@ bool TvqDecisionLog::TakeSlow(int32_t &Decision)
         return false;
     if (!Read(at, Decision))
         return false;
-    // The window runs to the end of the chunk the next decision is in, or of the log.
+    // The window runs to the end of the chunk the next decision is in, or of the log, or to the next wide
+    // decision, so that a byte in it is a decision as it stands.
     FTakeEndOffset = at;
     if (at < size) {
         const std::size_t end = std::min(size, ((at >> kChunkShift) + 1) << kChunkShift);
         FTakeAt = &ByteAt(at);
-        FTakeEnd = FTakeAt + (end - at);
-        FTakeEndOffset = end;
+        const void *wide = std::memchr(FTakeAt, 255, end - at);
+        FTakeEnd = wide ? static_cast<const uint8_t *>(wide) : FTakeAt + (end - at);
+        FTakeEndOffset = at + static_cast<std::size_t>(FTakeEnd - FTakeAt);
     }
     return true;
 }

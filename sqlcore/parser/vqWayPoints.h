@@ -101,17 +101,13 @@ public:
     bool Take(int32_t &Decision)
     {
         if (FTakeAt != FTakeEnd) [[likely]] {
-            const uint8_t b = *FTakeAt;
-            if (b != 255) [[likely]] {
-                ++FTakeAt;
-                Decision = b;
-                return true;
-            }
+            Decision = *FTakeAt++;
+            return true;
         }
         return TakeSlow(Decision);
     }
     // Take's window, for a reader that keeps its place in a register (the replay program): the bytes from
-    // TakeAt up to TakeEnd are decisions of one byte, or a 255 that starts a wide one. The reader puts
+    // TakeAt up to TakeEnd are decisions of one byte (the window ends before a wide one). The reader puts
     // back where it stands (PutTakeAt) before it calls Take for what the window does not hold.
     const uint8_t *TakeAt() const { return FTakeAt; }
     const uint8_t *TakeEnd() const { return FTakeEnd; }
@@ -135,8 +131,36 @@ public:
             uint8_t *w = FWrite;
             uint8_t *const start = w;
             uint8_t *const end = FWriteEnd;
-            // kNoDecision is no byte either.
-            for (; P && static_cast<uint32_t>(P->Decision) < 255u && w != end; P = P->Parent)
+            // kNoDecision is no byte either. Four way points at a time while the chunk has room for them
+            // (a path has a way point for most bytes of its text), then one at a time.
+            const auto byte = [](const TvqWayPoint *Q) {
+                return Q && static_cast<uint32_t>(Q->Decision) < 255u;
+            };
+            for (; end - w >= 4; w += 4) {
+                if (!byte(P))
+                    break;
+                w[0] = static_cast<uint8_t>(P->Decision);
+                P = P->Parent;
+                if (!byte(P)) {
+                    w += 1;
+                    break;
+                }
+                w[1] = static_cast<uint8_t>(P->Decision);
+                P = P->Parent;
+                if (!byte(P)) {
+                    w += 2;
+                    break;
+                }
+                w[2] = static_cast<uint8_t>(P->Decision);
+                P = P->Parent;
+                if (!byte(P)) {
+                    w += 3;
+                    break;
+                }
+                w[3] = static_cast<uint8_t>(P->Decision);
+                P = P->Parent;
+            }
+            for (; byte(P) && w != end; P = P->Parent)
                 *w++ = static_cast<uint8_t>(P->Decision);
             FWrite = w;
             FCount += static_cast<int>(w - start);

@@ -1583,6 +1583,59 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
         }
 }
 
+TEST(GrammarReplay, EveryReadPastTheLastEventFails)
+{
+    // Past the last event of a replay, made at once or as read, and of one a move left behind or that
+    // never had events, every kind of read raises: none takes what stands after the events.
+    const QString text = QStringLiteral("select a from t where a = 1");
+    const Outcome o = Recognize(text, g().Select);
+    ASSERT_TRUE(o.Accepted);
+    const std::vector<int32_t> path = ReplayPath(o);
+    const std::vector<std::pair<int, int>> whole =
+        ReplayDecisions(text, g().Select, path, false, true).Events;
+    ASSERT_GT(whole.size(), 10u);
+    const struct
+    {
+        const char *Name;
+        void (*Read)(TvqReplay &);
+    } reads[] = {
+        {"enter", [](TvqReplay &R) { R.Enter(g().Select); }},
+        {"leave", [](TvqReplay &R) { R.Leave(g().Select); }},
+        {"decision", [](TvqReplay &R) { R.Decision(); }},
+        {"token", [](TvqReplay &R) { R.Token(); }},
+        {"skip", [](TvqReplay &R) { R.Skip(); }},
+        {"skip rule", [](TvqReplay &R) { R.SkipRule(g().Select); }},
+    };
+    for (const bool streamed : {false, true})
+        for (const auto &read : reads) {
+            Parse p(text);
+            BeginReplayOf(p, path, streamed);
+            TvqReplay r = p.Parser.Replay(g().Select);
+            for (const auto &[kind, value] : whole) {
+                if (kind == TvqReplay::evEnter)
+                    r.Enter(TvqRule{value});
+                else if (kind == TvqReplay::evLeave)
+                    r.Leave(TvqRule{value});
+                else if (kind == TvqReplay::evDecision)
+                    EXPECT_EQ(r.Decision(), value);
+                else
+                    r.Skip();
+            }
+            EXPECT_TRUE(r.AtEnd());
+            EXPECT_FALSE(r.AtEnter(g().Select));
+            EXPECT_THROW(read.Read(r), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_TRUE(r.Events().empty());
+            TvqReplay moved(std::move(r));
+            EXPECT_THROW(read.Read(moved), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_THROW(read.Read(r), EvqGrammarError) << read.Name << " " << streamed;
+            moved.Finish();
+            EXPECT_THROW(read.Read(moved), EvqGrammarError) << read.Name << " " << streamed;
+            TvqReplay none(p.Parser);
+            EXPECT_THROW(read.Read(none), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_TRUE(none.AtEnd());
+        }
+}
+
 TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheText)
 {
     // The replay looks tokens up in the scanner's own tables; an index the text does not hold (a path

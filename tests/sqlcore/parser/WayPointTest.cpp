@@ -176,13 +176,30 @@ std::vector<int32_t> ReadDecisions(TvqDecisionLog &Log, bool Take)
     return out;
 }
 
+// Takes the decisions as the replay program does: the bytes of Take's window as they stand, Take for
+// what the window does not hold.
+std::vector<int32_t> TakeThroughWindow(TvqDecisionLog &Log)
+{
+    std::vector<int32_t> out;
+    for (int32_t d = 0;;) {
+        const uint8_t *at = Log.TakeAt();
+        for (const uint8_t *end = Log.TakeEnd(); at != end; ++at)
+            out.push_back(*at);
+        Log.PutTakeAt(at);
+        if (!Log.Take(d))
+            return out;
+        out.push_back(d);
+    }
+}
+
 } // namespace
 
 TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
 {
     // Runs longer than a chunk, and wide decisions (those that take five bytes) placed so that each of
     // their bytes in turn is the first of a new chunk; each written forward and backward, in one run or
-    // in two (the second turned around after the first, as the recogniser logs a path in steps).
+    // in two (the second turned around after the first, as the recogniser logs a path in steps), and
+    // read back, taken, and taken through Take's window a byte at a time.
     const std::size_t chunk = TvqDecisionLog::kChunkBytes;
     std::vector<std::vector<int32_t>> scripts;
     std::vector<int32_t> small;
@@ -215,15 +232,19 @@ TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
                                   : how == Written::Backward ? " backward"
                                                              : " path";
                 TvqDecisionLog log;
+                TvqDecisionLog windowed;
                 const std::vector<int32_t> first(script.begin(),
                                                  script.begin() + static_cast<std::ptrdiff_t>(split));
                 const std::vector<int32_t> second(script.begin() + static_cast<std::ptrdiff_t>(split),
                                                   script.end());
-                WriteDecisions(log, first, how);
-                WriteDecisions(log, second, how);
+                for (TvqDecisionLog *written : {&log, &windowed}) {
+                    WriteDecisions(*written, first, how);
+                    WriteDecisions(*written, second, how);
+                }
                 EXPECT_EQ(log.Count(), static_cast<int>(script.size()));
                 EXPECT_EQ(ReadDecisions(log, false), script) << script.size() << way;
                 EXPECT_EQ(ReadDecisions(log, true), script) << script.size() << way;
+                EXPECT_EQ(TakeThroughWindow(windowed), script) << script.size() << way;
             }
 }
 
