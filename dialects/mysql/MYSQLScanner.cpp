@@ -116,13 +116,13 @@ bool MYSQLBaseScanner::AtDashComment() const
     return c <= 32 || c == 127;
 }
 
-void MYSQLBaseScanner::NextToken(TvqToken &Token)
+bool MYSQLBaseScanner::SkipBlanksAndOwnComments(TvqToken &Token)
 {
     for (;;) {
         if (FSkipIgnoreChars)
             SkipIgnored();
         if (!FSkipComments)
-            break;
+            return false;
         if (FCh == '-' && FPendingLineBreaks <= 0 && AtDashComment()) {
             if (SkipLineComment() == TvqCommentProbe::Skipped)
                 continue;
@@ -135,11 +135,18 @@ void MYSQLBaseScanner::NextToken(TvqToken &Token)
                 continue;
             if (probe == TvqCommentProbe::Unclosed) {
                 MakeUnclosedCommentToken(Token, kNoSym);
-                return;
+                return true;
             }
         }
-        break;
+        return false;
     }
+}
+
+void MYSQLBaseScanner::NextToken(TvqToken &Token)
+{
+    // "#" comments are this dialect's own: the step over one blank stops at them as at a token.
+    if ((!AtTokenAfterOneBlank() || FCh == '#') && SkipBlanksAndOwnComments(Token))
+        return;
     StartTokenHere(Token);
     if (FCh < 0) {
         Token.Kind = kEnd;

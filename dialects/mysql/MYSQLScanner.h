@@ -26,6 +26,9 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
+    // Skips the ignored characters and the "--", "#" and "/*" comments before a token (each as its switch
+    // says). True when an unclosed "/*" comment was met, Token then being its invalid token.
+    bool SkipBlanksAndOwnComments(TvqToken &Token);
     int32_t ScanToken();
     // A string body after its opening quote: a backslash takes the next character whatever it is, two
     // quotes in a row stay in the string.

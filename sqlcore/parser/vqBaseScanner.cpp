@@ -48,6 +48,8 @@ void TvqBaseScanner::ScanText(const QString &Text)
         InitStartTable();
         FInitialized = true;
     }
+    if (FBeforeTokenStale)
+        FillBeforeToken();
     FInput.SetText(Text);
     FPos = -1;
     FLine = 1;
@@ -68,6 +70,22 @@ void TvqBaseScanner::ScanText(const QString &Text)
     ++FScanGeneration;
     // The scanner keeps no share of the text between scans.
     FInput.SetText(QString());
+}
+
+void TvqBaseScanner::FillBeforeToken()
+{
+    for (unsigned c = 0; c < kAsciiUnits; ++c) {
+        // Ignored units are skipped before a comment is looked for, as SkipCommentsAndBlanks does.
+        // Indexed by the unit as written too (StepOverBlank), so a letter stands for its lower case.
+        const int unit = LowerAscii(static_cast<int>(c));
+        if (FSkipIgnoreChars && FIgnoreSet.Contains(unit))
+            FBeforeToken[c] = kSkippedUnit;
+        else if (FSkipComments && (unit == '-' || unit == '/'))
+            FBeforeToken[c] = kCommentUnit;
+        else
+            FBeforeToken[c] = kTokenUnit;
+    }
+    FBeforeTokenStale = false;
 }
 
 void TvqBaseScanner::BeginTokenBlock()

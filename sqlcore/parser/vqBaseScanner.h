@@ -48,11 +48,24 @@ public:
     uint32_t ScanGeneration() const { return FScanGeneration; }
 
     bool SkipComments() const { return FSkipComments; }
-    void SetSkipComments(bool Value) { FSkipComments = Value; }
+    void SetSkipComments(bool Value)
+    {
+        FSkipComments = Value;
+        FBeforeTokenStale = true;
+    }
     bool SkipIgnoreChars() const { return FSkipIgnoreChars; }
-    void SetSkipIgnoreChars(bool Value) { FSkipIgnoreChars = Value; }
+    void SetSkipIgnoreChars(bool Value)
+    {
+        FSkipIgnoreChars = Value;
+        FBeforeTokenStale = true;
+    }
 
-    TvqCharSet &IgnoreSet() { return FIgnoreSet; }
+    // What is put in the set is seen from the next ScanText on.
+    TvqCharSet &IgnoreSet()
+    {
+        FBeforeTokenStale = true;
+        return FIgnoreSet;
+    }
     TvqStartTable &StartTable() { return FStartTable; }
 
     // The words CheckLiteral takes for keywords, lower case; for tools that list a dialect's vocabulary
@@ -165,11 +178,20 @@ protected:
     // passed here.
     bool SkipBlanksAndComments(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind)
     {
-        if (FSkipIgnoreChars)
-            SkipIgnored();
-        if (!FSkipComments || (FCh != '-' && FCh != '/'))
+        if (AtTokenAfterOneBlank())
             return false;
         return SkipCommentsAndBlanks(Token, NestedBlockComments, NoSymKind);
+    }
+    // True when a token begins at the current unit, or at the one after it when that is a blank to skip:
+    // plain ASCII that is neither skipped nor "-" or "/" (with comments skipped), passed with a table
+    // look-up or two (the blank stepped over). False, with nothing read, for anything else: the long way
+    // then skips what there is. Most tokens follow no blank or one, and no comment.
+    bool AtTokenAfterOneBlank()
+    {
+        if (static_cast<unsigned>(FCh) >= kAsciiUnits)
+            return false;
+        const uint8_t before = FBeforeToken[FCh];
+        return before == kTokenUnit || (before == kSkippedUnit && StepOverBlank());
     }
 
     // The kind of a quoted name of Length characters, delimiters included, that has just been closed:
@@ -199,6 +221,28 @@ protected:
     bool FSkipIgnoreChars = true;
 
 private:
+    // What a plain ASCII unit may be before a token, as the skip switches and the ignore set say.
+    static constexpr unsigned kAsciiUnits = 128;
+    static constexpr uint8_t kTokenUnit = 0;   // it begins the token
+    static constexpr uint8_t kSkippedUnit = 1; // an ignored unit, skipped
+    static constexpr uint8_t kCommentUnit = 2; // "-" or "/", which may begin a comment
+    // Makes FBeforeToken from the switches and the ignore set.
+    void FillBeforeToken();
+    // The current unit, a skipped one, is one blank before a plain ASCII unit above 13 that begins the
+    // token: steps to that unit, as NextCh would. False, and nothing read, for anything else.
+    bool StepOverBlank()
+    {
+        if (FPendingLineBreaks > 0)
+            return false;
+        const int c = FInput.Peek();
+        if (static_cast<unsigned>(c - 14) >= kAsciiUnits - 14 || FBeforeToken[c] != kTokenUnit)
+            return false;
+        FInput.SetPosWithin(FInput.Pos() + 1);
+        ++FPos;
+        FSourceCh = static_cast<char16_t>(c);
+        FCh = LowerAscii(c);
+        return true;
+    }
     // The loop of both TakeWhile: an accepted character is taken with the run of units after it that
     // InRun holds for (as written; it must take plain ASCII above 13 only), read straight from the text.
     // Inlined, as the loops it serves are on every name and number.
@@ -264,6 +308,9 @@ private:
     TvqToken *FNextToken = nullptr;
     int FTokenCount = 0;
     bool FInitialized = false;
+    // FBeforeToken no longer follows the switches or the ignore set: made again at the next ScanText.
+    bool FBeforeTokenStale = true;
+    uint8_t FBeforeToken[kAsciiUnits] = {};
     uint32_t FScanGeneration = 0;
     int FUnclosedPos = -1;
     int FUnclosedLine = 1;

@@ -417,6 +417,68 @@ TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
     }
 }
 
+// Blanks and comments before a token are skipped as the switches say, also when they change between the
+// texts of one scanner: every token stands where a reading unit by unit puts it.
+TEST(ScannerEngine, BlanksAndCommentsAreSkippedAsTheSwitchesOfEachTextSay)
+{
+    struct Case
+    {
+        bool SkipIgnored, SkipComments;
+        const char *Text;
+        // Each token but the end one: text, line, column, position.
+        std::vector<Tok> Tokens;
+    } cases[] = {
+        {true,
+         true,
+         "a b  c\tD",
+         {{kIdent, "a", 1, 1, 0}, {kIdent, "b", 1, 3, 2}, {kIdent, "c", 1, 6, 5}, {kIdent, "D", 1, 8, 7}}},
+        {false, true, "a b", {{kIdent, "a", 1, 1, 0}, {kNoSym, " ", 1, 2, 1}, {kIdent, "b", 1, 3, 2}}},
+        {true,
+         false,
+         "a -- b",
+         {{kIdent, "a", 1, 1, 0}, {kNoSym, "-", 1, 3, 2}, {kNoSym, "-", 1, 4, 3}, {kIdent, "b", 1, 6, 5}}},
+        {true,
+         true,
+         "a -- b\n c /* d */e / f",
+         {{kIdent, "a", 1, 1, 0},
+          {kIdent, "c", 2, 2, 8},
+          {kIdent, "e", 2, 11, 17},
+          {kNoSym, "/", 2, 13, 19},
+          {kIdent, "f", 2, 15, 21}}},
+        {false,
+         false,
+         "a --c",
+         {{kIdent, "a", 1, 1, 0},
+          {kNoSym, " ", 1, 2, 1},
+          {kNoSym, "-", 1, 3, 2},
+          {kNoSym, "-", 1, 4, 3},
+          {kIdent, "c", 1, 5, 4}}},
+        {true,
+         true,
+         "a Äb \r\nC ",
+         {{kIdent, "a", 1, 1, 0}, {kIdent, "Äb", 1, 3, 2}, {kIdent, "C", 2, 1, 7}}},
+    };
+    // One scanner for all: what it made for the switches of one text must not stay for the next.
+    NameRunScanner s(TNameRead::FirstThenSet);
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        s.SetSkipIgnoreChars(c.SkipIgnored);
+        s.SetSkipComments(c.SkipComments);
+        s.ScanText(text);
+        ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1) << c.Text;
+        for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
+            const TvqToken *t = s.GetToken(static_cast<int>(i));
+            const Tok &e = c.Tokens[i];
+            EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i;
+            EXPECT_EQ(t->Text, e.Text) << c.Text << " token " << i;
+            EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i;
+            EXPECT_EQ(t->Column, e.Column) << c.Text << " token " << i;
+            EXPECT_EQ(t->Position, e.Position) << c.Text << " token " << i;
+        }
+        EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, text.size()) << c.Text;
+    }
+}
+
 // The ASCII set of a class holds the units the class takes lower-cased, and no line break or unit below 14.
 TEST(ScannerSupport, AsciiSetHoldsTheUnitsItsClassTakesLowerCased)
 {
