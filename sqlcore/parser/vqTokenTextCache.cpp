@@ -24,15 +24,17 @@ inline uint32_t Load2(const QChar *Chars)
     return Value;
 }
 
-// Every unit counts: four at a time, the last four overlapping the ones before where Length is no
-// multiple of four; below four units, the first and the last two (the same units, overlapping, for two).
+// The length and the first and last four units (overlapping below eight), and the middle four of a longer
+// word; below four units, the first and the last two (the same units, overlapping, for two). A fixed
+// number of reads, no loop: similar names (t1, t2, customer_id, customer_no) still differ in them.
 inline uint32_t HashWord(const QChar *Chars, int Length)
 {
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
     uint64_t h = static_cast<uint64_t>(Length) * kMix;
     if (Length >= 4) {
-        for (int i = 0; i + 4 < Length; i += 4)
-            h = (h ^ Load4(Chars + i)) * kMix;
+        h = (h ^ Load4(Chars)) * kMix;
+        if (Length > 8)
+            h = (h ^ Load4(Chars + (Length >> 1) - 2)) * kMix;
         h = (h ^ Load4(Chars + Length - 4)) * kMix;
     } else if (Length >= 2) {
         h = (h ^ ((uint64_t(Load2(Chars + Length - 2)) << 16) | Chars[0].unicode())) * kMix;
@@ -46,10 +48,13 @@ inline uint32_t HashWord(const QChar *Chars, int Length)
 inline bool SameUnits(const QChar *Own, const QChar *Chars, int Length)
 {
     if (Length >= 4) {
-        for (int i = 0; i + 4 < Length; i += 4)
+        // The first four and the last four, which are all of a word of up to eight units (most words).
+        if (Load4(Own) != Load4(Chars) || Load4(Own + Length - 4) != Load4(Chars + Length - 4))
+            return false;
+        for (int i = 4; i < Length - 4; i += 4)
             if (Load4(Own + i) != Load4(Chars + i))
                 return false;
-        return Load4(Own + Length - 4) == Load4(Chars + Length - 4);
+        return true;
     }
     if (Length >= 2)
         return Own[0] == Chars[0] && Load2(Own + Length - 2) == Load2(Chars + Length - 2);
@@ -167,6 +172,9 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     // Text holds the word, so it has units.
     const QChar *chars = UnitsOf(Text) + position;
     TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
+    // The compare reads the units again rather than keep what the hash read: held across the look-up,
+    // they need more registers than are free, saved and restored on every word (a compiler barrier).
+    asm volatile("" ::: "memory");
     TSlot &slot = place.Ways[place.Ways[0].Recent];
     if (!SameText(slot.Text, chars, Length)) [[unlikely]] {
         SetOtherWayText(place, Token, chars, Length);
