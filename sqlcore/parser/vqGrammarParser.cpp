@@ -1016,9 +1016,20 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
         // Every path stands before the same token: when only one of skipping and taking the option can
         // go on from it, that one runs on the paths themselves.
         bool skip = InSet(E.Continuation, next);
-        const bool take = InSet(body.Predict, next);
+        bool take = InSet(body.Predict, next);
         if (skip && take)
             skip = Continues(E, next);
+        if (skip && take) {
+            // Both mostly part at the token after the next: skipping (0) and taking (1) as a choice of
+            // two, which the stepper asks alike.
+            static constexpr uint16_t ways[2] = {0, 1};
+            uint16_t kept[2];
+            const int n = KeepBySecondKind(E, P, next, ways, 2, kept);
+            if (n >= 0) {
+                take = n == 1 && kept[0] == 1;
+                skip = n == 1 && kept[0] == 0;
+            }
+        }
         if (!skip) {
             if (!take)
                 P.Clear();
@@ -1169,6 +1180,10 @@ struct TvqGrammarParser::TSecondKinds
         int Depth = 0;
         bool Dropped = false;
         bool Reads = false;
+        // An option's ways that go on only where B may follow where they end, having read A: skipping
+        // (bit 0) at the end of the option's rule, taking (bit 1) after the option; and how deep they go.
+        uint64_t Follows = 0;
+        int FollowDepth = 0;
     };
 
     const TvqGrammarParser &Parser;
@@ -1179,10 +1194,17 @@ struct TvqGrammarParser::TSecondKinds
     // The choices asked last, by a hash of their key: most asks repeat one of a few.
     std::vector<TChoice> Recent = std::vector<TChoice>(512);
     std::vector<int32_t> CornerOf;
+    // Each element's parent in its rule (-1 for a rule's body): options ask what follows them.
+    std::vector<int32_t> ParentOf;
+    std::unordered_map<uint64_t, TWays> Rests;
 
     explicit TSecondKinds(const TvqGrammarParser &P)
-        : Parser(P), Grammar(P.FGrammar), CornerOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1)
+        : Parser(P), Grammar(P.FGrammar), CornerOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1),
+          ParentOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1)
     {
+        for (int i = 0; i < P.FGrammar.ElementCount(); ++i)
+            for (int c : Element(i).Children)
+                ParentOf[static_cast<std::size_t>(c)] = i;
     }
 
     const TvqGrammarElement &Element(int Index) const { return Grammar.Element(Index); }
@@ -1431,8 +1453,89 @@ struct TvqGrammarParser::TSecondKinds
         return r;
     }
 
+    // For ways that read A and ended element At: whether what follows At in its rule can read B (Takes),
+    // or the rule can end there (EndsAfter); Unknown at a loop around At.
+    void After(int At, int32_t B, TWays &S)
+    {
+        for (int at = At;;) {
+            const int parent = ParentOf[static_cast<std::size_t>(at)];
+            if (parent < 0) {
+                // The rule's end: where B may follow the rule somewhere, the levels above decide.
+                S.EndsAfter = S.EndsAfter || Element(at).Continuation.Contains(B);
+                return;
+            }
+            const TvqGrammarElement &up = Element(parent);
+            if (up.Kind == TvqGrammarExpr::Loop) {
+                S.Unknown = true;
+                return;
+            }
+            if (up.Kind == TvqGrammarExpr::Sequence) {
+                const std::vector<int> &parts = up.Children;
+                for (auto i = std::find(parts.begin(), parts.end(), at) + 1; i != parts.end(); ++i) {
+                    S.Takes = S.Takes || Element(*i).First.Contains(B);
+                    S.Depth = std::max(S.Depth, Corner(*i));
+                    if (!Element(*i).Nullable)
+                        return;
+                }
+            }
+            at = parent;
+        }
+    }
+
+    // The ways after Index to the end of its rule that read A first, for a path before A and B: a way
+    // that reaches a loop around Index, or the rule's end before it reads A, is Unknown; EndsAfter: a
+    // way that reads A and then can end the rule.
+    TWays Rest(int Index, int32_t A, int32_t B)
+    {
+        const uint64_t key = KeyOf(Index, A, B);
+        const auto found = Rests.find(key);
+        if (found != Rests.end())
+            return found->second;
+        TWays r;
+        for (int at = Index;;) {
+            const int parent = ParentOf[static_cast<std::size_t>(at)];
+            if (parent < 0 || Element(parent).Kind == TvqGrammarExpr::Loop) {
+                r.Unknown = true;
+                break;
+            }
+            const TvqGrammarElement &up = Element(parent);
+            if (up.Kind == TvqGrammarExpr::Sequence) {
+                // As Into's sequence, from the part after this one.
+                const std::vector<int> &parts = up.Children;
+                std::size_t i =
+                    static_cast<std::size_t>(std::find(parts.begin(), parts.end(), at) - parts.begin());
+                bool passed = true;
+                for (++i; i < parts.size() && passed && !r.Unknown; ++i) {
+                    const int c = parts[i];
+                    r.Depth = std::max(r.Depth, Corner(c));
+                    if (Element(c).First.Contains(A)) {
+                        TWays s = Into(c, A, B);
+                        if (s.EndsAfter) {
+                            s.EndsAfter = false;
+                            After(c, B, s);
+                        }
+                        r.Takes = r.Takes || s.Takes;
+                        r.EndsAfter = r.EndsAfter || s.EndsAfter;
+                        r.Reads = r.Reads || s.Reads;
+                        r.Unknown = r.Unknown || s.Unknown;
+                        r.Depth = std::max(r.Depth, s.Depth);
+                    }
+                    const TGuardResult empty = Element(c).Nullable ? EmptyWay(c, A, B) : grFail;
+                    if (empty == grUnknown)
+                        r.Unknown = true;
+                    passed = empty != grFail;
+                }
+                if (!passed || r.Unknown)
+                    break;
+            }
+            at = parent;
+        }
+        Rests.emplace(key, r);
+        return r;
+    }
+
     // The alternatives of choice Index, of the Count in List whose prediction holds A, that can take B
-    // after A.
+    // after A. An option counts as a choice of skipping it (0) and taking its body (1).
     const TChoice &Choose(int Index, int32_t A, int32_t B, const uint16_t *List, int Count)
     {
         const uint64_t key = KeyOf(Index, A, B);
@@ -1446,19 +1549,40 @@ struct TvqGrammarParser::TSecondKinds
         }
         TChoice out;
         out.Key = key;
+        const bool option = Element(Index).Kind == TvqGrammarExpr::Option;
         const std::vector<int> &alternatives = Element(Index).Children;
         for (int i = 0; i < Count; ++i) {
             const int k = List[i];
-            const int c = alternatives[static_cast<std::size_t>(k)];
-            bool keep = Element(c).Nullable || !Element(c).First.Contains(A);
-            if (!keep) {
-                const TWays s = Into(c, A, B);
-                keep = s.Takes || s.EndsAfter || s.Unknown;
-                if (!keep) {
-                    out.Dropped = true;
-                    out.Reads = out.Reads || s.Reads;
-                    out.Depth = std::max(out.Depth, s.Depth);
+            bool keep;
+            TWays s;
+            if (option && k == 0) {
+                // Skipping: the option's skip guards, then the rest of its rule.
+                const TGuardResult skip = Guards(Index, true, A, B);
+                keep = skip == grUnknown;
+                if (skip == grPass) {
+                    s = Rest(Index, A, B);
+                    keep = s.Takes || s.EndsAfter || s.Unknown;
                 }
+            } else {
+                const int c = option ? Body(Index) : alternatives[static_cast<std::size_t>(k)];
+                keep = Element(c).Nullable || !Element(c).First.Contains(A);
+                if (!keep) {
+                    s = Into(c, A, B);
+                    // A body that ends after A goes on only where B may follow the option.
+                    if (option && !Element(Index).Continuation.Contains(B))
+                        s.EndsAfter = false;
+                    keep = s.Takes || s.EndsAfter || s.Unknown;
+                }
+            }
+            if (option && keep && s.EndsAfter && !s.Takes && !s.Unknown) {
+                out.Follows |= uint64_t(1) << k;
+                out.FollowDepth = std::max(out.FollowDepth, s.Depth);
+                continue;
+            }
+            if (!keep) {
+                out.Dropped = true;
+                out.Reads = out.Reads || s.Reads;
+                out.Depth = std::max(out.Depth, s.Depth);
             }
             if (keep)
                 out.Kept |= uint64_t(1) << k;
@@ -1489,17 +1613,52 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
     if (!FSecond)
         FSecond.reset(new TSecondKinds(*this));
     const TSecondKinds::TChoice &choice = FSecond->Choose(IndexOf(E), Next, second, List, Count);
+    uint64_t keep = choice.Kept;
+    bool dropped = choice.Dropped;
+    bool reads = choice.Reads;
+    int depth = choice.Depth;
+    if (choice.Follows) [[unlikely]] {
+        // Where an option's way ends after the next token, the levels above tell what may follow. Up to
+        // 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
+        // cost more than the ways dropped save); past them the way is kept.
+        const auto follows = [&] {
+            for (int k = FDepth; k > FFollowsUpTo; --k) {
+                if (FDepth - k == 16)
+                    return true;
+                const int32_t ref = FLevelRef[static_cast<std::size_t>(k)];
+                if (ref == kTextEndLevel)
+                    return second == 0;
+                if (ref < 0)
+                    return InSet(FRuleFollow[~ref], second);
+                if (InSet(FRestFirst[ref], second))
+                    return true;
+                if (!(Packed(ref).Flags & TvqPackedElement::pfOpenEnd))
+                    return false;
+            }
+            return FilledLevelFollows(FFollowsUpTo, second);
+        };
+        if ((choice.Follows & 1) && follows())
+            keep |= 1;
+        // (Continues, with the levels asked as above.)
+        if ((choice.Follows & 2) && InSet(E.Continuation, second) &&
+            (!(E.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[IndexOf(E)], second) || follows()))
+            keep |= 2;
+        if (choice.Follows & ~keep) {
+            dropped = reads = true;
+            depth = std::max(depth, choice.FollowDepth);
+        }
+    }
     // An alternative dropped would have entered rules down to its depth and maybe read the next token:
     // past the nesting limit it must run (and fail as it did); otherwise what it would have left is noted.
-    if (!choice.Dropped || FDepth + choice.Depth > MaxNestingDepth)
+    if (!dropped || FDepth + depth > MaxNestingDepth)
         return -1;
-    if (choice.Reads)
+    if (reads)
         RaiseFurthest(position + 1);
-    if (FDepth + choice.Depth > FPeakDepth)
-        SetPeakDepth(FDepth + choice.Depth);
+    if (FDepth + depth > FPeakDepth)
+        SetPeakDepth(FDepth + depth);
     int kept = 0;
     for (int i = 0; i < Count; ++i)
-        if ((choice.Kept >> List[i]) & 1)
+        if ((keep >> List[i]) & 1)
             Kept[kept++] = List[i];
     return kept;
 }

@@ -33,7 +33,11 @@ enum TLoneOp : int32_t {
     // The choice at the argument, of several alternatives that can start with the kind: where the kind
     // after it leaves one, that one goes on in place (as RunElement would take it), else RunChoice runs
     // them; the run ends.
-    loChoose
+    loChoose,
+    // The option at the argument, where both skipping it and its body can start with the kind and go on
+    // from it: where the kind after it leaves one way, that way goes on in place, else RunElement takes
+    // the option; the run ends.
+    loOption
 };
 constexpr int kLoneOpBits = 4;
 } // namespace
@@ -140,6 +144,36 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     else
                         RunChoice(choice, P);
                     NoteSize(P);
+                    break;
+                }
+                case loOption: {
+                    const TvqPackedElement &option = Packed(arg);
+                    // Skipping (0) and taking the body (1), as a choice of two.
+                    static constexpr uint16_t ways[2] = {0, 1};
+                    uint16_t kept[2];
+                    // No token was read since the run began.
+                    const int n = KeepBySecondKind(option, P, KindAhead(P.GetItem(0), 1), ways, 2, kept);
+                    if (n == 1) {
+                        const bool take = kept[0] == 1;
+                        if (take) {
+                            element = option.Link;
+                            if (!ApplyGuards(Packed(element), P))
+                                break;
+                        } else if (!ApplySkipGuards(option, P)) {
+                            break;
+                        }
+                        TvqWayPoint *p = P.GetItem(0);
+                        FWayPoints->Continue(p, take ? 1 : 0);
+                        P.PutItem(0, p);
+                        if (!take)
+                            break;
+                        Guarded = true;
+                        goto stepElement;
+                    }
+                    if (n == 0)
+                        P.Clear();
+                    else
+                        RunElement(arg, P, true);
                     break;
                 }
                 case loEnd:
@@ -319,7 +353,8 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 skipOver();
                 break;
             }
-            add(loHand, el);
+            // Both ways go on from Kind (skipping does here: see Continues).
+            add(take && skip ? loOption : loHand, el);
             break;
         }
         if (e.Kind == TvqGrammarExpr::Loop) {

@@ -248,7 +248,8 @@ TEST(JoinLists, LoopsKeepTokensOnlyWhereTheyLeaveSeveralPaths)
     };
     const Case cases[] = {
         {"SELECT a FROM t WHERE x = 1 AND y = 2 AND z = 3 OR w = 4 ORDER BY a, b", {}},
-        {"SELECT * FROM a JOIN t ON 1 = 1 JOIN u ON 1 = 1", {"sybase", "mysql"}},
+        // (Its options part at the token after the next, so it reads on one path too.)
+        {"SELECT * FROM a JOIN t ON 1 = 1 JOIN u ON 1 = 1", {}},
         {"SELECT * FROM a RIGHT JOIN t RIGHT JOIN u ON 1 = 1 RIGHT JOIN t RIGHT JOIN u ON 1 = 1 + RIGHT JOIN "
          "t RIGHT JOIN u ON 1 = 1",
          {"sybase"}},

@@ -484,6 +484,89 @@ TEST(GrammarRecognition, LoneStepperTakesTheAlternativeTheTokenAfterTheNextLeave
     }
 }
 
+TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
+{
+    // Where skipping an option and taking it both start with the next token, the token after it mostly
+    // leaves one way, which then goes on alone (its guards still apply); the rest of the rule is read
+    // through parts that can be empty, a rest that reaches a loop around the option or the rule's end
+    // leaves both ways to run, and a way that ends after the next token goes on where what follows it
+    // may take the token after. The stepper and the general code read alike.
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    const TvqRule paren = g.Rule("paren");
+    const TvqRule select = g.Rule("select");
+    const TvqRule rest = g.Rule("rest");
+    const TvqRule last = g.Rule("last");
+    const TvqRule first = g.Rule("first");
+    const TvqGrammarExpr id = T(kIdent);
+    g.Define(paren, Opt((id + T(kDot)).If(TvqGuard::AheadNotIn(3, {kQuotedIdent}))) +
+                        Alt({id, T(kQuotedIdent)}) + T(kComma));
+    g.Define(select, Opt(id + T(kDot)) + Opt(id + id) + id + T(kFrom));
+    g.Define(rest, id + Opt(id + T(kEq)));
+    g.Define(last, Opt(id + T(kDot)) + id);
+    g.Define(first, Opt(id) + id + T(kStar));
+    g.Define(start,
+             Loop(Alt({T(kLParen) + N(paren) + T(kRParen), T(kSelect) + N(select),
+                       T(kWhere) + Loop(id + Opt(id + T(kDot))) + T(kAnd), T(kNot) + N(rest) + id,
+                       T(kFrom) + N(last) + T(kComma), T(kAs) + N(last) + T(kDot) + id, T(kEq) + N(first)})));
+    g.Start(start);
+    g.Finish();
+    const auto read = [&](const QString &Text, bool Stepper) {
+        TestScanner scanner;
+        scanner.ScanText(Text);
+        TestParser parser(g, &scanner);
+        parser.LoneStepper = Stepper;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        parser.Expect(list, kEnd);
+        Outcome out;
+        out.Accepted = !list.IsEmpty();
+        out.ErrorTokenIndex = parser.ErrorTokenIndex();
+        for (TvqWayPoint *head : list)
+            out.Paths.push_back(WayPointDecisions(head));
+        return out;
+    };
+    const struct
+    {
+        const char *Text;
+        bool Accepted;
+        // The error token's index where the text is refused.
+        int ErrorAt;
+    } cases[] = {
+        // Skipping alone goes on; taking alone; neither; taking alone, whose guard then fails.
+        {"(x ,) (x . y ,) (x . \"y\" ,)", false, 12},
+        {"(x . y ,) (x ,) (\"y\" ,)", true, 0},
+        {"(x + ,)", false, 2},
+        // Past an option that can be empty: x read by the second option or by the name after it.
+        {"select x from select x y z from select x . y from select x . y z w from", true, 0},
+        {"select x . from", false, 3},
+        {"select x from select x y from", false, 6},
+        // The rest reaches a loop around the option, or the rule's end.
+        {"where a b c . d and where a and", true, 0},
+        {"not a b = c not a b", true, 0},
+        {"not a b = not a b", false, 4},
+        // A way that ends after the next token: what follows the rule where it was entered, or what
+        // follows the option, decides.
+        {"from x , from x . y , as x . y . z as x . y", true, 0},
+        {"from x . ,", false, 3},
+        {"= x y * = x *", true, 0},
+        {"= x * = x y z *", false, 6},
+    };
+    for (const auto &c : cases) {
+        const QString text = QLatin1String(c.Text);
+        const Outcome on = read(text, true);
+        const Outcome off = read(text, false);
+        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
+        if (!c.Accepted) {
+            EXPECT_EQ(on.ErrorTokenIndex, c.ErrorAt) << c.Text;
+        }
+        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
+        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
+        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
+    }
+}
+
 TEST(GrammarRecognition, ReusedResultsStopAtTheNestingLimitWhereARunWould)
 {
     // Around the limit, a reused result whose run would pass it is run instead, so the error comes at
