@@ -207,7 +207,10 @@ void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool
     SetPeakDepth(FDepth);
     FFollowsUpTo = 0;
     EnterLevel(FDepth, kTextEndLevel);
+    FTooDeep = false;
     Run(FGrammar.GetRule(Start).Body, List);
+    if (FTooDeep) [[unlikely]]
+        RaiseTooDeep();
 }
 
 // Entries of the reuse tables a parser keeps between texts.
@@ -415,7 +418,7 @@ void TvqGrammarParser::NoteReused(const TReusedResult &R)
 int TvqGrammarParser::ReusableEntry(int Body, int32_t Position)
 {
     const int entry = ReusedEntry(Body, Position);
-    if (entry == kRunning)
+    if (entry == kRunning || FTooDeep)
         return kRunning;
     const auto at = static_cast<std::size_t>(entry);
     if (!FReused[at].Usable)
@@ -441,6 +444,11 @@ int TvqGrammarParser::ReusableEntry(int Body, int32_t Position)
 bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsList &P, int32_t Position)
 {
     const int entry = ReusableEntry(E.Link, Position);
+    if (FTooDeep) [[unlikely]] {
+        // Refused in the run that was to give the result.
+        P.Clear();
+        return true;
+    }
     if (entry == kRunning)
         return false;
     const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
@@ -847,14 +855,30 @@ void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPoint
         }
 }
 
-void TvqGrammarParser::RaiseNestingError(const TvqWayPointsList &P)
+void TvqGrammarParser::RefuseTooDeep(TvqWayPointsList &P)
 {
-    const int index =
-        P.IsEmpty() ? std::max(FurthestTokenIndex(), FCarriedFurthest) + 1 : P.GetItem(0)->TokenIndex + 1;
+    if (!FTooDeep) {
+        FTooDeep = true;
+        FTooDeepAt =
+            P.IsEmpty() ? std::max(FurthestTokenIndex(), FCarriedFurthest) + 1 : P.GetItem(0)->TokenIndex + 1;
+        FTooDeepFurthest = FurthestTokenIndex();
+        FTooDeepDropped = FDroppedInFirstPass;
+        ++FTooDeepRefusals;
+    }
+    P.Clear();
+}
+
+void TvqGrammarParser::RaiseTooDeep()
+{
+    // The recognition stands as it stood where the error was found.
+    FTooDeep = false;
+    FDroppedInFirstPass = FTooDeepDropped;
+    ResetFurthest();
+    RaiseFurthest(FTooDeepFurthest);
     throw EvqSQLError::CreateFromToken(
         GetQBLocalizer()->Translate(QStringLiteral("vqQBStatementTooDeep"),
                                     QStringLiteral("The statement is nested too deeply.")),
-        Scanner()->GetToken(index));
+        Scanner()->GetToken(FTooDeepAt));
 }
 
 void TvqGrammarParser::RunElement(int Element, TvqWayPointsList &P, bool Guarded)
@@ -908,8 +932,8 @@ void TvqGrammarParser::RunElement(int Element, TvqWayPointsList &P, bool Guarded
             Guarded = false;
             if (element->Kind != TvqGrammarExpr::RuleRef)
                 break;
-            if (FDepth >= FDepthLimit)
-                DepthLimitReached(P);
+            if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                return;
             ++FDepth;
             EnterLevel(FDepth, IndexOf(*element));
             if (element->Flags & TvqPackedElement::pfReused) {
@@ -1056,10 +1080,10 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
             Run(E.Link, P, true);
         }
     }
-    if (P.IsEmpty())
-        P.MoveFrom(*skip);
-    else
+    if (!P.IsEmpty())
         P.AddAll(*skip);
+    else if (!FTooDeep) [[likely]]
+        P.MoveFrom(*skip);
     return -1;
 }
 
@@ -1125,6 +1149,8 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
             else
                 P.Assign(*saved);
             runAlternative(k, Packed(children[k]));
+            if (FTooDeep) [[unlikely]]
+                return -1;
         }
         P.MoveFrom(*result);
         if (E.Flags & TvqPackedElement::pfMergeTies)
@@ -1142,6 +1168,8 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
             CopyPredicted(alt.Predict, *saved, P);
         }
         runAlternative(k, alt);
+        if (FTooDeep) [[unlikely]]
+            return -1;
     }
     P.MoveFrom(*result);
     if (E.Flags & TvqPackedElement::pfMergeTies)
@@ -1795,7 +1823,9 @@ void TvqGrammarParser::RunLoop(const TvqPackedElement &E, TvqWayPointsList &P)
         }
     } liveMark(FLiveMarks, mark);
     RunIterations(E, P, *exits, mark);
-    P.MoveFrom(*exits);
+    // (Refused too deep, P is empty and the exits go.)
+    if (!FTooDeep) [[likely]]
+        P.MoveFrom(*exits);
 }
 
 void TvqGrammarParser::ResumeLoop(const TvqPackedElement &E, TvqWayPointsList &P)
@@ -1803,7 +1833,8 @@ void TvqGrammarParser::ResumeLoop(const TvqPackedElement &E, TvqWayPointsList &P
     TListLease exits(*this);
     // Mark -1: the paths ended an iteration already.
     RunIterations(E, P, *exits, -1);
-    P.MoveFrom(*exits);
+    if (!FTooDeep) [[likely]]
+        P.MoveFrom(*exits);
 }
 
 void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits,

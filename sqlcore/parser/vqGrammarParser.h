@@ -164,6 +164,12 @@ public:
     {
         return FDeadLoopTails;
     }
+    // Recognitions refused as nested too deeply, each returning through its levels with no path left
+    // before the error is raised (see RefuseTooDeep).
+    int64_t TooDeepRefusals() const
+    {
+        return FTooDeepRefusals;
+    }
     void ResetStatistics()
     {
         FPeakListSize = 0;
@@ -172,6 +178,7 @@ public:
         FReusedPathsGrafted = 0;
         FSecondPasses = 0;
         FDeadLoopTails = 0;
+        FTooDeepRefusals = 0;
     }
 
 private:
@@ -494,15 +501,31 @@ private:
         if (P.Count() > FPeakListSize)
             FPeakListSize = P.Count();
     }
-    [[noreturn]] void RaiseNestingError(const TvqWayPointsList &P);
-    // Before entering one level deeper than FDepthLimit allows: raises past MaxNestingDepth, otherwise
-    // notes the new peak.
-    void DepthLimitReached(const TvqWayPointsList &P)
+    // A text nested too deeply is refused from the top: the level that finds it notes the error and
+    // clears its paths, every level above returns with none (the constructs that would go on with other
+    // paths look at FTooDeep first), and the recognition raises the error where its run returns. Thrown
+    // where it was found, the error unwound through every level (~1,500 frames with cleanups) and cost
+    // more than reading the text.
+    void RefuseTooDeep(TvqWayPointsList &P);
+    [[noreturn]] void RaiseTooDeep();
+    // Before entering one level deeper than FDepthLimit allows: past MaxNestingDepth refuses the text and
+    // returns false (P is cleared), otherwise notes the new peak.
+    bool DepthLimitReached(TvqWayPointsList &P)
     {
-        if (FDepth >= MaxNestingDepth)
-            RaiseNestingError(P);
+        if (FDepth >= MaxNestingDepth) {
+            RefuseTooDeep(P);
+            return false;
+        }
         SetPeakDepth(FDepth + 1);
+        return true;
     }
+    // Set by RefuseTooDeep for the rest of the recognition; the error's token, and what the recognition
+    // had reached there (the furthest token, whether the first pass's guards dropped a path).
+    bool FTooDeep = false;
+    int FTooDeepAt = 0;
+    int FTooDeepFurthest = -1;
+    bool FTooDeepDropped = false;
+    int64_t FTooDeepRefusals = 0;
     void SetPeakDepth(int Depth)
     {
         if (static_cast<std::size_t>(Depth) >= FLevelRef.size())

@@ -589,6 +589,10 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
         if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
             return false;
         entries[g] = ReusedEntry(E.Link, positions[g]);
+        if (FTooDeep) [[unlikely]] {
+            P.Clear();
+            return true;
+        }
         if (entries[g] == kRunning || !ReusableHere(FReused[static_cast<std::size_t>(entries[g])]))
             return false;
     }

@@ -64,14 +64,14 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 const int32_t arg = *op >> kLoneOpBits;
                 switch (static_cast<TLoneOp>(*op & ((1 << kLoneOpBits) - 1))) {
                 case loEnter:
-                    if (FDepth >= FDepthLimit)
-                        DepthLimitReached(P);
+                    if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                        break;
                     ++FDepth;
                     EnterLevel(FDepth, arg);
                     continue;
                 case loEnterReused:
-                    if (FDepth >= FDepthLimit)
-                        DepthLimitReached(P);
+                    if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                        break;
                     ++FDepth;
                     EnterLevel(FDepth, arg);
                     ++FReusedRuleEntries;

@@ -20,14 +20,16 @@ namespace {
 struct Reading
 {
     RecognizeResult Result;
-    // The text nested too deeply (the error names no token then).
+    // The text nested too deeply, and the column of the token the error names.
     bool TooDeep = false;
+    int TooDeepColumn = -1;
 };
 
 // Two readings of one text (with one pass and with two) agree: reading, error position, nesting error.
 void ExpectSameReading(const Reading &Got, const Reading &Expected, const std::string &Where)
 {
     EXPECT_EQ(Got.TooDeep, Expected.TooDeep) << Where;
+    EXPECT_EQ(Got.TooDeepColumn, Expected.TooDeepColumn) << Where;
     EXPECT_EQ(Got.Result.Accepted, Expected.Result.Accepted) << Where;
     EXPECT_EQ(Got.Result.Decisions, Expected.Result.Decisions) << Where;
     EXPECT_EQ(Got.Result.ErrorAt.toStdString(), Expected.Result.ErrorAt.toStdString()) << Where;
@@ -41,8 +43,9 @@ Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const QString &T
     Reading r;
     try {
         r.Result = RecognizeWith(Parser, Scanner, Parser.Rules().SelectStatement);
-    } catch (const EvqSQLError &) {
+    } catch (const EvqSQLError &e) {
         r.TooDeep = true;
+        r.TooDeepColumn = e.TokenColumn();
     }
     return r;
 }
@@ -204,6 +207,54 @@ TEST(JoinLists, RefusedNearTheNestingLimitReadAsOne)
         EXPECT_EQ(once.TooDeep, c.TooDeep) << where;
         EXPECT_FALSE(once.Result.Accepted) << where;
         ExpectSameReading(twice, once, where);
+    }
+}
+
+TEST(NestingLimit, RefusedFromTheTopAtTheTokenWhereTheLimitIsPassed)
+{
+    // Texts one piece past the nesting limit: the level that passes it notes the error, and every level
+    // above returns with no path left, so the error is raised from the top once (thrown where the limit
+    // was passed it unwound through ~1,500 frames: 30 M instructions for a 3 KB text). The error names
+    // the token it named when it was thrown there, with one recognition and with two, a piece fewer still
+    // reads, and the parser reads the next text.
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Dialect;
+        const char *Pattern;
+        int Pieces;
+        int Column;
+    };
+    const Case cases[] = {
+        {"pgsql", "SELECT * FROM t WHERE 1 = x{ -.t.c + ..t.c + x}", 165, 2991},
+        {"pgsql", "SELECT a FROM t WHERE {(}a = 1{)}", 213, 236},
+        {"db2", "SELECT {f(}a{)} FROM t", 186, 380},
+        {"universal", "SELECT {f(}a{)} FROM t", 124, 256},
+        {"sybase", "SELECT a FROM t WHERE {(}a = 1{)}", 297, 320},
+        {"mysql", "SELECT a FROM {(}t{)}", 746, 761},
+        {"msaccess", "SELECT {(}a{)} FROM t", 186, 194},
+        {"oracle", "SELECT a FROM t WHERE {a IN (SELECT a FROM t WHERE }a = 1{)}", 99, 2795},
+        {"sqlite", "SELECT a FROM t WHERE {EXISTS (SELECT 1 FROM t WHERE }a = 1{)}", 166, 4988},
+        {"mssql", "SELECT {CASE WHEN a = 1 THEN }1{ ELSE 0 END} FROM t", 185, 3882},
+    };
+    for (const Case &c : cases) {
+        const std::string where = std::string(c.Dialect) + ": " + c.Pattern + " x" + std::to_string(c.Pieces);
+        std::unique_ptr<TvqBaseSyntaxProvider> provider =
+            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << where;
+        const QString pattern = QLatin1String(c.Pattern);
+        const Reading once = Read(*parser, *made.Scanner, Repeated(pattern, c.Pieces), false);
+        EXPECT_TRUE(once.TooDeep) << where;
+        EXPECT_EQ(once.TooDeepColumn, c.Column) << where;
+        EXPECT_EQ(parser->TooDeepRefusals(), 1) << where;
+        const Reading twice = Read(*parser, *made.Scanner, Repeated(pattern, c.Pieces), true);
+        ExpectSameReading(twice, once, where);
+        EXPECT_GE(parser->TooDeepRefusals(), 1) << where;
+        const Reading fewer = Read(*parser, *made.Scanner, Repeated(pattern, c.Pieces - 1), true);
+        EXPECT_TRUE(fewer.Result.Accepted) << where;
+        EXPECT_EQ(parser->TooDeepRefusals(), 0) << where;
     }
 }
 
