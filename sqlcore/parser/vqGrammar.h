@@ -319,8 +319,11 @@ public:
 
     // Whether tokens of Kinds[0..Count) can stand in a row somewhere in a text the grammar reads, whatever
     // comes before and after them (guards aside: they only narrow what it reads). False is sure; true
-    // also where the search gave up after about Budget steps.
-    bool CanStandInARow(const int32_t *Kinds, int Count, int64_t Budget) const;
+    // also where the search gave up once Budget ran out. The steps taken are taken off Budget, so that
+    // searches of one question share it.
+    bool CanStandInARow(const int32_t *Kinds, int Count, int64_t &Budget) const;
+    // The rule whose body holds element Element (valid once finished).
+    int RuleOf(int Element) const;
     // Whether in every text the grammar reads (guards aside) each Close closes an Open before it.
     bool KeepsBracketsBalanced(int32_t Open, int32_t Close) const;
 

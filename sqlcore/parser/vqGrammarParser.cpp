@@ -155,7 +155,8 @@ bool TvqGrammarParser::NoReadingTakes(int First, int At)
     }
     // Tokens up to it that stand in a row in no text: the further back the window reaches, the more it
     // tells (a name after a join's condition reads as an alias after "1" but not after "ON 1 = 1"). The
-    // search's steps go with the grammar, not the text: a short text is read again for less.
+    // search's steps go with the grammar, not the text, so the windows share one budget as large as the
+    // text: a short text is read again for less.
     int64_t budget = static_cast<int64_t>(KindsCount()) * kRowSearchStepsPerToken;
     for (int length = 2; length <= kRowSearchTokens; length *= 2) {
         const int from = std::max(First, At + 1 - length);
@@ -263,29 +264,9 @@ void TvqGrammarParser::ClearReused()
 bool TvqGrammarParser::FindLoopTails(int Loop)
 {
     const TvqPackedElement &loop = Packed(Loop);
-    if (FRuleOf.empty()) {
-        // Each element's rule, walked from the rule bodies without entering references.
-        FRuleOf.assign(FLoopTails.size(), -1);
-        std::vector<int32_t> work;
-        for (int r = 0; r < FGrammar.RuleCount(); ++r) {
-            work.push_back(FGrammar.GetRule(r).Body);
-            while (!work.empty()) {
-                const int32_t at = work.back();
-                work.pop_back();
-                if (at < 0 || FRuleOf[static_cast<std::size_t>(at)] >= 0)
-                    continue;
-                FRuleOf[static_cast<std::size_t>(at)] = r;
-                const TvqPackedElement &e = Packed(at);
-                if (e.Kind == TvqGrammarExpr::Sequence || e.Kind == TvqGrammarExpr::Choice)
-                    work.insert(work.end(), FChildren + e.Link, FChildren + e.Link + e.Count);
-                else if (e.Kind == TvqGrammarExpr::Option || e.Kind == TvqGrammarExpr::Loop)
-                    work.push_back(e.Link);
-            }
-        }
-    }
-    const int32_t rule = FRuleOf[static_cast<std::size_t>(Loop)];
+    const int32_t rule = FGrammar.RuleOf(Loop);
     bool reaches = false;
-    if (rule >= 0 && !(Packed(loop.Link).Flags & TvqPackedElement::pfNullable)) {
+    if (!(Packed(loop.Link).Flags & TvqPackedElement::pfNullable)) {
         // Whether an iteration can begin with the loop's own rule (through references, at its first
         // token): then a run of the rule inside an iteration stands, after its own iterations, where the
         // loop around it does after its next ones (a join part that holds join parts). A loop that reaches

@@ -210,8 +210,8 @@ private:
     // at First: a closing bracket the grammar keeps balanced that closes none, or one that cannot follow
     // the last few tokens before it in any text. False where that is not sure.
     bool NoReadingTakes(int First, int At);
-    // The longest window of tokens CanStandInARow looks at, and the steps it may take per token of the
-    // text (about what the second pass would cost where it reads as much as the first).
+    // The longest window of tokens CanStandInARow looks at, and the steps all windows together may take
+    // per token of the text (about what the second pass would cost where it reads as much as the first).
     static constexpr int kRowSearchTokens = 16;
     static constexpr int64_t kRowSearchStepsPerToken = 64;
     int64_t FSecondPasses = 0;
@@ -326,9 +326,8 @@ private:
         int32_t Furthest;
         int32_t Depth;
     };
-    // Per element: 0 not asked yet, 1 a loop whose rests are kept, 2 not. The rule each element is in.
+    // Per element: 0 not asked yet, 1 a loop whose rests are kept, 2 not.
     std::vector<uint8_t> FLoopTails;
-    std::vector<int32_t> FRuleOf;
     // This recognition's dead tails (the reuse slots of ~loop and token index them), and per token (one
     // place before the first) the reuse generation in which one was kept there.
     std::vector<TDeadTail> FDeadTails;

@@ -94,7 +94,14 @@ void TvqGrammar::LinkElements()
     std::sort(FTokenElements.begin(), FTokenElements.end());
 }
 
-bool TvqGrammar::CanStandInARow(const int32_t *Kinds, int Count, int64_t Budget) const
+int TvqGrammar::RuleOf(int Element) const
+{
+    while (FBodyOf[static_cast<std::size_t>(Element)] < 0)
+        Element = FParent[static_cast<std::size_t>(Element)];
+    return FBodyOf[static_cast<std::size_t>(Element)];
+}
+
+bool TvqGrammar::CanStandInARow(const int32_t *Kinds, int Count, int64_t &Budget) const
 {
     if (Count <= 1)
         return true;

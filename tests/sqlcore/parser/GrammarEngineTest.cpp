@@ -1218,6 +1218,24 @@ TEST(GrammarRecognition, TheSecondPassIsLeftOutWhereNoReadingTakesTheTokenTheFir
     }
 }
 
+TEST(GrammarChecks, RowSearchesTakeTheirStepsOffOneBudget)
+{
+    // The searches of one question (a window of tokens each) share what the text allows: each takes its
+    // steps off the budget, and one left without steps gives up (true: not sure).
+    const JoinGrammar joins(false);
+    const int32_t row[] = {kIdent, kFrom, kIdent, kWhere, kIdent};
+    const int32_t never[] = {kIdent, kWhere, kWhere};
+    constexpr int64_t kBudget = 100000;
+    int64_t budget = kBudget;
+    EXPECT_TRUE(joins.G.CanStandInARow(row, 5, budget));
+    const int64_t first = kBudget - budget;
+    EXPECT_GT(first, 0);
+    EXPECT_FALSE(joins.G.CanStandInARow(never, 3, budget));
+    EXPECT_LT(budget, kBudget - first);
+    int64_t none = 0;
+    EXPECT_TRUE(joins.G.CanStandInARow(never, 3, none));
+}
+
 TEST(GrammarRecognition, AJoinChainWithoutItsClosingWordTakesWorkInProportionToItsLength)
 {
     // Without the guard every join's nested reading runs to the end of the chain: n^2 work.
