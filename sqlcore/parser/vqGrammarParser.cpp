@@ -246,6 +246,16 @@ void TvqGrammarParser::ClearReused()
         r.Root = nullptr;
     }
     FReusedCount = 0;
+    for (std::size_t i = 0; i < FLoopRestCount; ++i) {
+        TLoopRest &r = FLoopRests[i];
+        for (TvqWayPoint *p : r.Exits)
+            ReleaseWayPoint(p);
+        r.Exits.clear();
+        ReleaseWayPoint(r.Root);
+        r.Root = nullptr;
+    }
+    FLoopRestCount = 0;
+    FCapturingRest = false;
     if (FMixed)
         ClearMixed();
     // A long text's tables go back at once: the parser lives on while its tree is built, and the next
@@ -259,6 +269,7 @@ void TvqGrammarParser::ClearReused()
     giveBack(FReused);
     giveBack(FDeadTailAt);
     giveBack(FDeadTails);
+    giveBack(FLoopRests);
 }
 
 bool TvqGrammarParser::FindLoopTails(int Loop)
@@ -326,6 +337,117 @@ bool TvqGrammarParser::CutDeadTail(int Loop, TvqWayPointsList &P)
     P.Clear();
     ++FDeadLoopTails;
     return true;
+}
+
+void TvqGrammarParser::CutDeadPaths(int Loop, TvqWayPointsList &P)
+{
+    if (FDeadTails.empty())
+        return;
+    P.Filter([&](TvqWayPoint *p) {
+        const auto at = static_cast<std::size_t>(p->TokenIndex + 1);
+        if (at >= FDeadTailAt.size() || FDeadTailAt[at] != FReuseGeneration)
+            return true;
+        bool inserted = false;
+        const int32_t entry = ReuseSlot(~Loop, p->TokenIndex, inserted).Entry;
+        if (entry < 0)
+            return true;
+        const TDeadTail &d = FDeadTails[static_cast<std::size_t>(entry)];
+        if (FDepth + d.Depth > MaxNestingDepth)
+            return true;
+        RaiseFurthest(d.Furthest);
+        if (FDepth + d.Depth > FPeakDepth)
+            SetPeakDepth(FDepth + d.Depth);
+        ++FDeadLoopTails;
+        return false;
+    });
+}
+
+namespace {
+// The reuse slots of loop rests, apart from rules' (their bodies) and dead tails' (~loop).
+int RestKey(int Loop)
+{
+    return ~(Loop + (1 << 28));
+}
+} // namespace
+
+bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits)
+{
+    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+    if (ref == kTextEndLevel)
+        return false;
+    const int key = RestKey(IndexOf(E));
+    const int32_t position = P.GetItem(0)->TokenIndex;
+    bool inserted = false;
+    int32_t entry = ReuseSlot(key, position, inserted).Entry;
+    if (inserted) {
+        ReuseSlot(key, position, inserted).Entry = kNone;
+        return false;
+    }
+    if (entry == kNone) {
+        if (FCapturingRest)
+            return false;
+        ReuseSlot(key, position, inserted).Entry = kRunning;
+        entry = CaptureLoopRest(E, position);
+        // The run may have moved the slot.
+        ReuseSlot(key, position, inserted).Entry = entry;
+    }
+    if (entry < 0)
+        return false;
+    const TLoopRest &rest = FLoopRests[static_cast<std::size_t>(entry)];
+    if (FDepth + rest.Depth > MaxNestingDepth)
+        return false;
+    RaiseFurthest(rest.Furthest);
+    if (FDepth + rest.Depth > FPeakDepth)
+        SetPeakDepth(FDepth + rest.Depth);
+    TvqWayPoint *p = P.GetItem(0);
+    for (TvqWayPoint *exit : rest.Exits)
+        if (!UseLookaheadFilters || Continues(E, KindAhead(exit, 1)))
+            Exits.Add(NewGraft(p, exit));
+    NoteSize(Exits);
+    P.Clear();
+    return true;
+}
+
+int32_t TvqGrammarParser::CaptureLoopRest(const TvqPackedElement &E, int32_t Position)
+{
+    TListLease paths(*this);
+    TvqWayPoint *root = NewResultRoot(Position);
+    // The rest's own reference, taken now: the run may drop every path.
+    AddRefWayPoint(root);
+    paths->Add(root);
+    const int furthest = FurthestTokenIndex();
+    ResetFurthest();
+    const int peak = FPeakDepth;
+    SetPeakDepth(FDepth);
+    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+    EnterLevel(FDepth, ~(ref < 0 ? ~ref : Packed(ref).Value));
+    TListLease exits(*this);
+    // The rest is grafted where no loop around drops what it leaves: it runs with no such drop.
+    const TTailDrop drop = tTailDrop;
+    tTailDrop = TTailDrop{};
+    FCapturingRest = true;
+    RunIterations(E, *paths, *exits, 0);
+    FCapturingRest = false;
+    tTailDrop = drop;
+    EnterLevel(FDepth, ref);
+    const int reached = FurthestTokenIndex();
+    ResetFurthest();
+    RaiseFurthest(furthest);
+    RaiseFurthest(reached);
+    const int depth = FPeakDepth - FDepth;
+    SetPeakDepth(std::max(peak, FPeakDepth));
+    if (FLoopRestCount == FLoopRests.size())
+        FLoopRests.push_back({});
+    TLoopRest &rest = FLoopRests[FLoopRestCount];
+    rest.Root = root;
+    rest.Exits.clear();
+    for (TvqWayPoint *exit : *exits) {
+        AddRefWayPoint(exit);
+        rest.Exits.push_back(exit);
+    }
+    rest.Furthest = reached;
+    rest.Depth = depth;
+    return static_cast<int32_t>(FLoopRestCount++);
 }
 
 void TvqGrammarParser::KeepDeadTail(int Loop, int32_t Position, int32_t Furthest, int32_t Depth)
@@ -1851,6 +1973,11 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
             resume = false;
             goto ended;
         }
+        if (tails && P.Count() > 1) [[unlikely]] {
+            CutDeadPaths(loopIndex, P);
+            if (P.IsEmpty())
+                break;
+        }
         if (tails && P.Count() == 1) {
             if (CutDeadTail(loopIndex, P))
                 break;
@@ -1869,6 +1996,8 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
                 SetPeakDepth(FDepth);
                 FTailPoints.push_back({position, Exits.Count(), -1, FDepth});
             }
+            if (dropRepeated && ReuseRuleResults && GraftLoopRest(E, P, Exits))
+                break;
         }
         if (!ApplyGuards(body, P))
             break;

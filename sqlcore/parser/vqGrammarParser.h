@@ -320,6 +320,8 @@ private:
     // Where the rest of loop Loop from the lone path of P is known to leave no path (and it fits below
     // the nesting limit here): notes what it reached, clears P and returns true.
     bool CutDeadTail(int Loop, TvqWayPointsList &P);
+    // CutDeadTail for each of several paths that begin an iteration: drops those whose rest is dead.
+    void CutDeadPaths(int Loop, TvqWayPointsList &P);
     void KeepDeadTail(int Loop, int32_t Position, int32_t Furthest, int32_t Depth);
     struct TDeadTail
     {
@@ -343,6 +345,33 @@ private:
     };
     std::vector<TTailPoint> FTailPoints;
     int64_t FDeadLoopTails = 0;
+
+    // Rests of such loops that do leave paths (join parts up to the join a later ON closes) still ran
+    // once per run of the loop from each token: as many runs as joins that may open, each as long as
+    // the chain. Where a lone path of a loop that notes its rests begins an iteration at a token where
+    // one began before in this recognition, the rest is run once more from a result root, at a level
+    // read out of context (its exits then hold wherever they are grafted, as a reused rule's result
+    // does), and kept; a lone path there later takes the kept exits that can leave in its context as
+    // grafts, and what the rest reached. Such a run captures no rest inside it, so that captures do not
+    // nest down a long chain. The rest a lone path begins does not depend on paths the loop dropped
+    // earlier as repeated (each of those goes on as a path before it did, whose readings come first).
+    //
+    // Where P's lone path begins an iteration of loop E: adds the kept rest's exits to Exits and
+    // clears P (true), or notes the token for a later path (false).
+    bool GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits);
+    // Runs the rest of loop E from a result root at Position; its index in FLoopRests.
+    int32_t CaptureLoopRest(const TvqPackedElement &E, int32_t Position);
+    struct TLoopRest
+    {
+        TvqWayPoint *Root;
+        // The exits, in order, each ending at Root; a reference on each.
+        std::vector<TvqWayPoint *> Exits;
+        int32_t Furthest;
+        int32_t Depth;
+    };
+    std::vector<TLoopRest> FLoopRests;
+    std::size_t FLoopRestCount = 0;
+    bool FCapturingRest = false;
     // Of the Count alternatives in List (choice E's whose prediction holds Next, the kind every path of
     // P stands before), puts in Kept those that can take the token after it too, and returns how many;
     // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).
