@@ -78,8 +78,10 @@ void TastContextBase::AddPage()
     FPages.push_back(std::unique_ptr<std::uintptr_t[]>(new std::uintptr_t[kPageSlots]));
 }
 
-void TastContextBase::ReleaseSlots()
+void TastContextBase::LastNodeGone()
 {
+    if (FPages.size() <= 1)
+        return;
     FPages.resize(1);
     FPages.shrink_to_fit();
     FSlotCount = 0;

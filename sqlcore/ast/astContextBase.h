@@ -56,29 +56,27 @@ public:
         ++FLiveNodes;
         int Slot = FFreeSlot;
         if (Slot >= 0) {
-            FFreeSlot = NextFreeSlot(SlotEntry(Slot));
-        } else {
-            Slot = FSlotCount;
-            if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size())
-                AddPage();
-            ++FSlotCount;
+            std::uintptr_t &Entry = SlotEntry(Slot);
+            FFreeSlot = NextFreeSlot(Entry);
+            Entry = reinterpret_cast<std::uintptr_t>(Node);
+            return Slot;
         }
+        Slot = FSlotCount;
+        if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size())
+            AddPage();
+        ++FSlotCount;
         SlotEntry(Slot) = reinterpret_cast<std::uintptr_t>(Node);
         return Slot;
     }
-    void UnregisterNode(TastNode *Node, int Slot)
+    // Slot is a node's: a node of a live context always has one (its context detaches it before the
+    // slots go, and they are only given up once no node holds one), so it is taken without a check.
+    void UnregisterNode(int Slot)
     {
         TRegistryGuard Guard(FRegistryLock);
-        // One test for both ends: a slot of -1 reads as past every slot.
-        if (static_cast<unsigned>(Slot) >= static_cast<unsigned>(FSlotCount))
-            return;
-        std::uintptr_t &Entry = SlotEntry(Slot);
-        if (Entry != reinterpret_cast<std::uintptr_t>(Node))
-            return;
-        Entry = FreeEntry(FFreeSlot);
+        SlotEntry(Slot) = FreeEntry(FFreeSlot);
         FFreeSlot = Slot;
-        if (--FLiveNodes == 0 && FPages.size() > 1)
-            ReleaseSlots();
+        if (--FLiveNodes == 0)
+            LastNodeGone();
     }
     int LiveNodeCount() const;
     // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
@@ -210,15 +208,19 @@ private:
     {
         return FPages[static_cast<std::size_t>(Slot) >> kPageShift][Slot & (kPageSlots - 1)];
     }
+    // Twice the next free slot plus one: odd, and -1 (no next) is all ones; one instruction each way.
     static std::uintptr_t FreeEntry(int NextFree)
     {
-        return (static_cast<std::uintptr_t>(NextFree + 1) << 1) | 1u;
+        return static_cast<std::uintptr_t>(2 * static_cast<std::intptr_t>(NextFree) + 1);
     }
-    static int NextFreeSlot(std::uintptr_t Entry) { return static_cast<int>(Entry >> 1) - 1; }
+    static int NextFreeSlot(std::uintptr_t Entry)
+    {
+        return static_cast<int>(static_cast<std::intptr_t>(Entry) >> 1);
+    }
     static bool IsFreeEntry(std::uintptr_t Entry) { return (Entry & 1u) != 0; }
     void AddPage();
     // The last node is gone: the pages but the first go back (a huge tree's registry is not kept).
-    void ReleaseSlots();
+    void LastNodeGone();
 
     // Every live context at its number; the rest are null. Written under a lock when a context is made
     // or destroyed; a node reads only the place of its own context, which is set for as long as the

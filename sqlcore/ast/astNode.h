@@ -251,13 +251,16 @@ class TastNode : public TastExtender
 public:
     explicit TastNode(TastContextBase *Context) : TastExtender(Context)
     {
-        if (Context)
+        // Both fields of the word at once: one store instead of a read, a mask and a store.
+        if (Context) {
             FContextIndex = Context->RegisterNode(this);
+            FExtenderPending = true;
+        }
     }
     ~TastNode() override
     {
         if (TastContextBase *Ctx = Context())
-            Ctx->UnregisterNode(this, FContextIndex);
+            Ctx->UnregisterNode(FContextIndex);
     }
 
     // The generic copy, then, for a source from another context, the extender is brought in line with
