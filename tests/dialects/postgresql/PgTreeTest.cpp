@@ -1,11 +1,13 @@
 // PostgreSQL tree building and the provider without a server: tree dumps, regenerated text and its stability,
 // the constructs refused at their token, limits and parameter numbers out of range, the sample corpus written
-// back stably, and the provider's registration and answers.
+// back stably, big statements parsed again without new memory from the system, and the provider's
+// registration and answers.
 #include "DialectTestSupport.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/postgresql/PGSQLNodes.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
 #include "dialects/vqRegisterDialects.h"
+#include "sqlcore/ast/astMemoryMaps.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -14,6 +16,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -96,6 +99,42 @@ TEST(PgTrees, SampleCorpusIsWrittenBackStably)
         ++built;
     }
     EXPECT_GE(built, 18);
+}
+
+TEST(PgTrees, ABigStatementParsedAgainOnItsThreadMapsNoNewMemory)
+{
+    // More nodes of a size than a thread keeps blocks for, and more tokens than a token block holds: the
+    // memory for them is mapped from the system, and every page of a fresh mapping faults on its first
+    // use. A thread parsing about the same again serves it from what its last parse gave back.
+    struct Case
+    {
+        const char *Start;
+        const char *Piece;
+        int Pieces;
+        const char *End;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM t WHERE ", "@ @ @ @ @ 2 > @ 2 = ", 400, "1"},
+        {"SELECT a FROM t WHERE a IN (0", ", 1", 1500, ")"},
+    };
+    Fixture f;
+    for (const Case &c : cases) {
+        QString sql = QLatin1String(c.Start);
+        for (int i = 0; i < c.Pieces; ++i)
+            sql += QLatin1String(c.Piece);
+        sql += QLatin1String(c.End);
+        std::size_t mapsAgain = 0;
+        // A thread of its own, so that what earlier tests left does not count.
+        std::thread parser([&] {
+            const QString first = f.Regenerate(sql);
+            f.Regenerate(sql);
+            const std::size_t before = astSystemMapCount();
+            EXPECT_EQ(f.Regenerate(sql).toStdString(), first.toStdString());
+            mapsAgain = astSystemMapCount() - before;
+        });
+        parser.join();
+        EXPECT_EQ(mapsAgain, 0u) << c.Start;
+    }
 }
 
 TEST(PgProvider, RegisteredBetweenSQLiteAndMySQLAndFoundByName)

@@ -1,7 +1,9 @@
 // Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, a
 // block freed on another thread than the one that made it is taken back safely, and the slabs blocks
-// are carved from go back once their blocks are freed; owned node lists act as vectors of their items;
-// tables keep their contents at every size.
+// are carved from go back once their blocks are freed; a thread serves a parse like its last one from
+// what that gave back, keeps little, and gives it back when it ends; owned node lists act as vectors of
+// their items; tables keep their contents at every size.
+#include "sqlcore/ast/astMemoryMaps.h"
 #include "sqlcore/ast/astNodeMemory.h"
 
 #include <cctype>
@@ -95,7 +97,8 @@ TEST(NodeMemory, BlocksFreedOnAnotherThread)
 TEST(NodeMemory, SlabsGoBackOnceTheirBlocksAreFreed)
 {
     // A huge tree made on one thread and freed on another, while the maker lives on and after it ended:
-    // what stays is at most the few slabs of the blocks kept for reuse and of the maker's current slab.
+    // what stays is at most the few slabs of the blocks kept for reuse and of the maker's current slab,
+    // and the eight empty ones the freeing thread keeps for its next parse.
     const std::size_t before = astNodeSlabBytes();
     const std::size_t sizes[] = {48, 80, 128};
     for (const bool makerEnds : {false, true}) {
@@ -135,8 +138,101 @@ TEST(NodeMemory, SlabsGoBackOnceTheirBlocksAreFreed)
         changed.notify_all();
         if (maker.joinable())
             maker.join();
-        EXPECT_LE(astNodeSlabBytes(), before + 16 * 64 * 1024) << (makerEnds ? "maker ended" : "maker lived");
+        EXPECT_LE(astNodeSlabBytes(), before + (16 + 8) * 64 * 1024)
+            << (makerEnds ? "maker ended" : "maker lived");
     }
+}
+
+namespace {
+
+// Makes and frees what one parse of a big statement might: Blocks node blocks of each of Sizes, freed in
+// the order made, and tables of TableSizes bytes (a table grown item by item when the size is negative).
+struct TParseLike
+{
+    const char *What;
+    std::vector<std::size_t> Sizes;
+    int Blocks;
+    std::vector<long> TableSizes;
+};
+
+void RunParseLike(const TParseLike &Case)
+{
+    std::vector<Block> made;
+    for (int n = 0; n < Case.Blocks; ++n)
+        for (std::size_t size : Case.Sizes) {
+            auto *data = static_cast<unsigned char *>(astAllocateNodeBlock(size));
+            std::memset(data, 3, size);
+            made.push_back({data, size, 3});
+        }
+    std::vector<std::pair<void *, std::size_t>> tables;
+    for (long size : Case.TableSizes) {
+        if (size < 0) {
+            TastTable<int32_t> grown;
+            for (long i = 0; i < -size / 4; ++i)
+                grown.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        tables.emplace_back(astAllocateTable(static_cast<std::size_t>(size)), static_cast<std::size_t>(size));
+        std::memset(tables.back().first, 4, tables.back().second);
+    }
+    for (const Block &b : made) {
+        Check(b);
+        astFreeNodeBlock(b.Data, b.Size);
+    }
+    for (auto [table, size] : tables)
+        astFreeTable(table, size);
+}
+
+} // namespace
+
+TEST(NodeMemory, AThreadRepeatingAParseMapsNothingNewAndGivesItAllBackAtItsEnd)
+{
+    // Each in a thread of its own; a parse's new memory faults page by page on first use, so a thread
+    // serves its next parse from what the last one gave back.
+    const TParseLike cases[] = {
+        {"blocks beyond those kept on the lists", {48}, 6000, {}},
+        {"tables of the sizes of token blocks and log chunks", {}, 0, {81920, 65536, 65536}},
+        {"a table grown item by item", {}, 0, {-150000}},
+        {"all together", {48}, 6000, {81920, 65536, -100000}},
+    };
+    for (const TParseLike &c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::size_t slabsBefore = astNodeSlabBytes();
+        const std::size_t tablesBefore = astMappedTableBytes();
+        std::size_t mapsAgain = 0;
+        std::thread parser([&] {
+            RunParseLike(c);
+            RunParseLike(c);
+            const std::size_t before = astSystemMapCount();
+            RunParseLike(c);
+            mapsAgain = astSystemMapCount() - before;
+        });
+        parser.join();
+        if (astNodeBlocks::kKeepBlocks)
+            EXPECT_EQ(mapsAgain, 0u);
+        EXPECT_EQ(astNodeSlabBytes(), slabsBefore);
+        EXPECT_EQ(astMappedTableBytes(), tablesBefore);
+    }
+}
+
+TEST(NodeMemory, WhatAThreadKeepsForItsNextParseIsBounded)
+{
+    // Tables of many sizes given back at once: the thread keeps a few, the newest, and still serves them.
+    const std::size_t before = astMappedTableBytes();
+    std::thread parser([&] {
+        std::vector<std::pair<void *, std::size_t>> tables;
+        for (std::size_t i = 0; i < 40; ++i)
+            tables.emplace_back(astAllocateTable((64 + 8 * i) * 1024), (64 + 8 * i) * 1024);
+        for (auto [table, size] : tables)
+            astFreeTable(table, size);
+        EXPECT_LE(astMappedTableBytes(), before + 512 * 1024);
+        const std::size_t maps = astSystemMapCount();
+        astFreeTable(astAllocateTable(tables.back().second), tables.back().second);
+        if (astNodeBlocks::kKeepBlocks)
+            EXPECT_EQ(astSystemMapCount(), maps);
+    });
+    parser.join();
+    EXPECT_EQ(astMappedTableBytes(), before);
 }
 
 namespace {
