@@ -89,6 +89,26 @@ GrammarOutcome RecognizeDotted(const DottedGrammar &Grammar, const QString &Text
     return RecognizeIn(Grammar.G, Grammar.List, Text, Filters);
 }
 
+// Recognises Text from Start with the lone-path stepper on or off and requires the end token; the paths
+// keep every decision, so that the two readings can be compared whole.
+Outcome RecognizeStepping(const TvqGrammar &Grammar, TvqRule Start, const QString &Text, bool Stepper)
+{
+    TestScanner scanner;
+    scanner.ScanText(Text);
+    TestParser parser(Grammar, &scanner);
+    parser.LoneStepper = Stepper;
+    TvqWayPointsList list;
+    list.Add(NewWayPoint(nullptr, 0));
+    parser.Recognize(Start, list);
+    parser.Expect(list, kEnd);
+    Outcome out;
+    out.Accepted = !list.IsEmpty();
+    out.ErrorTokenIndex = parser.ErrorTokenIndex();
+    for (TvqWayPoint *head : list)
+        out.Paths.push_back(WayPointDecisions(head));
+    return out;
+}
+
 // The test language's corpus: its texts, without blank lines and comments.
 QStringList CorpusTexts()
 {
@@ -446,20 +466,7 @@ TEST(GrammarRecognition, LoneStepperTakesTheAlternativeTheTokenAfterTheNextLeave
     g.Start(start);
     g.Finish();
     const auto read = [&](const QString &Text, bool Stepper) {
-        TestScanner scanner;
-        scanner.ScanText(Text);
-        TestParser parser(g, &scanner);
-        parser.LoneStepper = Stepper;
-        TvqWayPointsList list;
-        list.Add(NewWayPoint(nullptr, 0));
-        parser.Recognize(start, list);
-        parser.Expect(list, kEnd);
-        Outcome out;
-        out.Accepted = !list.IsEmpty();
-        out.ErrorTokenIndex = parser.ErrorTokenIndex();
-        for (TvqWayPoint *head : list)
-            out.Paths.push_back(WayPointDecisions(head));
-        return out;
+        return RecognizeStepping(g, start, Text, Stepper);
     };
     const struct
     {
@@ -512,20 +519,7 @@ TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
     g.Start(start);
     g.Finish();
     const auto read = [&](const QString &Text, bool Stepper) {
-        TestScanner scanner;
-        scanner.ScanText(Text);
-        TestParser parser(g, &scanner);
-        parser.LoneStepper = Stepper;
-        TvqWayPointsList list;
-        list.Add(NewWayPoint(nullptr, 0));
-        parser.Recognize(start, list);
-        parser.Expect(list, kEnd);
-        Outcome out;
-        out.Accepted = !list.IsEmpty();
-        out.ErrorTokenIndex = parser.ErrorTokenIndex();
-        for (TvqWayPoint *head : list)
-            out.Paths.push_back(WayPointDecisions(head));
-        return out;
+        return RecognizeStepping(g, start, Text, Stepper);
     };
     const struct
     {
