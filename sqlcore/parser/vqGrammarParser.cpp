@@ -408,27 +408,23 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
     return true;
 }
 
-int32_t TvqGrammarParser::CaptureLoopRest(const TvqPackedElement &E, int32_t Position)
+template <typename F>
+TvqGrammarParser::TRootRun TvqGrammarParser::RunFromResultRoot(int32_t Position, TvqWayPointsList &Paths,
+                                                               F &&Steps)
 {
-    TListLease paths(*this);
     TvqWayPoint *root = NewResultRoot(Position);
-    // The rest's own reference, taken now: the run may drop every path.
+    // The run's own reference, taken now: the run may drop every path.
     AddRefWayPoint(root);
-    paths->Add(root);
+    Paths.Add(root);
+    // The run's own furthest token and depth, to repeat wherever its result is reused.
     const int furthest = FurthestTokenIndex();
     ResetFurthest();
     const int peak = FPeakDepth;
     SetPeakDepth(FDepth);
+    // The run holds wherever it is grafted: what follows its rule anywhere may follow it.
     const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
     EnterLevel(FDepth, ~(ref < 0 ? ~ref : Packed(ref).Value));
-    TListLease exits(*this);
-    // The rest is grafted where no loop around drops what it leaves: it runs with no such drop.
-    const TTailDrop drop = tTailDrop;
-    tTailDrop = TTailDrop{};
-    FCapturingRest = true;
-    RunIterations(E, *paths, *exits, 0);
-    FCapturingRest = false;
-    tTailDrop = drop;
+    Steps();
     EnterLevel(FDepth, ref);
     const int reached = FurthestTokenIndex();
     ResetFurthest();
@@ -436,17 +432,33 @@ int32_t TvqGrammarParser::CaptureLoopRest(const TvqPackedElement &E, int32_t Pos
     RaiseFurthest(reached);
     const int depth = FPeakDepth - FDepth;
     SetPeakDepth(std::max(peak, FPeakDepth));
+    return {root, reached, depth};
+}
+
+int32_t TvqGrammarParser::CaptureLoopRest(const TvqPackedElement &E, int32_t Position)
+{
+    TListLease paths(*this);
+    TListLease exits(*this);
+    const TRootRun run = RunFromResultRoot(Position, *paths, [&] {
+        // The rest is grafted where no loop around drops what it leaves: it runs with no such drop.
+        const TTailDrop drop = tTailDrop;
+        tTailDrop = TTailDrop{};
+        FCapturingRest = true;
+        RunIterations(E, *paths, *exits, 0);
+        FCapturingRest = false;
+        tTailDrop = drop;
+    });
     if (FLoopRestCount == FLoopRests.size())
         FLoopRests.push_back({});
     TLoopRest &rest = FLoopRests[FLoopRestCount];
-    rest.Root = root;
+    rest.Root = run.Root;
     rest.Exits.clear();
     for (TvqWayPoint *exit : *exits) {
         AddRefWayPoint(exit);
         rest.Exits.push_back(exit);
     }
-    rest.Furthest = reached;
-    rest.Depth = depth;
+    rest.Furthest = run.Reached;
+    rest.Depth = run.Depth;
     return static_cast<int32_t>(FLoopRestCount++);
 }
 
@@ -586,26 +598,8 @@ bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsLis
 int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
 {
     TListLease paths(*this);
-    TvqWayPoint *root = NewResultRoot(Position);
-    // The entry's own reference, taken now: the run may drop every path.
-    AddRefWayPoint(root);
-    paths->Add(root);
-    // The run's own furthest token and depth, to repeat wherever its result is reused.
-    const int furthest = FurthestTokenIndex();
-    ResetFurthest();
-    const int peak = FPeakDepth;
-    SetPeakDepth(FDepth);
-    // The run holds wherever it is grafted: what follows its rule anywhere may follow it.
-    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
-    EnterLevel(FDepth, ~(ref < 0 ? ~ref : Packed(ref).Value));
-    Run(Body, *paths);
-    EnterLevel(FDepth, ref);
-    const int reached = FurthestTokenIndex();
-    ResetFurthest();
-    RaiseFurthest(furthest);
-    RaiseFurthest(reached);
-    const int depth = FPeakDepth - FDepth;
-    SetPeakDepth(std::max(peak, FPeakDepth));
+    const TRootRun run = RunFromResultRoot(Position, *paths, [&] { Run(Body, *paths); });
+    TvqWayPoint *const root = run.Root;
     if (FReusedCount == FReused.size())
         FReused.emplace_back();
     TReusedResult &r = FReused[FReusedCount];
@@ -617,8 +611,8 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
         r.Paths.push_back(p);
         rootLeft |= p == root;
     }
-    r.Furthest = reached;
-    r.Depth = depth;
+    r.Furthest = run.Reached;
+    r.Depth = run.Depth;
     r.Usable = !rootLeft || r.Paths.size() == 1;
     r.Body = Body;
     r.Position = Position;

@@ -668,6 +668,17 @@ private:
     // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps
     // what it leaves; returns its index in FReused.
     int CaptureRule(int Body, int32_t Position);
+    // What a run from a result root left: the root, and the furthest token and depth the run reached.
+    struct TRootRun
+    {
+        TvqWayPoint *Root;
+        int Reached;
+        int Depth;
+    };
+    // Runs Steps() from a result root at Position, added to Paths with a reference of its own, as a run
+    // whose result holds wherever it is grafted; the recognition's furthest token and peak depth are kept
+    // apart from the run's and take them in after.
+    template <typename F> TRootRun RunFromResultRoot(int32_t Position, TvqWayPointsList &Paths, F &&Steps);
     // The slot of (Body, Position), made when missing (Inserted then true).
     TReuseSlot &ReuseSlot(int Body, int32_t Position, bool &Inserted);
     void BeginReuse();
