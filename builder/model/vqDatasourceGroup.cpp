@@ -6,6 +6,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -16,12 +17,42 @@
 #include <QHash>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <typeinfo>
 
 namespace {
 // Bumped by every change of the items of any group; an index made at another value is out of date.
 std::atomic<unsigned> GItemsGeneration{0};
+
+// The JOIN links of a group by joined item, in link order, while the group builds its syntax-tree node:
+// each item's ON condition is made from its own links, not from a look at every link of the group.
+// The innermost group building is the one asked (its items ask it; a nested group asks its enclosing
+// one before it builds an index of its own). Few links are looked through as they stand.
+struct TJoinLinks
+{
+    TJoinLinks(const TvqDatasourceGroup *Of, const QList<TvqLink *> &Links);
+    ~TJoinLinks() { GJoinLinks = Outer; }
+    TJoinLinks(const TJoinLinks &) = delete;
+    TJoinLinks &operator=(const TJoinLinks &) = delete;
+
+    const TvqDatasourceGroup *Group = nullptr;
+    QHash<const TvqQueryBuilderControlOwner *, QList<const TvqLink *>> ByItem;
+    TJoinLinks *Outer;
+    static thread_local TJoinLinks *GJoinLinks;
+};
+thread_local TJoinLinks *TJoinLinks::GJoinLinks = nullptr;
+
+TJoinLinks::TJoinLinks(const TvqDatasourceGroup *Of, const QList<TvqLink *> &Links) : Outer(GJoinLinks)
+{
+    if (Links.size() < 8)
+        return;
+    Group = Of;
+    for (const TvqLink *Link : Links)
+        if (Link->Kind() == TvqLink::JoinLink)
+            ByItem[Link->JoinedItem()].append(Link);
+    GJoinLinks = this;
+}
 } // namespace
 
 struct TvqDatasourceGroup::TItemsIndex
@@ -134,7 +165,8 @@ void TvqDatasourceGroup::ItemsChanged()
 
 void TvqDatasourceGroup::RemoveItem(TvqQueryBuilderControlOwner *Item)
 {
-    FItems.removeOne(Item);
+    // From the end: a group frees its items last first.
+    vqLookupSteps::RemoveLast(FItems, Item);
     ItemsChanged();
 }
 
@@ -221,9 +253,11 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
             FreeNode(FItems.last());
         FFromNode = std::move(From);
         if (FFromNode) {
+            // Taken from the end: each source taken from the front moved all those after it.
             std::vector<std::unique_ptr<TSQLFromSource>> Sources;
-            while (FFromNode->GetCount() > 0)
-                Sources.push_back(FFromNode->ExtractAt(0));
+            for (int I = FFromNode->GetCount(); I-- > 0;)
+                Sources.push_back(FFromNode->ExtractAt(I));
+            std::reverse(Sources.begin(), Sources.end());
             FEmptyAsRead = Sources.empty() && Builder() && Builder()->LoadingSQL();
             // A nested group's join condition waits in the enclosing group for its links.
             if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
@@ -256,6 +290,7 @@ std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
     Result->Clear();
     if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
         Outer->BuildJoinCondition(this, Result.get());
+    TJoinLinks Index(this, FLinks);
     for (TvqQueryBuilderControlOwner *Item : FItems) {
         std::unique_ptr<TastNode> Node = Item->TakeASTNode();
         if (dynamic_cast<TSQLFromSource *>(Node.get()))
@@ -267,9 +302,18 @@ std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
 void TvqDatasourceGroup::BuildJoinCondition(const TvqQueryBuilderControlOwner *Item, TSQLFromSource *Source)
 {
     auto Conditions = std::make_unique<TSQLExpressionAnd>(Context());
-    for (TvqLink *Link : FLinks)
+    const auto Add = [&](const TvqLink *Link) {
         if (Link->Kind() == TvqLink::JoinLink && Link->JoinedItem() == Item && Link->GetJoinCondition())
             Conditions->AddExpression(astClone(*Link->GetJoinCondition(), Context()));
+    };
+    if (TJoinLinks *Index = TJoinLinks::GJoinLinks; Index && Index->Group == this) {
+        for (const TvqLink *Link : Index->ByItem.value(Item))
+            Add(Link);
+    } else {
+        vqLookupSteps::GCount += static_cast<std::uint64_t>(FLinks.size());
+        for (const TvqLink *Link : FLinks)
+            Add(Link);
+    }
     if (Conditions->GetCount() == 0)
         Source->JoinCondition.reset();
     else if (Conditions->GetCount() == 1)
@@ -280,7 +324,7 @@ void TvqDatasourceGroup::BuildJoinCondition(const TvqQueryBuilderControlOwner *I
 
 int TvqDatasourceGroup::IndexOfItem(const TvqQueryBuilderControlOwner *Item) const
 {
-    return static_cast<int>(FItems.indexOf(const_cast<TvqQueryBuilderControlOwner *>(Item)));
+    return static_cast<int>(vqLookupSteps::IndexOf(FItems, Item));
 }
 
 void TvqDatasourceGroup::CollectLinks(QList<TvqLink *> &List) const
@@ -462,7 +506,7 @@ QList<TvqLink *> TvqDatasourceGroup::CreateLinksFromCondition(TvqQueryBuilderCon
     QList<TvqLink *> Result;
     if (!Condition)
         return Result;
-    if (IndexOfItem(Item) == 0)
+    if (!FItems.isEmpty() && FItems.first() == Item)
         throw Exception(QStringLiteral("Links cannot be added to the first datasource of the group"));
     vqInUpdate(this, [&] {
         std::vector<std::unique_ptr<TSQLExpressionItem>> Parts;

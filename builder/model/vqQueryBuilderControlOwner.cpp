@@ -6,6 +6,7 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
@@ -192,20 +193,17 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
         }
     }
     FCachedASTNode.reset();
-    if (FParent) {
-        auto &Siblings = FParent->FChildren;
-        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-    }
+    // From the end: a parent frees its children last first.
+    if (FParent)
+        vqLookupSteps::RemoveLast(FParent->FChildren, this);
 }
 
 void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewParent)
 {
     if (NewParent == FParent)
         return;
-    if (FParent) {
-        auto &Siblings = FParent->FChildren;
-        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-    }
+    if (FParent)
+        vqLookupSteps::RemoveLast(FParent->FChildren, this);
     FParent = NewParent;
     if (FParent)
         FParent->FChildren.push_back(this);
@@ -464,8 +462,8 @@ void TvqQueryBuilderControlOwner::SetChangeParent(TvqQueryBuilderControlOwner *N
         FChangeParent = NewParent;
         FChainTop = NewParent->FChainTop;
         FChainDepth = NewParent->FChainDepth + 1;
-        if (!NewParent->FDependants.contains(this))
-            NewParent->FDependants.append(this);
+        // A node is among the dependants of its change parent only, so one joining anew is in no list yet.
+        NewParent->FDependants.append(this);
         return;
     }
     MoveEpochForSubtree();
@@ -479,8 +477,9 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
     // The node leaves with the counts it holds, those its old top kept for it included.
     ReleaseSkippedLocks(ChainTop(this));
     FLockFloor = 0;
+    // Searched from the end: a parent's dependants leave it last first when it goes.
     if (Old)
-        Old->FDependants.removeOne(this);
+        vqLookupSteps::RemoveLast(Old->FDependants, this);
     // The brackets open on the node and its dependants close on the old chain and open on the new one.
     const int Open = OpenBracketsInChain();
     for (int I = 0; I < Open; ++I) {
@@ -506,7 +505,8 @@ void TvqQueryBuilderControlOwner::MoveToChain(TvqQueryBuilderControlOwner *NewPa
     SetChainTop(NewParent ? NewParent->FChainTop : this, NewParent ? NewParent->FChainDepth + 1 : 0);
     // Once more at the node's new depth, which the moves before it did not reach when it went up.
     MoveEpochForSubtree();
-    if (NewParent && !NewParent->FDependants.contains(this))
+    // It left Old's dependants above and was in no other node's: NewParent is not Old.
+    if (NewParent)
         NewParent->FDependants.append(this);
     // Within one chain, the old parent's level is what the new one's comes to once a delivering unlock
     // going on meanwhile ends. Between chains the old chain's locks go, and the node holds the new chain's

@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
@@ -16,6 +17,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QSet>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -116,6 +119,23 @@ template <class T> void MoveToFront(TastNodeList &List, T *Node)
         return;
     List.removeAll(Node);
     List.prepend(Node);
+}
+
+// Takes every one of Items out of List, keeping the order of the rest. A long list of items (a FROM
+// group of many sources, a WITH of many CTEs) is looked up in a set: a pass over List per item made
+// the visit of a group of n sources take n squared steps.
+void RemoveEach(TastNodeList &List, const TastNodeList &Items)
+{
+    if (Items.size() < 8) {
+        for (TastNodeBase *item : Items) {
+            vqLookupSteps::GCount += static_cast<std::uint64_t>(List.size());
+            List.removeAll(item);
+        }
+        return;
+    }
+    const QSet<TastNodeBase *> taken(Items.cbegin(), Items.cend());
+    vqLookupSteps::GCount += static_cast<std::uint64_t>(List.size());
+    List.removeIf([&](TastNodeBase *node) { return taken.contains(node); });
 }
 
 // The metadata object's alternate-name identifier, or null when it has none.
@@ -391,8 +411,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
         TastNodeList items;
         for (int i = 0; i < with->GetCount(); ++i)
             items.append(with->GetItem(i));
-        for (TastNodeBase *item : items)
-            list.removeAll(item);
+        RemoveEach(list, items);
         // Every CTE is visited twice.
         list = items + list + items;
         return list;
@@ -410,8 +429,7 @@ TastNodeList TvqPrepareAndFixupVisitor::GetChildren(TastNodeBase *Node, TastVisi
             TastNodeList items;
             for (int i = 0; i < group->GetCount(); ++i)
                 items.append(group->GetItem(i));
-            for (TastNodeBase *item : items)
-                list.removeAll(item);
+            RemoveEach(list, items);
             list = items + list;
         }
         // Each source twice in a row: bound on the first visit, its ON condition walked on the second.

@@ -9,12 +9,14 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -428,6 +430,42 @@ TEST_F(Links, MovedOuterJoinKeepsTheSameRows)
     for (TvqLink *Link : AllLinks()) {
         EXPECT_TRUE(Link->Valid());
         EXPECT_EQ(Link->JoinedItem(), Link->RightDatasource());
+    }
+}
+
+// A join of n tables loads into n boxes and about n links, writes its text back and goes again: every
+// box, link and change-chain member looked up in a list of the whole join made that n squared. The
+// entries the list searches look at are counted at N and 4N tables: linear is 4 times, about 16 before.
+TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
+{
+    struct TCase
+    {
+        const char *Join; // %1 the table, %2 the one before it
+    };
+    const TCase Cases[] = {
+        {" INNER JOIN t%1 ON t%1.k = t%2.k"},
+        {" LEFT JOIN t%1 ON t%1.k = t%2.k AND t%1.j = t%2.j"},
+        {" INNER JOIN (t%1 INNER JOIN u%1 ON u%1.k = t%1.k) ON t%1.k = t%2.k"},
+    };
+    const auto Text = [](const TCase &Case, int Tables) {
+        QString T = QStringLiteral("SELECT t0.c FROM t0");
+        for (int I = 1; I < Tables; ++I)
+            T += QString::fromLatin1(Case.Join).arg(I).arg(I - 1);
+        return T;
+    };
+    const auto Steps = [&](const QString &Text) {
+        const std::uint64_t Before = vqLookupSteps::Count();
+        Builder->SetSQL(Text);
+        EXPECT_FALSE(Builder->GetSQL().isEmpty());
+        Builder->SetSQL(QStringLiteral("SELECT 1"));
+        return vqLookupSteps::Count() - Before;
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Join);
+        const std::uint64_t Small = Steps(Text(Case, 40));
+        const std::uint64_t Large = Steps(Text(Case, 160));
+        EXPECT_GT(Small, 0u);
+        EXPECT_LE(Large, 5 * Small) << Small << " -> " << Large;
     }
 }
 
