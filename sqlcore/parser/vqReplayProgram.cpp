@@ -37,14 +37,17 @@ enum TOp : uint32_t {
     opChoice,
     // A run of one event: a token (its kind follows) or another event (its word follows).
     opToken,
-    opEvent
+    opEvent,
+    // The end of the run: the first word of the code, where the outermost body returns to.
+    opExit
 };
 
 // Events per run at most (a longer run is split).
 constexpr uint32_t kMaxRun = 64;
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
-// TReplayCompiler::Size); elsewhere it is called.
-constexpr int kInlineElements = 64;
+// TReplayCompiler::Size); elsewhere it is called. A call and its return cost about as much as a decision,
+// so the limit is as high as a size kept in a byte goes.
+constexpr int kInlineElements = 254;
 
 uint32_t EventWord(TvqReplay::TEventKind Kind, int32_t Value)
 {
@@ -375,6 +378,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
 
     // The code is read through a pointer; a body compiled on the way may move the code, so the callers'
     // places are kept as offsets.
+    if (program.Code.empty())
+        program.Code.push_back(opExit);
     const uint32_t start = bodyAt(Body);
     uint32_t *code = program.Code.data();
     const uint32_t *ip = code + start;
@@ -383,6 +388,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         returns.resize(64);
     uint32_t *rp = returns.data();
     uint32_t *rpEnd = rp + returns.size();
+    // The outermost body returns to the exit, so that a return looks at no depth.
+    *rp++ = 0;
     // The events go straight into the replay's, after those it holds: its room grows without being
     // filled, and is cut back to the events written at the end. Past wLimit the room left may be too
     // small for the events up to the next place that looks at it.
@@ -418,7 +425,7 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
 
     // Operations by kind (the order of TOp).
     static void *const kOps[] = {&&doEmit,   &&doCall, &&doCallAt, &&doReturn, &&doReturn, &&doOption,
-                                 &&doOption, &&doJump, &&doChoice, &&doToken,  &&doEvent};
+                                 &&doOption, &&doJump, &&doChoice, &&doToken,  &&doEvent,  &&doExit};
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
     // the next such place it writes no more than Straight events.
@@ -502,14 +509,13 @@ doCallAt:
     ip = code + ip[1];
     goto room;
 doReturn:
-    if (rp == returns.data()) {
-        log.PutTakeAt(take);
-        PutReplayCursors(cursor, decisions());
-        written.resize(static_cast<std::size_t>(w - written.data()));
-        return;
-    }
     ip = code + *--rp;
     goto room;
+doExit:
+    log.PutTakeAt(take);
+    PutReplayCursors(cursor, decisions());
+    written.resize(static_cast<std::size_t>(w - written.data()));
+    return;
 doJump : {
     const uint32_t *to = code + ip[1];
     const bool back = to < ip;
