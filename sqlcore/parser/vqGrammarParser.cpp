@@ -42,6 +42,28 @@ bool SeenHolds(const std::vector<int32_t> &Seen, int32_t Token)
     return SeenPlace(Seen, Seen.size() - 2, Token + 2) != 0;
 }
 
+// Rests of loops that drop repeated paths (see RunIterations): the loop's set of tokens, handed to
+// GraftLoopRest for the call RunIterations makes now.
+struct TRestDrop
+{
+    const void *Parser = nullptr;
+    const std::vector<int32_t> *Seen = nullptr;
+};
+thread_local TRestDrop tRestDrop;
+// Per kept rest of such a loop (its index in the parser's rests), the tokens where its paths began an
+// iteration after its first, for the recognition of Parser's Generation.
+struct TRestThrough
+{
+    const void *Parser = nullptr;
+    uint32_t Generation = 0;
+    std::vector<int32_t> Tokens;
+};
+thread_local std::vector<TRestThrough> tRestThrough;
+// The list a capture of such a rest fills (taken by the RunIterations call it makes), and the tokens of
+// the rest GraftLoopRest grafted last (for the capture around it, if any).
+thread_local std::vector<int32_t> *tThroughPending = nullptr;
+thread_local const std::vector<int32_t> *tThroughGrafted = nullptr;
+
 } // namespace
 
 struct TvqGrammarParser::TDepthGuard
@@ -372,6 +394,9 @@ int RestKey(int Loop)
 
 bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits)
 {
+    // A loop that drops repeated paths hands its set (see RunIterations); none reaches a nested call.
+    const std::vector<int32_t> *seen = tRestDrop.Parser == this ? tRestDrop.Seen : nullptr;
+    tRestDrop = TRestDrop{};
     const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
     if (ref == kTextEndLevel)
         return false;
@@ -387,21 +412,49 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
         if (FCapturingRest)
             return false;
         ReuseSlot(key, position, inserted).Entry = kRunning;
+        std::vector<int32_t> through;
+        if (seen)
+            tThroughPending = &through;
         entry = CaptureLoopRest(E, position);
+        tThroughPending = nullptr;
         // The run may have moved the slot.
         ReuseSlot(key, position, inserted).Entry = entry;
+        if (seen) {
+            if (tRestThrough.size() <= static_cast<std::size_t>(entry))
+                tRestThrough.resize(static_cast<std::size_t>(entry) + 1);
+            TRestThrough &t = tRestThrough[static_cast<std::size_t>(entry)];
+            t.Parser = this;
+            t.Generation = FReuseGeneration;
+            t.Tokens.swap(through);
+        }
     }
     if (entry < 0)
         return false;
     const TLoopRest &rest = FLoopRests[static_cast<std::size_t>(entry)];
     if (FDepth + rest.Depth > MaxNestingDepth)
         return false;
+    if (seen) {
+        // The rest ran with a set of its own. A path it kept at a token of this loop's set is dropped
+        // here, as it would be in place, where a path before it stood there and went on alike (and
+        // reached as far). Exact where none of those began another iteration: their tokens are in no
+        // set of the rest that could have dropped a path this loop keeps.
+        if (static_cast<std::size_t>(entry) >= tRestThrough.size())
+            return false;
+        const TRestThrough &t = tRestThrough[static_cast<std::size_t>(entry)];
+        if (t.Parser != this || t.Generation != FReuseGeneration)
+            return false;
+        for (const int32_t token : t.Tokens)
+            if (SeenHolds(*seen, token))
+                return false;
+        tThroughGrafted = &t.Tokens;
+    }
     RaiseFurthest(rest.Furthest);
     if (FDepth + rest.Depth > FPeakDepth)
         SetPeakDepth(FDepth + rest.Depth);
     TvqWayPoint *p = P.GetItem(0);
     for (TvqWayPoint *exit : rest.Exits)
-        if (!UseLookaheadFilters || Continues(E, KindAhead(exit, 1)))
+        if ((!UseLookaheadFilters || Continues(E, KindAhead(exit, 1))) &&
+            !(seen && SeenHolds(*seen, exit->TokenIndex)))
             Exits.Add(NewGraft(p, exit));
     NoteSize(Exits);
     P.Clear();
@@ -1960,6 +2013,34 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
     // The reused rule reference the body ends with and its depth (see TTailDrop), -2 until asked.
     int tailRef = -2;
     int tailDepth = 0;
+    const auto findTail = [&] {
+        // Through the body's last part and rules that are each one reference.
+        tailRef = body.Kind == TvqGrammarExpr::Sequence
+                      ? (body.Count ? FChildren[body.Link + body.Count - 1] : -1)
+                      : bodyIndex;
+        tailDepth = FDepth;
+        while (tailRef >= 0 && Packed(tailRef).Kind == TvqGrammarExpr::RuleRef &&
+               !(Packed(tailRef).Flags & TvqPackedElement::pfReused)) {
+            tailRef = Packed(tailRef).Link;
+            ++tailDepth;
+        }
+        if (tailRef >= 0 && Packed(tailRef).Kind == TvqGrammarExpr::RuleRef)
+            ++tailDepth;
+        else
+            tailRef = -1;
+    };
+    // Live rests. Such a loop that keeps its set of tokens (its iterations left several paths) and whose
+    // lone path begins an iteration at a token where one began before in this recognition takes the
+    // loop's rest from there as a kept rest (see GraftLoopRest), less the exits its set drops. A DB2 CASE
+    // nested in THEN reads each later CASE as a name, so the run of every CASE around it walked its WHEN
+    // loop through all of them, each time alike. A capture of such a rest notes where its paths began
+    // iterations (Through) for the exactness check of later grafts.
+    std::vector<int32_t> *through = nullptr;
+    if (FCapturingRest && tThroughPending) [[unlikely]] {
+        through = tThroughPending;
+        tThroughPending = nullptr;
+    }
+    bool firstIteration = true;
     int savedFurthest = -1;
     int savedPeak = 0;
     while (!P.IsEmpty()) {
@@ -1998,28 +2079,32 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
         FilterPredict(body.Predict, P);
         if (P.IsEmpty())
             break;
+        if (through && !firstIteration) [[unlikely]]
+            for (const TvqWayPoint *p : P)
+                through->push_back(p->TokenIndex);
+        firstIteration = false;
+        if (!tails && Mark == 0 && dropRepeated && seen.Set && P.Count() == 1 && ReuseRuleResults &&
+            tailRef != -1) [[unlikely]] {
+            if (tailRef == -2)
+                findTail();
+            if (tailRef >= 0) {
+                tRestDrop = TRestDrop{this, seen.Set};
+                const bool grafted = GraftLoopRest(E, P, Exits);
+                if (grafted) {
+                    if (through)
+                        through->insert(through->end(), tThroughGrafted->begin(), tThroughGrafted->end());
+                    break;
+                }
+            }
+        }
         Record(P, 1);
         if (Mark) {
             for (TvqWayPoint *p : P)
                 p->Mark = Mark;
         }
         if (dropRepeated && seen.Set && tailRef != -1) {
-            if (tailRef == -2) {
-                // Through the body's last part and rules that are each one reference.
-                tailRef = body.Kind == TvqGrammarExpr::Sequence
-                              ? (body.Count ? FChildren[body.Link + body.Count - 1] : -1)
-                              : bodyIndex;
-                tailDepth = FDepth;
-                while (tailRef >= 0 && Packed(tailRef).Kind == TvqGrammarExpr::RuleRef &&
-                       !(Packed(tailRef).Flags & TvqPackedElement::pfReused)) {
-                    tailRef = Packed(tailRef).Link;
-                    ++tailDepth;
-                }
-                if (tailRef >= 0 && Packed(tailRef).Kind == TvqGrammarExpr::RuleRef)
-                    ++tailDepth;
-                else
-                    tailRef = -1;
-            }
+            if (tailRef == -2)
+                findTail();
             if (tailRef >= 0) {
                 struct TScope
                 {

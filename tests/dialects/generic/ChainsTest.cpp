@@ -384,3 +384,58 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
             << " paths grafted";
     }
 }
+
+TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
+{
+    // CASEs nested in THEN, where DB2 reads each later CASE also as a name the CASE around it goes on
+    // after with its next WHEN: the run kept for each CASE walked its WHEN loop through every later one,
+    // each alike, so the entries into reused rules grew with the square of the depth (10 -> 40 levels:
+    // 241 -> 3,361). A lone path that begins an iteration where one began before takes the loop's rest
+    // kept from there, less the exits the loop's own set drops. The readings stay those without kept
+    // results, texts where a CASE is a name and texts refused among them.
+    RegisterSyntaxProviders();
+    const auto nested = [](int Levels, const QString &Inner, const QString &Tail) {
+        QString text = QStringLiteral("SELECT ");
+        for (int i = 0; i < Levels; ++i)
+            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
+        text += Inner;
+        for (int i = 0; i < Levels; ++i)
+            text += QStringLiteral(" ELSE 0 END");
+        return text + Tail;
+    };
+    const QString texts[] = {
+        nested(8, QStringLiteral("1"), QStringLiteral(" FROM t")),
+        // Fewer ENDs than CASEs: some CASEs read only as names.
+        nested(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"), QStringLiteral(" FROM t")),
+        nested(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END"),
+               QStringLiteral(" FROM t")),
+        // Refused: after the last END, and at a token no CASE takes.
+        nested(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
+        nested(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
+        QStringLiteral(
+            "SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN case WHEN c = 3 THEN case WHEN d = 4 "
+            "THEN 5 ELSE 6 END ELSE 7 END FROM t"),
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << dialect.toStdString();
+        for (const QString &text : texts) {
+            const std::string where = dialect.toStdString() + ": " + text.toStdString();
+            parser->ReuseRuleResults = false;
+            const Reading unkept = Read(*parser, *made.Scanner, text, true);
+            parser->ReuseRuleResults = true;
+            ExpectSameReading(Read(*parser, *made.Scanner, text, true), unkept, where);
+        }
+        Read(*parser, *made.Scanner, nested(10, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
+        const int64_t small = parser->ReusedRuleEntries();
+        const Reading large =
+            Read(*parser, *made.Scanner, nested(40, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
+        if (!large.Result.Accepted)
+            continue;
+        EXPECT_LE(parser->ReusedRuleEntries(), 6 * std::max<int64_t>(small, 10))
+            << dialect.toStdString() << ": " << small << " -> " << parser->ReusedRuleEntries()
+            << " entries into reused rules";
+    }
+}
