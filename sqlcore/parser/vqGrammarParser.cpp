@@ -64,6 +64,91 @@ thread_local std::vector<TRestThrough> tRestThrough;
 thread_local std::vector<int32_t> *tThroughPending = nullptr;
 thread_local const std::vector<int32_t> *tThroughGrafted = nullptr;
 
+// Whether every guard of the first pass that drops nested join parts (LaterAtSameDepth) stands on an
+// option of a join part's inner parts, or on that option's body, where the body references no rule but
+// the join part's own and the part reads a token before the option (its JOIN): then a reading the guards
+// dropped nests a level deeper than the readings kept only for each part nested in another, each behind
+// a token of Kinds (1 per kind) that the part around it read. False where one stands elsewhere.
+bool JoinNestingKinds(const TvqGrammar &Grammar, std::vector<uint8_t> &Kinds)
+{
+    const auto laterGuard = [&](int Element) {
+        const TvqGrammarElement &e = Grammar.Element(Element);
+        for (const std::vector<TvqGuard> *list : {&e.Guards, &e.SkipGuards})
+            for (const TvqGuard &g : *list)
+                if (g.Kind == TvqGuard::gkLaterAtSameDepth)
+                    return true;
+        return false;
+    };
+    // Whether the elements under Element reference no rule but Rule.
+    const auto onlyRefersTo = [&](int Element, int Rule) {
+        std::vector<int> work{Element};
+        while (!work.empty()) {
+            const TvqGrammarElement &e = Grammar.Element(work.back());
+            work.pop_back();
+            if (e.Kind == TvqGrammarExpr::RuleRef) {
+                if (e.Value != Rule)
+                    return false;
+            } else {
+                work.insert(work.end(), e.Children.begin(), e.Children.end());
+            }
+        }
+        return true;
+    };
+    int guards = 0;
+    int placed = 0;
+    for (int i = 0; i < Grammar.ElementCount(); ++i) {
+        guards += laterGuard(i) ? 1 : 0;
+        const TvqGrammarElement &s = Grammar.Element(i);
+        if (s.Kind != TvqGrammarExpr::Sequence)
+            continue;
+        for (std::size_t j = 0; j < s.Children.size(); ++j) {
+            const int option = s.Children[j];
+            const TvqGrammarElement &o = Grammar.Element(option);
+            if (o.Kind != TvqGrammarExpr::Option || o.Children.size() != 1)
+                continue;
+            const int onOption = laterGuard(option) ? 1 : 0;
+            const int onBody = laterGuard(o.Children[0]) ? 1 : 0;
+            if (!onOption && !onBody)
+                continue;
+            if (!onlyRefersTo(o.Children[0], Grammar.RuleOf(i)))
+                return false;
+            bool before = false;
+            for (std::size_t k = 0; k < j; ++k) {
+                const TvqGrammarElement &t = Grammar.Element(s.Children[k]);
+                if (t.Kind != TvqGrammarExpr::Token)
+                    continue;
+                if (static_cast<std::size_t>(t.Value) >= Kinds.size())
+                    Kinds.resize(static_cast<std::size_t>(t.Value) + 1, 0);
+                Kinds[static_cast<std::size_t>(t.Value)] = 1;
+                before = true;
+            }
+            if (!before)
+                return false;
+            placed += onOption + onBody;
+        }
+    }
+    return placed == guards;
+}
+
+// How much deeper than the readings the first pass kept the readings its guards dropped can nest over the
+// tokens First to Last: a level for each join part nested in another (see JoinNestingKinds), or where the
+// guards stand elsewhere, a level for each token. Past Enough the count stops.
+int DroppedNestingBound(const TvqGrammar &Grammar, const int32_t *Kinds, int First, int Last, int Enough)
+{
+    const int tokens = std::max(0, Last + 1 - First);
+    // The grammar is looked at only for a text this long (a refused one, nesting near the limit).
+    if (tokens < Enough)
+        return tokens;
+    std::vector<uint8_t> opening;
+    if (!JoinNestingKinds(Grammar, opening))
+        return tokens;
+    int deeper = 0;
+    for (int i = First; i <= Last && deeper < Enough; ++i)
+        deeper += static_cast<std::size_t>(Kinds[i]) < opening.size() &&
+                  opening[static_cast<std::size_t>(Kinds[i])];
+    return deeper;
+}
+
 } // namespace
 
 struct TvqGrammarParser::TDepthGuard
@@ -140,9 +225,12 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         // token, which none consumes, or one the grammar never has there), none reads further, so the
         // error stands where it would. A refused join chain cost its readings of every join form there
         // (1.7 G instructions at 4 KB). The readings dropped differ only in how join parts nest, at most
-        // a level for each token read, so below the limit by more than the text's tokens the second pass
-        // cannot nest too deeply either.
-        if (FPeakDepth + KindsCount() < MaxNestingDepth &&
+        // a level for each token up to there (see DroppedNestingBound), so below the limit by more than
+        // that the second pass cannot nest too deeply either.
+        if (FPeakDepth + DroppedNestingBound(FGrammar, KindsData(), root.TokenIndex + 1,
+                                             std::min(reach + 1, KindsCount() - 1),
+                                             MaxNestingDepth - FPeakDepth) <
+                MaxNestingDepth &&
             (reach >= KindsCount() - 2 || NoReadingTakes(root.TokenIndex + 1, reach + 1)))
             return;
     } catch (const EvqSQLError &) {

@@ -174,6 +174,7 @@ TEST(JoinLists, RefusedNearTheNestingLimitReadAsOne)
     // Join chains closed by one ON whose condition is bracketed deep and left open at its end: the first
     // recognition reads up to the last token, while the joins nested in a single recognition's readings
     // go deeper by a level each, past the limit in some. Either way the error is that of one recognition.
+    // Chains longer in tokens than the limit, their JOINs just short of it and just past it.
     RegisterSyntaxProviders();
     struct Case
     {
@@ -188,6 +189,9 @@ TEST(JoinLists, RefusedNearTheNestingLimitReadAsOne)
         {"sybase", 1500, 0, " AND", true},   {"sybase", 700, 200, " AND", true},
         {"mysql", 100, 80, " +", false},     {"mysql", 300, 170, " +", true},
         {"mysql", 1500, 0, " +", true},      {"mysql", 700, 100, " +", true},
+        {"mysql", 1484, 0, " +", false},     {"mysql", 1486, 0, " +", true},
+        {"sybase", 1482, 0, " AND", false},  {"sybase", 1484, 0, " AND", true},
+        {"mysql", 1000, 60, " +", false},    {"mysql", 1000, 62, " +", true},
     };
     for (const Case &c : cases) {
         std::unique_ptr<TvqBaseSyntaxProvider> provider =
