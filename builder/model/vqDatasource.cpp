@@ -6,6 +6,7 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
+#include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -13,6 +14,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataBase.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -253,10 +255,16 @@ void TvqDatasource::UpdateCheckedFields()
     if (!Block || !FSource || !Ctx || !Ctx->SyntaxProvider())
         return;
     TvqSelectList *List = Block->SelectList();
+    // Only rows of this box's source show one of its fields: the list's rows by source, when it has them.
+    const QList<TvqSelectItem *> *Own = TvqSelectRowsBySource::RowsOf(List, FSource.get());
     auto FirstRow = [&](const TastToken *Name) -> TvqSelectItem * {
-        for (int I = 0; I < List->GetCount(); ++I)
-            if (List->GetItem(I)->ShowsField(FSource.get(), Name))
-                return List->GetItem(I);
+        const int Count = Own ? static_cast<int>(Own->size()) : List->GetCount();
+        for (int I = 0; I < Count; ++I) {
+            ++vqLookupSteps::GCount;
+            TvqSelectItem *Row = Own ? Own->at(I) : List->GetItem(I);
+            if (Row->ShowsField(FSource.get(), Name))
+                return Row;
+        }
         return nullptr;
     };
     TvqFieldsListOptions *Options = Builder() ? Builder()->FieldsListOptions() : nullptr;

@@ -7,6 +7,7 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
+#include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -282,9 +283,31 @@ void TvqSelectList::AfterChanged()
     QList<TvqDatasource *> Datasources;
     if (FUnionSubQuery && FUnionSubQuery->DatasourceGroup())
         FUnionSubQuery->DatasourceGroup()->CollectDatasources(Datasources);
+    const TvqSelectRowsBySource Rows(this);
     for (TvqDatasource *Datasource : Datasources)
         Datasource->UpdateCheckedFields();
     TvqQueryBuilderControlOwner::AfterChanged();
+}
+
+TvqSelectRowsBySource::TvqSelectRowsBySource(const TvqSelectList *List) : FOuter(GCurrent)
+{
+    if (List->GetCount() < 8)
+        return;
+    FList = List;
+    for (int I = 0; I < List->GetCount(); ++I)
+        if (const TSQLFromSource *Source = List->GetItem(I)->Source())
+            FRows[Source].append(List->GetItem(I));
+    GCurrent = this;
+}
+
+const QList<TvqSelectItem *> *TvqSelectRowsBySource::RowsOf(const TvqSelectList *List,
+                                                            const TSQLFromSource *Source)
+{
+    if (!GCurrent || GCurrent->FList != List)
+        return nullptr;
+    static const QList<TvqSelectItem *> None;
+    const auto It = GCurrent->FRows.constFind(Source);
+    return It == GCurrent->FRows.constEnd() ? &None : &*It;
 }
 
 namespace {

@@ -434,21 +434,28 @@ TEST_F(Links, MovedOuterJoinKeepsTheSameRows)
 }
 
 // A join of n tables loads into n boxes and about n links, writes its text back and goes again: every
-// box, link and change-chain member looked up in a list of the whole join made that n squared. The
+// box, link and change-chain member looked up in a list of the whole join made that n squared, and so did
+// every box looking through every row of the select list for the fields it outputs. The
 // entries the list searches look at are counted at N and 4N tables: linear is 4 times, about 16 before.
 TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
 {
     struct TCase
     {
-        const char *Join; // %1 the table, %2 the one before it
+        const char *Column; // of every table (%1), or null for t0.c alone
+        const char *Join;   // %1 the table, %2 the one before it
     };
     const TCase Cases[] = {
-        {" INNER JOIN t%1 ON t%1.k = t%2.k"},
-        {" LEFT JOIN t%1 ON t%1.k = t%2.k AND t%1.j = t%2.j"},
-        {" INNER JOIN (t%1 INNER JOIN u%1 ON u%1.k = t%1.k) ON t%1.k = t%2.k"},
+        {nullptr, " INNER JOIN t%1 ON t%1.k = t%2.k"},
+        {nullptr, " LEFT JOIN t%1 ON t%1.k = t%2.k AND t%1.j = t%2.j"},
+        {nullptr, " INNER JOIN (t%1 INNER JOIN u%1 ON u%1.k = t%1.k) ON t%1.k = t%2.k"},
+        {"t%1.c", " INNER JOIN t%1 ON t%1.k = t%2.k"},
     };
     const auto Text = [](const TCase &Case, int Tables) {
-        QString T = QStringLiteral("SELECT t0.c FROM t0");
+        QStringList Columns{QStringLiteral("t0.c")};
+        for (int I = 1; Case.Column && I < Tables; ++I)
+            Columns << QString::fromLatin1(Case.Column).arg(I);
+        QString T =
+            QStringLiteral("SELECT ") + Columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM t0");
         for (int I = 1; I < Tables; ++I)
             T += QString::fromLatin1(Case.Join).arg(I).arg(I - 1);
         return T;
