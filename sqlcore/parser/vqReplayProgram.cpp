@@ -17,7 +17,9 @@
 
 namespace {
 
-// An operation's kind is in the low byte of its first word.
+// An operation's kind is in the low byte of its first word. Where a jump, an option, a loop, a choice or a
+// call goes is its distance from the operation's first word, so that the run needs the code's start only
+// where it compiles a body.
 enum TOp : uint32_t {
     // Events: the count above the kind byte, the tokens among them from bit 20; the event words follow,
     // then the kind the grammar expects of each token (for a replay that checks them).
@@ -76,7 +78,7 @@ struct TvqGrammarParser::TReplayProgram
     // The most events a compiled body writes without a call, a return or a jump back.
     uint32_t Straight = 0;
     // Where each caller goes on.
-    std::vector<uint32_t> Returns;
+    std::vector<const uint32_t *> Returns;
 };
 
 void TvqGrammarParser::TReplayProgramDelete::operator()(TReplayProgram *Program) const
@@ -109,6 +111,7 @@ public:
         FCode.push_back(opReturn);
         Events = FEvents;
         Thread(at);
+        MakeRelative(at);
         return at;
     }
 
@@ -155,6 +158,19 @@ private:
         }
     }
 
+    // The places jumps, options, loops and choices from From on go to as distances from their operation.
+    void MakeRelative(uint32_t From)
+    {
+        for (uint32_t at = From; at < FCode.size(); at += Length(at)) {
+            const uint32_t op = FCode[at] & 0xff;
+            if (op == opJump || op == opOption || op == opLoop) {
+                FCode[at + 1] -= at;
+            } else if (op == opChoice) {
+                for (uint32_t i = 0; i < (FCode[at] >> 8); ++i)
+                    FCode[at + 1 + i] -= at;
+            }
+        }
+    }
     // The elements of Index as compiled (with the small bodies it references compiled in place, other
     // rule references counting one), or more than Limit.
     int Size(int Index, int Limit)
@@ -376,20 +392,19 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         return static_cast<uint32_t>(at);
     };
 
-    // The code is read through a pointer; a body compiled on the way may move the code, so the callers'
-    // places are kept as offsets.
+    // The code is read through a pointer; a body compiled on the way may move the code, and with it the
+    // callers' places (see doCall).
     if (program.Code.empty())
         program.Code.push_back(opExit);
     const uint32_t start = bodyAt(Body);
-    uint32_t *code = program.Code.data();
-    const uint32_t *ip = code + start;
-    std::vector<uint32_t> &returns = program.Returns;
+    const uint32_t *ip = program.Code.data() + start;
+    std::vector<const uint32_t *> &returns = program.Returns;
     if (returns.empty())
         returns.resize(64);
-    uint32_t *rp = returns.data();
-    uint32_t *rpEnd = rp + returns.size();
+    const uint32_t **rp = returns.data();
+    const uint32_t **rpEnd = rp + returns.size();
     // The outermost body returns to the exit, so that a return looks at no depth.
-    *rp++ = 0;
+    *rp++ = program.Code.data();
     // The events go straight into the replay's, after those it holds: its room grows without being
     // filled, and is cut back to the events written at the end. Past wLimit the room left may be too
     // small for the events up to the next place that looks at it.
@@ -428,15 +443,12 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
                                  &&doOption, &&doJump, &&doChoice, &&doToken,  &&doEvent,  &&doExit};
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
-    // the next such place it writes no more than Straight events.
+    // the next such place it writes no more than Straight events. What is done seldom (making room, a
+    // deeper call) is out of the way at the end, so that the dispatch stays small enough for the compiler
+    // to copy it into every operation.
 room:
-    if (w >= wLimit) [[unlikely]] {
-        const std::size_t used = static_cast<std::size_t>(w - written.data());
-        if (written.size() - used <= program.Straight)
-            written.resize(std::max({written.size() * 2, used + program.Straight + 256, written.capacity()}));
-        w = written.data() + used;
-        wLimit = written.data() + (written.size() - program.Straight);
-    }
+    if (w >= wLimit) [[unlikely]]
+        goto grow;
 next:
     // The operation's word is read again where more of it is needed, so that it takes no register
     // across the dispatch.
@@ -489,27 +501,35 @@ doEvent:
     ip += 2;
     goto next;
 doCall : {
-    // Linked to the body's code once it is compiled (which may move the code, and raise Straight).
-    const std::size_t from = static_cast<std::size_t>(ip - code);
+    // Linked to the body's code once it is compiled (which may move the code, and raise Straight). The
+    // callers' places are kept as offsets meanwhile.
+    const uint32_t *const before = program.Code.data();
+    const std::size_t from = static_cast<std::size_t>(ip - before);
+    std::vector<std::size_t> places(static_cast<std::size_t>(rp - returns.data()));
+    for (std::size_t i = 0; i < places.size(); ++i)
+        places[i] = static_cast<std::size_t>(returns[i] - before);
     const uint32_t at = bodyAt(static_cast<int>(ip[1]));
-    code = program.Code.data();
+    uint32_t *code = program.Code.data();
+    for (std::size_t i = 0; i < places.size(); ++i)
+        returns[i] = code + places[i];
     ip = code + from;
     code[from] = opCallAt;
-    code[from + 1] = at;
-    wLimit = w;
+    code[from + 1] = at - static_cast<uint32_t>(from);
+    if (rp == rpEnd)
+        goto deeper;
+    *rp++ = ip + 2;
+    ip += static_cast<int32_t>(ip[1]);
+    // The room is made anew, as Straight may have grown.
+    goto grow;
 }
 doCallAt:
-    if (rp == rpEnd) [[unlikely]] {
-        const std::size_t depth = returns.size();
-        returns.resize(depth * 2);
-        rp = returns.data() + depth;
-        rpEnd = returns.data() + returns.size();
-    }
-    *rp++ = static_cast<uint32_t>(ip + 2 - code);
-    ip = code + ip[1];
+    if (rp == rpEnd) [[unlikely]]
+        goto deeper;
+    *rp++ = ip + 2;
+    ip += static_cast<int32_t>(ip[1]);
     goto room;
 doReturn:
-    ip = code + *--rp;
+    ip = *--rp;
     goto room;
 doExit:
     log.PutTakeAt(take);
@@ -517,10 +537,9 @@ doExit:
     written.resize(static_cast<std::size_t>(w - written.data()));
     return;
 doJump : {
-    const uint32_t *to = code + ip[1];
-    const bool back = to < ip;
-    ip = to;
-    if (back)
+    const auto by = static_cast<int32_t>(ip[1]);
+    ip += by;
+    if (by < 0)
         goto room;
     goto next;
 }
@@ -534,7 +553,7 @@ doOption : {
         PutReplayCursors(cursor, decisions());
         RaiseWalkError((*ip & 0xff) == opOption ? "an option" : "a loop", d);
     }
-    ip = d == 1 ? ip + 2 : code + ip[1];
+    ip += d == 1 ? 2 : static_cast<int32_t>(ip[1]);
     goto next;
 }
 doChoice : {
@@ -545,7 +564,26 @@ doChoice : {
         PutReplayCursors(cursor, decisions());
         RaiseWalkError("alternatives", d);
     }
-    ip = code + ip[1 + static_cast<uint32_t>(d)];
+    ip += static_cast<int32_t>(ip[1 + static_cast<uint32_t>(d)]);
+    goto next;
+}
+
+grow : {
+    const std::size_t used = static_cast<std::size_t>(w - written.data());
+    if (written.size() - used <= program.Straight)
+        written.resize(std::max({written.size() * 2, used + program.Straight + 256, written.capacity()}));
+    w = written.data() + used;
+    wLimit = written.data() + (written.size() - program.Straight);
+    goto next;
+}
+deeper : {
+    // A call deeper than the callers' places have room for: it runs again with room (and the events' room
+    // made anew, for a call just compiled).
+    const std::size_t depth = returns.size();
+    returns.resize(depth * 2);
+    rp = returns.data() + depth;
+    rpEnd = returns.data() + returns.size();
+    wLimit = w;
     goto next;
 }
 }
