@@ -526,6 +526,15 @@ TvqLink *TvqDatasourceGroup::AddLink(TvqQueryBuilderControlOwner *JoinedItem,
                                      std::unique_ptr<TSQLExpressionItem> Condition, int Kind, bool IsNew)
 {
     TvqDatasourceGroup *Group = this;
+    // Where an item stands in its group, read from the index of the tree when it holds the item: a WHERE
+    // of n joins asks about n links.
+    const auto PlaceOf = [this](const TvqDatasourceGroup *Of, const TvqQueryBuilderControlOwner *Item) {
+        const TItemsIndex &Index = ItemsIndex();
+        const auto It = Index.Places.constFind(Item);
+        if (It != Index.Places.constEnd() && It->Group == Of)
+            return It->Index;
+        return Of->IndexOfItem(Item);
+    };
     if (!JoinedItem) {
         // The chains of groups from the top down to each named datasource share a head; below it,
         // the latest of the first differing nodes is the joined item.
@@ -560,10 +569,10 @@ TvqLink *TvqDatasourceGroup::AddLink(TvqQueryBuilderControlOwner *JoinedItem,
         if (!Group)
             return nullptr;
         for (const auto &Chain : Chains)
-            if (!JoinedItem || Group->IndexOfItem(Chain[0]) > Group->IndexOfItem(JoinedItem))
+            if (!JoinedItem || PlaceOf(Group, Chain[0]) > PlaceOf(Group, JoinedItem))
                 JoinedItem = Chain[0];
     } else if (auto *Owner = dynamic_cast<TvqDatasourceGroup *>(JoinedItem->Parent());
-               Owner && Owner->IndexOfItem(JoinedItem) >= 0) {
+               Owner && PlaceOf(Owner, JoinedItem) >= 0) {
         Group = Owner;
     }
     TvqLink *Link = nullptr;

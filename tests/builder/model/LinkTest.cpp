@@ -441,14 +441,16 @@ TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
 {
     struct TCase
     {
-        const char *Column; // of every table (%1), or null for t0.c alone
-        const char *Join;   // %1 the table, %2 the one before it
+        const char *Column;          // of every table (%1), or null for t0.c alone
+        const char *Join;            // %1 the table, %2 the one before it
+        const char *Where = nullptr; // of every table after the first, joined by AND
     };
     const TCase Cases[] = {
         {nullptr, " INNER JOIN t%1 ON t%1.k = t%2.k"},
         {nullptr, " LEFT JOIN t%1 ON t%1.k = t%2.k AND t%1.j = t%2.j"},
         {nullptr, " INNER JOIN (t%1 INNER JOIN u%1 ON u%1.k = t%1.k) ON t%1.k = t%2.k"},
         {"t%1.c", " INNER JOIN t%1 ON t%1.k = t%2.k"},
+        {nullptr, ", t%1", "t%1.k = t%2.k"},
     };
     const auto Text = [](const TCase &Case, int Tables) {
         QStringList Columns{QStringLiteral("t0.c")};
@@ -456,8 +458,14 @@ TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
             Columns << QString::fromLatin1(Case.Column).arg(I);
         QString T =
             QStringLiteral("SELECT ") + Columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM t0");
-        for (int I = 1; I < Tables; ++I)
+        QStringList Conditions;
+        for (int I = 1; I < Tables; ++I) {
             T += QString::fromLatin1(Case.Join).arg(I).arg(I - 1);
+            if (Case.Where)
+                Conditions << QString::fromLatin1(Case.Where).arg(I).arg(I - 1);
+        }
+        if (Case.Where)
+            T += QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
         return T;
     };
     const auto Steps = [&](const QString &Text) {
