@@ -101,12 +101,6 @@ inline void SetTokenText(QString &TokenText, const QString &SlotText)
 
 } // namespace
 
-void TvqTokenTextCache::FillUnitSlot(TSlot &Slot, char16_t Unit)
-{
-    const QChar unit(Unit);
-    RefillSlot(Slot.Text, Slot.WordKind, &unit, 1);
-}
-
 // What a text too long for the cache, or outside the scanned text, gets: a copy and its own lookup.
 void TvqTokenTextCache::SetUncachedText(TvqToken &Token, const QString &Text, int Length)
 {
@@ -159,6 +153,29 @@ void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *
 {
     Token.Kind = Slot.WordKind = FLookupKind(Chars, Length);
     SetTokenText(Token.Text, Slot.Text);
+}
+
+void TvqTokenTextCache::SetNewUnitText(TSlot &Slot, TvqToken &Token, const QChar *Chars)
+{
+    RefillSlot(Slot.Text, Slot.WordKind, Chars, 1);
+    SetSlotText(Slot, Token, Chars, 1);
+}
+
+void TvqTokenTextCache::SetUnitText(TvqToken &Token, const QString &Text)
+{
+    const int position = Token.Position;
+    if (position >= 0 && position < Text.size()) {
+        const char16_t unit = UnitsOf(Text)[position].unicode();
+        if (unit < kUnits) {
+            TSlot &slot = FUnits[unit];
+            if (slot.Text.isNull()) [[unlikely]]
+                SetNewUnitText(slot, Token, UnitsOf(Text) + position);
+            else
+                SetSlotText(slot, Token, UnitsOf(Text) + position, 1);
+            return;
+        }
+    }
+    SetWordText(Token, Text, 1);
 }
 
 void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length)

@@ -24,37 +24,23 @@ public:
 
     // Sets Token's text to the Length characters of Text at Token.Position; when its kind is the
     // identifier kind, also its kind, from the lookup the first time the text is met.
-    // Inline for the tokens of one ASCII unit (most punctuation), which take the text of their unit
-    // without hashing it; the others go to SetWordText.
+    // The tokens of one unit (most punctuation) take the text of their unit without hashing it. Both
+    // paths are jumps out of line, so that the scanner calling this saves no registers for them.
     void SetText(TvqToken &Token, const QString &Text, int Length)
     {
-        const int position = Token.Position;
-        if (Length == 1 && position >= 0 && position < Text.size()) {
-            const char16_t unit = Text.constData()[position].unicode();
-            if (unit < kUnits) {
-                TSlot &slot = FUnits[unit];
-                if (slot.Text.isNull()) [[unlikely]]
-                    FillUnitSlot(slot, unit);
-                // A copy moved in: the copy is made inline, where the assignment is a call into the
-                // string library.
-                Token.Text = QString(slot.Text);
-                if (Token.Kind == FIdentifier) {
-                    if (slot.WordKind < 0) [[unlikely]]
-                        slot.WordKind = FLookupKind(Text.constData() + position, 1);
-                    Token.Kind = slot.WordKind;
-                }
-                return;
-            }
-        }
-        SetWordText(Token, Text, Length);
+        if (Length == 1)
+            SetUnitText(Token, Text);
+        else
+            SetWordText(Token, Text, Length);
     }
 
 private:
     // Room for the words of a few long statements; the hash covers every character, so that similar
     // names (t1, t2, ...) do not push each other out, and each place holds four words, so that a few
     // words of one place met in turn do not either (with two, a statement of a few hundred words had
-    // some places of three, whose words pushed each other out at every reading).
-    static constexpr int kPlaces = 512;
+    // some places of three, whose words pushed each other out at every reading). With 512 places, one
+    // word in eight still met another of its place in between and went the slower way.
+    static constexpr int kPlaces = 1024;
     static constexpr int kWays = 4;
     static constexpr int kMaxLength = 32; // as kInternedTextMaxLength
     struct TSlot
@@ -75,11 +61,15 @@ private:
     // Out of line, with no more than the token, the text and the length to carry: the hits on the way
     // met last (most words) then need no registers saved.
     void SetWordText(TvqToken &Token, const QString &Text, int Length);
+    // A token of one unit: the unit's own slot, no hash.
+    [[gnu::noinline]] void SetUnitText(TvqToken &Token, const QString &Text);
     void SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetUncachedText(TvqToken &Token, const QString &Text, int Length);
-    static void FillUnitSlot(TSlot &Slot, char16_t Unit);
+    // A unit met first: its slot takes its text, then Token takes it (a jump, where a call would need
+    // SetUnitText to save registers on every unit).
+    [[gnu::noinline]] void SetNewUnitText(TSlot &Slot, TvqToken &Token, const QChar *Chars);
     int32_t FIdentifier = -1;
     TLookupKind FLookupKind = nullptr;
     TPlace FPlaces[kPlaces];
