@@ -72,16 +72,25 @@ uint32_t TvqBaseParser::CurrentScanGeneration() const
 
 void TvqBaseParser::ReloadKinds()
 {
-    FKinds.clear();
-    if (FScanner && FScanner->TokenCount() > 0) {
-        FKinds.reserve(static_cast<std::size_t>(FScanner->TokenCount() + kKindsAhead));
-        for (int i = 0; i < FScanner->TokenCount(); ++i)
-            FKinds.push_back(FScanner->GetToken(i)->Kind);
+    const int count = FScanner ? FScanner->TokenCount() : 0;
+    FKindsCount = std::max(count, 1);
+    // Sized once and copied a token block at a time: a token looked up and a kind appended one by one
+    // cost more than the copy itself, on every text.
+    FKinds.resize(static_cast<std::size_t>(FKindsCount + kKindsAhead));
+    int32_t *kind = FKinds.data();
+    if (count == 0) {
+        *kind++ = 0;
     } else {
-        FKinds.push_back(0);
+        TvqToken *const *blocks = FScanner->TokenBlocks();
+        constexpr int kBlock = TvqBaseScanner::kTokenBlock;
+        for (int from = 0; from < count; from += kBlock) {
+            const TvqToken *token = blocks[from / kBlock];
+            const TvqToken *const end = token + std::min(kBlock, count - from);
+            for (; token != end; ++token)
+                *kind++ = token->Kind;
+        }
     }
-    FKindsCount = static_cast<int>(FKinds.size());
-    FKinds.insert(FKinds.end(), kKindsAhead, FKinds.back());
+    std::fill_n(kind, kKindsAhead, kind[-1]);
     FKindsGeneration = CurrentScanGeneration();
 }
 
