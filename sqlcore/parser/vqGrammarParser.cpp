@@ -1068,10 +1068,22 @@ void TvqGrammarParser::FillLevelFollows(int Level)
 void TvqGrammarParser::CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From,
                                       TvqWayPointsList &To)
 {
-    if (!UseLookaheadFilters)
+    if (!UseLookaheadFilters) {
         To.Assign(From);
-    else
-        CopyKept(From, To, [&](const TvqWayPoint *p) { return Continues(E, KindAhead(p, 1)); });
+        return;
+    }
+    // The answer depends on the kind alone, and paths before one kind mostly come together (Continues
+    // may climb several levels to give it).
+    int32_t lastKind = INT32_MIN;
+    bool keep = false;
+    CopyKept(From, To, [&](const TvqWayPoint *p) {
+        const int32_t kind = KindAhead(p, 1);
+        if (kind != lastKind) {
+            lastKind = kind;
+            keep = Continues(E, kind);
+        }
+        return keep;
+    });
 }
 
 void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPointsList &Exits,
@@ -1083,14 +1095,23 @@ void TvqGrammarParser::AddContinuingExits(const TvqPackedElement &E, TvqWayPoint
     }
     // Each exit is the path, added, then continued in its slot from this thread's records (the new way
     // point takes over the reference Add took): the out-of-line NewWayPoint cost three times as much.
-    for (TvqWayPoint *p : List)
-        if (Continues(E, KindAhead(p, 1))) {
+    // The answer of Continues is kept for the last kind, as in CopyContinuing.
+    int32_t lastKind = INT32_MIN;
+    bool keep = false;
+    for (TvqWayPoint *p : List) {
+        const int32_t kind = KindAhead(p, 1);
+        if (kind != lastKind) {
+            lastKind = kind;
+            keep = Continues(E, kind);
+        }
+        if (keep) {
             Exits.Add(p);
             const int last = Exits.Count() - 1;
             TvqWayPoint *exit = p;
             FWayPoints->Continue(exit, 0);
             Exits.PutItem(last, exit);
         }
+    }
 }
 
 void TvqGrammarParser::RefuseTooDeep(TvqWayPointsList &P)

@@ -646,7 +646,10 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
                 }
             }
         }
-        std::sort(best.begin(), best.end(), before);
+        // Mostly in order already (tokens' continuations alike, in the order of their entering paths):
+        // the order is total, so a sorted list stays as it is.
+        if (!std::is_sorted(best.begin(), best.end(), before))
+            std::sort(best.begin(), best.end(), before);
         std::vector<std::pair<int32_t, int32_t>> &grafts = m.Answers[entry];
         grafts.reserve(best.size());
         for (const TCandidate &c : best)
