@@ -63,6 +63,9 @@ thread_local std::vector<TRestThrough> tRestThrough;
 // the rest GraftLoopRest grafted last (for the capture around it, if any).
 thread_local std::vector<int32_t> *tThroughPending = nullptr;
 thread_local const std::vector<int32_t> *tThroughGrafted = nullptr;
+// While a capture of such a rest runs: it captures no such rest inside it, but the join-part loops in it
+// still capture theirs (a rest of a join chain run without them walked every later join part).
+thread_local bool tCapturingLive = false;
 
 // Whether every guard of the first pass that drops nested join parts (LaterAtSameDepth) stands on an
 // option of a join part's inner parts, or on that option's body, where the body references no rule but
@@ -497,7 +500,7 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
         return false;
     }
     if (entry == kNone) {
-        if (FCapturingRest)
+        if (FCapturingRest || (seen && tCapturingLive))
             return false;
         ReuseSlot(key, position, inserted).Entry = kRunning;
         std::vector<int32_t> through;
@@ -584,9 +587,18 @@ int32_t TvqGrammarParser::CaptureLoopRest(const TvqPackedElement &E, int32_t Pos
         // The rest is grafted where no loop around drops what it leaves: it runs with no such drop.
         const TTailDrop drop = tTailDrop;
         tTailDrop = TTailDrop{};
-        FCapturingRest = true;
-        RunIterations(E, *paths, *exits, 0);
-        FCapturingRest = false;
+        if (tThroughPending) {
+            struct TLive
+            {
+                TLive() { tCapturingLive = true; }
+                ~TLive() { tCapturingLive = false; }
+            } live;
+            RunIterations(E, *paths, *exits, 0);
+        } else {
+            FCapturingRest = true;
+            RunIterations(E, *paths, *exits, 0);
+            FCapturingRest = false;
+        }
         tTailDrop = drop;
     });
     if (FLoopRestCount == FLoopRests.size())
@@ -2145,11 +2157,20 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
     // loop through all of them, each time alike. A capture of such a rest notes where its paths began
     // iterations (Through) for the exactness check of later grafts.
     std::vector<int32_t> *through = nullptr;
-    if (FCapturingRest && tThroughPending) [[unlikely]] {
+    if (tThroughPending) [[unlikely]] {
         through = tThroughPending;
         tThroughPending = nullptr;
     }
     bool firstIteration = true;
+    // Several paths entering such a loop: a path that stands after an iteration where one stood before
+    // the first goes on as that one does, after it, as after an earlier iteration (the DB2 CASE's WHEN
+    // loop after the kept Expression of the CASE nested in its first THEN: one path per END that CASE
+    // may close at, and as many again after the first iteration, read with it as a name).
+    if (!resume && !tails && Mark == 0 && dropRepeated && P.Count() > 1) [[unlikely]] {
+        findTail();
+        if (tailRef >= 0)
+            DropRepeated(P, seen.Take());
+    }
     int savedFurthest = -1;
     int savedPeak = 0;
     while (!P.IsEmpty()) {

@@ -441,5 +441,10 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
         EXPECT_LE(parser->ReusedRuleEntries(), 6 * std::max<int64_t>(small, 10))
             << dialect.toStdString() << ": " << small << " -> " << parser->ReusedRuleEntries()
             << " entries into reused rules";
+        // A WHEN loop is entered by a path per END the CASE in its first THEN may close at, and its
+        // first iteration (that CASE read as a name) left a path at most of those ENDs again: the loop
+        // drops them as it drops a path that stands where an earlier iteration's stood, so about a path
+        // per level is left (40 levels: 78 before).
+        EXPECT_LE(parser->PeakListSize(), 40 + 8) << dialect.toStdString();
     }
 }
