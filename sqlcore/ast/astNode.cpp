@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astOptionalExtender.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
@@ -655,6 +656,41 @@ void TastNode::BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderS
     Child->BuildSQL(Builder, Format);
     if (SpaceAfter)
         Builder->Space(3);
+}
+
+bool TastNode::WritesItself(const TastClass &Class) const
+{
+    if (ExtenderSlot().Node())
+        return false;
+    if (FExtenderPending) {
+        // BuildSQL's lookup; an optional extender is left to BuildSQL, which knows when to make it.
+        const TastContextBase *Ctx = Context();
+        if (Ctx && Ctx->ExtenderClassFor(Class))
+            return false;
+        FExtenderPending = false;
+    }
+    return true;
+}
+
+void TastNode::BuildNamePartSQL(TastNode *Part, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!Part)
+        return;
+    // Exactly the identifier class: a subclass may write itself otherwise.
+    const TastClass &Class = Part->ClassType();
+    if (&Class == &TastTokenIdentifier::StaticClass() && !Builder->OnBeginBuildSQLForNode &&
+        !Builder->OnEndBuildSQLForNode && Part->WritesItself(Class)) {
+        // DoBuildSQL's first case in place, most names: valid unquoted, not case sensitive, and not every
+        // name quoted.
+        auto *Identifier = static_cast<TastTokenIdentifier *>(Part);
+        if (Identifier->ValidUnquoted() && !Identifier->CaseSensitive() && !Identifier->IsEmpty() &&
+            Builder->QuoteIdentifiers() != icAll)
+            Builder->WriteIdentifier(Identifier->Text());
+        else
+            Identifier->TastTokenIdentifier::DoBuildSQL(Builder, Format);
+        return;
+    }
+    Part->BuildSQL(Builder, Format);
 }
 
 QString TastNode::GetSQL(TSQLBuilder *Builder)

@@ -298,6 +298,10 @@ public:
     // Child's BuildSQL, then a space of kind 3 when SpaceAfter; nothing for a null child.
     static void BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                               bool SpaceAfter);
+    // BuildChildSQL without the space, for the parts of names: a plain identifier that writes itself (no
+    // extender, none in its dialect) is written without the node frame when the builder has no node
+    // events. Names are most of what is written, a few small nodes each.
+    static void BuildNamePartSQL(TastNode *Part, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     // The node alone as text: Reset, BuildSQL with the builder's main-query format, Flush (also when
     // building raised), GetText.
     QString GetSQL(TSQLBuilder *Builder);
@@ -306,6 +310,9 @@ private:
     friend class TastContextBase;
     void DetachContext() override;
     void EnsureExtender() const;
+    // Whether BuildSQL writes the node through its own DoBuildSQL alone: no extender, and none for its
+    // class (the node's ClassType) in its dialect (a pending lookup that finds none is settled).
+    bool WritesItself(const TastClass &Class) const;
     // Keeps, replaces or drops the extender so that it is an instance of Class (null: none).
     void PutExtender(const TastClass *Class);
 

@@ -240,6 +240,17 @@ void TSQLBuilder::WriteIdentifier(const QString &Text)
         WriteVia(&TSQLBuilder::EmitIdentifier, Text);
 }
 
+void TSQLBuilder::WriteQuotedIdentifier(const QString &Begin, const QString &Body, const QString &End)
+{
+    if (!FPlainOutput) {
+        WriteVia(&TSQLBuilder::EmitIdentifier, Begin + Body + End);
+        return;
+    }
+    WritePlain(Begin);
+    FOutput.Append(Body);
+    FOutput.Append(End);
+}
+
 void TSQLBuilder::WriteSymbol(const QString &Text)
 {
     if (FPlainOutput)

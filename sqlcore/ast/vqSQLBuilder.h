@@ -120,6 +120,9 @@ public:
     void WriteKeywordSpace(const QString &Text, int Kind);
     void WriteBuiltin(const QString &Text);
     void WriteIdentifier(const QString &Text);
+    // WriteIdentifier (Begin + Body + End) without making that text, for quoted names. Body is written as
+    // given: doubling closing quotes inside it is the caller's.
+    void WriteQuotedIdentifier(const QString &Begin, const QString &Body, const QString &End);
     void WriteSymbol(const QString &Text);
     void WriteNumber(const QString &Text);
     void WriteString(const QString &Text);

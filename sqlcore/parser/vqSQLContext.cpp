@@ -165,6 +165,14 @@ struct TNameListIndex
 };
 constexpr int kNameListKinds = 5;
 thread_local TNameListIndex GNameListIndexes[kNameListKinds][2];
+// The aggregate list's entries, then the extra aggregate list's, in one index (an extra entry's place is
+// past the aggregate entries): a call's name is looked up once for both lists. The same two per thread.
+struct TAggregatesIndex
+{
+    TNameListIndex Index;
+    int AggregateCount = 0;
+};
+thread_local TAggregatesIndex GAggregatesIndexes[2];
 
 // Name takes the spelling of Entry, an entry of a function-name list (one built-in token, nothing else), as
 // Name.Assign (Entry) leaves it: no database link, no tag, one built-in token of the entry's text. Builders
@@ -787,6 +795,59 @@ void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name)
     }
     if (const TSQLQualifiedName *custom = FindCustomAggregate(Name))
         Name.Assign(custom);
+}
+
+const TSQLQualifiedName *TvqBaseSQLContext::ListedAggregateEntry(const TSQLQualifiedName &Name)
+{
+    const uint64_t epoch = ExtenderEpoch();
+    TAggregatesIndex *indexes = GAggregatesIndexes;
+    if (indexes[0].Index.Epoch != epoch) {
+        std::swap(indexes[0], indexes[1]);
+        if (indexes[0].Index.Epoch != epoch) {
+            // As IndexInList makes its indexes: the first entry of a text keeps its place, so an aggregate
+            // entry wins over an extra one of the same text, as NormalizeAggregateName looks.
+            const TSQLQualifiedNamesList &aggregates = NameList(nlAggregates);
+            const TSQLQualifiedNamesList &extras = NameList(nlExtraAggregates);
+            TAggregatesIndex &made = indexes[0];
+            made.Index.Epoch = epoch;
+            made.Index.Reset(aggregates.Count() + extras.Count());
+            made.Index.Complete = true;
+            made.AggregateCount = aggregates.Count();
+            char16_t folded[kFoldedName];
+            for (int i = 0; i < aggregates.Count() + extras.Count() && made.Index.Complete; ++i) {
+                const TSQLQualifiedName *entry =
+                    i < made.AggregateCount ? aggregates.GetItem(i) : extras.GetItem(i - made.AggregateCount);
+                const QStringView key = FoldAscii(entry->GetItem(0)->Text(), folded);
+                if (key.isNull())
+                    made.Index.Complete = false;
+                else
+                    made.Index.Add(key, i);
+            }
+        }
+    }
+    const TAggregatesIndex &index = indexes[0];
+    if (index.Index.Complete) {
+        const TastToken *part = Name.GetCount() == 1 ? Name.GetItem(0) : nullptr;
+        if (!part)
+            return nullptr;
+        const int place = index.Index.Find(part->Text());
+        if (place >= 0)
+            return place < index.AggregateCount
+                       ? NameList(nlAggregates).GetItem(place)
+                       : NameList(nlExtraAggregates).GetItem(place - index.AggregateCount);
+        if (place == -1)
+            return nullptr;
+    }
+    // A text the index cannot answer: each list on its own.
+    for (TNameList which : {nlAggregates, nlExtraAggregates})
+        if (const int i = IndexInList(which, Name); i >= 0)
+            return NameList(which).GetItem(i);
+    return nullptr;
+}
+
+void TvqBaseSQLContext::NormalizeAggregateNameTo(TSQLQualifiedName &Name, const TSQLQualifiedName &Entry)
+{
+    AssignListEntry(Name, Entry);
 }
 
 const TSQLQualifiedName *TvqBaseSQLContext::FindCustomAggregate(const TSQLQualifiedName &Name)

@@ -100,6 +100,12 @@ public:
     void NormalizeAggregateName(TSQLQualifiedName &Name);
     void NormalizeFunctionName(TSQLQualifiedName &Name);
     bool IsAggregateFunction(const TSQLQualifiedName &Name);
+    // The entry of the aggregate list, else of the extra aggregate list, that Name matches, or null: whether
+    // IsAggregateFunction or IsExtraAggregateFunction holds, and the entry NormalizeAggregateName then gives
+    // Name, in one lookup (the builders ask both of every call they read).
+    const TSQLQualifiedName *ListedAggregateEntry(const TSQLQualifiedName &Name);
+    // Name takes the spelling of Entry, an entry ListedAggregateEntry gave, as NormalizeAggregateName does.
+    void NormalizeAggregateNameTo(TSQLQualifiedName &Name, const TSQLQualifiedName &Entry);
     bool IsExtraAggregateFunction(const TSQLQualifiedName &Name);
     bool IsAsteriskAggregateFunction(const TSQLQualifiedName &Name);
     bool IsOtherAggregateFunction(const TSQLQualifiedName &Name);

@@ -224,6 +224,91 @@ TEST(AstQualifiedName, PartsAreStoredRightmostFirstAndWrittenLeftToRight)
     EXPECT_TRUE(IsEmptyQualifiedName(N.get()));
 }
 
+namespace {
+// Writes an identifier in angle brackets, as a dialect may write its own names.
+class TAngleNameExtender : public TastExtender
+{
+    AST_CLASS(TAngleNameExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override
+    {
+        Builder->WriteSymbol(QStringLiteral("<"));
+        Node->DoBuildSQL(Builder, Format);
+        Builder->WriteSymbol(QStringLiteral(">"));
+    }
+};
+
+// The small dialect, with that extender for identifiers when switched on.
+class TExtendingDialectContext : public TDialectContext
+{
+public:
+    bool Angles = false;
+    const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
+    {
+        return Angles && &NodeClass == &TastTokenIdentifier::StaticClass()
+                   ? &TAngleNameExtender::StaticClass()
+                   : nullptr;
+    }
+    void SwitchAngles(bool On)
+    {
+        Angles = On;
+        NotifyNodesSyntaxProviderChanged();
+    }
+};
+} // namespace
+
+AST_DEFINE_CLASS(TAngleNameExtender)
+
+// The parts of a name and an alias are written as their own nodes write them: through the dialect's
+// extender when it has one (also after the parts were written without one), each part seen by the node
+// events when the builder has them, quoted (and folded) where they need it.
+TEST(AstQualifiedName, NamePartsAreWrittenAsTheirNodesWriteThem)
+{
+    TExtendingDialectContext Context;
+    auto N = Name(&Context, QStringLiteral("db.order.t"));
+    TSQLAliasObjectAlias Alias(&Context);
+    Alias.Name.reset(TastTokenIdentifier::CreateWithName(&Context, QStringLiteral("Al"), true));
+    auto WriteAll = [&](TSQLBuilder &Builder) {
+        QString Text = N->GetSQL(&Builder) + u' ';
+        Builder.Reset();
+        Alias.BuildAliasNameSQL(&Builder, Builder.MainQueryFormat());
+        Builder.Flush();
+        return Text + Builder.GetText();
+    };
+    const struct
+    {
+        bool Angles;
+        bool Events;
+        QString Expected;
+    } Cases[] = {
+        {false, false, "db.\"ORDER\".t \"Al\""},        {false, true, "db.\"ORDER\".t \"Al\""},
+        {true, false, "<db>.<\"ORDER\">.<t> <\"Al\">"}, {true, true, "<db>.<\"ORDER\">.<t> <\"Al\">"},
+        {false, false, "db.\"ORDER\".t \"Al\""},
+    };
+    for (const auto &C : Cases) {
+        if (Context.Angles != C.Angles)
+            Context.SwitchAngles(C.Angles);
+        TSQLBuilder Builder;
+        QStringList Begun, Ended;
+        if (C.Events) {
+            Builder.OnBeginBuildSQLForNode = [&](TObject *, TastNode *Node) {
+                auto *Part = dynamic_cast<TastToken *>(Node);
+                Begun << (Part ? Part->Text() : QStringLiteral("node"));
+            };
+            Builder.OnEndBuildSQLForNode = [&](TObject *, TastNode *Node) {
+                auto *Part = dynamic_cast<TastToken *>(Node);
+                Ended << (Part ? Part->Text() : QStringLiteral("node"));
+            };
+        }
+        EXPECT_EQ(WriteAll(Builder), C.Expected) << C.Angles << C.Events;
+        const QStringList Begins = C.Events ? QStringList{"node", "db", "order", "t", "Al"} : QStringList{};
+        const QStringList Ends = C.Events ? QStringList{"db", "order", "t", "node", "Al"} : QStringList{};
+        EXPECT_EQ(Begun, Begins);
+        EXPECT_EQ(Ended, Ends);
+    }
+}
+
 TEST(AstQualifiedName, XmlRoundTripKeepsPartsOrderCaseAndLink)
 {
     TDialectContext Context;

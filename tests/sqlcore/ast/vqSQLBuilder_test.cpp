@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -230,6 +231,62 @@ TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
             Builder.Space(2);
             Builder.WriteSymbol(QStringLiteral(";"));
             EXPECT_EQ(Builder.GetText(), Expected + QStringLiteral(" ;")) << C.Name << ", round " << Round;
+        }
+    }
+}
+
+// A quoted name written in its three pieces gives what writing the whole quoted text gives, in every
+// builder (the plain ones append the pieces, the others lay out the whole): at a line start after a space,
+// after a word, alone, with quotes of two units or none, and long enough to wrap.
+TEST(SQLBuilder, QuotedIdentifierPiecesWriteAsTheWholeName)
+{
+    const struct
+    {
+        QString Begin, Body, End;
+        bool SpaceFirst;
+        bool WordFirst;
+    } Cases[] = {
+        {"\"", "Order", "\"", true, false},
+        {"`", "my table", "`", false, true},
+        {"[", "a long column name of more than sixteen units", "]", false, true},
+        {"", "x", "", true, true},
+        {"\"", "a", "\"", false, false},
+    };
+    std::vector<std::function<std::unique_ptr<TSQLBuilder>()>> Makers = {
+        [] { return std::make_unique<TSQLBuilder>(); },
+        [] { return std::make_unique<TSQLBuilderFast>(); },
+        [] { return std::make_unique<TRecordingBuilder>(); },
+        [] {
+            auto Piped = std::make_unique<TSQLBuilderPiped>();
+            Piped->SetRightMargin(20);
+            return Piped;
+        },
+    };
+    for (const auto &Make : Makers) {
+        for (const auto &C : Cases) {
+            auto Write = [&](bool Pieces) {
+                return [&, Pieces](TSQLBuilder &B) {
+                    for (int Round = 0; Round < 3; ++Round) {
+                        if (C.SpaceFirst)
+                            B.Space(3);
+                        if (C.WordFirst) {
+                            B.WriteIdentifier(QStringLiteral("word"));
+                            B.Space(2);
+                        }
+                        if (Pieces)
+                            B.WriteQuotedIdentifier(C.Begin, C.Body, C.End);
+                        else
+                            B.WriteIdentifier(C.Begin + C.Body + C.End);
+                    }
+                };
+            };
+            std::unique_ptr<TSQLBuilder> Whole = Make();
+            std::unique_ptr<TSQLBuilder> Pieces = Make();
+            EXPECT_EQ(Build(*Pieces, Write(true)), Build(*Whole, Write(false))) << C.Body.toStdString();
+            // A name written alone is the whole text.
+            EXPECT_EQ(
+                Build(*Pieces, [&](TSQLBuilder &B) { B.WriteQuotedIdentifier(C.Begin, C.Body, C.End); }),
+                C.Begin + C.Body + C.End);
         }
     }
 }

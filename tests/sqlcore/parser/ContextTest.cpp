@@ -417,6 +417,70 @@ TEST(ParseContext, AggregateListsFindTheFirstEntryOfTheName)
     }
 }
 
+// The one lookup for both aggregate lists answers as the two questions do: an entry exactly when the name is
+// in the aggregate or the extra aggregate list, and the entry NormalizeAggregateName gives (the aggregate
+// list's first where both hold the text). Lists of ASCII entries and lists beyond ASCII, names beyond
+// ASCII, of two parts and empty ones, and the answers follow the provider when its lists change.
+TEST(ParseContext, ListedAggregateEntryAnswersBothLists)
+{
+    const struct
+    {
+        QStringList Plain, Extra, Asterisk;
+    } Lists[] = {
+        {{"Avg", "AVG", "Sum", "Key"}, {"Median", "SUM", "Mode", "Avg"}, {"Count_Big"}},
+        {{"Avg", "Sum", ""},
+         {QString::fromUtf8("\u212Aurtosis"), "Median", "sum"},
+         {QString::fromUtf8("Ärger")}},
+        {{}, {"Mode", "MODE"}, {}},
+        {{"Mode"}, {}, {"Avg"}},
+    };
+    const QString Names[] = {"avg",
+                             "AVG",
+                             "sUM",
+                             "Sum ",
+                             "median",
+                             "mode",
+                             "kurtosis",
+                             "key",
+                             "count_big",
+                             QString::fromUtf8("\u212Aey"),
+                             QString::fromUtf8("äRGER"),
+                             "arger",
+                             "",
+                             "m\u00f6de"};
+    AggregatesProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    for (const auto &L : Lists) {
+        provider.SetLists(L.Plain, L.Extra, L.Asterisk);
+        for (const QString &Text : Names) {
+            for (const bool Quoted : {false, true}) {
+                TSQLQualifiedName name(&context);
+                name.AppendName(Text, Quoted);
+                const bool Listed =
+                    context.IsAggregateFunction(name) || context.IsExtraAggregateFunction(name);
+                const TSQLQualifiedName *entry = context.ListedAggregateEntry(name);
+                ASSERT_EQ(entry != nullptr, Listed) << Text.toStdString();
+                if (!entry)
+                    continue;
+                TSQLQualifiedName expected(&context);
+                expected.AppendName(Text, Quoted);
+                context.NormalizeAggregateName(expected);
+                context.NormalizeAggregateNameTo(name, *entry);
+                ASSERT_EQ(name.GetCount(), 1);
+                EXPECT_EQ(name.GetItem(0)->Text(), expected.GetItem(0)->Text()) << Text.toStdString();
+                EXPECT_EQ(&name.GetItem(0)->ClassType(), &expected.GetItem(0)->ClassType());
+            }
+        }
+        TSQLQualifiedName qualified(&context);
+        qualified.AppendName("s", false);
+        qualified.AppendName("avg", false);
+        EXPECT_EQ(context.ListedAggregateEntry(qualified), nullptr);
+        TSQLQualifiedName empty(&context);
+        EXPECT_EQ(context.ListedAggregateEntry(empty), nullptr);
+    }
+}
+
 // Every entry of a long list is found by its text in any letter case, the first one of a text where it is
 // listed twice; texts near the listed ones are not.
 TEST(ParseContext, LongNameListsFindEveryEntry)
