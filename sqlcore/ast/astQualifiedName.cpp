@@ -205,7 +205,7 @@ QString TSQLQualifiedName::GetNameStrNotQuoted()
 void TSQLQualifiedName::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     for (int I = GetCount() - 1; I >= 0; --I) {
-        BuildChildSQL(GetItem(I), Builder, Format, false);
+        BuildNamePartSQL(GetItem(I), Builder, Format);
         if (I > 0)
             Builder->WriteSymbol(QStringLiteral("."));
     }

@@ -237,20 +237,20 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
     const QString QuoteBegin = Ctx->GetQuoteBegin();
     const QString QuoteEnd = Ctx->GetQuoteEnd();
     // A name that is valid unquoted holds no quote character; anything else gets its closing quote doubled.
-    // The quoted name is made in one string of the room it can take: some dialects quote most names.
+    // Mostly there is none to double, and the builder writes the three pieces without a quoted copy.
     const bool Double = !FValidUnquoted && QuoteEnd.size() == 1;
-    QString Quoted(QuoteBegin.size() + Body.size() * (Double ? 2 : 1) + QuoteEnd.size(), Qt::Uninitialized);
+    if (!Double || !Body.contains(QuoteEnd.front())) {
+        Builder->WriteQuotedIdentifier(QuoteBegin, Body, QuoteEnd);
+        return;
+    }
+    QString Quoted(QuoteBegin.size() + Body.size() * 2 + QuoteEnd.size(), Qt::Uninitialized);
     QChar *Out = Quoted.data();
     Out = std::copy(QuoteBegin.cbegin(), QuoteBegin.cend(), Out);
-    if (Double) {
-        const QChar Close = QuoteEnd.front();
-        for (const QChar C : Body) {
+    const QChar Close = QuoteEnd.front();
+    for (const QChar C : Body) {
+        *Out++ = C;
+        if (C == Close)
             *Out++ = C;
-            if (C == Close)
-                *Out++ = C;
-        }
-    } else {
-        Out = std::copy(Body.cbegin(), Body.cend(), Out);
     }
     Out = std::copy(QuoteEnd.cbegin(), QuoteEnd.cend(), Out);
     Quoted.truncate(Out - Quoted.constData());

@@ -206,7 +206,7 @@ void TSQLAliasObjectAlias::Assign(const TPersistent *Source)
 
 void TSQLAliasObjectAlias::BuildAliasNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    BuildChildSQL(Name, Builder, Format, false);
+    BuildNamePartSQL(Name, Builder, Format);
 }
 
 void TSQLAliasObjectAlias::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

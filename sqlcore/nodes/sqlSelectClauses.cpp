@@ -90,7 +90,7 @@ SQL_SELECT_MODE_TEXT(TSQLSubQuerySelectModeUnique, "Unique")
 
 void TSQLAliasExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    BuildChildSQL(Name, Builder, Format, false);
+    BuildNamePartSQL(Name, Builder, Format);
 }
 
 void TSQLAliasExpressionAlias::Assign(const TPersistent *Source)
