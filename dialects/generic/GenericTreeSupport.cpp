@@ -17,15 +17,32 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+namespace {
+// Name is among the container's custom aggregate functions as written.
+bool IsCustomAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
+{
+    const TvqMetadataContainer *container = Context->MetadataContainer();
+    return container && container->CustomAggregateFunctions() &&
+           container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
+}
+
+// NormalizeAggregateName, from the listed entry when the caller found one.
+void NormalizeCallName(TvqBaseSQLContext *Context, TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
+{
+    if (!Context)
+        return;
+    if (Listed)
+        Context->NormalizeAggregateNameTo(Name, *Listed);
+    else
+        Context->NormalizeAggregateName(Name);
+}
+} // namespace
+
 bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
 {
     if (!Context)
         return false;
-    if (Context->IsAggregateFunction(Name) || Context->IsExtraAggregateFunction(Name))
-        return true;
-    const TvqMetadataContainer *container = Context->MetadataContainer();
-    return container && container->CustomAggregateFunctions() &&
-           container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
+    return Context->ListedAggregateEntry(Name) || IsCustomAggregateName(Context, Name);
 }
 
 void RefuseQuantifierWithoutArgument(const TvqToken *Quantifier, const TSQLExpressionsList *Arguments)
@@ -43,12 +60,15 @@ std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, Tas
 {
     RefuseQuantifierWithoutArgument(Quantifier, Arguments.get());
     const bool hasArguments = Arguments && Arguments->GetCount() > 0;
-    if (hasArguments && (Distinct || IsAggregateName(Context, *Name))) {
+    // The listed entry answers whether the call is an aggregate and gives its spelling: one lookup.
+    const TSQLQualifiedName *listed =
+        hasArguments && Context ? Context->ListedAggregateEntry(*Name) : nullptr;
+    if (hasArguments && (Distinct || listed || (Context && IsCustomAggregateName(Context, *Name)))) {
         auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
         if (NameRead)
             NameRead(*Name);
-        else if (Context)
-            Context->NormalizeAggregateName(*Name);
+        else
+            NormalizeCallName(Context, *Name, listed);
         aggregate->Name.reset(std::move(Name));
         aggregate->Quantifier = Distinct ? 1 : 0;
         if (Arguments->GetCount() == 1) {
