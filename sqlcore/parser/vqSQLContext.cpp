@@ -958,22 +958,53 @@ bool SameLengthEqualIgnoringCase(const QString &A, const QString &B)
 }
 } // namespace
 
+// The texts of the three aggregate lists by their ASCII lower case, one thread's for one context and dialect
+// (as GNameListIndexes): the writer asks for every aggregate it writes, and the index answers without the
+// lock that the list is kept under.
+thread_local TNameListIndex GListedAggregateTexts[2];
+
 bool TvqBaseSQLContext::IsListedAggregateName(const QString &Text)
 {
-    const QStringList &names = CachedList(FAggregateNames, [this] {
-        auto list = std::make_unique<QStringList>();
-        const TvqBaseSyntaxProvider &provider = RequireProvider();
-        for (auto get : {&TvqBaseSyntaxProvider::GetAggregateFunctions,
-                         &TvqBaseSyntaxProvider::GetExtraAggregateFunctions,
-                         &TvqBaseSyntaxProvider::GetAsteriskAggregateFunctions}) {
-            QStringList part;
-            (provider.*get)(part);
-            list->append(part);
+    auto ListedAggregateNames = [this]() -> const QStringList & {
+        return CachedList(FAggregateNames, [this] {
+            auto list = std::make_unique<QStringList>();
+            const TvqBaseSyntaxProvider &provider = RequireProvider();
+            for (auto get : {&TvqBaseSyntaxProvider::GetAggregateFunctions,
+                             &TvqBaseSyntaxProvider::GetExtraAggregateFunctions,
+                             &TvqBaseSyntaxProvider::GetAsteriskAggregateFunctions}) {
+                QStringList part;
+                (provider.*get)(part);
+                list->append(part);
+            }
+            return list;
+        });
+    };
+    const uint64_t epoch = ExtenderEpoch();
+    TNameListIndex *indexes = GListedAggregateTexts;
+    if (indexes[0].Epoch != epoch) {
+        std::swap(indexes[0], indexes[1]);
+        if (indexes[0].Epoch != epoch) {
+            const QStringList &names = ListedAggregateNames();
+            TNameListIndex &made = indexes[0];
+            made.Epoch = epoch;
+            made.Reset(static_cast<int>(names.size()));
+            made.Complete = true;
+            char16_t folded[kFoldedName];
+            for (qsizetype i = 0; i < names.size() && made.Complete; ++i) {
+                const QStringView key = FoldAscii(names[i], folded);
+                if (key.isNull())
+                    made.Complete = false;
+                else
+                    made.Add(key, static_cast<int>(i));
+            }
         }
-        return list;
-    });
+    }
+    // ASCII texts compare equal in any letter case exactly when their lower cases do (see below).
+    if (indexes[0].Complete)
+        if (const int place = indexes[0].Find(Text); place != TNameListIndex::kNotIndexed)
+            return place >= 0;
     // Texts of another length never compare equal in any letter case: most names are passed over on it.
-    for (const QString &n : names)
+    for (const QString &n : ListedAggregateNames())
         if (n.size() == Text.size() && SameLengthEqualIgnoringCase(n, Text))
             return true;
     return false;

@@ -363,6 +363,41 @@ TEST(ParseContext, AggregateNamesMatchInLetterCaseOnly)
         EXPECT_EQ(context.IsListedAggregateName(Text), Expected) << Text.toStdString();
 }
 
+// The same answers where every entry is ASCII (the writer then asks an index of the entries' lower case):
+// texts beyond ASCII, longer than any entry or empty still compare in letter case only, and the answers
+// follow the provider when its lists change.
+TEST(ParseContext, AggregateNamesOfAsciiListsMatchInLetterCaseOnly)
+{
+    AggregatesProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    // As long as an indexed entry can be.
+    const QString Long = QString(64, u'a');
+    const std::pair<QString, bool> Cases[] = {
+        {"COUNT@", true},
+        {"Count`", false},
+        {"a[B", true},
+        {"a{B", false},
+        {QString::fromUtf8("\u212Aey"), true},
+        {"X_1", true},
+        {"X\x7f"
+         "1",
+         false},
+        {"", false},
+        {Long, true},
+        {Long + u'a', false},
+        {"count@ ", false},
+    };
+    provider.SetLists({"Count@", "A[b", Long}, {"Key"}, {"x_1"});
+    for (const auto &[Text, Expected] : Cases)
+        EXPECT_EQ(context.IsListedAggregateName(Text), Expected) << Text.toStdString();
+    provider.SetLists({"Avg"}, {}, {"x_2", ""});
+    EXPECT_FALSE(context.IsListedAggregateName("COUNT@"));
+    EXPECT_TRUE(context.IsListedAggregateName("AVG"));
+    EXPECT_TRUE(context.IsListedAggregateName("X_2"));
+    EXPECT_TRUE(context.IsListedAggregateName(""));
+}
+
 // A name is found in the aggregate lists as comparing it with each entry finds it: in any letter case,
 // quoted or not, the first of two spellings, entries and names beyond ASCII included; a name of two parts
 // is in none of them.
