@@ -41,7 +41,9 @@ enum TOp : uint32_t {
     opToken,
     opEvent,
     // The end of the run: the first word of the code, where the outermost body returns to.
-    opExit
+    opExit,
+    // A call of a body that opens with a choice (most do): it goes on to the choice without a dispatch.
+    opCallAtChoice
 };
 
 // Events per run at most (a longer run is split).
@@ -439,8 +441,9 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     };
 
     // Operations by kind (the order of TOp).
-    static void *const kOps[] = {&&doEmit,   &&doCall, &&doCallAt, &&doReturn, &&doReturn, &&doOption,
-                                 &&doOption, &&doJump, &&doChoice, &&doToken,  &&doEvent,  &&doExit};
+    static void *const kOps[] = {&&doEmit,   &&doCall,   &&doCallAt,      &&doReturn, &&doReturn,
+                                 &&doOption, &&doOption, &&doJump,        &&doChoice, &&doToken,
+                                 &&doEvent,  &&doExit,   &&doCallAtChoice};
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
     // the next such place it writes no more than Straight events. What is done seldom (making room, a
@@ -513,7 +516,7 @@ doCall : {
     for (std::size_t i = 0; i < places.size(); ++i)
         returns[i] = code + places[i];
     ip = code + from;
-    code[from] = opCallAt;
+    code[from] = (code[at] & 0xff) == opChoice ? opCallAtChoice : opCallAt;
     code[from + 1] = at - static_cast<uint32_t>(from);
     if (rp == rpEnd)
         goto deeper;
@@ -528,6 +531,14 @@ doCallAt:
     *rp++ = ip + 2;
     ip += static_cast<int32_t>(ip[1]);
     goto room;
+doCallAtChoice:
+    if (rp == rpEnd) [[unlikely]]
+        goto deeper;
+    *rp++ = ip + 2;
+    ip += static_cast<int32_t>(ip[1]);
+    if (w >= wLimit) [[unlikely]]
+        goto grow;
+    goto doChoice;
 doReturn:
     ip = *--rp;
     goto room;
