@@ -25,7 +25,9 @@ protected:
 
 private:
     // A plain name comes back as kIdentifier; its keyword kind is set with its text.
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     int32_t ScanName();
     int32_t ScanNumber();
     int32_t ScanDelimited(char16_t Close, int32_t Kind);

@@ -26,7 +26,9 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     // A body after its opening Quote up to the closing one; with Doubled two quotes in a row stand for
     // one. NoSym when the text ends first.
     int32_t ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind);

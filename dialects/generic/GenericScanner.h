@@ -141,7 +141,9 @@ protected:
 
 private:
     // Reads the token at the current character; the caller has skipped blanks and comments.
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
     int32_t ScanOdbcLiteral();

@@ -22,7 +22,9 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
 
     TvqTokenTextCache FTextCache;

@@ -23,7 +23,9 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     // A body after its opening Quote up to the closing one, two in a row standing for one.
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
     int32_t ScanDateTimeEscape();

@@ -29,7 +29,9 @@ private:
     // Skips the ignored characters and the "--", "#" and "/*" comments before a token (each as its switch
     // says). True when an unclosed "/*" comment was met, Token then being its invalid token.
     bool SkipBlanksAndOwnComments(TvqToken &Token);
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     // A string body after its opening quote: a backslash takes the next character whatever it is, two
     // quotes in a row stay in the string.
     int32_t ScanString(char16_t Quote);

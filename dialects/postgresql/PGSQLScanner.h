@@ -33,7 +33,9 @@ private:
     bool ReadDollarString(TvqToken &Token);
     void ReadSingleQuoted(TvqToken &Token);
     // The automaton from the current character; returns the kind, the text is [start, FTokenEnd).
-    int32_t ScanToken();
+    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken();
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
     int32_t ScanIdentifierRest();
