@@ -1023,28 +1023,35 @@ void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, 
         CopyKept(From, To, [&](const TvqWayPoint *p) { return InSet(Set, KindAhead(p, 1)); });
 }
 
-bool TvqGrammarParser::UnfilledLevelFollows(int Level, int32_t Kind)
+// (Inlined where asked: it runs for most options and loops that leave where their rule may end.)
+[[gnu::always_inline]] inline int TvqGrammarParser::AskLevelFollows(int Level, int32_t Kind, int Levels) const
 {
-    // Each level's set is its reference's rest, united with the level above where that rest can be
-    // empty (FillLevelFollows): the first level that holds Kind or ends the union answers. A deep
-    // nesting of open ends is filled instead, so that asking at every level stays linear in the depth.
-    constexpr int kAskedLevels = 8;
     for (int k = Level; k > FFollowsUpTo; --k) {
-        if (Level - k == kAskedLevels) {
-            FillLevelFollows(Level);
-            return FilledLevelFollows(Level, Kind);
-        }
+        if (Level - k == Levels)
+            return -1;
         const int32_t ref = FLevelRef[static_cast<std::size_t>(k)];
         if (ref == kTextEndLevel)
             return Kind == 0;
         if (ref < 0)
             return InSet(FRuleFollow[~ref], Kind);
         if (InSet(FRestFirst[ref], Kind))
-            return true;
+            return 1;
         if (!(Packed(ref).Flags & TvqPackedElement::pfOpenEnd))
-            return false;
+            return 0;
     }
     return FilledLevelFollows(FFollowsUpTo, Kind);
+}
+
+bool TvqGrammarParser::UnfilledLevelFollows(int Level, int32_t Kind)
+{
+    // Each level's set is its reference's rest, united with the level above where that rest can be
+    // empty (FillLevelFollows): the first level that holds Kind or ends the union answers. A deep
+    // nesting of open ends is filled instead, so that asking at every level stays linear in the depth.
+    const int asked = AskLevelFollows(Level, Kind, 8);
+    if (asked >= 0)
+        return asked != 0;
+    FillLevelFollows(Level);
+    return FilledLevelFollows(Level, Kind);
 }
 
 void TvqGrammarParser::FillLevelFollows(int Level)
@@ -1340,6 +1347,13 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
             return -1;
         }
     }
+    RunOptionBothWays(E, P);
+    return -1;
+}
+
+void TvqGrammarParser::RunOptionBothWays(const TvqPackedElement &E, TvqWayPointsList &P)
+{
+    const TvqPackedElement &body = Packed(E.Link);
     TListLease skip(*this);
     CopyContinuing(E, P, *skip);
     if (ApplySkipGuards(E, *skip))
@@ -1355,7 +1369,6 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
         P.AddAll(*skip);
     else if (!FTooDeep) [[likely]]
         P.MoveFrom(*skip);
-    return -1;
 }
 
 bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) const
@@ -1920,22 +1933,7 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
         // Where an option's way ends after the next token, the levels above tell what may follow. Up to
         // 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
         // cost more than the ways dropped save); past them the way is kept.
-        const auto follows = [&] {
-            for (int k = FDepth; k > FFollowsUpTo; --k) {
-                if (FDepth - k == 16)
-                    return true;
-                const int32_t ref = FLevelRef[static_cast<std::size_t>(k)];
-                if (ref == kTextEndLevel)
-                    return second == 0;
-                if (ref < 0)
-                    return InSet(FRuleFollow[~ref], second);
-                if (InSet(FRestFirst[ref], second))
-                    return true;
-                if (!(Packed(ref).Flags & TvqPackedElement::pfOpenEnd))
-                    return false;
-            }
-            return FilledLevelFollows(FFollowsUpTo, second);
-        };
+        const auto follows = [&] { return AskLevelFollows(FDepth, second, 16) != 0; };
         if ((choice.Follows & 1) && follows())
             keep |= 1;
         // (Continues, with the levels asked as above.)

@@ -287,6 +287,8 @@ private:
     // An option whose one viable branch goes on with the paths themselves returns it for the caller to
     // run (decision recorded), else runs all, -1. RunChoice runs all, -1 (Run takes a lone branch).
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
+    // RunOption where both skipping and taking may go on: each runs on its own paths.
+    void RunOptionBothWays(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
     // RunLoop from where P's paths just ended an iteration of E (its body not nullable), no exit kept.
@@ -507,6 +509,9 @@ private:
     // LevelFollows above the levels filled: mostly the rule's own rest or the next level or two up
     // answers, so the levels are asked one by one, and filled only when the answer lies far up.
     bool UnfilledLevelFollows(int Level, int32_t Kind);
+    // The levels from Level up to the filled ones asked one by one, without filling: 1 where Kind may
+    // follow, 0 where not, -1 where Levels of them left it open.
+    int AskLevelFollows(int Level, int32_t Kind, int Levels) const;
     void FillLevelFollows(int Level);
     // CopyPredicted for the paths that leave option or loop E: those that Continues keeps.
     void CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From, TvqWayPointsList &To);
