@@ -35,8 +35,8 @@ enum TLoneOp : int32_t {
     // them; the run ends.
     loChoose,
     // The option at the argument, where both skipping it and its body can start with the kind and go on
-    // from it: where the kind after it leaves one way, that way goes on in place, else RunElement takes
-    // the option; the run ends.
+    // from it: where the kind after it leaves one way, that way goes on in place, else both run
+    // (RunOptionBothWays); the run ends.
     loOption
 };
 constexpr int kLoneOpBits = 4;
@@ -170,10 +170,13 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         Guarded = true;
                         goto stepElement;
                     }
-                    if (n == 0)
+                    if (n == 0) {
                         P.Clear();
-                    else
-                        RunElement(arg, P, true);
+                        break;
+                    }
+                    // Both ways go on (RunOption would find them so and ask again).
+                    RunOptionBothWays(option, P);
+                    NoteSize(P);
                     break;
                 }
                 case loEnd:
