@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,19 @@ Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const QString &T
         r.TooDeepColumn = e.TokenColumn();
     }
     return r;
+}
+
+// Kept rule results and loop rests only save work: each text reads alike with and without them.
+void ExpectKeptResultsChangeNoReading(TvqGrammarParser &Parser, TvqBaseScanner &Scanner,
+                                      const QString &Dialect, std::span<const QString> Texts)
+{
+    for (const QString &text : Texts) {
+        const std::string where = Dialect.toStdString() + ": " + text.toStdString();
+        Parser.ReuseRuleResults = false;
+        const Reading unkept = Read(Parser, Scanner, text, true);
+        Parser.ReuseRuleResults = true;
+        ExpectSameReading(Read(Parser, Scanner, text, true), unkept, where);
+    }
 }
 
 // Join lists of up to a dozen parts, mixed at random (a fixed sequence): join words that also stand as
@@ -371,13 +385,7 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
         ProviderParser made(*provider);
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << dialect.toStdString();
-        for (const QString &text : texts) {
-            const std::string where = dialect.toStdString() + ": " + text.toStdString();
-            parser->ReuseRuleResults = false;
-            const Reading unkept = Read(*parser, *made.Scanner, text, true);
-            parser->ReuseRuleResults = true;
-            ExpectSameReading(Read(*parser, *made.Scanner, text, true), unkept, where);
-        }
+        ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
         Read(*parser, *made.Scanner, nested(10), true);
         const int64_t small = parser->ReusedPathsGrafted();
         const Reading large = Read(*parser, *made.Scanner, nested(40), true);
@@ -425,13 +433,7 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
         ProviderParser made(*provider);
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << dialect.toStdString();
-        for (const QString &text : texts) {
-            const std::string where = dialect.toStdString() + ": " + text.toStdString();
-            parser->ReuseRuleResults = false;
-            const Reading unkept = Read(*parser, *made.Scanner, text, true);
-            parser->ReuseRuleResults = true;
-            ExpectSameReading(Read(*parser, *made.Scanner, text, true), unkept, where);
-        }
+        ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
         Read(*parser, *made.Scanner, nested(10, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
         const int64_t small = parser->ReusedRuleEntries();
         const Reading large =
