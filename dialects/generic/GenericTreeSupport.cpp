@@ -52,11 +52,10 @@ void RefuseQuantifierWithoutArgument(const TvqToken *Quantifier, const TSQLExpre
             QStringLiteral("%1 needs an argument").arg(Quantifier->Text.toUpper()), Quantifier);
 }
 
-std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C,
-                                                 std::unique_ptr<TSQLQualifiedName> Name,
-                                                 const TvqToken *Quantifier, bool Distinct,
-                                                 std::unique_ptr<TSQLExpressionsList> Arguments,
-                                                 const std::function<void(TSQLQualifiedName &)> &NameRead)
+std::unique_ptr<TSQLExpressionItem>
+MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C, std::unique_ptr<TSQLQualifiedName> Name,
+             const TvqToken *Quantifier, bool Distinct, std::unique_ptr<TSQLExpressionsList> Arguments,
+             const std::function<void(TSQLQualifiedName &, const TSQLQualifiedName *)> &NameRead)
 {
     RefuseQuantifierWithoutArgument(Quantifier, Arguments.get());
     const bool hasArguments = Arguments && Arguments->GetCount() > 0;
@@ -66,7 +65,7 @@ std::unique_ptr<TSQLExpressionItem> MakeCallNode(TvqBaseSQLContext *Context, Tas
     if (hasArguments && (Distinct || listed || (Context && IsCustomAggregateName(Context, *Name)))) {
         auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
         if (NameRead)
-            NameRead(*Name);
+            NameRead(*Name, listed);
         else
             NormalizeCallName(Context, *Name, listed);
         aggregate->Name.reset(std::move(Name));

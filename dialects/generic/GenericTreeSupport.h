@@ -193,7 +193,8 @@ bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name);
 class TSQLExpressionsList;
 
 // The node of a call "name(args)" other than "name(*)": an aggregate for an aggregate name called with
-// arguments (its name normalised, or passed to NameRead when that is given; a single argument as is,
+// arguments (its name normalised, or passed to NameRead when that is given, with the provider's aggregate
+// or extra aggregate entry it matches, null for none; a single argument as is,
 // several in one list), and for any other name called with DISTINCT as well, since DISTINCT changes what
 // the function computes; else a plain function, empty parentheses included (an aggregate node without
 // an argument is written name(*), another query). Quantifier is the DISTINCT, ALL or UNIQUE token
@@ -201,7 +202,7 @@ class TSQLExpressionsList;
 std::unique_ptr<TSQLExpressionItem>
 MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C, std::unique_ptr<TSQLQualifiedName> Name,
              const TvqToken *Quantifier, bool Distinct, std::unique_ptr<TSQLExpressionsList> Arguments,
-             const std::function<void(TSQLQualifiedName &)> &NameRead = {});
+             const std::function<void(TSQLQualifiedName &, const TSQLQualifiedName *)> &NameRead = {});
 // Raises EvqSQLError at Quantifier (when given) if Arguments is null or empty.
 void RefuseQuantifierWithoutArgument(const TvqToken *Quantifier, const TSQLExpressionsList *Arguments);
 

@@ -686,9 +686,9 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::FirstArgument()
     return Expression();
 }
 
-void SQL2003TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+void SQL2003TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
-    NormalizeAggregateName(Name);
+    NormalizeAggregateName(Name, Listed);
 }
 
 void SQL2003TreeBuilder::DerivedColumnAliases(TSQLFromSource &Source)

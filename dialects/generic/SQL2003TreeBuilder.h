@@ -38,7 +38,7 @@ public:
 protected:
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
     void DerivedColumnAliases(TSQLFromSource &Source) override;
-    void AggregateNameRead(TSQLQualifiedName &Name) override;
+    void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 
 private:
     // A predicate's tail after its left operand Left (null where criterion mode left it out).

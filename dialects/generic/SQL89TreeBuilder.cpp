@@ -148,7 +148,7 @@ std::unique_ptr<TSQLExpressionItem> SQL89TreeBuilder::FirstArgument()
     return Expression();
 }
 
-void SQL89TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+void SQL89TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
-    NormalizeAggregateName(Name);
+    NormalizeAggregateName(Name, Listed);
 }

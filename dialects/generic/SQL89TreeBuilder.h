@@ -19,5 +19,5 @@ public:
 
 protected:
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
-    void AggregateNameRead(TSQLQualifiedName &Name) override;
+    void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 };

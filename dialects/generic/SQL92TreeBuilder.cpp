@@ -109,9 +109,9 @@ std::unique_ptr<TSQLExpressionItem> SQL92TreeBuilder::FirstArgument()
     return Expression();
 }
 
-void SQL92TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+void SQL92TreeBuilder::AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
-    NormalizeAggregateName(Name);
+    NormalizeAggregateName(Name, Listed);
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL92TreeBuilder::ExtractExpression()

@@ -23,7 +23,7 @@ public:
 protected:
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
     // The spelling of the provider's aggregate lists (count(x) is written Count(x)).
-    void AggregateNameRead(TSQLQualifiedName &Name) override;
+    void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 
 private:
     void ExtractField(TastNodeWithList &Tokens);

@@ -170,7 +170,9 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
             quantifier = R.Token();
         }
         result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ArgumentList(),
-                              [this](TSQLQualifiedName &Name) { AggregateNameRead(Name); });
+                              [this](TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) {
+                                  AggregateNameRead(Name, Listed);
+                              });
     }
     R.Skip();
     R.Leave(G.FunctionCall);
@@ -182,9 +184,13 @@ std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::FunctionName()
     return R.Decision() == 0 ? BuiltinFunctionName() : QualifiedName();
 }
 
-void UNIVERSALTreeBuilder::NormalizeAggregateName(TSQLQualifiedName &Name)
+void UNIVERSALTreeBuilder::NormalizeAggregateName(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
-    if (FSQLContext)
+    if (!FSQLContext)
+        return;
+    if (Listed)
+        FSQLContext->NormalizeAggregateNameTo(Name, *Listed);
+    else
         FSQLContext->NormalizeAggregateName(Name);
 }
 
@@ -203,9 +209,10 @@ std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()
     return list;
 }
 
-void UNIVERSALTreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+void UNIVERSALTreeBuilder::AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
     Q_UNUSED(Name);
+    Q_UNUSED(Listed);
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FirstArgument()

@@ -126,7 +126,8 @@ protected:
                          const char *const *BuiltinSpellings);
 
     // Called with the name of an aggregate call that has arguments; the universal names need nothing.
-    virtual void AggregateNameRead(TSQLQualifiedName &Name);
+    // Listed is the provider's aggregate or extra aggregate entry the name matches, null when none.
+    virtual void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed);
     // The first argument of a non-empty argument-list.
     virtual std::unique_ptr<TSQLExpressionItem> FirstArgument();
     // The alternatives of boolean-primary the dialects share, each read from after its decision:
@@ -153,8 +154,9 @@ protected:
     std::unique_ptr<TastTokenIdentifier> KeywordIdentifier();
     // name: (0) identifier; (1) double-quoted identifier; (2) keyword-name - the ANSI dialects' names.
     std::unique_ptr<TastTokenIdentifier> AnsiName();
-    // Gives an aggregate's name the spelling of the provider's lists (count(x) is written Count(x)).
-    void NormalizeAggregateName(TSQLQualifiedName &Name);
+    // Gives an aggregate's name the spelling of the provider's lists (count(x) is written Count(x)); Listed,
+    // when given, is the entry it matches, which spares the search.
+    void NormalizeAggregateName(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed = nullptr);
     // ( (0) DECIMAL | (1) DEC | (2) NUMERIC ) [ "(" integer [ "," integer ] ")" ], added to Tokens.
     void ExactNumericType(TastNodeWithList &Tokens);
 

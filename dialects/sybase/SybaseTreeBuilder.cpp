@@ -306,7 +306,7 @@ std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::FirstArgument()
     return Expression();
 }
 
-void SybaseTreeBuilder::AggregateNameRead(TSQLQualifiedName &Name)
+void SybaseTreeBuilder::AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
-    NormalizeAggregateName(Name);
+    NormalizeAggregateName(Name, Listed);
 }

@@ -35,7 +35,7 @@ public:
 
 protected:
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
-    void AggregateNameRead(TSQLQualifiedName &Name) override;
+    void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 
 private:
     // The qualifier parts of a dotted name, each inserted at the front of Target: one part, a name or

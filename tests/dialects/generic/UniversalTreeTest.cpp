@@ -1,5 +1,6 @@
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "fixtures/tree_dump.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -9,6 +10,7 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -122,6 +124,79 @@ TEST(UniversalTrees, AggregatesFollowTheProviderLists)
     std::unique_ptr<TSQLExpressionItem> star = context.ParseExpression(QStringLiteral("f(*)"));
     EXPECT_TRUE(dynamic_cast<TSQLExpressionAggregate *>(star.get()))
         << "name(*) is an aggregate whatever the name";
+}
+
+// A call's name hook is given the entry of the aggregate or extra aggregate list that the name matches
+// (null for a name only DISTINCT makes an aggregate), and normalizing from it names the aggregate as the
+// builder's own normalization does.
+TEST(UniversalTrees, CallNameHookGetsTheListedEntry)
+{
+    struct Lists : TvqUniversalSyntaxProvider
+    {
+        void GetAggregateFunctions(QStringList &Names) const override
+        {
+            Names = QStringList{QStringLiteral("Avg"), QStringLiteral("Count")};
+        }
+        void GetExtraAggregateFunctions(QStringList &Names) const override
+        {
+            Names = QStringList{QStringLiteral("Median"), QStringLiteral("COUNT")};
+        }
+        void GetAsteriskAggregateFunctions(QStringList &Names) const override
+        {
+            Names = QStringList{QStringLiteral("Count_Big")};
+        }
+    };
+    const struct
+    {
+        const char *Name;
+        bool Distinct;
+        bool Aggregate;
+        const char *Listed; // the entry's text; null: no entry
+        const char *Written;
+    } Cases[] = {
+        {"count", false, true, "Count", "Count(a)"},
+        {"MEDIAN", false, true, "Median", "Median(a)"},
+        {"count_big", true, true, nullptr, "Count_Big(Distinct a)"},
+        {"foo", true, true, nullptr, "foo(Distinct a)"},
+        {"foo", false, false, nullptr, "foo(a)"},
+    };
+    Lists provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    TSQLBuilder builder;
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto call = [&](const std::function<void(TSQLQualifiedName &, const TSQLQualifiedName *)> &NameRead) {
+            auto name = std::make_unique<TSQLQualifiedName>(&context);
+            name->AppendName(QString::fromLatin1(Case.Name), false);
+            auto arguments = std::make_unique<TSQLExpressionsList>(&context);
+            arguments->Add(context.ParseExpression(QStringLiteral("a")));
+            return MakeCallNode(&context, &context, std::move(name), nullptr, Case.Distinct,
+                                std::move(arguments), NameRead);
+        };
+        int calls = 0;
+        const TSQLQualifiedName *listed = nullptr;
+        std::unique_ptr<TSQLExpressionItem> hooked =
+            call([&](TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) {
+                ++calls;
+                listed = Listed;
+                if (Listed)
+                    context.NormalizeAggregateNameTo(Name, *Listed);
+                else
+                    context.NormalizeAggregateName(Name);
+            });
+        EXPECT_EQ(calls, Case.Aggregate ? 1 : 0);
+        EXPECT_EQ(dynamic_cast<TSQLExpressionAggregate *>(hooked.get()) != nullptr, Case.Aggregate);
+        if (Case.Listed) {
+            ASSERT_TRUE(listed);
+            ASSERT_EQ(listed->GetCount(), 1);
+            EXPECT_EQ(listed->GetItem(0)->Text(), QString::fromLatin1(Case.Listed));
+        } else {
+            EXPECT_FALSE(listed);
+        }
+        EXPECT_EQ(hooked->GetSQL(&builder), QString::fromLatin1(Case.Written));
+        EXPECT_EQ(call({})->GetSQL(&builder), QString::fromLatin1(Case.Written));
+    }
 }
 
 TEST(UniversalTrees, EveryStartSymbolRejectsAnEmptyText)
