@@ -30,8 +30,23 @@
 # being short, derived tables (nestedderived) and a table in brackets (bracketedfrom, 4N brackets for N:
 # 640, short of the limit of about 745). Each selects the base text's column, so that the base's first
 # use of it is not taken off a text that has none.
+# More nestings: CASEs nested in ELSE and in WHEN (nestedelse, nestedwhen), scalar subqueries in the select
+# list (nestedscalar), calls of two arguments (calls2), at 20 and 80; AND and OR alternating in nested
+# brackets (nestedlogic), joins nested in brackets to the left and to the right (bracketjoins,
+# bracketjoinsright), sums nested in brackets (bracketedsum), at 40 and 160; brackets around a select list
+# item, a condition, an operand, an IN list's item, an ORDER BY item, an ON condition and the whole query
+# (selectbrackets, wherebrackets, operandbrackets, inbrackets, orderbrackets, onbrackets, bracketedquery),
+# NOT ( nested (notbrackets) and UNIONs nested in brackets to the left and to the right (nestedunions,
+# rightunions), at 30 and 120, short of the bracket limit of about 130 levels; CASTs at 25 and 100; and
+# chains of NOT and of prefix minus at 250 and 1000. More chains, at N and 4N: bracketed queries joined by
+# UNION (bracketunions), a + b * c terms (mixedops), a call's arguments (callargs), GROUP BY and ORDER BY
+# lists, a FROM list of tables (fromlist), OR of bracketed comparisons (bracketedor), a sum of bracketed
+# names (bracketedplus), AND and OR alternating (andor) and rows in an IN list (rowin).
 # N is 1000 by default (PIECES); JOBS (default 4) runs that many at once; a run stops after LIMIT seconds
-# (default 900). A shape a dialect refuses shows
+# (default 900). With BYTES set, every shape is measured instead at the most pieces whose text is at most
+# BYTES long (M) and at a quarter of that (N = M / 4 rounded up), nestings too: a text past a dialect's
+# nesting limit is refused, and the cost of saying so counts as well (BYTES=4096 checks that no statement
+# under 4 KB is slow in any shape). A shape a dialect refuses shows
 # "rejected" after its ratio (the work of finding the error grows too).
 set -euo pipefail
 . "$(dirname "$0")/bench_setup.sh"
@@ -92,6 +107,58 @@ statement() {
         printf ' %sJOIN t%d %sJOIN u%d ON 1 = 1' "$w" "$i" "$w" "$i"
         [ $((i + 1)) = $(((n + 1) / 2)) ] && printf ' +'
       done ;;
+    nestedelse) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'CASE WHEN a = %d THEN %d ELSE ' "$i" "$i"; done; printf '1'
+      for ((i = 0; i < n; i++)); do printf ' END'; done; printf ' FROM t' ;;
+    nestedwhen) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'CASE WHEN '; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ' = %d THEN 1 ELSE 0 END' "$i"; done; printf ' FROM t' ;;
+    nestedscalar) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf '(SELECT '; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ' FROM t%d)' "$i"; done; printf ' FROM t' ;;
+    nestedlogic) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do
+        printf 'a%d = %d %s (' "$i" "$i" "$([ $((i % 2)) = 0 ] && echo AND || echo OR)"; done
+      printf 'b = 1'; for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    selectbrackets) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf '('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ')'; done; printf ' FROM t' ;;
+    wherebrackets) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '('; done; printf 'a = 1'
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    operandbrackets) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ')'; done; printf ' = 1' ;;
+    inbrackets) printf 'SELECT a FROM t WHERE a IN '; for ((i = 0; i < n; i++)); do printf '('; done; printf '1'
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    orderbrackets) printf 'SELECT a FROM t ORDER BY '; for ((i = 0; i < n; i++)); do printf '('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    onbrackets) printf 'SELECT a FROM t JOIN u ON '; for ((i = 0; i < n; i++)); do printf '('; done; printf 't.a = u.a'
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    bracketedquery) for ((i = 0; i < n; i++)); do printf '('; done; printf 'SELECT a FROM t'
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    bracketunions) printf '(SELECT a FROM t0)'; for ((i = 1; i < n; i++)); do printf ' UNION (SELECT a FROM t%d)' "$i"; done ;;
+    bracketjoins) printf 'SELECT * FROM '; for ((i = 0; i < n; i++)); do printf '('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ' JOIN t%d ON 1 = 1)' "$i"; done ;;
+    bracketjoinsright) printf 'SELECT * FROM a'; for ((i = 0; i < n; i++)); do printf ' JOIN (t%d' "$i"; done
+      printf ' JOIN u ON 1 = 1'; for ((i = 0; i < n; i++)); do printf ') ON 1 = 1'; done ;;
+    notchain) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf 'NOT '; done; printf 'a = 1' ;;
+    minuschain) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf -- '- '; done; printf 'a FROM t' ;;
+    mixedops) printf 'SELECT a FROM t WHERE a = 1'; for ((i = 1; i < n; i++)); do printf ' + b%d * c%d' "$i" "$i"; done ;;
+    callargs) printf 'SELECT f(a0'; for ((i = 1; i < n; i++)); do printf ', a%d' "$i"; done; printf ') FROM t' ;;
+    groupby) printf 'SELECT a0 FROM t GROUP BY a0'; for ((i = 1; i < n; i++)); do printf ', a%d' "$i"; done ;;
+    orderby) printf 'SELECT a0 FROM t ORDER BY a0'; for ((i = 1; i < n; i++)); do printf ', a%d DESC' "$i"; done ;;
+    fromlist) printf 'SELECT * FROM t0'; for ((i = 1; i < n; i++)); do printf ', t%d' "$i"; done ;;
+    bracketedor) printf 'SELECT a FROM t WHERE (a0 = 0)'; for ((i = 1; i < n; i++)); do printf ' OR (a%d = %d)' "$i" "$i"; done ;;
+    bracketedplus) printf 'SELECT (a0)'; for ((i = 1; i < n; i++)); do printf ' + (a%d)' "$i"; done; printf ' FROM t' ;;
+    andor) printf 'SELECT a FROM t WHERE a0 = 0'; for ((i = 1; i < n; i++)); do
+        printf ' %s a%d = %d' "$([ $((i % 2)) = 0 ] && echo AND || echo OR)" "$i" "$i"; done ;;
+    rowin) printf 'SELECT a FROM t WHERE (a, b) IN ((0, 0)'; for ((i = 1; i < n; i++)); do printf ', (%d, %d)' "$i" "$i"; done; printf ')' ;;
+    nestedcasts) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'CAST('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ' AS INT)'; done; printf ' FROM t' ;;
+    calls2) printf 'SELECT '; for ((i = 0; i < n; i++)); do printf 'f('; done; printf 'a'
+      for ((i = 0; i < n; i++)); do printf ', %d)' "$i"; done; printf ' FROM t' ;;
+    notbrackets) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf 'NOT ('; done; printf 'a = 1'
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    nestedunions) for ((i = 0; i < n; i++)); do printf '('; done; printf 'SELECT a FROM t'
+      for ((i = 0; i < n; i++)); do printf ' UNION SELECT a FROM u%d)' "$i"; done ;;
+    rightunions) printf 'SELECT a FROM t'; for ((i = 0; i < n; i++)); do printf ' UNION (SELECT a FROM u%d' "$i"; done
+      for ((i = 0; i < n; i++)); do printf ')'; done ;;
+    bracketedsum) printf 'SELECT a FROM t WHERE '; for ((i = 0; i < n; i++)); do printf '(a%d + ' "$i"; done; printf '1'
+      for ((i = 0; i < n; i++)); do printf ')'; done; printf ' = 1' ;;
     rightrefused) statement rightpartial "$n" | tr -d '\n'; printf ' +' ;;
     joinrefused) statement joinpartial "$n" | tr -d '\n'; printf ' +' ;;
     rightjunk) statement rightpartial "$n" | tr -d '\n'; printf ' x' ;;
@@ -107,40 +174,81 @@ count() {
   awk '/^summary:/ {print $2}' "$out.cg"
 }
 
+# The base text's count, once per dialect.
+base_count() {
+  local d=$1 c
+  if [ ! -s "$work/$d.base" ]; then
+    echo 'SELECT a FROM t' >"$work/$d.empty.sql"
+    c=$(count "$work/$d.empty.$$" --dialect "$d" "$work/$d.empty.sql") || return 1
+    echo "$c" >"$work/$d.base.$$" && mv "$work/$d.base.$$" "$work/$d.base"
+  fi
+  cat "$work/$d.base"
+}
+
+# measure DIALECT SHAPE N [M]: the shape with N and with M pieces (4N if not given).
 measure() {
-  local d=$1 shape=$2 n=$3 tag=$1.$2
+  local d=$1 shape=$2 n=$3 m=${4:-$(($3 * 4))} tag=$1.$2
   statement "$shape" "$n" >"$work/$tag.small.sql"
-  statement "$shape" "$((4 * n))" >"$work/$tag.large.sql"
-  echo 'SELECT a FROM t' >"$work/$tag.empty.sql"
+  statement "$shape" "$m" >"$work/$tag.large.sql"
   local base small large
-  if ! base=$(count "$work/$tag.empty" --dialect "$d" "$work/$tag.empty.sql") ||
+  if ! base=$(base_count "$d") ||
     ! small=$(count "$work/$tag.small" --dialect "$d" "$work/$tag.small.sql") ||
     ! large=$(count "$work/$tag.large" --dialect "$d" "$work/$tag.large.sql"); then
-    printf '%-10s %-12s %6d -> %6d pieces: failed or over %d s (LIMIT)\n' "$d" "$shape" "$n" "$((4 * n))" "${LIMIT:-900}"
+    printf '%-10s %-17s %6d -> %6d pieces: failed or over %d s (LIMIT)\n' "$d" "$shape" "$n" "$m" "${LIMIT:-900}"
     return
   fi
-  local verdict=
+  local verdict= bytes
   grep -q '^accepted 1 of 1' "$work/$tag.large.txt" || verdict=' rejected'
-  awk -v d="$d" -v s="$shape" -v n="$n" -v a="$base" -v b="$small" -v c="$large" -v v="$verdict" \
-    'BEGIN {printf "%-10s %-12s %6d -> %6d pieces: %12.0f -> %13.0f instructions, ratio %5.2f%s\n", d, s, n, 4 * n, b - a, c - a, (c - a) / (b - a), v}'
+  bytes=$(($(wc -c <"$work/$tag.large.sql") - 1))
+  awk -v d="$d" -v s="$shape" -v n="$n" -v m="$m" -v a="$base" -v b="$small" -v c="$large" -v v="$verdict" \
+    -v z="$bytes" 'BEGIN {printf "%-10s %-17s %5d -> %5d pieces (%5d bytes): %11.0f -> %11.0f instructions, ratio %5.2f%s\n",
+      d, s, n, m, z, b - a, c - a, (c - a) / (b - a), v}'
 }
-export -f statement count measure
+
+# The most pieces whose text is at most BYTES long.
+pieces_within() {
+  local shape=$1 lo=1 hi=1 mid
+  while [ $(($(statement "$shape" "$hi" | wc -c) - 1)) -le "$BYTES" ]; do lo=$hi; hi=$((hi * 2)); done
+  while [ $((hi - lo)) -gt 1 ]; do
+    mid=$(((lo + hi) / 2))
+    if [ $(($(statement "$shape" "$mid" | wc -c) - 1)) -le "$BYTES" ]; then lo=$mid; else hi=$mid; fi
+  done
+  echo "$lo"
+}
+export -f statement count base_count measure
 export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions
   crossjoins naturaljoins usingjoins calls plainjoins leftjoins fulljoins rightjoins rightnested rightpartial
   joinpartial rightalternate rightaltplus joinaltplus rightrefused joinrefused rightjunk joinjunk prefixed leftout
-  nestedcases nestedexists nestedin nestedderived bracketedfrom})
+  nestedcases nestedexists nestedin nestedderived bracketedfrom nestedelse nestedwhen nestedscalar nestedlogic
+  selectbrackets wherebrackets operandbrackets inbrackets orderbrackets onbrackets bracketedquery bracketunions
+  bracketjoins bracketjoinsright notchain minuschain mixedops callargs groupby orderby fromlist bracketedor
+  bracketedplus andor rowin nestedcasts calls2 notbrackets nestedunions rightunions bracketedsum})
+declare -A within
+if [ -n "${BYTES:-}" ]; then
+  for shape in "${shapes[@]}"; do within[$shape]=$(pieces_within "$shape"); done
+fi
 {
   for d in "${dialects[@]}"; do
     for shape in "${shapes[@]}"; do
+      if [ -n "${BYTES:-}" ]; then
+        case $shape in prefixed | leftout) [ "$d" = pgsql ] || continue ;; esac
+        m=${within[$shape]}
+        echo "$d $shape $(((m + 3) / 4)) $m"
+        continue
+      fi
       case $shape in
         # Short of the nesting limit at 4N.
         calls | rightnested | rightpartial | joinpartial | rightalternate | rightaltplus | joinaltplus | \
           rightrefused | joinrefused | rightjunk | joinjunk)
           echo "$d $shape 25" ;;
-        nestedcases | nestedexists | nestedin) echo "$d $shape 20" ;;
-        nestedderived | bracketedfrom) echo "$d $shape 40" ;;
+        nestedcases | nestedexists | nestedin | nestedelse | nestedwhen | nestedscalar | calls2) echo "$d $shape 20" ;;
+        nestedderived | bracketedfrom | nestedlogic | bracketjoins | bracketjoinsright | bracketedsum) echo "$d $shape 40" ;;
+        selectbrackets | wherebrackets | operandbrackets | inbrackets | orderbrackets | onbrackets | bracketedquery | \
+          notbrackets | nestedunions | rightunions) echo "$d $shape 30" ;;
+        nestedcasts) echo "$d $shape 25" ;;
+        notchain | minuschain) echo "$d $shape 250" ;;
         # Several readings at each piece until the end, where all but one fail.
         plainjoins | leftjoins | fulljoins | rightjoins) echo "$d $shape 25" ;;
         prefixed) [ "$d" = pgsql ] && echo "$d prefixed 100" ;;
@@ -149,4 +257,4 @@ shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between li
       esac
     done
   done
-} | xargs -P "${JOBS:-4}" -L1 bash -c 'measure $0 $1 $2' | sort
+} | xargs -P "${JOBS:-4}" -L1 bash -c 'measure "$@"' measure | sort
