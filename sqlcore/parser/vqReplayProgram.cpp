@@ -31,20 +31,33 @@ enum TOp : uint32_t {
     opReturn,
     // A return in the place of a jump (two words).
     opReturnWide,
-    // Option and loop: where a 0 goes follows; a 1 goes on (a loop's body ends with a jump back).
+    // Option, loop and alternatives: the decisions they hold in the next byte (at most 255, as a decision
+    // read from the window is), all of them in the upper half; where each goes follows. An option or a
+    // loop holds two: a 0 goes past, a 1 goes on to the body (a loop's body ends with a jump back).
     opOption,
     opLoop,
     opJump,
-    // The alternatives' count above the kind byte; where each starts follows.
     opChoice,
     // A run of one event: a token (its kind follows) or another event (its word follows).
     opToken,
     opEvent,
     // The end of the run: the first word of the code, where the outermost body returns to.
     opExit,
-    // A call of a body that opens with a choice (most do): it goes on to the choice without a dispatch.
+    // A call of a body that opens with a decision (most do): it goes on to it without a dispatch.
     opCallAtChoice
 };
+
+bool IsDecision(uint32_t Op)
+{
+    const uint32_t kind = Op & 0xff;
+    return kind == opOption || kind == opLoop || kind == opChoice;
+}
+
+// The first word of a decision of Count ways of kind Op.
+uint32_t DecisionWord(uint32_t Op, uint32_t Count)
+{
+    return Op | std::min(Count, 255u) << 8 | Count << 16;
+}
 
 // Events per run at most (a longer run is split).
 constexpr uint32_t kMaxRun = 64;
@@ -127,8 +140,10 @@ private:
             return 1 + ((op >> 8) & 0xfff) + (op >> 20);
         case opReturn:
             return 1;
+        case opOption:
+        case opLoop:
         case opChoice:
-            return 1 + (op >> 8);
+            return 1 + (op >> 16);
         default:
             return 2;
         }
@@ -151,11 +166,9 @@ private:
                     FCode[at] = opReturnWide;
                 else
                     FCode[at + 1] = to;
-            } else if (op == opChoice) {
-                for (uint32_t i = 0; i < (FCode[at] >> 8); ++i)
+            } else if (IsDecision(op)) {
+                for (uint32_t i = 0; i < (FCode[at] >> 16); ++i)
                     FCode[at + 1 + i] = Target(FCode[at + 1 + i]);
-            } else if (op == opOption || op == opLoop) {
-                FCode[at + 1] = Target(FCode[at + 1]);
             }
         }
     }
@@ -165,10 +178,10 @@ private:
     {
         for (uint32_t at = From; at < FCode.size(); at += Length(at)) {
             const uint32_t op = FCode[at] & 0xff;
-            if (op == opJump || op == opOption || op == opLoop) {
+            if (op == opJump) {
                 FCode[at + 1] -= at;
-            } else if (op == opChoice) {
-                for (uint32_t i = 0; i < (FCode[at] >> 8); ++i)
+            } else if (IsDecision(op)) {
+                for (uint32_t i = 0; i < (FCode[at] >> 16); ++i)
                     FCode[at + 1 + i] -= at;
             }
         }
@@ -289,16 +302,18 @@ private:
                 Element(FChildren[e.Link + i]);
             break;
         case TvqGrammarExpr::Option: {
-            const uint32_t at = Decision(opOption);
+            const uint32_t at = Decision(DecisionWord(opOption, 2));
             FCode.push_back(0);
+            FCode.push_back(at + 3);
             Element(e.Link);
             Flush();
             FCode[at + 1] = Here();
             break;
         }
         case TvqGrammarExpr::Loop: {
-            const uint32_t top = Decision(opLoop);
+            const uint32_t top = Decision(DecisionWord(opLoop, 2));
             FCode.push_back(0);
+            FCode.push_back(top + 3);
             Element(e.Link);
             Flush();
             FCode.push_back(opJump);
@@ -307,7 +322,7 @@ private:
             break;
         }
         case TvqGrammarExpr::Choice: {
-            const uint32_t at = Decision(opChoice | static_cast<uint32_t>(e.Count) << 8);
+            const uint32_t at = Decision(DecisionWord(opChoice, e.Count));
             FCode.resize(FCode.size() + e.Count);
             std::vector<uint32_t> ends;
             for (int i = 0; i < e.Count; ++i) {
@@ -395,86 +410,186 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     };
 
     // The code is read through a pointer; a body compiled on the way may move the code, and with it the
-    // callers' places (see doCall).
+    // callers' places (see cold's rsCall).
     if (program.Code.empty())
         program.Code.push_back(opExit);
     const uint32_t start = bodyAt(Body);
-    const uint32_t *ip = program.Code.data() + start;
     std::vector<const uint32_t *> &returns = program.Returns;
     if (returns.empty())
         returns.resize(64);
-    const uint32_t **rp = returns.data();
-    const uint32_t **rpEnd = rp + returns.size();
-    // The outermost body returns to the exit, so that a return looks at no depth.
-    *rp++ = program.Code.data();
     // The events go straight into the replay's, after those it holds: its room grows without being
     // filled, and is cut back to the events written at the end. Past wLimit the room left may be too
     // small for the events up to the next place that looks at it.
     std::vector<TvqReplay::TEvent> &written = Out.FEvents;
-    TvqReplay::TEvent *w = written.data() + written.size();
-    TvqReplay::TEvent *wLimit = w;
     TvqDecisionLog &log = ReplayDecisions();
-    // The decisions read are the bytes taken since takeFrom, and decisionsBefore those read before it (a
-    // wide one moves takeFrom past it).
-    const uint8_t *take = log.TakeAt();
-    const uint8_t *takeEnd = log.TakeEnd();
-    const uint8_t *takeFrom = take;
-    int decisionsBefore = 0;
-    int cursor = TokenCursor();
-    const bool check = CheckReplayTokens;
-    auto decisions = [&] { return decisionsBefore + static_cast<int>(take - takeFrom); };
-    // A decision: the next byte of the window, or what Take finds past it.
-    auto takeDecision = [&]() __attribute__((always_inline))
+
+    // The run's state is kept in locals, and in st around what is done seldom (making room, a deeper
+    // call, compiling a body, a decision past the take window, a long text's token kind): that is a call
+    // the locals do not live across, so the compiler keeps them in registers.
+    struct TState
     {
-        if (take != takeEnd) [[likely]]
-            return static_cast<int32_t>(*take++);
-        const int read = decisions() + 1;
-        const TTaken t = TakeOutsideWindow(log, take);
-        take = takeFrom = t.At;
-        takeEnd = t.End;
-        decisionsBefore = read;
-        if (!t.Ok) {
-            PutReplayCursors(cursor, read);
-            RaiseWalkError(nullptr, 0);
+        const uint32_t *Ip;
+        TvqReplay::TEvent *W, *WLimit;
+        // The decisions read are the bytes taken since TakeFrom, and DecisionsBefore those read before it
+        // (a wide one moves TakeFrom past it).
+        const uint8_t *Take, *TakeEnd, *TakeFrom;
+        int DecisionsBefore;
+        const uint32_t **Rp, **RpEnd;
+        int Cursor;
+        // What a seldom step hands back: a decision or a token's kind.
+        int32_t Value;
+    } st;
+    enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsKind };
+    auto seldom =
+        [ this, &st, &program, &written, &log, &returns, &bodyAt ](TSeldom What) __attribute__((noinline))
+    {
+        switch (What) {
+        case rsRoom: {
+            const std::size_t used = static_cast<std::size_t>(st.W - written.data());
+            if (written.size() - used <= program.Straight)
+                written.resize(
+                    std::max({written.size() * 2, used + program.Straight + 256, written.capacity()}));
+            st.W = written.data() + used;
+            st.WLimit = written.data() + (written.size() - program.Straight);
+            break;
         }
-        return t.Decision;
+        case rsDeeper: {
+            // A call deeper than the callers' places have room for: it runs again with room (and the
+            // events' room made anew, for a call just compiled).
+            const std::size_t depth = returns.size();
+            returns.resize(depth * 2);
+            st.Rp = returns.data() + depth;
+            st.RpEnd = returns.data() + returns.size();
+            st.WLimit = st.W;
+            break;
+        }
+        case rsCall: {
+            // Links the call at Ip to its body's code, compiled now (which may move the code, and raise
+            // Straight, so the room is made anew). The callers' places are kept as offsets meanwhile.
+            const uint32_t *const before = program.Code.data();
+            const std::size_t from = static_cast<std::size_t>(st.Ip - before);
+            std::vector<std::size_t> places(static_cast<std::size_t>(st.Rp - returns.data()));
+            for (std::size_t i = 0; i < places.size(); ++i)
+                places[i] = static_cast<std::size_t>(returns[i] - before);
+            const uint32_t at = bodyAt(static_cast<int>(st.Ip[1]));
+            uint32_t *code = program.Code.data();
+            for (std::size_t i = 0; i < places.size(); ++i)
+                returns[i] = code + places[i];
+            code[from] = IsDecision(code[at]) ? opCallAtChoice : opCallAt;
+            code[from + 1] = at - static_cast<uint32_t>(from);
+            st.Ip = code + from;
+            st.Rp = returns.data() + places.size();
+            st.WLimit = st.W;
+            break;
+        }
+        case rsTake: {
+            const int read = st.DecisionsBefore + static_cast<int>(st.Take - st.TakeFrom) + 1;
+            const TTaken t = TakeOutsideWindow(log, st.Take);
+            st.Take = st.TakeFrom = t.At;
+            st.TakeEnd = t.End;
+            st.DecisionsBefore = read;
+            if (!t.Ok) {
+                PutReplayCursors(st.Cursor, read);
+                RaiseWalkError(nullptr, 0);
+            }
+            st.Value = t.Decision;
+            break;
+        }
+        case rsKind:
+            st.Value = Scanner()->GetToken(st.Value)->Kind;
+            break;
+        }
     };
 
-    // Operations by kind (the order of TOp).
+    const uint32_t *ip = program.Code.data() + start;
+    const uint32_t **rp = returns.data();
+    const uint32_t **rpEnd = rp + returns.size();
+    // The outermost body returns to the exit, so that a return looks at no depth.
+    *rp++ = program.Code.data();
+    TvqReplay::TEvent *w = written.data() + written.size();
+    TvqReplay::TEvent *wLimit = w;
+    const uint8_t *take = log.TakeAt();
+    const uint8_t *takeEnd = log.TakeEnd();
+    st.TakeFrom = take;
+    st.DecisionsBefore = 0;
+    int cursor = TokenCursor();
+    std::size_t d = 0;
+    int32_t kind = 0;
+    int32_t expected = 0;
+    auto save = [&]() __attribute__((always_inline))
+    {
+        st.Ip = ip;
+        st.W = w;
+        st.WLimit = wLimit;
+        st.Take = take;
+        st.TakeEnd = takeEnd;
+        st.Rp = rp;
+        st.RpEnd = rpEnd;
+        st.Cursor = cursor;
+    };
+    auto load = [&]() __attribute__((always_inline))
+    {
+        ip = st.Ip;
+        w = st.W;
+        wLimit = st.WLimit;
+        take = st.Take;
+        takeEnd = st.TakeEnd;
+        rp = st.Rp;
+        rpEnd = st.RpEnd;
+        cursor = st.Cursor;
+    };
+    auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - st.TakeFrom); };
+
+    // Operations by kind (the order of TOp); a replay that checks its tokens' kinds runs them through
+    // the checks first.
     static void *const kOps[] = {&&doEmit,   &&doCall,   &&doCallAt,      &&doReturn, &&doReturn,
-                                 &&doOption, &&doOption, &&doJump,        &&doChoice, &&doToken,
+                                 &&doChoice, &&doChoice, &&doJump,        &&doChoice, &&doToken,
                                  &&doEvent,  &&doExit,   &&doCallAtChoice};
+    static void *const kCheckedOps[] = {
+        &&doEmitChecked, &&doCall,   &&doCallAt,       &&doReturn, &&doReturn, &&doChoice,      &&doChoice,
+        &&doJump,        &&doChoice, &&doTokenChecked, &&doEvent,  &&doExit,   &&doCallAtChoice};
+    void *const *const ops = CheckReplayTokens ? kCheckedOps : kOps;
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
-    // the next such place it writes no more than Straight events. What is done seldom (making room, a
-    // deeper call) is out of the way at the end, so that the dispatch stays small enough for the compiler
-    // to copy it into every operation.
+    // the next such place it writes no more than Straight events. What is done seldom is out of the way
+    // at the end, so that the dispatch stays small enough for the compiler to copy it into every
+    // operation.
 room:
     if (w >= wLimit) [[unlikely]]
         goto grow;
 next:
     // The operation's word is read again where more of it is needed, so that it takes no register
     // across the dispatch.
-    goto *kOps[*ip & 0xff];
+    goto *ops[*ip & 0xff];
 
+doEmitChecked : {
+    // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
+    const uint32_t n = (*ip >> 8) & 0xfff;
+    const uint32_t tokens = *ip >> 20;
+    for (uint32_t i = 0; i < tokens; ++i) {
+        const int index = cursor + 1 + static_cast<int>(i);
+        expected = static_cast<int32_t>(ip[1 + n + i]);
+        if (index < KindsCount()) [[likely]] {
+            kind = KindsData()[index];
+        } else {
+            save();
+            st.Value = index;
+            seldom(rsKind);
+            load();
+            kind = st.Value;
+        }
+        if (kind != expected) {
+            cursor = index;
+            goto badKind;
+        }
+    }
+    goto doEmit;
+}
 doEmit : {
     const uint32_t op = *ip;
     const uint32_t n = (op >> 8) & 0xfff;
     const uint32_t tokens = op >> 20;
     const uint32_t *run = ip + 1;
-    if (tokens != 0 && check) [[unlikely]] {
-        // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
-        for (uint32_t i = 0; i < tokens; ++i) {
-            const int index = cursor + 1 + static_cast<int>(i);
-            const int32_t kind = index < KindsCount() ? KindsData()[index] : Scanner()->GetToken(index)->Kind;
-            const auto expected = static_cast<int32_t>(run[n + i]);
-            if (kind != expected) {
-                log.PutTakeAt(take);
-                PutReplayCursors(index, decisions());
-                RaiseReplayedKind(kind, expected);
-            }
-        }
-    }
     const uint32_t base = static_cast<uint32_t>(cursor) << 2;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t word = run[i];
@@ -485,46 +600,39 @@ doEmit : {
     ip += 1 + n + tokens;
     goto next;
 }
-doToken : {
-    ++cursor;
-    if (check) [[unlikely]] {
-        const int32_t kind = cursor < KindsCount() ? KindsData()[cursor] : Scanner()->GetToken(cursor)->Kind;
-        if (kind != static_cast<int32_t>(ip[1])) {
-            log.PutTakeAt(take);
-            PutReplayCursors(cursor, decisions());
-            RaiseReplayedKind(kind, static_cast<int32_t>(ip[1]));
-        }
+doTokenChecked : {
+    const int index = cursor + 1;
+    expected = static_cast<int32_t>(ip[1]);
+    if (index < KindsCount()) [[likely]] {
+        kind = KindsData()[index];
+    } else {
+        save();
+        st.Value = index;
+        seldom(rsKind);
+        load();
+        kind = st.Value;
     }
+    if (kind != expected) {
+        cursor = index;
+        goto badKind;
+    }
+    goto doToken;
+}
+doToken:
+    ++cursor;
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
     ip += 2;
     goto next;
-}
 doEvent:
     Put(w++, ip[1]);
     ip += 2;
     goto next;
-doCall : {
-    // Linked to the body's code once it is compiled (which may move the code, and raise Straight). The
-    // callers' places are kept as offsets meanwhile.
-    const uint32_t *const before = program.Code.data();
-    const std::size_t from = static_cast<std::size_t>(ip - before);
-    std::vector<std::size_t> places(static_cast<std::size_t>(rp - returns.data()));
-    for (std::size_t i = 0; i < places.size(); ++i)
-        places[i] = static_cast<std::size_t>(returns[i] - before);
-    const uint32_t at = bodyAt(static_cast<int>(ip[1]));
-    uint32_t *code = program.Code.data();
-    for (std::size_t i = 0; i < places.size(); ++i)
-        returns[i] = code + places[i];
-    ip = code + from;
-    code[from] = (code[at] & 0xff) == opChoice ? opCallAtChoice : opCallAt;
-    code[from + 1] = at - static_cast<uint32_t>(from);
-    if (rp == rpEnd)
-        goto deeper;
-    *rp++ = ip + 2;
-    ip += static_cast<int32_t>(ip[1]);
-    // The room is made anew, as Straight may have grown.
-    goto grow;
-}
+doCall:
+    // Linked to the body's code once it is compiled; the call then runs as linked.
+    save();
+    seldom(rsCall);
+    load();
+    goto next;
 doCallAt:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
@@ -554,47 +662,48 @@ doJump : {
         goto room;
     goto next;
 }
-
-doOption : {
-    // An option or a loop: 1 goes on, 0 goes where the next word says.
-    const int32_t d = takeDecision();
-    Put(w++, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
-    if (static_cast<uint32_t>(d) > 1) [[unlikely]] {
-        log.PutTakeAt(take);
-        PutReplayCursors(cursor, decisions());
-        RaiseWalkError((*ip & 0xff) == opOption ? "an option" : "a loop", d);
+doChoice:
+    // An option, a loop or alternatives: the decision goes where its word says.
+    if (take != takeEnd) [[likely]] {
+        d = *take++;
+    } else {
+        save();
+        seldom(rsTake);
+        load();
+        d = static_cast<uint32_t>(st.Value);
     }
-    ip += d == 1 ? 2 : static_cast<int32_t>(ip[1]);
+    Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
+    ++w;
+    if (d >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]]
+        goto wideChoice;
+    ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
     goto next;
-}
-doChoice : {
-    const int32_t d = takeDecision();
-    Put(w++, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
-    if (static_cast<uint32_t>(d) >= (*ip >> 8)) [[unlikely]] {
-        log.PutTakeAt(take);
-        PutReplayCursors(cursor, decisions());
-        RaiseWalkError("alternatives", d);
-    }
-    ip += static_cast<int32_t>(ip[1 + static_cast<uint32_t>(d)]);
-    goto next;
-}
 
-grow : {
-    const std::size_t used = static_cast<std::size_t>(w - written.data());
-    if (written.size() - used <= program.Straight)
-        written.resize(std::max({written.size() * 2, used + program.Straight + 256, written.capacity()}));
-    w = written.data() + used;
-    wLimit = written.data() + (written.size() - program.Straight);
+wideChoice:
+    // Past the decisions a byte holds: alternatives past the 255th, or a decision the construct does not
+    // hold.
+    if (d < (*ip >> 16)) {
+        ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
+        goto next;
+    }
+    log.PutTakeAt(take);
+    PutReplayCursors(cursor, decisions());
+    RaiseWalkError((*ip & 0xff) == opOption ? "an option"
+                   : (*ip & 0xff) == opLoop ? "a loop"
+                                            : "alternatives",
+                   static_cast<int32_t>(d));
+badKind:
+    log.PutTakeAt(take);
+    PutReplayCursors(cursor, decisions());
+    RaiseReplayedKind(kind, expected);
+grow:
+    save();
+    seldom(rsRoom);
+    load();
     goto next;
-}
-deeper : {
-    // A call deeper than the callers' places have room for: it runs again with room (and the events' room
-    // made anew, for a call just compiled).
-    const std::size_t depth = returns.size();
-    returns.resize(depth * 2);
-    rp = returns.data() + depth;
-    rpEnd = returns.data() + returns.size();
-    wLimit = w;
+deeper:
+    save();
+    seldom(rsDeeper);
+    load();
     goto next;
-}
 }

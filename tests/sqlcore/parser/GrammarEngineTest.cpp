@@ -1535,35 +1535,45 @@ std::vector<int32_t> ReplayPath(const Outcome &O)
     return path;
 }
 
-void BeginReplayOf(Parse &p, const std::vector<int32_t> &Decisions, bool Streamed)
+void BeginReplayOf(TestParser &Parser, const std::vector<int32_t> &Decisions, bool Streamed)
 {
-    p.Parser.StreamReplayAfter = Streamed ? 0 : 1 << 16;
+    Parser.StreamReplayAfter = Streamed ? 0 : 1 << 16;
     TvqWayPoint *head = nullptr;
     for (int32_t d : Decisions)
         head = NewWayPoint(head, d);
     AddRefWayPoint(head);
-    p.Parser.BeginReplay(head);
+    Parser.BeginReplay(head);
     ReleaseWayPoint(head);
-    p.Parser.NextDecision();
+    Parser.NextDecision();
+}
+void BeginReplayOf(Parse &p, const std::vector<int32_t> &Decisions, bool Streamed)
+{
+    BeginReplayOf(p.Parser, Decisions, Streamed);
+}
+
+Replayed ReplayWith(TestParser &Parser, TvqRule Start, const std::vector<int32_t> &Decisions, bool Streamed,
+                    bool Check)
+{
+    Parser.CheckReplayTokens = Check;
+    BeginReplayOf(Parser, Decisions, Streamed);
+    Replayed out;
+    try {
+        TvqReplay r = Parser.Replay(Start);
+        for (const TvqReplay::TEvent &e : r.Events())
+            out.Events.emplace_back(int(e.Kind), int(e.Value));
+        out.LastToken = Parser.TokenCursor();
+    } catch (const EvqGrammarError &e) {
+        out.Error = e.what();
+    }
+    out.Decisions = Parser.DecisionCursor();
+    return out;
 }
 
 Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<int32_t> &Decisions,
                          bool Streamed, bool Check)
 {
     Parse p(Text);
-    p.Parser.CheckReplayTokens = Check;
-    BeginReplayOf(p, Decisions, Streamed);
-    Replayed out;
-    try {
-        TvqReplay r = p.Parser.Replay(Start);
-        for (const TvqReplay::TEvent &e : r.Events())
-            out.Events.emplace_back(int(e.Kind), int(e.Value));
-        out.LastToken = p.Parser.TokenCursor();
-    } catch (const EvqGrammarError &e) {
-        out.Error = e.what();
-    }
-    out.Decisions = p.Parser.DecisionCursor();
-    return out;
+    return ReplayWith(p.Parser, Start, Decisions, Streamed, Check);
 }
 } // namespace
 
@@ -1631,6 +1641,66 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
     EXPECT_GT(errors, replays / 2);
     EXPECT_LT(errors, replays);
     EXPECT_GT(kindErrors, 50);
+}
+
+TEST(GrammarReplay, AlternativesPastTheTwoHundredFiftyFifthReplayAlikeMadeAtOnceOrAsRead)
+{
+    // A decision of 255 or more is stored wide, and the replay made at once looks at a decision of more
+    // than 255 ways apart. Of 300 alternatives the i-th is i % 3 + 1 identifiers, then an option of a
+    // comma: each decision of the alternatives (and of the option) leaves the same events, last token,
+    // decisions read and error either way; those the text fits are accepted, those the construct does not
+    // hold fail.
+    TvqGrammar grammar;
+    const TvqRule wide = grammar.Rule("wide");
+    std::vector<TvqGrammarExpr> alternatives;
+    for (int i = 0; i < 300; ++i) {
+        TvqGrammarExpr e = T(kIdent);
+        for (int k = 0; k < i % 3; ++k)
+            e = e + T(kIdent);
+        alternatives.push_back(e);
+    }
+    grammar.Define(wide, Alt(alternatives) + Opt(T(kComma)));
+    grammar.Start(wide);
+    grammar.Finish();
+    // What a replay of each case comes to: the reading, a token of another kind (where it checks them),
+    // or a decision the construct does not hold.
+    enum TOutcome { Read, OtherKind, NotHeld };
+    const struct
+    {
+        const char *Text;
+        int32_t Alternative;
+        int32_t Option;
+        TOutcome Outcome;
+    } cases[] = {
+        {"a", 0, 0, Read},          {"a", 3, 0, Read},
+        {"a b c", 254, 0, Read},    {"a b c", 254, 1, OtherKind},
+        {"a b c", 255, 0, Read},    {"a b c ,", 257, 1, Read},
+        {"a", 255, 0, Read},        {"a b", 256, 0, Read},
+        {"a b c", 257, 0, Read},    {"a b", 298, 0, Read},
+        {"a b c", 299, 0, Read},    {"a", 299, 0, OtherKind},
+        {"a b c", 300, 0, NotHeld}, {"a", 70000, 0, NotHeld},
+        {"a", 255, 2, NotHeld},     {"a ,", 255, 255, NotHeld},
+        {"a ,", 297, 1, Read},
+    };
+    for (const auto &c : cases)
+        for (const bool check : {false, true}) {
+            const std::vector<int32_t> path{0, c.Alternative, c.Option};
+            Replayed made[2];
+            for (const bool streamed : {false, true}) {
+                TestScanner scanner;
+                scanner.ScanText(QString::fromUtf8(c.Text));
+                TestParser parser(grammar, &scanner);
+                made[streamed] = ReplayWith(parser, wide, path, streamed, check);
+            }
+            const std::string where = std::string(c.Text) + " / " + std::to_string(c.Alternative) + " / " +
+                                      std::to_string(c.Option) + " / " + std::to_string(check);
+            EXPECT_EQ(made[0], made[1]) << where;
+            const bool read = c.Outcome == Read || (c.Outcome == OtherKind && !check);
+            EXPECT_EQ(made[0].Error.empty(), read) << where << " " << made[0].Error;
+            if (read) {
+                EXPECT_EQ(made[0].LastToken, c.Alternative % 3 + c.Option) << where;
+            }
+        }
 }
 
 TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
