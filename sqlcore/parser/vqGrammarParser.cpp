@@ -431,14 +431,13 @@ bool TvqGrammarParser::FindLoopTails(int Loop)
     return reaches;
 }
 
-bool TvqGrammarParser::CutDeadTail(int Loop, TvqWayPointsList &P)
+[[gnu::always_inline]] inline bool TvqGrammarParser::TakeDeadTail(int Loop, int32_t Position)
 {
-    const int32_t position = P.GetItem(0)->TokenIndex;
-    const auto at = static_cast<std::size_t>(position + 1);
+    const auto at = static_cast<std::size_t>(Position + 1);
     if (at >= FDeadTailAt.size() || FDeadTailAt[at] != FReuseGeneration)
         return false;
     bool inserted = false;
-    const int32_t entry = ReuseSlot(~Loop, position, inserted).Entry;
+    const int32_t entry = ReuseSlot(~Loop, Position, inserted).Entry;
     if (entry < 0)
         return false;
     const TDeadTail &d = FDeadTails[static_cast<std::size_t>(entry)];
@@ -447,8 +446,15 @@ bool TvqGrammarParser::CutDeadTail(int Loop, TvqWayPointsList &P)
     RaiseFurthest(d.Furthest);
     if (FDepth + d.Depth > FPeakDepth)
         SetPeakDepth(FDepth + d.Depth);
-    P.Clear();
     ++FDeadLoopTails;
+    return true;
+}
+
+bool TvqGrammarParser::CutDeadTail(int Loop, TvqWayPointsList &P)
+{
+    if (!TakeDeadTail(Loop, P.GetItem(0)->TokenIndex))
+        return false;
+    P.Clear();
     return true;
 }
 
@@ -456,23 +462,7 @@ void TvqGrammarParser::CutDeadPaths(int Loop, TvqWayPointsList &P)
 {
     if (FDeadTails.empty())
         return;
-    P.Filter([&](TvqWayPoint *p) {
-        const auto at = static_cast<std::size_t>(p->TokenIndex + 1);
-        if (at >= FDeadTailAt.size() || FDeadTailAt[at] != FReuseGeneration)
-            return true;
-        bool inserted = false;
-        const int32_t entry = ReuseSlot(~Loop, p->TokenIndex, inserted).Entry;
-        if (entry < 0)
-            return true;
-        const TDeadTail &d = FDeadTails[static_cast<std::size_t>(entry)];
-        if (FDepth + d.Depth > MaxNestingDepth)
-            return true;
-        RaiseFurthest(d.Furthest);
-        if (FDepth + d.Depth > FPeakDepth)
-            SetPeakDepth(FDepth + d.Depth);
-        ++FDeadLoopTails;
-        return false;
-    });
+    P.Filter([&](TvqWayPoint *p) { return !TakeDeadTail(Loop, p->TokenIndex); });
 }
 
 namespace {
@@ -1407,6 +1397,10 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
             list = kept;
         }
     }
+    if (same) {
+        RunAlternatives(E, P, list, count);
+        return -1;
+    }
     TListLease saved(*this);
     TListLease result(*this);
     saved->MoveFrom(P);
@@ -1423,24 +1417,6 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         else
             result->AddAll(P);
     };
-    if (same) {
-        // Only the alternatives whose prediction holds the next token, from the table built with the
-        // grammar; the last of them takes the saved paths instead of a copy.
-        for (int i = 0; i < count; ++i) {
-            const int32_t k = list[i];
-            if (i + 1 == count)
-                P.MoveFrom(*saved);
-            else
-                P.Assign(*saved);
-            runAlternative(k, Packed(children[k]));
-            if (FTooDeep) [[unlikely]]
-                return -1;
-        }
-        P.MoveFrom(*result);
-        if (E.Flags & TvqPackedElement::pfMergeTies)
-            DropTies(P);
-        return -1;
-    }
     const int32_t n = E.Count;
     for (int32_t k = 0; k < n; ++k) {
         const TvqPackedElement &alt = Packed(children[k]);
@@ -1459,6 +1435,53 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
     if (E.Flags & TvqPackedElement::pfMergeTies)
         DropTies(P);
     return -1;
+}
+
+void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsList &P, const uint16_t *List,
+                                       int Count)
+{
+    const int32_t *children = FChildren + E.Link;
+    if (Count <= 1) {
+        // One alternative runs on the paths themselves.
+        if (Count == 0 || !ApplyGuards(Packed(children[List[0]]), P)) {
+            P.Clear();
+            return;
+        }
+        Record(P, List[0]);
+        Run(children[List[0]], P, true);
+        if (FTooDeep) [[unlikely]]
+            P.Clear();
+        else if (E.Flags & TvqPackedElement::pfMergeTies)
+            DropTies(P);
+        return;
+    }
+    TListLease saved(*this);
+    TListLease result(*this);
+    saved->MoveFrom(P);
+    // Only the alternatives whose prediction holds the next token, from the table built with the grammar;
+    // the last of them takes the saved paths instead of a copy.
+    for (int i = 0; i < Count; ++i) {
+        const int32_t k = List[i];
+        if (i + 1 == Count)
+            P.MoveFrom(*saved);
+        else
+            P.Assign(*saved);
+        if (!P.IsEmpty() && ApplyGuards(Packed(children[k]), P)) {
+            Record(P, k);
+            Run(children[k], P, true);
+            if (!P.IsEmpty()) {
+                if (result->IsEmpty())
+                    result->MoveFrom(P);
+                else
+                    result->AddAll(P);
+            }
+        }
+        if (FTooDeep) [[unlikely]]
+            return;
+    }
+    P.MoveFrom(*result);
+    if (E.Flags & TvqPackedElement::pfMergeTies)
+        DropTies(P);
 }
 
 // Which alternatives of a choice can go on past the token after the next one. Choices whose

@@ -290,10 +290,14 @@ private:
     // RunOption where both skipping and taking may go on: each runs on its own paths.
     void RunOptionBothWays(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
+    // RunChoice's run of the Count alternatives in List, those every path of P (all before one kind) may
+    // take, as the stepper found them (no second ask); merges ties as RunChoice does.
+    void RunAlternatives(const TvqPackedElement &E, TvqWayPointsList &P, const uint16_t *List, int Count);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
     // RunLoop from where P's paths just ended an iteration of E (its body not nullable), no exit kept.
     void ResumeLoop(const TvqPackedElement &E, TvqWayPointsList &P);
     // RunLoop's iterations from the test whether P goes on; the paths that leave are added to Exits.
+    // Mark: the nullable body's iteration mark, 0 for none, -1 where P's paths ended an iteration already.
     void RunIterations(const TvqPackedElement &E, TvqWayPointsList &P, TvqWayPointsList &Exits, int32_t Mark);
     // Keeps the first path of those standing at one token (a choice's MergeTies).
     void DropTies(TvqWayPointsList &P);
@@ -324,6 +328,9 @@ private:
     bool CutDeadTail(int Loop, TvqWayPointsList &P);
     // CutDeadTail for each of several paths that begin an iteration: drops those whose rest is dead.
     void CutDeadPaths(int Loop, TvqWayPointsList &P);
+    // The test of both for a path at Position: where its rest is known dead and fits below the nesting
+    // limit, notes what the rest reached and returns true.
+    bool TakeDeadTail(int Loop, int32_t Position);
     void KeepDeadTail(int Loop, int32_t Position, int32_t Furthest, int32_t Depth);
     struct TDeadTail
     {

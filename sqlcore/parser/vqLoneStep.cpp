@@ -31,8 +31,8 @@ enum TLoneOp : int32_t {
     // RunElement takes the element (its guards passed) from here, and the run ends.
     loBodyAlone,
     // The choice at the argument, of several alternatives that can start with the kind: where the kind
-    // after it leaves one, that one goes on in place (as RunElement would take it), else RunChoice runs
-    // them; the run ends.
+    // after it leaves one, that one goes on in place (as RunElement would take it), else those left run
+    // (RunAlternatives); the run ends.
     loChoose,
     // The option at the argument, where both skipping it and its body can start with the kind and go on
     // from it: where the kind after it leaves one way, that way goes on in place, else both run
@@ -139,10 +139,11 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         Guarded = true;
                         goto stepElement;
                     }
-                    if (n == 0)
-                        P.Clear();
+                    // None or several go on (RunChoice would find them so and ask again).
+                    if (n < 0)
+                        RunAlternatives(choice, P, list, count);
                     else
-                        RunChoice(choice, P);
+                        RunAlternatives(choice, P, kept, n);
                     NoteSize(P);
                     break;
                 }
