@@ -107,6 +107,16 @@ void ACCESSScanner::InitStartTable()
 
 void ACCESSScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void ACCESSScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void ACCESSScanner::ReadToken(TvqToken &Token)
+{
     if (SkipBlanksAndComments(Token, false, kNoSym))
         return;
     StartTokenHere(Token);

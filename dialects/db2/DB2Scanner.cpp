@@ -96,6 +96,16 @@ void DB2Scanner::InitStartTable()
 
 void DB2Scanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void DB2Scanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void DB2Scanner::ReadToken(TvqToken &Token)
+{
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
     if (SkipBlanksAndComments(Token, false, kNoSym))
         return;

@@ -69,6 +69,16 @@ void TvqGenericScanner::InitStartTable()
 
 void TvqGenericScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void TvqGenericScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void TvqGenericScanner::ReadToken(TvqToken &Token)
+{
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
     if (SkipBlanksAndComments(Token, false, FSpec.NoSym))
         return;

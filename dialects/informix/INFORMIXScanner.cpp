@@ -103,6 +103,16 @@ void INFORMIXScanner::InitStartTable()
 
 void INFORMIXScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void INFORMIXScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void INFORMIXScanner::ReadToken(TvqToken &Token)
+{
     if (SkipBlanksAndComments(Token, false, kNoSym))
         return;
     StartTokenHere(Token);

@@ -109,6 +109,16 @@ void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
 
 void TvqIBFamilyScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void TvqIBFamilyScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
+{
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
     if (SkipBlanksAndComments(Token, true, FSpec.NoSym))
         return;

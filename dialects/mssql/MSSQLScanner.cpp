@@ -109,6 +109,16 @@ void MSSQLScanner::InitStartTable()
 
 void MSSQLScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void MSSQLScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void MSSQLScanner::ReadToken(TvqToken &Token)
+{
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
     if (SkipBlanksAndComments(Token, true, kNoSym))
         return;

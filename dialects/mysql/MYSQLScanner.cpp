@@ -144,6 +144,16 @@ bool MYSQLBaseScanner::SkipBlanksAndOwnComments(TvqToken &Token)
 
 void MYSQLBaseScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void MYSQLBaseScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void MYSQLBaseScanner::ReadToken(TvqToken &Token)
+{
     // "#" comments are this dialect's own: the step over one blank stops at them as at a token.
     if ((!AtTokenAfterOneBlank() || FCh == '#') && SkipBlanksAndOwnComments(Token))
         return;

@@ -21,7 +21,9 @@ protected:
     void InitStartTable() override;
     // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
     // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
-    void NextToken(TvqToken &Token) override;
+    void NextToken(TvqToken &Token) final;
+    // Every token read by ReadToken inlined into the loop, without a call each.
+    void ReadTokens() final;
     // Identifiers and ampersand parameters whose lower-cased text is a keyword take the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -29,9 +31,11 @@ private:
     // Skips the ignored characters and the "--", "#" and "/*" comments before a token (each as its switch
     // says). True when an unclosed "/*" comment was met, Token then being its invalid token.
     bool SkipBlanksAndOwnComments(TvqToken &Token);
-    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
+    // One token, as NextToken reads it: inlined into NextToken and into ReadTokens' loop.
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // A string body after its opening quote: a backslash takes the next character whatever it is, two
     // quotes in a row stay in the string.
     int32_t ScanString(char16_t Quote);

@@ -155,6 +155,16 @@ void PGSQLScanner::CheckLiteral(TvqToken &Token)
 
 void PGSQLScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void PGSQLScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void PGSQLScanner::ReadToken(TvqToken &Token)
+{
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
     if (SkipBlanksAndComments(Token, true, kNoSym))
         return;

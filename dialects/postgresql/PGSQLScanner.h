@@ -23,7 +23,9 @@ public:
 
 protected:
     void InitStartTable() override;
-    void NextToken(TvqToken &Token) override;
+    void NextToken(TvqToken &Token) final;
+    // Every token read by ReadToken inlined into the loop, without a call each.
+    void ReadTokens() final;
     void CheckLiteral(TvqToken &Token) override;
 
 private:
@@ -33,9 +35,11 @@ private:
     bool ReadDollarString(TvqToken &Token);
     void ReadSingleQuoted(TvqToken &Token);
     // The automaton from the current character; returns the kind, the text is [start, FTokenEnd).
-    // Inlined into NextToken, its one caller (defined beside it): a call of its own, with a frame
+    // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
+    // One token, as NextToken reads it: inlined into NextToken and into ReadTokens' loop.
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
     int32_t ScanIdentifierRest();

@@ -105,6 +105,16 @@ void SybaseScanner::InitStartTable()
 
 void SybaseScanner::NextToken(TvqToken &Token)
 {
+    ReadToken(Token);
+}
+
+void SybaseScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+}
+
+void SybaseScanner::ReadToken(TvqToken &Token)
+{
     if (SkipBlanksAndComments(Token, true, kNoSym))
         return;
     StartTokenHere(Token);

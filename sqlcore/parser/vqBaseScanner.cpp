@@ -60,16 +60,16 @@ void TvqBaseScanner::ScanText(const QString &Text)
     // The last text's first block serves again (a context scans with the same scanner for every parse);
     // the others go, so that a huge text does not keep its memory.
     ClearTokens(false);
-    for (;;) {
-        TvqToken &token = AppendToken();
-        NextToken(token);
-        if (token.Kind == 0)
-            break;
-    }
+    ReadTokens();
     TokenAt(FTokenCount - 1)->Text = QStringLiteral("EOF");
     ++FScanGeneration;
     // The scanner keeps no share of the text between scans.
     FInput.SetText(QString());
+}
+
+void TvqBaseScanner::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { NextToken(Token); });
 }
 
 void TvqBaseScanner::FillBeforeToken()

@@ -81,6 +81,19 @@ protected:
     // Fills the ignore set, the start table's pairs and its DefaultState. Runs once, before the first
     // scan (a constructor cannot call the dialect's override).
     virtual void InitStartTable() = 0;
+    // The loop of ScanText: a fresh token appended and read by NextToken until the end token is read.
+    // A dialect overrides it with ReadTokensBy and its own reading, called directly, so that a token
+    // costs no call through the table and the reading may be inlined into the loop.
+    virtual void ReadTokens();
+    template <class TRead> [[gnu::always_inline]] void ReadTokensBy(TRead Read)
+    {
+        for (;;) {
+            TvqToken &token = AppendToken();
+            Read(token);
+            if (token.Kind == 0)
+                break;
+        }
+    }
 
     // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
     // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
@@ -244,7 +257,8 @@ private:
         return true;
     }
     // The loop of both TakeWhile: an accepted character is taken with the run of units after it that
-    // InRun holds for (as written; it must take plain ASCII above 13 only), read straight from the text.
+    // InRun holds for (as written; it must take plain ASCII above 13 only, never the zero unit that
+    // ends the text), read straight from the text.
     // Inlined, as the loops it serves are on every name and number.
     template <class TAccept, class TInRun> [[gnu::always_inline]] void TakeRuns(TAccept &Accept, TInRun InRun)
     {
@@ -263,10 +277,26 @@ private:
     {
         const QChar *const data = FInput.Data();
         const QChar *const from = data + FInput.Pos();
-        const QChar *const end = data + FInput.Length();
         const QChar *at = from;
-        while (at != end && InRun(at->unicode()))
-            ++at;
+        // The zero unit after the text ends any run, so no unit is checked against the end; four units
+        // a round, so that one jump back serves four.
+        for (;;) {
+            if (!InRun(at[0].unicode()))
+                break;
+            if (!InRun(at[1].unicode())) {
+                at += 1;
+                break;
+            }
+            if (!InRun(at[2].unicode())) {
+                at += 2;
+                break;
+            }
+            if (!InRun(at[3].unicode())) {
+                at += 3;
+                break;
+            }
+            at += 4;
+        }
         // The last unit of the run becomes the current one, and is taken.
         FInput.SetPosWithin(static_cast<int>(at - data));
         FPos += static_cast<int>(at - from);

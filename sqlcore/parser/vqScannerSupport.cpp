@@ -29,6 +29,10 @@ bool TvqCharSet::ContainsOther(uint16_t Char) const
 void TvqBuffer::SetText(const QString &Text)
 {
     FText = Text;
+    // A string over raw data (no allocation of its own) need not end in a zero unit: read a copy that
+    // does. Other strings do, as do the static ones of literals, copied too, which is rare and cheap.
+    if (!FText.data_ptr().isMutable())
+        FText = QString(FText.constData(), FText.size());
     FData = FText.constData();
     FLength = static_cast<int>(FText.size());
     FPos = 0;

@@ -38,6 +38,8 @@ public:
     // The B - A - 1 units starting at index A.
     QString GetString(int A, int B) const;
     const QString &Text() const { return FText; }
+    // The units of the text, followed by a zero unit (also after a text made over raw data, which is
+    // copied for it), so that a reader of runs that no zero unit belongs to needs no bound check.
     const QChar *Data() const { return FData; }
 
 private:

@@ -417,6 +417,52 @@ TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
     }
 }
 
+// Runs of name units end at the end of the text also when the text is a view over a longer buffer of
+// raw data (no zero unit after it), and a zero unit inside the text ends a run as any other unit the
+// class refuses, without ending the text.
+TEST(ScannerEngine, NamesReadByRunsEndAtTheEndOfATextOverRawData)
+{
+    static const char16_t buffer[] = u"abcdefghij+k";
+    static const char16_t withZero[] = {u'a', u'b', 0, u'c', u'd', u'e', u'f', u'g'};
+    const QString zero(QChar(0));
+    struct Case
+    {
+        const char16_t *Units;
+        int Length;
+        std::vector<Tok> Tokens;
+    } cases[] = {
+        {buffer, 1, {{kIdent, "a", 1, 1, 0}}},
+        {buffer, 2, {{kIdent, "ab", 1, 1, 0}}},
+        {buffer, 3, {{kIdent, "abc", 1, 1, 0}}},
+        {buffer, 4, {{kIdent, "abcd", 1, 1, 0}}},
+        {buffer, 5, {{kIdent, "abcde", 1, 1, 0}}},
+        {buffer, 9, {{kIdent, "abcdefghi", 1, 1, 0}}},
+        {buffer + 2, 4, {{kIdent, "cdef", 1, 1, 0}}},
+        {withZero, 8, {{kIdent, "ab", 1, 1, 0}, {kNoSym, zero, 1, 3, 2}, {kIdent, "cdefg", 1, 4, 3}}},
+        {withZero, 5, {{kIdent, "ab", 1, 1, 0}, {kNoSym, zero, 1, 3, 2}, {kIdent, "cd", 1, 4, 3}}},
+    };
+    for (const TNameRead read : {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet}) {
+        const int mode = static_cast<int>(read);
+        for (const Case &c : cases) {
+            const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(c.Units), c.Length);
+            NameRunScanner s(read);
+            s.ScanText(text);
+            ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1)
+                << text.toStdString() << " read " << mode;
+            for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
+                const TvqToken *t = s.GetToken(static_cast<int>(i));
+                const Tok &e = c.Tokens[i];
+                EXPECT_EQ(t->Kind, e.Kind) << text.toStdString() << " token " << i << " read " << mode;
+                EXPECT_EQ(t->Text, e.Text) << text.toStdString() << " token " << i << " read " << mode;
+                EXPECT_EQ(t->Column, e.Column) << text.toStdString() << " token " << i << " read " << mode;
+                EXPECT_EQ(t->Position, e.Position)
+                    << text.toStdString() << " token " << i << " read " << mode;
+            }
+            EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, c.Length) << text.toStdString();
+        }
+    }
+}
+
 // Blanks and comments before a token are skipped as the switches say, also when they change between the
 // texts of one scanner: every token stands where a reading unit by unit puts it.
 TEST(ScannerEngine, BlanksAndCommentsAreSkippedAsTheSwitchesOfEachTextSay)
