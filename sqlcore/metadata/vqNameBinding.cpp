@@ -18,8 +18,11 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -301,6 +304,8 @@ void TvqPrepareAndFixupVisitor::Run(TastNodeBase *Node, const TvqCTEList &Visibl
                                     const TvqSourceList &OuterSources)
 {
     UnbindTree(Node);
+    FSourceIndex.reset();
+    FFarSteps = 0;
     TvqPrepareAndFixupParam root(nullptr, nullptr);
     root.CTEs() = VisibleCTEs;
     root.Sources() = OuterSources;
@@ -602,6 +607,209 @@ const TvqPrepareAndFixupVisitor::TSourceNames &TvqPrepareAndFixupVisitor::NamesO
     return *FSourceNames->insert(Source, std::move(names));
 }
 
+namespace {
+
+// The keys of Name's parts from the leftmost on, after Keys; false when a part is no identifier.
+bool AppendPartKeys(TastContextBase *Context, const TSQLQualifiedName *Name, std::vector<QString> &Keys)
+{
+    for (int i = Name->GetCount() - 1; i >= 0; --i) {
+        auto *part = NodeAs<TastTokenIdentifier>(Name->GetItem(i));
+        if (!part)
+            return false;
+        Keys.push_back(Context->IdentifierKey(*part));
+    }
+    return true;
+}
+
+// The first Count keys as one text, each after its length, so that no two lists of keys read alike.
+QString NameKeys(const std::vector<QString> &Keys, size_t Count)
+{
+    QString text;
+    for (size_t i = 0; i < Count; ++i)
+        text += QString::number(Keys[i].size()) + QLatin1Char(':') + Keys[i];
+    return text;
+}
+
+} // namespace
+
+// The index of the sources in scope by the names a qualified column may give them. Each list of places
+// is in ascending order, so a column asks the few lists its names select for their last places.
+struct TvqPrepareAndFixupVisitor::TSourceIndex
+{
+    using TPlaces = std::vector<qsizetype>;
+    using TByKey = std::unordered_map<QString, TPlaces>;
+
+    const TvqSourceList *List = nullptr;
+    // The sources indexed, as they stood in List.
+    std::vector<TSQLFromSource *> Indexed;
+    // The place lists each indexed source entered, from EntriesStart of its place on.
+    std::vector<TPlaces *> Entries;
+    std::vector<size_t> EntriesStart;
+    static constexpr size_t KNoPlace = ~size_t(0);
+    // The first place whose source reads names in another context than the first source, if any:
+    // alternate names are keyed in the sources' context, and a column compares them in its own.
+    size_t MixedFrom = KNoPlace;
+
+    TByKey AliasKeys;      // sources with an alias
+    TByKey AltNameKeys;    // sources without an alias, by their metadata object's alternate name
+    TByKey ObjectParts[2]; // objects by their own name part (a name of one part: by it); [1] aliased
+    TByKey FullNames[2];   // objects named in several parts, by all of them (NameKeys)
+    TPlaces OtherNames[2]; // objects with a name part that is no identifier
+    TPlaces AliasedAltNames;
+    TPlaces MultiPartFields; // sources with a field named in more than one part
+
+    void Clear() { *this = TSourceIndex(); }
+
+    void Enter(TPlaces &Places, qsizetype Place)
+    {
+        Places.push_back(Place);
+        Entries.push_back(&Places);
+    }
+
+    // Drops the places from Count on.
+    void CutTo(size_t Count)
+    {
+        if (Count >= Indexed.size())
+            return;
+        for (size_t i = EntriesStart[Count]; i < Entries.size(); ++i)
+            Entries[i]->pop_back();
+        Entries.resize(EntriesStart[Count]);
+        EntriesStart.resize(Count);
+        Indexed.resize(Count);
+        if (MixedFrom >= Count)
+            MixedFrom = KNoPlace;
+    }
+
+    // Whether a column read in Context finds by the index what it finds by walking the sources.
+    bool Answers(const TastContextBase *Context) const
+    {
+        return MixedFrom == KNoPlace && (Indexed.empty() || Indexed[0]->Context() == Context);
+    }
+
+    static const TPlaces *Find(const TByKey &Map, const QString &Key)
+    {
+        const auto It = Map.find(Key);
+        return It == Map.end() ? nullptr : &It->second;
+    }
+};
+
+const TvqPrepareAndFixupVisitor::TSourceIndex &
+TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
+{
+    if (!FSourceIndex)
+        FSourceIndex = std::make_unique<TSourceIndex>();
+    TSourceIndex &index = *FSourceIndex;
+    if (index.List != &Sources) {
+        index.Clear();
+        index.List = &Sources;
+    }
+    // Scopes only cut the list back and append to it, and a source enters it once: the places that
+    // still hold what was indexed are a prefix, found by halving.
+    const size_t indexed = index.Indexed.size();
+    const size_t size = size_t(Sources.size());
+    auto holds = [&](size_t Count) { return Count == 0 || index.Indexed[Count - 1] == Sources[Count - 1]; };
+    size_t valid = std::min(indexed, size);
+    if (!holds(valid)) {
+        size_t low = 0;
+        size_t high = valid - 1;
+        while (low < high) {
+            const size_t middle = (low + high + 1) / 2;
+            if (holds(middle))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        valid = low;
+    }
+    index.CutTo(valid);
+    for (size_t place = valid; place < size; ++place) {
+        ++vqLookupSteps::GCount;
+        TSQLFromSource *s = Sources[qsizetype(place)];
+        const TSourceNames &names = NamesOf(s);
+        const int aliased = names.Alias ? 1 : 0;
+        const qsizetype p = qsizetype(place);
+        if (place > 0 && s->Context() != index.Indexed[0]->Context() &&
+            index.MixedFrom == TSourceIndex::KNoPlace)
+            index.MixedFrom = place;
+        index.Indexed.push_back(s);
+        index.EntriesStart.push_back(index.Entries.size());
+        if (names.Alias)
+            index.Enter(index.AliasKeys[names.AliasKey], p);
+        if (const TastTokenIdentifier *altName = AltNameOf(s)) {
+            if (names.Alias)
+                index.Enter(index.AliasedAltNames, p);
+            else
+                index.Enter(index.AltNameKeys[s->Context()->IdentifierKey(*altName)], p);
+        }
+        if (names.Object && names.ObjectPart)
+            index.Enter(index.ObjectParts[aliased][names.ObjectPartKey], p);
+        // A name of one identifier is found by its own part.
+        if (names.Object && names.ObjectLeft &&
+            (names.Object->ObjectName->GetCount() > 1 || !names.ObjectPart)) {
+            std::vector<QString> keys;
+            if (AppendPartKeys(s->Context(), names.Object->ObjectName.get(), keys))
+                index.Enter(index.FullNames[aliased][NameKeys(keys, keys.size())], p);
+            else
+                index.Enter(index.OtherNames[aliased], p);
+        }
+        if (const TvqMetadataFieldsList *fields = s->Fields())
+            for (int i = 0; i < fields->GetCount(); ++i)
+                if (const TSQLQualifiedName *name = fields->GetField(i)->Name();
+                    name && name->GetCount() > 1) {
+                    index.Enter(index.MultiPartFields, p);
+                    break;
+                }
+    }
+    return index;
+}
+
+namespace {
+
+// The places below Below of several ascending lists, each once, from the last.
+class TPlacesFromLast
+{
+public:
+    explicit TPlacesFromLast(qsizetype Below) : FBelow(Below) {}
+    void Add(const std::vector<qsizetype> *Places)
+    {
+        if (!Places)
+            return;
+        const size_t left =
+            size_t(std::lower_bound(Places->begin(), Places->end(), FBelow) - Places->begin());
+        if (left > 0)
+            FCursors.push_back({Places, left});
+    }
+    // The next place, or -1.
+    qsizetype Next()
+    {
+        qsizetype best = -1;
+        for (const TCursor &cursor : FCursors)
+            if (cursor.Left > 0)
+                best = std::max(best, (*cursor.Places)[cursor.Left - 1]);
+        for (TCursor &cursor : FCursors)
+            if (cursor.Left > 0 && (*cursor.Places)[cursor.Left - 1] == best)
+                --cursor.Left;
+        return best;
+    }
+
+private:
+    struct TCursor
+    {
+        const std::vector<qsizetype> *Places = nullptr;
+        size_t Left = 0;
+    };
+    qsizetype FBelow;
+    std::vector<TCursor> FCursors;
+};
+
+// Below this many sources in scope a column walks them all: the index would cost more than it saves. Above,
+// the last few are walked first: a column of an ON condition mostly names one of them.
+constexpr qsizetype KIndexedSources = 16;
+constexpr qsizetype KWalkedSources = 8;
+constexpr qsizetype KFarStepsPerSource = 4;
+
+} // namespace
+
 void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareAndFixupParam *Scope)
 {
     if (FAliasColumns && FAliasColumns->contains(Column))
@@ -638,14 +846,13 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
         return mayMatch ? MatchObjectName(context, Column, Names.Object->ObjectName.get()) : -1;
     };
 
-    for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i) {
-        TSQLFromSource *s = sources[i];
+    // Whether s, asked from the last source on, is the column's: by alias, alternate name, object name
+    // part or full object name where it has no alias, or by a field named like the column.
+    auto takeByAnyName = [&](TSQLFromSource *s) {
         const TSourceNames &names = NamesOf(s);
         const bool hasAlias = names.Alias != nullptr;
         TSQLFromObject *object = names.Object;
         const TvqMetadataFieldsList *fields = s->Fields();
-        if (parts == 1 && (!fields || fields->GetCount() == 0))
-            break; // a column that cannot be told apart from one of this source stays unbound
         if (parts > 1 && hasAlias && qualifier && qualifierKey == names.AliasKey) {
             taken = s;
             absorb = 1;
@@ -667,13 +874,10 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
                 taken = s;
         } else if (FindFieldIndex(context, Column, fields) >= 0)
             taken = s;
-    }
-    // Sources with an alias that the column names by their metadata or object name instead.
-    for (qsizetype i = sources.size() - 1; i >= 0 && !taken && parts > 1; --i) {
-        TSQLFromSource *s = sources[i];
+    };
+    // Whether s, a source with an alias, is one the column names by its metadata or object name instead.
+    auto takeAliasedByName = [&](TSQLFromSource *s) {
         const TSourceNames &names = NamesOf(s);
-        if (!names.Alias)
-            continue;
         const TastTokenIdentifier *altName = AltNameOf(s);
         if (altName && Qualifier(Column)->Text().compare(altName->Text(), Qt::CaseInsensitive) == 0) {
             taken = s;
@@ -689,7 +893,109 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
                 dropLink = true;
             }
         }
+    };
+
+    // The two questions asked of the places from To - 1 down to From.
+    auto walkByAnyName = [&](qsizetype From, qsizetype To) {
+        for (qsizetype i = To - 1; i >= From && !taken; --i) {
+            ++vqLookupSteps::GCount;
+            const TvqMetadataFieldsList *fields = sources[i]->Fields();
+            if (parts == 1 && (!fields || fields->GetCount() == 0))
+                break; // a column that cannot be told apart from one of this source stays unbound
+            takeByAnyName(sources[i]);
+        }
+    };
+    auto walkAliasedByName = [&](qsizetype From, qsizetype To) {
+        for (qsizetype i = To - 1; i >= From && !taken; --i) {
+            ++vqLookupSteps::GCount;
+            if (NamesOf(sources[i]).Alias)
+                takeAliasedByName(sources[i]);
+        }
+    };
+    // The names of objects the column may name: its leading parts after no prefix, after the default
+    // database and after it and each default schema, as MatchObjectName tries them (of one part in
+    // objectParts); false where a part is no identifier, and the index cannot tell.
+    std::vector<QString> objectParts;
+    std::vector<QString> objectNames;
+    auto findObjectNames = [&] {
+        std::vector<QString> reference;
+        if (!AppendPartKeys(context, Column, reference))
+            return false;
+        std::vector<std::vector<QString>> prefixes(1);
+        if (database && database->GetCount() > 0) {
+            std::vector<QString> databaseKeys;
+            if (!AppendPartKeys(context, database, databaseKeys))
+                return false;
+            prefixes.push_back(databaseKeys);
+            if (const TSQLIdentifiersCollection *schemas = DefaultSchemas(context))
+                for (int i = 0; i < schemas->GetCount(); ++i) {
+                    auto *schema = NodeAs<TastTokenIdentifier>(schemas->GetItem(i));
+                    if (!schema)
+                        return false;
+                    prefixes.push_back(databaseKeys);
+                    prefixes.back().push_back(context->IdentifierKey(*schema));
+                }
+        }
+        for (std::vector<QString> &prefix : prefixes) {
+            prefix.insert(prefix.end(), reference.begin(), reference.end());
+            objectParts.push_back(prefix[0]);
+            for (size_t count = 2; count < prefix.size(); ++count)
+                objectNames.push_back(NameKeys(prefix, count));
+        }
+        return true;
+    };
+
+    const qsizetype size = sources.size();
+    // Among many sources a qualified column walks the last few, then asks the index for the others: only
+    // those whose names may match it, from the last, each by the same rules as a walk.
+    const qsizetype walked = parts > 1 && size >= KIndexedSources ? size - KWalkedSources : 0;
+    walkByAnyName(walked, size);
+    const TSourceIndex *sourceIndex = nullptr;
+    if (!taken && walked > 0 && FFarSteps < KFarStepsPerSource * size && !FSourceIndex)
+        FFarSteps += walked;
+    else if (!taken && walked > 0 && findObjectNames()) {
+        sourceIndex = &IndexOf(sources);
+        if (!sourceIndex->Answers(context))
+            sourceIndex = nullptr;
     }
+    if (!taken && sourceIndex) {
+        TPlacesFromLast byAnyName(walked);
+        byAnyName.Add(TSourceIndex::Find(sourceIndex->AliasKeys, qualifierKey));
+        if (parts == 2) {
+            byAnyName.Add(TSourceIndex::Find(sourceIndex->AltNameKeys, qualifierKey));
+            byAnyName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[0], qualifierKey));
+        }
+        for (const QString &part : objectParts)
+            byAnyName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[0], part));
+        for (const QString &name : objectNames)
+            byAnyName.Add(TSourceIndex::Find(sourceIndex->FullNames[0], name));
+        byAnyName.Add(&sourceIndex->OtherNames[0]);
+        byAnyName.Add(&sourceIndex->MultiPartFields);
+        for (qsizetype place; !taken && (place = byAnyName.Next()) >= 0;) {
+            ++vqLookupSteps::GCount;
+            takeByAnyName(sources[place]);
+        }
+    } else
+        walkByAnyName(0, walked);
+    // Sources with an alias that the column names by their metadata or object name instead.
+    if (!taken && parts > 1)
+        walkAliasedByName(walked, size);
+    if (!taken && parts > 1 && sourceIndex) {
+        TPlacesFromLast aliasedByName(walked);
+        aliasedByName.Add(&sourceIndex->AliasedAltNames);
+        if (parts == 2)
+            aliasedByName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[1], qualifierKey));
+        for (const QString &part : objectParts)
+            aliasedByName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[1], part));
+        for (const QString &name : objectNames)
+            aliasedByName.Add(TSourceIndex::Find(sourceIndex->FullNames[1], name));
+        aliasedByName.Add(&sourceIndex->OtherNames[1]);
+        for (qsizetype place; !taken && (place = aliasedByName.Next()) >= 0;) {
+            ++vqLookupSteps::GCount;
+            takeAliasedByName(sources[place]);
+        }
+    } else if (!taken && parts > 1)
+        walkAliasedByName(0, walked);
     if (!taken)
         return;
     for (int k = 0; k < absorb && Column->GetCount() > 0; ++k)

@@ -100,6 +100,10 @@ private:
     // column is compared with every source in scope, and wrote both names anew each time.
     struct TSourceNames;
     const TSourceNames &NamesOf(TSQLFromSource *Source);
+    // Where the sources in scope stand by the names a qualified column may give them, kept as the scope
+    // grows and shrinks: a column naming one of n sources walked them from the last.
+    struct TSourceIndex;
+    const TSourceIndex &IndexOf(const TvqSourceList &Sources);
 
     dac::Connection *FConnection;
     // Sets: a statement of many sources or CTEs asks about each of them as it is visited.
@@ -107,6 +111,10 @@ private:
     std::unique_ptr<QSet<TSQLFromSource *>> FBoundSources;
     std::unique_ptr<QList<TSQLObjectColumn *>> FAliasColumns;
     std::unique_ptr<QHash<const TSQLFromSource *, TSourceNames>> FSourceNames;
+    std::unique_ptr<TSourceIndex> FSourceIndex;
+    // Sources walked past the last few by qualified columns; the index is built once they outnumber the
+    // scope several times, so that a statement asking for a far source once or twice walks to it.
+    qsizetype FFarSteps = 0;
 };
 
 // The process-wide parameter counter: the first parameter described gets 1.

@@ -3,6 +3,7 @@
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "metadata_fixture.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -11,6 +12,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +140,34 @@ protected:
         QStringList result;
         for (TSQLObjectColumn *column : All<TSQLObjectColumn>(statement.get()))
             result << Describe(column);
+        return result;
+    }
+
+    // SQL with 20 tables before the sources of every FROM, and a column of each of them before every
+    // select list: they are the first in scope, so the last asked, and their columns walk so far that
+    // the columns after them look their sources up instead of walking them.
+    static QString Padded(const QString &SQL)
+    {
+        QStringList tables;
+        QStringList columns;
+        for (int i = 0; i < 20; ++i) {
+            tables << QStringLiteral("f%1").arg(i);
+            columns << QStringLiteral("f%1.k").arg(i);
+        }
+        QString padded = SQL;
+        padded.replace(QStringLiteral(" from "),
+                       QStringLiteral(" from ") + tables.join(QStringLiteral(", ")) + QStringLiteral(", "));
+        return padded.replace(QStringLiteral("select "), QStringLiteral("select ") +
+                                                             columns.join(QStringLiteral(", ")) +
+                                                             QStringLiteral(", "));
+    }
+
+    // Columns of Padded(SQL) without those of the added tables.
+    QStringList PaddedColumns(const QString &SQL)
+    {
+        static const QRegularExpression added(QStringLiteral("^f[0-9]+\\."));
+        QStringList result = Columns(Padded(SQL));
+        result.removeIf([](const QString &Column) { return added.match(Column).hasMatch(); });
         return result;
     }
 };
@@ -380,8 +410,103 @@ TEST_F(NameBinding, QualifiedColumnsThroughDefaultsAmongSources)
         {QStringLiteral("select X.cid, y.cid from c, tab x, a"),
          {QStringLiteral("x.cid"), QStringLiteral("-.?")}},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Columns(c.SQL), c.Expected) << c.SQL.toStdString();
+        EXPECT_EQ(PaddedColumns(c.SQL), c.Expected) << Padded(c.SQL).toStdString();
+    }
+}
+
+// Which source a column names, among few sources and among many (PaddedColumns): the last in scope that it
+// names by alias, alternate name, object name or a field of its own, sources without an alias first.
+TEST_F(NameBinding, ColumnsFindTheLastSourceTheyName)
+{
+    struct Case
+    {
+        QString SQL;
+        QStringList Expected;
+    } cases[] = {
+        // The same alias twice: the last; a is not asked for nm.
+        {QStringLiteral("select x.nm, x.a_id from a x, b x"),
+         {QStringLiteral("x.?"), QStringLiteral("x.a_id")}},
+        // The same alias in a nested scope hides the outer one; another alias reaches out.
+        {QStringLiteral("select x.nm from a x where exists (select x.nm, z.nm from b x, c z)"),
+         {QStringLiteral("x.nm"), QStringLiteral("x.?"), QStringLiteral("z.?")}},
+        {QStringLiteral("select 1 from a x where exists (select x.nm from b y)"), {QStringLiteral("x.nm")}},
+        // An object name: its own part, schema and name, the last of two namesakes.
+        {QStringLiteral("select t.cid from t, dbo.t"), {QStringLiteral("dbo.t.cid")}},
+        {QStringLiteral("select t.price from dbo.t, t"), {QStringLiteral("t.price")}},
+        {QStringLiteral("select dbo.t.cid from dbo.t, t"), {QStringLiteral("dbo.t.cid")}},
+        // A source without an alias before a later one the column names by object name behind an alias.
+        {QStringLiteral("select tab.cid from tab, tab x"), {QStringLiteral("tab.cid")}},
+        {QStringLiteral("select tab.cid from tab x, c"), {QStringLiteral("x.cid")}},
+        {QStringLiteral("select dbo.t.cid from dbo.t x, c"), {QStringLiteral("x.cid")}},
+        // By the alternate name of the metadata object, with and without an alias.
+        {QStringLiteral("select Orders.oid from o1"), {QStringLiteral("o1.oid")}},
+        {QStringLiteral("select orders.oid from o1 z, c"), {QStringLiteral("z.oid")}},
+        // Names of nothing in scope stay unbound; an alias takes a longer name as its own qualifier.
+        {QStringLiteral("select q.cid, dbo.q.cid, x.y.cid from a, tab x"),
+         {QStringLiteral("-.?"), QStringLiteral("-.?"), QStringLiteral("x.?")}},
+        // Without a qualifier: the last source with such a field, unless a later one's fields are unknown.
+        {QStringLiteral("select nm, cid from a, c"), {QStringLiteral("a.nm"), QStringLiteral("c.cid")}},
+        {QStringLiteral("select nm from a, unknown_b"), {QStringLiteral("-.?")}},
+        // An ON condition sees its own source and those before it.
+        {QStringLiteral("select 1 from a x inner join b y on x.cid = z.cid inner join c z on y.cid = z.cid"),
+         {QStringLiteral("x.cid"), QStringLiteral("-.?"), QStringLiteral("y.cid"), QStringLiteral("z.cid")}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Columns(c.SQL), c.Expected) << c.SQL.toStdString();
+        EXPECT_EQ(PaddedColumns(c.SQL), c.Expected) << Padded(c.SQL).toStdString();
+    }
+}
+
+// Columns naming each of n sources each walked the sources in scope from the last to their own: n
+// squared steps. The sources asked are counted at n and 4n sources: linear is about 4 times, 16 before.
+TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
+{
+    struct Case
+    {
+        const char *First;  // the first source
+        const char *Next;   // every source after it (%1 its number)
+        const char *Column; // of every source in the select list, or null
+        const char *Where;  // of every source after the first (%2 the one before), joined by AND, or null
+    } cases[] = {
+        {"t0", ", t%1", "t%1.k", nullptr},
+        {"t0", ", t%1", nullptr, "t%1.k = t%2.k"},
+        {"t0 x0", ", t%1 x%1", "x%1.k", nullptr},
+        {"dbo.t0", ", dbo.t%1", "dbo.t%1.k", nullptr},
+        {"t0", " inner join t%1 on t%1.k = t0.k", "t%1.k", nullptr},
+    };
+    const auto Text = [](const Case &c, int Sources) {
+        QStringList columns;
+        QString from = QString::fromLatin1(c.First);
+        QStringList conditions;
+        for (int i = 0; i < Sources; ++i) {
+            if (c.Column)
+                columns << QString::fromLatin1(c.Column).arg(i);
+            if (i > 0)
+                from += QString::fromLatin1(c.Next).arg(i);
+            if (i > 0 && c.Where)
+                conditions << QString::fromLatin1(c.Where).arg(i).arg(i - 1);
+        }
+        QString text = QStringLiteral("select ") +
+                       (c.Column ? columns.join(QStringLiteral(", ")) : QStringLiteral("1")) +
+                       QStringLiteral(" from ") + from;
+        if (c.Where)
+            text += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+        return text;
+    };
+    const auto Steps = [&](const QString &SQL) {
+        const std::uint64_t before = vqLookupSteps::Count();
+        auto statement = Bind(SQL);
+        return vqLookupSteps::Count() - before;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Text(c, 2).toStdString());
+        const std::uint64_t small = Steps(Text(c, 40));
+        const std::uint64_t large = Steps(Text(c, 160));
+        EXPECT_GT(small, 0u);
+        EXPECT_LE(large, 5 * small) << small << " -> " << large;
+    }
 }
 
 TEST_F(NameBinding, MatchObjectNameWithDefaults)
