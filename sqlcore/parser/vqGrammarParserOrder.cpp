@@ -7,7 +7,12 @@
 // (run there or grafted) stands as one entry, the number of its own key: keys are numbered by content as
 // they are made, so a path's key costs only the decisions of its own run, and two keys compare entry by
 // entry, equal entries passed over whole and the comparison of two rule keys remembered.
+// A loop's rest grafted from a kept run (see GraftLoopRest) stands likewise as one entry, the number of
+// the entries its iterations make, so that the paths of many results that end in the same rest read it
+// once; but that entry is spliced into the loop's own entries wherever keys are compared (the iterations
+// of a rest and those run in place read out alike), so it stands for them without changing any order.
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqOrderKeys.h"
 
 #include <algorithm>
 
@@ -98,8 +103,14 @@ private:
     std::vector<int32_t> FSlots;
 };
 
-// Marks a grafted kept result among a path's decisions (TMixedReuse::KeyAt).
+// Marks a grafted kept result among a path's decisions (TMixedReuse::KeyAt), and a grafted loop rest.
 constexpr int32_t kGraftMark = INT32_MIN;
+constexpr int32_t kRestMark = INT32_MIN + 1;
+// Entries from here up are loop rests' keys (their number above this), which comparisons splice in.
+constexpr int32_t kRestBase = 1 << 29;
+
+// Decisions read to make order keys on this thread (OrderKeyDecisionsRead).
+thread_local int64_t tOrderKeyDecisions = 0;
 
 } // namespace
 
@@ -111,6 +122,20 @@ struct TvqGrammarParser::TMixedReuse
 
     // Keys by content: a key's number is that of its entries.
     TSequences Keys;
+    // Loop rests' keys by content, and per exit of a kept rest the key of its iterations (made when first
+    // met in a walk, for the loop met there), how many there are and where they end.
+    TSequences RestKeys;
+    struct TRestExit
+    {
+        const TvqWayPoint *Exit;
+        int32_t Rest;
+        int32_t Key, Count, Loop;
+    };
+    std::vector<TRestExit> RestExits;
+    // Exit way point to its index in RestExits + 1 (open addressing, at most half full); rests below
+    // RestsIndexed are listed.
+    std::vector<std::pair<const TvqWayPoint *, int32_t>> RestSlots;
+    std::size_t RestsIndexed = 0;
     // Keys by the decisions that made them: the rule body and the path's decisions root first, a graft
     // as kGraftMark, its rule body, where it stands from the start and its key; and the key each made.
     TSequences Readings;
@@ -144,8 +169,10 @@ struct TvqGrammarParser::TMixedReuse
     // KeyAt (a key that grafts a result whose key is not made yet makes that one first).
     struct TItem
     {
-        int32_t Decision;
         const TvqWayPoint *Graft;
+        int32_t Decision;
+        // A grafted loop rest's exit (its index in RestExits), -1 for none.
+        int32_t Rest = -1;
     };
     std::vector<std::unique_ptr<std::vector<TItem>>> Items;
     std::size_t Depth = 0;
@@ -157,8 +184,9 @@ struct TvqGrammarParser::TMixedReuse
         int32_t Position;
         int32_t Next()
         {
-            if (At == Items->size() || (*Items)[At].Graft)
+            if (At == Items->size() || (*Items)[At].Graft || (*Items)[At].Rest >= 0)
                 throw EvqGrammarError("a kept rule result has no decision where its rule makes one");
+            ++tOrderKeyDecisions;
             return (*Items)[At++].Decision;
         }
     };
@@ -196,6 +224,12 @@ struct TvqGrammarParser::TMixedReuse
     void Clear()
     {
         Keys.Clear();
+        RestKeys.Clear();
+        if (!RestExits.empty())
+            std::fill(RestSlots.begin(), RestSlots.end(),
+                      std::pair<const TvqWayPoint *, int32_t>{nullptr, 0});
+        RestExits.clear();
+        RestsIndexed = 0;
         Readings.Clear();
         ReadingKeys.clear();
         Frames.clear();
@@ -262,6 +296,48 @@ struct TvqGrammarParser::TMixedReuse
         Bounds.resize(First);
     }
 
+    void IndexRests()
+    {
+        for (; RestsIndexed < P.FLoopRestCount; ++RestsIndexed)
+            for (const TvqWayPoint *exit : P.FLoopRests[RestsIndexed].Exits) {
+                if ((RestExits.size() + 1) * 2 > RestSlots.size()) {
+                    RestSlots.assign(std::max<std::size_t>(1024, RestSlots.size() * 2), {nullptr, 0});
+                    for (std::size_t k = 0; k < RestExits.size(); ++k)
+                        RestSlots[FreeRestSlot(RestExits[k].Exit)] = {RestExits[k].Exit,
+                                                                      static_cast<int32_t>(k + 1)};
+                }
+                // An exit is one rest's (each rest's exits are its own way points).
+                RestSlots[FreeRestSlot(exit)] = {exit, static_cast<int32_t>(RestExits.size() + 1)};
+                RestExits.push_back({exit, static_cast<int32_t>(RestsIndexed), kUnknownKey, 0, -1});
+            }
+    }
+    std::size_t FreeRestSlot(const TvqWayPoint *Exit) const
+    {
+        const std::size_t mask = RestSlots.size() - 1;
+        std::size_t i = HashPath(Exit) & mask;
+        while (RestSlots[i].first)
+            i = (i + 1) & mask;
+        return i;
+    }
+    // The slot of Exit, or the free one where its probe ends.
+    std::size_t RestSlot(const TvqWayPoint *Exit) const
+    {
+        const std::size_t mask = RestSlots.size() - 1;
+        std::size_t i = HashPath(Exit) & mask;
+        while (RestSlots[i].first && RestSlots[i].first != Exit)
+            i = (i + 1) & mask;
+        return i;
+    }
+    int32_t FindRest(const TvqWayPoint *Exit) const
+    {
+        return RestSlots.empty() ? -1 : RestSlots[RestSlot(Exit)].second - 1;
+    }
+    // Where the iterations of a rest exit begin.
+    int32_t RestPosition(const TRestExit &X) const
+    {
+        return P.FLoopRests[static_cast<std::size_t>(X.Rest)].Root->TokenIndex;
+    }
+
     void IndexKept()
     {
         for (; Indexed < P.FReusedCount; ++Indexed) {
@@ -316,11 +392,13 @@ struct TvqGrammarParser::TMixedReuse
             if (IsWayPointLink(q)) {
                 const TvqWayPoint *target = WayPointLinkTarget(q);
                 if (FindKept(target))
-                    Out.push_back({0, target});
+                    Out.push_back({target, 0});
+                else if (const int32_t rest = FindRest(target); rest >= 0)
+                    Out.push_back({nullptr, 0, rest});
                 else
                     CollectItems(target, Out);
             } else if (q->Decision != kNoDecision) {
-                Out.push_back({q->Decision, nullptr});
+                Out.push_back({nullptr, q->Decision});
             }
         }
     }
@@ -333,6 +411,7 @@ struct TvqGrammarParser::TMixedReuse
         if (R.Keys[Index] != kUnknownKey)
             return R.Keys[Index];
         IndexKept();
+        IndexRests();
         if (Depth == Items.size())
             Items.push_back(std::make_unique<std::vector<TItem>>());
         std::vector<TItem> &items = *Items[Depth];
@@ -354,6 +433,13 @@ struct TvqGrammarParser::TMixedReuse
         Reading.clear();
         Reading.push_back(R.Body);
         for (const TItem &item : items) {
+            if (item.Rest >= 0) {
+                // The exit tells the rest's iterations; the walk tells the loop.
+                Reading.push_back(kRestMark);
+                Reading.push_back(RestPosition(RestExits[static_cast<std::size_t>(item.Rest)]) - R.Position);
+                Reading.push_back(item.Rest);
+                continue;
+            }
             if (!item.Graft) {
                 Reading.push_back(item.Decision);
                 continue;
@@ -451,11 +537,7 @@ struct TvqGrammarParser::TMixedReuse
                 Frames.push_back(0);
                 const std::size_t start = Frames.size();
                 const std::size_t first = Bounds.size();
-                int32_t n = 0;
-                for (; W.Next() == 1; ++n) {
-                    Walk(e.Link, W);
-                    Bounds.push_back(Frames.size());
-                }
+                const int32_t n = WalkIterations(Element, W);
                 ReverseParts(start, first);
                 Frames[count] = LeafKey(n);
                 return;
@@ -463,6 +545,154 @@ struct TvqGrammarParser::TMixedReuse
             default:
                 return;
             }
+        }
+    }
+
+    // The iterations of loop Loop from where the walk stands, each a part on Frames (their ends on Bounds),
+    // up to and with the loop's exit; a grafted rest of the loop stands as one part, the entry of its key.
+    // Returns how many iterations there were.
+    int32_t WalkIterations(int Loop, TWalk &W)
+    {
+        const int body = P.Packed(Loop).Link;
+        int32_t n = 0;
+        for (;;) {
+            if (W.At < W.Items->size() && (*W.Items)[W.At].Rest >= 0) {
+                const auto index = static_cast<std::size_t>((*W.Items)[W.At++].Rest);
+                if (RestPosition(RestExits[index]) != W.Position)
+                    throw EvqGrammarError(
+                        "a grafted loop rest stands where its loop does not begin an iteration");
+                // (Making the key may list more rests, and move them.)
+                if (RestExits[index].Key == kUnknownKey)
+                    RestKeyAt(static_cast<int32_t>(index), Loop);
+                const TRestExit &x = RestExits[index];
+                if (x.Loop != Loop)
+                    throw EvqGrammarError("a grafted loop rest stands in another loop");
+                if (x.Key != kEmptyKey)
+                    Frames.push_back(kRestBase + x.Key);
+                Bounds.push_back(Frames.size());
+                W.Position = x.Exit->TokenIndex;
+                return n + x.Count;
+            }
+            if (W.Next() != 1)
+                return n;
+            Walk(body, W);
+            Bounds.push_back(Frames.size());
+            ++n;
+        }
+    }
+
+    // Makes the key of rest exit Index's iterations, its rest being of loop Loop. A rest's run grafts the
+    // loop's rest from the next iteration where it was kept already, and so on to the end of a long
+    // chain: those are made first, innermost first, so that no walk nests in another per iteration.
+    void RestKeyAt(int32_t Index, int Loop)
+    {
+        std::vector<int32_t> chain{Index};
+        for (;;) {
+            // A rest the exit's path ends in, grafted after the exit's own iterations.
+            const TvqWayPoint *q = RestExits[static_cast<std::size_t>(chain.back())].Exit;
+            int32_t inner = -1;
+            for (; q; q = q->Parent) {
+                if (IsWayPointLink(q)) {
+                    const TvqWayPoint *target = WayPointLinkTarget(q);
+                    if (!FindKept(target))
+                        inner = FindRest(target);
+                    break;
+                }
+                if (q->Decision != kNoDecision)
+                    break;
+            }
+            if (inner < 0 || RestExits[static_cast<std::size_t>(inner)].Key != kUnknownKey)
+                break;
+            chain.push_back(inner);
+        }
+        for (std::size_t c = chain.size(); c-- > 0;) {
+            const auto index = static_cast<std::size_t>(chain[c]);
+            if (RestExits[index].Key != kUnknownKey)
+                continue;
+            if (Depth == Items.size())
+                Items.push_back(std::make_unique<std::vector<TItem>>());
+            std::vector<TItem> &items = *Items[Depth];
+            items.clear();
+            CollectItems(RestExits[index].Exit, items);
+            std::reverse(items.begin(), items.end());
+            struct TLevel
+            {
+                std::size_t &Depth;
+                ~TLevel() { --Depth; }
+            } level{++Depth};
+            TWalk walk{&items, 0, RestPosition(RestExits[index])};
+            const std::size_t start = Frames.size();
+            const std::size_t first = Bounds.size();
+            const int32_t n = WalkIterations(Loop, walk);
+            if (walk.At != items.size())
+                throw EvqGrammarError("a kept loop rest has decisions its loop does not make");
+            ReverseParts(start, first);
+            TRestExit &x = RestExits[index];
+            x.Count = n;
+            x.Loop = Loop;
+            const std::size_t length = Frames.size() - start;
+            if (length == 0) {
+                x.Key = kEmptyKey;
+            } else {
+                bool added = false;
+                x.Key = RestKeys.Add(Frames.data() + start, length, added);
+                Frames.resize(start);
+            }
+        }
+    }
+
+    // The entries of a key one by one, rests' keys spliced in.
+    struct TSpliced
+    {
+        TMixedReuse &M;
+        struct TAt
+        {
+            const int32_t *Data;
+            int32_t Length, At;
+        };
+        std::vector<TAt> Stack;
+        // The next entry as it stands (a rest's key too), false at the end.
+        bool Raw(int32_t &Entry)
+        {
+            while (!Stack.empty() && Stack.back().At == Stack.back().Length)
+                Stack.pop_back();
+            if (Stack.empty())
+                return false;
+            TAt &top = Stack.back();
+            Entry = top.Data[top.At++];
+            return true;
+        }
+        void Splice(int32_t Rest)
+        {
+            Stack.push_back({M.RestKeys.Data(Rest - kRestBase), M.RestKeys.Length(Rest - kRestBase), 0});
+        }
+    };
+    // Compare's reading of keys A and B from their entries at I on, where one is a rest's key: entry by
+    // entry with rests spliced in, a rest met on both sides at once passed over whole.
+    int CompareSpliced(int32_t A, int32_t B, int32_t I)
+    {
+        TSpliced a{*this, {{Keys.Data(A), Keys.Length(A), I}}};
+        TSpliced b{*this, {{Keys.Data(B), Keys.Length(B), I}}};
+        for (;;) {
+            int32_t x = 0, y = 0;
+            const bool hasX = a.Raw(x), hasY = b.Raw(y);
+            if (!hasX || !hasY)
+                return hasX == hasY ? 0 : hasX ? 1 : -1;
+            if (x == y)
+                continue;
+            if (x >= kRestBase || y >= kRestBase) {
+                // Spliced in, and the other side's entry read again.
+                if (x >= kRestBase) {
+                    a.Splice(x);
+                    b.Stack.back().At -= 1;
+                } else {
+                    b.Splice(y);
+                    a.Stack.back().At -= 1;
+                }
+                continue;
+            }
+            if (const int order = Compare(x, y))
+                return order;
         }
     }
 
@@ -485,10 +715,18 @@ struct TvqGrammarParser::TMixedReuse
         int order = 0;
         const int32_t *a = Keys.Data(A), *b = Keys.Data(B);
         const int32_t lengthA = Keys.Length(A), lengthB = Keys.Length(B);
+        bool spliced = false;
         for (int32_t i = 0; i < std::min(lengthA, lengthB) && order == 0; ++i)
-            if (a[i] != b[i])
+            if (a[i] != b[i]) {
+                if (a[i] >= kRestBase || b[i] >= kRestBase) {
+                    order = CompareSpliced(A, B, i);
+                    spliced = true;
+                    break;
+                }
                 order = Compare(a[i], b[i]);
-        if (order == 0 && lengthA != lengthB)
+            }
+        // Every entry reads out something (a rest that makes no entry has none), so more entries read more.
+        if (order == 0 && !spliced && lengthA != lengthB)
             order = lengthA < lengthB ? -1 : 1;
         AddOrder(pair, order);
         return order;
@@ -523,6 +761,11 @@ struct TvqGrammarParser::TMixedReuse
         ++OrdersUsed;
     }
 };
+
+int64_t OrderKeyDecisionsRead()
+{
+    return tOrderKeyDecisions;
+}
 
 void TvqGrammarParser::TMixedDelete::operator()(TMixedReuse *Mixed) const
 {

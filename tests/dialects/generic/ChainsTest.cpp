@@ -5,6 +5,7 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqLoopTokenSets.h"
+#include "sqlcore/parser/vqOrderKeys.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -299,6 +300,42 @@ TEST(JoinLists, FewPathsWhereJoinsNestInManyWays)
         const int smallPeak = parser->PeakListSize();
         Read(*parser, *made.Scanner, Repeated(pattern, 40), true);
         EXPECT_LE(parser->PeakListSize(), smallPeak + 4) << where;
+    }
+}
+
+TEST(JoinLists, OrderKeysReadEachLoopRestOnce)
+{
+    // The same pairs: the results kept for each join part at many tokens are laid out by their paths'
+    // order keys, and each such path ends in the rests of the join loop kept from later pairs, one
+    // grafted in the next. Each key read the decisions of every rest it went through anew, so the
+    // decisions read grew with the square of the pairs (Sybase, 100 -> 400 pairs: 1.6 M -> 15.9 M
+    // instructions in keys). A rest's iterations are keyed once, as one entry spliced in where keys are
+    // compared: the same layout, and the same reading as without kept results.
+    RegisterSyntaxProviders();
+    const QString pattern = QStringLiteral(
+        "SELECT * FROM a{ RIGHT JOIN t RIGHT JOIN u ON 1 = 1} +{ RIGHT JOIN t RIGHT JOIN u ON 1 = 1}");
+    const QString texts[] = {
+        Repeated(pattern, 3),
+        Repeated(pattern, 8),
+        // Refused at the end, and at a JOIN no reading takes.
+        Repeated(pattern, 8) + QStringLiteral(" +"),
+        Repeated(pattern, 8) + QStringLiteral(" JOIN v"),
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        const std::string where = dialect.toStdString();
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << where;
+        ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
+        int64_t before = OrderKeyDecisionsRead();
+        Read(*parser, *made.Scanner, Repeated(pattern, 20), true);
+        const int64_t small = OrderKeyDecisionsRead() - before;
+        before = OrderKeyDecisionsRead();
+        Read(*parser, *made.Scanner, Repeated(pattern, 80), true);
+        const int64_t large = OrderKeyDecisionsRead() - before;
+        EXPECT_LE(large, 5 * std::max<int64_t>(small, 100))
+            << where << ": " << small << " -> " << large << " decisions read for order keys";
     }
 }
 
