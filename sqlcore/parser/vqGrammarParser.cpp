@@ -1870,7 +1870,8 @@ struct TvqGrammarParser::TSecondKinds
     }
 
     // The alternatives of choice Index, of the Count in List whose prediction holds A, that can take B
-    // after A. An option counts as a choice of skipping it (0) and taking its body (1).
+    // after A. An option counts as a choice of skipping it (0) and taking its body (1), a loop (its body
+    // not nullable) as one of leaving it (0) and an iteration (1).
     const TChoice &Choose(int Index, int32_t A, int32_t B, const uint16_t *List, int Count)
     {
         const uint64_t key = KeyOf(Index, A, B);
@@ -1884,14 +1885,15 @@ struct TvqGrammarParser::TSecondKinds
         }
         TChoice out;
         out.Key = key;
-        const bool option = Element(Index).Kind == TvqGrammarExpr::Option;
+        const bool loop = Element(Index).Kind == TvqGrammarExpr::Loop;
+        const bool option = loop || Element(Index).Kind == TvqGrammarExpr::Option;
         const std::vector<int> &alternatives = Element(Index).Children;
         for (int i = 0; i < Count; ++i) {
             const int k = List[i];
             bool keep;
             TWays s;
             if (option && k == 0) {
-                // Skipping: the option's skip guards, then the rest of its rule.
+                // Skipping (leaving): the skip guards, then the rest of the rule.
                 const TGuardResult skip = Guards(Index, true, A, B);
                 keep = skip == grUnknown;
                 if (skip == grPass) {
@@ -1903,6 +1905,11 @@ struct TvqGrammarParser::TSecondKinds
                 keep = Element(c).Nullable || !Element(c).First.Contains(A);
                 if (!keep) {
                     s = Into(c, A, B);
+                    // An iteration that ends after A goes on where B begins another (as Into's loop).
+                    if (loop && s.EndsAfter) {
+                        s.Takes = s.Takes || Element(c).First.Contains(B);
+                        s.Depth = std::max(s.Depth, Corner(c));
+                    }
                     // A body that ends after A goes on only where B may follow the option.
                     if (option && !Element(Index).Continuation.Contains(B))
                         s.EndsAfter = false;
@@ -1953,8 +1960,8 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
     bool reads = choice.Reads;
     int depth = choice.Depth;
     if (choice.Follows) [[unlikely]] {
-        // Where an option's way ends after the next token, the levels above tell what may follow. Up to
-        // 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
+        // Where an option's (or loop's) way ends after the next token, the levels above tell what may follow.
+        // Up to 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
         // cost more than the ways dropped save); past them the way is kept.
         const auto follows = [&] { return AskLevelFollows(FDepth, second, 16) != 0; };
         if ((choice.Follows & 1) && follows())

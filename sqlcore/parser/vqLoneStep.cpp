@@ -37,7 +37,12 @@ enum TLoneOp : int32_t {
     // The option at the argument, where both skipping it and its body can start with the kind and go on
     // from it: where the kind after it leaves one way, that way goes on in place, else both run
     // (RunOptionBothWays); the run ends.
-    loOption
+    loOption,
+    // The loop at the argument (no skip guards, its body not nullable), where both leaving it and an
+    // iteration can start with the kind and go on from it: where the kind after it leaves the iteration
+    // alone, the steps after this one begin it; where it leaves leaving alone, that is recorded and the
+    // run ends; else RunElement takes the loop, and the run ends.
+    loLoopChoose
 };
 constexpr int kLoneOpBits = 4;
 } // namespace
@@ -180,6 +185,25 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     NoteSize(P);
                     break;
                 }
+                case loLoopChoose: {
+                    // Leaving (0) and an iteration (1), as a choice of two.
+                    static constexpr uint16_t ways[2] = {0, 1};
+                    uint16_t kept[2];
+                    // No token was read since the run began.
+                    const int n = KeepBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1), ways, 2, kept);
+                    if (n == 1 && kept[0] == 1)
+                        continue;
+                    if (n == 1) {
+                        TvqWayPoint *p = P.GetItem(0);
+                        FWayPoints->Continue(p, 0);
+                        P.PutItem(0, p);
+                    } else if (n == 0) {
+                        P.Clear();
+                    } else {
+                        RunElement(arg, P, true);
+                    }
+                    break;
+                }
                 case loEnd:
                     break;
                 default:
@@ -233,10 +257,27 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
     const TvqPackedElement &loop = Packed(Loop);
     const TvqPackedElement &body = Packed(loop.Link);
     const int32_t kind = KindAhead(P.GetItem(0), 1);
-    const bool take = InSet(body.Predict, kind);
+    const bool predicted = InSet(body.Predict, kind);
+    bool take = predicted;
+    bool both = take && Continues(loop, kind);
+    if (both && !(loop.Flags & TvqPackedElement::pfSkipGuards)) {
+        // Leaving (0) and another iteration (1) mostly part at the token after the next, as at the
+        // loop's start (loLoopChoose; leaving here applies no skip guards, so a loop with some asks not).
+        static constexpr uint16_t ways[2] = {0, 1};
+        uint16_t kept[2];
+        const int n = KeepBySecondKind(loop, P, kind, ways, 2, kept);
+        if (n == 0) {
+            P.Clear();
+            return -1;
+        }
+        if (n == 1) {
+            both = false;
+            take = kept[0] == 1;
+        }
+    }
     // The body's guards run before the test of its prediction; where it fails they run on a path
     // that leaves, so RunIterations applies them.
-    if (take ? Continues(loop, kind) : (body.Flags & TvqPackedElement::pfGuards) != 0) {
+    if (both || (!take && (body.Flags & TvqPackedElement::pfGuards))) {
         ResumeLoop(loop, P);
         return -1;
     }
@@ -254,7 +295,8 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
         LogSharedPath(P);
     TvqWayPoint *p = P.GetItem(0);
     if (!take) {
-        if (!Continues(loop, kind)) {
+        // (Leaving as the token after the next decided goes on: Continues held.)
+        if (!predicted && !Continues(loop, kind)) {
             P.Clear();
             return -1;
         }
@@ -376,10 +418,13 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 if (skip) {
                     // Unless the rest of the rule may end here, leaving goes on (see Continues).
                     if (!(e.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[el], Kind)) {
-                        add(loHand, el);
-                        break;
-                    }
-                    add(loBodyAlone, el);
+                        if (e.Flags & TvqPackedElement::pfSkipGuards) {
+                            add(loHand, el);
+                            break;
+                        }
+                        add(loLoopChoose, el);
+                    } else
+                        add(loBodyAlone, el);
                 }
                 if (body.Flags & TvqPackedElement::pfGuards)
                     add(loGuards, e.Link);

@@ -561,6 +561,77 @@ TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
     }
 }
 
+TEST(GrammarRecognition, LoneStepperLeavesOrIteratesALoopAsTheTokenAfterTheNextDecides)
+{
+    // Where leaving a loop and another iteration both start with the next token, at the loop's start or
+    // after an iteration, the token after it mostly leaves one way, which the stepper takes in place (an
+    // iteration's guards still apply). A rest that reaches a loop around, or a guard the two kinds do not
+    // decide, leaves both ways to run; a way that ends after the next token goes on where what follows it
+    // may take the token after; after an iteration, leaving applies no skip guards. The paths, decisions
+    // and error positions are those of the general code, which runs both ways.
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    const TvqRule qualified = g.Rule("qualified");
+    const TvqRule names = g.Rule("names");
+    const TvqRule guarded = g.Rule("guarded");
+    const TvqRule skipping = g.Rule("skipping");
+    const TvqGrammarExpr id = T(kIdent);
+    g.Define(qualified, Loop(id + T(kDot)) + id + T(kComma));
+    g.Define(names, Loop(id + T(kComma)) + Opt(id));
+    g.Define(guarded, Loop((id + T(kDot)).If(TvqGuard::AheadNotIn(3, {kInt}))) + id + Opt(T(kDot) + T(kInt)));
+    g.Define(skipping,
+             Loop(Alt({id, T(kInt)}) + T(kDot)).ElseIf(TvqGuard::NextNotIn({kIdent})) + id + T(kComma));
+    g.Define(start, Loop(Alt({T(kLParen) + N(qualified) + T(kRParen), T(kFrom) + N(names) + T(kStar),
+                              T(kNot) + N(names) + T(kComma) + T(kInt),
+                              T(kWhere) + Loop(id + Loop(T(kDot) + id)) + T(kDot) + T(kStar),
+                              T(kSelect) + N(guarded) + T(kStar), T(kEq) + N(skipping),
+                              T(kAnd) + Loop(Alt({id, T(kInt)})) + Opt(id + T(kEq)) + T(kStar)})));
+    g.Start(start);
+    g.Finish();
+    const struct
+    {
+        const char *Text;
+        bool Accepted;
+        // The error token's index where the text is refused.
+        int ErrorAt;
+    } cases[] = {
+        // Leaving alone, an iteration alone (again after one), neither at the start or after one.
+        {"(a ,) (a . b ,) (a . b . c ,)", true, 0},
+        {"(a . ,)", false, 3},
+        {"(a b ,)", false, 2},
+        {"(a . b c ,)", false, 4},
+        // Leaving reads the next token and ends the rule: what follows it where it was entered decides.
+        {"from a , b * from a * from * from a , b , *", true, 0},
+        {"not a , 1 not a , b , 1 not a , b , c , 1", true, 0},
+        {"from a b *", false, 2},
+        {"not a , b 1", false, 4},
+        // The rest reaches a loop around the inner loop; a guard that reads the third token.
+        {"where a . b . * where a . * where a . b c . *", true, 0},
+        {"where a . b c", false, 5},
+        {"select a . b * select a . 1 * select a . b . c . 1 *", true, 0},
+        {"select a . 1 . *", false, 4},
+        // Leaving before the first iteration has a guard, leaving after one none (also where the loop
+        // began in place).
+        {"= a . b , = a . b . c , = 1 . b , = 1 . a . b ,", true, 0},
+        {"= a ,", false, 2},
+        // An iteration that reads the next token alone goes on where the token after begins another.
+        {"and a 1 * and a b = * and a *", true, 0},
+        {"and a = 1 *", false, 3},
+    };
+    for (const auto &c : cases) {
+        const QString text = QLatin1String(c.Text);
+        const Outcome on = RecognizeStepping(g, start, text, true);
+        const Outcome off = RecognizeStepping(g, start, text, false);
+        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
+        if (!c.Accepted) {
+            EXPECT_EQ(on.ErrorTokenIndex, c.ErrorAt) << c.Text;
+        }
+        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
+        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
+        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
+    }
+}
+
 TEST(GrammarRecognition, ReusedResultsStopAtTheNestingLimitWhereARunWould)
 {
     // Around the limit, a reused result whose run would pass it is run instead, so the error comes at
