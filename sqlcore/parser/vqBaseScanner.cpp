@@ -98,10 +98,19 @@ void TvqBaseScanner::BeginTokenBlock()
 
 void TvqBaseScanner::ClearTokens(bool All)
 {
+    // Most texts are interned, holding no data to release: two tokens at a time are passed when
+    // neither holds any, with no destructor run for either.
+    const auto holdsData = [](const TvqToken &Token) { return Token.Text.data_ptr().isMutable(); };
     for (int from = 0; from < FTokenCount; from += kTokenBlock) {
         TvqToken *token = TokenAt(from);
         TvqToken *const end = token + std::min(kTokenBlock, FTokenCount - from);
-        for (; token != end; ++token)
+        for (; end - token >= 2; token += 2) {
+            if (!holdsData(token[0]) && !holdsData(token[1]))
+                continue;
+            token[0].~TvqToken();
+            token[1].~TvqToken();
+        }
+        if (token != end)
             token->~TvqToken();
     }
     FTokenCount = 0;

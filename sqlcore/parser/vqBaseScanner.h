@@ -99,11 +99,12 @@ protected:
     // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
     void NextCh()
     {
-        // Plain ASCII other than line breaks, outside pending breaks: the common case stays inline.
+        // Plain ASCII other than line breaks, outside pending breaks: the common case stays inline. The
+        // zero unit after the text goes the slow way, which ends the text.
         if (FPendingLineBreaks <= 0) {
-            const int c = FInput.Peek();
+            const int c = FInput.PeekUnit();
             if (c > 13 && c < 128) {
-                FInput.Read();
+                FInput.SetPosWithin(FInput.Pos() + 1);
                 ++FPos;
                 FSourceCh = static_cast<char16_t>(c);
                 FCh = LowerAscii(c);
@@ -137,20 +138,22 @@ protected:
     }
     // Takes characters while Accept holds for the current one (lower-cased, as FCh), as Take() in a loop
     // would. Names and numbers are most of a text: a run of plain ASCII in them is read straight from the
-    // text, without a Take() for each character.
-    template <class TAccept> void TakeWhile(TAccept Accept)
+    // text, without a Take() for each character. These three are inlined, so that a run reads its class's
+    // table where it stands, without a call and a frame for each name.
+    template <class TAccept> [[gnu::always_inline]] void TakeWhile(TAccept Accept)
     {
         TakeRuns(Accept, [&Accept](int C) { return C > 13 && C < 128 && Accept(LowerAscii(C)); });
     }
     // The same for a class of name characters whose plain ASCII units Ascii holds (TvqAsciiSet::Of (Accept)):
     // a unit of a run costs a table look-up (the set holds no unit below 14).
-    template <class TAccept> void TakeWhile(const TvqAsciiSet &Ascii, TAccept Accept)
+    template <class TAccept> [[gnu::always_inline]] void TakeWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
         TakeRuns(Accept, [&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
     }
     // Take() and then TakeWhile(Ascii, Accept), for a name whose first character is taken whatever it is:
     // the run after it is read straight away, without first reading the next character alone.
-    template <class TAccept> void TakeThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
+    template <class TAccept>
+    [[gnu::always_inline]] void TakeThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
         const auto inRun = [&Ascii](int C) { return C < 128 && Ascii.Contains(C); };
         if (FPendingLineBreaks > 0)
@@ -247,7 +250,7 @@ private:
     {
         if (FPendingLineBreaks > 0)
             return false;
-        const int c = FInput.Peek();
+        const int c = FInput.PeekUnit();
         if (static_cast<unsigned>(c - 14) >= kAsciiUnits - 14 || FBeforeToken[c] != kTokenUnit)
             return false;
         FInput.SetPosWithin(FInput.Pos() + 1);

@@ -29,6 +29,9 @@ public:
     }
     // The unit at the position without advancing; -1 at the end.
     int Peek() const { return FPos < FLength ? FData[FPos].unicode() : -1; }
+    // The same without the check, for a reader that takes only units above 0: 0 at the end (the zero
+    // unit after the text, see Data).
+    int PeekUnit() const { return FData[FPos].unicode(); }
     int Pos() const { return FPos; }
     // P at or below 0 is the start, at or beyond the length the end; comment probes restore with it.
     void SetPos(int P);
