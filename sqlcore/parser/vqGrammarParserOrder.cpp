@@ -103,6 +103,56 @@ private:
     std::vector<int32_t> FSlots;
 };
 
+// Way points to numbers (open addressing, at most half full).
+class TPointerMap
+{
+public:
+    const int32_t *Find(const void *Key) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const TSlot &slot = FSlots[SlotOf(Key)];
+        return slot.Key ? &slot.Value : nullptr;
+    }
+    void Put(const void *Key, int32_t Value)
+    {
+        if ((FUsed + 1) * 2 > FSlots.size()) {
+            std::vector<TSlot> old(std::max<std::size_t>(1024, FSlots.size() * 2), TSlot{nullptr, 0});
+            old.swap(FSlots);
+            for (const TSlot &s : old)
+                if (s.Key)
+                    FSlots[SlotOf(s.Key)] = s;
+        }
+        TSlot &slot = FSlots[SlotOf(Key)];
+        FUsed += !slot.Key;
+        slot = TSlot{Key, Value};
+    }
+    void Clear()
+    {
+        if (FUsed)
+            std::fill(FSlots.begin(), FSlots.end(), TSlot{nullptr, 0});
+        FUsed = 0;
+    }
+
+private:
+    struct TSlot
+    {
+        const void *Key;
+        int32_t Value;
+    };
+    // The slot of Key, or the free one where its probe ends.
+    std::size_t SlotOf(const void *Key) const
+    {
+        const std::size_t mask = FSlots.size() - 1;
+        std::size_t i = static_cast<std::size_t>(Mix(reinterpret_cast<uintptr_t>(Key))) & mask;
+        while (FSlots[i].Key && FSlots[i].Key != Key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    std::vector<TSlot> FSlots;
+    std::size_t FUsed = 0;
+};
+
 // Marks a grafted kept result among a path's decisions (TMixedReuse::KeyAt), and a grafted loop rest.
 constexpr int32_t kGraftMark = INT32_MIN;
 constexpr int32_t kRestMark = INT32_MIN + 1;
@@ -132,9 +182,10 @@ struct TvqGrammarParser::TMixedReuse
         int32_t Key, Count, Loop;
     };
     std::vector<TRestExit> RestExits;
-    // Exit way point to its index in RestExits + 1 (open addressing, at most half full); rests below
-    // RestsIndexed are listed.
-    std::vector<std::pair<const TvqWayPoint *, int32_t>> RestSlots;
+    // The way points grafted paths end at that were asked about: a rest exit's index in RestExits, -1
+    // for another path. Kept rests by their roots; rests below RestsIndexed are listed.
+    TPointerMap GraftedPaths;
+    TPointerMap RestRoots;
     std::size_t RestsIndexed = 0;
     // Keys by the decisions that made them: the rule body and the path's decisions root first, a graft
     // as kGraftMark, its rule body, where it stands from the start and its key; and the key each made.
@@ -225,10 +276,9 @@ struct TvqGrammarParser::TMixedReuse
     {
         Keys.Clear();
         RestKeys.Clear();
-        if (!RestExits.empty())
-            std::fill(RestSlots.begin(), RestSlots.end(),
-                      std::pair<const TvqWayPoint *, int32_t>{nullptr, 0});
         RestExits.clear();
+        GraftedPaths.Clear();
+        RestRoots.Clear();
         RestsIndexed = 0;
         Readings.Clear();
         ReadingKeys.clear();
@@ -299,38 +349,24 @@ struct TvqGrammarParser::TMixedReuse
     void IndexRests()
     {
         for (; RestsIndexed < P.FLoopRestCount; ++RestsIndexed)
-            for (const TvqWayPoint *exit : P.FLoopRests[RestsIndexed].Exits) {
-                if ((RestExits.size() + 1) * 2 > RestSlots.size()) {
-                    RestSlots.assign(std::max<std::size_t>(1024, RestSlots.size() * 2), {nullptr, 0});
-                    for (std::size_t k = 0; k < RestExits.size(); ++k)
-                        RestSlots[FreeRestSlot(RestExits[k].Exit)] = {RestExits[k].Exit,
-                                                                      static_cast<int32_t>(k + 1)};
-                }
-                // An exit is one rest's (each rest's exits are its own way points).
-                RestSlots[FreeRestSlot(exit)] = {exit, static_cast<int32_t>(RestExits.size() + 1)};
-                RestExits.push_back({exit, static_cast<int32_t>(RestsIndexed), kUnknownKey, 0, -1});
-            }
+            RestRoots.Put(P.FLoopRests[RestsIndexed].Root, static_cast<int32_t>(RestsIndexed));
     }
-    std::size_t FreeRestSlot(const TvqWayPoint *Exit) const
+    // The index in RestExits of Path, a grafted path, when it is an exit of a kept loop rest (its run's
+    // root, the end of its own way points, is a rest's); -1 when not.
+    int32_t FindRest(const TvqWayPoint *Path)
     {
-        const std::size_t mask = RestSlots.size() - 1;
-        std::size_t i = HashPath(Exit) & mask;
-        while (RestSlots[i].first)
-            i = (i + 1) & mask;
-        return i;
-    }
-    // The slot of Exit, or the free one where its probe ends.
-    std::size_t RestSlot(const TvqWayPoint *Exit) const
-    {
-        const std::size_t mask = RestSlots.size() - 1;
-        std::size_t i = HashPath(Exit) & mask;
-        while (RestSlots[i].first && RestSlots[i].first != Exit)
-            i = (i + 1) & mask;
-        return i;
-    }
-    int32_t FindRest(const TvqWayPoint *Exit) const
-    {
-        return RestSlots.empty() ? -1 : RestSlots[RestSlot(Exit)].second - 1;
+        if (const int32_t *known = GraftedPaths.Find(Path))
+            return *known;
+        const TvqWayPoint *root = Path;
+        while (root->Parent)
+            root = root->Parent;
+        int32_t index = -1;
+        if (const int32_t *rest = RestRoots.Find(root)) {
+            index = static_cast<int32_t>(RestExits.size());
+            RestExits.push_back({Path, *rest, kUnknownKey, 0, -1});
+        }
+        GraftedPaths.Put(Path, index);
+        return index;
     }
     // Where the iterations of a rest exit begin.
     int32_t RestPosition(const TRestExit &X) const
