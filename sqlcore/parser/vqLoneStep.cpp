@@ -31,8 +31,8 @@ enum TLoneOp : int32_t {
     // RunElement takes the element (its guards passed) from here, and the run ends.
     loBodyAlone,
     // The choice at the argument, of several alternatives that can start with the kind: where the kind
-    // after it leaves one, that one goes on in place (as RunElement would take it), else those left run
-    // (RunAlternatives); the run ends.
+    // after it leaves one (and the choice merges no ties), that one goes on in place (as RunElement would
+    // take it), else those left run (RunAlternatives); the run ends.
     loChoose,
     // The option at the argument, where both skipping it and its body can start with the kind and go on
     // from it: where the kind after it leaves one way, that way goes on in place, else both run
@@ -134,7 +134,8 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     const int count = AlternativesFor(choice, next, single, list);
                     uint16_t kept[64];
                     const int n = KeepBySecondKind(choice, P, next, list, count, kept);
-                    if (n == 1) {
+                    // (One alternative of a choice that merges ties still merges those it leaves.)
+                    if (n == 1 && !(choice.Flags & TvqPackedElement::pfMergeTies)) {
                         element = FChildren[choice.Link + kept[0]];
                         if (!ApplyGuards(Packed(element), P))
                             break;
@@ -366,8 +367,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             const uint16_t *list = nullptr;
             const int count = AlternativesFor(e, Kind, single, list);
             if (count != 1) {
-                // (A choice that merges ties runs its alternatives alike.)
-                add(count > 1 && !(e.Flags & TvqPackedElement::pfMergeTies) ? loChoose : loHand, el);
+                add(count > 1 ? loChoose : loHand, el);
                 break;
             }
             // The alternative's guards go before its decision.

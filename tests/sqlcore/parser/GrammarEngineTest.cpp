@@ -632,6 +632,53 @@ TEST(GrammarRecognition, LoneStepperLeavesOrIteratesALoopAsTheTokenAfterTheNextD
     }
 }
 
+TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNarrows)
+{
+    // A choice that merges ties keeps one path per token its alternatives leave, also where the token
+    // after the next leaves one alternative that ends at one token in two ways, or several alternatives
+    // that end at one token; every text below then reads as one path. The stepper and the general code
+    // read alike.
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    const TvqRule item = g.Rule("item");
+    const TvqGrammarExpr id = T(kIdent);
+    g.Define(item, Alt({id + Opt(id) + Opt(id), id + T(kDot) + id, id + T(kInt) + Opt(T(kInt)),
+                        id + T(kInt) + Opt(T(kStar))})
+                       .MergeTies());
+    // (No loop around the choice: a loop too keeps one path per token an iteration leaves.)
+    g.Define(start, T(kLParen) + N(item) + T(kRParen) + Opt(T(kComma) + N(start)));
+    g.Start(start);
+    g.Finish();
+    const struct
+    {
+        const char *Text;
+        bool Accepted;
+        // The error token's index where the text is refused.
+        int ErrorAt;
+    } cases[] = {
+        // One alternative left, ending in two ways at one token; one ending in one way.
+        {"(a b) , (a . b) , (a b c) , (a b)", true, 0},
+        {"(a b c d)", false, 4},
+        // Two alternatives left, ending at one token; one of them going further.
+        {"(a 1) , (a 1 *) , (a 1 2)", true, 0},
+        {"(a 1 2 *)", false, 4},
+    };
+    for (const auto &c : cases) {
+        const QString text = QLatin1String(c.Text);
+        const Outcome on = RecognizeStepping(g, start, text, true);
+        const Outcome off = RecognizeStepping(g, start, text, false);
+        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
+        if (c.Accepted) {
+            EXPECT_EQ(on.Paths.size(), 1u) << c.Text;
+        } else {
+            EXPECT_EQ(on.ErrorTokenIndex, c.ErrorAt) << c.Text;
+        }
+        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
+        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
+        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
+    }
+}
+
 TEST(GrammarRecognition, ReusedResultsStopAtTheNestingLimitWhereARunWould)
 {
     // Around the limit, a reused result whose run would pass it is run instead, so the error comes at
