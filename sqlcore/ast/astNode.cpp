@@ -653,9 +653,13 @@ void TastNode::BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderS
 {
     if (!Child)
         return;
+    // Most children are written without a space after: their write is then the last call.
+    if (!SpaceAfter) {
+        Child->BuildSQL(Builder, Format);
+        return;
+    }
     Child->BuildSQL(Builder, Format);
-    if (SpaceAfter)
-        Builder->Space(3);
+    Builder->Space(3);
 }
 
 bool TastNode::WritesItself(const TastClass &Class) const
