@@ -202,7 +202,7 @@ void TvqBaseParser::AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList
     }
 }
 
-void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
+void TvqBaseParser::BeginReplay(TvqWayPoint *Last, bool Taken)
 {
     // Grafts read as the steps they stand for; their heads and result roots record no decision. Most
     // paths have none, and are read in a plain walk up to the first way point without a decision (a
@@ -210,7 +210,10 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
     // The decisions come head first: they go into the shared log backward, after those a long
     // recognition moved there, and are turned around in place.
     const std::size_t from = FSharedDecisions.ByteSize();
-    TvqWayPoint *p = FSharedDecisions.AppendBackwardPath(Last);
+    // A path handed over gives back what only it holds as it is read; the replay holds the way point
+    // where that stopped until the rest is read.
+    TvqWayPoint *const held = Taken ? FSharedDecisions.AppendBackwardPathReleasing(Last) : nullptr;
+    TvqWayPoint *p = FSharedDecisions.AppendBackwardPath(Taken ? held : Last);
     TvqWayPoint *root = nullptr;
     if (p) {
         TvqPathWalker walker(p);
@@ -221,7 +224,10 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last)
         }
     }
     FSharedDecisions.ReverseFrom(from);
-    if (from == 0 || (root && IsWayPointLogRoot(root))) {
+    const bool continuesLog = from == 0 || (root && IsWayPointLogRoot(root));
+    if (held)
+        ReleaseWayPoint(held);
+    if (continuesLog) {
         // The shared log then holds the path's decisions, root first.
         FDecisions.Swap(FSharedDecisions);
     } else {

@@ -125,8 +125,9 @@ public:
     void AddExitPaths(TvqWayPointsList &Exits, const TvqWayPointsList &List, int32_t Decision);
 
     // Replay. BeginReplay lays out the decisions of the path ending at Last, root first, and resets the
-    // cursors. The path is not held: its decisions are all the replay reads.
-    void BeginReplay(TvqWayPoint *Last);
+    // cursors. The path is not held: its decisions are all the replay reads. Taken hands the caller's
+    // reference on Last over: the way points only the path held go back as their decisions are read.
+    void BeginReplay(TvqWayPoint *Last, bool Taken = false);
     // The next decision, in a way point of the parser's own whose Decision is the one recorded there (the
     // tree builders branch on it); null past the last.
     TvqWayPoint *NextDecision()

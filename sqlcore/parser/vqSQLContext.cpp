@@ -517,7 +517,10 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
             lease.GiveBack();
             throw error;
         }
-        parser->BeginReplay((*paths).GetItem(0));
+        // The path read goes to the replay, which gives its way points back as it reads them.
+        TvqWayPoint *const read = (*paths).GetItem(0);
+        (*paths).PutItem(0, nullptr);
+        parser->BeginReplay(read, true);
     }
     // The root's own decision.
     parser->NextDecision();

@@ -347,6 +347,39 @@ void TvqDecisionLog::NewChunk()
     FWriteEnd = chunk + kChunkBytes;
 }
 
+TvqWayPoint *TvqDecisionLog::AppendBackwardPathReleasing(TvqWayPoint *P)
+{
+    // The way points go to the free records as FreeChain gives them back, in the same order. It stops at
+    // one held elsewhere too, at one without a decision of a byte (a link record is only ever the parent
+    // of a graft head, which has none) and where a chunk ends (AppendBackwardPath goes on from there).
+    const auto releasable = [](const TvqWayPoint *Q) {
+        return Q && Q->RefCount == 1 && static_cast<uint32_t>(Q->Decision) < 255u;
+    };
+    if (FWrite == FWriteEnd && releasable(P))
+        NewChunk();
+    TvqWayPointThreadCache &c = tlCache;
+    TvqWayPoint *head = c.FreeHead;
+    uint8_t *w = FWrite;
+    uint8_t *const start = w;
+    uint8_t *const end = FWriteEnd;
+    for (; w != end && releasable(P); ++w) {
+        *w = static_cast<uint8_t>(P->Decision);
+        TvqWayPoint *const parent = P->Parent;
+        P->Parent = head;
+        head = P;
+        P = parent;
+    }
+    const int64_t freed = w - start;
+    FWrite = w;
+    FCount += static_cast<int>(freed);
+    c.FreeHead = head;
+    c.FreeCount += freed;
+    c.Live -= freed;
+    while (c.FreeCount > kLocalLimit)
+        c.GiveBack();
+    return P;
+}
+
 void TvqDecisionLog::AppendSlow(int32_t Decision, bool Backward)
 {
     ++FCount;

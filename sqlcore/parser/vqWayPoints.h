@@ -171,6 +171,11 @@ public:
             P = P->Parent;
         }
     }
+    // AppendBackwardPath of a path whose head's reference the caller hands over: the way points that
+    // nothing else holds go back to the thread's free records as their decisions are read, instead of in
+    // a walk of their own after. It may stop before AppendBackwardPath would; it returns the way point
+    // where it stopped (null past the root), on which the caller then holds a reference.
+    TvqWayPoint *AppendBackwardPathReleasing(TvqWayPoint *P);
     void ReverseFrom(std::size_t Offset);
     std::size_t ByteSize() const
     {

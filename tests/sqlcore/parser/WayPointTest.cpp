@@ -1,7 +1,9 @@
 #include "sqlcore/parser/vqWayPoints.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 TEST(WayPoints, ReleasingTheLastReferenceFreesUpToTheSharedAncestor)
@@ -297,4 +299,106 @@ TEST(DecisionLog, SwappedLogsKeepTheirDecisions)
     for (int i = 0; i < 100000; ++i)
         expected.push_back(i % 3);
     EXPECT_EQ(ReadDecisions(b, true), expected);
+}
+
+TEST(DecisionLog, APathHandedOverGivesBackWhatOnlyItHoldsAsItIsRead)
+{
+    // Paths of Length way points under a root, each held by the walk alone or with a way point Shared
+    // places from the head held elsewhere too, a wide decision Wide places from the head, a root without
+    // a decision (as a result root or a log root) or none, written into a log that already holds Before
+    // decisions. The walk that gives way points back, then AppendBackwardPath from where it stopped, read
+    // the path's decisions as AppendBackwardPath alone does and stop where it stops; the way points before
+    // the first held elsewhere, the wide one or the end of the chunk go back at once, the rest once the
+    // walk lets go of where it stopped.
+    const std::size_t chunk = TvqDecisionLog::kChunkBytes;
+    const struct
+    {
+        int Length;
+        int Shared;
+        int Wide;
+        bool RootDecides;
+        std::size_t Before;
+    } cases[] = {
+        {10, -1, -1, true, 0},
+        {10, -1, -1, false, 0},
+        {10, 4, -1, false, 0},
+        {10, 0, -1, true, 3},
+        {10, -1, 6, false, 3},
+        {10, 3, 6, true, 0},
+        {1, -1, -1, true, 0},
+        {70000, -1, -1, true, 0},
+        {70000, -1, -1, false, chunk - 5},
+        {300, -1, -1, true, chunk},
+        {300, 200, -1, false, chunk - 100},
+    };
+    for (const auto &c : cases) {
+        const std::string where = std::to_string(c.Length) + " / " + std::to_string(c.Shared) + " / " +
+                                  std::to_string(c.Wide) + " / " + std::to_string(c.RootDecides) + " / " +
+                                  std::to_string(c.Before);
+        const int64_t before = TvqQBWayPointsCache::LiveCount();
+        TvqWayPoint *const root = NewWayPoint(nullptr, c.RootDecides ? 0 : kNoDecision);
+        std::vector<int32_t> decisions;
+        if (c.RootDecides)
+            decisions.push_back(0);
+        TvqWayPoint *head = root;
+        for (int i = c.Length - 1; i >= 0; --i) {
+            const int32_t d = i == c.Wide ? 300 : i % 3;
+            head = NewWayPoint(head, d);
+            decisions.push_back(d);
+        }
+        AddRefWayPoint(head);
+        // The way point Shared places from the head, held elsewhere too.
+        TvqWayPoint *shared = nullptr;
+        if (c.Shared >= 0) {
+            shared = head;
+            for (int i = 0; i < c.Shared; ++i)
+                shared = shared->Parent;
+            AddRefWayPoint(shared);
+        }
+        const int64_t live = TvqQBWayPointsCache::LiveCount() - before;
+        // What AppendBackwardPath alone reads, and where it stops.
+        TvqDecisionLog plain;
+        for (std::size_t i = 0; i < c.Before; ++i)
+            plain.Append(1);
+        const std::size_t plainFrom = plain.ByteSize();
+        TvqWayPoint *const plainStop = plain.AppendBackwardPath(head);
+        plain.ReverseFrom(plainFrom);
+
+        TvqDecisionLog log;
+        for (std::size_t i = 0; i < c.Before; ++i)
+            log.Append(1);
+        const std::size_t from = log.ByteSize();
+        TvqWayPoint *const held = log.AppendBackwardPathReleasing(head);
+        // Given back at once: up to the first way point held elsewhere, the wide one, or the chunk's end.
+        int64_t first = c.Length + (c.RootDecides ? 1 : 0);
+        if (c.Shared >= 0)
+            first = std::min<int64_t>(first, c.Shared);
+        if (c.Wide >= 0)
+            first = std::min<int64_t>(first, c.Wide);
+        first = std::min<int64_t>(first, static_cast<int64_t>(chunk - c.Before % chunk));
+        EXPECT_EQ(TvqQBWayPointsCache::LiveCount() - before, live - first) << where;
+        EXPECT_EQ(log.AppendBackwardPath(held), plainStop) << where;
+        log.ReverseFrom(from);
+        EXPECT_EQ(log.Count(), plain.Count()) << where;
+        std::vector<int32_t> read;
+        std::size_t at = from;
+        for (int32_t d = 0; log.Read(at, d);)
+            read.push_back(d);
+        std::vector<int32_t> plainRead;
+        at = plainFrom;
+        for (int32_t d = 0; plain.Read(at, d);)
+            plainRead.push_back(d);
+        EXPECT_EQ(read, plainRead) << where;
+        EXPECT_EQ(read, decisions) << where;
+        if (!c.RootDecides && c.Shared < 0 && c.Wide < 0 && first == c.Length) {
+            EXPECT_EQ(held, root) << where;
+        }
+        if (held)
+            ReleaseWayPoint(held);
+        if (shared) {
+            EXPECT_EQ(TvqQBWayPointsCache::LiveCount() - before, c.Length + 1 - c.Shared) << where;
+            ReleaseWayPoint(shared);
+        }
+        EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before) << where;
+    }
 }
