@@ -657,6 +657,7 @@ struct TvqPrepareAndFixupVisitor::TSourceIndex
     TPlaces OtherNames[2]; // objects with a name part that is no identifier
     TPlaces AliasedAltNames;
     TPlaces MultiPartFields; // sources with a field named in more than one part
+    TPlaces Functions;       // function calls, whose names are not indexed
 
     void Clear() { *this = TSourceIndex(); }
 
@@ -752,6 +753,8 @@ TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
             else
                 index.Enter(index.OtherNames[aliased], p);
         }
+        if (dynamic_cast<TSQLFromFunction *>(s))
+            index.Enter(index.Functions, p);
         if (const TvqMetadataFieldsList *fields = s->Fields())
             for (int i = 0; i < fields->GetCount(); ++i)
                 if (const TSQLQualifiedName *name = fields->GetField(i)->Name();
@@ -1031,8 +1034,7 @@ void TvqPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *Name, Tvq
         return nullptr;
     };
     TSQLFromSource *taken = nullptr;
-    for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i) {
-        TSQLFromSource *s = sources[i];
+    auto takeByAnyName = [&](TSQLFromSource *s) {
         TastTokenIdentifier *alias = s->AliasName();
         const bool hasAlias = !IsEmptyIdentifier(alias);
         if (single && hasAlias && context->CompareIdentifiers(*alias, *single) == 0)
@@ -1041,10 +1043,64 @@ void TvqPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *Name, Tvq
             taken = s;
         else if (!hasAlias && ownName(s) && context->SameNames(ownName(s), Name))
             taken = s;
+    };
+    auto takeByOwnName = [&](TSQLFromSource *s) {
+        if (ownName(s) && context->SameNames(ownName(s), Name))
+            taken = s;
+    };
+    auto walk = [&](auto &&Take, qsizetype From, qsizetype To) {
+        for (qsizetype i = To - 1; i >= From && !taken; --i) {
+            ++vqLookupSteps::GCount;
+            Take(sources[i]);
+        }
+    };
+    // Among many sources the last few are walked, then the index is asked as for a column.
+    const qsizetype size = sources.size();
+    const qsizetype walked = size >= KIndexedSources ? size - KWalkedSources : 0;
+    walk(takeByAnyName, walked, size);
+    const TSourceIndex *sourceIndex = nullptr;
+    std::vector<QString> keys;
+    if (!taken && walked > 0 && FFarSteps < KFarStepsPerSource * size && !FSourceIndex)
+        FFarSteps += walked;
+    else if (!taken && walked > 0 && Name->GetCount() > 0 && AppendPartKeys(context, Name, keys)) {
+        sourceIndex = &IndexOf(sources);
+        if (!sourceIndex->Answers(context))
+            sourceIndex = nullptr;
     }
-    for (qsizetype i = sources.size() - 1; i >= 0 && !taken; --i)
-        if (ownName(sources[i]) && context->SameNames(ownName(sources[i]), Name))
-            taken = sources[i];
+    // The sources a name of these parts may be the own name of, aliased ([1]) or not.
+    auto addOwnNames = [&](TPlacesFromLast &Places, int Aliased) {
+        Places.Add(keys.size() == 1
+                       ? TSourceIndex::Find(sourceIndex->ObjectParts[Aliased], keys[0])
+                       : TSourceIndex::Find(sourceIndex->FullNames[Aliased], NameKeys(keys, keys.size())));
+        Places.Add(&sourceIndex->OtherNames[Aliased]);
+    };
+    if (!taken && sourceIndex) {
+        TPlacesFromLast byAnyName(walked);
+        if (single) {
+            byAnyName.Add(TSourceIndex::Find(sourceIndex->AliasKeys, keys[0]));
+            byAnyName.Add(TSourceIndex::Find(sourceIndex->AltNameKeys, keys[0]));
+        }
+        addOwnNames(byAnyName, 0);
+        byAnyName.Add(&sourceIndex->Functions);
+        for (qsizetype place; !taken && (place = byAnyName.Next()) >= 0;) {
+            ++vqLookupSteps::GCount;
+            takeByAnyName(sources[place]);
+        }
+    } else
+        walk(takeByAnyName, 0, walked);
+    if (!taken)
+        walk(takeByOwnName, walked, size);
+    if (!taken && sourceIndex) {
+        TPlacesFromLast byOwnName(walked);
+        addOwnNames(byOwnName, 0);
+        addOwnNames(byOwnName, 1);
+        byOwnName.Add(&sourceIndex->Functions);
+        for (qsizetype place; !taken && (place = byOwnName.Next()) >= 0;) {
+            ++vqLookupSteps::GCount;
+            takeByOwnName(sources[place]);
+        }
+    } else if (!taken)
+        walk(takeByOwnName, 0, walked);
     if (!taken)
         return;
     Name->SetSource(taken);

@@ -475,6 +475,8 @@ TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
         {"t0 x0", ", t%1 x%1", "x%1.k", nullptr},
         {"dbo.t0", ", dbo.t%1", "dbo.t%1.k", nullptr},
         {"t0", " inner join t%1 on t%1.k = t0.k", "t%1.k", nullptr},
+        {"t0", ", t%1", "t%1.*", nullptr},
+        {"t0 x0", ", t%1 x%1", "x%1.*", nullptr},
     };
     const auto Text = [](const Case &c, int Sources) {
         QStringList columns;
@@ -506,6 +508,41 @@ TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
         const std::uint64_t large = Steps(Text(c, 160));
         EXPECT_GT(small, 0u);
         EXPECT_LE(large, 5 * small) << small << " -> " << large;
+    }
+}
+
+// Which source "name.*" stands for, among few sources and among many (Padded): the last named by its
+// alias, alternate name or own name where it has none, else the last of that own name.
+TEST_F(NameBinding, AllColumnsOfANameFindTheLastSourceTheyName)
+{
+    // The object name of the source "name.*" stands for, and its alias after a space; "-" when none.
+    const auto sources = [&](const QString &SQL) {
+        auto statement = Bind(SQL);
+        QStringList result;
+        for (TSQLSelectItemAllTableColumns *item : All<TSQLSelectItemAllTableColumns>(statement.get())) {
+            const auto *source = dynamic_cast<const TSQLFromObject *>(item->ObjectName->Source());
+            const TastTokenIdentifier *alias = source ? source->AliasName() : nullptr;
+            result << (!source ? QStringLiteral("-")
+                       : alias ? NameText(source->ObjectName.get()) + QLatin1Char(' ') + alias->Text()
+                               : NameText(source->ObjectName.get()));
+        }
+        return result;
+    };
+    struct Case
+    {
+        QString SQL;
+        QStringList Expected;
+    } cases[] = {
+        {QStringLiteral("select x.* from a x, c x"), {QStringLiteral("c x")}},
+        {QStringLiteral("select tab.* from tab, tab x"), {QStringLiteral("tab")}},
+        {QStringLiteral("select tab.* from tab x, c"), {QStringLiteral("tab x")}},
+        {QStringLiteral("select dbo.t.*, t.* from t, dbo.t"), {QStringLiteral("dbo.t"), QStringLiteral("t")}},
+        {QStringLiteral("select Orders.* from o1"), {QStringLiteral("o1")}},
+        {QStringLiteral("select q.*, dbo.a.* from a, c"), {QStringLiteral("-"), QStringLiteral("-")}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(sources(c.SQL), c.Expected) << c.SQL.toStdString();
+        EXPECT_EQ(sources(Padded(c.SQL)), c.Expected) << Padded(c.SQL).toStdString();
     }
 }
 
