@@ -109,6 +109,25 @@ Outcome RecognizeStepping(const TvqGrammar &Grammar, TvqRule Start, const QStrin
     return out;
 }
 
+// Reads Text with the stepper and with the general code and checks that both read alike (paths,
+// decisions, error position) and as expected: accepted or not, refused at ErrorAt where that is not
+// negative. Returns the stepper's reading.
+Outcome ExpectSteppingReadsAlike(const TvqGrammar &Grammar, TvqRule Start, const char *Text, bool Accepted,
+                                 int ErrorAt = -1)
+{
+    const QString text = QLatin1String(Text);
+    const Outcome on = RecognizeStepping(Grammar, Start, text, true);
+    const Outcome off = RecognizeStepping(Grammar, Start, text, false);
+    EXPECT_EQ(on.Accepted, Accepted) << Text;
+    if (!Accepted && ErrorAt >= 0) {
+        EXPECT_EQ(on.ErrorTokenIndex, ErrorAt) << Text;
+    }
+    EXPECT_EQ(on.Accepted, off.Accepted) << Text;
+    EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << Text;
+    EXPECT_EQ(on.Paths, off.Paths) << Text;
+    return on;
+}
+
 // The test language's corpus: its texts, without blank lines and comments.
 QStringList CorpusTexts()
 {
@@ -465,9 +484,6 @@ TEST(GrammarRecognition, LoneStepperTakesTheAlternativeTheTokenAfterTheNextLeave
     g.Define(start, Loop(T(kLParen) + N(item) + T(kRParen)));
     g.Start(start);
     g.Finish();
-    const auto read = [&](const QString &Text, bool Stepper) {
-        return RecognizeStepping(g, start, Text, Stepper);
-    };
     const struct
     {
         const char *Text;
@@ -480,15 +496,8 @@ TEST(GrammarRecognition, LoneStepperTakesTheAlternativeTheTokenAfterTheNextLeave
         {"(a)", false},
         {"(a b) (a , +)", false},
     };
-    for (const auto &c : cases) {
-        const QString text = QLatin1String(c.Text);
-        const Outcome on = read(text, true);
-        const Outcome off = read(text, false);
-        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
-        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
-        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
-        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
-    }
+    for (const auto &c : cases)
+        ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted);
 }
 
 TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
@@ -518,9 +527,6 @@ TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
                        T(kFrom) + N(last) + T(kComma), T(kAs) + N(last) + T(kDot) + id, T(kEq) + N(first)})));
     g.Start(start);
     g.Finish();
-    const auto read = [&](const QString &Text, bool Stepper) {
-        return RecognizeStepping(g, start, Text, Stepper);
-    };
     const struct
     {
         const char *Text;
@@ -547,18 +553,8 @@ TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
         {"= x y * = x *", true, 0},
         {"= x * = x y z *", false, 6},
     };
-    for (const auto &c : cases) {
-        const QString text = QLatin1String(c.Text);
-        const Outcome on = read(text, true);
-        const Outcome off = read(text, false);
-        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
-        if (!c.Accepted) {
-            EXPECT_EQ(on.ErrorTokenIndex, c.ErrorAt) << c.Text;
-        }
-        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
-        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
-        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
-    }
+    for (const auto &c : cases)
+        ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
 }
 
 TEST(GrammarRecognition, LoneStepperLeavesOrIteratesALoopAsTheTokenAfterTheNextDecides)
@@ -618,18 +614,8 @@ TEST(GrammarRecognition, LoneStepperLeavesOrIteratesALoopAsTheTokenAfterTheNextD
         {"and a 1 * and a b = * and a *", true, 0},
         {"and a = 1 *", false, 3},
     };
-    for (const auto &c : cases) {
-        const QString text = QLatin1String(c.Text);
-        const Outcome on = RecognizeStepping(g, start, text, true);
-        const Outcome off = RecognizeStepping(g, start, text, false);
-        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
-        if (!c.Accepted) {
-            EXPECT_EQ(on.ErrorTokenIndex, c.ErrorAt) << c.Text;
-        }
-        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
-        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
-        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
-    }
+    for (const auto &c : cases)
+        ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
 }
 
 TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNarrows)
@@ -664,18 +650,10 @@ TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNa
         {"(a 1 2 *)", false, 4},
     };
     for (const auto &c : cases) {
-        const QString text = QLatin1String(c.Text);
-        const Outcome on = RecognizeStepping(g, start, text, true);
-        const Outcome off = RecognizeStepping(g, start, text, false);
-        EXPECT_EQ(on.Accepted, c.Accepted) << c.Text;
+        const Outcome on = ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
         if (c.Accepted) {
             EXPECT_EQ(on.Paths.size(), 1u) << c.Text;
-        } else {
-            EXPECT_EQ(on.ErrorTokenIndex, c.ErrorAt) << c.Text;
         }
-        EXPECT_EQ(on.Accepted, off.Accepted) << c.Text;
-        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << c.Text;
-        EXPECT_EQ(on.Paths, off.Paths) << c.Text;
     }
 }
 
