@@ -308,6 +308,7 @@ void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool
     FTailPoints.clear();
     // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
     FNextMark = 1;
+    FLaterAlternatives = 0;
     NoteSize(List);
     if (List.IsEmpty())
         return;
@@ -660,9 +661,40 @@ int TvqGrammarParser::ReusedEntry(int Body, int32_t Position)
     if (!inserted)
         return slot.Entry;
     // The second entry: run the rule once more, from a result root, and keep what it leaves.
-    const int entry = CaptureRule(Body, Position);
+    const int entry = CaptureRule(Body, Position, CapturesInContext());
     ReuseSlot(Body, Position, inserted).Entry = entry;
     return entry;
+}
+
+bool TvqGrammarParser::Fits(const TReusedResult &R) const
+{
+    if (R.Follow < 0)
+        return true;
+    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+    if (ref < 0 || (Packed(ref).Flags & TvqPackedElement::pfOpenEnd))
+        return false;
+    const int32_t follow = FRestFirst[ref];
+    if (follow == R.Follow)
+        return true;
+    for (std::size_t w = 0; w < FSetWords; ++w)
+        if (FSets[static_cast<std::size_t>(follow) + w] & ~FSets[static_cast<std::size_t>(R.Follow) + w])
+            return false;
+    return true;
+}
+
+int TvqGrammarParser::FittingEntry(int Body, int32_t Position)
+{
+    const int entry = ReusedEntry(Body, Position);
+    if (entry == kRunning || FTooDeep || Fits(FReused[static_cast<std::size_t>(entry)]))
+        return entry;
+    const auto at = static_cast<std::size_t>(entry);
+    int open = FReused[at].Open;
+    if (open == kNone) {
+        FReused[at].Open = kRunning;
+        open = CaptureRule(Body, Position);
+        FReused[at].Open = open;
+    }
+    return open;
 }
 
 void TvqGrammarParser::NoteReused(const TReusedResult &R)
@@ -675,7 +707,7 @@ void TvqGrammarParser::NoteReused(const TReusedResult &R)
 
 int TvqGrammarParser::ReusableEntry(int Body, int32_t Position)
 {
-    const int entry = ReusedEntry(Body, Position);
+    const int entry = FittingEntry(Body, Position);
     if (entry == kRunning || FTooDeep)
         return kRunning;
     const auto at = static_cast<std::size_t>(entry);
@@ -738,10 +770,16 @@ bool TvqGrammarParser::RunReusedAgain(const TvqPackedElement &E, TvqWayPointsLis
     return true;
 }
 
-int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
+int TvqGrammarParser::CaptureRule(int Body, int32_t Position, bool InContext)
 {
     TListLease paths(*this);
-    const TRootRun run = RunFromResultRoot(Position, *paths, [&] { Run(Body, *paths); });
+    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+    const TRootRun run = RunFromResultRoot(Position, *paths, [&] {
+        // Kept in its context: the level's rule reference tells what may follow, as in place.
+        if (InContext)
+            EnterLevel(FDepth, ref);
+        Run(Body, *paths);
+    });
     TvqWayPoint *const root = run.Root;
     if (FReusedCount == FReused.size())
         FReused.emplace_back();
@@ -760,6 +798,8 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position)
     r.Body = Body;
     r.Position = Position;
     r.Nearer = kNone;
+    r.Follow = InContext ? FRestFirst[ref] : -1;
+    r.Open = kNone;
     r.Keys.clear();
     if (CheckReusedOrder)
         CheckKeptOrder(r);
@@ -1369,6 +1409,22 @@ bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) co
     return true;
 }
 
+namespace {
+
+// Counts an alternative running after another one of its choice left paths, while it runs (see
+// CapturesInContext).
+struct TLaterAlternative
+{
+    int &Count;
+    const bool On;
+    TLaterAlternative(int &C, bool O) : Count(C), On(O) { Count += On; }
+    ~TLaterAlternative() { Count -= On; }
+    TLaterAlternative(const TLaterAlternative &) = delete;
+    TLaterAlternative &operator=(const TLaterAlternative &) = delete;
+};
+
+} // namespace
+
 int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     const int32_t *children = FChildren + E.Link;
@@ -1409,6 +1465,7 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         if (P.IsEmpty() || !ApplyGuards(alt, P))
             return;
         Record(P, k);
+        const TLaterAlternative later{FLaterAlternatives, !result->IsEmpty()};
         Run(children[k], P, true);
         if (P.IsEmpty())
             return;
@@ -1468,6 +1525,7 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
             P.Assign(*saved);
         if (!P.IsEmpty() && ApplyGuards(Packed(children[k]), P)) {
             Record(P, k);
+            const TLaterAlternative later{FLaterAlternatives, !result->IsEmpty()};
             Run(children[k], P, true);
             if (!P.IsEmpty()) {
                 if (result->IsEmpty())

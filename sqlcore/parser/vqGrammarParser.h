@@ -102,6 +102,10 @@ public:
     // (paths that enter a rule together may leave fewer readings than a run, see Recognize and RunReused),
     // but without them nested texts such as f(f(f(...))) take time exponential in their depth.
     bool ReuseRuleResults = true;
+    // Deep in a nesting, where readings that parted may meet again, the first entry into a reused rule at
+    // a token keeps its run too, for the entries after it (see CapturesInContext); false runs it in place.
+    // Either way the same reading, error and error position (tests compare both).
+    bool KeepDeepFirstRuns = true;
     // Where the grammar has guards of a first recognition only (TvqGuard::LaterAtSameDepth): a first
     // recognition with them, and where they dropped a reading and no path reached the end of the text (or
     // the text nested too deeply), a second one without them - unless no reading at all can take the token
@@ -609,6 +613,12 @@ private:
         // The result of the same rule and token kept by a run nearer the nesting limit (see
         // ReusableEntry), kNone for none, kRunning while it runs.
         int32_t Nearer = kNone;
+        // The packed set of kinds the run let follow where its paths left the rule: its level's own (see
+        // CapturesInContext), or -1 for the rule's FOLLOW set, which holds wherever it is grafted.
+        int32_t Follow = -1;
+        // For entries whose level lets more follow than Follow: the run of the same rule and token with
+        // the rule's FOLLOW set (see FittingEntry), kNone for none, kRunning while it runs.
+        int32_t Open = kNone;
     };
     static constexpr int32_t kRunning = -1;
     // Handles entry into reused rule E when it can; false when the caller must run the rule.
@@ -624,8 +634,9 @@ private:
         // loop that checks its iterations for progress runs: where each of them began tells them apart.
         if (P.Count() > 1 && FLiveMarks.empty())
             P.Truncate(1);
-        // The first entry at a token runs the rule as usual: most rules are entered once there.
-        if (!SeenBefore(position, uint32_t(1) << (E.Count & 31)))
+        // The first entry at a token runs the rule as usual: most rules are entered once there. Deep in a
+        // nesting it keeps its run at once (see CapturesInContext).
+        if (!SeenBefore(position, uint32_t(1) << (E.Count & 31)) && !CapturesInContext())
             return false;
         return RunReusedAgain(E, P, position);
     }
@@ -653,6 +664,29 @@ private:
     }
     // The result for (Body, Position), captured when missing; -1 while it is being captured.
     int ReusedEntry(int Body, int32_t Position);
+    // Deep nestings read a rule at one token from several places (DB2 reads CASE also as a name, which the
+    // CASE around it goes on after with its next WHEN, so every CASE's THEN is entered twice): run in
+    // place first and kept for the second, each rule was read twice per level. Deeper than
+    // kContextCaptureDepth, in an alternative run after another one took the same paths on (a CASE read
+    // as a name too: where readings part, they may meet again), and where the level's rule reference
+    // alone tells what may follow (its rest cannot be empty), the first entry keeps its run too, made
+    // with that level's follow set: it leaves the paths a run in place would, and fits every entry
+    // whose level lets no more follow (Fits).
+    static constexpr int kContextCaptureDepth = 48;
+    // Alternatives running after another one of their choice left paths.
+    int FLaterAlternatives = 0;
+    bool CapturesInContext() const
+    {
+        if (FDepth < kContextCaptureDepth || FLaterAlternatives == 0 || !KeepDeepFirstRuns)
+            return false;
+        const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+        return ref >= 0 && !(Packed(ref).Flags & TvqPackedElement::pfOpenEnd);
+    }
+    // Whether R's paths serve an entry at this level: all that may follow the rule here followed in R's run.
+    bool Fits(const TReusedResult &R) const;
+    // ReusedEntry for an entry at this level: the result kept, or where that does not fit here, the one
+    // of the same rule and token with the rule's FOLLOW set (made when missing); -1 while being captured.
+    int FittingEntry(int Body, int32_t Position);
     // The result for (Body, Position) that can be grafted at this depth: the one kept, or where its depth
     // passes the limit from here, one kept by a run at this depth or deeper (made when missing); -1 when
     // the rule must run (its result is being captured, or cannot be grafted).
@@ -679,7 +713,8 @@ private:
     void CheckKeptOrder(TReusedResult &R);
     // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps
     // what it leaves; returns its index in FReused.
-    int CaptureRule(int Body, int32_t Position);
+    // InContext: with this level's follow set (see CapturesInContext), else the rule's FOLLOW set.
+    int CaptureRule(int Body, int32_t Position, bool InContext = false);
     // What a run from a result root left: the root, and the furthest token and depth the run reached.
     struct TRootRun
     {

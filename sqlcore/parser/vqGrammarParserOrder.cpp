@@ -242,8 +242,8 @@ struct TvqGrammarParser::TMixedReuse
         }
     };
 
-    // RunReusedMixed's answers: for a rule and the tokens its entering paths stood at (in the order they
-    // came), the grafts it made, as (token's place, path of that token's result).
+    // RunReusedMixed's answers: for a rule and the results of the tokens its entering paths stood at (in
+    // the order they came), the grafts it made, as (token's place, path of that token's result).
     TSequences Entries;
     std::vector<std::vector<std::pair<int32_t, int32_t>>> Answers;
     // What one RunReusedMixed call works with, one frame per call open (a call may run the rule, and so
@@ -867,7 +867,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     for (std::size_t g = 0; g < positions.size(); ++g) {
         if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
             return false;
-        entries[g] = ReusedEntry(E.Link, positions[g]);
+        entries[g] = FittingEntry(E.Link, positions[g]);
         if (FTooDeep) [[unlikely]] {
             P.Clear();
             return true;
@@ -877,13 +877,14 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     }
     for (int entry : entries)
         NoteReused(FReused[static_cast<std::size_t>(entry)]);
-    // The grafts depend on nothing but the rule and the tokens (a token's result is the same throughout
-    // the recognition, and the entering paths of a token come in the order of their first): the same
-    // entry again (nested prefix operators lead their operands to the same tokens) makes the same grafts.
-    positions.push_back(E.Link);
+    // The grafts depend on nothing but the rule and the results grafted, one per token (a token's result
+    // for a level is the same throughout the recognition, and the entering paths of a token come in the
+    // order of their first): the same entry again (nested prefix operators lead their operands to the
+    // same tokens) makes the same grafts.
+    entries.push_back(E.Link);
     bool added = false;
-    const auto entry = static_cast<std::size_t>(m.Entries.Add(positions.data(), positions.size(), added));
-    positions.pop_back();
+    const auto entry = static_cast<std::size_t>(m.Entries.Add(entries.data(), entries.size(), added));
+    entries.pop_back();
     if (added) {
         m.Answers.emplace_back();
         // All paths go on alike from here, so of those that end at one token only the first can lead to

@@ -11,6 +11,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
@@ -485,5 +486,142 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
         // drops them as it drops a path that stands where an earlier iteration's stood, so about a path
         // per level is left (40 levels: 78 before).
         EXPECT_LE(parser->PeakListSize(), 40 + 8) << dialect.toStdString();
+    }
+}
+
+TEST(Nestings, DeepRulesRunOnceAtEachToken)
+{
+    // CASEs nested in THEN, which DB2 also reads as names: each THEN's Expression is entered twice, as the
+    // first WHEN of its CASE and as a later WHEN of the CASE around it (the inner CASE read as a name).
+    // The first entry ran the rule in place and the second kept a run of its own, so every level read its
+    // pairs of CASE and END twice, each reading entering the rules inside again. Deep in the nesting the
+    // first entry keeps its run too, in its level's context, and the second grafts it (DB2, 40 levels:
+    // entries into reused rules 549 -> 377). The readings stay those without kept results and without
+    // kept first runs: texts where a CASE is a name, where a nested CASE stands in another context, and
+    // texts refused among them.
+    RegisterSyntaxProviders();
+    const auto nested = [](int Levels, const QString &Inner, const QString &Tail) {
+        QString text = QStringLiteral("SELECT ");
+        for (int i = 0; i < Levels; ++i)
+            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
+        text += Inner;
+        for (int i = 0; i < Levels; ++i)
+            text += QStringLiteral(" ELSE 0 END");
+        return text + Tail;
+    };
+    const QString texts[] = {
+        nested(8, QStringLiteral("1"), QStringLiteral(" FROM t")),
+        nested(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"), QStringLiteral(" FROM t")),
+        nested(
+            8,
+            QStringLiteral("f(case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END, CASE WHEN d = 1 THEN 2 END)"),
+            QStringLiteral(" FROM t")),
+        nested(8, QStringLiteral("CASE case WHEN b = 1 THEN 2 END WHEN 3 THEN case END"),
+               QStringLiteral(" FROM t")),
+        nested(8, QStringLiteral("(SELECT CASE WHEN b = 1 THEN case END FROM u WHERE case = 1)"),
+               QStringLiteral(" FROM t")),
+        nested(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
+        nested(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
+        nested(8, QStringLiteral("1 ELSE"), QStringLiteral(" FROM t")),
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqGrammarParser *parser = made.Parser;
+        ASSERT_NE(parser, nullptr) << dialect.toStdString();
+        for (bool keep : {false, true}) {
+            parser->KeepDeepFirstRuns = keep;
+            ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
+        }
+        // Entries into reused rules at 40 levels, without and with the first runs kept.
+        int64_t entries[2] = {0, 0};
+        bool accepted = true;
+        for (bool keep : {false, true}) {
+            parser->KeepDeepFirstRuns = keep;
+            const Reading r = Read(*parser, *made.Scanner,
+                                   nested(40, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
+            accepted = accepted && r.Result.Accepted;
+            entries[keep] = parser->ReusedRuleEntries();
+        }
+        parser->KeepDeepFirstRuns = true;
+        if (!accepted)
+            continue;
+        EXPECT_LE(entries[1], entries[0]) << dialect.toStdString();
+        if (dialect == QLatin1String("db2")) {
+            EXPECT_LE(entries[1] * 4, entries[0] * 3) << entries[0] << " -> " << entries[1];
+        }
+    }
+}
+
+TEST(Nestings, RandomCasesDeepInSubqueriesReadAlike)
+{
+    // CASEs mixed at random with names spelled as CASE and END, calls, brackets, subqueries, sums and
+    // missing ENDs (a fixed sequence), deep in subqueries where first entries keep their runs: each text
+    // reads alike with kept results on and off, and with first runs kept and not.
+    RegisterSyntaxProviders();
+    uint64_t seed = 12345;
+    auto pick = [&](int n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+    };
+    std::function<QString(int)> expr = [&](int depth) -> QString {
+        const int k = depth <= 0 ? pick(4) : pick(11);
+        switch (k) {
+        case 0:
+            return QStringLiteral("1");
+        case 1:
+            return QStringLiteral("case");
+        case 2:
+            return QStringLiteral("x");
+        case 3:
+            return QStringLiteral("end");
+        case 4:
+        case 5:
+        case 6: {
+            QString s = QStringLiteral("CASE ");
+            if (pick(4) == 0)
+                s += expr(depth - 1) + QStringLiteral(" ");
+            const int whens = 1 + pick(2);
+            for (int i = 0; i < whens; ++i)
+                s += QStringLiteral("WHEN a = ") + expr(depth - 1) + QStringLiteral(" THEN ") +
+                     expr(depth - 1) + QStringLiteral(" ");
+            if (pick(2))
+                s += QStringLiteral("ELSE ") + expr(depth - 1) + QStringLiteral(" ");
+            if (pick(8))
+                s += QStringLiteral("END");
+            return s;
+        }
+        case 7:
+            return QStringLiteral("f(") + expr(depth - 1) + QStringLiteral(", ") + expr(depth - 1) +
+                   QStringLiteral(")");
+        case 8:
+            return QStringLiteral("(") + expr(depth - 1) + QStringLiteral(")");
+        case 9:
+            return QStringLiteral("(SELECT ") + expr(depth - 1) + QStringLiteral(" FROM u)");
+        default:
+            return expr(depth - 1) + QStringLiteral(" + ") + expr(depth - 1);
+        }
+    };
+    std::vector<QString> texts;
+    for (int i = 0; i < 400; ++i) {
+        QString e = expr(4);
+        const int w = pick(3);
+        QString t =
+            w == 0 ? QStringLiteral("SELECT ") + e + QStringLiteral(" FROM t")
+            : w == 1
+                ? QStringLiteral("SELECT a FROM t WHERE a IN (SELECT b FROM u WHERE b = (SELECT ") + e +
+                      QStringLiteral(" FROM v))")
+                : QStringLiteral("SELECT (SELECT (SELECT ") + e + QStringLiteral(" FROM v) FROM u) FROM t");
+        if (pick(10) == 0)
+            t += QStringLiteral(" END");
+        texts.push_back(t);
+    }
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        for (bool keep : {false, true}) {
+            made.Parser->KeepDeepFirstRuns = keep;
+            ExpectKeptResultsChangeNoReading(*made.Parser, *made.Scanner, dialect, texts);
+        }
     }
 }
