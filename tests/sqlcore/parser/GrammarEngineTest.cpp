@@ -109,6 +109,15 @@ Outcome RecognizeStepping(const TvqGrammar &Grammar, TvqRule Start, const QStrin
     return out;
 }
 
+// A text for the stepper tests: whether it is accepted, and the error token's index where it is refused
+// (not checked where negative).
+struct SteppingCase
+{
+    const char *Text;
+    bool Accepted;
+    int ErrorAt = -1;
+};
+
 // Reads Text with the stepper and with the general code and checks that both read alike (paths,
 // decisions, error position) and as expected: accepted or not, refused at ErrorAt where that is not
 // negative. Returns the stepper's reading.
@@ -484,11 +493,7 @@ TEST(GrammarRecognition, LoneStepperTakesTheAlternativeTheTokenAfterTheNextLeave
     g.Define(start, Loop(T(kLParen) + N(item) + T(kRParen)));
     g.Start(start);
     g.Finish();
-    const struct
-    {
-        const char *Text;
-        bool Accepted;
-    } cases[] = {
+    const SteppingCase cases[] = {
         {"(a b) (a . b) (a , 1) (a 1) (a , b)", true},
         {"(a 1 .)", false},
         {"(a , 1) (a b . c)", false},
@@ -527,13 +532,7 @@ TEST(GrammarRecognition, AnOptionGoesOnTheWayTheTokenAfterTheNextLeaves)
                        T(kFrom) + N(last) + T(kComma), T(kAs) + N(last) + T(kDot) + id, T(kEq) + N(first)})));
     g.Start(start);
     g.Finish();
-    const struct
-    {
-        const char *Text;
-        bool Accepted;
-        // The error token's index where the text is refused.
-        int ErrorAt;
-    } cases[] = {
+    const SteppingCase cases[] = {
         // Skipping alone goes on; taking alone; neither; taking alone, whose guard then fails.
         {"(x ,) (x . y ,) (x . \"y\" ,)", false, 12},
         {"(x . y ,) (x ,) (\"y\" ,)", true, 0},
@@ -584,13 +583,7 @@ TEST(GrammarRecognition, LoneStepperLeavesOrIteratesALoopAsTheTokenAfterTheNextD
                               T(kAnd) + Loop(Alt({id, T(kInt)})) + Opt(id + T(kEq)) + T(kStar)})));
     g.Start(start);
     g.Finish();
-    const struct
-    {
-        const char *Text;
-        bool Accepted;
-        // The error token's index where the text is refused.
-        int ErrorAt;
-    } cases[] = {
+    const SteppingCase cases[] = {
         // Leaving alone, an iteration alone (again after one), neither at the start or after one.
         {"(a ,) (a . b ,) (a . b . c ,)", true, 0},
         {"(a . ,)", false, 3},
@@ -635,13 +628,7 @@ TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNa
     g.Define(start, T(kLParen) + N(item) + T(kRParen) + Opt(T(kComma) + N(start)));
     g.Start(start);
     g.Finish();
-    const struct
-    {
-        const char *Text;
-        bool Accepted;
-        // The error token's index where the text is refused.
-        int ErrorAt;
-    } cases[] = {
+    const SteppingCase cases[] = {
         // One alternative left, ending in two ways at one token; one ending in one way.
         {"(a b) , (a . b) , (a b c) , (a b)", true, 0},
         {"(a b c d)", false, 4},
