@@ -1409,22 +1409,6 @@ bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) co
     return true;
 }
 
-namespace {
-
-// Counts an alternative running after another one of its choice left paths, while it runs (see
-// CapturesInContext).
-struct TLaterAlternative
-{
-    int &Count;
-    const bool On;
-    TLaterAlternative(int &C, bool O) : Count(C), On(O) { Count += On; }
-    ~TLaterAlternative() { Count -= On; }
-    TLaterAlternative(const TLaterAlternative &) = delete;
-    TLaterAlternative &operator=(const TLaterAlternative &) = delete;
-};
-
-} // namespace
-
 int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 {
     const int32_t *children = FChildren + E.Link;
@@ -1465,14 +1449,16 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         if (P.IsEmpty() || !ApplyGuards(alt, P))
             return;
         Record(P, k);
-        const TLaterAlternative later{FLaterAlternatives, !result->IsEmpty()};
         Run(children[k], P, true);
         if (P.IsEmpty())
             return;
-        if (result->IsEmpty())
+        if (result->IsEmpty()) {
+            // The alternatives after this one run after another left paths (see CapturesInContext).
+            ++FLaterAlternatives;
             result->MoveFrom(P);
-        else
+        } else {
             result->AddAll(P);
+        }
     };
     const int32_t n = E.Count;
     for (int32_t k = 0; k < n; ++k) {
@@ -1486,8 +1472,11 @@ int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
         }
         runAlternative(k, alt);
         if (FTooDeep) [[unlikely]]
-            return -1;
+            break;
     }
+    FLaterAlternatives -= !result->IsEmpty();
+    if (FTooDeep) [[unlikely]]
+        return -1;
     P.MoveFrom(*result);
     if (E.Flags & TvqPackedElement::pfMergeTies)
         DropTies(P);
@@ -1525,18 +1514,23 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
             P.Assign(*saved);
         if (!P.IsEmpty() && ApplyGuards(Packed(children[k]), P)) {
             Record(P, k);
-            const TLaterAlternative later{FLaterAlternatives, !result->IsEmpty()};
             Run(children[k], P, true);
             if (!P.IsEmpty()) {
-                if (result->IsEmpty())
+                if (result->IsEmpty()) {
+                    // As in RunChoice: the alternatives after this one run after another left paths.
+                    ++FLaterAlternatives;
                     result->MoveFrom(P);
-                else
+                } else {
                     result->AddAll(P);
+                }
             }
         }
         if (FTooDeep) [[unlikely]]
-            return;
+            break;
     }
+    FLaterAlternatives -= !result->IsEmpty();
+    if (FTooDeep) [[unlikely]]
+        return;
     P.MoveFrom(*result);
     if (E.Flags & TvqPackedElement::pfMergeTies)
         DropTies(P);

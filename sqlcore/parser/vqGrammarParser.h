@@ -673,7 +673,7 @@ private:
     // with that level's follow set: it leaves the paths a run in place would, and fits every entry
     // whose level lets no more follow (Fits).
     static constexpr int kContextCaptureDepth = 48;
-    // Alternatives running after another one of their choice left paths.
+    // Choices running whose earlier alternatives left paths: raised while their later ones run.
     int FLaterAlternatives = 0;
     bool CapturesInContext() const
     {
