@@ -105,11 +105,6 @@ void ACCESSScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
 }
 
-void ACCESSScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void ACCESSScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

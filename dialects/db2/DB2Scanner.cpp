@@ -94,11 +94,6 @@ void DB2Scanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupKeywordChars);
 }
 
-void DB2Scanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void DB2Scanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

@@ -21,8 +21,7 @@ protected:
     void InitStartTable() override;
     // Tokens keep the exact characters of the query, line breaks included; words come from the cache of
     // recent ones. An unclosed "/*" comment is an invalid token where it begins.
-    void NextToken(TvqToken &Token) final;
-    // Every token read by ReadToken inlined into the loop, without a call each.
+    // Every token read by ReadToken, inlined into the loop without a call each.
     void ReadTokens() final;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
@@ -31,7 +30,7 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, as NextToken reads it: inlined into NextToken and into ReadTokens' loop.
+    // One token, read into the fresh Token: inlined into ReadTokens' loop.
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // A body after its opening Quote up to the closing one; with Doubled two quotes in a row stand for
     // one. NoSym when the text ends first.

@@ -67,11 +67,6 @@ void TvqGenericScanner::InitStartTable()
             t.Add(c, FSpec.AsciiStates[c]);
 }
 
-void TvqGenericScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void TvqGenericScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

@@ -135,8 +135,7 @@ protected:
     // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
     // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
     // invalid token where it begins rather than swallowing the rest silently.
-    void NextToken(TvqToken &Token) final;
-    // Every token read by ReadToken inlined into the loop, without a call each.
+    // Every token read by ReadToken, inlined into the loop without a call each.
     void ReadTokens() final;
     // An identifier whose text is a keyword (any case) takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
@@ -146,7 +145,7 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, as NextToken reads it: inlined into NextToken and into ReadTokens' loop.
+    // One token, read into the fresh Token: inlined into ReadTokens' loop.
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);

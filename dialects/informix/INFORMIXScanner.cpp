@@ -101,11 +101,6 @@ void INFORMIXScanner::InitStartTable()
                          [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
 }
 
-void INFORMIXScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void INFORMIXScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

@@ -107,11 +107,6 @@ void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-void TvqIBFamilyScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void TvqIBFamilyScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

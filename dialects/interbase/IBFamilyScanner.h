@@ -98,8 +98,7 @@ protected:
     void InitStartTable() override;
     // An unclosed "/*" comment is an invalid token where it begins rather than swallowing the rest of
     // the text silently.
-    void NextToken(TvqToken &Token) final;
-    // Every token read by ReadToken inlined into the loop, without a call each.
+    // Every token read by ReadToken, inlined into the loop without a call each.
     void ReadTokens() final;
     void CheckLiteral(TvqToken &Token) override;
 
@@ -107,7 +106,7 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, as NextToken reads it: inlined into NextToken and into ReadTokens' loop.
+    // One token, read into the fresh Token: inlined into ReadTokens' loop.
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(int Close, int32_t Kind);
     int32_t ScanDateTime();

@@ -107,11 +107,6 @@ void MSSQLScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupWordKind);
 }
 
-void MSSQLScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void MSSQLScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

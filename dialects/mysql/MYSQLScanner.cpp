@@ -142,11 +142,6 @@ bool MYSQLBaseScanner::SkipBlanksAndOwnComments(TvqToken &Token)
     }
 }
 
-void MYSQLBaseScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void MYSQLBaseScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

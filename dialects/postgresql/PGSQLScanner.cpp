@@ -153,11 +153,6 @@ void PGSQLScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-void PGSQLScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void PGSQLScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

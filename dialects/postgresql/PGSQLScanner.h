@@ -23,8 +23,7 @@ public:
 
 protected:
     void InitStartTable() override;
-    void NextToken(TvqToken &Token) final;
-    // Every token read by ReadToken inlined into the loop, without a call each.
+    // Every token read by ReadToken, inlined into the loop without a call each.
     void ReadTokens() final;
     void CheckLiteral(TvqToken &Token) override;
 
@@ -38,7 +37,7 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, as NextToken reads it: inlined into NextToken and into ReadTokens' loop.
+    // One token, read into the fresh Token: inlined into ReadTokens' loop.
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);

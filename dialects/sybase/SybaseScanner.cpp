@@ -103,11 +103,6 @@ void SybaseScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupKeyword);
 }
 
-void SybaseScanner::NextToken(TvqToken &Token)
-{
-    ReadToken(Token);
-}
-
 void SybaseScanner::ReadTokens()
 {
     ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });

@@ -67,11 +67,6 @@ void TvqBaseScanner::ScanText(const QString &Text)
     FInput.SetText(QString());
 }
 
-void TvqBaseScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { NextToken(Token); });
-}
-
 void TvqBaseScanner::FillBeforeToken()
 {
     for (unsigned c = 0; c < kAsciiUnits; ++c) {

@@ -75,16 +75,15 @@ public:
 protected:
     // The dialect compares the lower-cased text with its keywords and sets the kind of a keyword.
     virtual void CheckLiteral(TvqToken &Token) = 0;
-    // Reads the token at the current character into Token, which comes fresh (kind 0, no text) in its
-    // place in the list: the end of the text gives kind 0.
-    virtual void NextToken(TvqToken &Token) = 0;
     // Fills the ignore set, the start table's pairs and its DefaultState. Runs once, before the first
     // scan (a constructor cannot call the dialect's override).
     virtual void InitStartTable() = 0;
-    // The loop of ScanText: a fresh token appended and read by NextToken until the end token is read.
-    // A dialect overrides it with ReadTokensBy and its own reading, called directly, so that a token
-    // costs no call through the table and the reading may be inlined into the loop.
-    virtual void ReadTokens();
+    // The loop of ScanText, from the current character: ReadTokensBy with the dialect's reading of one
+    // token, called directly, so that a token costs no call through the table and the reading may be
+    // inlined into the loop.
+    virtual void ReadTokens() = 0;
+    // Appends a fresh token (kind 0, no text) and has Read read the token at the current character into
+    // it, until the end of the text gives kind 0.
     template <class TRead> [[gnu::always_inline]] void ReadTokensBy(TRead Read)
     {
         for (;;) {
@@ -323,7 +322,7 @@ private:
         return FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)] +
                (Index & (kTokenBlock - 1));
     }
-    // A fresh token at the end of the list, for NextToken to fill where it stays.
+    // A fresh token at the end of the list, for the reading to fill where it stays.
     TvqToken &AppendToken()
     {
         if ((FTokenCount & (kTokenBlock - 1)) == 0) [[unlikely]]

@@ -341,7 +341,11 @@ protected:
             IgnoreSet().Put(c, true);
     }
     void CheckLiteral(TvqToken &Token) override { Q_UNUSED(Token); }
-    void NextToken(TvqToken &Token) override
+    void ReadTokens() override
+    {
+        ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
+    }
+    void ReadToken(TvqToken &Token)
     {
         if (SkipBlanksAndComments(Token, false, kNoSym))
             return;

@@ -44,7 +44,13 @@ public:
 
 protected:
     void InitStartTable() override;
-    void NextToken(TvqToken &Token) override;
+    // Each token read by NextToken, through the table, so that a test's scanner may read some its own way.
+    void ReadTokens() override
+    {
+        ReadTokensBy([this](TvqToken &Token) { NextToken(Token); });
+    }
+    // Reads the token at the current character into the fresh Token; the end of the text gives kind 0.
+    virtual void NextToken(TvqToken &Token);
     void CheckLiteral(TvqToken &Token) override;
 
 private:
