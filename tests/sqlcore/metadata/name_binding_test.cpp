@@ -13,6 +13,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,9 @@ protected:
         Table(QStringLiteral("t3"), {QStringLiteral("cid"), QStringLiteral("nm"), QStringLiteral("x")});
         Table(QStringLiteral("o1"), {QStringLiteral("oid")})->SetAltName(QStringLiteral("Orders"));
         Table(QStringLiteral("Orders"), {QStringLiteral("other")});
+        // The tables Padded puts after the sources: an unqualified column walks past a table with fields.
+        for (int i = 0; i < 20; ++i)
+            Table(QStringLiteral("g%1").arg(i), {QStringLiteral("k")});
     }
     void TearDown() override { Context.SetMetadataContainer(nullptr); }
 
@@ -143,20 +147,30 @@ protected:
         return result;
     }
 
-    // SQL with 20 tables before the sources of every FROM, and a column of each of them before every
-    // select list: they are the first in scope, so the last asked, and their columns walk so far that
-    // the columns after them look their sources up instead of walking them.
+    // SQL with 20 tables before the sources of every FROM and 20 after them (a FROM ends at WHERE, a
+    // closing bracket or the end), and a column of each of the first before every select list: their
+    // columns walk so far that the index of the sources is made, and the tables after the sources hide
+    // them from the walk of the last few, so that the index decides which of them a column names.
     static QString Padded(const QString &SQL)
     {
-        QStringList tables;
+        QStringList before;
+        QStringList after;
         QStringList columns;
         for (int i = 0; i < 20; ++i) {
-            tables << QStringLiteral("f%1").arg(i);
+            before << QStringLiteral("f%1").arg(i);
+            after << QStringLiteral("g%1").arg(i);
             columns << QStringLiteral("f%1.k").arg(i);
         }
+        const QString from = QStringLiteral(" from ");
         QString padded = SQL;
-        padded.replace(QStringLiteral(" from "),
-                       QStringLiteral(" from ") + tables.join(QStringLiteral(", ")) + QStringLiteral(", "));
+        for (qsizetype at = padded.lastIndexOf(from); at > 0; at = padded.lastIndexOf(from, at - 1)) {
+            qsizetype end = padded.size();
+            for (const QString &next : {QStringLiteral(" where "), QStringLiteral(")")})
+                if (const qsizetype found = padded.indexOf(next, at); found >= 0)
+                    end = std::min(end, found);
+            padded.insert(end, QStringLiteral(", ") + after.join(QStringLiteral(", ")));
+            padded.insert(at + from.size(), before.join(QStringLiteral(", ")) + QStringLiteral(", "));
+        }
         return padded.replace(QStringLiteral("select "), QStringLiteral("select ") +
                                                              columns.join(QStringLiteral(", ")) +
                                                              QStringLiteral(", "));
@@ -165,7 +179,7 @@ protected:
     // Columns of Padded(SQL) without those of the added tables.
     QStringList PaddedColumns(const QString &SQL)
     {
-        static const QRegularExpression added(QStringLiteral("^f[0-9]+\\."));
+        static const QRegularExpression added(QStringLiteral("^[fg][0-9]+\\."));
         QStringList result = Columns(Padded(SQL));
         result.removeIf([](const QString &Column) { return added.match(Column).hasMatch(); });
         return result;
@@ -461,6 +475,7 @@ TEST_F(NameBinding, ColumnsFindTheLastSourceTheyName)
 
 // Columns naming each of n sources each walked the sources in scope from the last to their own: n
 // squared steps. The sources asked are counted at n and 4n sources: linear is about 4 times, 16 before.
+// Every column and name.* must still bind to the source it names.
 TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
 {
     struct Case
@@ -469,14 +484,23 @@ TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
         const char *Next;   // every source after it (%1 its number)
         const char *Column; // of every source in the select list, or null
         const char *Where;  // of every source after the first (%2 the one before), joined by AND, or null
+        // What the columns (source.field) and names.* (source.*) of the select list, of each source after
+        // the first and of each condition bind to, as they stand.
+        QStringList ColumnBound, NextBound, WhereBound;
     } cases[] = {
-        {"t0", ", t%1", "t%1.k", nullptr},
-        {"t0", ", t%1", nullptr, "t%1.k = t%2.k"},
-        {"t0 x0", ", t%1 x%1", "x%1.k", nullptr},
-        {"dbo.t0", ", dbo.t%1", "dbo.t%1.k", nullptr},
-        {"t0", " inner join t%1 on t%1.k = t0.k", "t%1.k", nullptr},
-        {"t0", ", t%1", "t%1.*", nullptr},
-        {"t0 x0", ", t%1 x%1", "x%1.*", nullptr},
+        {"t0", ", t%1", "t%1.k", nullptr, {QStringLiteral("t%1.?")}, {}, {}},
+        {"t0", ", t%1", nullptr, "t%1.k = t%2.k", {}, {}, {QStringLiteral("t%1.?"), QStringLiteral("t%2.?")}},
+        {"t0 x0", ", t%1 x%1", "x%1.k", nullptr, {QStringLiteral("x%1.?")}, {}, {}},
+        {"dbo.t0", ", dbo.t%1", "dbo.t%1.k", nullptr, {QStringLiteral("dbo.t%1.?")}, {}, {}},
+        {"t0",
+         " inner join t%1 on t%1.k = t0.k",
+         "t%1.k",
+         nullptr,
+         {QStringLiteral("t%1.?")},
+         {QStringLiteral("t%1.?"), QStringLiteral("t0.?")},
+         {}},
+        {"t0", ", t%1", "t%1.*", nullptr, {QStringLiteral("t%1.*")}, {}, {}},
+        {"t0 x0", ", t%1 x%1", "x%1.*", nullptr, {QStringLiteral("x%1.*")}, {}, {}},
     };
     const auto Text = [](const Case &c, int Sources) {
         QStringList columns;
@@ -497,17 +521,52 @@ TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
             text += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
         return text;
     };
-    const auto Steps = [&](const QString &SQL) {
-        const std::uint64_t before = vqLookupSteps::Count();
-        auto statement = Bind(SQL);
-        return vqLookupSteps::Count() - before;
+    const auto Expected = [](const Case &c, int Sources) {
+        QStringList bound;
+        const auto add = [&](const QStringList &Patterns, int From) {
+            for (int i = From; i < Sources; ++i)
+                for (const QString &pattern : Patterns)
+                    bound << QString(pattern)
+                                 .replace(QStringLiteral("%1"), QString::number(i))
+                                 .replace(QStringLiteral("%2"), QString::number(i - 1));
+        };
+        add(c.ColumnBound, 0);
+        add(c.NextBound, 1);
+        add(c.WhereBound, 1);
+        return bound;
+    };
+    // What the columns and names.* bind to, in the order they stand in the tree.
+    const auto Bound = [](TastNodeBase *Root) {
+        TastNodeList nodes;
+        Root->GetAllChildren(nodes);
+        QStringList result;
+        for (TastNodeBase *node : nodes)
+            if (auto *column = dynamic_cast<TSQLObjectColumn *>(node))
+                result << Describe(column);
+            else if (auto *all = dynamic_cast<TSQLSelectItemAllTableColumns *>(node)) {
+                const auto *source = dynamic_cast<const TSQLFromObject *>(all->ObjectName->Source());
+                const TastTokenIdentifier *alias = source ? source->AliasName() : nullptr;
+                result << (!source ? QStringLiteral("-")
+                           : alias ? alias->Text()
+                                   : NameText(source->ObjectName.get())) +
+                              QStringLiteral(".*");
+            }
+        return result;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(Text(c, 2).toStdString());
-        const std::uint64_t small = Steps(Text(c, 40));
-        const std::uint64_t large = Steps(Text(c, 160));
-        EXPECT_GT(small, 0u);
-        EXPECT_LE(large, 5 * small) << small << " -> " << large;
+        std::uint64_t steps[2] = {};
+        const int sizes[2] = {40, 160};
+        for (int k = 0; k < 2; ++k) {
+            const std::uint64_t before = vqLookupSteps::Count();
+            auto statement = Bind(Text(c, sizes[k]));
+            steps[k] = vqLookupSteps::Count() - before;
+            EXPECT_EQ(Bound(statement.get()).join(QLatin1Char(' ')).toStdString(),
+                      Expected(c, sizes[k]).join(QLatin1Char(' ')).toStdString())
+                << sizes[k] << " sources";
+        }
+        EXPECT_GT(steps[0], 0u);
+        EXPECT_LE(steps[1], 5 * steps[0]) << steps[0] << " -> " << steps[1];
     }
 }
 
