@@ -160,6 +160,30 @@ void AppendSources(const TSQLFromSource *Source, std::vector<TSQLFromSource *> &
     Out.push_back(const_cast<TSQLFromSource *>(Source));
 }
 
+// Tries the parts an object name may have before the parts of a column reference, leftmost first: none,
+// the default database, and the default database and each default schema, until Try returns true.
+template <class TTry> void ForEachObjectNamePrefix(TastContextBase *Context, TTry &&Try)
+{
+    std::vector<TastToken *> prefix;
+    if (Try(prefix))
+        return;
+    const TSQLQualifiedName *database = DefaultDatabase(Context);
+    if (!database || database->GetCount() == 0)
+        return;
+    for (int i = database->GetCount() - 1; i >= 0; --i)
+        prefix.push_back(database->GetItem(i));
+    if (Try(prefix))
+        return;
+    if (const TSQLIdentifiersCollection *schemas = DefaultSchemas(Context))
+        for (int i = 0; i < schemas->GetCount(); ++i) {
+            prefix.push_back(schemas->GetItem(i));
+            const bool done = Try(prefix);
+            prefix.pop_back();
+            if (done)
+                return;
+        }
+}
+
 void RunBinding(TastNodeBase *Node, TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
                 dac::Connection *Connection)
 {
@@ -197,32 +221,18 @@ int MatchObjectName(TastContextBase *Context, const TSQLQualifiedName *Reference
     };
     const std::vector<TastToken *> object = leftToRight(ObjectName);
     const std::vector<TastToken *> reference = leftToRight(Reference);
-    auto tryPrefix = [&](const std::vector<TastToken *> &Prefix) {
-        std::vector<TastToken *> candidate = Prefix;
-        candidate.insert(candidate.end(), reference.begin(), reference.end());
-        if (object.empty() || object.size() >= candidate.size())
+    int matched = -1;
+    ForEachObjectNamePrefix(Context, [&](const std::vector<TastToken *> &Prefix) {
+        if (object.empty() || object.size() >= Prefix.size() + reference.size())
             return false;
         for (size_t i = 0; i < object.size(); ++i)
-            if (Context->CompareNameParts(*object[i], *candidate[i]) != 0)
+            if (Context->CompareNameParts(*object[i], i < Prefix.size() ? *Prefix[i]
+                                                                        : *reference[i - Prefix.size()]) != 0)
                 return false;
+        matched = int(object.size()) - int(Prefix.size());
         return true;
-    };
-    if (tryPrefix({}))
-        return int(object.size());
-    const TSQLQualifiedName *database = DefaultDatabase(Context);
-    if (!database || database->GetCount() == 0)
-        return -1;
-    const std::vector<TastToken *> databaseParts = leftToRight(database);
-    if (tryPrefix(databaseParts))
-        return int(object.size() - databaseParts.size());
-    if (const TSQLIdentifiersCollection *schemas = DefaultSchemas(Context))
-        for (int i = 0; i < schemas->GetCount(); ++i) {
-            std::vector<TastToken *> prefix = databaseParts;
-            prefix.push_back(schemas->GetItem(i));
-            if (tryPrefix(prefix))
-                return int(object.size() - databaseParts.size()) - 1;
-        }
-    return -1;
+    });
+    return matched;
 }
 
 int FindFieldIndex(TastContextBase *Context, const TSQLQualifiedName *Column,
@@ -811,7 +821,64 @@ constexpr qsizetype KIndexedSources = 16;
 constexpr qsizetype KWalkedSources = 8;
 constexpr qsizetype KFarStepsPerSource = 4;
 
+// The first place of Sources a lookup asks through the index, or 0 when it walks them all.
+qsizetype FarPlaces(const TvqSourceList &Sources)
+{
+    return Sources.size() >= KIndexedSources ? Sources.size() - KWalkedSources : 0;
+}
+
+// Asks Take of Sources from the last on until it returns true (it took the source, or no source before it
+// may be taken): the places from Far on one by one, then those below Far that Select adds from the index
+// IndexOf() gives, or, without one, all of them one by one. Whether Take returned true.
+template <class TIndexOf, class TSelect, class TTake>
+bool AskFromLast(const TvqSourceList &Sources, qsizetype Far, TIndexOf &&IndexOf, TSelect &&Select,
+                 TTake &&Take)
+{
+    auto walk = [&](qsizetype From, qsizetype To) {
+        for (qsizetype i = To - 1; i >= From; --i) {
+            ++vqLookupSteps::GCount;
+            if (Take(Sources[i]))
+                return true;
+        }
+        return false;
+    };
+    if (walk(Far, Sources.size()))
+        return true;
+    if (Far == 0)
+        return false;
+    const auto *index = IndexOf();
+    if (!index)
+        return walk(0, Far);
+    TPlacesFromLast places(Far);
+    Select(places, *index);
+    for (qsizetype place; (place = places.Next()) >= 0;) {
+        ++vqLookupSteps::GCount;
+        if (Take(Sources[place]))
+            return true;
+    }
+    return false;
+}
+
+// Adds Key to Keys unless it is there: a column's prefixes may give the same first part several times.
+void AddKey(std::vector<QString> &Keys, QString Key)
+{
+    if (std::find(Keys.begin(), Keys.end(), Key) == Keys.end())
+        Keys.push_back(std::move(Key));
+}
+
 } // namespace
+
+const TvqPrepareAndFixupVisitor::TSourceIndex *
+TvqPrepareAndFixupVisitor::FarIndex(const TvqSourceList &Sources, qsizetype Far,
+                                    const TastContextBase *Context)
+{
+    if (FFarSteps < KFarStepsPerSource * Sources.size() && !FSourceIndex) {
+        FFarSteps += Far;
+        return nullptr;
+    }
+    const TSourceIndex &index = IndexOf(Sources);
+    return index.Answers(Context) ? &index : nullptr;
+}
 
 void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareAndFixupParam *Scope)
 {
@@ -850,12 +917,15 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
     };
 
     // Whether s, asked from the last source on, is the column's: by alias, alternate name, object name
-    // part or full object name where it has no alias, or by a field named like the column.
+    // part or full object name where it has no alias, or by a field named like the column. An unqualified
+    // column that cannot be told apart from one of a source with unknown fields stays unbound.
     auto takeByAnyName = [&](TSQLFromSource *s) {
         const TSourceNames &names = NamesOf(s);
         const bool hasAlias = names.Alias != nullptr;
         TSQLFromObject *object = names.Object;
         const TvqMetadataFieldsList *fields = s->Fields();
+        if (parts == 1 && (!fields || fields->GetCount() == 0))
+            return true;
         if (parts > 1 && hasAlias && qualifier && qualifierKey == names.AliasKey) {
             taken = s;
             absorb = 1;
@@ -877,10 +947,13 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
                 taken = s;
         } else if (FindFieldIndex(context, Column, fields) >= 0)
             taken = s;
+        return taken != nullptr;
     };
-    // Whether s, a source with an alias, is one the column names by its metadata or object name instead.
+    // Whether s is a source with an alias that the column names by its metadata or object name instead.
     auto takeAliasedByName = [&](TSQLFromSource *s) {
         const TSourceNames &names = NamesOf(s);
+        if (!names.Alias)
+            return false;
         const TastTokenIdentifier *altName = AltNameOf(s);
         if (altName && Qualifier(Column)->Text().compare(altName->Text(), Qt::CaseInsensitive) == 0) {
             taken = s;
@@ -896,109 +969,71 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
                 dropLink = true;
             }
         }
+        return taken != nullptr;
     };
 
-    // The two questions asked of the places from To - 1 down to From.
-    auto walkByAnyName = [&](qsizetype From, qsizetype To) {
-        for (qsizetype i = To - 1; i >= From && !taken; --i) {
-            ++vqLookupSteps::GCount;
-            const TvqMetadataFieldsList *fields = sources[i]->Fields();
-            if (parts == 1 && (!fields || fields->GetCount() == 0))
-                break; // a column that cannot be told apart from one of this source stays unbound
-            takeByAnyName(sources[i]);
-        }
-    };
-    auto walkAliasedByName = [&](qsizetype From, qsizetype To) {
-        for (qsizetype i = To - 1; i >= From && !taken; --i) {
-            ++vqLookupSteps::GCount;
-            if (NamesOf(sources[i]).Alias)
-                takeAliasedByName(sources[i]);
-        }
-    };
-    // The names of objects the column may name: its leading parts after no prefix, after the default
-    // database and after it and each default schema, as MatchObjectName tries them (of one part in
-    // objectParts); false where a part is no identifier, and the index cannot tell.
+    // The keys of the names of objects the column may name: its leading parts after each prefix
+    // MatchObjectName tries (of one part in objectParts, the first being the qualifier); false where a
+    // part is no identifier, and the index cannot tell.
     std::vector<QString> objectParts;
     std::vector<QString> objectNames;
     auto findObjectNames = [&] {
         std::vector<QString> reference;
         if (!AppendPartKeys(context, Column, reference))
             return false;
-        std::vector<std::vector<QString>> prefixes(1);
-        if (database && database->GetCount() > 0) {
-            std::vector<QString> databaseKeys;
-            if (!AppendPartKeys(context, database, databaseKeys))
-                return false;
-            prefixes.push_back(databaseKeys);
-            if (const TSQLIdentifiersCollection *schemas = DefaultSchemas(context))
-                for (int i = 0; i < schemas->GetCount(); ++i) {
-                    auto *schema = NodeAs<TastTokenIdentifier>(schemas->GetItem(i));
-                    if (!schema)
-                        return false;
-                    prefixes.push_back(databaseKeys);
-                    prefixes.back().push_back(context->IdentifierKey(*schema));
+        bool keyed = true;
+        ForEachObjectNamePrefix(context, [&](const std::vector<TastToken *> &Prefix) {
+            std::vector<QString> keys;
+            for (TastToken *part : Prefix) {
+                auto *identifier = NodeAs<TastTokenIdentifier>(part);
+                if (!identifier) {
+                    keyed = false;
+                    return true;
                 }
-        }
-        for (std::vector<QString> &prefix : prefixes) {
-            prefix.insert(prefix.end(), reference.begin(), reference.end());
-            objectParts.push_back(prefix[0]);
-            for (size_t count = 2; count < prefix.size(); ++count)
-                objectNames.push_back(NameKeys(prefix, count));
-        }
-        return true;
+                keys.push_back(context->IdentifierKey(*identifier));
+            }
+            keys.insert(keys.end(), reference.begin(), reference.end());
+            AddKey(objectParts, keys[0]);
+            for (size_t count = 2; count < keys.size(); ++count)
+                AddKey(objectNames, NameKeys(keys, count));
+            return false;
+        });
+        return keyed;
     };
 
-    const qsizetype size = sources.size();
     // Among many sources a qualified column walks the last few, then asks the index for the others: only
     // those whose names may match it, from the last, each by the same rules as a walk.
-    const qsizetype walked = parts > 1 && size >= KIndexedSources ? size - KWalkedSources : 0;
-    walkByAnyName(walked, size);
-    const TSourceIndex *sourceIndex = nullptr;
-    if (!taken && walked > 0 && FFarSteps < KFarStepsPerSource * size && !FSourceIndex)
-        FFarSteps += walked;
-    else if (!taken && walked > 0 && findObjectNames()) {
-        sourceIndex = &IndexOf(sources);
-        if (!sourceIndex->Answers(context))
-            sourceIndex = nullptr;
-    }
-    if (!taken && sourceIndex) {
-        TPlacesFromLast byAnyName(walked);
-        byAnyName.Add(TSourceIndex::Find(sourceIndex->AliasKeys, qualifierKey));
-        if (parts == 2) {
-            byAnyName.Add(TSourceIndex::Find(sourceIndex->AltNameKeys, qualifierKey));
-            byAnyName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[0], qualifierKey));
+    const qsizetype far = parts > 1 ? FarPlaces(sources) : 0;
+    std::optional<const TSourceIndex *> farIndex;
+    auto indexOf = [&] {
+        if (!farIndex) {
+            farIndex = FarIndex(sources, far, context);
+            if (*farIndex && !findObjectNames())
+                farIndex = nullptr;
         }
-        for (const QString &part : objectParts)
-            byAnyName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[0], part));
-        for (const QString &name : objectNames)
-            byAnyName.Add(TSourceIndex::Find(sourceIndex->FullNames[0], name));
-        byAnyName.Add(&sourceIndex->OtherNames[0]);
-        byAnyName.Add(&sourceIndex->MultiPartFields);
-        for (qsizetype place; !taken && (place = byAnyName.Next()) >= 0;) {
-            ++vqLookupSteps::GCount;
-            takeByAnyName(sources[place]);
-        }
-    } else
-        walkByAnyName(0, walked);
-    // Sources with an alias that the column names by their metadata or object name instead.
-    if (!taken && parts > 1)
-        walkAliasedByName(walked, size);
-    if (!taken && parts > 1 && sourceIndex) {
-        TPlacesFromLast aliasedByName(walked);
-        aliasedByName.Add(&sourceIndex->AliasedAltNames);
+        return *farIndex;
+    };
+    auto selectByAnyName = [&](TPlacesFromLast &Places, const TSourceIndex &Index) {
+        Places.Add(TSourceIndex::Find(Index.AliasKeys, qualifierKey));
         if (parts == 2)
-            aliasedByName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[1], qualifierKey));
+            Places.Add(TSourceIndex::Find(Index.AltNameKeys, qualifierKey));
         for (const QString &part : objectParts)
-            aliasedByName.Add(TSourceIndex::Find(sourceIndex->ObjectParts[1], part));
+            Places.Add(TSourceIndex::Find(Index.ObjectParts[0], part));
         for (const QString &name : objectNames)
-            aliasedByName.Add(TSourceIndex::Find(sourceIndex->FullNames[1], name));
-        aliasedByName.Add(&sourceIndex->OtherNames[1]);
-        for (qsizetype place; !taken && (place = aliasedByName.Next()) >= 0;) {
-            ++vqLookupSteps::GCount;
-            takeAliasedByName(sources[place]);
-        }
-    } else if (!taken && parts > 1)
-        walkAliasedByName(0, walked);
+            Places.Add(TSourceIndex::Find(Index.FullNames[0], name));
+        Places.Add(&Index.OtherNames[0]);
+        Places.Add(&Index.MultiPartFields);
+    };
+    auto selectAliasedByName = [&](TPlacesFromLast &Places, const TSourceIndex &Index) {
+        Places.Add(&Index.AliasedAltNames);
+        for (const QString &part : objectParts)
+            Places.Add(TSourceIndex::Find(Index.ObjectParts[1], part));
+        for (const QString &name : objectNames)
+            Places.Add(TSourceIndex::Find(Index.FullNames[1], name));
+        Places.Add(&Index.OtherNames[1]);
+    };
+    if (!AskFromLast(sources, far, indexOf, selectByAnyName, takeByAnyName) && parts > 1)
+        AskFromLast(sources, far, indexOf, selectAliasedByName, takeAliasedByName);
     if (!taken)
         return;
     for (int k = 0; k < absorb && Column->GetCount() > 0; ++k)
@@ -1043,64 +1078,49 @@ void TvqPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *Name, Tvq
             taken = s;
         else if (!hasAlias && ownName(s) && context->SameNames(ownName(s), Name))
             taken = s;
+        return taken != nullptr;
     };
     auto takeByOwnName = [&](TSQLFromSource *s) {
         if (ownName(s) && context->SameNames(ownName(s), Name))
             taken = s;
-    };
-    auto walk = [&](auto &&Take, qsizetype From, qsizetype To) {
-        for (qsizetype i = To - 1; i >= From && !taken; --i) {
-            ++vqLookupSteps::GCount;
-            Take(sources[i]);
-        }
+        return taken != nullptr;
     };
     // Among many sources the last few are walked, then the index is asked as for a column.
-    const qsizetype size = sources.size();
-    const qsizetype walked = size >= KIndexedSources ? size - KWalkedSources : 0;
-    walk(takeByAnyName, walked, size);
-    const TSourceIndex *sourceIndex = nullptr;
+    const qsizetype far = FarPlaces(sources);
     std::vector<QString> keys;
-    if (!taken && walked > 0 && FFarSteps < KFarStepsPerSource * size && !FSourceIndex)
-        FFarSteps += walked;
-    else if (!taken && walked > 0 && Name->GetCount() > 0 && AppendPartKeys(context, Name, keys)) {
-        sourceIndex = &IndexOf(sources);
-        if (!sourceIndex->Answers(context))
-            sourceIndex = nullptr;
-    }
-    // The sources a name of these parts may be the own name of, aliased ([1]) or not.
-    auto addOwnNames = [&](TPlacesFromLast &Places, int Aliased) {
-        Places.Add(keys.size() == 1
-                       ? TSourceIndex::Find(sourceIndex->ObjectParts[Aliased], keys[0])
-                       : TSourceIndex::Find(sourceIndex->FullNames[Aliased], NameKeys(keys, keys.size())));
-        Places.Add(&sourceIndex->OtherNames[Aliased]);
+    QString ownKey;
+    std::optional<const TSourceIndex *> farIndex;
+    auto indexOf = [&] {
+        if (!farIndex) {
+            farIndex = FarIndex(sources, far, context);
+            if (*farIndex && (Name->GetCount() == 0 || !AppendPartKeys(context, Name, keys)))
+                farIndex = nullptr;
+            else if (*farIndex)
+                ownKey = keys.size() == 1 ? keys[0] : NameKeys(keys, keys.size());
+        }
+        return *farIndex;
     };
-    if (!taken && sourceIndex) {
-        TPlacesFromLast byAnyName(walked);
+    // The sources a name of these parts may be the own name of, aliased ([1]) or not.
+    auto addOwnNames = [&](TPlacesFromLast &Places, const TSourceIndex &Index, int Aliased) {
+        Places.Add(TSourceIndex::Find(
+            keys.size() == 1 ? Index.ObjectParts[Aliased] : Index.FullNames[Aliased], ownKey));
+        Places.Add(&Index.OtherNames[Aliased]);
+    };
+    auto selectByAnyName = [&](TPlacesFromLast &Places, const TSourceIndex &Index) {
         if (single) {
-            byAnyName.Add(TSourceIndex::Find(sourceIndex->AliasKeys, keys[0]));
-            byAnyName.Add(TSourceIndex::Find(sourceIndex->AltNameKeys, keys[0]));
+            Places.Add(TSourceIndex::Find(Index.AliasKeys, keys[0]));
+            Places.Add(TSourceIndex::Find(Index.AltNameKeys, keys[0]));
         }
-        addOwnNames(byAnyName, 0);
-        byAnyName.Add(&sourceIndex->Functions);
-        for (qsizetype place; !taken && (place = byAnyName.Next()) >= 0;) {
-            ++vqLookupSteps::GCount;
-            takeByAnyName(sources[place]);
-        }
-    } else
-        walk(takeByAnyName, 0, walked);
-    if (!taken)
-        walk(takeByOwnName, walked, size);
-    if (!taken && sourceIndex) {
-        TPlacesFromLast byOwnName(walked);
-        addOwnNames(byOwnName, 0);
-        addOwnNames(byOwnName, 1);
-        byOwnName.Add(&sourceIndex->Functions);
-        for (qsizetype place; !taken && (place = byOwnName.Next()) >= 0;) {
-            ++vqLookupSteps::GCount;
-            takeByOwnName(sources[place]);
-        }
-    } else if (!taken)
-        walk(takeByOwnName, 0, walked);
+        addOwnNames(Places, Index, 0);
+        Places.Add(&Index.Functions);
+    };
+    auto selectByOwnName = [&](TPlacesFromLast &Places, const TSourceIndex &Index) {
+        addOwnNames(Places, Index, 0);
+        addOwnNames(Places, Index, 1);
+        Places.Add(&Index.Functions);
+    };
+    if (!AskFromLast(sources, far, indexOf, selectByAnyName, takeByAnyName))
+        AskFromLast(sources, far, indexOf, selectByOwnName, takeByOwnName);
     if (!taken)
         return;
     Name->SetSource(taken);

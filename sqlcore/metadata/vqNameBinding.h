@@ -104,6 +104,9 @@ private:
     // grows and shrinks: a column naming one of n sources walked them from the last.
     struct TSourceIndex;
     const TSourceIndex &IndexOf(const TvqSourceList &Sources);
+    // The index for a lookup of the places of Sources below Far: null while walking them is cheaper (see
+    // FFarSteps) or where the index cannot answer for a name read in Context.
+    const TSourceIndex *FarIndex(const TvqSourceList &Sources, qsizetype Far, const TastContextBase *Context);
 
     dac::Connection *FConnection;
     // Sets: a statement of many sources or CTEs asks about each of them as it is visited.
