@@ -1298,36 +1298,39 @@ void TvqGrammarParser::RunElement(int Element, TvqWayPointsList &P, bool Guarded
             break;
         case TvqGrammarExpr::Choice: {
             // Mostly every path stands before the same token and one alternative can start there: it goes
-            // on with the paths themselves, in this call (RunChoice would only cost its call and lists).
+            // on with the paths themselves, in this call.
             int32_t next = 0;
+            if (!SameNextKind(P, next)) {
+                RunChoice(e, P);
+                break;
+            }
             int32_t single = 0;
             const uint16_t *list = nullptr;
-            int count = SameNextKind(P, next) ? AlternativesFor(e, next, single, list) : -1;
-            if (count > 1 && !(e.Flags & TvqPackedElement::pfMergeTies)) {
+            const int count = AlternativesFor(e, next, single, list);
+            if (count > 1) {
                 // Alternatives that share the next token mostly part at the token after it: where one
-                // alone goes on, it too runs on the paths themselves (RunChoice would run it alone, and
-                // asks again only where several go on; the answer notes the same).
+                // alone goes on, it too runs on the paths themselves (a choice that merges ties still
+                // merges those it leaves).
                 uint16_t kept[64];
                 const int n = KeepBySecondKind(e, P, next, list, count, kept);
-                if (n == 0 || n == 1) {
-                    count = n;
-                    single = n == 1 ? kept[0] : 0;
+                if (n != 1 || (e.Flags & TvqPackedElement::pfMergeTies)) {
+                    if (n < 0)
+                        RunAlternatives(e, P, list, count);
+                    else
+                        RunAlternatives(e, P, kept, n);
+                    break;
                 }
-            }
-            if (count == 0) {
+                single = kept[0];
+            } else if (count == 0) {
                 P.Clear();
                 break;
             }
-            if (count == 1) {
-                Element = FChildren[e.Link + single];
-                if (!ApplyGuards(Packed(Element), P))
-                    break;
-                record(single);
-                Guarded = true;
-                continue;
-            }
-            RunChoice(e, P);
-            break;
+            Element = FChildren[e.Link + single];
+            if (!ApplyGuards(Packed(Element), P))
+                break;
+            record(single);
+            Guarded = true;
+            continue;
         }
         case TvqGrammarExpr::Loop:
             RunLoop(e, P);
@@ -1411,75 +1414,8 @@ bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) co
 
 int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 {
-    const int32_t *children = FChildren + E.Link;
-    // Mostly every path stands before the same token: then one test per alternative tells whether all
-    // paths or none may start it.
-    int32_t next = 0;
-    const bool same = SameNextKind(P, next);
-    int32_t single = 0;
-    const uint16_t *list = nullptr;
-    int count = 0;
-    // (Run takes the paths on itself where one alternative alone can start.)
-    uint16_t one = 0;
-    if (same) {
-        count = AlternativesFor(E, next, single, list);
-        if (count == 1) {
-            one = static_cast<uint16_t>(single);
-            list = &one;
-        }
-    }
-    // Alternatives that share the next token mostly part at the token after it.
-    uint16_t kept[64];
-    if (count > 1) {
-        const int n = KeepBySecondKind(E, P, next, list, count, kept);
-        if (n >= 0) {
-            count = n;
-            list = kept;
-        }
-    }
-    if (same) {
-        RunAlternatives(E, P, list, count);
-        return -1;
-    }
-    TListLease saved(*this);
-    TListLease result(*this);
-    saved->MoveFrom(P);
-    // Runs alternative k on P (already holding the paths that may start it) and keeps its survivors.
-    auto runAlternative = [&](int32_t k, const TvqPackedElement &alt) {
-        if (P.IsEmpty() || !ApplyGuards(alt, P))
-            return;
-        Record(P, k);
-        Run(children[k], P, true);
-        if (P.IsEmpty())
-            return;
-        if (result->IsEmpty()) {
-            // The alternatives after this one run after another left paths (see CapturesInContext).
-            ++FLaterAlternatives;
-            result->MoveFrom(P);
-        } else {
-            result->AddAll(P);
-        }
-    };
-    const int32_t n = E.Count;
-    for (int32_t k = 0; k < n; ++k) {
-        const TvqPackedElement &alt = Packed(children[k]);
-        // Only the paths that can start this alternative are copied.
-        if (k + 1 == n) {
-            P.MoveFrom(*saved);
-            FilterPredict(alt.Predict, P);
-        } else {
-            CopyPredicted(alt.Predict, *saved, P);
-        }
-        runAlternative(k, alt);
-        if (FTooDeep) [[unlikely]]
-            break;
-    }
-    FLaterAlternatives -= !result->IsEmpty();
-    if (FTooDeep) [[unlikely]]
-        return -1;
-    P.MoveFrom(*result);
-    if (E.Flags & TvqPackedElement::pfMergeTies)
-        DropTies(P);
+    // The paths stand before different tokens (RunElement takes the others).
+    RunAlternatives(E, P, nullptr, E.Count);
     return -1;
 }
 
@@ -1487,7 +1423,7 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
                                        int Count)
 {
     const int32_t *children = FChildren + E.Link;
-    if (Count <= 1) {
+    if (Count <= 1 && List) {
         // One alternative runs on the paths themselves.
         if (Count == 0 || !ApplyGuards(Packed(children[List[0]]), P)) {
             P.Clear();
@@ -1504,20 +1440,28 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
     TListLease saved(*this);
     TListLease result(*this);
     saved->MoveFrom(P);
-    // Only the alternatives whose prediction holds the next token, from the table built with the grammar;
-    // the last of them takes the saved paths instead of a copy.
+    // Only the alternatives whose prediction holds the next token, from the table built with the grammar,
+    // or every one on a copy of the paths that may start it; the last takes the saved paths instead.
     for (int i = 0; i < Count; ++i) {
-        const int32_t k = List[i];
-        if (i + 1 == Count)
+        const int32_t k = List ? List[i] : i;
+        if (List) {
+            if (i + 1 == Count)
+                P.MoveFrom(*saved);
+            else
+                P.Assign(*saved);
+        } else if (i + 1 == Count) {
             P.MoveFrom(*saved);
-        else
-            P.Assign(*saved);
+            FilterPredict(Packed(children[k]).Predict, P);
+        } else {
+            CopyPredicted(Packed(children[k]).Predict, *saved, P);
+        }
         if (!P.IsEmpty() && ApplyGuards(Packed(children[k]), P)) {
             Record(P, k);
             Run(children[k], P, true);
             if (!P.IsEmpty()) {
                 if (result->IsEmpty()) {
-                    // As in RunChoice: the alternatives after this one run after another left paths.
+                    // The alternatives after this one run after another left paths (see
+                    // CapturesInContext).
                     ++FLaterAlternatives;
                     result->MoveFrom(P);
                 } else {

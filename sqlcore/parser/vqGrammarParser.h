@@ -289,13 +289,13 @@ private:
     std::vector<int32_t> FLoopResume;
     bool FLoneStep = false;
     // An option whose one viable branch goes on with the paths themselves returns it for the caller to
-    // run (decision recorded), else runs all, -1. RunChoice runs all, -1 (Run takes a lone branch).
+    // run (decision recorded), else runs all, -1. RunChoice (paths before different tokens) runs all, -1.
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
     // RunOption where both skipping and taking may go on: each runs on its own paths.
     void RunOptionBothWays(const TvqPackedElement &E, TvqWayPointsList &P);
     int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
-    // RunChoice's run of the Count alternatives in List, those every path of P (all before one kind) may
-    // take, as the stepper found them (no second ask); merges ties as RunChoice does.
+    // The run of the Count alternatives in List, those every path of P (all before one kind) may take, as
+    // the caller found them (no second ask); without a List, all on the paths each may start. Merges ties.
     void RunAlternatives(const TvqPackedElement &E, TvqWayPointsList &P, const uint16_t *List, int Count);
     void RunLoop(const TvqPackedElement &E, TvqWayPointsList &P);
     // RunLoop from where P's paths just ended an iteration of E (its body not nullable), no exit kept.

@@ -23,6 +23,16 @@ namespace {
 constexpr int32_t kEmptyKey = -1;
 constexpr int32_t kUnknownKey = INT32_MIN;
 
+// One level deeper in a count of nested calls while it lives (the levels index per-level scratch).
+struct TNestLevel
+{
+    std::size_t &Depth;
+    explicit TNestLevel(std::size_t &D) : Depth(++D) {}
+    TNestLevel(const TNestLevel &) = delete;
+    TNestLevel &operator=(const TNestLevel &) = delete;
+    ~TNestLevel() { --Depth; }
+};
+
 int32_t LeafKey(int32_t Value)
 {
     return -2 - Value;
@@ -454,11 +464,7 @@ struct TvqGrammarParser::TMixedReuse
         items.clear();
         CollectItems(R.Paths[Index], items);
         std::reverse(items.begin(), items.end());
-        struct TLevel
-        {
-            std::size_t &Depth;
-            ~TLevel() { --Depth; }
-        } level{++Depth};
+        const TNestLevel level(Depth);
         // A key depends on nothing but the rule, the decisions and the keys grafted where they stand:
         // paths that read alike (the continuations of nested operands mostly do) share the walk.
         for (const TItem &item : items)
@@ -651,11 +657,7 @@ struct TvqGrammarParser::TMixedReuse
             items.clear();
             CollectItems(RestExits[index].Exit, items);
             std::reverse(items.begin(), items.end());
-            struct TLevel
-            {
-                std::size_t &Depth;
-                ~TLevel() { --Depth; }
-            } level{++Depth};
+            const TNestLevel level(Depth);
             TWalk walk{&items, 0, RestPosition(RestExits[index])};
             const std::size_t start = Frames.size();
             const std::size_t first = Bounds.size();
@@ -834,11 +836,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     if (m.CallDepth == m.CallFrames.size())
         m.CallFrames.push_back(std::make_unique<TMixedReuse::TCallFrame>());
     TMixedReuse::TCallFrame &frame = *m.CallFrames[m.CallDepth];
-    struct TLevel
-    {
-        std::size_t &Depth;
-        ~TLevel() { --Depth; }
-    } level{++m.CallDepth};
+    const TNestLevel level(m.CallDepth);
     // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
     // where the rule ran before at one of them, or where several paths stand at one token.
     std::vector<int32_t> &positions = frame.Positions;

@@ -145,7 +145,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         Guarded = true;
                         goto stepElement;
                     }
-                    // None or several go on (RunChoice would find them so and ask again).
+                    // None or several go on.
                     if (n < 0)
                         RunAlternatives(choice, P, list, count);
                     else
