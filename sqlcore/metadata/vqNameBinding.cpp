@@ -668,6 +668,13 @@ struct TvqPrepareAndFixupVisitor::TSourceIndex
     TPlaces AliasedAltNames;
     TPlaces MultiPartFields; // sources with a field named in more than one part
     TPlaces Functions;       // function calls, whose names are not indexed
+    // For unqualified columns: sources by the keys of their fields' names of one identifier and of their
+    // fields' alternate names; those with a field named by one part that is no identifier (compared by
+    // text); those whose fields are unknown, where such a column stops.
+    TByKey FieldNames;
+    TPlaces OtherFieldNames;
+    TPlaces NoFields;
+    std::vector<QString> FieldKeys; // the keys of one source's fields while it is indexed
 
     void Clear() { *this = TSourceIndex(); }
 
@@ -765,13 +772,41 @@ TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
         }
         if (dynamic_cast<TSQLFromFunction *>(s))
             index.Enter(index.Functions, p);
-        if (const TvqMetadataFieldsList *fields = s->Fields())
-            for (int i = 0; i < fields->GetCount(); ++i)
-                if (const TSQLQualifiedName *name = fields->GetField(i)->Name();
-                    name && name->GetCount() > 1) {
-                    index.Enter(index.MultiPartFields, p);
-                    break;
-                }
+        const TvqMetadataFieldsList *fields = s->Fields();
+        if (!fields || fields->GetCount() == 0) {
+            index.Enter(index.NoFields, p);
+            continue;
+        }
+        bool multiPart = false;
+        bool otherName = false;
+        std::vector<QString> &keys = index.FieldKeys;
+        keys.clear();
+        for (int i = 0; i < fields->GetCount(); ++i) {
+            const TvqMetadataField *field = fields->GetField(i);
+            if (const TSQLQualifiedName *name = field->Name(); name && name->GetCount() > 1)
+                multiPart = true;
+            else if (name && name->GetCount() == 1) {
+                if (auto *part = NodeAs<TastTokenIdentifier>(name->GetItem(0)))
+                    keys.push_back(s->Context()->IdentifierKey(*part));
+                else if (name->GetItem(0))
+                    otherName = true;
+            }
+            if (!field->AltName().isEmpty()) {
+                if (const TastTokenIdentifier *altName = field->AltNameId())
+                    keys.push_back(s->Context()->IdentifierKey(*altName));
+                else
+                    otherName = true;
+            }
+        }
+        if (multiPart)
+            index.Enter(index.MultiPartFields, p);
+        if (otherName)
+            index.Enter(index.OtherFieldNames, p);
+        // A source enters the list of a key once, however many of its fields give it.
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const QString &key : keys)
+            index.Enter(index.FieldNames[key], p);
     }
     return index;
 }
@@ -1001,19 +1036,26 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
         return keyed;
     };
 
-    // Among many sources a qualified column walks the last few, then asks the index for the others: only
-    // those whose names may match it, from the last, each by the same rules as a walk.
-    const qsizetype far = parts > 1 ? FarPlaces(sources) : 0;
+    // Among many sources a column walks the last few, then asks the index for the others: only those whose
+    // names or fields' names may match it and, for an unqualified column, those where it stops, from the
+    // last, each by the same rules as a walk.
+    const qsizetype far = FarPlaces(sources);
     std::optional<const TSourceIndex *> farIndex;
     auto indexOf = [&] {
         if (!farIndex) {
             farIndex = FarIndex(sources, far, context);
-            if (*farIndex && !findObjectNames())
+            if (*farIndex && (parts == 1 ? !qualifier : !findObjectNames()))
                 farIndex = nullptr;
         }
         return *farIndex;
     };
     auto selectByAnyName = [&](TPlacesFromLast &Places, const TSourceIndex &Index) {
+        if (parts == 1) {
+            Places.Add(TSourceIndex::Find(Index.FieldNames, qualifierKey));
+            Places.Add(&Index.OtherFieldNames);
+            Places.Add(&Index.NoFields);
+            return;
+        }
         Places.Add(TSourceIndex::Find(Index.AliasKeys, qualifierKey));
         if (parts == 2)
             Places.Add(TSourceIndex::Find(Index.AltNameKeys, qualifierKey));

@@ -40,6 +40,10 @@ protected:
         Table(QStringLiteral("t3"), {QStringLiteral("cid"), QStringLiteral("nm"), QStringLiteral("x")});
         Table(QStringLiteral("o1"), {QStringLiteral("oid")})->SetAltName(QStringLiteral("Orders"));
         Table(QStringLiteral("Orders"), {QStringLiteral("other")});
+        Table(QStringLiteral("p"), {QStringLiteral("pid")})
+            ->Fields()
+            ->GetField(0)
+            ->SetAltName(QStringLiteral("PartNo"));
         // The tables Padded puts after the sources: an unqualified column walks past a table with fields.
         for (int i = 0; i < 20; ++i)
             Table(QStringLiteral("g%1").arg(i), {QStringLiteral("k")});
@@ -463,6 +467,12 @@ TEST_F(NameBinding, ColumnsFindTheLastSourceTheyName)
         // Without a qualifier: the last source with such a field, unless a later one's fields are unknown.
         {QStringLiteral("select nm, cid from a, c"), {QStringLiteral("a.nm"), QStringLiteral("c.cid")}},
         {QStringLiteral("select nm from a, unknown_b"), {QStringLiteral("-.?")}},
+        {QStringLiteral("select nm, cid from a, t3, c"), {QStringLiteral("t3.nm"), QStringLiteral("c.cid")}},
+        {QStringLiteral("select cid, nm from a, unknown_b, c"),
+         {QStringLiteral("c.cid"), QStringLiteral("-.?")}},
+        // By a field's alternate name; a later source with a field of that name first.
+        {QStringLiteral("select partno, PID from p, c"), {QStringLiteral("p.pid"), QStringLiteral("p.pid")}},
+        {QStringLiteral("select pid from p, t3 pid"), {QStringLiteral("p.pid")}},
         // An ON condition sees its own source and those before it.
         {QStringLiteral("select 1 from a x inner join b y on x.cid = z.cid inner join c z on y.cid = z.cid"),
          {QStringLiteral("x.cid"), QStringLiteral("-.?"), QStringLiteral("y.cid"), QStringLiteral("z.cid")}},
@@ -501,7 +511,11 @@ TEST_F(NameBinding, ColumnsNamingEachOfManySourcesBindInLinearSteps)
          {}},
         {"t0", ", t%1", "t%1.*", nullptr, {QStringLiteral("t%1.*")}, {}, {}},
         {"t0 x0", ", t%1 x%1", "x%1.*", nullptr, {QStringLiteral("x%1.*")}, {}, {}},
+        // Unqualified, each the field of one table.
+        {"u0", ", u%1", "c%1", nullptr, {QStringLiteral("u%1.c%1")}, {}, {}},
     };
+    for (int i = 0; i < 160; ++i)
+        Table(QStringLiteral("u%1").arg(i), {QStringLiteral("k"), QStringLiteral("c%1").arg(i)});
     const auto Text = [](const Case &c, int Sources) {
         QStringList columns;
         QString from = QString::fromLatin1(c.First);
