@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -93,21 +94,8 @@ void TvqBaseScanner::BeginTokenBlock()
 
 void TvqBaseScanner::ClearTokens(bool All)
 {
-    // Most texts are interned, holding no data to release: two tokens at a time are passed when
-    // neither holds any, with no destructor run for either.
-    const auto holdsData = [](const TvqToken &Token) { return Token.Text.data_ptr().isMutable(); };
-    for (int from = 0; from < FTokenCount; from += kTokenBlock) {
-        TvqToken *token = TokenAt(from);
-        TvqToken *const end = token + std::min(kTokenBlock, FTokenCount - from);
-        for (; end - token >= 2; token += 2) {
-            if (!holdsData(token[0]) && !holdsData(token[1]))
-                continue;
-            token[0].~TvqToken();
-            token[1].~TvqToken();
-        }
-        if (token != end)
-            token->~TvqToken();
-    }
+    for (int from = 0; from < FTokenCount; from += kTokenBlock)
+        std::destroy_n(TokenAt(from), std::min(kTokenBlock, FTokenCount - from));
     FTokenCount = 0;
     FNextToken = nullptr;
     const std::size_t kept = All ? 0 : 1;
