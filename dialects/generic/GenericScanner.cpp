@@ -61,7 +61,7 @@ void TvqGenericScanner::InitStartTable()
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
     TvqStartTable &t = StartTable();
-    t.DefaultState = gsIdent;
+    t.SetDefaultState(gsIdent);
     for (char16_t c = 1; c < 128; ++c)
         if (FSpec.AsciiStates[c] != gsIdent)
             t.Add(c, FSpec.AsciiStates[c]);

@@ -66,7 +66,7 @@ void TvqIBFamilyScanner::InitStartTable()
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
     TvqStartTable &t = StartTable();
-    t.DefaultState = sNoSym;
+    t.SetDefaultState(sNoSym);
     // The current character is lower-cased, so the lower-case letters cover both cases.
     for (char16_t c = u'a'; c <= u'z'; ++c)
         t.Add(c, c == u'x' && FSpec.NamedParameters ? sX : sIdent);

@@ -117,7 +117,7 @@ void PGSQLScanner::InitStartTable()
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
     TvqStartTable &t = StartTable();
-    t.DefaultState = sIdent;
+    t.SetDefaultState(sIdent);
     for (char16_t c = 1; c <= 32; ++c)
         t.Add(c, sNoSym);
     for (char16_t c : {u'\'', u'\\', u'{', u'}'})

@@ -62,6 +62,7 @@ void TvqBaseScanner::ScanText(const QString &Text)
     // the others go, so that a huge text does not keep its memory.
     ClearTokens(false);
     ReadTokens();
+    FTokenCount = AppendedCount();
     TokenAt(FTokenCount - 1)->Text = QStringLiteral("EOF");
     ++FScanGeneration;
     // The scanner keeps no share of the text between scans.
@@ -86,18 +87,31 @@ void TvqBaseScanner::FillBeforeToken()
 
 void TvqBaseScanner::BeginTokenBlock()
 {
-    const auto block = static_cast<std::size_t>(FTokenCount >> kTokenBlockShift);
+    const auto block = static_cast<std::size_t>(FBlocksBegun++);
     if (block == FTokenBlocks.size())
         FTokenBlocks.push_back(static_cast<TvqToken *>(astAllocateTable(kTokenBlock * sizeof(TvqToken))));
     FNextToken = FTokenBlocks[block];
+    FBlockEnd = FNextToken + kTokenBlock;
+}
+
+int TvqBaseScanner::AppendedCount() const
+{
+    if (FBlocksBegun == 0)
+        return 0;
+    const auto last = static_cast<std::size_t>(FBlocksBegun - 1);
+    return (FBlocksBegun - 1) * kTokenBlock + static_cast<int>(FNextToken - FTokenBlocks[last]);
 }
 
 void TvqBaseScanner::ClearTokens(bool All)
 {
-    for (int from = 0; from < FTokenCount; from += kTokenBlock)
-        std::destroy_n(TokenAt(from), std::min(kTokenBlock, FTokenCount - from));
+    // What was appended, whether or not the reading got to count it.
+    const int count = AppendedCount();
+    for (int from = 0; from < count; from += kTokenBlock)
+        std::destroy_n(TokenAt(from), std::min(kTokenBlock, count - from));
     FTokenCount = 0;
+    FBlocksBegun = 0;
     FNextToken = nullptr;
+    FBlockEnd = nullptr;
     const std::size_t kept = All ? 0 : 1;
     while (FTokenBlocks.size() > kept) {
         astFreeTable(FTokenBlocks.back(), kTokenBlock * sizeof(TvqToken));

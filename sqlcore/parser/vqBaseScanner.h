@@ -75,7 +75,7 @@ public:
 protected:
     // The dialect compares the lower-cased text with its keywords and sets the kind of a keyword.
     virtual void CheckLiteral(TvqToken &Token) = 0;
-    // Fills the ignore set, the start table's pairs and its DefaultState. Runs once, before the first
+    // Fills the ignore set, the start table's pairs and its default state. Runs once, before the first
     // scan (a constructor cannot call the dialect's override).
     virtual void InitStartTable() = 0;
     // The loop of ScanText, from the current character: ReadTokensBy with the dialect's reading of one
@@ -322,22 +322,27 @@ private:
         return FTokenBlocks[static_cast<std::size_t>(Index >> kTokenBlockShift)] +
                (Index & (kTokenBlock - 1));
     }
-    // A fresh token at the end of the list, for the reading to fill where it stays.
+    // A fresh token at the end of the list, for the reading to fill where it stays. The count is not
+    // kept up token by token: it follows from where the tokens end (AppendedCount).
     TvqToken &AppendToken()
     {
-        if ((FTokenCount & (kTokenBlock - 1)) == 0) [[unlikely]]
+        if (FNextToken == FBlockEnd) [[unlikely]]
             BeginTokenBlock();
-        ++FTokenCount;
         return *::new (FNextToken++) TvqToken();
     }
-    // Points FNextToken at the start of the next token's block, making the block unless the last text's
-    // first one is there.
+    // Points FNextToken at the start of the next token's block and FBlockEnd at its end, making the block
+    // unless the last text's first one is there.
     void BeginTokenBlock();
+    // The tokens appended since the list was last cleared.
+    int AppendedCount() const;
     // Destroys the tokens and gives back every block but the first (all of them with All).
     void ClearTokens(bool All);
     std::vector<TvqToken *> FTokenBlocks;
-    // Where the next token goes, in the last block begun.
+    // Where the next token goes, in the last block begun, and the end of that block.
     TvqToken *FNextToken = nullptr;
+    TvqToken *FBlockEnd = nullptr;
+    int FBlocksBegun = 0;
+    // Set when the text is read.
     int FTokenCount = 0;
     bool FInitialized = false;
     // FBeforeToken no longer follows the switches or the ignore set: made again at the next ScanText.

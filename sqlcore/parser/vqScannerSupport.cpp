@@ -68,9 +68,19 @@ int TvqStartTable::Add(char16_t Char, int16_t State)
     FChars.push_back(Char);
     FStates.push_back(State);
     const int Index = static_cast<int>(FChars.size()) - 1;
-    if (Char < AsciiCount && FAsciiStates[Char] == kUnlisted)
+    if (Char < AsciiCount && !Listed(Char)) {
         FAsciiStates[Char] = State;
+        FAsciiListed[Char >> 6] |= uint64_t(1) << (Char & 63);
+    }
     return Index;
+}
+
+void TvqStartTable::SetDefaultState(int16_t State)
+{
+    FDefaultState = State;
+    for (char16_t c = 0; c < AsciiCount; ++c)
+        if (!Listed(c))
+            FAsciiStates[c] = State;
 }
 
 int TvqStartTable::IndexOf(char16_t Char) const

@@ -92,11 +92,13 @@ private:
 };
 
 // Maps the first character of a token to an automaton state; the few characters that start tokens are
-// searched linearly, every other character gets DefaultState.
+// searched linearly, every other character gets the default state.
 class TvqStartTable
 {
 public:
-    int16_t DefaultState = 0;
+    int16_t DefaultState() const { return FDefaultState; }
+    // The state of every character without a pair, set before or after the pairs.
+    void SetDefaultState(int16_t State);
 
     // Appends a pair and returns its index.
     int Add(char16_t Char, int16_t State);
@@ -104,29 +106,25 @@ public:
     int IndexOf(char16_t Char) const;
     int16_t GetState(char16_t Char) const
     {
-        if (Char < AsciiCount) {
-            const int16_t state = FAsciiStates[Char];
-            return state == kUnlisted ? DefaultState : state;
-        }
+        if (Char < AsciiCount)
+            return FAsciiStates[Char];
         const int i = IndexOf(Char);
-        return i < 0 ? DefaultState : FStates[static_cast<std::size_t>(i)];
+        return i < 0 ? FDefaultState : FStates[static_cast<std::size_t>(i)];
     }
     // Replaces the state of a listed character, or appends a pair.
     void SetState(char16_t Char, int16_t State);
     int Count() const { return static_cast<int>(FChars.size()); }
 
 private:
-    // The scanner asks for every token's first character: ASCII ones find the state of their first pair
-    // directly (kUnlisted for none, as no scanner numbers a state so).
+    // The scanner asks for every token's first character: an ASCII one finds its state directly, its
+    // first pair's or the default (most names start with an unlisted letter), with no test between
+    // the two.
     static constexpr char16_t AsciiCount = 128;
-    static constexpr int16_t kUnlisted = INT16_MIN;
-    std::array<int16_t, AsciiCount> FAsciiStates = MakeUnlistedStates();
-    static constexpr std::array<int16_t, AsciiCount> MakeUnlistedStates()
-    {
-        std::array<int16_t, AsciiCount> States{};
-        States.fill(kUnlisted);
-        return States;
-    }
+    int16_t FDefaultState = 0;
+    std::array<int16_t, AsciiCount> FAsciiStates{};
+    // The ASCII characters that have a pair, whose state a new default leaves alone.
+    uint64_t FAsciiListed[2] = {0, 0};
+    bool Listed(char16_t Char) const { return (FAsciiListed[Char >> 6] >> (Char & 63)) & 1u; }
     std::vector<char16_t> FChars;
     std::vector<int16_t> FStates;
 };
@@ -157,7 +155,7 @@ void FillStartTable(TvqStartTable &Table, TvqCharSet &Ignored, const Entry (&Sta
 {
     for (int c = 1; c <= 32; ++c)
         Ignored.Put(c, true);
-    Table.DefaultState = Ident;
+    Table.SetDefaultState(Ident);
     for (int c = 1; c <= 32; ++c)
         Table.Add(static_cast<char16_t>(c), None);
     for (char c = FirstDigit; c <= '9'; ++c)

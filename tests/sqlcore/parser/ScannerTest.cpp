@@ -184,6 +184,61 @@ TEST(ScannerEngine, ScanningTwiceReplacesTheTokens)
     EXPECT_EQ(s.GetToken(0)->Text, "x");
 }
 
+// The tokens live in blocks of TvqBaseScanner::kTokenBlock: texts whose tokens end just before, at and
+// after a block's end, read one after the other by one scanner (each reuses the last one's first block).
+TEST(ScannerEngine, TokensOfTextsAcrossTokenBlocksAreAllKept)
+{
+    constexpr int block = TvqBaseScanner::kTokenBlock;
+    TestScanner s;
+    for (const int names : {block - 2, block - 1, block, 2 * block - 1, 3, 2 * block + 5, 0}) {
+        QString text;
+        for (int i = 0; i < names; ++i)
+            text += QStringLiteral("n%1 ").arg(i % 10);
+        s.ScanText(text);
+        // The names, then the end token.
+        ASSERT_EQ(s.TokenCount(), names + 1) << names;
+        for (int i = 0; i < names; i += names / 7 + 1)
+            EXPECT_EQ(s.GetToken(i)->Text, QStringLiteral("n%1").arg(i % 10)) << names << " at " << i;
+        if (names > 0) {
+            EXPECT_EQ(s.GetToken(names - 1)->Position, 3 * (names - 1)) << names;
+            EXPECT_EQ(s.GetToken(names - 1)->Kind, kIdent) << names;
+        }
+        EXPECT_EQ(s.GetToken(names)->Kind, kEnd) << names;
+        EXPECT_EQ(s.GetToken(names)->Text, "EOF") << names;
+        EXPECT_EQ(s.GetToken(names)->Position, 3 * names) << names;
+    }
+}
+
+// The default state answers for every character without a pair, ASCII or not, whether it is set before
+// the pairs or after them, and again when it changes.
+TEST(ScannerSupport, StartTableDefaultCoversTheCharactersWithoutAPair)
+{
+    struct Case
+    {
+        bool DefaultFirst;
+        char16_t Char;
+        int16_t State;
+    };
+    const Case cases[] = {
+        {true, 'a', 3},  {true, 'b', 5},        {true, u'\u00e9', 5}, {true, 0, 5},          {false, 'a', 3},
+        {false, 'b', 5}, {false, u'\u00e9', 5}, {false, 127, 5},      {false, u'\u0416', 4},
+    };
+    for (const Case &c : cases) {
+        TvqStartTable t;
+        if (c.DefaultFirst)
+            t.SetDefaultState(5);
+        t.Add('a', 3);
+        t.Add(u'\u0416', 4);
+        if (!c.DefaultFirst)
+            t.SetDefaultState(5);
+        EXPECT_EQ(t.DefaultState(), 5);
+        EXPECT_EQ(t.GetState(c.Char), c.State) << int(c.Char) << (c.DefaultFirst ? " default first" : "");
+        // A new default moves the characters without a pair only.
+        t.SetDefaultState(6);
+        EXPECT_EQ(t.GetState(c.Char), c.State == 5 ? 6 : c.State) << int(c.Char);
+    }
+}
+
 TEST(ScannerSupport, BufferAndStartTable)
 {
     TvqBuffer b;
@@ -200,7 +255,7 @@ TEST(ScannerSupport, BufferAndStartTable)
     EXPECT_EQ(b.GetString(2, 7), "body");
 
     TvqStartTable t;
-    t.DefaultState = 7;
+    t.SetDefaultState(7);
     for (int i = 0; i < 40; ++i)
         t.Add(static_cast<char16_t>('A' + i), static_cast<int16_t>(i));
     EXPECT_EQ(t.GetState('A'), 0);

@@ -17,7 +17,7 @@ void TestScanner::InitStartTable()
 {
     for (int c = 1; c <= 32; ++c)
         IgnoreSet().Put(c, true);
-    StartTable().DefaultState = sIdent; // letters outside ASCII start names
+    StartTable().SetDefaultState(sIdent); // letters outside ASCII start names
     for (char16_t c = 1; c <= 32; ++c)
         StartTable().SetState(c, 0); // a blank seen with ignoring off starts nothing
     for (char16_t c = u'a'; c <= u'z'; ++c)
