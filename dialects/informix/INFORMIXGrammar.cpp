@@ -327,8 +327,12 @@ void INFORMIXGrammar::DefineLiterals()
                  T(kRParen) + N(DatetimeField) + Opt(precision) + T(kwTO) + N(DatetimeField) + Opt(precision),
              N(SequenceReference).If(AheadIs(2, {kDot}, kMaxKind)), T(kwNULL)}));
     // sequence_reference = [identifier "."] identifier "." ((0) CURRVAL | (1) NEXTVAL)
+    // Each way of the qualifier is tried only where CURRVAL or NEXTVAL stands where it needs one: every
+    // dotted name else would keep a sequence reading open up to its last part.
     G.Define(SequenceReference,
-             Opt(N(Identifier) + T(kDot)) + N(Identifier) + T(kDot) + AnyOf({kwCURRVAL, kwNEXTVAL}));
+             Opt((N(Identifier) + T(kDot)).If(AheadIs(5, {kwCURRVAL, kwNEXTVAL}, kMaxKind)))
+                     .ElseIf(AheadIs(3, {kwCURRVAL, kwNEXTVAL}, kMaxKind)) +
+                 N(Identifier) + T(kDot) + AnyOf({kwCURRVAL, kwNEXTVAL}));
     const TvqGrammarExpr minuteSecond = Opt(T(kColon) + T(kInteger) + Opt(T(kColon) + N(Seconds)));
     // datetime_value = (0) real | (1) integer datetime_rest
     G.Define(DatetimeValue, Alt({T(kReal), T(kInteger) + N(DatetimeRest)}));

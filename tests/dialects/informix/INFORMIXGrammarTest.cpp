@@ -149,3 +149,29 @@ TEST(INFORMIXGrammar, ChainedCastsToQualifiedTypesKeepOnePath)
     EXPECT_TRUE(onePath);
     EXPECT_LE(peak, 4);
 }
+
+TEST(INFORMIXGrammar, DottedNamesOpenNoSequenceReading)
+{
+    // A dotted name is read as a sequence reference only where CURRVAL or NEXTVAL stands where that
+    // reading needs it: otherwise each name kept the reading open, both ways of its optional qualifier,
+    // up to its last part. A sequence reference itself still meets a column reading up to its "." .
+    struct TCase
+    {
+        const char *Text;
+        int Peak;
+    };
+    const TCase cases[] = {
+        {"a.b", 1},
+        {"a.b + c.d * e.f", 1},
+        {"o.a.b - o.c.d", 1},
+        {"s.CURRVAL + o.s.NEXTVAL", 2},
+    };
+    for (const TCase &c : cases) {
+        INFORMIXScanner scanner;
+        scanner.ScanText(QString::fromLatin1(c.Text));
+        TRecognizer parser(&scanner);
+        bool onePath = false;
+        EXPECT_LE(PeakLivePaths(parser, InformixGrammar().Expression, onePath), c.Peak) << c.Text;
+        EXPECT_TRUE(onePath) << c.Text;
+    }
+}
