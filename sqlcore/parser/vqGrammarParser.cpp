@@ -1515,6 +1515,8 @@ struct TvqGrammarParser::TSecondKinds
         // (bit 0) at the end of the option's rule, taking (bit 1) after the option; and how deep they go.
         uint64_t Follows = 0;
         int FollowDepth = 0;
+        // Skipping ends so where B follows the rule nowhere: no level above lets it go on.
+        bool SkipEndsDead = false;
     };
 
     const TvqGrammarParser &Parser;
@@ -1872,8 +1874,17 @@ struct TvqGrammarParser::TSecondKinds
     {
         const uint64_t key = KeyOf(Index, A, B);
         TChoice &recent = Recent[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55)];
-        if (recent.Key == key)
+        if (recent.Key == key) [[likely]]
             return recent;
+        return Find(recent, Index, A, B, List, Count);
+    }
+    // Choose past the choices asked last (apart, so that the asks it answers at once stay short): the
+    // answer kept or worked out, also put in Recent's slot Slot.
+    [[gnu::noinline]] const TChoice &Find(TChoice &Slot, int Index, int32_t A, int32_t B,
+                                          const uint16_t *List, int Count)
+    {
+        const uint64_t key = KeyOf(Index, A, B);
+        TChoice &recent = Slot;
         const auto found = Choices.find(key);
         if (found != Choices.end()) {
             recent = found->second;
@@ -1915,6 +1926,9 @@ struct TvqGrammarParser::TSecondKinds
             if (option && keep && s.EndsAfter && !s.Takes && !s.Unknown) {
                 out.Follows |= uint64_t(1) << k;
                 out.FollowDepth = std::max(out.FollowDepth, s.Depth);
+                // (The end token may follow any rule a recognition starts with.)
+                if (k == 0 && B != 0 && !Grammar.GetRule(Grammar.RuleOf(Index)).Follow.Contains(B))
+                    out.SkipEndsDead = true;
                 continue;
             }
             if (!keep) {
@@ -1960,7 +1974,7 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
         // Up to 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
         // cost more than the ways dropped save); past them the way is kept.
         const auto follows = [&] { return AskLevelFollows(FDepth, second, 16) != 0; };
-        if ((choice.Follows & 1) && follows())
+        if ((choice.Follows & 1) && !choice.SkipEndsDead && follows())
             keep |= 1;
         // (Continues, with the levels asked as above.)
         if ((choice.Follows & 2) && InSet(E.Continuation, second) &&
