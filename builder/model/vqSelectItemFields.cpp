@@ -52,11 +52,13 @@ void AppendFieldNames(TvqDatasource *Datasource, QStringList &Names)
 
 } // namespace
 
+// Source and Column read the node classes from their records: a box relisting its fields asks them of
+// every row, and a failing dynamic_cast costs hundreds of instructions.
 TSQLFromSource *TvqSelectItem::Source() const
 {
     if (FAggregate)
         return nullptr;
-    if (auto *Table = dynamic_cast<TSQLSelectItemAllTableColumns *>(FExpression.get()))
+    if (auto *Table = NodeCast<TSQLSelectItemAllTableColumns>(FExpression.get()))
         return Table->ObjectName ? Table->ObjectName->Source() : nullptr;
     TSQLObjectColumn *Name = Column();
     return Name ? Name->Source() : nullptr;
@@ -66,7 +68,7 @@ TSQLObjectColumn *TvqSelectItem::Column() const
 {
     if (FAggregate)
         return nullptr;
-    auto *Expression = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(ExpressionItem()));
+    auto *Expression = NodeCast<TSQLExpressionColumn>(UnwrapBrackets(ExpressionItem()));
     return Expression ? Expression->Column.get() : nullptr;
 }
 

@@ -6,9 +6,10 @@
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlValues.h"
 
+// The bracket class is read from the node's record: callers unwrap every operand and column they look at.
 TSQLExpressionItem *UnwrapBrackets(TSQLExpressionItem *E)
 {
-    while (auto *Brackets = dynamic_cast<TSQLExpressionBrackets *>(E))
+    while (auto *Brackets = NodeCast<TSQLExpressionBrackets>(E))
         E = Brackets->Operand.get();
     return E;
 }
@@ -16,7 +17,7 @@ TSQLExpressionItem *UnwrapBrackets(TSQLExpressionItem *E)
 TSQLExpressionItem *DetachFromBrackets(TSQLExpressionItem *E)
 {
     TSQLExpressionBrackets *Innermost = nullptr;
-    while (auto *Brackets = dynamic_cast<TSQLExpressionBrackets *>(E)) {
+    while (auto *Brackets = NodeCast<TSQLExpressionBrackets>(E)) {
         Innermost = Brackets;
         E = Brackets->Operand.get();
     }
