@@ -174,6 +174,12 @@ public:
     {
         return FTooDeepRefusals;
     }
+    // Decisions read to make the order keys that lay out kept results (see TMixedReuse): a key reads its
+    // own path's, so keys that read their rests or grafts again grow faster than the text.
+    int64_t OrderKeyDecisionsRead() const
+    {
+        return FOrderKeyDecisionsRead;
+    }
     void ResetStatistics()
     {
         FPeakListSize = 0;
@@ -183,6 +189,7 @@ public:
         FSecondPasses = 0;
         FDeadLoopTails = 0;
         FTooDeepRefusals = 0;
+        FOrderKeyDecisionsRead = 0;
     }
 
 private:
@@ -709,6 +716,7 @@ private:
     TMixedReuse &Mixed();
     // Forgets them (the recognition's kept results are released).
     void ClearMixed();
+    int64_t FOrderKeyDecisionsRead = 0;
     // Raises EvqGrammarError when the paths of R are not in the order of their keys.
     void CheckKeptOrder(TReusedResult &R);
     // Runs rule body Body from a result root at Position (TokenIndex of the entering paths) and keeps

@@ -12,7 +12,6 @@
 // once; but that entry is spliced into the loop's own entries wherever keys are compared (the iterations
 // of a rest and those run in place read out alike), so it stands for them without changing any order.
 #include "sqlcore/parser/vqGrammarParser.h"
-#include "sqlcore/parser/vqOrderKeys.h"
 
 #include <algorithm>
 
@@ -82,7 +81,10 @@ public:
             }
         }
     }
-    const int32_t *Data(int32_t Id) const { return FPool.data() + FEntries[static_cast<std::size_t>(Id)].Offset; }
+    const int32_t *Data(int32_t Id) const
+    {
+        return FPool.data() + FEntries[static_cast<std::size_t>(Id)].Offset;
+    }
     int32_t Length(int32_t Id) const { return FEntries[static_cast<std::size_t>(Id)].Length; }
     void Clear()
     {
@@ -169,9 +171,6 @@ constexpr int32_t kRestMark = INT32_MIN + 1;
 // Entries from here up are loop rests' keys (their number above this), which comparisons splice in.
 constexpr int32_t kRestBase = 1 << 29;
 
-// Decisions read to make order keys on this thread (OrderKeyDecisionsRead).
-thread_local int64_t tOrderKeyDecisions = 0;
-
 } // namespace
 
 struct TvqGrammarParser::TMixedReuse
@@ -243,11 +242,13 @@ struct TvqGrammarParser::TMixedReuse
         std::size_t At;
         // TokenIndex where the walk stands.
         int32_t Position;
+        // The parser's count of decisions read (OrderKeyDecisionsRead).
+        int64_t &Read;
         int32_t Next()
         {
             if (At == Items->size() || (*Items)[At].Graft || (*Items)[At].Rest >= 0)
                 throw EvqGrammarError("a kept rule result has no decision where its rule makes one");
-            ++tOrderKeyDecisions;
+            ++Read;
             return (*Items)[At++].Decision;
         }
     };
@@ -470,7 +471,8 @@ struct TvqGrammarParser::TMixedReuse
         for (const TItem &item : items)
             if (item.Graft) {
                 const TKept *kept = FindKept(item.Graft);
-                KeyAt(P.FReused[static_cast<std::size_t>(kept->Result)], static_cast<std::size_t>(kept->Index));
+                KeyAt(P.FReused[static_cast<std::size_t>(kept->Result)],
+                      static_cast<std::size_t>(kept->Index));
             }
         Reading.clear();
         Reading.push_back(R.Body);
@@ -497,7 +499,7 @@ struct TvqGrammarParser::TMixedReuse
         const int32_t reading = Readings.Add(Reading.data(), Reading.size(), added);
         if (!added)
             return R.Keys[Index] = ReadingKeys[static_cast<std::size_t>(reading)];
-        TWalk walk{&items, 0, R.Position};
+        TWalk walk{&items, 0, R.Position, P.FOrderKeyDecisionsRead};
         const std::size_t start = Frames.size();
         Walk(R.Body, walk);
         if (walk.At != items.size())
@@ -658,7 +660,7 @@ struct TvqGrammarParser::TMixedReuse
             CollectItems(RestExits[index].Exit, items);
             std::reverse(items.begin(), items.end());
             const TNestLevel level(Depth);
-            TWalk walk{&items, 0, RestPosition(RestExits[index])};
+            TWalk walk{&items, 0, RestPosition(RestExits[index]), P.FOrderKeyDecisionsRead};
             const std::size_t start = Frames.size();
             const std::size_t first = Bounds.size();
             const int32_t n = WalkIterations(Loop, walk);
@@ -746,8 +748,8 @@ struct TvqGrammarParser::TMixedReuse
                 return A > B ? -1 : 1;
             throw EvqGrammarError("two order keys of one rule differ in shape before they differ in value");
         }
-        const uint64_t pair = (static_cast<uint64_t>(static_cast<uint32_t>(A) + 1) << 32) |
-                              (static_cast<uint32_t>(B) + 1);
+        const uint64_t pair =
+            (static_cast<uint64_t>(static_cast<uint32_t>(A) + 1) << 32) | (static_cast<uint32_t>(B) + 1);
         if (int32_t *known = FindOrder(pair))
             return *known;
         int order = 0;
@@ -799,11 +801,6 @@ struct TvqGrammarParser::TMixedReuse
         ++OrdersUsed;
     }
 };
-
-int64_t OrderKeyDecisionsRead()
-{
-    return tOrderKeyDecisions;
-}
 
 void TvqGrammarParser::TMixedDelete::operator()(TMixedReuse *Mixed) const
 {

@@ -5,7 +5,6 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqLoopTokenSets.h"
-#include "sqlcore/parser/vqOrderKeys.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
@@ -329,12 +328,10 @@ TEST(JoinLists, OrderKeysReadEachLoopRestOnce)
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << where;
         ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
-        int64_t before = OrderKeyDecisionsRead();
         Read(*parser, *made.Scanner, Repeated(pattern, 20), true);
-        const int64_t small = OrderKeyDecisionsRead() - before;
-        before = OrderKeyDecisionsRead();
+        const int64_t small = parser->OrderKeyDecisionsRead();
         Read(*parser, *made.Scanner, Repeated(pattern, 80), true);
-        const int64_t large = OrderKeyDecisionsRead() - before;
+        const int64_t large = parser->OrderKeyDecisionsRead();
         EXPECT_LE(large, 5 * std::max<int64_t>(small, 100))
             << where << ": " << small << " -> " << large << " decisions read for order keys";
     }
