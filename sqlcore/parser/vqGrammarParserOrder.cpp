@@ -115,48 +115,53 @@ private:
     std::vector<int32_t> FSlots;
 };
 
-// Way points to numbers (open addressing, at most half full).
-class TPointerMap
+// Values by a word key, a pointer or a number, none of which is zero (open addressing, at most half full).
+template <typename TKey, typename TValue> class TWordMap
 {
 public:
-    const int32_t *Find(const void *Key) const
+    const TValue *Find(TKey Key) const
     {
         if (FSlots.empty())
             return nullptr;
         const TSlot &slot = FSlots[SlotOf(Key)];
         return slot.Key ? &slot.Value : nullptr;
     }
-    void Put(const void *Key, int32_t Value)
+    // Value for Key, unless Key has one already.
+    void Add(TKey Key, const TValue &Value)
     {
         if ((FUsed + 1) * 2 > FSlots.size()) {
-            std::vector<TSlot> old(std::max<std::size_t>(1024, FSlots.size() * 2), TSlot{nullptr, 0});
+            std::vector<TSlot> old(std::max<std::size_t>(1024, FSlots.size() * 2), TSlot{});
             old.swap(FSlots);
             for (const TSlot &s : old)
                 if (s.Key)
                     FSlots[SlotOf(s.Key)] = s;
         }
         TSlot &slot = FSlots[SlotOf(Key)];
-        FUsed += !slot.Key;
-        slot = TSlot{Key, Value};
+        if (!slot.Key) {
+            slot = TSlot{Key, Value};
+            ++FUsed;
+        }
     }
     void Clear()
     {
         if (FUsed)
-            std::fill(FSlots.begin(), FSlots.end(), TSlot{nullptr, 0});
+            std::fill(FSlots.begin(), FSlots.end(), TSlot{});
         FUsed = 0;
     }
 
 private:
     struct TSlot
     {
-        const void *Key;
-        int32_t Value;
+        TKey Key{};
+        TValue Value{};
     };
+    static uint64_t Word(const void *Key) { return reinterpret_cast<uintptr_t>(Key); }
+    static uint64_t Word(uint64_t Key) { return Key; }
     // The slot of Key, or the free one where its probe ends.
-    std::size_t SlotOf(const void *Key) const
+    std::size_t SlotOf(TKey Key) const
     {
         const std::size_t mask = FSlots.size() - 1;
-        std::size_t i = static_cast<std::size_t>(Mix(reinterpret_cast<uintptr_t>(Key))) & mask;
+        std::size_t i = static_cast<std::size_t>(Mix(Word(Key))) & mask;
         while (FSlots[i].Key && FSlots[i].Key != Key)
             i = (i + 1) & mask;
         return i;
@@ -193,8 +198,8 @@ struct TvqGrammarParser::TMixedReuse
     std::vector<TRestExit> RestExits;
     // The way points grafted paths end at that were asked about: a rest exit's index in RestExits, -1
     // for another path. Kept rests by their roots; rests below RestsIndexed are listed.
-    TPointerMap GraftedPaths;
-    TPointerMap RestRoots;
+    TWordMap<const TvqWayPoint *, int32_t> GraftedPaths;
+    TWordMap<const TvqWayPoint *, int32_t> RestRoots;
     std::size_t RestsIndexed = 0;
     // Keys by the decisions that made them: the rule body and the path's decisions root first, a graft
     // as kGraftMark, its rule body, where it stands from the start and its key; and the key each made.
@@ -206,23 +211,15 @@ struct TvqGrammarParser::TMixedReuse
     std::vector<int32_t> Frames;
     std::vector<std::size_t> Bounds;
 
-    // Comparisons made, by the numbers of the two keys.
-    struct TOrder
-    {
-        uint64_t Pair;
-        int32_t Order;
-    };
-    std::vector<TOrder> Orders;
-    std::size_t OrdersUsed = 0;
+    // Comparisons made, by the numbers of the two keys (each + 1, the first in the high half).
+    TWordMap<uint64_t, int32_t> Orders;
 
     // Which kept result and path each kept path is; results below Indexed are listed.
     struct TKept
     {
-        const TvqWayPoint *Path;
         int32_t Result, Index;
     };
-    std::vector<TKept> Kept;
-    std::size_t KeptUsed = 0;
+    TWordMap<const TvqWayPoint *, TKept> Kept;
     std::size_t Indexed = 0;
 
     // A path's decisions root first, a graft of a kept path standing as that path; one list per level of
@@ -294,12 +291,8 @@ struct TvqGrammarParser::TMixedReuse
         Readings.Clear();
         ReadingKeys.clear();
         Frames.clear();
-        if (OrdersUsed)
-            std::fill(Orders.begin(), Orders.end(), TOrder{0, 0});
-        OrdersUsed = 0;
-        if (KeptUsed)
-            std::fill(Kept.begin(), Kept.end(), TKept{nullptr, 0, 0});
-        KeptUsed = 0;
+        Orders.Clear();
+        Kept.Clear();
         Indexed = 0;
         Entries.Clear();
         Answers.clear();
@@ -360,7 +353,7 @@ struct TvqGrammarParser::TMixedReuse
     void IndexRests()
     {
         for (; RestsIndexed < P.FLoopRestCount; ++RestsIndexed)
-            RestRoots.Put(P.FLoopRests[RestsIndexed].Root, static_cast<int32_t>(RestsIndexed));
+            RestRoots.Add(P.FLoopRests[RestsIndexed].Root, static_cast<int32_t>(RestsIndexed));
     }
     // The index in RestExits of Path, a grafted path, when it is an exit of a kept loop rest (its run's
     // root, the end of its own way points, is a rest's); -1 when not.
@@ -376,7 +369,7 @@ struct TvqGrammarParser::TMixedReuse
             index = static_cast<int32_t>(RestExits.size());
             RestExits.push_back({Path, *rest, kUnknownKey, 0, -1});
         }
-        GraftedPaths.Put(Path, index);
+        GraftedPaths.Add(Path, index);
         return index;
     }
     // Where the iterations of a rest exit begin.
@@ -387,50 +380,14 @@ struct TvqGrammarParser::TMixedReuse
 
     void IndexKept()
     {
+        // The first result that kept a path names it.
         for (; Indexed < P.FReusedCount; ++Indexed) {
             const TReusedResult &r = P.FReused[Indexed];
             for (std::size_t k = 0; k < r.Paths.size(); ++k)
-                AddKept(r.Paths[k], static_cast<int32_t>(Indexed), static_cast<int32_t>(k));
+                Kept.Add(r.Paths[k], TKept{static_cast<int32_t>(Indexed), static_cast<int32_t>(k)});
         }
     }
-    static std::size_t HashPath(const TvqWayPoint *Path)
-    {
-        return static_cast<std::size_t>(Mix(reinterpret_cast<uintptr_t>(Path)));
-    }
-    void AddKept(const TvqWayPoint *Path, int32_t Result, int32_t Index)
-    {
-        if ((KeptUsed + 1) * 2 > Kept.size()) {
-            std::vector<TKept> old(std::max<std::size_t>(1024, Kept.size() * 2), TKept{nullptr, 0, 0});
-            old.swap(Kept);
-            KeptUsed = 0;
-            for (const TKept &k : old)
-                if (k.Path)
-                    AddKept(k.Path, k.Result, k.Index);
-        }
-        const std::size_t mask = Kept.size() - 1;
-        for (std::size_t i = HashPath(Path) & mask;; i = (i + 1) & mask) {
-            if (!Kept[i].Path) {
-                Kept[i] = TKept{Path, Result, Index};
-                ++KeptUsed;
-                return;
-            }
-            // The first result that kept a path names it.
-            if (Kept[i].Path == Path)
-                return;
-        }
-    }
-    const TKept *FindKept(const TvqWayPoint *Path) const
-    {
-        if (Kept.empty())
-            return nullptr;
-        const std::size_t mask = Kept.size() - 1;
-        for (std::size_t i = HashPath(Path) & mask;; i = (i + 1) & mask) {
-            if (Kept[i].Path == Path)
-                return &Kept[i];
-            if (!Kept[i].Path)
-                return nullptr;
-        }
-    }
+    const TKept *FindKept(const TvqWayPoint *Path) const { return Kept.Find(Path); }
 
     // The decisions of the path from Head to its root into Out, head first.
     void CollectItems(const TvqWayPoint *Head, std::vector<TItem> &Out)
@@ -750,7 +707,7 @@ struct TvqGrammarParser::TMixedReuse
         }
         const uint64_t pair =
             (static_cast<uint64_t>(static_cast<uint32_t>(A) + 1) << 32) | (static_cast<uint32_t>(B) + 1);
-        if (int32_t *known = FindOrder(pair))
+        if (const int32_t *known = Orders.Find(pair))
             return *known;
         int order = 0;
         const int32_t *a = Keys.Data(A), *b = Keys.Data(B);
@@ -768,37 +725,8 @@ struct TvqGrammarParser::TMixedReuse
         // Every entry reads out something (a rest that makes no entry has none), so more entries read more.
         if (order == 0 && !spliced && lengthA != lengthB)
             order = lengthA < lengthB ? -1 : 1;
-        AddOrder(pair, order);
+        Orders.Add(pair, order);
         return order;
-    }
-    int32_t *FindOrder(uint64_t Pair)
-    {
-        if (Orders.empty())
-            return nullptr;
-        const std::size_t mask = Orders.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(Mix(Pair)) & mask;; i = (i + 1) & mask) {
-            if (Orders[i].Pair == Pair)
-                return &Orders[i].Order;
-            if (!Orders[i].Pair)
-                return nullptr;
-        }
-    }
-    void AddOrder(uint64_t Pair, int32_t Order)
-    {
-        if ((OrdersUsed + 1) * 2 > Orders.size()) {
-            std::vector<TOrder> old(std::max<std::size_t>(1024, Orders.size() * 2), TOrder{0, 0});
-            old.swap(Orders);
-            OrdersUsed = 0;
-            for (const TOrder &o : old)
-                if (o.Pair)
-                    AddOrder(o.Pair, o.Order);
-        }
-        const std::size_t mask = Orders.size() - 1;
-        std::size_t i = static_cast<std::size_t>(Mix(Pair)) & mask;
-        while (Orders[i].Pair)
-            i = (i + 1) & mask;
-        Orders[i] = TOrder{Pair, Order};
-        ++OrdersUsed;
     }
 };
 
