@@ -407,6 +407,19 @@ struct TvqGrammarParser::TMixedReuse
         }
     }
 
+    // The decisions of the path from Head to its root, root first, in the list of this level, which the
+    // caller then opens (TNestLevel) for as long as it reads them: making a key may make others first.
+    std::vector<TItem> &LevelItems(const TvqWayPoint *Head)
+    {
+        if (Depth == Items.size())
+            Items.push_back(std::make_unique<std::vector<TItem>>());
+        std::vector<TItem> &items = *Items[Depth];
+        items.clear();
+        CollectItems(Head, items);
+        std::reverse(items.begin(), items.end());
+        return items;
+    }
+
     // The key of path Index of R, made when first asked for.
     int32_t KeyAt(TReusedResult &R, std::size_t Index)
     {
@@ -416,12 +429,7 @@ struct TvqGrammarParser::TMixedReuse
             return R.Keys[Index];
         IndexKept();
         IndexRests();
-        if (Depth == Items.size())
-            Items.push_back(std::make_unique<std::vector<TItem>>());
-        std::vector<TItem> &items = *Items[Depth];
-        items.clear();
-        CollectItems(R.Paths[Index], items);
-        std::reverse(items.begin(), items.end());
+        const std::vector<TItem> &items = LevelItems(R.Paths[Index]);
         const TNestLevel level(Depth);
         // A key depends on nothing but the rule, the decisions and the keys grafted where they stand:
         // paths that read alike (the continuations of nested operands mostly do) share the walk.
@@ -610,12 +618,7 @@ struct TvqGrammarParser::TMixedReuse
             const auto index = static_cast<std::size_t>(chain[c]);
             if (RestExits[index].Key != kUnknownKey)
                 continue;
-            if (Depth == Items.size())
-                Items.push_back(std::make_unique<std::vector<TItem>>());
-            std::vector<TItem> &items = *Items[Depth];
-            items.clear();
-            CollectItems(RestExits[index].Exit, items);
-            std::reverse(items.begin(), items.end());
+            const std::vector<TItem> &items = LevelItems(RestExits[index].Exit);
             const TNestLevel level(Depth);
             TWalk walk{&items, 0, RestPosition(RestExits[index]), P.FOrderKeyDecisionsRead};
             const std::size_t start = Frames.size();
