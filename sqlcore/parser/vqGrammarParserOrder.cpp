@@ -198,6 +198,9 @@ struct TvqGrammarParser::TMixedReuse
     std::vector<TRestExit> RestExits;
     // The way points grafted paths end at that were asked about: a rest exit's index in RestExits, -1
     // for another path. Kept rests by their roots; rests below RestsIndexed are listed.
+    // Both hold way points by address, which is sound as only kept results' paths and kept rests' exits
+    // and roots are grafted or asked about: those stay held until ClearReused, which clears both, so no
+    // address here can be taken by another way point meanwhile.
     TWordMap<const TvqWayPoint *, int32_t> GraftedPaths;
     TWordMap<const TvqWayPoint *, int32_t> RestRoots;
     std::size_t RestsIndexed = 0;
