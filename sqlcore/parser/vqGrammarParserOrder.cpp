@@ -176,6 +176,14 @@ constexpr int32_t kRestMark = INT32_MIN + 1;
 // Entries from here up are loop rests' keys (their number above this), which comparisons splice in.
 constexpr int32_t kRestBase = 1 << 29;
 
+// Refuses a key or rest key numbered past what an entry can tell apart, rather than read it as something
+// else (2^29 keys of one recognition would take over 10 GB, so no text is known to get there).
+void CheckKeyNumber(int32_t Number, int32_t Limit)
+{
+    if (Number >= Limit) [[unlikely]]
+        throw EvqGrammarError("too many order keys in one recognition");
+}
+
 } // namespace
 
 struct TvqGrammarParser::TMixedReuse
@@ -330,6 +338,7 @@ struct TvqGrammarParser::TMixedReuse
             return kEmptyKey;
         bool added = false;
         const int32_t id = Keys.Add(Frames.data() + Start, length, added);
+        CheckKeyNumber(id, kRestBase);
         Frames.erase(Frames.begin() + static_cast<std::ptrdiff_t>(Start), Frames.end());
         return id;
     }
@@ -639,6 +648,7 @@ struct TvqGrammarParser::TMixedReuse
             } else {
                 bool added = false;
                 x.Key = RestKeys.Add(Frames.data() + start, length, added);
+                CheckKeyNumber(x.Key, INT32_MAX - kRestBase);
                 Frames.resize(start);
             }
         }
