@@ -168,6 +168,16 @@ TvqGuard QualifierAhead(std::initializer_list<int32_t> More)
     return AheadNoneOf(2, others);
 }
 
+// A call is tried only where its dotted name is followed by "(": the column reading (a name, then a
+// field selected per ".") reads every such name as far, so no error position moves.
+TvqGuard CallFollows()
+{
+    TvqTokenKindSet items;
+    for (int32_t k : IdentifierStart())
+        items.Insert(k);
+    return TvqGuard::PlainListEndsIn(8, kDot, items, {kLParen});
+}
+
 } // namespace
 
 void INFORMIXGrammar::DefineNames()
@@ -271,13 +281,13 @@ void INFORMIXGrammar::DefineExpressions()
     //   | (3) collection_constructor | (4) collection_subquery | (5) literal | (6) typed_name
     //   | (7) function_call | (8) "(" subquery ")" | (9) "(" expression ")" | (10) "?" [integer]
     //   | (11) ":" ((0) identifier | (1) integer)
-    // A name followed by "(" or "." is no plain column; "(" followed by SELECT or "(" may open a
-    // sub-query, anything else cannot. ((SELECT ...)) reads as (8) and as (9): ties merged, the first
-    // reading built.
+    // A name followed by "(" or "." is no plain column, and a call needs "(" after its name; "(" followed by
+    // SELECT or "(" may open a sub-query, anything else cannot. ((SELECT ...)) reads as (8) and as (9): ties
+    // merged, the first reading built.
     G.Define(Primary,
              Alt({N(CastExpression), N(ColumnReference), N(CaseExpression), N(CollectionConstructor),
                   N(CollectionSubquery), N(Literal), N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
-                  N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)),
+                  N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)).If(CallFollows()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
                   T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
                   T(kColon) + Alt({N(Identifier), T(kInteger)})})
