@@ -116,10 +116,16 @@ public:
 
     const char *ClassName() const { return FName; }
     const TastClass *ClassParent() const { return FParent; }
+    // How many records up the chain the root is (0 for TastNodeBase).
+    int ClassDepth() const { return FDepth; }
     // True for this class and every class derived from it. Inline: writers and builders ask it of
-    // nearly every node they meet, and the chain is a few records long.
+    // nearly every node they meet. An ancestor is found at its own depth in the record's table, one
+    // comparison where a walk up the chain took one per record (a failing ask walked all of them).
     bool InheritsFrom(const TastClass &Ancestor) const
     {
+        const int Depth = Ancestor.FDepth;
+        if (Depth < kAncestorSlots) [[likely]]
+            return FAncestors[Depth] == &Ancestor;
         for (const TastClass *C = this; C; C = C->FParent)
             if (C == &Ancestor)
                 return true;
@@ -144,8 +150,14 @@ public:
     }
 
 private:
+    // Depths with a place in FAncestors; deeper ancestors are found by the walk.
+    static constexpr int kAncestorSlots = 16;
+
     const char *FName;
     const TastClass *FParent;
+    int FDepth = 0;
+    // The record itself and its ancestors, each at its depth; null past the record's own depth.
+    const TastClass *FAncestors[kAncestorSlots] = {};
     TFactory FFactory;
     std::vector<TastFieldEntry> FFields;
     // One word that any thread may overwrite: every value it holds was true for its epoch.

@@ -10,6 +10,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <iterator>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -26,8 +27,12 @@ void TastFieldSlot::SetNode(std::unique_ptr<TastNodeBase> Node)
 
 TastClass::TastClass(const char *Name, const TastClass *Parent, TFactory Factory,
                      std::initializer_list<TFieldAccess> OwnFields)
-    : FName(Name), FParent(Parent), FFactory(Factory)
+    : FName(Name), FParent(Parent), FDepth(Parent ? Parent->FDepth + 1 : 0), FFactory(Factory)
 {
+    if (Parent)
+        std::copy(std::begin(Parent->FAncestors), std::end(Parent->FAncestors), std::begin(FAncestors));
+    if (FDepth < kAncestorSlots)
+        FAncestors[FDepth] = this;
     if (Parent)
         FFields = Parent->FFields;
     FFields.reserve(FFields.size() + OwnFields.size());

@@ -176,6 +176,50 @@ QString Render(TastNode *Node)
 
 } // namespace
 
+// A record answers InheritsFrom as the walk up its parents does, for every pair of records on two
+// branches of one tree: near the root, at the depths the records keep a table of ancestors for, and far
+// deeper, where the walk answers; a record of another tree is no ancestor at any depth.
+TEST(AstClass, InheritsFromAnswersAsTheWalkUpTheParentsDoes)
+{
+    constexpr int Depth = 40;
+    std::vector<std::unique_ptr<TastClass>> Records;
+    auto Chain = [&Records](const TastClass *Root, int From, int Count) {
+        std::vector<const TastClass *> Made;
+        const TastClass *Parent = Root;
+        for (int I = From; I < From + Count; ++I) {
+            Records.push_back(std::make_unique<TastClass>("TTestChainRecord", Parent, nullptr,
+                                                          std::initializer_list<TastClass::TFieldAccess>{}));
+            Parent = Records.back().get();
+            Made.push_back(Parent);
+        }
+        return Made;
+    };
+    std::vector<const TastClass *> Trunk = Chain(nullptr, 0, Depth);
+    // Branches off the trunk near the root, in the middle of the table and past it.
+    std::vector<const TastClass *> All = Trunk;
+    for (const int At : {0, 7, 14, 15, 16, 30}) {
+        std::vector<const TastClass *> Branch = Chain(Trunk[At], At + 1, 4);
+        All.insert(All.end(), Branch.begin(), Branch.end());
+    }
+    std::vector<const TastClass *> Other = Chain(nullptr, 0, 20);
+    All.insert(All.end(), Other.begin(), Other.end());
+    All.push_back(&TastNode::StaticClass());
+    All.push_back(&TTestTriple::StaticClass());
+    for (const TastClass *Record : All) {
+        for (const TastClass *Ancestor : All) {
+            bool Walked = false;
+            for (const TastClass *C = Record; C && !Walked; C = C->ClassParent())
+                Walked = C == Ancestor;
+            EXPECT_EQ(Record->InheritsFrom(*Ancestor), Walked)
+                << "depth " << Record->ClassDepth() << ", ancestor depth " << Ancestor->ClassDepth();
+        }
+        int Up = 0;
+        for (const TastClass *C = Record->ClassParent(); C; C = C->ClassParent())
+            ++Up;
+        EXPECT_EQ(Record->ClassDepth(), Up);
+    }
+}
+
 TEST(AstClass, RecordsListTheWholeChainsFieldsAncestorsFirst)
 {
     const TastClass &C = TTestTriple::StaticClass();
