@@ -17,26 +17,12 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
-namespace {
-// Name is among the container's custom aggregate functions as written.
 bool IsCustomAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
 {
-    const TvqMetadataContainer *container = Context->MetadataContainer();
+    const TvqMetadataContainer *container = Context ? Context->MetadataContainer() : nullptr;
     return container && container->CustomAggregateFunctions() &&
            container->CustomAggregateFunctions()->IndexOf(&Name) >= 0;
 }
-
-// NormalizeAggregateName, from the listed entry when the caller found one.
-void NormalizeCallName(TvqBaseSQLContext *Context, TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
-{
-    if (!Context)
-        return;
-    if (Listed)
-        Context->NormalizeAggregateNameTo(Name, *Listed);
-    else
-        Context->NormalizeAggregateName(Name);
-}
-} // namespace
 
 bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
 {
@@ -62,12 +48,12 @@ MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C, std::unique_ptr<TSQ
     // The listed entry answers whether the call is an aggregate and gives its spelling: one lookup.
     const TSQLQualifiedName *listed =
         hasArguments && Context ? Context->ListedAggregateEntry(*Name) : nullptr;
-    if (hasArguments && (Distinct || listed || (Context && IsCustomAggregateName(Context, *Name)))) {
+    if (hasArguments && (Distinct || listed || IsCustomAggregateName(Context, *Name))) {
         auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
         if (NameRead)
             NameRead(*Name, listed);
-        else
-            NormalizeCallName(Context, *Name, listed);
+        else if (Context)
+            Context->NormalizeAggregateName(*Name, listed);
         aggregate->Name.reset(std::move(Name));
         aggregate->Quantifier = Distinct ? 1 : 0;
         if (Arguments->GetCount() == 1) {
@@ -391,14 +377,16 @@ void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
     Source.ColumnAliases.reset(std::move(names));
 }
 
-std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Value)
+std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C,
+                                                       std::unique_ptr<TSQLExpressionItem> Value)
 {
     bool integer = false;
     if (const auto *parameter = dynamic_cast<const TSQLExpressionParameter *>(Value.get())) {
         integer = dynamic_cast<const TastTokenNumber *>(parameter->Name.get()) != nullptr;
     } else if (const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value.get())) {
         const int count = constant->GetCount();
-        const auto *number = count > 0 ? dynamic_cast<const TastTokenNumber *>(constant->GetItem(count - 1)) : nullptr;
+        const auto *number =
+            count > 0 ? dynamic_cast<const TastTokenNumber *>(constant->GetItem(count - 1)) : nullptr;
         integer = number && !number->Text().isEmpty() && number->Text().back().isDigit() &&
                   !number->Text().contains(u'.') && !number->Text().contains(u'e', Qt::CaseInsensitive);
     }

@@ -189,6 +189,9 @@ std::unique_ptr<TSQLExpressionIs> MakeIsPredicate(TastContextBase *C, int Which,
 // Whether Name is one of the provider's aggregates (with or without DISTINCT) or a custom aggregate of
 // the metadata container.
 bool IsAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name);
+// Whether Name, as written, is among the metadata container's custom aggregates: what is left to ask of
+// a name ListedAggregateEntry did not find. False without a context.
+bool IsCustomAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name);
 
 class TSQLExpressionsList;
 

@@ -186,12 +186,8 @@ std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::FunctionName()
 
 void UNIVERSALTreeBuilder::NormalizeAggregateName(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
-    if (!FSQLContext)
-        return;
-    if (Listed)
-        FSQLContext->NormalizeAggregateNameTo(Name, *Listed);
-    else
-        FSQLContext->NormalizeAggregateName(Name);
+    if (FSQLContext)
+        FSQLContext->NormalizeAggregateName(Name, Listed);
 }
 
 std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()

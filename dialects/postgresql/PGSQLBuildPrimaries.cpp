@@ -302,15 +302,15 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FunctionCall()
         const bool empty = arguments->GetCount() == 0;
         // DISTINCT and ORDER BY change what any function computes, so a call written with them keeps
         // them, aggregate or not; empty parentheses stay a call without arguments.
-        // The listed entry answers whether the call is an aggregate and gives its spelling: one lookup.
+        // The listed entry answers whether the call is an aggregate and gives its spelling: one lookup;
+        // a name it does not find can still be a custom aggregate.
         const TSQLQualifiedName *listed =
             FSQLContext && !empty ? FSQLContext->ListedAggregateEntry(*name) : nullptr;
-        if ((!empty && (listed || IsAggregateName(FSQLContext, *name))) || quantifier == 1 || ordering) {
+        if ((!empty && (listed || IsCustomAggregateName(FSQLContext, *name))) || quantifier == 1 ||
+            ordering) {
             auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);
-            if (listed)
-                FSQLContext->NormalizeAggregateNameTo(*name, *listed);
-            else if (FSQLContext)
-                FSQLContext->NormalizeAggregateName(*name);
+            if (FSQLContext)
+                FSQLContext->NormalizeAggregateName(*name, listed);
             aggregate->Name.reset(std::move(name));
             aggregate->Quantifier = quantifier == 1 ? 1 : 0;
             if (arguments->GetCount() == 1) {

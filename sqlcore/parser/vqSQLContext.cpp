@@ -787,8 +787,12 @@ int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Nam
     return NameList(Which).IndexOfName(&Name);
 }
 
-void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name)
+void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed)
 {
+    if (Listed) {
+        AssignListEntry(Name, *Listed);
+        return;
+    }
     for (TNameList which : {nlAggregates, nlExtraAggregates, nlAsteriskAggregates, nlOtherAggregates}) {
         const int i = IndexInList(which, Name);
         if (i >= 0) {
@@ -846,11 +850,6 @@ const TSQLQualifiedName *TvqBaseSQLContext::ListedAggregateEntry(const TSQLQuali
         if (const int i = IndexInList(which, Name); i >= 0)
             return NameList(which).GetItem(i);
     return nullptr;
-}
-
-void TvqBaseSQLContext::NormalizeAggregateNameTo(TSQLQualifiedName &Name, const TSQLQualifiedName &Entry)
-{
-    AssignListEntry(Name, Entry);
 }
 
 const TSQLQualifiedName *TvqBaseSQLContext::FindCustomAggregate(const TSQLQualifiedName &Name)

@@ -97,15 +97,15 @@ public:
     std::unique_ptr<TastToken> GetSecondNamePart(const TSQLQualifiedName *Name);
 
     // Function names of the dialect, cached until the dialect changes.
-    void NormalizeAggregateName(TSQLQualifiedName &Name);
+    // Name takes the spelling of Listed, the entry ListedAggregateEntry gave for it, when the caller has
+    // one; else of the first entry it matches in the aggregate lists or the container's custom aggregates.
+    void NormalizeAggregateName(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed = nullptr);
     void NormalizeFunctionName(TSQLQualifiedName &Name);
     bool IsAggregateFunction(const TSQLQualifiedName &Name);
     // The entry of the aggregate list, else of the extra aggregate list, that Name matches, or null: whether
     // IsAggregateFunction or IsExtraAggregateFunction holds, and the entry NormalizeAggregateName then gives
     // Name, in one lookup (the builders ask both of every call they read).
     const TSQLQualifiedName *ListedAggregateEntry(const TSQLQualifiedName &Name);
-    // Name takes the spelling of Entry, an entry ListedAggregateEntry gave, as NormalizeAggregateName does.
-    void NormalizeAggregateNameTo(TSQLQualifiedName &Name, const TSQLQualifiedName &Entry);
     bool IsExtraAggregateFunction(const TSQLQualifiedName &Name);
     bool IsAsteriskAggregateFunction(const TSQLQualifiedName &Name);
     bool IsOtherAggregateFunction(const TSQLQualifiedName &Name);

@@ -180,10 +180,7 @@ TEST(UniversalTrees, CallNameHookGetsTheListedEntry)
             call([&](TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) {
                 ++calls;
                 listed = Listed;
-                if (Listed)
-                    context.NormalizeAggregateNameTo(Name, *Listed);
-                else
-                    context.NormalizeAggregateName(Name);
+                context.NormalizeAggregateName(Name, Listed);
             });
         EXPECT_EQ(calls, Case.Aggregate ? 1 : 0);
         EXPECT_EQ(dynamic_cast<TSQLExpressionAggregate *>(hooked.get()) != nullptr, Case.Aggregate);

@@ -197,12 +197,14 @@ TEST(ParseContext, FunctionNameLists)
     count.AppendName("count", false);
     EXPECT_TRUE(context.IsAggregateFunction(count));
     EXPECT_TRUE(context.IsAsteriskAggregateFunction(count));
-    context.NormalizeAggregateName(count);
+    EXPECT_NE(context.ListedAggregateEntry(count), nullptr);
+    context.NormalizeAggregateName(count, context.ListedAggregateEntry(count));
     ASSERT_EQ(count.GetCount(), 1);
     EXPECT_EQ(count.GetItem(0)->Text(), "Count");
     TSQLQualifiedName other(&context);
     other.AppendName("median", false);
     EXPECT_FALSE(context.IsAggregateFunction(other));
+    EXPECT_EQ(context.ListedAggregateEntry(other), nullptr);
     EXPECT_EQ(context.GetComparisonOperators().size(), 6);
 }
 
@@ -431,16 +433,26 @@ TEST(ParseContext, AggregateListsFindTheFirstEntryOfTheName)
         name.AppendName(Case.Text, Case.Quoted);
         EXPECT_EQ(context.IsAggregateFunction(name), Case.Plain) << Case.Text.toStdString();
         EXPECT_EQ(context.IsExtraAggregateFunction(name), Case.Extra) << Case.Text.toStdString();
-        context.NormalizeAggregateName(name);
-        ASSERT_EQ(name.GetCount(), 1);
-        EXPECT_EQ(name.GetItem(0)->Text(), Case.Normalized) << Case.Text.toStdString();
+        const TSQLQualifiedName *entry = context.ListedAggregateEntry(name);
+        EXPECT_EQ(entry != nullptr, Case.Plain || Case.Extra) << Case.Text.toStdString();
+        // Both ways to the spelling: from the entry the builders found, and by the search.
+        TSQLQualifiedName searched(&context);
+        searched.AppendName(Case.Text, Case.Quoted);
+        context.NormalizeAggregateName(searched);
+        context.NormalizeAggregateName(name, entry);
+        for (const TSQLQualifiedName *Normalized : {&name, &searched}) {
+            ASSERT_EQ(Normalized->GetCount(), 1);
+            EXPECT_EQ(Normalized->GetItem(0)->Text(), Case.Normalized) << Case.Text.toStdString();
+        }
     }
     TSQLQualifiedName qualified(&context);
     qualified.AppendName("s", false);
     qualified.AppendName("avg", false);
     EXPECT_FALSE(context.IsAggregateFunction(qualified));
+    EXPECT_EQ(context.ListedAggregateEntry(qualified), nullptr);
     TSQLQualifiedName empty(&context);
     EXPECT_FALSE(context.IsAggregateFunction(empty));
+    EXPECT_EQ(context.ListedAggregateEntry(empty), nullptr);
 
     BuiltinsProvider builtins({"Coalesce", "COALESCE", QString::fromUtf8("\u212Aey")});
     context.SetSyntaxProvider(&builtins);
@@ -449,6 +461,7 @@ TEST(ParseContext, AggregateListsFindTheFirstEntryOfTheName)
         name.AppendName(Text, false);
         EXPECT_TRUE(context.IsBuiltinFunction(name)) << Text;
         EXPECT_FALSE(context.IsAggregateFunction(name)) << Text;
+        EXPECT_EQ(context.ListedAggregateEntry(name), nullptr) << Text;
     }
 }
 
@@ -501,7 +514,7 @@ TEST(ParseContext, ListedAggregateEntryAnswersBothLists)
                 TSQLQualifiedName expected(&context);
                 expected.AppendName(Text, Quoted);
                 context.NormalizeAggregateName(expected);
-                context.NormalizeAggregateNameTo(name, *entry);
+                context.NormalizeAggregateName(name, entry);
                 ASSERT_EQ(name.GetCount(), 1);
                 EXPECT_EQ(name.GetItem(0)->Text(), expected.GetItem(0)->Text()) << Text.toStdString();
                 EXPECT_EQ(&name.GetItem(0)->ClassType(), &expected.GetItem(0)->ClassType());
