@@ -107,12 +107,24 @@ struct TNameListIndex
     // A power of two, at least twice the entries, so that a probe meets a free slot soon.
     std::vector<TSlot> Slots;
 
-    void Reset(int Entries)
+    // Made anew for ForEpoch from Count texts, TextOf (I) the I-th; complete unless one is beyond ASCII
+    // (or too long to fold), where the making stops.
+    template <class TTextOf> void Make(uint64_t ForEpoch, int Count, const TTextOf &TextOf)
     {
+        Epoch = ForEpoch;
         std::size_t Size = 8;
-        while (Size < 2 * static_cast<std::size_t>(Entries))
+        while (Size < 2 * static_cast<std::size_t>(Count))
             Size *= 2;
         Slots.assign(Size, TSlot());
+        Complete = true;
+        char16_t Folded[kFoldedName];
+        for (int I = 0; I < Count && Complete; ++I) {
+            const QStringView Key = FoldAscii(TextOf(I), Folded);
+            if (Key.isNull())
+                Complete = false;
+            else
+                Add(Key, I);
+        }
     }
     // The first entry of a text keeps its place. Key is folded already.
     void Add(QStringView Key, int Place)
@@ -167,12 +179,24 @@ constexpr int kNameListKinds = 5;
 thread_local TNameListIndex GNameListIndexes[kNameListKinds][2];
 // The aggregate list's entries, then the extra aggregate list's, in one index (an extra entry's place is
 // past the aggregate entries): a call's name is looked up once for both lists. The same two per thread.
-struct TAggregatesIndex
+struct TAggregatesIndex : TNameListIndex
 {
-    TNameListIndex Index;
     int AggregateCount = 0;
 };
 thread_local TAggregatesIndex GAggregatesIndexes[2];
+
+// The one of a thread's two indexes that answers for Epoch, the one used last first; when neither does,
+// the older is made again by Make (Index), which fills it through TNameListIndex::Make.
+template <class TIndex, class TMake>
+const TIndex &IndexFor(TIndex (&Pair)[2], uint64_t Epoch, const TMake &Make)
+{
+    if (Pair[0].Epoch != Epoch) {
+        std::swap(Pair[0], Pair[1]);
+        if (Pair[0].Epoch != Epoch)
+            Make(Pair[0]);
+    }
+    return Pair[0];
+}
 
 // Name takes the spelling of Entry, an entry of a function-name list (one built-in token, nothing else), as
 // Name.Assign (Entry) leaves it: no database link, no tag, one built-in token of the entry's text. Builders
@@ -755,33 +779,19 @@ int TvqBaseSQLContext::IndexInList(TNameList Which, const TSQLQualifiedName &Nam
     // A list is the provider's answer, which changes only with the epoch: an index made in this epoch
     // answers for the list kept now, without asking for it (and its lock).
     const uint64_t epoch = ExtenderEpoch();
-    TNameListIndex *indexes = GNameListIndexes[Which];
-    if (indexes[0].Epoch != epoch) {
-        std::swap(indexes[0], indexes[1]);
-        if (indexes[0].Epoch != epoch) {
-            // Every entry is one built-in token (NameList), which a one-part name matches by its text in
-            // any letter case (CompareNameParts); the first entry of a text is the one found.
-            const TSQLQualifiedNamesList &list = NameList(Which);
-            TNameListIndex &made = indexes[0];
-            made.Epoch = epoch;
-            made.Reset(list.Count());
-            made.Complete = true;
-            char16_t folded[kFoldedName];
-            for (int i = 0; i < list.Count() && made.Complete; ++i) {
-                const QStringView key = FoldAscii(list.GetItem(i)->GetItem(0)->Text(), folded);
-                if (key.isNull())
-                    made.Complete = false;
-                else
-                    made.Add(key, i);
-            }
-        }
-    }
-    if (indexes[0].Complete) {
+    const TNameListIndex &index = IndexFor(GNameListIndexes[Which], epoch, [&](TNameListIndex &Made) {
+        // Every entry is one built-in token (NameList), which a one-part name matches by its text in any
+        // letter case (CompareNameParts); the first entry of a text is the one found.
+        const TSQLQualifiedNamesList &list = NameList(Which);
+        Made.Make(epoch, list.Count(),
+                  [&list](int I) -> const QString & { return list.GetItem(I)->GetItem(0)->Text(); });
+    });
+    if (index.Complete) {
         const TastToken *part = Name.GetCount() == 1 ? Name.GetItem(0) : nullptr;
         // Only a one-part name can match an entry.
         if (!part)
             return -1;
-        if (const int place = indexes[0].Find(part->Text()); place != TNameListIndex::kNotIndexed)
+        if (const int place = index.Find(part->Text()); place != TNameListIndex::kNotIndexed)
             return place;
     }
     return NameList(Which).IndexOfName(&Name);
@@ -807,37 +817,22 @@ void TvqBaseSQLContext::NormalizeAggregateName(TSQLQualifiedName &Name, const TS
 const TSQLQualifiedName *TvqBaseSQLContext::ListedAggregateEntry(const TSQLQualifiedName &Name)
 {
     const uint64_t epoch = ExtenderEpoch();
-    TAggregatesIndex *indexes = GAggregatesIndexes;
-    if (indexes[0].Index.Epoch != epoch) {
-        std::swap(indexes[0], indexes[1]);
-        if (indexes[0].Index.Epoch != epoch) {
-            // As IndexInList makes its indexes: the first entry of a text keeps its place, so an aggregate
-            // entry wins over an extra one of the same text, as NormalizeAggregateName looks.
-            const TSQLQualifiedNamesList &aggregates = NameList(nlAggregates);
-            const TSQLQualifiedNamesList &extras = NameList(nlExtraAggregates);
-            TAggregatesIndex &made = indexes[0];
-            made.Index.Epoch = epoch;
-            made.Index.Reset(aggregates.Count() + extras.Count());
-            made.Index.Complete = true;
-            made.AggregateCount = aggregates.Count();
-            char16_t folded[kFoldedName];
-            for (int i = 0; i < aggregates.Count() + extras.Count() && made.Index.Complete; ++i) {
-                const TSQLQualifiedName *entry =
-                    i < made.AggregateCount ? aggregates.GetItem(i) : extras.GetItem(i - made.AggregateCount);
-                const QStringView key = FoldAscii(entry->GetItem(0)->Text(), folded);
-                if (key.isNull())
-                    made.Index.Complete = false;
-                else
-                    made.Index.Add(key, i);
-            }
-        }
-    }
-    const TAggregatesIndex &index = indexes[0];
-    if (index.Index.Complete) {
+    const TAggregatesIndex &index = IndexFor(GAggregatesIndexes, epoch, [&](TAggregatesIndex &Made) {
+        // As IndexInList makes its indexes: the first entry of a text keeps its place, so an aggregate
+        // entry wins over an extra one of the same text, as NormalizeAggregateName looks.
+        const TSQLQualifiedNamesList &aggregates = NameList(nlAggregates);
+        const TSQLQualifiedNamesList &extras = NameList(nlExtraAggregates);
+        const int split = aggregates.Count();
+        Made.AggregateCount = split;
+        Made.Make(epoch, split + extras.Count(), [&](int I) -> const QString & {
+            return (I < split ? aggregates.GetItem(I) : extras.GetItem(I - split))->GetItem(0)->Text();
+        });
+    });
+    if (index.Complete) {
         const TastToken *part = Name.GetCount() == 1 ? Name.GetItem(0) : nullptr;
         if (!part)
             return nullptr;
-        const int place = index.Index.Find(part->Text());
+        const int place = index.Find(part->Text());
         if (place >= 0)
             return place < index.AggregateCount
                        ? NameList(nlAggregates).GetItem(place)
@@ -982,28 +977,14 @@ bool TvqBaseSQLContext::IsListedAggregateName(const QString &Text)
         });
     };
     const uint64_t epoch = ExtenderEpoch();
-    TNameListIndex *indexes = GListedAggregateTexts;
-    if (indexes[0].Epoch != epoch) {
-        std::swap(indexes[0], indexes[1]);
-        if (indexes[0].Epoch != epoch) {
-            const QStringList &names = ListedAggregateNames();
-            TNameListIndex &made = indexes[0];
-            made.Epoch = epoch;
-            made.Reset(static_cast<int>(names.size()));
-            made.Complete = true;
-            char16_t folded[kFoldedName];
-            for (qsizetype i = 0; i < names.size() && made.Complete; ++i) {
-                const QStringView key = FoldAscii(names[i], folded);
-                if (key.isNull())
-                    made.Complete = false;
-                else
-                    made.Add(key, static_cast<int>(i));
-            }
-        }
-    }
+    const TNameListIndex &index = IndexFor(GListedAggregateTexts, epoch, [&](TNameListIndex &Made) {
+        const QStringList &names = ListedAggregateNames();
+        Made.Make(epoch, static_cast<int>(names.size()),
+                  [&names](int I) -> const QString & { return names[I]; });
+    });
     // ASCII texts compare equal in any letter case exactly when their lower cases do (see below).
-    if (indexes[0].Complete)
-        if (const int place = indexes[0].Find(Text); place != TNameListIndex::kNotIndexed)
+    if (index.Complete)
+        if (const int place = index.Find(Text); place != TNameListIndex::kNotIndexed)
             return place >= 0;
     // Texts of another length never compare equal in any letter case: most names are passed over on it.
     for (const QString &n : ListedAggregateNames())
