@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astIdentifierWriting.h"
 #include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -625,24 +626,29 @@ void TastNode::SyntaxProviderChanged()
     UpdateExtender();
 }
 
+// Always inline: every node written asks it, in BuildSQL's frame or, for a name part, in place of it,
+// and a call would add a frame to both.
+[[gnu::always_inline]] inline TastExtender *TastNode::WritingExtender(const TastClass *Class) const
+{
+    if (FExtenderPending && !ExtenderSlot().Node()) {
+        // EnsureExtender's lookup, without making an optional extender.
+        const TastContextBase *Ctx = Context();
+        const TastClass *Found = Ctx ? Ctx->ExtenderClassFor(Class ? *Class : ClassType()) : nullptr;
+        if (!Found) {
+            FExtenderPending = false;
+            return nullptr;
+        }
+        if (Found->InheritsFrom(TastOptionalExtender::StaticClass()))
+            return nullptr;
+    }
+    return Extender();
+}
+
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->BeginNode(this);
     try {
-        TastExtender *Ext = nullptr;
-        if (FExtenderPending && !ExtenderSlot().Node()) {
-            // EnsureExtender's lookup, except that an optional extender not made yet is left to be made
-            // when something asks for it: it would write the node as the node writes itself.
-            const TastContextBase *Ctx = Context();
-            const TastClass *Class = Ctx ? Ctx->ExtenderClassFor(ClassType()) : nullptr;
-            if (!Class)
-                FExtenderPending = false;
-            else if (!Class->InheritsFrom(TastOptionalExtender::StaticClass()))
-                Ext = Extender();
-        } else {
-            Ext = Extender();
-        }
-        if (Ext)
+        if (TastExtender *Ext = WritingExtender(nullptr))
             Ext->BuildNodeSQL(this, Builder, Format);
         else
             DoBuildSQL(Builder, Format);
@@ -667,20 +673,6 @@ void TastNode::BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderS
     Builder->Space(3);
 }
 
-bool TastNode::WritesItself(const TastClass &Class) const
-{
-    if (ExtenderSlot().Node())
-        return false;
-    if (FExtenderPending) {
-        // BuildSQL's lookup; an optional extender is left to BuildSQL, which knows when to make it.
-        const TastContextBase *Ctx = Context();
-        if (Ctx && Ctx->ExtenderClassFor(Class))
-            return false;
-        FExtenderPending = false;
-    }
-    return true;
-}
-
 void TastNode::BuildNamePartSQL(TastNode *Part, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (!Part)
@@ -688,12 +680,11 @@ void TastNode::BuildNamePartSQL(TastNode *Part, TSQLBuilder *Builder, TSQLBuilde
     // Exactly the identifier class: a subclass may write itself otherwise.
     const TastClass &Class = Part->ClassType();
     if (&Class == &TastTokenIdentifier::StaticClass() && !Builder->OnBeginBuildSQLForNode &&
-        !Builder->OnEndBuildSQLForNode && Part->WritesItself(Class)) {
-        // DoBuildSQL's first case in place, most names: valid unquoted, not case sensitive, and not every
-        // name quoted.
+        !Builder->OnEndBuildSQLForNode && !Part->WritingExtender(&Class)) {
+        // What BuildSQL would do, without the node frame (no events to call); most names are written as
+        // their text, in place.
         auto *Identifier = static_cast<TastTokenIdentifier *>(Part);
-        if (Identifier->ValidUnquoted() && !Identifier->CaseSensitive() && !Identifier->IsEmpty() &&
-            Builder->QuoteIdentifiers() != icAll)
+        if (WritesAsItsText(*Identifier, *Builder))
             Builder->WriteIdentifier(Identifier->Text());
         else
             Identifier->TastTokenIdentifier::DoBuildSQL(Builder, Format);

@@ -310,9 +310,11 @@ private:
     friend class TastContextBase;
     void DetachContext() override;
     void EnsureExtender() const;
-    // Whether BuildSQL writes the node through its own DoBuildSQL alone: no extender, and none for its
-    // class (the node's ClassType) in its dialect (a pending lookup that finds none is settled).
-    bool WritesItself(const TastClass &Class) const;
+    // The extender BuildSQL writes the node through, null when the node writes itself (DoBuildSQL).
+    // Class is the node's ClassType when the caller has it, else null (asked only for a pending lookup).
+    // A pending lookup that finds none is settled; an optional extender not made yet is left to be made
+    // when something asks for it: it would write the node as the node writes itself.
+    TastExtender *WritingExtender(const TastClass *Class) const;
     // Keeps, replaces or drops the extender so that it is an instance of Class (null: none).
     void PutExtender(const TastClass *Class);
 

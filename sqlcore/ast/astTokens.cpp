@@ -2,6 +2,7 @@
 
 #include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
+#include "sqlcore/ast/astIdentifierWriting.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
 #include <algorithm>
@@ -196,14 +197,12 @@ void TastTokenIdentifier::SyntaxProviderChanged()
 void TastTokenIdentifier::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Q_UNUSED(Format);
-    if (FText.isEmpty())
-        return;
-    // Most names are valid unquoted and not case sensitive: only quoting every name quotes them, and the
-    // dialect need not be asked.
-    if (FValidUnquoted && !FCaseSensitive && Builder->QuoteIdentifiers() != icAll) {
+    if (WritesAsItsText(*this, *Builder)) {
         Builder->WriteIdentifier(FText);
         return;
     }
+    if (FText.isEmpty())
+        return;
     TastContextBase *Ctx = Context();
     const bool HasProvider = Ctx && Ctx->HasSyntaxProvider();
     auto Folded = [&](const QString &Name) {
