@@ -1355,15 +1355,10 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
         if (skip && take)
             skip = Continues(E, next);
         if (skip && take) {
-            // Both mostly part at the token after the next: skipping (0) and taking (1) as a choice of
-            // two, which the stepper asks alike.
-            static constexpr uint16_t ways[2] = {0, 1};
-            uint16_t kept[2];
-            const int n = KeepBySecondKind(E, P, next, ways, 2, kept);
-            if (n >= 0) {
-                take = n == 1 && kept[0] == 1;
-                skip = n == 1 && kept[0] == 0;
-            }
+            // Both mostly part at the token after the next.
+            const int ways = WaysBySecondKind(E, P, next);
+            skip = ways & 1;
+            take = ways & 2;
         }
         if (!skip) {
             if (!take)
@@ -1412,11 +1407,10 @@ bool TvqGrammarParser::AllBeforeKind(const TvqWayPointsList &P, int32_t Kind) co
     return true;
 }
 
-int TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
+void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
 {
-    // The paths stand before different tokens (RunElement takes the others).
+    // (RunElement takes the paths that stand before one token.)
     RunAlternatives(E, P, nullptr, E.Count);
-    return -1;
 }
 
 void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsList &P, const uint16_t *List,

@@ -296,11 +296,12 @@ private:
     std::vector<int32_t> FLoopResume;
     bool FLoneStep = false;
     // An option whose one viable branch goes on with the paths themselves returns it for the caller to
-    // run (decision recorded), else runs all, -1. RunChoice (paths before different tokens) runs all, -1.
+    // run (decision recorded), else runs all, -1.
     int RunOption(const TvqPackedElement &E, TvqWayPointsList &P);
     // RunOption where both skipping and taking may go on: each runs on its own paths.
     void RunOptionBothWays(const TvqPackedElement &E, TvqWayPointsList &P);
-    int RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
+    // Choice E where P's paths stand before different tokens: all alternatives run.
+    void RunChoice(const TvqPackedElement &E, TvqWayPointsList &P);
     // The run of the Count alternatives in List, those every path of P (all before one kind) may take, as
     // the caller found them (no second ask); without a List, all on the paths each may start. Merges ties.
     void RunAlternatives(const TvqPackedElement &E, TvqWayPointsList &P, const uint16_t *List, int Count);
@@ -397,6 +398,15 @@ private:
     // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).
     int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                          const uint16_t *List, int Count, uint16_t *Kept);
+    // KeepBySecondKind for an option's or loop's two ways as a choice of two: which of skipping or
+    // leaving (bit 0) and the body (bit 1) go on; both where it drops none.
+    int WaysBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next)
+    {
+        static constexpr uint16_t ways[2] = {0, 1};
+        uint16_t kept[2];
+        const int n = KeepBySecondKind(E, P, Next, ways, 2, kept);
+        return n < 0 ? 3 : n == 0 ? 0 : 1 << kept[0];
+    }
     struct TSecondKinds;
     struct TSecondKindsDelete
     {

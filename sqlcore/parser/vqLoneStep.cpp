@@ -155,13 +155,10 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 }
                 case loOption: {
                     const TvqPackedElement &option = Packed(arg);
-                    // Skipping (0) and taking the body (1), as a choice of two.
-                    static constexpr uint16_t ways[2] = {0, 1};
-                    uint16_t kept[2];
                     // No token was read since the run began.
-                    const int n = KeepBySecondKind(option, P, KindAhead(P.GetItem(0), 1), ways, 2, kept);
-                    if (n == 1) {
-                        const bool take = kept[0] == 1;
+                    const int ways = WaysBySecondKind(option, P, KindAhead(P.GetItem(0), 1));
+                    if (ways == 1 || ways == 2) {
+                        const bool take = ways == 2;
                         if (take) {
                             element = option.Link;
                             if (!ApplyGuards(Packed(element), P))
@@ -177,7 +174,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         Guarded = true;
                         goto stepElement;
                     }
-                    if (n == 0) {
+                    if (ways == 0) {
                         P.Clear();
                         break;
                     }
@@ -187,18 +184,15 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     break;
                 }
                 case loLoopChoose: {
-                    // Leaving (0) and an iteration (1), as a choice of two.
-                    static constexpr uint16_t ways[2] = {0, 1};
-                    uint16_t kept[2];
                     // No token was read since the run began.
-                    const int n = KeepBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1), ways, 2, kept);
-                    if (n == 1 && kept[0] == 1)
+                    const int ways = WaysBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1));
+                    if (ways == 2)
                         continue;
-                    if (n == 1) {
+                    if (ways == 1) {
                         TvqWayPoint *p = P.GetItem(0);
                         FWayPoints->Continue(p, 0);
                         P.PutItem(0, p);
-                    } else if (n == 0) {
+                    } else if (ways == 0) {
                         P.Clear();
                     } else {
                         RunElement(arg, P, true);
@@ -264,17 +258,13 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
     if (both && !(loop.Flags & TvqPackedElement::pfSkipGuards)) {
         // Leaving (0) and another iteration (1) mostly part at the token after the next, as at the
         // loop's start (loLoopChoose; leaving here applies no skip guards, so a loop with some asks not).
-        static constexpr uint16_t ways[2] = {0, 1};
-        uint16_t kept[2];
-        const int n = KeepBySecondKind(loop, P, kind, ways, 2, kept);
-        if (n == 0) {
+        const int ways = WaysBySecondKind(loop, P, kind);
+        if (ways == 0) {
             P.Clear();
             return -1;
         }
-        if (n == 1) {
-            both = false;
-            take = kept[0] == 1;
-        }
+        both = ways == 3;
+        take = ways & 2;
     }
     // The body's guards run before the test of its prediction; where it fails they run on a path
     // that leaves, so RunIterations applies them.
