@@ -347,37 +347,88 @@ void TvqDecisionLog::NewChunk()
     FWriteEnd = chunk + kChunkBytes;
 }
 
+template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
+{
+    // kNoDecision is no byte either. Released, the way points go to the free records as FreeChain gives
+    // them back, in the same order; that stops at one held elsewhere too, at one without a decision of a
+    // byte (a link record is only ever the parent of a graft head, which has none) and where a chunk ends
+    // (AppendBackwardPath goes on from there).
+    const auto byte = [](const TvqWayPoint *Q) {
+        return Q && static_cast<uint32_t>(Q->Decision) < 255u && (!Release || Q->RefCount == 1);
+    };
+    TvqWayPointThreadCache *cache = nullptr;
+    if constexpr (Release) {
+        if (FWrite == FWriteEnd && byte(P))
+            NewChunk();
+        cache = &tlCache;
+    }
+    for (;;) {
+        uint8_t *w = FWrite;
+        uint8_t *const start = w;
+        uint8_t *const end = FWriteEnd;
+        TvqWayPoint *freed = Release ? cache->FreeHead : nullptr;
+        const auto read = [&P, &freed ](uint8_t * At) __attribute__((always_inline))
+        {
+            *At = static_cast<uint8_t>(P->Decision);
+            TvqWayPoint *const parent = P->Parent;
+            if constexpr (Release) {
+                P->Parent = freed;
+                freed = P;
+            }
+            P = parent;
+        };
+        // Four way points at a time while the chunk has room for them (a path has a way point for most
+        // bytes of its text), then one at a time.
+        for (; end - w >= 4; w += 4) {
+            if (!byte(P))
+                break;
+            read(w);
+            if (!byte(P)) {
+                w += 1;
+                break;
+            }
+            read(w + 1);
+            if (!byte(P)) {
+                w += 2;
+                break;
+            }
+            read(w + 2);
+            if (!byte(P)) {
+                w += 3;
+                break;
+            }
+            read(w + 3);
+        }
+        for (; w != end && byte(P); ++w)
+            read(w);
+        const int64_t n = w - start;
+        FWrite = w;
+        FCount += static_cast<int>(n);
+        if constexpr (Release) {
+            cache->FreeHead = freed;
+            cache->FreeCount += n;
+            cache->Live -= n;
+            while (cache->FreeCount > kLocalLimit)
+                cache->GiveBack();
+            return P;
+        } else {
+            if (!P || P->Decision == kNoDecision)
+                return P;
+            // A wide decision, or the chunk is full.
+            AppendSlow(P->Decision, true);
+            P = P->Parent;
+        }
+    }
+}
+
+TvqWayPoint *TvqDecisionLog::AppendBackwardPath(TvqWayPoint *P)
+{
+    return AppendPath<false>(P);
+}
+
 TvqWayPoint *TvqDecisionLog::AppendBackwardPathReleasing(TvqWayPoint *P)
 {
-    // The way points go to the free records as FreeChain gives them back, in the same order. It stops at
-    // one held elsewhere too, at one without a decision of a byte (a link record is only ever the parent
-    // of a graft head, which has none) and where a chunk ends (AppendBackwardPath goes on from there).
-    const auto releasable = [](const TvqWayPoint *Q) {
-        return Q && Q->RefCount == 1 && static_cast<uint32_t>(Q->Decision) < 255u;
-    };
-    if (FWrite == FWriteEnd && releasable(P))
-        NewChunk();
-    TvqWayPointThreadCache &c = tlCache;
-    TvqWayPoint *head = c.FreeHead;
-    uint8_t *w = FWrite;
-    uint8_t *const start = w;
-    uint8_t *const end = FWriteEnd;
-    for (; w != end && releasable(P); ++w) {
-        *w = static_cast<uint8_t>(P->Decision);
-        TvqWayPoint *const parent = P->Parent;
-        P->Parent = head;
-        head = P;
-        P = parent;
-    }
-    const int64_t freed = w - start;
-    FWrite = w;
-    FCount += static_cast<int>(freed);
-    c.FreeHead = head;
-    c.FreeCount += freed;
-    c.Live -= freed;
-    while (c.FreeCount > kLocalLimit)
-        c.GiveBack();
-    return P;
+    return AppendPath<true>(P);
 }
 
 void TvqDecisionLog::AppendSlow(int32_t Decision, bool Backward)

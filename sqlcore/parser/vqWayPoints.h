@@ -124,53 +124,8 @@ public:
         AppendSlow(Decision, true);
     }
     // AppendBackward of the decisions of P and its parents up to the first way point that records none,
-    // which it returns (null past the root). The write place stays in a register while it can.
-    TvqWayPoint *AppendBackwardPath(TvqWayPoint *P)
-    {
-        for (;;) {
-            uint8_t *w = FWrite;
-            uint8_t *const start = w;
-            uint8_t *const end = FWriteEnd;
-            // kNoDecision is no byte either. Four way points at a time while the chunk has room for them
-            // (a path has a way point for most bytes of its text), then one at a time.
-            const auto byte = [](const TvqWayPoint *Q) {
-                return Q && static_cast<uint32_t>(Q->Decision) < 255u;
-            };
-            for (; end - w >= 4; w += 4) {
-                if (!byte(P))
-                    break;
-                w[0] = static_cast<uint8_t>(P->Decision);
-                P = P->Parent;
-                if (!byte(P)) {
-                    w += 1;
-                    break;
-                }
-                w[1] = static_cast<uint8_t>(P->Decision);
-                P = P->Parent;
-                if (!byte(P)) {
-                    w += 2;
-                    break;
-                }
-                w[2] = static_cast<uint8_t>(P->Decision);
-                P = P->Parent;
-                if (!byte(P)) {
-                    w += 3;
-                    break;
-                }
-                w[3] = static_cast<uint8_t>(P->Decision);
-                P = P->Parent;
-            }
-            for (; byte(P) && w != end; P = P->Parent)
-                *w++ = static_cast<uint8_t>(P->Decision);
-            FWrite = w;
-            FCount += static_cast<int>(w - start);
-            if (!P || P->Decision == kNoDecision)
-                return P;
-            // A wide decision, or the chunk is full.
-            AppendSlow(P->Decision, true);
-            P = P->Parent;
-        }
-    }
+    // which it returns (null past the root).
+    TvqWayPoint *AppendBackwardPath(TvqWayPoint *P);
     // AppendBackwardPath of a path whose head's reference the caller hands over: the way points that
     // nothing else holds go back to the thread's free records as their decisions are read, instead of in
     // a walk of their own after. It may stop before AppendBackwardPath would; it returns the way point
@@ -205,6 +160,8 @@ private:
     static constexpr std::size_t kChunkMask = kChunkBytes - 1;
     static_assert(kChunkBytes == std::size_t(1) << kChunkShift, "a chunk is found by a shift");
     void AppendSlow(int32_t Decision, bool Backward);
+    // The walk of both: with Release, the way points read go back to the free records.
+    template <bool Release> TvqWayPoint *AppendPath(TvqWayPoint *P);
     void PushByte(uint8_t Byte)
     {
         if (FWrite == FWriteEnd)
