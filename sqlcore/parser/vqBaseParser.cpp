@@ -3,6 +3,7 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Token kinds a parser keeps copied between texts: a longer text's copy goes back after recognition.
@@ -211,9 +212,19 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last, bool Taken)
     // recognition moved there, and are turned around in place.
     const std::size_t from = FSharedDecisions.ByteSize();
     // A path handed over gives back what only it holds as it is read; the replay holds the way point
-    // where that stopped until the rest is read.
-    TvqWayPoint *const held = Taken ? FSharedDecisions.AppendBackwardPathReleasing(Last) : nullptr;
-    TvqWayPoint *p = FSharedDecisions.AppendBackwardPath(Taken ? held : Last);
+    // where that stopped until the rest is read, and lets go of it should the log fail to grow.
+    struct THeld
+    {
+        TvqWayPoint *P;
+        ~THeld()
+        {
+            if (P)
+                ReleaseWayPoint(P);
+        }
+    } held{Taken ? Last : nullptr};
+    if (Taken)
+        held.P = FSharedDecisions.AppendBackwardPathReleasing(Last);
+    TvqWayPoint *p = FSharedDecisions.AppendBackwardPath(Taken ? held.P : Last);
     TvqWayPoint *root = nullptr;
     if (p) {
         TvqPathWalker walker(p);
@@ -225,8 +236,8 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last, bool Taken)
     }
     FSharedDecisions.ReverseFrom(from);
     const bool continuesLog = from == 0 || (root && IsWayPointLogRoot(root));
-    if (held)
-        ReleaseWayPoint(held);
+    if (TvqWayPoint *const stop = std::exchange(held.P, nullptr))
+        ReleaseWayPoint(stop);
     if (continuesLog) {
         // The shared log then holds the path's decisions, root first.
         FDecisions.Swap(FSharedDecisions);
