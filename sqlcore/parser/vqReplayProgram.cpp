@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -44,7 +45,9 @@ enum TOp : uint32_t {
     // The end of the run: the first word of the code, where the outermost body returns to.
     opExit,
     // A call of a body that opens with a decision (most do): it goes on to it without a dispatch.
-    opCallAtChoice
+    opCallAtChoice,
+    // The number of kinds (the run's dispatch tables have an entry each).
+    opKinds
 };
 
 bool IsDecision(uint32_t Op)
@@ -410,7 +413,7 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     };
 
     // The code is read through a pointer; a body compiled on the way may move the code, and with it the
-    // callers' places (see cold's rsCall).
+    // callers' places (see seldom's rsCall).
     if (program.Code.empty())
         program.Code.push_back(opExit);
     const uint32_t start = bodyAt(Body);
@@ -548,6 +551,7 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     static void *const kCheckedOps[] = {
         &&doEmitChecked, &&doCall,   &&doCallAt,       &&doReturn, &&doReturn, &&doChoice,      &&doChoice,
         &&doJump,        &&doChoice, &&doTokenChecked, &&doEvent,  &&doExit,   &&doCallAtChoice};
+    static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
     void *const *const ops = CheckReplayTokens ? kCheckedOps : kOps;
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
@@ -674,7 +678,7 @@ doChoice:
     }
     Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
     ++w;
-    if (d >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]]
+    if (d >= ((*ip >> 8) & 0xff)) [[unlikely]]
         goto wideChoice;
     ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
     goto next;
