@@ -18,8 +18,11 @@ bench_setup() {
   trap 'rm -rf "$work"' EXIT
 }
 
-# bench_setup for the scripts that count instructions with callgrind.
+# bench_setup for the scripts that count instructions with callgrind. Qt seeds its hashes anew in every
+# process, which moves one binary's count by a few thousand instructions a pass; a fixed seed lets two
+# builds be compared run against run.
 bench_setup_callgrind() {
   bench_setup "$@"
   command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
+  export QT_HASH_SEED=0
 }
