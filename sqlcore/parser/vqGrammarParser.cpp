@@ -666,6 +666,14 @@ int TvqGrammarParser::ReusedEntry(int Body, int32_t Position)
     return entry;
 }
 
+bool TvqGrammarParser::CapturesInContext() const
+{
+    if (FDepth < kContextCaptureDepth || FLaterAlternatives == 0 || !KeepDeepFirstRuns)
+        return false;
+    const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
+    return ref >= 0 && !(Packed(ref).Flags & TvqPackedElement::pfOpenEnd);
+}
+
 bool TvqGrammarParser::Fits(const TReusedResult &R) const
 {
     if (R.Follow < 0)

@@ -638,8 +638,9 @@ private:
         int32_t Open = kNone;
     };
     static constexpr int32_t kRunning = -1;
-    // Handles entry into reused rule E when it can; false when the caller must run the rule.
-    bool RunReused(const TvqPackedElement &E, TvqWayPointsList &P)
+    // Handles entry into reused rule E when it can; false when the caller must run the rule. Inlined where
+    // rules are entered: most entries are first ones and leave at once.
+    [[gnu::always_inline]] bool RunReused(const TvqPackedElement &E, TvqWayPointsList &P)
     {
         const int32_t position = P.GetItem(0)->TokenIndex;
         for (TvqWayPoint *p : P)
@@ -653,7 +654,8 @@ private:
             P.Truncate(1);
         // The first entry at a token runs the rule as usual: most rules are entered once there. Deep in a
         // nesting it keeps its run at once (see CapturesInContext).
-        if (!SeenBefore(position, uint32_t(1) << (E.Count & 31)) && !CapturesInContext())
+        if (!SeenBefore(position, uint32_t(1) << (E.Count & 31)) &&
+            (FDepth < kContextCaptureDepth || !CapturesInContext()))
             return false;
         return RunReusedAgain(E, P, position);
     }
@@ -692,13 +694,8 @@ private:
     static constexpr int kContextCaptureDepth = 48;
     // Choices running whose earlier alternatives left paths: raised while their later ones run.
     int FLaterAlternatives = 0;
-    bool CapturesInContext() const
-    {
-        if (FDepth < kContextCaptureDepth || FLaterAlternatives == 0 || !KeepDeepFirstRuns)
-            return false;
-        const int32_t ref = FLevelRef[static_cast<std::size_t>(FDepth)];
-        return ref >= 0 && !(Packed(ref).Flags & TvqPackedElement::pfOpenEnd);
-    }
+    // Out of line: RunReused, inlined where rules are entered, asks it only deep in a nesting.
+    bool CapturesInContext() const;
     // Whether R's paths serve an entry at this level: all that may follow the rule here followed in R's run.
     bool Fits(const TReusedResult &R) const;
     // ReusedEntry for an entry at this level: the result kept, or where that does not fit here, the one
