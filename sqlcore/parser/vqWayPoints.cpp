@@ -10,13 +10,17 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Records are carved from blocks mapped from the system; free records are chained through Parent. Each
-// thread keeps its own free chain and trades batches with the shared one. A block's records are carved
-// a batch at a time, so a block holds memory only as far as its records were ever used, and once every
-// record is free again the blocks of a huge parse go back to the system (see Trim).
+// thread keeps its own free chain and a spare one, and trades whole chains with the shared pool, so that
+// no trade walks a chain (a deep nesting frees and takes back hundreds of thousands of records per
+// recognition). A block's records are carved a batch at a time, so a block holds memory only as far as its
+// records were ever used, and once every record is free again the blocks of a huge parse go back to the
+// system (see Trim).
 constexpr int64_t kBlockSize = 1 << 16;
 constexpr int kBatch = 512;
 constexpr int kLocalLimit = 8 * kBatch;
@@ -29,7 +33,8 @@ struct TSharedArena
     std::vector<TvqWayPoint *> Blocks;
     // Blocks.size(), read without the lock to skip trimming at once.
     std::atomic<int64_t> BlockCount{0};
-    TvqWayPoint *FreeHead = nullptr;
+    // Free chains given back whole, each ending in nullptr, and the records they hold together.
+    std::vector<std::pair<TvqWayPoint *, int64_t>> Chains;
     int64_t FreeCount = 0;
     // The part of the newest block never handed out yet.
     TvqWayPoint *Fresh = nullptr;
@@ -57,27 +62,53 @@ void UnmapBlock(TvqWayPoint *Block)
     munmap(Block, sizeof(TvqWayPoint) * kBlockSize);
 }
 
+// The thread's spare free chain: the one its free chain held when it last passed kLocalLimit. Trivially
+// destructible, so that it can be read while the thread's other objects go; the cache's destructor gives
+// it back.
+struct TSpareChain
+{
+    TvqWayPoint *Head;
+    int64_t Count;
+};
+thread_local TSpareChain tlSpare{nullptr, 0};
+
+void GiveChain(TSharedArena &S, TvqWayPoint *Head, int64_t Count)
+{
+    S.Chains.emplace_back(Head, Count);
+    S.FreeCount += Count;
+}
+
 } // namespace
 
 TvqWayPointThreadCache::~TvqWayPointThreadCache()
 {
-    if (!FreeHead)
+    TSpareChain &spare = tlSpare;
+    if (!FreeHead && !spare.Head)
         return;
-    TvqWayPoint *tail = FreeHead;
-    while (tail->Parent)
-        tail = tail->Parent;
     TSharedArena &s = Shared();
     std::lock_guard<std::mutex> guard(s.Lock);
-    tail->Parent = s.FreeHead;
-    s.FreeHead = FreeHead;
-    s.FreeCount += FreeCount;
+    if (FreeHead)
+        GiveChain(s, FreeHead, FreeCount);
+    if (spare.Head)
+        GiveChain(s, spare.Head, spare.Count);
+    FreeHead = nullptr;
+    FreeCount = 0;
+    spare = TSpareChain{nullptr, 0};
 }
 
 void TvqWayPointThreadCache::Refill()
 {
+    // Called with the free chain empty: the spare one, else a chain of the shared pool, else a fresh batch.
+    TSpareChain &spare = tlSpare;
+    if (spare.Head) {
+        FreeHead = spare.Head;
+        FreeCount = spare.Count;
+        spare = TSpareChain{nullptr, 0};
+        return;
+    }
     TSharedArena &s = Shared();
     std::lock_guard<std::mutex> guard(s.Lock);
-    if (!s.FreeHead) {
+    if (s.Chains.empty()) {
         // Carve a batch from the newest block, mapping a new one when it is used up.
         if (s.FreshLeft == 0) {
             s.Blocks.push_back(MapBlock());
@@ -96,38 +127,27 @@ void TvqWayPointThreadCache::Refill()
         FreeCount += n;
         return;
     }
-    // Take a batch.
-    TvqWayPoint *first = s.FreeHead;
-    TvqWayPoint *last = first;
-    int n = 1;
-    while (n < kBatch && last->Parent) {
-        last = last->Parent;
-        ++n;
-    }
-    s.FreeHead = last->Parent;
-    s.FreeCount -= n;
-    last->Parent = FreeHead;
-    FreeHead = first;
-    FreeCount += n;
+    const auto [head, count] = s.Chains.back();
+    s.Chains.pop_back();
+    s.FreeCount -= count;
+    FreeHead = head;
+    FreeCount = count;
 }
 
 void TvqWayPointThreadCache::GiveBack()
 {
-    // Return a batch so that a thread that freed much does not hoard.
-    TvqWayPoint *first = FreeHead;
-    TvqWayPoint *last = first;
-    int n = 1;
-    while (n < kBatch && last->Parent) {
-        last = last->Parent;
-        ++n;
+    // The free chain passed kLocalLimit: it becomes the spare one, and the spare one (if any) goes to the
+    // shared pool, so that a thread that freed much does not hoard, and one that frees and takes about
+    // kLocalLimit records by turns trades with no one.
+    TSpareChain &spare = tlSpare;
+    if (spare.Head) {
+        TSharedArena &s = Shared();
+        std::lock_guard<std::mutex> guard(s.Lock);
+        GiveChain(s, spare.Head, spare.Count);
     }
-    FreeHead = last->Parent;
-    FreeCount -= n;
-    TSharedArena &s = Shared();
-    std::lock_guard<std::mutex> guard(s.Lock);
-    last->Parent = s.FreeHead;
-    s.FreeHead = first;
-    s.FreeCount += n;
+    spare = TSpareChain{FreeHead, FreeCount};
+    FreeHead = nullptr;
+    FreeCount = 0;
 }
 
 namespace {
@@ -617,21 +637,23 @@ void TvqQBWayPointsCache::Trim()
     if (c.Live != 0 || s.BlockCount.load(std::memory_order_relaxed) <= kKeptBlocks)
         return;
     std::lock_guard<std::mutex> guard(s.Lock);
-    // Every record carved must be free, in the shared chain or this thread's: another thread's cache holds
-    // a few batches at most, so a busy process trims at a quieter moment.
+    // Every record carved must be free, in the shared pool or this thread's chains: another thread's cache
+    // holds some, so a busy process trims at a quieter moment.
     const int64_t carved = static_cast<int64_t>(s.Blocks.size()) * kBlockSize - s.FreshLeft;
-    if (s.FreeCount + c.FreeCount != carved)
+    TSpareChain &spare = tlSpare;
+    if (s.FreeCount + c.FreeCount + spare.Count != carved)
         return;
     for (TvqWayPoint *block : s.Blocks)
         UnmapBlock(block);
     s.Blocks.clear();
     s.BlockCount.store(0, std::memory_order_relaxed);
-    s.FreeHead = nullptr;
+    s.Chains.clear();
     s.FreeCount = 0;
     s.Fresh = nullptr;
     s.FreshLeft = 0;
     c.FreeHead = nullptr;
     c.FreeCount = 0;
+    spare = TSpareChain{nullptr, 0};
 }
 
 int64_t TvqQBWayPointsCache::MappedCount()

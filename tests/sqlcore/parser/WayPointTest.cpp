@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(WayPoints, ReleasingTheLastReferenceFreesUpToTheSharedAncestor)
@@ -57,6 +58,31 @@ TEST(WayPoints, TheBlocksOfAHugeParseGoBackOnceItsWayPointsAreFreed)
     AddRefWayPoint(q);
     EXPECT_EQ(q->Decision, 4);
     EXPECT_EQ(ReleaseWayPoint(q), 0);
+}
+
+TEST(WayPoints, RecordsAThreadFreedServeOthersAndTrimAfterItEnds)
+{
+    // A thread frees far more records than it keeps and ends: what it freed (its spare chain too) serves
+    // another thread without new blocks, and goes back to the system once free again.
+    constexpr int kRecords = 300000;
+    const auto makeAndFree = [] {
+        TvqWayPoint *p = NewWayPoint(nullptr, 0);
+        for (int i = 0; i < kRecords; ++i)
+            p = NewWayPoint(p, i & 1);
+        AddRefWayPoint(p);
+        EXPECT_EQ(ReleaseWayPoint(p), 0);
+    };
+    std::thread(makeAndFree).join();
+    const int64_t mapped = TvqQBWayPointsCache::MappedCount();
+    EXPECT_GE(mapped, kRecords);
+    TvqWayPoint *p = NewWayPoint(nullptr, 0);
+    for (int i = 0; i < kRecords; ++i)
+        p = NewWayPoint(p, i & 1);
+    AddRefWayPoint(p);
+    EXPECT_EQ(TvqQBWayPointsCache::MappedCount(), mapped);
+    EXPECT_EQ(ReleaseWayPoint(p), 0);
+    TvqQBWayPointsCache::Trim();
+    EXPECT_LT(TvqQBWayPointsCache::MappedCount(), kRecords);
 }
 
 TEST(WayPoints, ChildrenCopyTheTokenIndexOfTheirParent)
