@@ -199,9 +199,8 @@ TListPool &ListPool()
     return *pool;
 }
 
-} // namespace
-
-TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
+// NewWayPoint, inlined where a caller makes several (a graft makes two).
+[[gnu::always_inline]] inline TvqWayPoint *MakeWayPoint(TvqWayPoint *Parent, int32_t Decision)
 {
     TvqWayPoint *p = AllocRecord();
     p->Parent = Parent;
@@ -215,6 +214,13 @@ TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
         p->TokenIndex = -1;
     }
     return p;
+}
+
+} // namespace
+
+TvqWayPoint *NewWayPoint(TvqWayPoint *Parent, int32_t Decision)
+{
+    return MakeWayPoint(Parent, Decision);
 }
 
 void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
@@ -581,12 +587,12 @@ TvqWayPoint *NewResultRoot(int32_t TokenIndex)
 
 TvqWayPoint *NewGraft(TvqWayPoint *Prefix, TvqWayPoint *Reused)
 {
-    TvqWayPoint *link = NewWayPoint(Prefix, 0);
+    TvqWayPoint *link = MakeWayPoint(Prefix, 0);
     link->TokenIndex = kLinkTokenIndex;
     ++tlCache.Links;
     ++Reused->RefCount;
     std::memcpy(&link->Decision, &Reused, sizeof Reused);
-    TvqWayPoint *head = NewWayPoint(link, kNoDecision);
+    TvqWayPoint *head = MakeWayPoint(link, kNoDecision);
     head->TokenIndex = Reused->TokenIndex;
     return head;
 }
