@@ -100,9 +100,8 @@ int32_t TvqGenericScanner::ScanToken()
     }
     switch (state) {
     case gsIdent:
-        return ScanWord(false);
     case gsE:
-        return ScanWord(true);
+        return ScanWord();
     case gsBang:
         Take();
         if (FCh == '=') {
@@ -200,33 +199,37 @@ int32_t TvqGenericScanner::ScanToken()
     }
 }
 
-int32_t TvqGenericScanner::ScanWord(bool StartsWithE)
+int32_t TvqGenericScanner::ScanWord()
 {
     const int start = FPos;
-    if (!StartsWithE)
-        TakeThenWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
-    else
-        Take();
-    if (StartsWithE && FCh == 'n') {
-        Take();
-        if (FCh == 'd') {
-            Take();
-            // END-EXEC is one word. A "--" right after END begins a comment, not that word.
-            if (FCh == '-' && FInput.Peek() != '-') {
-                Take();
-                for (char c : {'e', 'x', 'e', 'c'}) {
-                    if (FCh != c)
-                        return FSpec.NoSym;
-                    Take();
-                }
-                return FSpec.EndExec;
-            }
-        }
+    TakeThenWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
+    // A name followed by one "-" (two begin a comment): END-EXEC, or a hyphenated word. Looked at only
+    // then, so that the run of a name is read in one place.
+    if (FCh == '-' && FInput.Peek() != '-') {
+        if (FTokenEnd - start == 3 && FSpec.AsciiStates[int('e')] == gsE && IsEnd(start))
+            return ScanEndExec();
+        if (FSpec.HyphenatedWordCount > 0)
+            return ScanHyphenatedWord(start);
     }
-    TakeWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
-    if (FCh == '-' && FSpec.HyphenatedWordCount > 0 && FInput.Peek() != '-')
-        return ScanHyphenatedWord(start);
     return FSpec.Identifier;
+}
+
+bool TvqGenericScanner::IsEnd(int Start) const
+{
+    const QChar *const word = FInput.Data() + Start;
+    return LowerAscii(word[0].unicode()) == 'e' && LowerAscii(word[1].unicode()) == 'n' &&
+           LowerAscii(word[2].unicode()) == 'd';
+}
+
+int32_t TvqGenericScanner::ScanEndExec()
+{
+    Take();
+    for (char c : {'e', 'x', 'e', 'c'}) {
+        if (FCh != c)
+            return FSpec.NoSym;
+        Take();
+    }
+    return FSpec.EndExec;
 }
 
 int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)

@@ -150,7 +150,12 @@ private:
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
     int32_t ScanOdbcLiteral();
-    int32_t ScanWord(bool StartsWithE);
+    int32_t ScanWord();
+    // The name of three units at Start is END, in any case (read as END-EXEC before a "-" where "e"
+    // starts gsE).
+    bool IsEnd(int Start) const;
+    // At the "-" after END: END-EXEC, or an invalid token when what follows is not EXEC.
+    int32_t ScanEndExec();
     // At the "-" after a name that began at Start: the hyphenated word it begins, an invalid token, or
     // the name alone when no hyphenated word begins with it.
     int32_t ScanHyphenatedWord(int Start);
