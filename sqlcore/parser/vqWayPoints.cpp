@@ -393,7 +393,7 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         uint8_t *const start = w;
         uint8_t *const end = FWriteEnd;
         TvqWayPoint *freed = Release ? cache->FreeHead : nullptr;
-        const auto read = [&P, &freed ](uint8_t * At) __attribute__((always_inline))
+        const auto read = [&](uint8_t * At) __attribute__((always_inline))
         {
             *At = static_cast<uint8_t>(P->Decision);
             TvqWayPoint *const parent = P->Parent;
