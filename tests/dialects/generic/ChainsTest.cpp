@@ -115,6 +115,19 @@ private:
     uint64_t FState = 46;
 };
 
+// Levels CASEs nested in THEN around Inner, each closed by ELSE 0 END, then Tail.
+QString NestedCases(int Levels, const QString &Inner = QStringLiteral("1"),
+                    const QString &Tail = QStringLiteral(" FROM t"))
+{
+    QString text = QStringLiteral("SELECT ");
+    for (int i = 0; i < Levels; ++i)
+        text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
+    text += Inner;
+    for (int i = 0; i < Levels; ++i)
+        text += QStringLiteral(" ELSE 0 END");
+    return text + Tail;
+}
+
 } // namespace
 
 TEST(JoinLists, FirstRecognitionReadsAsOne)
@@ -396,17 +409,8 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
     // per pair of CASE and END it may close): 355 -> 6,790. The readings stay those without kept results,
     // including texts where CASE is a name.
     RegisterSyntaxProviders();
-    const auto nested = [](int Levels) {
-        QString text = QStringLiteral("SELECT ");
-        for (int i = 0; i < Levels; ++i)
-            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
-        text += QStringLiteral("1");
-        for (int i = 0; i < Levels; ++i)
-            text += QStringLiteral(" ELSE 0 END");
-        return text + QStringLiteral(" FROM t");
-    };
     const QString texts[] = {
-        nested(6),
+        NestedCases(6),
         QStringLiteral(
             "SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN CASE WHEN c = 3 THEN case WHEN d = 4 "
             "THEN 5 ELSE 6 END END FROM t"),
@@ -421,9 +425,9 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << dialect.toStdString();
         ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
-        Read(*parser, *made.Scanner, nested(10), true);
+        Read(*parser, *made.Scanner, NestedCases(10), true);
         const int64_t small = parser->ReusedPathsGrafted();
-        const Reading large = Read(*parser, *made.Scanner, nested(40), true);
+        const Reading large = Read(*parser, *made.Scanner, NestedCases(40), true);
         if (!large.Result.Accepted)
             continue;
         EXPECT_LE(parser->ReusedPathsGrafted(), 24 * std::max<int64_t>(small, 10))
@@ -441,24 +445,16 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
     // kept from there, less the exits the loop's own set drops. The readings stay those without kept
     // results, texts where a CASE is a name and texts refused among them.
     RegisterSyntaxProviders();
-    const auto nested = [](int Levels, const QString &Inner, const QString &Tail) {
-        QString text = QStringLiteral("SELECT ");
-        for (int i = 0; i < Levels; ++i)
-            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
-        text += Inner;
-        for (int i = 0; i < Levels; ++i)
-            text += QStringLiteral(" ELSE 0 END");
-        return text + Tail;
-    };
     const QString texts[] = {
-        nested(8, QStringLiteral("1"), QStringLiteral(" FROM t")),
+        NestedCases(8),
         // Fewer ENDs than CASEs: some CASEs read only as names.
-        nested(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"), QStringLiteral(" FROM t")),
-        nested(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END"),
-               QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"),
+                    QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END"),
+                    QStringLiteral(" FROM t")),
         // Refused: after the last END, and at a token no CASE takes.
-        nested(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
-        nested(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
+        NestedCases(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
         QStringLiteral(
             "SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN case WHEN c = 3 THEN case WHEN d = 4 "
             "THEN 5 ELSE 6 END ELSE 7 END FROM t"),
@@ -469,10 +465,9 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << dialect.toStdString();
         ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
-        Read(*parser, *made.Scanner, nested(10, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
+        Read(*parser, *made.Scanner, NestedCases(10), true);
         const int64_t small = parser->ReusedRuleEntries();
-        const Reading large =
-            Read(*parser, *made.Scanner, nested(40, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
+        const Reading large = Read(*parser, *made.Scanner, NestedCases(40), true);
         if (!large.Result.Accepted)
             continue;
         EXPECT_LE(parser->ReusedRuleEntries(), 6 * std::max<int64_t>(small, 10))
@@ -497,29 +492,21 @@ TEST(Nestings, DeepRulesRunOnceAtEachToken)
     // kept first runs: texts where a CASE is a name, where a nested CASE stands in another context, and
     // texts refused among them.
     RegisterSyntaxProviders();
-    const auto nested = [](int Levels, const QString &Inner, const QString &Tail) {
-        QString text = QStringLiteral("SELECT ");
-        for (int i = 0; i < Levels; ++i)
-            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
-        text += Inner;
-        for (int i = 0; i < Levels; ++i)
-            text += QStringLiteral(" ELSE 0 END");
-        return text + Tail;
-    };
     const QString texts[] = {
-        nested(8, QStringLiteral("1"), QStringLiteral(" FROM t")),
-        nested(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"), QStringLiteral(" FROM t")),
-        nested(
+        NestedCases(8),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"),
+                    QStringLiteral(" FROM t")),
+        NestedCases(
             8,
             QStringLiteral("f(case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END, CASE WHEN d = 1 THEN 2 END)"),
             QStringLiteral(" FROM t")),
-        nested(8, QStringLiteral("CASE case WHEN b = 1 THEN 2 END WHEN 3 THEN case END"),
-               QStringLiteral(" FROM t")),
-        nested(8, QStringLiteral("(SELECT CASE WHEN b = 1 THEN case END FROM u WHERE case = 1)"),
-               QStringLiteral(" FROM t")),
-        nested(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
-        nested(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
-        nested(8, QStringLiteral("1 ELSE"), QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("CASE case WHEN b = 1 THEN 2 END WHEN 3 THEN case END"),
+                    QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("(SELECT CASE WHEN b = 1 THEN case END FROM u WHERE case = 1)"),
+                    QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
+        NestedCases(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("1 ELSE"), QStringLiteral(" FROM t")),
     };
     for (const QString &dialect : SyntaxProviderShortNames()) {
         std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
@@ -535,8 +522,7 @@ TEST(Nestings, DeepRulesRunOnceAtEachToken)
         bool accepted = true;
         for (bool keep : {false, true}) {
             parser->KeepDeepFirstRuns = keep;
-            const Reading r = Read(*parser, *made.Scanner,
-                                   nested(40, QStringLiteral("1"), QStringLiteral(" FROM t")), true);
+            const Reading r = Read(*parser, *made.Scanner, NestedCases(40), true);
             accepted = accepted && r.Result.Accepted;
             entries[keep] = parser->ReusedRuleEntries();
         }
