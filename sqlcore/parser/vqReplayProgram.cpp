@@ -11,6 +11,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -56,9 +57,11 @@ bool IsDecision(uint32_t Op)
     return kind == opOption || kind == opLoop || kind == opChoice;
 }
 
-// The first word of a decision of Count ways of kind Op.
+// The first word of a decision of Count ways of kind Op. The run reads the count in the byte as the word's
+// second byte in memory.
 uint32_t DecisionWord(uint32_t Op, uint32_t Count)
 {
+    static_assert(std::endian::native == std::endian::little, "the byte count is the word's second byte");
     return Op | std::min(Count, 255u) << 8 | Count << 16;
 }
 
@@ -543,16 +546,14 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     };
     auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - st.TakeFrom); };
 
-    // Operations by kind (the order of TOp); a replay that checks its tokens' kinds runs them through
-    // the checks first.
+    // Operations by kind (the order of TOp). One table whatever the replay checks, so that the dispatch
+    // reads it at a fixed place; a replay that checks its tokens' kinds goes through the checks from the
+    // operations that make tokens.
     static void *const kOps[] = {&&doEmit,   &&doCall,   &&doCallAt,      &&doReturn, &&doReturn,
                                  &&doChoice, &&doChoice, &&doJump,        &&doChoice, &&doToken,
                                  &&doEvent,  &&doExit,   &&doCallAtChoice};
-    static void *const kCheckedOps[] = {
-        &&doEmitChecked, &&doCall,   &&doCallAt,       &&doReturn, &&doReturn, &&doChoice,      &&doChoice,
-        &&doJump,        &&doChoice, &&doTokenChecked, &&doEvent,  &&doExit,   &&doCallAtChoice};
-    static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
-    void *const *const ops = CheckReplayTokens ? kCheckedOps : kOps;
+    static_assert(std::size(kOps) == opKinds, "an entry per kind");
+    const bool checked = CheckReplayTokens;
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
     // the next such place it writes no more than Straight events. What is done seldom is out of the way
@@ -564,7 +565,7 @@ room:
 next:
     // The operation's word is read again where more of it is needed, so that it takes no register
     // across the dispatch.
-    goto *ops[*ip & 0xff];
+    goto *kOps[*ip & 0xff];
 
 doEmitChecked : {
     // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
@@ -587,9 +588,12 @@ doEmitChecked : {
             goto badKind;
         }
     }
-    goto doEmit;
+    goto emitRun;
 }
-doEmit : {
+doEmit:
+    if (checked) [[unlikely]]
+        goto doEmitChecked;
+emitRun : {
     const uint32_t op = *ip;
     const uint32_t n = (op >> 8) & 0xfff;
     const uint32_t tokens = op >> 20;
@@ -620,9 +624,12 @@ doTokenChecked : {
         cursor = index;
         goto badKind;
     }
-    goto doToken;
+    goto tokenRun;
 }
 doToken:
+    if (checked) [[unlikely]]
+        goto doTokenChecked;
+tokenRun:
     ++cursor;
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
     ip += 2;
@@ -678,7 +685,8 @@ doChoice:
     }
     Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
     ++w;
-    if (d >= ((*ip >> 8) & 0xff)) [[unlikely]]
+    // The count a byte holds, read as that byte: no shift and mask of the word.
+    if (d >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]]
         goto wideChoice;
     ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
     goto next;
