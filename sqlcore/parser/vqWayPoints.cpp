@@ -16,11 +16,13 @@
 namespace {
 
 // Records are carved from blocks mapped from the system; free records are chained through Parent. Each
-// thread keeps its own free chain and a spare one, and trades whole chains with the shared pool, so that
-// no trade walks a chain (a deep nesting frees and takes back hundreds of thousands of records per
-// recognition). A block's records are carved a batch at a time, so a block holds memory only as far as its
-// records were ever used, and once every record is free again the blocks of a huge parse go back to the
-// system (see Trim).
+// thread keeps its own free chain and a spare one and trades whole chains with the shared pool, so that
+// its ordinary trades walk no chain. What it frees in bulk (a deep nesting frees hundreds of thousands of
+// records per recognition) goes to the pool, and such a chain is taken kLocalLimit records at a time: a
+// thread keeps at most about 3 * kLocalLimit free records, and the records one thread freed serve the
+// others. A block's records are carved a batch at a time, so a
+// block holds memory only as far as its records were ever used, and once every record is free again the
+// blocks of a huge parse go back to the system (see Trim).
 constexpr int64_t kBlockSize = 1 << 16;
 constexpr int kBatch = 512;
 constexpr int kLocalLimit = 8 * kBatch;
@@ -34,7 +36,12 @@ struct TSharedArena
     // Blocks.size(), read without the lock to skip trimming at once.
     std::atomic<int64_t> BlockCount{0};
     // Free chains given back whole, each ending in nullptr, and the records they hold together.
-    std::vector<std::pair<TvqWayPoint *, int64_t>> Chains;
+    struct TChain
+    {
+        TvqWayPoint *Head;
+        int64_t Count;
+    };
+    std::vector<TChain> Chains;
     int64_t FreeCount = 0;
     // The part of the newest block never handed out yet.
     TvqWayPoint *Fresh = nullptr;
@@ -74,7 +81,7 @@ thread_local TSpareChain tlSpare{nullptr, 0};
 
 void GiveChain(TSharedArena &S, TvqWayPoint *Head, int64_t Count)
 {
-    S.Chains.emplace_back(Head, Count);
+    S.Chains.push_back({Head, Count});
     S.FreeCount += Count;
 }
 
@@ -127,25 +134,46 @@ void TvqWayPointThreadCache::Refill()
         FreeCount += n;
         return;
     }
-    const auto [head, count] = s.Chains.back();
-    s.Chains.pop_back();
-    s.FreeCount -= count;
-    FreeHead = head;
-    FreeCount = count;
+    TSharedArena::TChain &chain = s.Chains.back();
+    if (chain.Count <= 2 * kLocalLimit) {
+        FreeHead = chain.Head;
+        FreeCount = chain.Count;
+        s.FreeCount -= chain.Count;
+        s.Chains.pop_back();
+        return;
+    }
+    // A chain freed in bulk: kLocalLimit records of it, so that the rest serves other threads too (one walk
+    // of a record for each record taken).
+    TvqWayPoint *last = chain.Head;
+    for (int i = 1; i < kLocalLimit; ++i)
+        last = last->Parent;
+    FreeHead = chain.Head;
+    FreeCount = kLocalLimit;
+    chain.Head = last->Parent;
+    chain.Count -= kLocalLimit;
+    last->Parent = nullptr;
+    s.FreeCount -= kLocalLimit;
 }
 
 void TvqWayPointThreadCache::GiveBack()
 {
-    // The free chain passed kLocalLimit: it becomes the spare one, and the spare one (if any) goes to the
-    // shared pool, so that a thread that freed much does not hoard, and one that frees and takes about
-    // kLocalLimit records by turns trades with no one.
+    // The free chain passed kLocalLimit. Freed in bulk (a long path at once), it goes to the shared pool
+    // whole, so that a thread that freed much does not hoard. Else it becomes the spare one and the spare
+    // one (if any) goes to the pool, so that a thread that frees and takes about kLocalLimit records by
+    // turns trades with no one.
     TSpareChain &spare = tlSpare;
-    if (spare.Head) {
+    if (FreeCount > 2 * kLocalLimit) {
         TSharedArena &s = Shared();
         std::lock_guard<std::mutex> guard(s.Lock);
-        GiveChain(s, spare.Head, spare.Count);
+        GiveChain(s, FreeHead, FreeCount);
+    } else {
+        if (spare.Head) {
+            TSharedArena &s = Shared();
+            std::lock_guard<std::mutex> guard(s.Lock);
+            GiveChain(s, spare.Head, spare.Count);
+        }
+        spare = TSpareChain{FreeHead, FreeCount};
     }
-    spare = TSpareChain{FreeHead, FreeCount};
     FreeHead = nullptr;
     FreeCount = 0;
 }
@@ -332,7 +360,7 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
     // Links are rare: their reused paths are released in a second step, before any record moves on.
     if (links)
         ReleaseLinkTargets(c, stop);
-    while (c.FreeCount > kLocalLimit)
+    if (c.FreeCount > kLocalLimit)
         c.GiveBack();
     return result;
 }
@@ -434,7 +462,7 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
             cache->FreeHead = freed;
             cache->FreeCount += n;
             cache->Live -= n;
-            while (cache->FreeCount > kLocalLimit)
+            if (cache->FreeCount > kLocalLimit)
                 cache->GiveBack();
             return P;
         } else {

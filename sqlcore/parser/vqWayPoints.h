@@ -295,9 +295,9 @@ struct TvqWayPointThreadCache
         p->Mark = 0;
         Slot = p;
     }
-    // Takes a batch of records from the shared arena.
+    // Called with no free record: takes the spare chain, a chain of the shared pool or a fresh batch.
     void Refill();
-    // Returns a batch of records to the shared arena.
+    // Called past kLocalLimit free records: the free chain becomes the spare or goes to the pool.
     void GiveBack();
 };
 

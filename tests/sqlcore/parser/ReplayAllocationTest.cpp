@@ -57,10 +57,11 @@ using namespace testlang;
 
 TEST(GrammarReplay, APathHandedOverGoesBackWhenItsReplayRunsOutOfMemory)
 {
-    // A path handed to BeginReplay whose laying out fails at each of its allocations in turn (the log's
-    // first chunk, the chunks after, the stack that reads a graft) goes back whole, as it does once its
-    // decisions are laid out. Paths of Length way points under a root, with a wide decision Wide places
-    // from the head, and with a reused result grafted Graft places from the head.
+    // A path handed to BeginReplay whose laying out fails at each of its allocations in turn (the list of
+    // the log's chunks as it grows, the stack that reads a graft; the chunks themselves are mapped, not
+    // allocated, outside the sanitizer build) goes back whole, as it does once its decisions are laid out.
+    // Paths of Length way points under a root, with a wide decision Wide places from the head, and with a
+    // reused result grafted Graft places from the head.
     const struct
     {
         int Length;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -83,6 +84,58 @@ TEST(WayPoints, RecordsAThreadFreedServeOthersAndTrimAfterItEnds)
     EXPECT_EQ(ReleaseWayPoint(p), 0);
     TvqQBWayPointsCache::Trim();
     EXPECT_LT(TvqQBWayPointsCache::MappedCount(), kRecords);
+}
+
+TEST(WayPoints, RecordsALiveThreadFreedServeOthers)
+{
+    // What a thread frees in bulk serves the others while it lives, and a thread that needs one record
+    // takes no big chain with it: neither holds memory the others then map anew.
+    constexpr int kRecords = 300000;
+    const auto makeAndFree = [] {
+        TvqWayPoint *p = NewWayPoint(nullptr, 0);
+        for (int i = 0; i < kRecords; ++i)
+            p = NewWayPoint(p, i & 1);
+        AddRefWayPoint(p);
+        EXPECT_EQ(ReleaseWayPoint(p), 0);
+    };
+    struct TCase
+    {
+        const char *Name;
+        // Frees kRecords; the thread that stays alive meanwhile (the freeing one or another) holds one
+        // record while a third thread makes kRecords.
+        bool FreeingThreadStays;
+    };
+    for (const TCase &c : {TCase{"the freeing thread stays", true}, TCase{"another thread takes one", false}}) {
+        // What earlier cases freed goes back to the system, so that it serves no one here.
+        TvqQBWayPointsCache::Trim();
+        std::promise<void> ready;
+        std::promise<void> done;
+        std::shared_future<void> doneFuture = done.get_future().share();
+        if (!c.FreeingThreadStays)
+            std::thread(makeAndFree).join();
+        std::thread stays([&] {
+            if (c.FreeingThreadStays)
+                makeAndFree();
+            TvqWayPoint *held = NewWayPoint(nullptr, 0);
+            AddRefWayPoint(held);
+            ready.set_value();
+            doneFuture.wait();
+            ReleaseWayPoint(held);
+        });
+        ready.get_future().wait();
+        // A new thread, whose own chains hold nothing, makes them.
+        std::thread([&c] {
+            const int64_t mapped = TvqQBWayPointsCache::MappedCount();
+            TvqWayPoint *p = NewWayPoint(nullptr, 0);
+            for (int i = 0; i < kRecords; ++i)
+                p = NewWayPoint(p, i & 1);
+            AddRefWayPoint(p);
+            EXPECT_LT(TvqQBWayPointsCache::MappedCount() - mapped, kRecords / 2) << c.Name;
+            EXPECT_EQ(ReleaseWayPoint(p), 0);
+        }).join();
+        done.set_value();
+        stays.join();
+    }
 }
 
 TEST(WayPoints, ChildrenCopyTheTokenIndexOfTheirParent)
