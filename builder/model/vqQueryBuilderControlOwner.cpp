@@ -3,6 +3,7 @@
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/common/vqEvents.h"
@@ -306,9 +307,14 @@ void TvqQueryBuilderControlOwner::UnlockDelivery(TvqQueryBuilderControlOwner *No
 {
     struct TWalk
     {
-        TWalk() { ++GUnlockWalks; }
+        TWalk()
+        {
+            ++GUnlockWalks;
+            TvqSelectRowsBySource::DeliveryBegins();
+        }
         ~TWalk()
         {
+            TvqSelectRowsBySource::DeliveryEnds();
             if (--GUnlockWalks > 0)
                 return;
             // A bracket opened in a delivery and still open holds its lock from here on. A node left

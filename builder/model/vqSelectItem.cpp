@@ -3,6 +3,7 @@
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectList.h"
+#include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
@@ -20,7 +21,10 @@
 
 TvqSelectItem::TvqSelectItem(TvqSelectList *List) : FSelectList(List) {}
 
-TvqSelectItem::~TvqSelectItem() = default;
+TvqSelectItem::~TvqSelectItem()
+{
+    TvqSelectRowsBySource::RowsChanged();
+}
 
 // Read from the node's class record: a row is asked what it holds at every step (CanOutput, CanSort,
 // Changed), and a failing dynamic_cast walks the node hierarchy.
@@ -71,6 +75,7 @@ bool TvqSelectItem::IsAggregated() const
 
 void TvqSelectItem::Changed()
 {
+    TvqSelectRowsBySource::RowsChanged();
     if (FOutput && !CanOutput())
         FOutput = false;
     if (!CanHaveAlias())
@@ -141,6 +146,7 @@ void TvqSelectItem::SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind)
     } else {
         FExpression = std::move(Node);
     }
+    TvqSelectRowsBySource::RowsChanged();
     if (Bind && FExpression)
         FSelectList->BindNode(FExpression.get());
     if (FExpression)
@@ -325,6 +331,7 @@ void TvqSelectItem::SetConditionType(int Value)
 void TvqSelectItem::Clear()
 {
     FExpression.reset();
+    TvqSelectRowsBySource::RowsChanged();
     FAlias.reset();
     FCriteria.clear();
     FConditionType = 1;
@@ -419,6 +426,7 @@ void TvqSelectItem::EditGrouping(bool Value)
         FGrouping = Value;
         if (Value) {
             FAggregate.reset();
+            TvqSelectRowsBySource::RowsChanged();
             FConditionType = 1;
             if (First) {
                 TvqQueryBuilder *Builder = FSelectList->Builder();
@@ -448,8 +456,10 @@ void TvqSelectItem::EditGrouping(bool Value)
 void TvqSelectItem::EditConditionType(int Value)
 {
     FConditionType = static_cast<std::uint8_t>(Value);
-    if (Value == 1)
+    if (Value == 1) {
         FAggregate.reset();
+        TvqSelectRowsBySource::RowsChanged();
+    }
     if (Value == 2 && CanGroup() && !IsAggregated())
         FGrouping = true;
     Changed();
@@ -492,13 +502,16 @@ void TvqSelectItem::SetGroupingTypeText(const QString &Text)
         if (T.compare(QStringLiteral("Where"), Qt::CaseInsensitive) == 0) {
             EditConditionType(1);
             FAggregate.reset();
+            TvqSelectRowsBySource::RowsChanged();
             EditGrouping(false);
         } else if (T.compare(QStringLiteral("Group By"), Qt::CaseInsensitive) == 0) {
             EditGrouping(true);
             FAggregate.reset();
+            TvqSelectRowsBySource::RowsChanged();
             EditConditionType(2);
         } else if (T.compare(QStringLiteral("Having"), Qt::CaseInsensitive) == 0) {
             FAggregate.reset();
+            TvqSelectRowsBySource::RowsChanged();
             EditGrouping(false);
             SetConditionType(2);
         } else {

@@ -258,6 +258,7 @@ void TvqSelectList::RemoveField(TvqDatasource *Datasource, const QString &Name)
         // The emptied rows gather behind the others, where the trailing empty row absorbs them.
         std::stable_partition(FItems.begin(), FItems.end(),
                               [](const auto &Row) { return Row->Expression(); });
+        TvqSelectRowsBySource::RowsChanged();
         RowChanged();
     });
 }
@@ -296,20 +297,68 @@ TvqSelectRowsBySource::TvqSelectRowsBySource(const TvqSelectList *List) : FOuter
     if (List->GetCount() < 8)
         return;
     FList = List;
+    FEpoch = GRowsEpoch;
+    Index(List, FRows);
+    GCurrent = this;
+}
+
+void TvqSelectRowsBySource::Index(const TvqSelectList *List, TRows &Rows)
+{
     for (int I = 0; I < List->GetCount(); ++I)
         if (const TSQLFromSource *Source = List->GetItem(I)->Source())
-            FRows[Source].append(List->GetItem(I));
-    GCurrent = this;
+            Rows[Source].append(List->GetItem(I));
+}
+
+namespace {
+
+// The index a delivery keeps: of the list asked last, at the rows epoch it was asked at. It is made when
+// the same list is asked again with no row changed in between, so a list asked once per change costs no
+// more than the walk it replaces.
+struct TKeptRows
+{
+    const TvqSelectList *List = nullptr;
+    std::uint64_t Epoch = 0;
+    bool Made = false;
+    QHash<const TSQLFromSource *, QList<TvqSelectItem *>> Rows;
+};
+thread_local TKeptRows GKeptRows;
+
+} // namespace
+
+void TvqSelectRowsBySource::DeliveryEnds()
+{
+    if (--GDeliveries == 0)
+        GKeptRows = TKeptRows();
 }
 
 const QList<TvqSelectItem *> *TvqSelectRowsBySource::RowsOf(const TvqSelectList *List,
                                                             const TSQLFromSource *Source)
 {
-    if (!GCurrent || GCurrent->FList != List)
-        return nullptr;
     static const QList<TvqSelectItem *> None;
-    const auto It = GCurrent->FRows.constFind(Source);
-    return It == GCurrent->FRows.constEnd() ? &None : &*It;
+    const TRows *Rows = nullptr;
+    if (GCurrent && GCurrent->FList == List) {
+        if (GCurrent->FEpoch != GRowsEpoch)
+            return nullptr;
+        Rows = &GCurrent->FRows;
+    } else {
+        if (GDeliveries == 0 || List->GetCount() < 8)
+            return nullptr;
+        TKeptRows &Kept = GKeptRows;
+        if (Kept.List != List || Kept.Epoch != GRowsEpoch) {
+            Kept.List = List;
+            Kept.Epoch = GRowsEpoch;
+            Kept.Made = false;
+            Kept.Rows.clear();
+            return nullptr;
+        }
+        if (!Kept.Made) {
+            Index(List, Kept.Rows);
+            Kept.Made = true;
+        }
+        Rows = &Kept.Rows;
+    }
+    const auto It = Rows->constFind(Source);
+    return It == Rows->constEnd() ? &None : &*It;
 }
 
 namespace {
@@ -372,6 +421,7 @@ void TvqSelectList::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
     if (!From || !To)
         return;
     vqInUpdate(this, [&] {
+        TvqSelectRowsBySource::RowsChanged();
         for (const auto &Row : FItems) {
             if (!Row->Expression())
                 continue;

@@ -2,6 +2,7 @@
 
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -18,7 +19,10 @@ TvqSelectList::TvqSelectList(TvqUnionSubQuery *Owner)
     AddRow();
 }
 
-TvqSelectList::~TvqSelectList() = default;
+TvqSelectList::~TvqSelectList()
+{
+    TvqSelectRowsBySource::RowsChanged();
+}
 
 void TvqSelectList::BeforeDestruction()
 {
@@ -28,6 +32,7 @@ void TvqSelectList::BeforeDestruction()
     // The rows and clauses hold the proxies of this list's subqueries; they go after the children.
     FSortOrder.clear();
     FItems.clear();
+    TvqSelectRowsBySource::RowsChanged();
     FOrderByTemplate.reset();
     FGroupByTemplate.reset();
     FSelectItemsTemplate.reset();
@@ -78,6 +83,7 @@ QString TvqSelectList::MakeUniqueAlias(const QString &Text, int Start) const
 TvqSelectItem *TvqSelectList::AddRow()
 {
     FItems.push_back(std::make_unique<TvqSelectItem>(this));
+    TvqSelectRowsBySource::RowsChanged();
     return FItems.back().get();
 }
 
@@ -95,6 +101,7 @@ void TvqSelectList::Move(int From, int To)
     std::unique_ptr<TvqSelectItem> Row = std::move(FItems[static_cast<size_t>(From)]);
     FItems.erase(FItems.begin() + From);
     FItems.insert(FItems.begin() + To, std::move(Row));
+    TvqSelectRowsBySource::RowsChanged();
     RowChanged();
 }
 
@@ -104,6 +111,7 @@ void TvqSelectList::DeleteRow(int Index)
         return;
     FSortOrder.removeOne(GetItem(Index));
     FItems.erase(FItems.begin() + Index);
+    TvqSelectRowsBySource::RowsChanged();
     RowChanged();
 }
 
@@ -123,6 +131,7 @@ void TvqSelectList::KeepTrailingEmptyRow()
     while (FItems.size() >= 2 && !FItems[FItems.size() - 2]->Expression()) {
         FSortOrder.removeOne(FItems.back().get());
         FItems.pop_back();
+        TvqSelectRowsBySource::RowsChanged();
     }
 }
 
@@ -139,6 +148,8 @@ void TvqSelectList::BindNode(TastNodeBase *Node)
     TastCTEList CTEs;
     TastSourceList Sources;
     Node->BeforePrepareDeep();
+    // The node may be a row's: what it binds to is what the row shows.
+    TvqSelectRowsBySource::RowsChanged();
     CollectNameScope(CTEs, Sources, true);
     try {
         Node->PrepareAndFixup(CTEs, Sources, nullptr);
@@ -261,6 +272,7 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
     vqInUpdate(this, [&] {
         FSortOrder.clear();
         FItems.clear();
+        TvqSelectRowsBySource::RowsChanged();
         FNoColumnsAsRead = Items && Items->GetCount() == 0 && Builder() && Builder()->LoadingSQL();
         FSelectItemsTemplate = Items ? std::move(Items) : std::make_unique<TSQLSelectItems>(Context());
         TSQLSelectItems *List = FSelectItemsTemplate.get();

@@ -13,6 +13,8 @@
 #include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
@@ -20,6 +22,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -484,6 +488,157 @@ TEST_F(Datasource, VisibleDatasources)
     QList<TvqDatasource *> List;
     Inner[1]->CollectVisibleDatasources(List);
     EXPECT_EQ(Names(List), "f e w c b a");
+}
+
+// A box relists its fields each time the subquery it reads delivers new output fields: the select list's
+// rows are looked at through an index the delivery keeps, not walked for every box.
+TEST_F(Datasource, DerivedTablesRelistInLinearSteps)
+{
+    const auto Text = [](int Tables) {
+        QStringList Columns, Sources;
+        for (int I = 0; I < Tables; ++I) {
+            Columns << QStringLiteral("c%1").arg(I);
+            Sources << QStringLiteral("(SELECT 1 AS c%1) q%1").arg(I);
+        }
+        return QStringLiteral("SELECT ") + Columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+               Sources.join(QStringLiteral(", "));
+    };
+    const auto Steps = [&](int Tables) {
+        const std::uint64_t Before = vqLookupSteps::Count();
+        Builder->SetSQL(Text(Tables));
+        const std::uint64_t After = vqLookupSteps::Count();
+        // Every box shows its one column checked, as a walk of the rows finds it.
+        const QList<TvqDatasource *> D = Datasources();
+        EXPECT_EQ(D.size(), Tables);
+        for (TvqDatasource *Box : D)
+            EXPECT_EQ(Box->CheckedFields().size(), 1) << Box->GetNameInQuery().toStdString();
+        Builder->SetSQL(QStringLiteral("SELECT 1"));
+        return After - Before;
+    };
+    const std::uint64_t Small = Steps(40);
+    const std::uint64_t Large = Steps(160);
+    EXPECT_GT(Small, 0u);
+    EXPECT_LE(Large, 5 * Small) << Small << " -> " << Large;
+}
+
+// The fields a box shows checked, * for the entry of all of them.
+std::string Checked(TvqDatasource *D)
+{
+    QStringList Names;
+    for (TvqMetadataField *Field : D->CheckedFields())
+        Names << (Field ? Field->NameStr() : QStringLiteral("*"));
+    return Names.join(u',').toStdString();
+}
+
+// Rows that change while a delivery goes on: a box relisting after the change sees the rows as they are
+// now, whatever index the delivery kept before it.
+TEST_F(Datasource, BoxesRelistingInOneDeliverySeeRowsChangedDuringIt)
+{
+    using TStep = std::function<void(TvqSelectList *, TvqDatasource * Last)>;
+    struct TCase
+    {
+        const char *Name;
+        TStep Prepare; // before the delivery
+        TStep Change;  // during it, after the delivery made its index
+        bool InListRelisting = false;
+    };
+    const auto RowOf = [](TvqSelectList *L, const char *Text) {
+        for (int I = 0; I < L->GetCount(); ++I)
+            if (L->GetItem(I)->GetExpressionText() == QString::fromLatin1(Text))
+                return L->GetItem(I);
+        return static_cast<TvqSelectItem *>(nullptr);
+    };
+    const auto AddRow = [](TvqSelectList *L, const char *Text, bool Output) {
+        L->AddExpression(QString::fromLatin1(Text))->SetOutput(Output);
+    };
+    const TStep None = [](TvqSelectList *, TvqDatasource *) {};
+    const TCase Cases[] = {
+        {"a row shows another box", None,
+         [](TvqSelectList *L, TvqDatasource *) { L->GetItem(0)->SetExpressionText(QStringLiteral("q9.b")); }},
+        {"a row is added", None,
+         [](TvqSelectList *L, TvqDatasource *Last) {
+             L->AddField(Last, QStringLiteral("b"))->SetOutput(true);
+         }},
+        {"a row is deleted", None,
+         [&](TvqSelectList *L, TvqDatasource *) { L->DeleteRow(L->IndexOf(RowOf(L, "q9.a"))); }},
+        {"rows move", [&](TvqSelectList *L, TvqDatasource *) { AddRow(L, "q9.a", false); },
+         [&](TvqSelectList *L, TvqDatasource *) {
+             L->Move(L->GetCount() - 2, L->IndexOf(RowOf(L, "q9.a")));
+         }},
+        {"a row's aggregate goes",
+         [&](TvqSelectList *L, TvqDatasource *) {
+             AddRow(L, "q9.b", true);
+             RowOf(L, "q9.b")->SetAggregateByText(QStringLiteral("Count"));
+         },
+         [&](TvqSelectList *L, TvqDatasource *) { RowOf(L, "q9.b")->SetAggregateByText(QString()); }},
+    };
+    // Each change also comes while the list relists every box, after the index it made for that.
+    std::vector<TCase> All(std::begin(Cases), std::end(Cases));
+    for (const TCase &Case : Cases) {
+        All.push_back(Case);
+        All.back().InListRelisting = true;
+    }
+    for (const TCase &Case : All) {
+        SCOPED_TRACE(std::string(Case.Name) + (Case.InListRelisting ? " (list relisting)" : ""));
+        QStringList Columns, Sources;
+        for (int I = 0; I < 10; ++I) {
+            Columns << QStringLiteral("q%1.a").arg(I);
+            Sources << QStringLiteral("(SELECT 1 AS a, 2 AS b) q%1").arg(I);
+        }
+        Builder->SetSQL(QStringLiteral("SELECT ") + Columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + Sources.join(QStringLiteral(", ")));
+        const QList<TvqDatasource *> D = Datasources();
+        ASSERT_EQ(D.size(), 10);
+        Case.Prepare(List(), D[9]);
+        struct TState
+        {
+            const TCase *Case;
+            TvqSelectList *List;
+            TvqDatasource *Before, *Last;
+            int Calls = 0;
+            std::string Seen;
+        } S{&Case, List(), D[8], D[9], 0, {}};
+        const auto Listener = [](void *Data, TObject *) {
+            auto *St = static_cast<TState *>(Data);
+            if (St->Calls++ > 0)
+                return;
+            // Two boxes asked in turn: the second makes the delivery's index.
+            St->Before->UpdateCheckedFields();
+            St->Last->UpdateCheckedFields();
+            St->Case->Change(St->List, St->Last);
+            St->Before->UpdateCheckedFields();
+            St->Last->UpdateCheckedFields();
+            St->Seen = Checked(St->Last);
+        };
+        const std::string Start = Checked(D[9]);
+        if (Case.InListRelisting) {
+            // The list relists every box in turn: the change comes while the second box shows its caption,
+            // what the last box shows is read when it shows its own.
+            int Stage = 1;
+            Builder->OnCustomizeDatasourceCaption = [&](TvqQueryBuilder *, TvqUnionSubQuery *,
+                                                        TvqDatasource *Box, QString &) {
+                if (Stage == 1 && Box == D[1]) {
+                    Stage = 2;
+                    Case.Change(List(), D[9]);
+                } else if (Stage == 2 && Box == D[9]) {
+                    Stage = 3;
+                    S.Seen = Checked(D[9]);
+                    ++S.Calls;
+                }
+            };
+            List()->GetItem(0)->SetAliasText(QStringLiteral("x"));
+            Builder->OnCustomizeDatasourceCaption = nullptr;
+        } else {
+            List()->ChangeNotification()->Add(TvqNotificationEvent::Proc(Listener, &S));
+            List()->GetItem(0)->SetAliasText(QStringLiteral("x"));
+            List()->ChangeNotification()->Remove(TvqNotificationEvent::Proc(Listener, &S));
+        }
+        ASSERT_GT(S.Calls, 0);
+        // What a walk of the rows finds once no delivery goes on.
+        D[9]->UpdateCheckedFields();
+        EXPECT_EQ(S.Seen, Checked(D[9]));
+        EXPECT_NE(S.Seen, Start);
+    }
 }
 
 } // namespace
