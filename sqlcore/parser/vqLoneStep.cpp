@@ -13,6 +13,10 @@ enum TLoneOp : int32_t {
     loEnterReused,
     // Record the argument as a decision.
     loRecord,
+    // Record the argument as a decision, then end the run as loEnd, or read the token as loToken (a run
+    // of one step fewer: most runs skip an option or loop, or take a branch just before its token).
+    loRecordEnd,
+    loRecordToken,
     // The rest of the sequence at the argument waits, at this depth.
     loPush,
     // Apply the guards (or skip guards) of the element at the argument: the run ends where no path passes.
@@ -44,7 +48,30 @@ enum TLoneOp : int32_t {
     // run ends; else RunElement takes the loop, and the run ends.
     loLoopChoose
 };
-constexpr int kLoneOpBits = 4;
+constexpr int kLoneOpBits = 5;
+constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
+
+// A lone path's next decision: TvqWayPointThreadCache::Continue for the head of P, which in the
+// stepper is never null, without the peak's comparison (the cache notes the peak where its count of
+// live way points falls).
+[[gnu::always_inline]] inline TvqWayPoint *RecordLone(TvqWayPointThreadCache &C, TvqWayPointsList &P,
+                                                      int32_t Decision)
+{
+    if (!C.FreeHead) [[unlikely]]
+        C.Refill();
+    TvqWayPoint *p = C.FreeHead;
+    C.FreeHead = p->Parent;
+    --C.FreeCount;
+    ++C.Live;
+    TvqWayPoint *parent = P.GetItem(0);
+    p->Parent = parent;
+    p->RefCount = 1;
+    p->TokenIndex = parent->TokenIndex;
+    p->Decision = Decision;
+    p->Mark = 0;
+    P.PutItem(0, p);
+    return p;
+}
 } // namespace
 
 void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
@@ -67,7 +94,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
             const int32_t *end;
             for (const int32_t *op = FLoneOps.data() + at;; ++op) {
                 const int32_t arg = *op >> kLoneOpBits;
-                switch (static_cast<TLoneOp>(*op & ((1 << kLoneOpBits) - 1))) {
+                switch (static_cast<TLoneOp>(*op & kLoneOpMask)) {
                 case loEnter:
                     if (FDepth >= FDepthLimit && !DepthLimitReached(P))
                         break;
@@ -85,12 +112,15 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         break;
                     }
                     continue;
-                case loRecord: {
-                    TvqWayPoint *p = P.GetItem(0);
-                    FWayPoints->Continue(p, arg);
-                    P.PutItem(0, p);
+                case loRecord:
+                    RecordLone(*FWayPoints, P, arg);
                     continue;
-                }
+                case loRecordEnd:
+                    RecordLone(*FWayPoints, P, arg);
+                    break;
+                case loRecordToken:
+                    RaiseFurthest(AdvanceWayPoint(RecordLone(*FWayPoints, P, arg)));
+                    break;
                 case loLoop:
                     next = FLoopResume.data() + arg;
                     end = next + 1;
@@ -139,9 +169,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         element = FChildren[choice.Link + kept[0]];
                         if (!ApplyGuards(Packed(element), P))
                             break;
-                        TvqWayPoint *p = P.GetItem(0);
-                        FWayPoints->Continue(p, kept[0]);
-                        P.PutItem(0, p);
+                        RecordLone(*FWayPoints, P, kept[0]);
                         Guarded = true;
                         goto stepElement;
                     }
@@ -166,9 +194,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         } else if (!ApplySkipGuards(option, P)) {
                             break;
                         }
-                        TvqWayPoint *p = P.GetItem(0);
-                        FWayPoints->Continue(p, take ? 1 : 0);
-                        P.PutItem(0, p);
+                        RecordLone(*FWayPoints, P, take ? 1 : 0);
                         if (!take)
                             break;
                         Guarded = true;
@@ -189,9 +215,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     if (ways == 2)
                         continue;
                     if (ways == 1) {
-                        TvqWayPoint *p = P.GetItem(0);
-                        FWayPoints->Continue(p, 0);
-                        P.PutItem(0, p);
+                        RecordLone(*FWayPoints, P, 0);
                     } else if (ways == 0) {
                         P.Clear();
                     } else {
@@ -284,21 +308,18 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
     }
     if (FWayPoints->Live > FLogAt) [[unlikely]]
         LogSharedPath(P);
-    TvqWayPoint *p = P.GetItem(0);
     if (!take) {
         // (Leaving as the token after the next decided goes on: Continues held.)
         if (!predicted && !Continues(loop, kind)) {
             P.Clear();
             return -1;
         }
-        FWayPoints->Continue(p, 0);
-        P.PutItem(0, p);
+        RecordLone(*FWayPoints, P, 0);
         return -1;
     }
     if ((body.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(body, false, P))
         return -1;
-    FWayPoints->Continue(p, 1);
-    P.PutItem(0, p);
+    RecordLone(*FWayPoints, P, 1);
     return loop.Link;
 }
 
@@ -314,7 +335,15 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
     }
     const std::size_t start = FLoneOps.size();
-    const auto add = [this](int32_t Op, int32_t Arg) { FLoneOps.push_back(Arg << kLoneOpBits | Op); };
+    const auto add = [this, start](int32_t Op, int32_t Arg) {
+        // A decision and the run's end or token after it are one step.
+        if ((Op == loEnd || Op == loToken) && FLoneOps.size() > start &&
+            (FLoneOps.back() & kLoneOpMask) == loRecord) {
+            FLoneOps.back() += (Op == loEnd ? loRecordEnd : loRecordToken) - loRecord;
+            return;
+        }
+        FLoneOps.push_back(Arg << kLoneOpBits | Op);
+    };
     int el = Element;
     // Whether el's guards were applied already: the caller's, or a branch's before its decision.
     bool checked = true;

@@ -191,6 +191,15 @@ TvqWayPointThreadCache &TvqWayPointThreadCache::Current()
 
 namespace {
 
+// The most way points alive at once is the count just before one goes (or the count now): the peak is
+// noted where the count falls and where it is asked, so that records made need not compare (the lone
+// stepper makes most of them without).
+inline void NotePeak(TvqWayPointThreadCache &C)
+{
+    if (C.Live > C.Peak)
+        C.Peak = C.Live;
+}
+
 inline TvqWayPoint *AllocRecord()
 {
     TvqWayPointThreadCache &c = tlCache;
@@ -199,8 +208,7 @@ inline TvqWayPoint *AllocRecord()
     TvqWayPoint *p = c.FreeHead;
     c.FreeHead = p->Parent;
     --c.FreeCount;
-    if (++c.Live > c.Peak)
-        c.Peak = c.Live;
+    ++c.Live;
     return p;
 }
 
@@ -210,6 +218,7 @@ inline void FreeRecord(TvqWayPoint *P)
     P->Parent = c.FreeHead;
     c.FreeHead = P;
     ++c.FreeCount;
+    NotePeak(c);
     --c.Live;
     if (c.FreeCount > kLocalLimit)
         c.GiveBack();
@@ -262,8 +271,7 @@ void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
         TvqWayPoint *p = c.FreeHead;
         c.FreeHead = p->Parent;
         --c.FreeCount;
-        if (++c.Live > c.Peak)
-            c.Peak = c.Live;
+        ++c.Live;
         TvqWayPoint *parent = Items[i];
         p->Parent = parent;
         p->RefCount = 1;
@@ -300,6 +308,7 @@ template <bool CheckLinks> inline int32_t FreeChain(TvqWayPointThreadCache &C, T
     }
     C.FreeHead = head;
     C.FreeCount += freed;
+    NotePeak(C);
     C.Live -= freed;
     return result;
 }
@@ -461,6 +470,7 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         if constexpr (Release) {
             cache->FreeHead = freed;
             cache->FreeCount += n;
+            NotePeak(*cache);
             cache->Live -= n;
             if (cache->FreeCount > kLocalLimit)
                 cache->GiveBack();
@@ -702,6 +712,7 @@ int64_t TvqQBWayPointsCache::LiveCount()
 
 int64_t TvqQBWayPointsCache::PeakLiveCount()
 {
+    NotePeak(tlCache);
     return tlCache.Peak;
 }
 

@@ -153,6 +153,52 @@ TEST(WayPoints, ChildrenCopyTheTokenIndexOfTheirParent)
     ReleaseWayPoint(root);
 }
 
+TEST(WayPoints, ThePeakIsTheMostAliveAtOnceHoweverTheyGo)
+{
+    // Length way points made on a path of their own (NewWayPoint for the first, ContinueWayPoints on),
+    // then Freed of them given back by one of the ways records go: the peak since ResetPeak counts them
+    // all, asked before or after they go, and another ResetPeak starts from those still alive.
+    enum TGo { goRelease, goFreeHead, goReadReleasing, goStay };
+    const struct
+    {
+        int Length;
+        TGo Go;
+    } cases[] = {{1, goRelease},   {40, goRelease},       {1, goFreeHead},
+                 {40, goFreeHead}, {40, goReadReleasing}, {40, goStay}};
+    for (const auto &c : cases) {
+        const std::string where = std::to_string(c.Length) + " / " + std::to_string(c.Go);
+        const int64_t before = TvqQBWayPointsCache::LiveCount();
+        TvqQBWayPointsCache::ResetPeak();
+        TvqWayPoint *head = NewWayPoint(nullptr, 0);
+        AddRefWayPoint(head);
+        for (int i = 1; i < c.Length; ++i)
+            ContinueWayPoints(&head, 1, i & 1);
+        switch (c.Go) {
+        case goRelease:
+            ReleaseWayPoint(head);
+            break;
+        case goFreeHead:
+            // The head alone goes back as a record; its parent, which it held, as a chain.
+            TvqQBWayPointsCache::FreeWayPoint(head);
+            break;
+        case goReadReleasing: {
+            TvqDecisionLog log;
+            if (TvqWayPoint *held = log.AppendBackwardPathReleasing(head))
+                ReleaseWayPoint(held);
+            break;
+        }
+        case goStay:
+            break;
+        }
+        EXPECT_EQ(TvqQBWayPointsCache::PeakLiveCount() - before, c.Length) << where;
+        EXPECT_EQ(TvqQBWayPointsCache::LiveCount() - before, c.Go == goStay ? c.Length : 0) << where;
+        TvqQBWayPointsCache::ResetPeak();
+        EXPECT_EQ(TvqQBWayPointsCache::PeakLiveCount(), TvqQBWayPointsCache::LiveCount()) << where;
+        if (c.Go == goStay)
+            ReleaseWayPoint(head);
+    }
+}
+
 TEST(WayPointsList, CopiesShareWayPointsAndMovesKeepCounts)
 {
     TvqWayPointsList a, b;
