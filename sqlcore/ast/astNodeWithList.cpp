@@ -20,16 +20,9 @@ void TastNodeWithList::RaiseIndexError(int Index)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
-namespace {
-// Most lists hold one or two tokens and nodes: room for two at once spares the growth step from one,
-// and no more, as a long statement has as many lists as operands.
-constexpr std::size_t kFirstListCapacity = 2;
-} // namespace
-
+// The list holds its first item in place and moves to a block of two on the second (TastOwnedNodes).
 int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
 {
-    if (FItems.capacity() == 0)
-        FItems.reserve(kFirstListCapacity);
     FItems.push_back(std::move(Node));
     return GetCount() - 1;
 }
@@ -37,9 +30,11 @@ int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
 void TastNodeWithList::Insert(int Index, std::unique_ptr<TastNode> Node)
 {
     CheckIndex(Index, GetCount());
-    if (FItems.capacity() == 0)
-        FItems.reserve(kFirstListCapacity);
-    FItems.insert(FItems.begin() + Index, std::move(Node));
+    // Appended, then passed down to its place: names are read last part first, so most inserts put a
+    // part before the one or two a list holds, where a general rotation costs more than the steps.
+    FItems.push_back(std::move(Node));
+    for (std::size_t I = FItems.size() - 1; I > static_cast<std::size_t>(Index); --I)
+        FItems[I].swap(FItems[I - 1]);
 }
 
 void TastNodeWithList::Delete(int Index)

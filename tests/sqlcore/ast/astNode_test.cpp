@@ -428,6 +428,45 @@ TEST(AstNode, ListOperationsOwnTheirItems)
     EXPECT_EQ(TTestLeaf::Alive, Before);
 }
 
+TEST(AstNode, InsertPutsTheItemAtItsIndexInListsOfEverySize)
+{
+    // Lists of none to three items (the first is held in place, more in a block), every index.
+    struct TCase
+    {
+        int Held;
+        int Index;
+        QStringList Expected;
+    };
+    const TCase Cases[] = {
+        {0, 0, {"new"}},
+        {1, 0, {"new", "i0"}},
+        {1, 1, {"i0", "new"}},
+        {2, 0, {"new", "i0", "i1"}},
+        {2, 1, {"i0", "new", "i1"}},
+        {2, 2, {"i0", "i1", "new"}},
+        {3, 0, {"new", "i0", "i1", "i2"}},
+        {3, 2, {"i0", "i1", "new", "i2"}},
+        {3, 3, {"i0", "i1", "i2", "new"}},
+    };
+    TastContextBase Context;
+    const int Before = TTestLeaf::Alive;
+    for (const TCase &Case : Cases) {
+        TastNodeWithList List(&Context);
+        for (int I = 0; I < Case.Held; ++I)
+            List.Add(TTestLeaf::Make(&Context, QStringLiteral("i%1").arg(I)));
+        List.Insert(Case.Index, TTestLeaf::Make(&Context, QStringLiteral("new")));
+        QStringList Names;
+        for (int I = 0; I < List.GetCount(); ++I)
+            Names << Leaf(List.GetItem(I));
+        EXPECT_EQ(Names, Case.Expected) << Case.Held << " items, index " << Case.Index;
+        // An index past the end is refused and the node offered is freed.
+        EXPECT_THROW(List.Insert(List.GetCount() + 1, TTestLeaf::Make(&Context, QStringLiteral("x"))),
+                     EListError);
+        EXPECT_EQ(List.GetCount(), Case.Held + 1);
+    }
+    EXPECT_EQ(TTestLeaf::Alive, Before);
+}
+
 namespace {
 // A leaf that notes, when it is freed, its name and the names its watched list holds at that moment.
 class TTestNotingLeaf : public TTestLeaf
