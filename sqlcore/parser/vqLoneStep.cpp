@@ -50,6 +50,9 @@ enum TLoneOp : int32_t {
 };
 constexpr int kLoneOpBits = 5;
 constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
+// A run that only records a decision (most often an option or loop skipped) has no steps: its place in
+// the rows (see LoneRunAt) is kLoneSkip minus the decision.
+constexpr int32_t kLoneSkip = -3;
 
 // A lone path's next decision: TvqWayPointThreadCache::Continue for the head of P, which in the
 // stepper is never null, without the peak's comparison (the cache notes the peak where its count of
@@ -86,8 +89,15 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
             break;
         const int32_t kind = KindAhead(P.GetItem(0), 1);
         const int32_t at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
-        if (at == kLoneNone) {
-            RunElement(element, P, true);
+        // Whether the run left P's path alone for sure (it called nothing that could change P).
+        bool lone = false;
+        if (at < 0) {
+            if (at == kLoneNone) {
+                RunElement(element, P, true);
+            } else {
+                RecordLone(*FWayPoints, P, kLoneSkip - at);
+                lone = true;
+            }
         } else {
             // The sequence rest or loop a frame pushed waits with.
             const int32_t *next;
@@ -117,9 +127,11 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     continue;
                 case loRecordEnd:
                     RecordLone(*FWayPoints, P, arg);
+                    lone = true;
                     break;
                 case loRecordToken:
                     RaiseFurthest(AdvanceWayPoint(RecordLone(*FWayPoints, P, arg)));
+                    lone = true;
                     break;
                 case loLoop:
                     next = FLoopResume.data() + arg;
@@ -151,6 +163,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     continue;
                 case loToken:
                     RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
+                    lone = true;
                     break;
                 case loHand:
                     RunElement(arg, P, true);
@@ -224,6 +237,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     break;
                 }
                 case loEnd:
+                    lone = true;
                     break;
                 default:
                     // Runs hold no other step: the jump needs no range check.
@@ -234,7 +248,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
         }
         Guarded = false;
         element = -1;
-        while (element < 0 && FLoneFrames.size() != base && P.Count() == 1) {
+        while (element < 0 && FLoneFrames.size() != base && (lone || P.Count() == 1)) {
             TLoneFrame &f = FLoneFrames.back();
             element = *f.Next;
             FDepth = f.Depth;
@@ -245,6 +259,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 // A loop stepped in place ended an iteration: its body again (guarded, the loop's frame
                 // stays), or it is done.
                 element = StepLoopOn(~element, P);
+                lone = false;
                 Guarded = element >= 0;
                 if (!Guarded)
                     FLoneFrames.pop_back();
@@ -461,11 +476,16 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         add(loHand, el);
         break;
     }
-    // A run that hands its own element over at once is no run.
+    // A run that hands its own element over at once is no run; one that only records a decision needs no
+    // steps.
     int32_t at = static_cast<int32_t>(start);
+    static_assert(kLoneSkip < kLoneNone && kLoneSkip < kLoneUnknown, "a decision's run is no other place");
     if (FLoneOps.size() == start + 1 && FLoneOps[start] == (Element << kLoneOpBits | loHand)) {
         FLoneOps.resize(start);
         at = kLoneNone;
+    } else if (FLoneOps.size() == start + 1 && (FLoneOps[start] & kLoneOpMask) == loRecordEnd) {
+        at = kLoneSkip - (FLoneOps[start] >> kLoneOpBits);
+        FLoneOps.resize(start);
     }
     FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = at;
     return at;
