@@ -1,5 +1,7 @@
 #include "sqlcore/parser/vqScannerSupport.h"
 
+#include "sqlcore/common/vqInternedText.h"
+
 #include <algorithm>
 
 void TvqCharSet::Put(int Char, bool Flag)
@@ -29,9 +31,9 @@ bool TvqCharSet::ContainsOther(uint16_t Char) const
 void TvqBuffer::SetText(const QString &Text)
 {
     FText = Text;
-    // A string over raw data (no allocation of its own) need not end in a zero unit: read a copy that
-    // does. Other strings do, as do the static ones of literals, copied too, which is rare and cheap.
-    if (!FText.data_ptr().isMutable())
+    // A string over raw data (no block of its own) need not end in a zero unit: read a copy that does.
+    // Literals are copied too, which is rare and cheap.
+    if (HasNoCountedBlock(FText))
         FText = QString(FText.constData(), FText.size());
     FData = FText.constData();
     FLength = static_cast<int>(FText.size());

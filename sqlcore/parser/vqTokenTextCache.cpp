@@ -93,7 +93,7 @@ inline bool SameText(const QString &Text, const QChar *Chars, int Length)
 // gets an ordinary assignment, out of line.
 inline void SetTokenText(QString &TokenText, const QString &SlotText)
 {
-    if (TokenText.data_ptr().d_ptr() == nullptr) [[likely]]
+    if (HasNoCountedBlock(TokenText)) [[likely]]
         ::new (&TokenText) QString(SlotText);
     else
         AssignTokenText(TokenText, SlotText);

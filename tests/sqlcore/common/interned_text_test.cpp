@@ -36,6 +36,29 @@ TEST(InternedText, EmptyAndLongTextsAreNotInterned)
     EXPECT_TRUE(InternedText(QString(kInternedTextMaxLength + 1, QLatin1Char('y'))).isNull());
 }
 
+// Which strings can be copied and dropped without counting: the scanner copies those into its tokens in
+// place, and reads a copy of any that may not end in a zero unit.
+TEST(InternedText, StringsWithoutACountedBlock)
+{
+    static const QChar raw[] = {u'a', u'b', u'c'};
+    const QString counted = QString(raw, 3);
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        bool Uncounted;
+    } cases[] = {
+        {"null", QString(), true},
+        {"literal", QStringLiteral("abc"), true},
+        {"raw data", QString::fromRawData(raw, 3), true},
+        {"interned", InternedText(u"abc"), true},
+        {"made from units", counted, false},
+        {"copy of one made from units", QString(counted), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HasNoCountedBlock(c.Text), c.Uncounted) << c.Name;
+}
+
 TEST(InternedText, ThreadsGetTheSameCopy)
 {
     constexpr int kThreads = 4;
