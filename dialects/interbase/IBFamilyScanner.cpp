@@ -134,7 +134,7 @@ int32_t TvqIBFamilyScanner::ScanToken()
     }
     switch (state) {
     case sIdent:
-        TakeThenWhile(kIdentCharAscii, IsIdentChar);
+        TakeNameThenWhile(kIdentCharAscii, IsIdentChar);
         return FSpec.Identifier;
     case sX:
         Take();

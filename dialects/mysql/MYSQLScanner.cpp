@@ -189,7 +189,7 @@ int32_t MYSQLBaseScanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeThenWhile(kNameCharAscii, IsNameChar);
+        TakeNameThenWhile(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();

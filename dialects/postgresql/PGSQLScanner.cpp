@@ -276,7 +276,7 @@ int32_t PGSQLScanner::ScanToken()
             }
             return ScanIdentifierRest();
         }
-        TakeThenWhile(kIdentCharAscii, IsIdentChar);
+        TakeNameThenWhile(kIdentCharAscii, IsIdentChar);
         return kIdentifier;
     case sQuotedIdent: {
         const int start = FPos;

@@ -161,6 +161,19 @@ protected:
             return;
         TakeRuns(Accept, inRun);
     }
+    // TakeThenWhile for a name that ends its token, the reader looking no further at what follows it:
+    // one blank to skip after the name, before a unit that begins a token, is stepped over as well, as
+    // the next token's AtTokenAfterOneBlank would, without the blank read on its own first.
+    template <class TAccept>
+    [[gnu::always_inline]] void TakeNameThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
+    {
+        const auto inRun = [&Ascii](int C) { return C < 128 && Ascii.Contains(C); };
+        if (FPendingLineBreaks > 0)
+            Take();
+        else if (TakeWithRunAndBlank(inRun))
+            return;
+        TakeRuns(Accept, inRun);
+    }
     // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
     // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
     // just after the ".", ScanDecimalExponent from the "e". The answer is Integer, Real, or NoSym for an
@@ -279,7 +292,43 @@ private:
     {
         const QChar *const data = FInput.Data();
         const QChar *const from = data + FInput.Pos();
-        const QChar *at = from;
+        const QChar *const at = RunEnd(from, InRun);
+        // The last unit of the run becomes the current one, and is taken.
+        FInput.SetPosWithin(static_cast<int>(at - data));
+        FPos += static_cast<int>(at - from);
+        Take();
+        return FSourceCh > 13 && FSourceCh < 128;
+    }
+    // TakeWithRun, stepping over one blank after the run as StepOverBlank does (see TakeNameThenWhile).
+    template <class TInRun> [[gnu::always_inline]] bool TakeWithRunAndBlank(TInRun InRun)
+    {
+        const QChar *const data = FInput.Data();
+        const QChar *const from = data + FInput.Pos();
+        const QChar *const at = RunEnd(from, InRun);
+        const int last = FPos + static_cast<int>(at - from);
+        // Both plain ASCII above 13 (no line break to count), as the table gives them written; the unit
+        // after the blank is read only after a blank, as the zero unit may end the text.
+        const unsigned blank = at[0].unicode();
+        if (blank - 14 < kAsciiUnits - 14 && FBeforeToken[blank] == kSkippedUnit) {
+            const unsigned next = at[1].unicode();
+            if (next - 14 < kAsciiUnits - 14 && FBeforeToken[next] == kTokenUnit) {
+                FTokenEnd = last + 1;
+                FInput.SetPosWithin(static_cast<int>(at - data) + 2);
+                FPos = last + 2;
+                FSourceCh = static_cast<char16_t>(next);
+                FCh = LowerAscii(static_cast<int>(next));
+                return true;
+            }
+        }
+        FInput.SetPosWithin(static_cast<int>(at - data));
+        FPos = last;
+        Take();
+        return FSourceCh > 13 && FSourceCh < 128;
+    }
+    // The end of the run of units from From that InRun holds for: the first unit it refuses.
+    template <class TInRun> [[gnu::always_inline]] static const QChar *RunEnd(const QChar *From, TInRun InRun)
+    {
+        const QChar *at = From;
         // The zero unit after the text ends any run, so no unit is checked against the end; four units
         // a round, so that one jump back serves four.
         for (;;) {
@@ -299,11 +348,7 @@ private:
             }
             at += 4;
         }
-        // The last unit of the run becomes the current one, and is taken.
-        FInput.SetPosWithin(static_cast<int>(at - data));
-        FPos += static_cast<int>(at - from);
-        Take();
-        return FSourceCh > 13 && FSourceCh < 128;
+        return at;
     }
 
     // The end token a scanner answers with before it has scanned anything.

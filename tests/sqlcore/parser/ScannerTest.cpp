@@ -379,8 +379,9 @@ TEST(ScannerSupport, CharSetMembershipOverAllUnits)
 namespace {
 
 // How NameRunScanner reads a name: its first character taken, then TakeWhile by the predicate alone or
-// with its ASCII set; or both at once with TakeThenWhile.
-enum class TNameRead { Predicate, Set, FirstThenSet };
+// with its ASCII set; or both at once with TakeThenWhile, or with TakeNameThenWhile, which also steps
+// over one blank after the name.
+enum class TNameRead { Predicate, Set, FirstThenSet, NameThenBlank };
 
 // Names (a letter, '_' or any non-ASCII unit first, then those and digits) read as Read says; every
 // other character is a token of its own.
@@ -410,6 +411,8 @@ protected:
         const bool name = IsNameChar(FCh) && !(FCh >= '0' && FCh <= '9');
         if (name && FRead == TNameRead::FirstThenSet) {
             TakeThenWhile(kNameAscii, IsNameChar);
+        } else if (name && FRead == TNameRead::NameThenBlank) {
+            TakeNameThenWhile(kNameAscii, IsNameChar);
         } else {
             Take();
             if (name && FRead == TNameRead::Set)
@@ -454,8 +457,21 @@ TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
         {"a\r\nb", {{kIdent, "a", 1, 1, 0}, {kIdent, "b", 2, 1, 3}}},
         {"Ä1+x", {{kIdent, "Ä1", 1, 1, 0}, {kNoSym, "+", 1, 3, 2}, {kIdent, "x", 1, 4, 3}}},
         {"q", {{kIdent, "q", 1, 1, 0}}},
+        // One blank after a name, and what may follow it.
+        {"ab )c", {{kIdent, "ab", 1, 1, 0}, {kNoSym, ")", 1, 4, 3}, {kIdent, "c", 1, 5, 4}}},
+        {"abcde  f", {{kIdent, "abcde", 1, 1, 0}, {kIdent, "f", 1, 8, 7}}},
+        {"ab \tc", {{kIdent, "ab", 1, 1, 0}, {kIdent, "c", 1, 5, 4}}},
+        {"ab \r\nc", {{kIdent, "ab", 1, 1, 0}, {kIdent, "c", 2, 1, 5}}},
+        {"ab Äc", {{kIdent, "ab", 1, 1, 0}, {kIdent, "Äc", 1, 4, 3}}},
+        {"ab -- c\nd", {{kIdent, "ab", 1, 1, 0}, {kIdent, "d", 2, 1, 8}}},
+        {"ab /x", {{kIdent, "ab", 1, 1, 0}, {kNoSym, "/", 1, 4, 3}, {kIdent, "x", 1, 5, 4}}},
+        {"ab ", {{kIdent, "ab", 1, 1, 0}}},
+        {"abcd e", {{kIdent, "abcd", 1, 1, 0}, {kIdent, "e", 1, 6, 5}}},
+        {"a\u00a0b", {{kIdent, "a\u00a0b", 1, 1, 0}}},
+        {"x/*\n*/y z", {{kIdent, "x", 1, 1, 0}, {kIdent, "y", 2, 3, 6}, {kIdent, "z", 2, 5, 8}}},
     };
-    for (const TNameRead read : {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet}) {
+    for (const TNameRead read :
+         {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet, TNameRead::NameThenBlank}) {
         const int mode = static_cast<int>(read);
         for (const Case &c : cases) {
             const QString text = QString::fromUtf8(c.Text);
@@ -564,23 +580,28 @@ TEST(ScannerEngine, BlanksAndCommentsAreSkippedAsTheSwitchesOfEachTextSay)
          {{kIdent, "a", 1, 1, 0}, {kIdent, "Äb", 1, 3, 2}, {kIdent, "C", 2, 1, 7}}},
     };
     // One scanner for all: what it made for the switches of one text must not stay for the next.
-    NameRunScanner s(TNameRead::FirstThenSet);
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf8(c.Text);
-        s.SetSkipIgnoreChars(c.SkipIgnored);
-        s.SetSkipComments(c.SkipComments);
-        s.ScanText(text);
-        ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1) << c.Text;
-        for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
-            const TvqToken *t = s.GetToken(static_cast<int>(i));
-            const Tok &e = c.Tokens[i];
-            EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i;
-            EXPECT_EQ(t->Text, e.Text) << c.Text << " token " << i;
-            EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i;
-            EXPECT_EQ(t->Column, e.Column) << c.Text << " token " << i;
-            EXPECT_EQ(t->Position, e.Position) << c.Text << " token " << i;
+    for (const TNameRead read : {TNameRead::FirstThenSet, TNameRead::NameThenBlank}) {
+        NameRunScanner s(read);
+        for (const Case &c : cases) {
+            const QString text = QString::fromUtf8(c.Text);
+            s.SetSkipIgnoreChars(c.SkipIgnored);
+            s.SetSkipComments(c.SkipComments);
+            s.ScanText(text);
+            ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1)
+                << c.Text << " read " << static_cast<int>(read);
+            for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
+                const TvqToken *t = s.GetToken(static_cast<int>(i));
+                const Tok &e = c.Tokens[i];
+                EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i << " read " << static_cast<int>(read);
+                EXPECT_EQ(t->Text, e.Text) << c.Text << " token " << i << " read " << static_cast<int>(read);
+                EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i << " read " << static_cast<int>(read);
+                EXPECT_EQ(t->Column, e.Column)
+                    << c.Text << " token " << i << " read " << static_cast<int>(read);
+                EXPECT_EQ(t->Position, e.Position)
+                    << c.Text << " token " << i << " read " << static_cast<int>(read);
+            }
+            EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, text.size()) << c.Text;
         }
-        EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, text.size()) << c.Text;
     }
 }
 
