@@ -6,6 +6,18 @@ using namespace sql2003;
 
 namespace {
 
+// A call by a dotted name is tried only where "(" follows the name (or it has more than four dots): the
+// column reference reads every plain dotted name of up to four dots as far, its parts by the call's own rule,
+// so no error position moves; otherwise each qualified column kept a call reading up to its last part.
+TvqGuard CallFollows()
+{
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+}
+
 // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
@@ -255,9 +267,10 @@ SQL2003Grammar::SQL2003Grammar()
              T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + N(StringLiteral) + N(IntervalQualifier));
     // function-call: ( (0) builtin-function-name | (1) qualified-name ) "("
     //                ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
-    G.Define(FunctionCall,
-             Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs({kLParen, kDot}))}) + T(kLParen) +
-                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
+    G.Define(
+        FunctionCall,
+        Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs({kLParen, kDot})).If(CallFollows())}) +
+            T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
     G.Define(BuiltinFunctionName, AnyOf({kwPOSITION,
                                          kwCHAR_LENGTH,
                                          kwCHARACTER_LENGTH,

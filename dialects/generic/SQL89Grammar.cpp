@@ -17,6 +17,18 @@ constexpr int32_t kwBIT = kNoToken, kwCROSS = kNoToken, kwDATE = kNoToken, kwDAY
                   kwTIMESTAMP = kNoToken, kwTO = kNoToken, kwVARCHAR = kNoToken, kwVARYING = kNoToken,
                   kwWITH = kNoToken, kwYEAR = kNoToken, kwZONE = kNoToken;
 
+// A call by a dotted name is tried only where "(" follows the name (or it has more than four dots): the
+// column reference reads every plain dotted name of up to four dots as far, its parts by the call's own rule,
+// so no error position moves; otherwise each qualified column kept a call reading up to its last part.
+TvqGuard CallFollows()
+{
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+}
+
 // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
@@ -72,7 +84,7 @@ SQL89Grammar::SQL89Grammar()
              N(CastExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
             .MergeTies());
     // function-call: qualified-name "(" ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
-    G.Define(FunctionCall, N(QualifiedName).If(SecondNextIs({kLParen, kDot})) + T(kLParen) +
+    G.Define(FunctionCall, N(QualifiedName).If(SecondNextIs({kLParen, kDot})).If(CallFollows()) + T(kLParen) +
                                Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
                                T(kRParen));
     // argument-list: [ expression { "," expression } ]

@@ -14,6 +14,20 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
     return AheadIs(Places, Kinds, kMaxKind);
 }
 
+// A call by a dotted name is tried only where "(" follows the name (or it has more than one dot):
+// ObjectColumn reads every plain dotted name of up to one dot as far, its parts by the call's own rule, so no
+// error position moves; otherwise each qualified column kept a call reading up to its last part. LEFT and
+// RIGHT begin calls of their own but no column: no parts.
+TvqGuard CallFollows()
+{
+    const TvqTokenKindSet notParts{kwLEFT, kwRIGHT};
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot && !notParts.Contains(k))
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(1, kDot, parts, {kLParen});
+}
+
 // Only while the parser's server version is at least Code.
 TvqGuard FromVersion(int Code)
 {
@@ -154,13 +168,14 @@ void FBGrammar::DefineExpressions()
     //   | (8) Extract | (9) Substring | (10) DateAdd | (11) DateDiff | (12) Overlay | (13) Position
     //   | (14) Trim | (15) '?' parameter | (16) ':' parameter | (17) '@' parameter
     // Only a name followed by '(' or '.' can be a call; '(' SELECT opens a sub-query.
-    G.Define(Primary,
-             Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})),
-                  N(Constant), N(ObjectColumn), N(FunctionCall).If(Ahead(2, {kLParen, kDot})),
-                  (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(Ahead(2, {kwSELECT})),
-                  N(CaseFunction).If(FromVersion(15)), N(Cast), N(Iif), N(Extract), N(Substring), N(DateAdd),
-                  N(DateDiff), N(Overlay), N(Position), N(Trim), T(kQuestionParameter), T(kColonParameter),
-                  T(kAtParameter)}));
+    G.Define(
+        Primary,
+        Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})), N(Constant),
+             N(ObjectColumn), N(FunctionCall).If(Ahead(2, {kLParen, kDot})).If(CallFollows()),
+             (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(Ahead(2, {kwSELECT})),
+             N(CaseFunction).If(FromVersion(15)), N(Cast), N(Iif), N(Extract), N(Substring), N(DateAdd),
+             N(DateDiff), N(Overlay), N(Position), N(Trim), T(kQuestionParameter), T(kColonParameter),
+             T(kAtParameter)}));
     // Constant: (0) Integer | (1) Float | (2) NULL | (3) StringLiteral | (4) HexNumber | (5) USER
     //   | (6) RDB$DB_KEY | (7) TIME StringLiteral | (8) DATE StringLiteral | (9) TIMESTAMP StringLiteral
     //   | (10) CURRENT_DATE | (11) CURRENT_TIME | (12) CURRENT_TIMESTAMP | (13) CURRENT_CONNECTION

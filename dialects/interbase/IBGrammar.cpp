@@ -6,6 +6,18 @@ using namespace ib;
 
 namespace {
 
+// A call by a dotted name is tried only where "(" follows the name (or it has more than one dot):
+// ObjectColumn reads every plain dotted name of up to one dot as far, its parts by the call's own rule, so no
+// error position moves; otherwise each qualified column kept a call reading up to its last part.
+TvqGuard CallFollows()
+{
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(1, kDot, parts, {kLParen});
+}
+
 // InterBase's kinds, for the shared productions.
 struct IBKinds
 {
@@ -78,12 +90,13 @@ IBGrammar::IBGrammar()
     //   | (4) '(' SubSelectStatement ')' | (5) CaseFunction | (6) Cast | (7) Extract | (8) '?' [ Integer ]
     //   | (9) ':' ( (0) Identifier | (1) Integer )
     // Only a name followed by '(' or '.' can be a call; '(' SELECT opens a sub-query.
-    G.Define(Primary,
-             Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})),
-                  N(Constant), N(ObjectColumn), N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)),
-                  (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(AheadIs(2, {kwSELECT}, kMaxKind)),
-                  N(CaseFunction), N(Cast), N(Extract), T(kQuestion) + Opt(T(kInteger)),
-                  T(kColon) + Alt({N(Identifier), T(kInteger)})}));
+    G.Define(
+        Primary,
+        Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})), N(Constant),
+             N(ObjectColumn), N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)).If(CallFollows()),
+             (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(AheadIs(2, {kwSELECT}, kMaxKind)),
+             N(CaseFunction), N(Cast), N(Extract), T(kQuestion) + Opt(T(kInteger)),
+             T(kColon) + Alt({N(Identifier), T(kInteger)})}));
     // Constant: (0) Integer | (1) Float | (2) NULL | (3) StringLiteral | (4) HexNumber | (5) USER
     //   | (6) RDB$DB_KEY | (7) CURRENT_DATE | (8) CURRENT_TIME | (9) CURRENT_TIMESTAMP
     G.Define(Constant, Alt({T(kInteger), T(kFloat), T(kwNULL), N(StringLiteral), T(kHexNumber), T(kwUSER),

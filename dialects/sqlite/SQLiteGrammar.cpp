@@ -13,6 +13,18 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
     return AheadIs(Places, Kinds, kMaxKind);
 }
 
+// A call by a dotted name is tried only where "(" follows the name (or it has more than two dots):
+// ObjectColumn reads every plain dotted name of up to two dots as far, its parts by the call's own rule, so
+// no error position moves; otherwise each qualified column kept a call reading up to its last part.
+TvqGuard CallFollows()
+{
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot)
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(2, kDot, parts, {kLParen});
+}
+
 const SQLiteTypeWord kTypeWords[] = {
     {kwBIGINT, "BigInt"},
     {kwINT8, "Int8"},
@@ -270,7 +282,8 @@ void SQLiteGrammar::DefineExpressions()
     G.Define(
         Primary,
         Alt({(T(kLParen) + N(ExpressionOr) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwWITH, kwSELECT})),
-             N(ExpressionConstant), N(ObjectColumn), N(FunctionCall).If(Ahead(2, {kLParen, kDot})),
+             N(ExpressionConstant), N(ObjectColumn),
+             N(FunctionCall).If(Ahead(2, {kLParen, kDot})).If(CallFollows()),
              (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(Ahead(2, {kwWITH, kwSELECT})),
              N(ExpressionCaseFunction), N(ExpressionCast),
              T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
