@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 
 #include <cstdint>
@@ -90,11 +91,11 @@ public:
 };
 
 // GROUP BY ... WITH ROLLUP.
-class TMYSQLGroupByListExtender : public TastExtender
+class TMYSQLGroupByListExtender : public TastOptionalExtender
 {
-    AST_CLASS(TMYSQLGroupByListExtender, TastExtender)
+    AST_CLASS(TMYSQLGroupByListExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     bool WithRollup = false;
     void Assign(const TPersistent *Source) override;
     bool SameValues(const TastNodeBase &Other) const override;
@@ -102,11 +103,11 @@ public:
 };
 
 // _charset'text' COLLATE name.
-class TMYSQLastTokenStringExtender : public TastExtender
+class TMYSQLastTokenStringExtender : public TastOptionalExtender
 {
-    AST_CLASS(TMYSQLastTokenStringExtender, TastExtender)
+    AST_CLASS(TMYSQLastTokenStringExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TastTokenIdentifier> CharsetIntroducer;
     TastField<TastTokenIdentifier> Collation;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;

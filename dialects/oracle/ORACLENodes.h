@@ -7,6 +7,7 @@
 
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/nodes/sqlFrom.h"
 
 #include <cstdint>
@@ -255,11 +256,11 @@ public:
 };
 
 // A SELECT statement with its FOR UPDATE clause and restriction after it.
-class ToraSQLSelectStatementExtender : public TastExtender
+class ToraSQLSelectStatementExtender : public TastOptionalExtender
 {
-    AST_CLASS(ToraSQLSelectStatementExtender, TastExtender)
+    AST_CLASS(ToraSQLSelectStatementExtender, TastOptionalExtender)
 public:
-    explicit ToraSQLSelectStatementExtender(TastContextBase *Context) : TastExtender(Context) {}
+    explicit ToraSQLSelectStatementExtender(TastContextBase *Context) : TastOptionalExtender(Context) {}
     TastField<ToraSQLForUpdateClause> ForUpdateClause;
     TastField<ToraSQLSubQueryRestrictionClause> RestrictionClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
@@ -300,11 +301,11 @@ public:
 };
 
 // A WITH item with its SEARCH and CYCLE clauses after it.
-class ToraWithClauseItemExtender : public TastExtender
+class ToraWithClauseItemExtender : public TastOptionalExtender
 {
-    AST_CLASS(ToraWithClauseItemExtender, TastExtender)
+    AST_CLASS(ToraWithClauseItemExtender, TastOptionalExtender)
 public:
-    explicit ToraWithClauseItemExtender(TastContextBase *Context) : TastExtender(Context) {}
+    explicit ToraWithClauseItemExtender(TastContextBase *Context) : TastOptionalExtender(Context) {}
     TastField<TastNodeWithList> SearchClause;
     TastField<TastNodeWithList> CycleClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;

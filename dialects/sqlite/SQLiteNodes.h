@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlValues.h"
 
@@ -46,11 +47,11 @@ public:
 constexpr std::uint64_t kNoRowLimit = ~std::uint64_t(0);
 
 // Writes a statement, then its LIMIT part (a TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset) when set.
-class TSQLtSubSelectStatementExtender : public TastExtender
+class TSQLtSubSelectStatementExtender : public TastOptionalExtender
 {
-    AST_CLASS(TSQLtSubSelectStatementExtender, TastExtender)
+    AST_CLASS(TSQLtSubSelectStatementExtender, TastOptionalExtender)
 public:
-    explicit TSQLtSubSelectStatementExtender(TastContextBase *Context) : TastExtender(Context) {}
+    explicit TSQLtSubSelectStatementExtender(TastContextBase *Context) : TastOptionalExtender(Context) {}
     TastField<TastNode> Limit;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

@@ -4,6 +4,7 @@
 
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/nodes/sqlFrom.h"
 
 class TSQLSubQueryTopPart;
@@ -34,11 +35,11 @@ public:
 
 // FOR BROWSE / FOR XML ... and OPTION (...) of a statement, written after its ORDER BY in that order: FOR
 // XML returns XML instead of rows, and the query hints are what the user asked the server for.
-class TSybaseSelectStatementExtender : public TastExtender
+class TSybaseSelectStatementExtender : public TastOptionalExtender
 {
-    AST_CLASS(TSybaseSelectStatementExtender, TastExtender)
+    AST_CLASS(TSybaseSelectStatementExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TastNodeWithList> ForClause;
     TastField<TastNodeWithList> OptionClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
@@ -46,11 +47,11 @@ public:
 
 // The table hints of a FROM object ("With (NoLock, RowLock)"), written after its alias: NOLOCK and the
 // isolation hints change which rows a query sees.
-class TSybaseFromObjectExtender : public TastExtender
+class TSybaseFromObjectExtender : public TastOptionalExtender
 {
-    AST_CLASS(TSybaseFromObjectExtender, TastExtender)
+    AST_CLASS(TSybaseFromObjectExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TastNodeWithList> Hints;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

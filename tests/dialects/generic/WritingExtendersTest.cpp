@@ -1,0 +1,74 @@
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
+#include "sqlcore/ast/astNodeMemory.h"
+#include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+// The extender of the FROM clause of Statement's first block, made now: Oracle's writes every FROM clause.
+void MakeFromExtender(TSQLSubSelectStatement *Statement)
+{
+    Statement->GetFirstSelectExpression()->From->Extender();
+}
+} // namespace
+
+// A dialect extender that only adds what its fields hold writes, while it holds nothing, its node as the
+// node writes itself: writing trees whose nodes carry none must not make them, one empty extender per
+// node of the class. The trees are kept and written together, so that what writing makes needs slabs of
+// its own: the node memory must stay as the parse left it. (Walking a node's fields would make its
+// extender, so the memory tells.) The statements give the nodes whose extenders write them otherwise
+// theirs at the parse (TOP, SQL_NO_CACHE, SAMPLE, CONNECT BY), or Prepare makes them first.
+TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
+{
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Dialect;
+        const char *Sql;
+        const char *Extender;
+        void (*Prepare)(TSQLSelectStatement *Statement);
+    };
+    const Case cases[] = {
+        {"oracle", "select a from t sample (10) connect by prior a = b", "statement: FOR UPDATE, restriction",
+         [](TSQLSelectStatement *S) { MakeFromExtender(S); }},
+        {"oracle",
+         "with w as (select a from t sample (10) connect by prior a = b) select a from w sample (10) "
+         "connect by prior a = b",
+         "WITH item: SEARCH, CYCLE",
+         [](TSQLSelectStatement *S) {
+             MakeFromExtender(S);
+             MakeFromExtender(S->With->GetItem(0)->Statement.get());
+         }},
+        {"sybase", "select top 5 a from t, u", "statement: FOR, OPTION; FROM object: hints", nullptr},
+        {"sqlite", "select a from t", "statement: LIMIT", nullptr},
+        {"mysql", "select sql_no_cache a, 'x' from t group by a", "GROUP BY: WITH ROLLUP; string: COLLATE",
+         nullptr},
+    };
+    constexpr int kTrees = 2000;
+    for (const Case &c : cases) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider =
+            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
+        ASSERT_TRUE(provider) << c.Dialect;
+        TvqBaseSQLContext context;
+        context.SetSyntaxProvider(provider.get());
+        std::vector<std::unique_ptr<TSQLSelectStatement>> trees;
+        for (int i = 0; i < kTrees; ++i) {
+            trees.push_back(context.ParseSelectStatement(QString::fromLatin1(c.Sql)));
+            ASSERT_TRUE(trees.back()) << c.Sql;
+            if (c.Prepare)
+                c.Prepare(trees.back().get());
+        }
+        const QString written = trees.front()->GetSQL(context.DefaultSQLBuilder());
+        const std::size_t before = astNodeSlabBytes();
+        for (const auto &tree : trees)
+            ASSERT_EQ(tree->GetSQL(context.DefaultSQLBuilder()), written) << c.Dialect;
+        EXPECT_EQ(astNodeSlabBytes(), before) << c.Dialect << ", " << c.Extender << ": " << c.Sql;
+    }
+}
