@@ -204,17 +204,18 @@ int32_t ACCESSScanner::ScanToken()
 int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
-    TakeThenWhile(kNameCharAscii, IsNameChar);
+    TakeNameThenWhile(kNameCharAscii, IsNameChar);
     const QChar *text = FInput.Text().constData() + start;
     const int length = FTokenEnd - start;
-    if (FCh == '$') {
+    // What follows the name itself: nothing when the reading stepped over a blank after it.
+    if (FCh == '$' && FPos == FTokenEnd) {
         const int32_t dollar = LookupDollarWord(text, length);
         if (dollar != kIdentifier) {
             Take();
             return dollar;
         }
     }
-    if (FCh == '-' && length == 3 && LookupKeyword(text, length) == kwEND) {
+    if (FCh == '-' && FPos == FTokenEnd && length == 3 && LookupKeyword(text, length) == kwEND) {
         // END-EXEC is one token; "end-" with anything else after it is one invalid token.
         Take();
         for (const char c : {'e', 'x', 'e', 'c'}) {

@@ -124,7 +124,7 @@ int32_t DB2Scanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeThenWhile(kNameCharAscii, IsNameChar);
+        TakeNameThenWhile(kNameCharAscii, IsNameChar);
         return ScanSystemNamePart(false, kIdentifier);
     }
     Take();
@@ -231,7 +231,8 @@ int32_t DB2Scanner::ScanName(bool StartsWithE)
 
 int32_t DB2Scanner::ScanSystemNamePart(bool QuotedLeft, int32_t Kind)
 {
-    if (!FSystemNaming || FCh != '/')
+    // The "/" must follow the name itself, not a blank the name's reading stepped over.
+    if (!FSystemNaming || FCh != '/' || FPos != FTokenEnd)
         return Kind;
     // Only "/" followed by a name or a quoted name joins the two; otherwise "/" is left to be a
     // division or to open a comment.

@@ -202,10 +202,10 @@ int32_t TvqGenericScanner::ScanToken()
 int32_t TvqGenericScanner::ScanWord()
 {
     const int start = FPos;
-    TakeThenWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
-    // A name followed by one "-" (two begin a comment): END-EXEC, or a hyphenated word. Looked at only
-    // then, so that the run of a name is read in one place.
-    if (FCh == '-' && FInput.Peek() != '-') {
+    TakeNameThenWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
+    // A name followed right after it (no blank stepped over) by one "-" (two begin a comment): END-EXEC,
+    // or a hyphenated word. Looked at only then, so that the run of a name is read in one place.
+    if (FCh == '-' && FPos == FTokenEnd && FInput.Peek() != '-') {
         if (FTokenEnd - start == 3 && FSpec.AsciiStates[int('e')] == gsE && IsEnd(start))
             return ScanEndExec();
         if (FSpec.HyphenatedWordCount > 0)

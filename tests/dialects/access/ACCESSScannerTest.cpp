@@ -59,3 +59,13 @@ TEST(ACCESSScanner, BlankSkippingSwitchedOff)
     scanner.ScanText(QStringLiteral("a b--c"));
     EXPECT_EQ(RenderTokens(scanner).toStdString(), "3⟨a⟩ 434⟨ ⟩ 3⟨b⟩ 326⟨-⟩ 326⟨-⟩ 3⟨c⟩ 0⟨EOF⟩");
 }
+
+// Blanks skipped but comments not: "-" may then begin a token after the blank a name's reading steps
+// over, and it is no part of the name before the blank.
+TEST(ACCESSScanner, CommentsSwitchedOffLeaveAHyphenAfterABlankToItself)
+{
+    ACCESSScanner scanner;
+    scanner.SetSkipComments(false);
+    scanner.ScanText(QStringLiteral("END -EXEC end-exec"));
+    EXPECT_EQ(RenderTokens(scanner).toStdString(), "111⟨END⟩ 326⟨-⟩ 117⟨EXEC⟩ 112⟨end-exec⟩ 0⟨EOF⟩");
+}

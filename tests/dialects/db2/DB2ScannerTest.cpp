@@ -42,3 +42,13 @@ TEST(DB2Scanner, KeywordTable)
          {kwDISTINCT, kwMINUS, kwASC, kwDESC, kwFIRST, kwLAST, kwYEAR, kwDAY, kwLEFT, kwBIT, kTilde})
         EXPECT_FALSE(identifierKeywords.contains(k)) << k;
 }
+
+// Blanks skipped but comments not: "/" may then begin a token after the blank a name's reading steps
+// over, and it joins no system name with the name before the blank.
+TEST(DB2Scanner, CommentsSwitchedOffLeaveASlashAfterABlankToItself)
+{
+    DB2Scanner scanner(true);
+    scanner.SetSkipComments(false);
+    scanner.ScanText(QStringLiteral("lib /tab lib/tab"));
+    EXPECT_EQ(RenderTokens(scanner).toStdString(), "4⟨lib⟩ 25⟨/⟩ 4⟨tab⟩ 6⟨lib/tab⟩ 0⟨EOF⟩");
+}

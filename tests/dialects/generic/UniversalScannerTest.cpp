@@ -62,3 +62,13 @@ TEST(UniversalScanner, ReusedScannerStartsAfresh)
     EXPECT_EQ(RenderTokens(scanner).toStdString(), "4⟨y⟩ 0⟨EOF⟩");
     EXPECT_EQ(scanner.GetToken(0)->Line, 1);
 }
+
+// Blanks skipped but comments not: "-" may then begin a token after the blank a name's reading steps
+// over, and it is no part of the name before the blank.
+TEST(UniversalScanner, CommentsSwitchedOffLeaveAHyphenAfterABlankToItself)
+{
+    UNIVERSALScanner scanner;
+    scanner.SetSkipComments(false);
+    scanner.ScanText(QStringLiteral("END -EXEC end-exec"));
+    EXPECT_EQ(RenderTokens(scanner).toStdString(), "108⟨END⟩ 408⟨-⟩ 115⟨EXEC⟩ 109⟨end-exec⟩ 0⟨EOF⟩");
+}
