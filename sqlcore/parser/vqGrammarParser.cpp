@@ -51,17 +51,21 @@ struct TRestDrop
 };
 thread_local TRestDrop tRestDrop;
 // Per kept rest of such a loop (its index in the parser's rests), the tokens where its paths began an
-// iteration after its first, for the recognition of Parser's Generation.
+// iteration after its first, for the recognition of Parser's Generation; and the tokens of the set of
+// the loop that captured it, which the rest dropped paths at from the start (see CaptureLoopRest).
 struct TRestThrough
 {
     const void *Parser = nullptr;
     uint32_t Generation = 0;
     std::vector<int32_t> Tokens;
+    std::vector<int32_t> Seed;
 };
 thread_local std::vector<TRestThrough> tRestThrough;
 // The list a capture of such a rest fills (taken by the RunIterations call it makes), and the tokens of
 // the rest GraftLoopRest grafted last (for the capture around it, if any).
 thread_local std::vector<int32_t> *tThroughPending = nullptr;
+// The set that capture's RunIterations call starts from: the capturing loop's.
+thread_local const std::vector<int32_t> *tSeedPending = nullptr;
 thread_local const std::vector<int32_t> *tThroughGrafted = nullptr;
 // While a capture of such a rest runs: it captures no such rest inside it, but the join-part loops in it
 // still capture theirs (a rest of a join chain run without them walked every later join part).
@@ -495,10 +499,13 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
             return false;
         ReuseSlot(key, position, inserted).Entry = kRunning;
         std::vector<int32_t> through;
-        if (seen)
+        if (seen) {
             tThroughPending = &through;
+            tSeedPending = seen;
+        }
         entry = CaptureLoopRest(E, position);
         tThroughPending = nullptr;
+        tSeedPending = nullptr;
         // The run may have moved the slot.
         ReuseSlot(key, position, inserted).Entry = entry;
         if (seen) {
@@ -508,6 +515,10 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
             t.Parser = this;
             t.Generation = FReuseGeneration;
             t.Tokens.swap(through);
+            t.Seed.clear();
+            for (std::size_t i = 1; i < seen->size(); ++i)
+                if ((*seen)[i])
+                    t.Seed.push_back((*seen)[i] - 2);
         }
     }
     if (entry < 0)
@@ -527,6 +538,12 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
             return false;
         for (const int32_t token : t.Tokens)
             if (SeenHolds(*seen, token))
+                return false;
+        // The rest dropped paths at the tokens of its capturer's set as this loop would in place: where
+        // this loop's set holds them all, it drops at least those paths; the others are dropped above
+        // and below as for any rest.
+        for (const int32_t token : t.Seed)
+            if (!SeenHolds(*seen, token))
                 return false;
         tThroughGrafted = &t.Tokens;
     }
@@ -2200,6 +2217,14 @@ void TvqGrammarParser::RunIterations(const TvqPackedElement &E, TvqWayPointsList
     if (tThroughPending) [[unlikely]] {
         through = tThroughPending;
         tThroughPending = nullptr;
+        // The rest starts from the capturing loop's set: a path it leaves at a token of that set would
+        // be dropped there as one standing where an earlier path of the loop stood (the DB2 CASE's
+        // WHEN loop: each rest read a later CASE's kept Expression, a path per END, only for every graft
+        // to drop all but one of them).
+        if (tSeedPending) {
+            seen.Take() = *tSeedPending;
+            tSeedPending = nullptr;
+        }
     }
     bool firstIteration = true;
     // Several paths entering such a loop: a path that stands after an iteration where one stood before

@@ -433,6 +433,19 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
         EXPECT_LE(parser->ReusedPathsGrafted(), 24 * std::max<int64_t>(small, 10))
             << dialect.toStdString() << ": " << small << " -> " << parser->ReusedPathsGrafted()
             << " paths grafted";
+        // The rest of a WHEN loop, kept where a later CASE read as a name begins an iteration, starts
+        // from the set of the loop that kept it: its first iteration grafts no path of the kept Expression
+        // after its THEN that stands where that loop's first iteration stood, at an END (every graft of
+        // the rest dropped those). DB2, paths grafted per pair of CASE and END at 10, 40 and 80 levels:
+        // 3.7, 3.2, 3.1 before; 3.3, 2.4, 2.2 now.
+        if (dialect == QLatin1String("db2")) {
+            for (const int levels : {40, 80}) {
+                Read(*parser, *made.Scanner, NestedCases(levels), true);
+                const int64_t pairs = levels * (levels + 1) / 2;
+                EXPECT_LE(parser->ReusedPathsGrafted() * 2, pairs * 5)
+                    << levels << " levels: " << parser->ReusedPathsGrafted() << " paths grafted";
+            }
+        }
     }
 }
 
@@ -606,5 +619,44 @@ TEST(Nestings, RandomCasesDeepInSubqueriesReadAlike)
             made.Parser->KeepDeepFirstRuns = keep;
             ExpectKeptResultsChangeNoReading(*made.Parser, *made.Scanner, dialect, texts);
         }
+    }
+}
+
+TEST(Nestings, RandomCaseChainsReadAlike)
+{
+    // CASEs nested in THEN up to a dozen deep, mixed at random (a fixed sequence) with CASE spelled as a
+    // name, simple CASEs, END and CASE as the inner name, and closings left out, shortened or followed by
+    // an END too many: where DB2 also reads CASE as a name, the WHEN loops of these keep their rests and
+    // graft them into one another. Each text reads alike with kept results and rests on and off.
+    RegisterSyntaxProviders();
+    uint64_t seed = 4646;
+    auto pick = [&](int n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+    };
+    static const char *const kInner[] = {"1", "end", "case", "x + 1"};
+    static const char *const kClosings[] = {
+        " ELSE 0 END", " ELSE 0 END", " ELSE 0 END", " END", " ELSE end END", "", " ELSE case END"};
+    std::vector<QString> texts;
+    for (int i = 0; i < 120; ++i) {
+        const int levels = 3 + pick(10);
+        QString text = QStringLiteral("SELECT ");
+        for (int level = 0; level < levels; ++level) {
+            const int kind = pick(10);
+            text += kind < 7   ? QStringLiteral("CASE WHEN a = %1 THEN ").arg(level)
+                    : kind < 9 ? QStringLiteral("case WHEN a = %1 THEN ").arg(level)
+                               : QStringLiteral("CASE b WHEN %1 THEN ").arg(level);
+        }
+        text += QLatin1String(kInner[pick(4)]);
+        for (int level = 0; level < levels; ++level)
+            text += QLatin1String(kClosings[pick(7)]);
+        text += pick(6) == 0 ? QStringLiteral(" END FROM t") : QStringLiteral(" FROM t");
+        texts.push_back(text);
+    }
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        ASSERT_NE(made.Parser, nullptr) << dialect.toStdString();
+        ExpectKeptResultsChangeNoReading(*made.Parser, *made.Scanner, dialect, texts);
     }
 }
