@@ -16,6 +16,21 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
     return AheadIs(Places, Kinds, kMaxKind);
 }
 
+// A call by a dotted name is tried only where "(" follows the name (or it has more than four dots):
+// ColumnReference reads every plain dotted name of up to four dots as far, its parts by the call's own
+// rule, so no error position moves; otherwise each qualified column kept a call reading up to its last
+// part. A system name pair begins a column of one dot only: no part.
+TvqGuard CallFollows()
+{
+    const TvqTokenKindSet notParts{kDot, kSystemName, kSystemNameQuotedRight, kSystemNameQuotedLeft,
+                                   kSystemNameQuotedBoth};
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (!notParts.Contains(k))
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+}
+
 TvqGrammarExpr AnyOfList(const std::vector<int32_t> &Kinds)
 {
     std::vector<TvqGrammarExpr> alternatives;
@@ -510,8 +525,9 @@ void DB2Grammar::DefineExpressions()
     //   ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ArgumentList ) ')'
     // A call's name is followed by '(' or, qualified, by '.'.
     G.Define(FunctionCall,
-             Alt({N(FunctionNameKeyword), N(QualifiedName).If(Ahead(2, {kLParen, kDot}))}) + T(kLParen) +
-                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
+             Alt({N(FunctionNameKeyword), N(QualifiedName).If(Ahead(2, {kLParen, kDot})).If(CallFollows())}) +
+                 T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
+                 T(kRParen));
     // WindowSpecification: OVER '(' [ PARTITION BY Expression { ',' Expression } ] [ OrderByClause ] ')'
     G.Define(WindowSpecification,
              T(kwOVER) + T(kLParen) +

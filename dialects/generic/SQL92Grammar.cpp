@@ -12,6 +12,28 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
+// The keywords that name a built-in function, in decision order.
+const std::initializer_list<int32_t> kBuiltinFunctionNames = {
+    kwPOSITION,     kwCHAR_LENGTH,  kwCHARACTER_LENGTH,  kwOCTET_LENGTH,
+    kwBIT_LENGTH,   kwEXTRACT,      kwSUBSTRING,         kwUPPER,
+    kwLOWER,        kwCONVERT,      kwTRANSLATE,         kwTRIM,
+    kwCURRENT_DATE, kwCURRENT_TIME, kwCURRENT_TIMESTAMP, kwNULLIF,
+    kwCOALESCE};
+
+// A call is tried only where "(" follows its dotted name (or it has more than four dots): the column
+// reference reads every plain dotted name of up to four dots as far, its parts by the call's own rule, so
+// no error position moves; otherwise each qualified column kept a call reading up to its last part. The
+// built-in function names begin calls of their own but no column: no parts.
+TvqGuard CallFollows()
+{
+    const TvqTokenKindSet notParts(kBuiltinFunctionNames);
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot && !notParts.Contains(k))
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+}
+
 } // namespace
 
 SQL92Grammar::SQL92Grammar()
@@ -47,7 +69,8 @@ SQL92Grammar::SQL92Grammar()
     // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
     // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(PrimaryExpression,
-             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
+             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference),
+                  N(FunctionCall).If(CallFollows()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(CaseExpression), N(CastExpression), N(ExtractExpression), N(SubstringExpression),
                   T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
@@ -55,10 +78,7 @@ SQL92Grammar::SQL92Grammar()
     // builtin-function-name: (0) POSITION; (1) CHAR_LENGTH; (2) CHARACTER_LENGTH; (3) OCTET_LENGTH;
     // (4) BIT_LENGTH; (5) EXTRACT; (6) SUBSTRING; (7) UPPER; (8) LOWER; (9) CONVERT; (10) TRANSLATE;
     // (11) TRIM; (12) CURRENT_DATE; (13) CURRENT_TIME; (14) CURRENT_TIMESTAMP; (15) NULLIF; (16) COALESCE
-    G.Define(BuiltinFunctionName,
-             AnyOf({kwPOSITION, kwCHAR_LENGTH, kwCHARACTER_LENGTH, kwOCTET_LENGTH, kwBIT_LENGTH, kwEXTRACT,
-                    kwSUBSTRING, kwUPPER, kwLOWER, kwCONVERT, kwTRANSLATE, kwTRIM, kwCURRENT_DATE,
-                    kwCURRENT_TIME, kwCURRENT_TIMESTAMP, kwNULLIF, kwCOALESCE}));
+    G.Define(BuiltinFunctionName, AnyOf(kBuiltinFunctionNames));
     // argument-list: [ expression { "," expression } ]
     G.Define(ArgumentList, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
     G.Define(ExtractExpression, N(ExtractCall));

@@ -12,6 +12,38 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
+// The keywords that name a built-in function, in decision order.
+const std::initializer_list<int32_t> kBuiltinFunctionNames = {kwAVG,          kwCOUNT,
+                                                              kwMAX,          kwMIN,
+                                                              kwSUM,          kwPOSITION,
+                                                              kwCHAR_LENGTH,  kwCHARACTER_LENGTH,
+                                                              kwOCTET_LENGTH, kwBIT_LENGTH,
+                                                              kwEXTRACT,      kwSUBSTRING,
+                                                              kwUPPER,        kwLOWER,
+                                                              kwCONVERT,      kwTRANSLATE,
+                                                              kwTRIM,         kwLEFT,
+                                                              kwRIGHT,        kwCURRENT_DATE,
+                                                              kwCURRENT_TIME, kwCURRENT_TIMESTAMP,
+                                                              kwDAY,          kwHOUR,
+                                                              kwMICROSECOND,  kwMINUTE,
+                                                              kwMONTH,        kwSECOND,
+                                                              kwYEAR,         kwNULLIF,
+                                                              kwCOALESCE};
+
+// A call is tried only where "(" follows its dotted name (or it has more than four dots): the column
+// reference reads every plain dotted name of up to four dots as far, its parts by the call's own rule, so
+// no error position moves; otherwise each qualified column kept a call reading up to its last part. The
+// built-in function names begin calls of their own but no column: no parts.
+TvqGuard CallFollows()
+{
+    const TvqTokenKindSet notParts(kBuiltinFunctionNames);
+    TvqTokenKindSet parts;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kDot && !notParts.Contains(k))
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+}
+
 } // namespace
 
 UNIVERSALGrammar::UNIVERSALGrammar()
@@ -35,29 +67,14 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
     // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(PrimaryExpression,
-             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
-                  N(SubstringExpression),
+             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference),
+                  N(FunctionCall).If(CallFollows()), N(SubstringExpression),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(CaseExpression), N(CastExpression), T(kQuestion) + Opt(T(kInteger)),
                   T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
                  .MergeTies());
     // builtin-function-name: the 31 keywords that name a function, in decision order.
-    G.Define(BuiltinFunctionName, AnyOf({kwAVG,          kwCOUNT,
-                                         kwMAX,          kwMIN,
-                                         kwSUM,          kwPOSITION,
-                                         kwCHAR_LENGTH,  kwCHARACTER_LENGTH,
-                                         kwOCTET_LENGTH, kwBIT_LENGTH,
-                                         kwEXTRACT,      kwSUBSTRING,
-                                         kwUPPER,        kwLOWER,
-                                         kwCONVERT,      kwTRANSLATE,
-                                         kwTRIM,         kwLEFT,
-                                         kwRIGHT,        kwCURRENT_DATE,
-                                         kwCURRENT_TIME, kwCURRENT_TIMESTAMP,
-                                         kwDAY,          kwHOUR,
-                                         kwMICROSECOND,  kwMINUTE,
-                                         kwMONTH,        kwSECOND,
-                                         kwYEAR,         kwNULLIF,
-                                         kwCOALESCE}));
+    G.Define(BuiltinFunctionName, AnyOf(kBuiltinFunctionNames));
     // argument-list: [ ( (0) expression | (1) search-condition ) { "," expression } ]
     G.Define(ArgumentList, Opt(Alt({N(Expression), N(SearchCondition)}) + Loop(T(kComma) + N(Expression))));
 
