@@ -65,6 +65,8 @@ uint32_t DecisionWord(uint32_t Op, uint32_t Count)
     return Op | std::min(Count, 255u) << 8 | Count << 16;
 }
 
+// Decisions copied from the log at a time (see the run's window).
+constexpr std::size_t kWindowBytes = 4096;
 // Events per run at most (a longer run is split).
 constexpr uint32_t kMaxRun = 64;
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
@@ -100,6 +102,8 @@ struct TvqGrammarParser::TReplayProgram
     uint32_t Straight = 0;
     // Where each caller goes on.
     std::vector<const uint32_t *> Returns;
+    // The decisions of the log's take window being read, copied with a 255 after them (see the run).
+    std::vector<uint8_t> Window;
 };
 
 void TvqGrammarParser::TReplayProgramDelete::operator()(TReplayProgram *Program) const
@@ -430,15 +434,21 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     TvqDecisionLog &log = ReplayDecisions();
 
     // The run's state is kept in locals, and in st around what is done seldom (making room, a deeper
-    // call, compiling a body, a decision past the take window, a long text's token kind): that is a call
-    // the locals do not live across, so the compiler keeps them in registers.
+    // call, compiling a body, a decision past the window, a long text's token kind): that is a call the
+    // locals do not live across, so the compiler keeps them in registers.
+    //
+    // The decisions are read from a copy of the log's take window (up to kWindowBytes of it) followed by
+    // a 255, which no decision in the window is (a wide one ends it): the 255 is past every choice's byte
+    // bound, so that the check of the bound finds the copy's end too, and a decision costs no look at
+    // where the window ends.
     struct TState
     {
         const uint32_t *Ip;
         TvqReplay::TEvent *W, *WLimit;
-        // The decisions read are the bytes taken since TakeFrom, and DecisionsBefore those read before it
-        // (a wide one moves TakeFrom past it).
-        const uint8_t *Take, *TakeEnd, *TakeFrom;
+        // The decisions read are the bytes taken since TakeFrom (the copy's start), and DecisionsBefore
+        // those read before it. The copy holds the log's bytes from Copied on; the log's window ends at
+        // TakeEnd.
+        const uint8_t *Take, *TakeFrom, *Copied, *TakeEnd;
         int DecisionsBefore;
         const uint32_t **Rp, **RpEnd;
         int Cursor;
@@ -446,8 +456,24 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         int32_t Value;
     } st;
     enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsKind };
-    auto seldom =
-        [ this, &st, &program, &written, &log, &returns, &bodyAt ](TSeldom What) __attribute__((noinline))
+    if (program.Window.empty())
+        program.Window.resize(kWindowBytes + 1);
+    // The copy of the log's window from From to End, read decisions Before.
+    auto copyWindow = [&st, &program](const uint8_t *From, const uint8_t *End, int Before) {
+        const std::size_t n = std::min(static_cast<std::size_t>(End - From), kWindowBytes);
+        uint8_t *const copy = program.Window.data();
+        if (n)
+            std::memcpy(copy, From, n);
+        copy[n] = 255;
+        st.Take = st.TakeFrom = copy;
+        st.Copied = From;
+        st.TakeEnd = End;
+        st.DecisionsBefore = Before;
+    };
+    // Where the log's reading stands once Take is read up to.
+    auto logAt = [&st](const uint8_t *Take) { return st.Copied + (Take - st.TakeFrom); };
+    auto seldom = [ this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow ](TSeldom What)
+        __attribute__((noinline))
     {
         switch (What) {
         case rsRoom: {
@@ -489,15 +515,21 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
             break;
         }
         case rsTake: {
-            const int read = st.DecisionsBefore + static_cast<int>(st.Take - st.TakeFrom) + 1;
-            const TTaken t = TakeOutsideWindow(log, st.Take);
-            st.Take = st.TakeFrom = t.At;
-            st.TakeEnd = t.End;
-            st.DecisionsBefore = read;
+            // The copy's end: the next decision is the log window's next byte, copied on, or where the
+            // window ends, the log's next (with its window after it).
+            const int before = st.DecisionsBefore + static_cast<int>(st.Take - st.TakeFrom);
+            const uint8_t *const at = st.Copied + (st.Take - st.TakeFrom);
+            if (at != st.TakeEnd) {
+                copyWindow(at, st.TakeEnd, before);
+                st.Value = *st.Take++;
+                break;
+            }
+            const TTaken t = TakeOutsideWindow(log, at);
             if (!t.Ok) {
-                PutReplayCursors(st.Cursor, read);
+                PutReplayCursors(st.Cursor, before + 1);
                 RaiseWalkError(nullptr, 0);
             }
+            copyWindow(t.At, t.End, before + 1);
             st.Value = t.Decision;
             break;
         }
@@ -514,10 +546,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     *rp++ = program.Code.data();
     TvqReplay::TEvent *w = written.data() + written.size();
     TvqReplay::TEvent *wLimit = w;
-    const uint8_t *take = log.TakeAt();
-    const uint8_t *takeEnd = log.TakeEnd();
-    st.TakeFrom = take;
-    st.DecisionsBefore = 0;
+    copyWindow(log.TakeAt(), log.TakeEnd(), 0);
+    const uint8_t *take = st.Take;
     int cursor = TokenCursor();
     std::size_t d = 0;
     int32_t kind = 0;
@@ -528,7 +558,6 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         st.W = w;
         st.WLimit = wLimit;
         st.Take = take;
-        st.TakeEnd = takeEnd;
         st.Rp = rp;
         st.RpEnd = rpEnd;
         st.Cursor = cursor;
@@ -539,7 +568,6 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         w = st.W;
         wLimit = st.WLimit;
         take = st.Take;
-        takeEnd = st.TakeEnd;
         rp = st.Rp;
         rpEnd = st.RpEnd;
         cursor = st.Cursor;
@@ -662,7 +690,7 @@ doReturn:
     ip = *--rp;
     goto room;
 doExit:
-    log.PutTakeAt(take);
+    log.PutTakeAt(logAt(take));
     PutReplayCursors(cursor, decisions());
     written.resize(static_cast<std::size_t>(w - written.data()));
     return;
@@ -674,15 +702,9 @@ doJump : {
     goto next;
 }
 doChoice:
-    // An option, a loop or alternatives: the decision goes where its word says.
-    if (take != takeEnd) [[likely]] {
-        d = *take++;
-    } else {
-        save();
-        seldom(rsTake);
-        load();
-        d = static_cast<uint32_t>(st.Value);
-    }
+    // An option, a loop or alternatives: the decision goes where its word says. The copy's end (a 255)
+    // is past the bound too.
+    d = *take++;
     Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
     ++w;
     // The count a byte holds, read as that byte: no shift and mask of the word.
@@ -692,20 +714,35 @@ doChoice:
     goto next;
 
 wideChoice:
+    if (d == 255) {
+        // The copy's end: the decision is read again past it.
+        --take;
+        --w;
+        save();
+        seldom(rsTake);
+        load();
+        d = static_cast<uint32_t>(st.Value);
+        Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
+        ++w;
+        if (d < reinterpret_cast<const uint8_t *>(ip)[1]) {
+            ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
+            goto next;
+        }
+    }
     // Past the decisions a byte holds: alternatives past the 255th, or a decision the construct does not
     // hold.
     if (d < (*ip >> 16)) {
         ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
         goto next;
     }
-    log.PutTakeAt(take);
+    log.PutTakeAt(logAt(take));
     PutReplayCursors(cursor, decisions());
     RaiseWalkError((*ip & 0xff) == opOption ? "an option"
                    : (*ip & 0xff) == opLoop ? "a loop"
                                             : "alternatives",
                    static_cast<int32_t>(d));
 badKind:
-    log.PutTakeAt(take);
+    log.PutTakeAt(logAt(take));
     PutReplayCursors(cursor, decisions());
     RaiseReplayedKind(kind, expected);
 grow:

@@ -1709,15 +1709,27 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
         EXPECT_EQ(whole.Error, "") << c.Text;
         EXPECT_GT(whole.Events.size(), path.size()) << c.Text;
     }
-    const QString deep = QString("select a from t where ") + QString(150, '(') + "a = 1" + QString(150, ')');
-    const Outcome o = Recognize(deep, g().Select);
-    ASSERT_TRUE(o.Accepted);
-    std::vector<int32_t> path = ReplayPath(o);
-    for (const bool check : {false, true}) {
-        const Replayed atOnce = ReplayDecisions(deep, g().Select, path, false, check);
-        EXPECT_EQ(atOnce.Error, "");
-        EXPECT_GT(atOnce.Events.size(), 600u);
-        EXPECT_EQ(atOnce, ReplayDecisions(deep, g().Select, path, true, check)) << check;
+    // So is a text of more decisions than the program reads from the log at a time (it copies 4096).
+    const struct
+    {
+        QString Text;
+        std::size_t Events;
+        std::size_t Decisions;
+    } whole[] = {
+        {QString("select a from t where ") + QString(150, '(') + "a = 1" + QString(150, ')'), 600, 0},
+        {QString("select a from t where a = 1") + QString(" or (a + 1) * 2 = 1").repeated(700), 0, 5000},
+    };
+    for (const auto &c : whole) {
+        const Outcome o = Recognize(c.Text, g().Select);
+        ASSERT_TRUE(o.Accepted);
+        std::vector<int32_t> path = ReplayPath(o);
+        EXPECT_GT(path.size(), c.Decisions);
+        for (const bool check : {false, true}) {
+            const Replayed atOnce = ReplayDecisions(c.Text, g().Select, path, false, check);
+            EXPECT_EQ(atOnce.Error, "");
+            EXPECT_GT(atOnce.Events.size(), c.Events);
+            EXPECT_EQ(atOnce, ReplayDecisions(c.Text, g().Select, path, true, check)) << check;
+        }
     }
     EXPECT_GT(replays, 800);
     // Most changes make the path one the grammar cannot hold; some lead elsewhere without an error.
