@@ -62,7 +62,9 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
-    std::unique_ptr<TSQLExpressionItem> member = NotOperand();
+    // The first member, read here as NotOperand reads it: most often without NOT.
+    std::unique_ptr<TSQLExpressionItem> member =
+        R.Decision() == 0 ? EqualityComparison() : NegatedFrom(R.Token());
     // Most conditions and values are one member: no chain to build.
     if (R.Decision() == 0) {
         R.Leave(G.ExpressionOr);
@@ -380,8 +382,19 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
     const int first = R.Decision();
     if (first < 4)
         return OperatorTail(first, nullptr, 0);
-    // The tested operand, most often with no test or operator after it.
-    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
+    // The tested operand (an AdditiveExpression), most often an unsigned primary with no postfix form, no
+    // arithmetic and no test or operator after it: its levels are read here as SignedExpression,
+    // PostfixAfter and AdditiveFrom read them, instead of a call each.
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() != 0) {
+        e = PrimaryFrom(R.Decision());
+        if (const int form = R.Decision())
+            e = PostfixForms(std::move(e), form - 1);
+    } else {
+        e = SignedFrom();
+    }
+    if (R.Decision() != 0)
+        e = AdditiveChain(std::move(e));
     const int after = R.Decision();
     if (after == 0)
         return e;
