@@ -292,28 +292,42 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionPredicate()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
+// The multiplicative and prefix levels are read inline by the level above them, so that an operand passes
+// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixLevel()
 {
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
-    R.Leave(G.AdditiveExpression);
+    R.Enter(G.PrefixExpression);
+    const int decision = R.Decision();
+    std::unique_ptr<TSQLExpressionItem> e =
+        decision == 0 || decision == 1 ? PrefixedFrom(decision) : PrimaryExpression();
+    R.Leave(G.PrefixExpression);
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::MultiplicativeExpression()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::MultiplicativeLevel()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixLevel(); });
     R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixExpression()
 {
-    R.Enter(G.PrefixExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
-    case 0: {
+    return PrefixLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixedFrom(int Decision)
+{
+    if (Decision == 0) {
         // "~" is a name character too: written against its operand it would read back as one name.
         std::unique_ptr<TSQLExpressionOperator> prefix;
         if (R.Decision() == 2)
@@ -322,23 +336,13 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixExpression()
         else
             prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
         prefix->Operand.reset(PrefixExpression());
-        e = std::move(prefix);
-        break;
+        return prefix;
     }
-    case 1: {
-        R.Skip();
-        auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
-            C, QStringLiteral("Binary"));
-        prefix->Operand.reset(PrefixExpression());
-        e = std::move(prefix);
-        break;
-    }
-    default:
-        e = PrimaryExpression();
-        break;
-    }
-    R.Leave(G.PrefixExpression);
-    return e;
+    R.Skip();
+    auto prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
+        C, QStringLiteral("Binary"));
+    prefix->Operand.reset(PrefixExpression());
+    return prefix;
 }
 
 // --- Primaries ---

@@ -102,8 +102,13 @@ private:
     std::unique_ptr<TSQLExpressionItem> AndExpression();
     std::unique_ptr<TSQLExpressionItem> NotExpression();
     std::unique_ptr<TSQLExpressionItem> ExpressionPredicate();
-    std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
+    // The multiplicative and prefix levels, which the level above each reads inline; PrefixExpression is
+    // the prefix level as a call, for an operand after a prefix.
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
+    std::unique_ptr<TSQLExpressionItem> PrefixLevel();
     std::unique_ptr<TSQLExpressionItem> PrefixExpression();
+    // The prefix level after its decision Decision, a prefix (0, an operator; 1, BINARY).
+    std::unique_ptr<TSQLExpressionItem> PrefixedFrom(int Decision);
 
     // Primaries, special forms and types.
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
