@@ -199,6 +199,7 @@ const TvqDatasourceGroup::TItemsIndex &TvqDatasourceGroup::ItemsIndex()
 
 void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const
 {
+    vqLookupSteps::GCount += static_cast<std::uint64_t>(FItems.size());
     for (TvqQueryBuilderControlOwner *Item : FItems) {
         // Told apart by their type records first: every level of a nesting collects the datasources of
         // every level around it, and a dynamic_cast compares type names at every step of the hierarchy.
@@ -212,6 +213,51 @@ void TvqDatasourceGroup::CollectDatasources(QList<TvqDatasource *> &List) const
         else if (auto *Group = dynamic_cast<TvqDatasourceGroup *>(Item))
             Group->CollectDatasources(List);
     }
+}
+
+namespace {
+// The FROM sources of each group asked for its name scope, listed at one items generation: every
+// subquery of a block that delivers new output fields asks for the sources around it, which for n
+// derived tables walked every box n times.
+struct TScopeSources
+{
+    unsigned Generation = 0;
+    QHash<const TvqDatasourceGroup *, QList<TSQLFromSource *>> Lists;
+};
+thread_local TScopeSources GScopeSources;
+
+void AppendSources(const QList<TvqDatasource *> &Datasources, QList<TSQLFromSource *> &Sources)
+{
+    for (TvqDatasource *Datasource : Datasources)
+        if (TSQLFromSource *Source = Datasource->FromSource())
+            Sources.append(Source);
+}
+} // namespace
+
+void TvqDatasourceGroup::PrependSources(QList<TSQLFromSource *> &Sources) const
+{
+    TScopeSources &Scope = GScopeSources;
+    const unsigned Generation = GItemsGeneration.load(std::memory_order_relaxed);
+    if (Scope.Generation != Generation) {
+        Scope.Lists.clear();
+        Scope.Generation = Generation;
+    }
+    auto It = Scope.Lists.find(this);
+    if (It == Scope.Lists.end()) {
+        QList<TvqDatasource *> Datasources;
+        CollectDatasources(Datasources);
+        QList<TSQLFromSource *> Own;
+        Own.reserve(Datasources.size());
+        AppendSources(Datasources, Own);
+        It = Scope.Lists.insert(this, std::move(Own));
+    }
+    // The first level asked shares the kept list; a level around it puts its own before.
+    if (Sources.isEmpty()) {
+        Sources = *It;
+        return;
+    }
+    for (qsizetype I = It->size() - 1; I >= 0; --I)
+        Sources.prepend(It->at(I));
 }
 
 TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSource> Source)

@@ -132,9 +132,11 @@ void TvqUnionSubQuery::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
 
 void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
-    if (IncludeSources) {
-        // One list for every level (emptied before the next is asked): each level of a nesting collects
-        // the datasources of every level around it.
+    if (IncludeSources && FDatasourceGroup->GetCount() >= 8) {
+        FDatasourceGroup->PrependSources(Sources);
+    } else if (IncludeSources) {
+        // A few items are walked at once, not kept: each level of a nesting asks for its own. One list
+        // serves every level (emptied before the next is asked).
         thread_local QList<TvqDatasource *> Datasources;
         Datasources.clear();
         FDatasourceGroup->CollectDatasources(Datasources);

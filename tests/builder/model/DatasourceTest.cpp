@@ -491,7 +491,8 @@ TEST_F(Datasource, VisibleDatasources)
 }
 
 // A box relists its fields each time the subquery it reads delivers new output fields: the select list's
-// rows are looked at through an index the delivery keeps, not walked for every box.
+// rows are looked at through an index the delivery keeps, and the sources around the subquery, among
+// which it binds, are collected once for the block, not walked for every box.
 TEST_F(Datasource, DerivedTablesRelistInLinearSteps)
 {
     const auto Text = [](int Tables) {
