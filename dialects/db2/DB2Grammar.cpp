@@ -22,13 +22,9 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
 // part. A system name pair begins a column of one dot only: no part.
 TvqGuard CallFollows()
 {
-    const TvqTokenKindSet notParts{kDot, kSystemName, kSystemNameQuotedRight, kSystemNameQuotedLeft,
-                                   kSystemNameQuotedBoth};
-    TvqTokenKindSet parts;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (!notParts.Contains(k))
-            parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+    return TvqGuard::PlainNameEndsIn(
+        4, kDot, kMaxKind,
+        {kSystemName, kSystemNameQuotedRight, kSystemNameQuotedLeft, kSystemNameQuotedBoth}, {kLParen});
 }
 
 TvqGrammarExpr AnyOfList(const std::vector<int32_t> &Kinds)

@@ -11,11 +11,7 @@ namespace {
 // so no error position moves; otherwise each qualified column kept a call reading up to its last part.
 TvqGuard CallFollows()
 {
-    TvqTokenKindSet parts;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot)
-            parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {}, {kLParen});
 }
 
 // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.

@@ -26,12 +26,7 @@ const std::initializer_list<int32_t> kBuiltinFunctionNames = {
 // built-in function names begin calls of their own but no column: no parts.
 TvqGuard CallFollows()
 {
-    const TvqTokenKindSet notParts(kBuiltinFunctionNames);
-    TvqTokenKindSet parts;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot && !notParts.Contains(k))
-            parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, kBuiltinFunctionNames, {kLParen});
 }
 
 } // namespace

@@ -20,12 +20,7 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
 // RIGHT begin calls of their own but no column: no parts.
 TvqGuard CallFollows()
 {
-    const TvqTokenKindSet notParts{kwLEFT, kwRIGHT};
-    TvqTokenKindSet parts;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot && !notParts.Contains(k))
-            parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(1, kDot, parts, {kLParen});
+    return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {kwLEFT, kwRIGHT}, {kLParen});
 }
 
 // Only while the parser's server version is at least Code.

@@ -11,11 +11,7 @@ namespace {
 // error position moves; otherwise each qualified column kept a call reading up to its last part.
 TvqGuard CallFollows()
 {
-    TvqTokenKindSet parts;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot)
-            parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(1, kDot, parts, {kLParen});
+    return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kLParen});
 }
 
 // InterBase's kinds, for the shared productions.

@@ -150,24 +150,16 @@ TvqGuard NameHasDots(int Dots)
 // function names are no items, as no column reads them.
 TvqGuard CallFollows()
 {
-    const TvqTokenKindSet notItems{kDot,   kwALL,   kwDISTINCT, kwLEFT,  kwRIGHT,
-                                   kwCHAR, kwNCHAR, kwCOALESCE, kwNULLIF};
-    TvqTokenKindSet items;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (!notItems.Contains(k))
-            items.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, items, {kLParen});
+    return TvqGuard::PlainNameEndsIn(
+        4, kDot, kMaxKind, {kwALL, kwDISTINCT, kwLEFT, kwRIGHT, kwCHAR, kwNCHAR, kwCOALESCE, kwNULLIF},
+        {kLParen});
 }
 
 // An object's ".*" is tried only where it follows a plain name (or a name that is not plain): the
 // expression alternative reads every such name of up to four dots, and a variable, as far.
 TvqGuard DotStarFollows()
 {
-    TvqTokenKindSet items;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot)
-            items.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, items, {kDotStar});
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {}, {kDotStar});
 }
 
 TvqGrammarExpr Kw(std::initializer_list<int32_t> Kinds)

@@ -43,12 +43,7 @@ TvqGrammarExpr SkipUnlessDot(const TvqGrammarExpr &Option, int Ahead)
 // function names are no items, as no column reads them.
 TvqGuard CallFollows()
 {
-    const TvqTokenKindSet notItems{kDot, kwLEFT, kwRIGHT, kwTRIM};
-    TvqTokenKindSet items;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (!notItems.Contains(k))
-            items.Insert(k);
-    return TvqGuard::PlainListEndsIn(2, kDot, items, {kLParen});
+    return TvqGuard::PlainNameEndsIn(2, kDot, kMaxKind, {kwLEFT, kwRIGHT, kwTRIM}, {kLParen});
 }
 
 // Takes a level of a dotted name only before a name of plain parts with at least Dots dots (or one that

@@ -18,11 +18,7 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
 // no error position moves; otherwise each qualified column kept a call reading up to its last part.
 TvqGuard CallFollows()
 {
-    TvqTokenKindSet parts;
-    for (int32_t k = 0; k <= kMaxKind; ++k)
-        if (k != kDot)
-            parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(2, kDot, parts, {kLParen});
+    return TvqGuard::PlainNameEndsIn(2, kDot, kMaxKind, {}, {kLParen});
 }
 
 const SQLiteTypeWord kTypeWords[] = {

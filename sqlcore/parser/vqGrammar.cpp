@@ -100,6 +100,16 @@ TvqGuard TvqGuard::PlainListEndsIn(int MaxSeparators, int32_t Separator, const T
     return g;
 }
 
+TvqGuard TvqGuard::PlainNameEndsIn(int MaxSeparators, int32_t Separator, int32_t MaxKind,
+                                   const TvqTokenKindSet &NotItems, const TvqTokenKindSet &Ends)
+{
+    TvqTokenKindSet items;
+    for (int32_t k = 0; k <= MaxKind; ++k)
+        if (k != Separator && !NotItems.Contains(k))
+            items.Insert(k);
+    return PlainListEndsIn(MaxSeparators, Separator, items, Ends);
+}
+
 TvqGuard TvqGuard::LaterAtSameDepth(int32_t Kind, int32_t Open, int32_t Close)
 {
     if (Kind <= 0 || Open <= 0 || Close <= 0 || Open == Close || Kind == Open || Kind == Close)

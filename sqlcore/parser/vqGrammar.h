@@ -97,6 +97,10 @@ struct TvqGuard
     // far, so the error position stays.
     static TvqGuard PlainListEndsIn(int MaxSeparators, int32_t Separator, const TvqTokenKindSet &Items,
                                     const TvqTokenKindSet &Ends);
+    // PlainListEndsIn whose items are every kind up to MaxKind but Separator and NotItems: for a call (or
+    // another reading) by a dotted name beside a column reading that reads every such name as far.
+    static TvqGuard PlainNameEndsIn(int MaxSeparators, int32_t Separator, int32_t MaxKind,
+                                    const TvqTokenKindSet &NotItems, const TvqTokenKindSet &Ends);
     // Only paths after which a token of kind Kind comes at their own bracket depth (brackets of kinds Open
     // and Close), before the bracket they stand in closes: for a reading that must read such a token
     // further on, past parts that close every bracket they open. Unlike the guards above it drops readings
