@@ -8,6 +8,20 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// A path of Length way points under a root (decisions 0 and 1 by turns), held once.
+TvqWayPoint *MakePath(int Length)
+{
+    TvqWayPoint *p = NewWayPoint(nullptr, 0);
+    for (int i = 0; i < Length; ++i)
+        p = NewWayPoint(p, i & 1);
+    AddRefWayPoint(p);
+    return p;
+}
+
+} // namespace
+
 TEST(WayPoints, ReleasingTheLastReferenceFreesUpToTheSharedAncestor)
 {
     const int64_t before = TvqQBWayPointsCache::LiveCount();
@@ -33,20 +47,14 @@ TEST(WayPoints, ReleasingTheLastReferenceFreesUpToTheSharedAncestor)
 TEST(WayPoints, LongChainsAreFreedWithoutRecursion)
 {
     const int64_t before = TvqQBWayPointsCache::LiveCount();
-    TvqWayPoint *p = NewWayPoint(nullptr, 0);
-    for (int i = 0; i < 2000000; ++i)
-        p = NewWayPoint(p, i & 1);
-    AddRefWayPoint(p);
+    TvqWayPoint *p = MakePath(2000000);
     EXPECT_EQ(ReleaseWayPoint(p), 0);
     EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
 }
 
 TEST(WayPoints, TheBlocksOfAHugeParseGoBackOnceItsWayPointsAreFreed)
 {
-    TvqWayPoint *p = NewWayPoint(nullptr, 0);
-    for (int i = 0; i < 2000000; ++i)
-        p = NewWayPoint(p, i & 1);
-    AddRefWayPoint(p);
+    TvqWayPoint *p = MakePath(2000000);
     EXPECT_GE(TvqQBWayPointsCache::MappedCount(), 2000000);
     // Nothing goes while a way point is alive.
     TvqQBWayPointsCache::Trim();
@@ -66,20 +74,11 @@ TEST(WayPoints, RecordsAThreadFreedServeOthersAndTrimAfterItEnds)
     // A thread frees far more records than it keeps and ends: what it freed (its spare chain too) serves
     // another thread without new blocks, and goes back to the system once free again.
     constexpr int kRecords = 300000;
-    const auto makeAndFree = [] {
-        TvqWayPoint *p = NewWayPoint(nullptr, 0);
-        for (int i = 0; i < kRecords; ++i)
-            p = NewWayPoint(p, i & 1);
-        AddRefWayPoint(p);
-        EXPECT_EQ(ReleaseWayPoint(p), 0);
-    };
+    const auto makeAndFree = [] { EXPECT_EQ(ReleaseWayPoint(MakePath(kRecords)), 0); };
     std::thread(makeAndFree).join();
     const int64_t mapped = TvqQBWayPointsCache::MappedCount();
     EXPECT_GE(mapped, kRecords);
-    TvqWayPoint *p = NewWayPoint(nullptr, 0);
-    for (int i = 0; i < kRecords; ++i)
-        p = NewWayPoint(p, i & 1);
-    AddRefWayPoint(p);
+    TvqWayPoint *p = MakePath(kRecords);
     EXPECT_EQ(TvqQBWayPointsCache::MappedCount(), mapped);
     EXPECT_EQ(ReleaseWayPoint(p), 0);
     TvqQBWayPointsCache::Trim();
@@ -91,13 +90,7 @@ TEST(WayPoints, RecordsALiveThreadFreedServeOthers)
     // What a thread frees in bulk serves the others while it lives, and a thread that needs one record
     // takes no big chain with it: neither holds memory the others then map anew.
     constexpr int kRecords = 300000;
-    const auto makeAndFree = [] {
-        TvqWayPoint *p = NewWayPoint(nullptr, 0);
-        for (int i = 0; i < kRecords; ++i)
-            p = NewWayPoint(p, i & 1);
-        AddRefWayPoint(p);
-        EXPECT_EQ(ReleaseWayPoint(p), 0);
-    };
+    const auto makeAndFree = [] { EXPECT_EQ(ReleaseWayPoint(MakePath(kRecords)), 0); };
     struct TCase
     {
         const char *Name;
@@ -126,10 +119,7 @@ TEST(WayPoints, RecordsALiveThreadFreedServeOthers)
         // A new thread, whose own chains hold nothing, makes them.
         std::thread([&c] {
             const int64_t mapped = TvqQBWayPointsCache::MappedCount();
-            TvqWayPoint *p = NewWayPoint(nullptr, 0);
-            for (int i = 0; i < kRecords; ++i)
-                p = NewWayPoint(p, i & 1);
-            AddRefWayPoint(p);
+            TvqWayPoint *p = MakePath(kRecords);
             EXPECT_LT(TvqQBWayPointsCache::MappedCount() - mapped, kRecords / 2) << c.Name;
             EXPECT_EQ(ReleaseWayPoint(p), 0);
         }).join();
