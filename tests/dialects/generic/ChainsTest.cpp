@@ -65,6 +65,22 @@ void ExpectKeptResultsChangeNoReading(TvqGrammarParser &Parser, TvqBaseScanner &
     }
 }
 
+// Numbers below Count in a fixed sequence from Seed (a linear congruential generator), for random texts
+// that are the same in every run.
+class TFixedSequence
+{
+public:
+    explicit TFixedSequence(uint64_t Seed) : FState(Seed) {}
+    int operator()(int Count)
+    {
+        FState = FState * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((FState >> 33) % static_cast<uint64_t>(Count));
+    }
+
+private:
+    uint64_t FState;
+};
+
 // Join lists of up to a dozen parts, mixed at random (a fixed sequence): join words that also stand as
 // aliases and those that do not, plain JOIN, CROSS JOIN and commas, aliases, ON closing some joins in
 // between and some at the tail, bracketed joins and derived tables, a second select after UNION.
@@ -107,12 +123,7 @@ public:
     }
 
 private:
-    int Pick(int Count)
-    {
-        FState = FState * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((FState >> 33) % static_cast<uint64_t>(Count));
-    }
-    uint64_t FState = 46;
+    TFixedSequence Pick{46};
 };
 
 // Levels CASEs nested in THEN around Inner, each closed by ELSE 0 END, then Tail.
@@ -555,11 +566,7 @@ TEST(Nestings, RandomCasesDeepInSubqueriesReadAlike)
     // missing ENDs (a fixed sequence), deep in subqueries where first entries keep their runs: each text
     // reads alike with kept results on and off, and with first runs kept and not.
     RegisterSyntaxProviders();
-    uint64_t seed = 12345;
-    auto pick = [&](int n) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
-    };
+    TFixedSequence pick{12345};
     std::function<QString(int)> expr = [&](int depth) -> QString {
         const int k = depth <= 0 ? pick(4) : pick(11);
         switch (k) {
@@ -629,11 +636,7 @@ TEST(Nestings, RandomCaseChainsReadAlike)
     // an END too many: where DB2 also reads CASE as a name, the WHEN loops of these keep their rests and
     // graft them into one another. Each text reads alike with kept results and rests on and off.
     RegisterSyntaxProviders();
-    uint64_t seed = 4646;
-    auto pick = [&](int n) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
-    };
+    TFixedSequence pick{4646};
     static const char *const kInner[] = {"1", "end", "case", "x + 1"};
     static const char *const kClosings[] = {
         " ELSE 0 END", " ELSE 0 END", " ELSE 0 END", " END", " ELSE end END", "", " ELSE case END"};
