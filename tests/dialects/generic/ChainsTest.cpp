@@ -472,13 +472,11 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
     const QString texts[] = {
         NestedCases(8),
         // Fewer ENDs than CASEs: some CASEs read only as names.
-        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"),
-                    QStringLiteral(" FROM t")),
-        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END"),
-                    QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1")),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END")),
         // Refused: after the last END, and at a token no CASE takes.
         NestedCases(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
-        NestedCases(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("1 WHEN")),
         QStringLiteral(
             "SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN case WHEN c = 3 THEN case WHEN d = 4 "
             "THEN 5 ELSE 6 END ELSE 7 END FROM t"),
@@ -518,19 +516,14 @@ TEST(Nestings, DeepRulesRunOnceAtEachToken)
     RegisterSyntaxProviders();
     const QString texts[] = {
         NestedCases(8),
-        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1"),
-                    QStringLiteral(" FROM t")),
-        NestedCases(
-            8,
-            QStringLiteral("f(case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END, CASE WHEN d = 1 THEN 2 END)"),
-            QStringLiteral(" FROM t")),
-        NestedCases(8, QStringLiteral("CASE case WHEN b = 1 THEN 2 END WHEN 3 THEN case END"),
-                    QStringLiteral(" FROM t")),
-        NestedCases(8, QStringLiteral("(SELECT CASE WHEN b = 1 THEN case END FROM u WHERE case = 1)"),
-                    QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1")),
+        NestedCases(8, QStringLiteral(
+                           "f(case WHEN b = 1 THEN case WHEN c = 2 THEN 1 END, CASE WHEN d = 1 THEN 2 END)")),
+        NestedCases(8, QStringLiteral("CASE case WHEN b = 1 THEN 2 END WHEN 3 THEN case END")),
+        NestedCases(8, QStringLiteral("(SELECT CASE WHEN b = 1 THEN case END FROM u WHERE case = 1)")),
         NestedCases(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
-        NestedCases(8, QStringLiteral("1 WHEN"), QStringLiteral(" FROM t")),
-        NestedCases(8, QStringLiteral("1 ELSE"), QStringLiteral(" FROM t")),
+        NestedCases(8, QStringLiteral("1 WHEN")),
+        NestedCases(8, QStringLiteral("1 ELSE")),
     };
     for (const QString &dialect : SyntaxProviderShortNames()) {
         std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
