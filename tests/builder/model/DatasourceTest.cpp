@@ -642,4 +642,95 @@ TEST_F(Datasource, BoxesRelistingInOneDeliverySeeRowsChangedDuringIt)
     }
 }
 
+// A block of many boxes keeps its name scope's sources: a box added or deleted is seen by the next
+// binding at once.
+TEST_F(Datasource, KeptScopeSourcesFollowBoxesAddedAndDeleted)
+{
+    QStringList Sources;
+    for (int I = 0; I < 9; ++I)
+        Sources << QStringLiteral("(SELECT 1 AS c%1) q%1").arg(I);
+    Builder->SetSQL(QStringLiteral("SELECT q0.c0 FROM ") + Sources.join(QStringLiteral(", ")));
+    QList<TvqDatasource *> D = Datasources();
+    ASSERT_EQ(D.size(), 9);
+    TvqSelectItem *Row = List()->AddExpression(QStringLiteral("q1.c1"));
+    EXPECT_EQ(Row->GetDatasource(), D[1]);
+    TvqDatasource *Added = Block()->AddObject(QStringLiteral("dbo.orders"));
+    ASSERT_NE(Added, nullptr);
+    Row = List()->AddExpression(QStringLiteral("orders.num"));
+    EXPECT_EQ(Row->GetDatasource(), Added);
+    D[3]->Delete();
+    Row = List()->AddExpression(QStringLiteral("q3.c3"));
+    EXPECT_EQ(Row->GetDatasource(), nullptr);
+    Row = List()->AddExpression(QStringLiteral("q4.c4"));
+    EXPECT_EQ(Row->GetDatasource(), Datasources()[3]);
+}
+
+// Rows rebound to another box while a delivery holds an index of them: the box relisting after it sees
+// them.
+TEST_F(Datasource, RowsReboundToAnotherBoxDuringADeliveryAreSeen)
+{
+    QStringList Columns, Sources;
+    for (int I = 0; I < 10; ++I) {
+        Columns << QStringLiteral("q%1.a").arg(I);
+        Sources << QStringLiteral("(SELECT 1 AS a, 2 AS b) q%1").arg(I);
+    }
+    Builder->SetSQL(QStringLiteral("SELECT ") + Columns.join(QStringLiteral(", ")) +
+                    QStringLiteral(", q8.b FROM ") + Sources.join(QStringLiteral(", ")));
+    const QList<TvqDatasource *> D = Datasources();
+    ASSERT_EQ(D.size(), 10);
+    struct TState
+    {
+        TvqSelectList *List;
+        TvqDatasource *Before, *Old, *Last;
+        int Calls = 0;
+        std::string Seen;
+    } S{List(), D[7], D[8], D[9], 0, {}};
+    const auto Listener = [](void *Data, TObject *) {
+        auto *St = static_cast<TState *>(Data);
+        if (St->Calls++ > 0)
+            return;
+        St->Before->UpdateCheckedFields();
+        St->Last->UpdateCheckedFields();
+        St->List->ReplaceDatasource(St->Old, St->Last);
+        St->Before->UpdateCheckedFields();
+        St->Last->UpdateCheckedFields();
+        St->Seen = Checked(St->Last);
+    };
+    const std::string Start = Checked(D[9]);
+    List()->ChangeNotification()->Add(TvqNotificationEvent::Proc(Listener, &S));
+    List()->GetItem(0)->SetAliasText(QStringLiteral("x"));
+    List()->ChangeNotification()->Remove(TvqNotificationEvent::Proc(Listener, &S));
+    ASSERT_GT(S.Calls, 0);
+    D[9]->UpdateCheckedFields();
+    EXPECT_EQ(S.Seen, Checked(D[9])) << Start;
+    EXPECT_NE(S.Seen, Start);
+}
+
+// A subquery of many boxes declares an alias its block declares too: its own box is the one a name binds to.
+TEST_F(Datasource, KeptScopeSourcesOfAnInnerLevelComeFirst)
+{
+    QStringList Outer, Inner;
+    for (int I = 0; I < 9; ++I) {
+        Outer << QStringLiteral("(SELECT 1 AS c%1) q%1").arg(I);
+        Inner << (I == 0 ? QStringLiteral("(SELECT 2 AS c0) q0")
+                         : QStringLiteral("(SELECT 2 AS d%1) r%1").arg(I));
+    }
+    Builder->SetSQL(QStringLiteral("SELECT q0.c0 FROM ") + Outer.join(QStringLiteral(", ")) +
+                    QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + Inner.join(QStringLiteral(", ")) +
+                    QStringLiteral(")"));
+    TvqSubQuery *Exists = nullptr;
+    for (int I = 0; I < Builder->RootQuery()->ChildSubQueries().GetCount(); ++I) {
+        TvqSubQuery *Q = Builder->RootQuery()->ChildSubQueries().GetItem(I);
+        if (Q->GetFirstUnionSubQuery() && Q->GetFirstUnionSubQuery()->DatasourceGroup()->GetCount() == 9 &&
+            Datasources(Q).size() == 9 && Datasources(Q)[1]->GetNameInQuery() == QStringLiteral("r1"))
+            Exists = Q;
+    }
+    ASSERT_NE(Exists, nullptr);
+    TvqSelectList *InnerList = Exists->GetFirstUnionSubQuery()->SelectList();
+    TvqSelectItem *Row = InnerList->AddExpression(QStringLiteral("q0.c0"));
+    EXPECT_EQ(Row->GetDatasource(), Datasources(Exists)[0]);
+    Row = InnerList->AddExpression(QStringLiteral("q5.c5"));
+    EXPECT_EQ(Row->Source(), Datasources()[5]->FromSource());
+}
+
 } // namespace
