@@ -6,6 +6,7 @@
 
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 
 class TastTokenNumber;
 class TastTokenKeyword;
@@ -73,11 +74,11 @@ public:
 };
 
 // Writes a FROM object, then its TABLESAMPLE clause.
-class TDB2SQLFromObjectExtender : public TastExtender
+class TDB2SQLFromObjectExtender : public TastOptionalExtender
 {
-    AST_CLASS(TDB2SQLFromObjectExtender, TastExtender)
+    AST_CLASS(TDB2SQLFromObjectExtender, TastOptionalExtender)
 public:
-    explicit TDB2SQLFromObjectExtender(TastContextBase *Context) : TastExtender(Context) {}
+    explicit TDB2SQLFromObjectExtender(TastContextBase *Context) : TastOptionalExtender(Context) {}
     TastField<TastNodeWithList> TableSample;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };

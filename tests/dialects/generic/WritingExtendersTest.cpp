@@ -50,6 +50,7 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
         {"sqlite", "select a from t", "statement: LIMIT", nullptr},
         {"mysql", "select sql_no_cache a, 'x' from t group by a", "GROUP BY: WITH ROLLUP; string: COLLATE",
          nullptr},
+        {"db2", "select a from t, u x", "FROM object: TABLESAMPLE", nullptr},
     };
     constexpr int kTrees = 2000;
     for (const Case &c : cases) {
