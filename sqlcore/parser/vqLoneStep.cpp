@@ -46,13 +46,79 @@ enum TLoneOp : int32_t {
     // iteration can start with the kind and go on from it: where the kind after it leaves the iteration
     // alone, the steps after this one begin it; where it leaves leaving alone, that is recorded and the
     // run ends; else RunElement takes the loop, and the run ends.
-    loLoopChoose
+    loLoopChoose,
+    // loToken and loRecordToken in a run that pushed frames: the two words after the step hold the row
+    // of the run's tails (in FLoneRows, per kind after the token) and where the run begins. The run goes
+    // on with its tail for the kind after the token (see LoneTailSteps).
+    loTokenTail,
+    loRecordTokenTail,
+    // The steps of a tail. Drop the argument's number of frames, the top one then goes on at the child
+    // in the word after the step (-1: it is done and dropped too) at its depth; loResumeRun then takes
+    // the run at the second word after the step (its element needs no guards).
+    loResume,
+    loResumeRun,
+    // Take the run at the argument.
+    loJump,
+    // Drop the argument's number of frames; the frames below go on as after a run.
+    loDrop
 };
 constexpr int kLoneOpBits = 5;
 constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
 // A run that only records a decision (most often an option or loop skipped) has no steps: its place in
 // the rows (see LoneRunAt) is kLoneSkip minus the decision.
 constexpr int32_t kLoneSkip = -3;
+
+// The frames a run pushed, bottom first: a sequence's children from First to End (places in the packed
+// child list), or a loop stepped in place (First < 0).
+struct TRunFrame
+{
+    int32_t First;
+    int32_t End;
+};
+
+// What a run that pushed Frames does after its token, for the kind after it, as far as the frames of
+// its own decide: the next elements that only record a decision (an option or loop skipped, no guards)
+// recorded; at the first other element the frames are set as popping would set them and its run is taken
+// (its guards applied first), or it is handed to RunElement; where the run's frames are all done, or a
+// loop stepped in place ends an iteration, they are dropped and the frames below go on. RunAt(element)
+// is LoneRunAt for the kind, FlagsOf(element) the element's flags.
+template <class TRunAt, class TFlags>
+std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, const int32_t *Children,
+                                   TRunAt RunAt, TFlags FlagsOf)
+{
+    std::vector<int32_t> steps;
+    int32_t dropped = 0;
+    for (auto f = Frames.rbegin(); f != Frames.rend(); ++f, ++dropped) {
+        if (f->First < 0)
+            break;
+        for (int32_t c = f->First; c != f->End; ++c) {
+            const int32_t element = Children[c];
+            const bool guards = FlagsOf(element) & TvqPackedElement::pfGuards;
+            const int32_t at = RunAt(element);
+            if (!guards && at <= kLoneSkip) {
+                steps.push_back((kLoneSkip - at) << kLoneOpBits | loRecord);
+                continue;
+            }
+            const int32_t next = c + 1 == f->End ? -1 : c + 1;
+            if (!guards && at >= 0) {
+                steps.insert(steps.end(), {dropped << kLoneOpBits | loResumeRun, next, at});
+                return steps;
+            }
+            steps.insert(steps.end(), {dropped << kLoneOpBits | loResume, next});
+            if (guards)
+                steps.push_back(element << kLoneOpBits | loGuards);
+            if (at >= 0)
+                steps.push_back(at << kLoneOpBits | loJump);
+            else if (at <= kLoneSkip)
+                steps.push_back((kLoneSkip - at) << kLoneOpBits | loRecordEnd);
+            else
+                steps.push_back(element << kLoneOpBits | loHand);
+            return steps;
+        }
+    }
+    steps.push_back(dropped << kLoneOpBits | loDrop);
+    return steps;
+}
 
 // A lone path's next decision: TvqWayPointThreadCache::Continue for the head of P, which in the
 // stepper is never null, without the peak's comparison (the cache notes the peak where its count of
@@ -82,6 +148,41 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
     const int entryDepth = FDepth;
     const std::size_t base = FLoneFrames.size();
     int element = Element;
+    // The tail after the token step at TokenOp for the kind After (see LoneTailSteps), made when first
+    // taken: its place in FLoneOps.
+    const auto makeTail = [this](std::ptrdiff_t TokenOp, int32_t After) {
+        const std::size_t row = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 1]);
+        std::vector<TRunFrame> frames;
+        for (std::size_t o = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 2]);
+             o != static_cast<std::size_t>(TokenOp); ++o) {
+            const int32_t arg = FLoneOps[o] >> kLoneOpBits;
+            if ((FLoneOps[o] & kLoneOpMask) == loPush) {
+                const TvqPackedElement &sequence = Packed(arg);
+                frames.push_back({sequence.Link + 1, sequence.Link + sequence.Count});
+            } else if ((FLoneOps[o] & kLoneOpMask) == loLoop) {
+                frames.push_back({-1, -1});
+            }
+        }
+        const std::vector<int32_t> steps = LoneTailSteps(
+            frames, FChildren, [&](int32_t E) { return LoneRunAt(E, After); },
+            [&](int32_t E) { return Packed(E).Flags; });
+        const int32_t at = static_cast<int32_t>(FLoneOps.size());
+        FLoneOps.insert(FLoneOps.end(), steps.begin(), steps.end());
+        FLoneRows[row + static_cast<std::size_t>(After)] = at;
+        return at;
+    };
+    // A tail's frames set as popping them would set them: Dropped dropped, the top one going on at the
+    // child Next (-1: done).
+    const auto resume = [this](int32_t Dropped, int32_t Next) {
+        if (Dropped != 0)
+            FLoneFrames.erase(FLoneFrames.end() - Dropped, FLoneFrames.end());
+        TLoneFrame &f = FLoneFrames.back();
+        FDepth = f.Depth;
+        if (Next < 0)
+            FLoneFrames.pop_back();
+        else
+            f.Next = FChildren + Next;
+    };
     for (;;) {
     stepElement:
         const TvqPackedElement &e = Packed(element);
@@ -163,6 +264,38 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     continue;
                 case loToken:
                     RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
+                    lone = true;
+                    break;
+                case loRecordTokenTail:
+                    RecordLone(*FWayPoints, P, arg);
+                    [[fallthrough]];
+                case loTokenTail: {
+                    RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
+                    const int32_t after = KindAhead(P.GetItem(0), 1);
+                    if (static_cast<uint32_t>(after) >= FSetBits) [[unlikely]] {
+                        lone = true;
+                        break;
+                    }
+                    int32_t tail =
+                        FLoneRows[static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(after)];
+                    if (tail == kLoneUnknown) [[unlikely]]
+                        tail = makeTail(op - FLoneOps.data(), after);
+                    op = FLoneOps.data() + tail - 1;
+                    continue;
+                }
+                case loResume:
+                    resume(arg, op[1]);
+                    ++op;
+                    continue;
+                case loResumeRun:
+                    resume(arg, op[1]);
+                    op = FLoneOps.data() + op[2] - 1;
+                    continue;
+                case loJump:
+                    op = FLoneOps.data() + arg - 1;
+                    continue;
+                case loDrop:
+                    FLoneFrames.erase(FLoneFrames.end() - arg, FLoneFrames.end());
                     lone = true;
                     break;
                 case loHand:
@@ -486,6 +619,17 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
     } else if (FLoneOps.size() == start + 1 && (FLoneOps[start] & kLoneOpMask) == loRecordEnd) {
         at = kLoneSkip - (FLoneOps[start] >> kLoneOpBits);
         FLoneOps.resize(start);
+    } else if (const int32_t last = FLoneOps.back() & kLoneOpMask; last == loToken || last == loRecordToken) {
+        // A run that pushed frames goes on after its token with its tail for the next kind.
+        bool pushed = false;
+        for (std::size_t o = start; o + 1 < FLoneOps.size(); ++o)
+            pushed |= (FLoneOps[o] & kLoneOpMask) == loPush || (FLoneOps[o] & kLoneOpMask) == loLoop;
+        if (pushed) {
+            FLoneOps.back() += (last == loToken ? loTokenTail : loRecordTokenTail) - last;
+            FLoneOps.push_back(static_cast<int32_t>(FLoneRows.size()));
+            FLoneOps.push_back(static_cast<int32_t>(start));
+            FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
+        }
     }
     FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = at;
     return at;

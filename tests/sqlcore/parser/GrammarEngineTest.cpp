@@ -611,6 +611,58 @@ TEST(GrammarRecognition, LoneStepperLeavesOrIteratesALoopAsTheTokenAfterTheNextD
         ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
 }
 
+TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
+{
+    // After its token, a run that entered sequences goes on with what their rests decide for the kind
+    // after it: options and loops skipped through several levels, then the next element's run at its
+    // own depth, or its guards first, or a choice of several alternatives or of none; a loop stepped in
+    // place, or the frames of earlier runs, take over where the rests end. The paths, decisions and error
+    // positions are those of the general code.
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    const TvqRule expr = g.Rule("expr");
+    const TvqRule term = g.Rule("term");
+    const TvqRule factor = g.Rule("factor");
+    const TvqGrammarExpr id = T(kIdent);
+    g.Define(factor, Alt({id + Opt(T(kDot) + id), T(kLParen) + N(expr) + T(kRParen), T(kInt)}));
+    g.Define(term, N(factor) + Loop(T(kStar) + N(factor)));
+    g.Define(expr, N(term) + Loop(T(kPlus) + N(term)));
+    g.Define(start,
+             Loop(Alt({T(kSelect) + N(expr) + Opt(T(kAs) + id) + T(kFrom) + id,
+                       T(kWhere) + (id + id).If(TvqGuard::SecondNextNotIn({kDot})) + T(kAnd),
+                       T(kNot) + Opt(T(kDot) + id).If(TvqGuard::NextNotIn({kInt})) + T(kComma),
+                       T(kEq) + Loop(id + T(kDot)).ElseIf(TvqGuard::NextNotIn({kInt})) + id + T(kComma),
+                       T(kOr) + Loop(id + Opt(T(kDot) + id)) + T(kStar),
+                       T(kAnd) + Alt({id + id, id + T(kComma), T(kInt)}) + T(kStar)})));
+    g.Start(start);
+    g.Finish();
+    const SteppingCase cases[] = {
+        // Skipped through the levels of an expression, at the end of its operands or inside brackets.
+        {"select a from t select a . b + c * 2 as x from t select ( a + ( b ) ) * c from t", true, 0},
+        {"select a as from t", false, 3},
+        {"select ( a + b from t", false, 5},
+        {"select a . from t", false, 3},
+        // A guarded element after the token; a guarded option skipped after it.
+        {"where a b and where x y and", true, 0},
+        {"where a b . and", false, 3},
+        {"where a . b and", false, 1},
+        {"not , not . a , not , where a b and", true, 0},
+        {"not 1 ,", false, 1},
+        // Leaving a loop whose skip guards read the token after.
+        {"= a . b , = b , = a . b . c ,", true, 0},
+        {"= 1 ,", false, 1},
+        // A loop stepped in place: an iteration's rests end before the next one.
+        {"or a b . c d * or a *", true, 0},
+        {"or a . * ", false, 3},
+        // A choice where several alternatives or none begin with the kind after the token.
+        {"and a b * and a , * and 1 * and a b * select a from b", true, 0},
+        {"and + *", false, 1},
+        {"and a + *", false, 2},
+    };
+    for (const auto &c : cases)
+        ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
+}
+
 TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNarrows)
 {
     // A choice that merges ties keeps one path per token its alternatives leave, also where the token
