@@ -105,11 +105,6 @@ void ACCESSScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
 }
 
-void ACCESSScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void ACCESSScanner::ReadToken(TvqToken &Token)
 {
     if (SkipBlanksAndComments(Token, false, kNoSym))
@@ -204,7 +199,7 @@ int32_t ACCESSScanner::ScanToken()
 int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
-    TakeNameThenWhile(kNameCharAscii, IsNameChar);
+    TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
     const QChar *text = FInput.Text().constData() + start;
     const int length = FTokenEnd - start;
     // What follows the name itself: nothing when the reading stepped over a blank after it.
@@ -300,3 +295,5 @@ QStringList ACCESSScanner::KeywordTexts() const
         words << QString::fromLatin1(KeywordText(i));
     return words;
 }
+
+template class TvqScannerReading<ACCESSScanner>;

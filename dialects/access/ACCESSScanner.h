@@ -7,8 +7,10 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
-class ACCESSScanner : public TvqBaseScanner
+class ACCESSScanner : public TvqScannerReading<ACCESSScanner>
 {
+    friend class TvqScannerReading<ACCESSScanner>;
+
 public:
     ACCESSScanner() = default;
     QStringList KeywordTexts() const override;
@@ -16,11 +18,6 @@ public:
 protected:
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query; a word met again shares its text and keyword kind
-    // with the last one (through the cache of recent words). An unclosed "/*" comment is an invalid token
-    // where it begins.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -29,7 +26,10 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // Tokens keep the exact characters of the query; a word met again shares its text and keyword kind
+    // with the last one (through the cache of recent words). An unclosed "/*" comment is an invalid token
+    // where it begins.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanName();
     int32_t ScanNumber();
@@ -41,3 +41,5 @@ private:
 
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<ACCESSScanner>;

@@ -94,11 +94,6 @@ void DB2Scanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupKeywordChars);
 }
 
-void DB2Scanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void DB2Scanner::ReadToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
@@ -124,7 +119,7 @@ int32_t DB2Scanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeNameThenWhile(kNameCharAscii, IsNameChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return ScanSystemNamePart(false, kIdentifier);
     }
     Take();
@@ -310,3 +305,5 @@ QStringList DB2Scanner::KeywordTexts() const
     words << QStringLiteral("end-exec");
     return words;
 }
+
+template class TvqScannerReading<DB2Scanner>;

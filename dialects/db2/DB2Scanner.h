@@ -7,8 +7,10 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
-class DB2Scanner : public TvqBaseScanner
+class DB2Scanner : public TvqScannerReading<DB2Scanner>
 {
+    friend class TvqScannerReading<DB2Scanner>;
+
 public:
     // SystemNaming: whether a name directly followed by "/" and another name is one qualifier/name
     // token. Without it "a/b" is a division and "a/*c*/" a name and a comment.
@@ -19,10 +21,6 @@ public:
 protected:
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query, line breaks included; words come from the cache of
-    // recent ones. An unclosed "/*" comment is an invalid token where it begins.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -30,7 +28,9 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // Tokens keep the exact characters of the query, line breaks included; words come from the cache of
+    // recent ones. An unclosed "/*" comment is an invalid token where it begins.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // A body after its opening Quote up to the closing one; with Doubled two quotes in a row stand for
     // one. NoSym when the text ends first.
@@ -48,3 +48,5 @@ private:
     bool FSystemNaming = false;
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<DB2Scanner>;

@@ -67,11 +67,6 @@ void TvqGenericScanner::InitStartTable()
             t.Add(c, FSpec.AsciiStates[c]);
 }
 
-void TvqGenericScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void TvqGenericScanner::ReadToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
@@ -202,7 +197,7 @@ int32_t TvqGenericScanner::ScanToken()
 int32_t TvqGenericScanner::ScanWord()
 {
     const int start = FPos;
-    TakeNameThenWhile(FIdentAscii, [this](int C) { return IsIdentChar(C); });
+    TakeThenWhile<TvqTaken::EndsToken>(FIdentAscii, [this](int C) { return IsIdentChar(C); });
     // A name followed right after it (no blank stepped over) by one "-" (two begin a comment): END-EXEC,
     // or a hyphenated word. Looked at only then, so that the run of a name is read in one place.
     if (FCh == '-' && FPos == FTokenEnd && FInput.Peek() != '-') {
@@ -388,3 +383,5 @@ QStringList TvqGenericScanner::KeywordTexts() const
         words << QString::fromLatin1(FSpec.KeywordText(i));
     return words;
 }
+
+template class TvqScannerReading<TvqGenericScanner>;

@@ -118,8 +118,10 @@ struct TvqGenericScannerSpec
         spec_.BackquotedIdentifier = kNoSym;                                                                 \
     } while (0)
 
-class TvqGenericScanner : public TvqBaseScanner
+class TvqGenericScanner : public TvqScannerReading<TvqGenericScanner>
 {
+    friend class TvqScannerReading<TvqGenericScanner>;
+
 public:
     QStringList KeywordTexts() const override;
 
@@ -132,11 +134,6 @@ protected:
 
     // Ignore set: codes 1 to 32. Start table as the dialect's TvqGenericScannerSpec gives it.
     void InitStartTable() override;
-    // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
-    // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
-    // invalid token where it begins rather than swallowing the rest silently.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     // An identifier whose text is a keyword (any case) takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -145,7 +142,10 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
+    // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
+    // invalid token where it begins rather than swallowing the rest silently.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
@@ -182,3 +182,5 @@ private:
     TvqAsciiSet FIdentAscii;
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<TvqGenericScanner>;

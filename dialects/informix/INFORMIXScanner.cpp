@@ -101,11 +101,6 @@ void INFORMIXScanner::InitStartTable()
                          [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
 }
 
-void INFORMIXScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void INFORMIXScanner::ReadToken(TvqToken &Token)
 {
     if (SkipBlanksAndComments(Token, false, kNoSym))
@@ -131,7 +126,7 @@ int32_t INFORMIXScanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeNameThenWhile(kNameCharAscii, IsNameChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
@@ -230,3 +225,5 @@ QStringList INFORMIXScanner::KeywordTexts() const
         words << QString::fromLatin1(KeywordText(i));
     return words;
 }
+
+template class TvqScannerReading<INFORMIXScanner>;

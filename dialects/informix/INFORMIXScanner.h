@@ -6,8 +6,10 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
-class INFORMIXScanner : public TvqBaseScanner
+class INFORMIXScanner : public TvqScannerReading<INFORMIXScanner>
 {
+    friend class TvqScannerReading<INFORMIXScanner>;
+
 public:
     INFORMIXScanner() = default;
     QStringList KeywordTexts() const override;
@@ -15,10 +17,6 @@ public:
 protected:
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where it
-    // begins, so the text after it is not silently dropped.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     // An identifier whose lower-cased text is a keyword takes the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -26,9 +24,13 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where it
+    // begins, so the text after it is not silently dropped.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
 
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<INFORMIXScanner>;

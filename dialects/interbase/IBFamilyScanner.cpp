@@ -107,11 +107,6 @@ void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-void TvqIBFamilyScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
@@ -134,7 +129,7 @@ int32_t TvqIBFamilyScanner::ScanToken()
     }
     switch (state) {
     case sIdent:
-        TakeNameThenWhile(kIdentCharAscii, IsIdentChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kIdentCharAscii, IsIdentChar);
         return FSpec.Identifier;
     case sX:
         Take();
@@ -285,3 +280,5 @@ int32_t TvqIBFamilyScanner::ScanParameter(int32_t Kind)
     TakeWhile([](int C) { return IsIdentChar(C) || C == '#'; });
     return Kind;
 }
+
+template class TvqScannerReading<TvqIBFamilyScanner>;

@@ -86,8 +86,10 @@ struct TIBFamilyScannerSpec
         spec_.KeywordText = KeywordText;                                                                     \
     } while (0)
 
-class TvqIBFamilyScanner : public TvqBaseScanner
+class TvqIBFamilyScanner : public TvqScannerReading<TvqIBFamilyScanner>
 {
+    friend class TvqScannerReading<TvqIBFamilyScanner>;
+
 public:
     QStringList KeywordTexts() const override;
 
@@ -96,17 +98,15 @@ protected:
     explicit TvqIBFamilyScanner(const TIBFamilyScannerSpec &Spec) : FSpec(Spec) {}
 
     void InitStartTable() override;
-    // An unclosed "/*" comment is an invalid token where it begins rather than swallowing the rest of
-    // the text silently.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     void CheckLiteral(TvqToken &Token) override;
 
 private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // An unclosed "/*" comment is an invalid token where it begins rather than swallowing the rest of
+    // the text silently.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(int Close, int32_t Kind);
     int32_t ScanDateTime();
@@ -117,3 +117,5 @@ private:
     const TIBFamilyScannerSpec &FSpec;
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<TvqIBFamilyScanner>;

@@ -107,11 +107,6 @@ void MSSQLScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupWordKind);
 }
 
-void MSSQLScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void MSSQLScanner::ReadToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
@@ -147,7 +142,7 @@ int32_t MSSQLScanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeNameThenWhile(kNameCharAscii, IsNameChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
@@ -272,3 +267,5 @@ QStringList MSSQLScanner::KeywordTexts() const
         words << QString::fromLatin1(KeywordText(i));
     return words;
 }
+
+template class TvqScannerReading<MSSQLScanner>;

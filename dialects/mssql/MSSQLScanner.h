@@ -7,8 +7,10 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
-class MSSQLScanner : public TvqBaseScanner
+class MSSQLScanner : public TvqScannerReading<MSSQLScanner>
 {
+    friend class TvqScannerReading<MSSQLScanner>;
+
 public:
     MSSQLScanner() = default;
     QStringList KeywordTexts() const override;
@@ -16,10 +18,6 @@ public:
 protected:
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
-    // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     // Identifiers and variables whose lower-cased text is a keyword take the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -27,7 +25,9 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
+    // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // A body after its opening Quote up to the closing one, two in a row standing for one.
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
@@ -38,3 +38,5 @@ private:
 
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<MSSQLScanner>;

@@ -142,11 +142,6 @@ bool MYSQLBaseScanner::SkipBlanksAndOwnComments(TvqToken &Token)
     }
 }
 
-void MYSQLBaseScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void MYSQLBaseScanner::ReadToken(TvqToken &Token)
 {
     // "#" comments are this dialect's own: the step over one blank stops at them as at a token.
@@ -189,7 +184,7 @@ int32_t MYSQLBaseScanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeNameThenWhile(kNameCharAscii, IsNameChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
@@ -389,3 +384,5 @@ QStringList MYSQLBaseScanner::KeywordTexts() const
         words << QString::fromLatin1(KeywordText(i));
     return words;
 }
+
+template class TvqScannerReading<MYSQLBaseScanner>;

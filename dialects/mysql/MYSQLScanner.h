@@ -8,8 +8,10 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
-class MYSQLBaseScanner : public TvqBaseScanner
+class MYSQLBaseScanner : public TvqScannerReading<MYSQLBaseScanner>
 {
+    friend class TvqScannerReading<MYSQLBaseScanner>;
+
 public:
     QStringList KeywordTexts() const override;
 
@@ -19,10 +21,6 @@ protected:
 
     // Ignore set: codes 1 to 32. Every character the start table does not list begins a name.
     void InitStartTable() override;
-    // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
-    // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     // Identifiers and ampersand parameters whose lower-cased text is a keyword take the keyword's kind.
     void CheckLiteral(TvqToken &Token) override;
 
@@ -33,7 +31,9 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
+    // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // A string body after its opening quote: a backslash takes the next character whatever it is, two
     // quotes in a row stay in the string.
@@ -52,6 +52,8 @@ private:
     bool FAnsiQuotes;
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<MYSQLBaseScanner>;
 
 class MYSQLScanner : public MYSQLBaseScanner
 {

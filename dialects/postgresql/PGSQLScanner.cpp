@@ -153,11 +153,6 @@ void PGSQLScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-void PGSQLScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void PGSQLScanner::ReadToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
@@ -262,7 +257,7 @@ int32_t PGSQLScanner::ScanToken()
 {
     const int16_t state = GetState();
     if (state >= sOneChar) {
-        Take();
+        TakeLast();
         return state - sOneChar;
     }
     switch (state) {
@@ -276,7 +271,7 @@ int32_t PGSQLScanner::ScanToken()
             }
             return ScanIdentifierRest();
         }
-        TakeNameThenWhile(kIdentCharAscii, IsIdentChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kIdentCharAscii, IsIdentChar);
         return kIdentifier;
     case sQuotedIdent: {
         const int start = FPos;
@@ -408,3 +403,5 @@ int32_t PGSQLScanner::ScanEscapedBody(int32_t Kind)
         Take();
     }
 }
+
+template class TvqScannerReading<PGSQLScanner>;

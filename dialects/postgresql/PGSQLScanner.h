@@ -12,8 +12,10 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
-class PGSQLScanner : public TvqBaseScanner
+class PGSQLScanner : public TvqScannerReading<PGSQLScanner>
 {
+    friend class TvqScannerReading<PGSQLScanner>;
+
 public:
     PGSQLScanner() = default;
 
@@ -23,8 +25,6 @@ public:
 
 protected:
     void InitStartTable() override;
-    // Every token read by ReadToken, inlined into the loop without a call each.
-    void ReadTokens() final;
     void CheckLiteral(TvqToken &Token) override;
 
 private:
@@ -37,7 +37,7 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken();
-    // One token, read into the fresh Token: inlined into ReadTokens' loop.
+    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
@@ -52,3 +52,5 @@ private:
     bool FParameterNumberNext = false;
     TvqTokenTextCache FTextCache;
 };
+
+extern template class TvqScannerReading<PGSQLScanner>;

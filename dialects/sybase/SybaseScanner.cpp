@@ -103,11 +103,6 @@ void SybaseScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupKeyword);
 }
 
-void SybaseScanner::ReadTokens()
-{
-    ReadTokensBy([this](TvqToken &Token) { ReadToken(Token); });
-}
-
 void SybaseScanner::ReadToken(TvqToken &Token)
 {
     if (SkipBlanksAndComments(Token, true, kNoSym))
@@ -133,7 +128,7 @@ int32_t SybaseScanner::ScanToken()
     const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
     if (state == stIdent) {
-        TakeNameThenWhile(kNameCharAscii, IsNameChar);
+        TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
@@ -236,3 +231,5 @@ QStringList SybaseScanner::KeywordTexts() const
         words << QString::fromLatin1(KeywordText(i));
     return words;
 }
+
+template class TvqScannerReading<SybaseScanner>;

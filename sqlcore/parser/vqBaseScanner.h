@@ -11,6 +11,14 @@
 #include <new>
 #include <vector>
 
+// Whether what a Take reads ends its token, the reader looking no further at what follows it: then one
+// blank to skip after it, before a unit that begins a token, is stepped over in the same reading, as the
+// next token's AtTokenAfterOneBlank would, without the blank read on its own first.
+enum class TvqTaken {
+    Open,      // the reader may look at what follows
+    EndsToken, // see above
+};
+
 // What a comment probe found at the current character.
 enum class TvqCommentProbe {
     NotComment, // the scanner is back where it was
@@ -150,29 +158,26 @@ protected:
         TakeRuns(Accept, [&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
     }
     // Take() and then TakeWhile(Ascii, Accept), for a name whose first character is taken whatever it is:
-    // the run after it is read straight away, without first reading the next character alone.
-    template <class TAccept>
+    // the run after it is read straight away, without first reading the next character alone. A name
+    // that ends its token (Taken) also steps over one blank after it.
+    template <TvqTaken Taken = TvqTaken::Open, class TAccept>
     [[gnu::always_inline]] void TakeThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
         const auto inRun = [&Ascii](int C) { return C < 128 && Ascii.Contains(C); };
         if (FPendingLineBreaks > 0)
             Take();
-        else if (TakeWithRun(inRun))
+        else if (TakeWithRun<Taken>(inRun))
             return;
         TakeRuns(Accept, inRun);
     }
-    // TakeThenWhile for a name that ends its token, the reader looking no further at what follows it:
-    // one blank to skip after the name, before a unit that begins a token, is stepped over as well, as
-    // the next token's AtTokenAfterOneBlank would, without the blank read on its own first.
-    template <class TAccept>
-    [[gnu::always_inline]] void TakeNameThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
+    // Take() for the one unit of a token that it ends (punctuation), stepping over one blank after it
+    // as a name that ends its token does.
+    void TakeLast()
     {
-        const auto inRun = [&Ascii](int C) { return C < 128 && Ascii.Contains(C); };
         if (FPendingLineBreaks > 0)
             Take();
-        else if (TakeWithRunAndBlank(inRun))
-            return;
-        TakeRuns(Accept, inRun);
+        else
+            TakeWithRun<TvqTaken::EndsToken>([](int) { return false; });
     }
     // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
     // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
@@ -282,44 +287,37 @@ private:
                 Take();
                 continue;
             }
-            if (TakeWithRun(InRun))
+            if (TakeWithRun<TvqTaken::Open>(InRun))
                 return;
         }
     }
     // Takes the current character, no pending line break, with the run of units after it that InRun holds
-    // for. True when plain ASCII above 13 ended the run: InRun, and so the class, refused it.
-    template <class TInRun> [[gnu::always_inline]] bool TakeWithRun(TInRun InRun)
+    // for. True when plain ASCII above 13 ended the run: InRun, and so the class, refused it; or, for a
+    // run that ends its token (Taken), when one blank after it was stepped over too.
+    template <TvqTaken Taken, class TInRun> [[gnu::always_inline]] bool TakeWithRun(TInRun InRun)
     {
         const QChar *const data = FInput.Data();
         const QChar *const from = data + FInput.Pos();
         const QChar *const at = RunEnd(from, InRun);
-        // The last unit of the run becomes the current one, and is taken.
-        FInput.SetPosWithin(static_cast<int>(at - data));
-        FPos += static_cast<int>(at - from);
-        Take();
-        return FSourceCh > 13 && FSourceCh < 128;
-    }
-    // TakeWithRun, stepping over one blank after the run as StepOverBlank does (see TakeNameThenWhile).
-    template <class TInRun> [[gnu::always_inline]] bool TakeWithRunAndBlank(TInRun InRun)
-    {
-        const QChar *const data = FInput.Data();
-        const QChar *const from = data + FInput.Pos();
-        const QChar *const at = RunEnd(from, InRun);
+        // The last unit of the run.
         const int last = FPos + static_cast<int>(at - from);
-        // Both plain ASCII above 13 (no line break to count), as the table gives them written; the unit
-        // after the blank is read only after a blank, as the zero unit may end the text.
-        const unsigned blank = at[0].unicode();
-        if (blank - 14 < kAsciiUnits - 14 && FBeforeToken[blank] == kSkippedUnit) {
-            const unsigned next = at[1].unicode();
-            if (next - 14 < kAsciiUnits - 14 && FBeforeToken[next] == kTokenUnit) {
-                FTokenEnd = last + 1;
-                FInput.SetPosWithin(static_cast<int>(at - data) + 2);
-                FPos = last + 2;
-                FSourceCh = static_cast<char16_t>(next);
-                FCh = LowerAscii(static_cast<int>(next));
-                return true;
+        if constexpr (Taken == TvqTaken::EndsToken) {
+            // Both plain ASCII above 13 (no line break to count), as the table gives them written; the
+            // unit after the blank is read only after a blank, as the zero unit may end the text.
+            const unsigned blank = at[0].unicode();
+            if (blank - 14 < kAsciiUnits - 14 && FBeforeToken[blank] == kSkippedUnit) {
+                const unsigned next = at[1].unicode();
+                if (next - 14 < kAsciiUnits - 14 && FBeforeToken[next] == kTokenUnit) {
+                    FTokenEnd = last + 1;
+                    FInput.SetPosWithin(static_cast<int>(at - data) + 2);
+                    FPos = last + 2;
+                    FSourceCh = static_cast<char16_t>(next);
+                    FCh = LowerAscii(static_cast<int>(next));
+                    return true;
+                }
             }
         }
+        // The last unit becomes the current one, and is taken.
         FInput.SetPosWithin(static_cast<int>(at - data));
         FPos = last;
         Take();
@@ -398,3 +396,20 @@ private:
     int FUnclosedLine = 1;
     int FUnclosedColumn = 1;
 };
+
+// The base of a dialect scanner TScanner that reads one token with its own
+// `[[gnu::always_inline]] inline void ReadToken(TvqToken &)` (TScanner makes this class its friend):
+// ReadTokens runs ReadTokensBy over it, the reading inlined into the loop. ReadToken is defined in the
+// scanner's source only, so ReadTokens is made there alone: the scanner's header declares
+// `extern template class TvqScannerReading<TScanner>;` and its source ends with
+// `template class TvqScannerReading<TScanner>;`.
+template <class TScanner> class TvqScannerReading : public TvqBaseScanner
+{
+protected:
+    void ReadTokens() final;
+};
+
+template <class TScanner> void TvqScannerReading<TScanner>::ReadTokens()
+{
+    ReadTokensBy([this](TvqToken &Token) { static_cast<TScanner *>(this)->ReadToken(Token); });
+}

@@ -379,9 +379,10 @@ TEST(ScannerSupport, CharSetMembershipOverAllUnits)
 namespace {
 
 // How NameRunScanner reads a name: its first character taken, then TakeWhile by the predicate alone or
-// with its ASCII set; or both at once with TakeThenWhile, or with TakeNameThenWhile, which also steps
-// over one blank after the name.
-enum class TNameRead { Predicate, Set, FirstThenSet, NameThenBlank };
+// with its ASCII set; or both at once with TakeThenWhile, or with TakeThenWhile for a name that ends its
+// token, which also steps over one blank after the name; or that, and every other unit read by TakeLast,
+// which steps over one blank after the unit too.
+enum class TNameRead { Predicate, Set, FirstThenSet, NameThenBlank, UnitsThenBlank };
 
 // Names (a letter, '_' or any non-ASCII unit first, then those and digits) read as Read says; every
 // other character is a token of its own.
@@ -411,8 +412,10 @@ protected:
         const bool name = IsNameChar(FCh) && !(FCh >= '0' && FCh <= '9');
         if (name && FRead == TNameRead::FirstThenSet) {
             TakeThenWhile(kNameAscii, IsNameChar);
-        } else if (name && FRead == TNameRead::NameThenBlank) {
-            TakeNameThenWhile(kNameAscii, IsNameChar);
+        } else if (name && (FRead == TNameRead::NameThenBlank || FRead == TNameRead::UnitsThenBlank)) {
+            TakeThenWhile<TvqTaken::EndsToken>(kNameAscii, IsNameChar);
+        } else if (FRead == TNameRead::UnitsThenBlank) {
+            TakeLast();
         } else {
             Take();
             if (name && FRead == TNameRead::Set)
@@ -469,9 +472,25 @@ TEST(ScannerEngine, NamesReadByRunsEndWhereTheirCharactersEnd)
         {"abcd e", {{kIdent, "abcd", 1, 1, 0}, {kIdent, "e", 1, 6, 5}}},
         {"a\u00a0b", {{kIdent, "a\u00a0b", 1, 1, 0}}},
         {"x/*\n*/y z", {{kIdent, "x", 1, 1, 0}, {kIdent, "y", 2, 3, 6}, {kIdent, "z", 2, 5, 8}}},
+        // One blank after a unit of its own, and what may follow it.
+        {"a, b", {{kIdent, "a", 1, 1, 0}, {kNoSym, ",", 1, 2, 1}, {kIdent, "b", 1, 4, 3}}},
+        {"( )", {{kNoSym, "(", 1, 1, 0}, {kNoSym, ")", 1, 3, 2}}},
+        {"+  x", {{kNoSym, "+", 1, 1, 0}, {kIdent, "x", 1, 4, 3}}},
+        {", \tb", {{kNoSym, ",", 1, 1, 0}, {kIdent, "b", 1, 4, 3}}},
+        {",\tb", {{kNoSym, ",", 1, 1, 0}, {kIdent, "b", 1, 3, 2}}},
+        {", \r\nb", {{kNoSym, ",", 1, 1, 0}, {kIdent, "b", 2, 1, 4}}},
+        {";\nb", {{kNoSym, ";", 1, 1, 0}, {kIdent, "b", 2, 1, 2}}},
+        {", Äb", {{kNoSym, ",", 1, 1, 0}, {kIdent, "Äb", 1, 3, 2}}},
+        {", -- c\nd", {{kNoSym, ",", 1, 1, 0}, {kIdent, "d", 2, 1, 7}}},
+        {", /* c */ d", {{kNoSym, ",", 1, 1, 0}, {kIdent, "d", 1, 11, 10}}},
+        {", /x", {{kNoSym, ",", 1, 1, 0}, {kNoSym, "/", 1, 3, 2}, {kIdent, "x", 1, 4, 3}}},
+        {"Ä, b", {{kIdent, "Ä", 1, 1, 0}, {kNoSym, ",", 1, 2, 1}, {kIdent, "b", 1, 4, 3}}},
+        {"x; ", {{kIdent, "x", 1, 1, 0}, {kNoSym, ";", 1, 2, 1}}},
+        {"(", {{kNoSym, "(", 1, 1, 0}}},
+        {"/* a\nb */; c", {{kNoSym, ";", 2, 5, 9}, {kIdent, "c", 2, 7, 11}}},
     };
-    for (const TNameRead read :
-         {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet, TNameRead::NameThenBlank}) {
+    for (const TNameRead read : {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet,
+                                 TNameRead::NameThenBlank, TNameRead::UnitsThenBlank}) {
         const int mode = static_cast<int>(read);
         for (const Case &c : cases) {
             const QString text = QString::fromUtf8(c.Text);
@@ -516,7 +535,8 @@ TEST(ScannerEngine, NamesReadByRunsEndAtTheEndOfATextOverRawData)
         {withZero, 8, {{kIdent, "ab", 1, 1, 0}, {kNoSym, zero, 1, 3, 2}, {kIdent, "cdefg", 1, 4, 3}}},
         {withZero, 5, {{kIdent, "ab", 1, 1, 0}, {kNoSym, zero, 1, 3, 2}, {kIdent, "cd", 1, 4, 3}}},
     };
-    for (const TNameRead read : {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet}) {
+    for (const TNameRead read :
+         {TNameRead::Predicate, TNameRead::Set, TNameRead::FirstThenSet, TNameRead::UnitsThenBlank}) {
         const int mode = static_cast<int>(read);
         for (const Case &c : cases) {
             const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(c.Units), c.Length);
