@@ -192,6 +192,16 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
     return e;
 }
 
+// The unary level is read inline by the multiplicative level, so that an operand passes the two in one
+// frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : DurationExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
@@ -217,30 +227,27 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveExpression()
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::MultiplicativeExpression()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
     R.Leave(G.MultiplicativeExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::UnaryExpression()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        // "~" is a name character too: written against its operand it would read back as one name.
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (R.Decision() == 2)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(
-                C, R.TokenText());
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
-        prefix->Operand.reset(UnaryExpression());
-        e = std::move(prefix);
-    } else {
-        e = DurationExpression();
-    }
-    R.Leave(G.UnaryExpression);
-    return e;
+    return UnaryLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PrefixedFrom()
+{
+    // "~" is a name character too: written against its operand it would read back as one name.
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (R.Decision() == 2)
+        prefix =
+            TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, R.TokenText());
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, R.TokenText());
+    prefix->Operand.reset(UnaryExpression());
+    return prefix;
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationExpression()

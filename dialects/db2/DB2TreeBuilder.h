@@ -106,6 +106,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    // The body of UnaryExpression, which the multiplicative level reads inline.
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // UnaryExpression after the decision that a prefix operator comes first.
+    std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     std::unique_ptr<TSQLExpressionItem> DurationExpression();
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();

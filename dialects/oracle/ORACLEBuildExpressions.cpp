@@ -317,42 +317,54 @@ std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
     return list;
 }
 
+// The multiplicative and unary levels are read inline by the level above them, so that an operand passes
+// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MemberExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MultiplicativeLevel()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
     R.Leave(G.AdditiveExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MultiplicativeExpression()
 {
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
+    return MultiplicativeLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::UnaryExpression()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        const bool minus = R.Decision() == 0;
-        QString text = R.TokenText();
-        std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
-        // "-" written against another "-" would open a comment: the two are written apart.
-        const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (minus && inner && inner->OperatorText().startsWith(u'-'))
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
-        prefix->Operand.reset(std::move(operand));
-        e = std::move(prefix);
-    } else {
-        e = MemberExpression();
-    }
-    R.Leave(G.UnaryExpression);
-    return e;
+    return UnaryLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::PrefixedFrom()
+{
+    const bool minus = R.Decision() == 0;
+    QString text = R.TokenText();
+    std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
+    // "-" written against another "-" would open a comment: the two are written apart.
+    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (minus && inner && inner->OperatorText().startsWith(u'-'))
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
+    prefix->Operand.reset(std::move(operand));
+    return prefix;
 }

@@ -134,6 +134,11 @@ private:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    // The bodies of the two levels above, which the level above each reads inline.
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // UnaryExpression after the decision that a sign comes first.
+    std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
 
     // Primaries, literals, types and special forms (ORACLEBuildPrimaries.cpp).
     std::unique_ptr<TSQLExpressionItem> MemberExpression();
