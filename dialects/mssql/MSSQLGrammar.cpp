@@ -145,6 +145,18 @@ TvqGuard NameHasDots(int Dots)
     return TvqGuard::PlainListAtLeast(Dots, kDot, parts);
 }
 
+// A column of one part is read before a dot only where a method call may follow it: the dotted name is
+// followed by "(" (or is no plain dotted name of up to four dots). Elsewhere the reading of the whole
+// name reads at least as far (its parts are the identifiers both read), so no error position moves, and
+// a qualified column is no longer also read as its first part up to the token after its second.
+TvqGuard MethodMayFollow()
+{
+    TvqTokenKindSet parts{kIdentifier, kBracketedIdentifier, kQuotedIdentifier};
+    for (int32_t k : kNonReservedKeywords)
+        parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kDot, kLParen});
+}
+
 // A call is tried only where its name is followed by "(" (or is no plain dotted name). The column
 // alternative reads every dotted name of up to four dots as far, so no error position moves; keyword
 // function names are no items, as no column reads them.
@@ -404,7 +416,8 @@ MSSQLGrammar::MSSQLGrammar()
         Opt((Opt((Opt((Opt((part + dot).If(NameHasDots(4))) + part + dot).If(NameHasDots(3))) + part + dot)
                      .If(NameHasDots(2))) +
              id + dot)
-                .If(NameHasDots(1))) +
+                .If(NameHasDots(1)))
+                .ElseIf(MethodMayFollow()) +
             Alt({id, T(kwIDENTITYCOL), T(kwROWGUIDCOL)}));
     // (38) AdditiveExpression { ( (0) "^" | (1) "|" ) AdditiveExpression }
     G.Define(BitwiseOrExpression, N(AdditiveExpression) + Loop(Kw({kCaret, kBar}) + N(AdditiveExpression)));

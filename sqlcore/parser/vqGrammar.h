@@ -92,9 +92,9 @@ struct TvqGuard
     // reading with the list's own count has read it all, so the error position stays where it was.
     static TvqGuard PlainListAtLeast(int Count, int32_t Separator, const TvqTokenKindSet &Items);
     // Drops the paths that stand before a plain list of at most MaxSeparators separators followed by a
-    // token not in Ends. For a reading that must read such a list and then one of Ends, where a sibling
-    // reading reads every plain list of up to MaxSeparators separators: the sibling reads at least as
-    // far, so the error position stays.
+    // token not in Ends (Separator in Ends: a list of one item passes). For a reading that must read such
+    // a list and then one of Ends, where a sibling reading reads every plain list of up to MaxSeparators
+    // separators as far: the sibling reads at least as far, so the error position stays.
     static TvqGuard PlainListEndsIn(int MaxSeparators, int32_t Separator, const TvqTokenKindSet &Items,
                                     const TvqTokenKindSet &Ends);
     // PlainListEndsIn whose items are every kind up to MaxKind but Separator and NotItems: for a call (or

@@ -1045,7 +1045,7 @@ bool TvqGrammarParser::PlainListEndsOutside(const TvqWayPoint *Path, int32_t Ite
             return false;
         const int32_t next = KindFarAhead(Path, ahead + 1);
         if (next != Separator)
-            return !InSet(Ends, next);
+            return !InSet(Ends, next) && (separators != 0 || !InSet(Ends, Separator));
         if (++separators > MaxSeparators)
             return false;
     }
@@ -1607,7 +1607,7 @@ struct TvqGrammarParser::TSecondKinds
                 if (!Parser.InSet(g->Set, A))
                     break;
                 if (B != g->Separator) {
-                    if (!Parser.InSet(g->Ends, B))
+                    if (!Parser.InSet(g->Ends, B) && !Parser.InSet(g->Ends, g->Separator))
                         return grFail;
                     break;
                 }

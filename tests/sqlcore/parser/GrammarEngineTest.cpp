@@ -874,6 +874,64 @@ TEST(GrammarRecognition, PlainListGuardsDropOnlyReadingsThatFailNoFurther)
     EXPECT_GT(fewer, 5);
 }
 
+namespace {
+// A column of up to three parts, after which methods may be called:
+//     list: item { "," item }; item: column { "." identifier "(" ")" }
+//     column: [ [ identifier "." ] identifier "." ] identifier
+// With Guarded, the column of one part is read before a dot only where "(" follows the dotted name (or
+// where it is no plain name of up to two dots): the separator among the guard's ends lets a name without
+// a dot pass.
+struct MethodGrammar
+{
+    TvqGrammar G;
+    TvqRule List;
+    explicit MethodGrammar(bool Guarded)
+    {
+        List = G.Rule("list");
+        const TvqRule item = G.Rule("item");
+        const TvqRule column = G.Rule("column");
+        const TvqGrammarExpr id = T(kIdent);
+        const TvqGrammarExpr dot = T(kDot);
+        const TvqGrammarExpr qualifier = Opt(Opt(id + dot) + id + dot);
+        G.Define(column,
+                 (Guarded ? qualifier.ElseIf(TvqGuard::PlainListEndsIn(2, kDot, {kIdent}, {kDot, kLParen}))
+                          : qualifier) +
+                     id);
+        G.Define(item, N(column) + Loop(dot + id + T(kLParen) + T(kRParen)));
+        G.Define(List, N(item) + Loop(T(kComma) + N(item)));
+        G.Start(List);
+        G.Finish();
+    }
+};
+} // namespace
+
+TEST(GrammarRecognition, APlainListGuardWithItsSeparatorAmongTheEndsPassesANameWithoutOne)
+{
+    // The column of one part is dropped before a dotted name only where no method call follows it, and
+    // the column of the whole name reads as far: the readings, their decisions and the error position
+    // stay as without the guard (names without a dot, broken and too long names included), and fewer
+    // way points live at once on qualified columns.
+    const MethodGrammar plain(false);
+    const MethodGrammar guarded(true);
+    const QStringList texts = {"a",         "a, b",        "a.b",       "a.b, c.d", "a.b.c",     "a.b()",
+                               "a.b().c()", "a.b.c()",     "a.b.c.d()", "a.b.c.d",  "a.b.c.d.e", "a.",
+                               "a.b.",      "a..b",        "a.b(",      "a.(",      ".a",        "a.b c",
+                               "a, b.c.d",  "a.b.c().d()", "a.b, c().d"};
+    int fewer = 0;
+    for (const QString &text : texts) {
+        const GrammarOutcome expected = RecognizeIn(plain.G, plain.List, text, true);
+        for (bool filters : {true, false}) {
+            const GrammarOutcome o = RecognizeIn(guarded.G, guarded.List, text, filters);
+            EXPECT_EQ(o.Result.Accepted, expected.Result.Accepted) << text.toStdString();
+            EXPECT_EQ(o.Result.Paths, expected.Result.Paths) << text.toStdString();
+            EXPECT_EQ(o.Result.ErrorTokenIndex, expected.Result.ErrorTokenIndex) << text.toStdString();
+            if (filters && o.PeakWayPoints < expected.PeakWayPoints)
+                ++fewer;
+        }
+    }
+    EXPECT_GE(fewer, 5);
+}
+
 TEST(GrammarChecks, APlainListGuardNeedsACountAndASeparatorThatIsNoItem)
 {
     EXPECT_THROW(TvqGuard::PlainListAtLeast(0, kDot, {kIdent}), EvqGrammarError);
