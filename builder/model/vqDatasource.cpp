@@ -32,7 +32,8 @@ TvqDatasource::TvqDatasource(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFrom
     UpdateObjectKind();
     // Only a change of dialect re-binds: a formatting change must not re-ask the metadata for every box.
     if (Context())
-        Context()->SyntaxProviderChangeEvent()->AddMethod<&TvqDatasource::SyntaxProviderChanged>(this);
+        FDialectSlot =
+            Context()->SyntaxProviderChangeEvent()->AddMethod<&TvqDatasource::SyntaxProviderChanged>(this);
 }
 
 TvqDatasource::~TvqDatasource() = default;
@@ -42,7 +43,8 @@ void TvqDatasource::BeforeDestruction()
     if (IsDestroying())
         return;
     if (Context())
-        Context()->SyntaxProviderChangeEvent()->RemoveMethod<&TvqDatasource::SyntaxProviderChanged>(this);
+        Context()->SyntaxProviderChangeEvent()->RemoveMethod<&TvqDatasource::SyntaxProviderChanged>(
+            this, FDialectSlot);
     // The links, rows and criteria that cannot live without this box go while it is whole.
     TvqUnionSubQuery *Block = UnionSubQuery();
     if (Block && !Block->IsDestroying()) {

@@ -112,6 +112,9 @@ private:
 
     TvqDatasourceGroup *FGroup;
     std::unique_ptr<TSQLFromSource> FSource;
+    // Where the dialect-change handler was added: boxes leave in the order they came, and a removal
+    // that searched from the front passed the holes of every box gone before.
+    int FDialectSlot = -1;
     int FLeft = 0;
     int FTop = 0;
     int FWidth = 0;

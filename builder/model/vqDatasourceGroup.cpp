@@ -87,7 +87,8 @@ TvqDatasourceGroup::TvqDatasourceGroup(TvqQueryBuilderControlOwner *Parent, TvqU
     : TvqQueryBuilderControlOwner(Parent, Parent, Parent->Builder()), FUnionSubQuery(UnionSubQuery)
 {
     if (Context())
-        Context()->SyntaxProviderChangeEvent()->AddMethod<&TvqDatasourceGroup::DialectChanged>(this);
+        FDialectSlot =
+            Context()->SyntaxProviderChangeEvent()->AddMethod<&TvqDatasourceGroup::DialectChanged>(this);
 }
 
 TvqDatasourceGroup::~TvqDatasourceGroup() = default;
@@ -97,7 +98,8 @@ void TvqDatasourceGroup::BeforeDestruction()
     if (IsDestroying())
         return;
     if (Context())
-        Context()->SyntaxProviderChangeEvent()->RemoveMethod<&TvqDatasourceGroup::DialectChanged>(this);
+        Context()->SyntaxProviderChangeEvent()->RemoveMethod<&TvqDatasourceGroup::DialectChanged>(
+            this, FDialectSlot);
     if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Parent()))
         Outer->RemoveItem(this);
     // The links belong to the top group and may outlive this one (a group made by nesting after them).

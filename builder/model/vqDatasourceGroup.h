@@ -117,6 +117,8 @@ private:
     void TakePendingCondition(TvqQueryBuilderControlOwner *Item);
 
     TvqUnionSubQuery *FUnionSubQuery;
+    // Where the dialect-change handler was added, found there again on leaving (see TvqDatasource).
+    int FDialectSlot = -1;
     std::unique_ptr<TSQLFromGroup> FFromNode;
     // The loaded text had a FROM of nothing: it is written so while the group has no items.
     bool FEmptyAsRead = false;

@@ -1,5 +1,7 @@
 #include "sqlcore/common/vqEvents.h"
 
+#include "sqlcore/common/vqLookupSteps.h"
+
 namespace {
 // Holes are reclaimed only once this many have accumulated, so a subscriber that detaches while
 // notified costs no reallocation.
@@ -31,10 +33,19 @@ int TvqEvent::Remove(TvqMethod Handler, int Hint)
     if (index < 0)
         return -1;
     FHandlers[static_cast<std::size_t>(index)] = TvqMethod{};
-    if (index == FCount - 1)
-        --FCount;
-    else
+    if (index != FCount - 1) {
         ++FHoleCount;
+        return index;
+    }
+    --FCount;
+    // The holes left at the end go with the last slot: handlers added next take their places and keep
+    // the places Add returned, instead of coming after the holes until a compaction moves them all down.
+    // Not during a dispatch, where a handler added must come after the slot the pass has reached.
+    if (CompactionAllowed())
+        while (FCount > 0 && FHandlers[static_cast<std::size_t>(FCount - 1)].Code == nullptr) {
+            --FCount;
+            --FHoleCount;
+        }
     return index;
 }
 
@@ -44,11 +55,14 @@ int TvqEvent::IndexOf(TvqMethod Pair, int Hint) const
         return -1;
     if (Hint < 0 || Hint > FCount - 1)
         Hint = FCount - 1;
+    ++vqLookupSteps::GCount;
     if (FHandlers[static_cast<std::size_t>(Hint)] == Pair)
         return Hint;
-    for (int i = 0; i < FCount; ++i)
+    for (int i = 0; i < FCount; ++i) {
+        ++vqLookupSteps::GCount;
         if (FHandlers[static_cast<std::size_t>(i)] == Pair)
             return i;
+    }
     return -1;
 }
 

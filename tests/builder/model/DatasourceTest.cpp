@@ -522,6 +522,48 @@ TEST_F(Datasource, DerivedTablesRelistInLinearSteps)
     EXPECT_LE(Large, 5 * Small) << Small << " -> " << Large;
 }
 
+// Every box and group listens for a change of dialect, and those of a nesting leave the event in the
+// order they came: each leaves by the slot it was given, found there at once, not by a search from the
+// front past the holes of all that left before it; the holes go with the last, so the boxes of the next
+// statement are given slots that no compaction moves.
+TEST_F(Datasource, BoxesAndNestedGroupsLeaveInLinearSteps)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString (*Text)(int Size);
+    };
+    const TCase Cases[] = {
+        {"nested groups",
+         [](int Size) {
+             return QStringLiteral("SELECT * FROM ") + QString(Size, u'(') + QStringLiteral("t") +
+                    QString(Size, u')');
+         }},
+        {"boxes of nested joins",
+         [](int Size) {
+             QString Joins = QStringLiteral("t%1").arg(Size - 1);
+             for (int I = Size - 2; I >= 0; --I)
+                 Joins = QStringLiteral("t%1 INNER JOIN (%2) ON t%1.k = t%3.k")
+                             .arg(QString::number(I), Joins, QString::number(I + 1));
+             return QStringLiteral("SELECT * FROM ") + Joins;
+         }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Steps = [&](int Size) {
+            const std::uint64_t Before = vqLookupSteps::Count();
+            Builder->SetSQL(C.Text(Size));
+            EXPECT_FALSE(Datasources().isEmpty());
+            Builder->SetSQL(QStringLiteral("SELECT 1"));
+            return vqLookupSteps::Count() - Before;
+        };
+        const std::uint64_t Small = Steps(40);
+        const std::uint64_t Large = Steps(160);
+        EXPECT_GT(Small, 0u);
+        EXPECT_LE(Large, 5 * Small) << Small << " -> " << Large;
+    }
+}
+
 // The fields a box shows checked, * for the entry of all of them.
 std::string Checked(TvqDatasource *D)
 {

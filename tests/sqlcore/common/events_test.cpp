@@ -175,6 +175,50 @@ TEST_F(EventFixture, AddCompactsNineHolesWhenIdleButGrowsDuringDispatch)
     EXPECT_EQ(idle.HoleCount(), 0);
 }
 
+// Removing the last slot takes the holes before it when no dispatch runs, so the next handler comes
+// where they stood. During a dispatch only the slot goes: a handler added by the one running (which
+// left too, with the one before it) comes after it and still runs in the pass.
+TEST_F(EventFixture, RemovingTheLastSlotTakesTheHolesBeforeItWhenIdle)
+{
+    struct Case
+    {
+        const char *Name;
+        bool InDispatch; // c does it while notified
+        int Count;       // once b, c and then d left
+        int HoleCount;
+        int AddedAt; // the slot of the handler added next
+        std::vector<std::string> Log;
+    };
+    const std::vector<Case> cases = {
+        {"idle", false, 1, 0, 1, {}},
+        {"while notified", true, 3, 2, 3, {"a", "b", "c", "e"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvqNotificationEvent event;
+        std::vector<std::string> log;
+        Listener a{"a", &log, {}}, b{"b", &log, {}}, cc{"c", &log, {}}, d{"d", &log, {}}, e{"e", &log, {}};
+        for (Listener *l : {&a, &b, &cc, &d})
+            event.Add(HandlerOf(*l));
+        int addedAt = -1;
+        const auto leave = [&] {
+            for (Listener *l : {&b, &cc, &d})
+                event.Remove(HandlerOf(*l));
+            EXPECT_EQ(event.Count(), c.Count);
+            EXPECT_EQ(event.HoleCount(), c.HoleCount);
+            addedAt = event.Add(HandlerOf(e));
+        };
+        if (c.InDispatch) {
+            cc.Action = leave;
+            event.Notify(nullptr);
+        } else {
+            leave();
+        }
+        EXPECT_EQ(addedAt, c.AddedAt);
+        EXPECT_EQ(log, c.Log);
+    }
+}
+
 // A nested dispatch of the same event must not end the outer pass's protection: compaction during
 // the outer pass would shift slots and make it skip handlers.
 TEST_F(EventFixture, NestedDispatchKeepsCompactionBlockedUntilOutermostEnds)
