@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -105,7 +106,9 @@ TvqWayPointThreadCache::~TvqWayPointThreadCache()
 
 void TvqWayPointThreadCache::Refill()
 {
-    // Called with the free chain empty: the spare one, else a chain of the shared pool, else a fresh batch.
+    // Called with the free chain empty: the spare one, else a chain of the shared pool, else a fresh batch
+    // becomes the free chain, each ending in nullptr.
+    assert(!FreeHead && FreeCount == 0);
     TSpareChain &spare = tlSpare;
     if (spare.Head) {
         FreeHead = spare.Head;
@@ -127,11 +130,11 @@ void TvqWayPointThreadCache::Refill()
         TvqWayPoint *first = s.Fresh;
         for (int64_t i = 0; i < n - 1; ++i)
             first[i].Parent = &first[i + 1];
-        first[n - 1].Parent = FreeHead;
+        first[n - 1].Parent = nullptr;
         s.Fresh += n;
         s.FreshLeft -= n;
         FreeHead = first;
-        FreeCount += n;
+        FreeCount = n;
         return;
     }
     TSharedArena::TChain &chain = s.Chains.back();
@@ -389,6 +392,20 @@ void UnmapLogChunk(uint8_t *Chunk)
     astFreeTable(Chunk, TvqDecisionLog::kChunkBytes);
 }
 
+// One step of AppendPath's walk: P's decision as the byte At, then on to P's parent; with Release, P goes
+// to the chain of freed records that Freed heads.
+template <bool Release>
+[[gnu::always_inline]] inline void ReadDecisionByte(uint8_t *At, TvqWayPoint *&P, TvqWayPoint *&Freed)
+{
+    *At = static_cast<uint8_t>(P->Decision);
+    TvqWayPoint *const parent = P->Parent;
+    if constexpr (Release) {
+        P->Parent = Freed;
+        Freed = P;
+    }
+    P = parent;
+}
+
 } // namespace
 
 TvqDecisionLog::~TvqDecisionLog()
@@ -430,16 +447,7 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         uint8_t *const start = w;
         uint8_t *const end = FWriteEnd;
         TvqWayPoint *freed = Release ? cache->FreeHead : nullptr;
-        const auto read = [&](uint8_t * At) __attribute__((always_inline))
-        {
-            *At = static_cast<uint8_t>(P->Decision);
-            TvqWayPoint *const parent = P->Parent;
-            if constexpr (Release) {
-                P->Parent = freed;
-                freed = P;
-            }
-            P = parent;
-        };
+        const auto read = [&](uint8_t *At) { ReadDecisionByte<Release>(At, P, freed); };
         // Four way points at a time while the chunk has room for them (a path has a way point for most
         // bytes of its text), then one at a time.
         for (; end - w >= 4; w += 4) {
