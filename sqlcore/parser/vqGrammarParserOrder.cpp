@@ -21,6 +21,9 @@ namespace {
 // a part.
 constexpr int32_t kEmptyKey = -1;
 constexpr int32_t kUnknownKey = INT32_MIN;
+// Kept results of one path each, alike, that read one token at most this many levels deep, are grafted
+// into paths at several tokens in the order of those (see RunReusedMixed): comparing them costs little.
+constexpr int32_t kAlikeRunDepth = 16;
 
 // One level deeper in a count of nested calls while it lives (the levels index per-level scratch).
 struct TNestLevel
@@ -813,6 +816,43 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
         }
         if (entries[g] == kRunning || !ReusableHere(FReused[static_cast<std::size_t>(entries[g])]))
             return false;
+    }
+    // Where each token's result is one path that read that token alone, a few levels deep, with the same
+    // decisions at every token and no graft among them (the operand of an ELSE, entered from each END a
+    // nesting's paths may stand at), their keys are alike: one run over all leaves them in the order of
+    // the entering paths, each at a token of its own, without the layout by order key below.
+    const auto alike = [&] {
+        const TReusedResult &first = FReused[static_cast<std::size_t>(entries[0])];
+        for (int entry : entries) {
+            const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
+            if (r.Paths.size() != 1 || r.Paths[0]->TokenIndex != r.Position + 1 || r.Depth > kAlikeRunDepth)
+                return false;
+            const TvqWayPoint *p = r.Paths[0];
+            const TvqWayPoint *q = first.Paths[0];
+            for (; p != r.Root && q != first.Root; p = p->Parent, q = q->Parent)
+                if (IsWayPointLink(p) || IsWayPointLink(q) || p->Decision != q->Decision)
+                    return false;
+            if (p != r.Root || q != first.Root)
+                return false;
+        }
+        return true;
+    };
+    if (alike()) {
+        TListLease out(*this);
+        for (std::size_t g = 0; g < entries.size(); ++g) {
+            const TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
+            NoteReused(r);
+            TvqWayPoint *p = P.GetItem(firstOf[g]);
+            if (r.Paths[0] == r.Root) {
+                p->TokenIndex = r.Root->TokenIndex;
+                out->Add(p);
+            } else {
+                out->Add(NewGraft(p, r.Paths[0]));
+                ++FReusedPathsGrafted;
+            }
+        }
+        P.MoveFrom(*out);
+        return true;
     }
     for (int entry : entries)
         NoteReused(FReused[static_cast<std::size_t>(entry)]);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
@@ -457,6 +458,46 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
                     << levels << " levels: " << parser->ReusedPathsGrafted() << " paths grafted";
             }
         }
+    }
+}
+
+TEST(Nestings, AlikeOperandsAfterManyEndsGraftInOrder)
+{
+    // CASEs nested in THEN, where DB2 also reads CASE as a name: each ELSE is entered from every END a
+    // CASE around it may close at, by paths at many tokens at once. Where the operand kept at each of
+    // those tokens is one path of one token, alike at every token, the grafts go in the order of the
+    // entering paths instead of being laid out by order key. The readings stay those without kept
+    // results where the operands are alike, where they differ from level to level (a name, END, CASE, a
+    // sum, a call) and in refused texts.
+    RegisterSyntaxProviders();
+    const auto closings = [](std::initializer_list<const char *> Operands) {
+        QString text = QStringLiteral("SELECT ");
+        for (std::size_t i = 0; i < Operands.size(); ++i)
+            text += QStringLiteral("CASE WHEN a = %1 THEN ").arg(i);
+        text += QStringLiteral("1");
+        for (const char *operand : Operands)
+            text += QStringLiteral(" ELSE %1 END").arg(QLatin1String(operand));
+        return text + QStringLiteral(" FROM t");
+    };
+    const QString texts[] = {
+        NestedCases(8),
+        NestedCases(8, QStringLiteral("1"), QStringLiteral(" END FROM t")),
+        NestedCases(8, QStringLiteral("1 ELSE")),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1")),
+        closings({"0", "x", "0", "end", "0", "case", "0", "1"}),
+        closings({"x", "x", "x", "x", "x", "x"}),
+        closings({"end", "end", "end", "end", "end", "end"}),
+        closings({"0", "0", "x + 1", "0", "f(1)", "0", "-1", "0"}),
+        closings({"'a'", "'b'", "NULL", "NULL", "?", "0"}),
+        QStringLiteral(
+            "SELECT CASE WHEN a = 1 THEN CASE WHEN b = 2 THEN case WHEN c = 3 THEN 4 END ELSE x + 1 "
+            "END ELSE f(1) END FROM t"),
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        ASSERT_NE(made.Parser, nullptr) << dialect.toStdString();
+        ExpectKeptResultsChangeNoReading(*made.Parser, *made.Scanner, dialect, texts);
     }
 }
 
