@@ -264,6 +264,35 @@ struct TvqGrammarParser::TMixedReuse
         }
     };
 
+    // Per kept result (its index in the parser's results), the number in Alike of its one path's
+    // decisions where it may be grafted in the order of the entering paths among results alike to it
+    // (see RunReusedMixed), kNotAlike where it may not, kAlikeUnknown until asked.
+    static constexpr int32_t kAlikeUnknown = -2;
+    static constexpr int32_t kNotAlike = -1;
+    TSequences Alike;
+    std::vector<int32_t> AlikeOf;
+    std::vector<int32_t> AlikeDecisions;
+    int32_t AlikeClass(const TReusedResult &R, std::size_t Entry)
+    {
+        if (Entry >= AlikeOf.size())
+            AlikeOf.resize(std::max(Entry + 1, AlikeOf.size() * 2), kAlikeUnknown);
+        int32_t &known = AlikeOf[Entry];
+        if (known != kAlikeUnknown)
+            return known;
+        known = kNotAlike;
+        if (R.Paths.size() != 1 || R.Paths[0]->TokenIndex != R.Position + 1 || R.Depth > kAlikeRunDepth)
+            return known;
+        AlikeDecisions.clear();
+        for (const TvqWayPoint *p = R.Paths[0]; p != R.Root; p = p->Parent) {
+            if (IsWayPointLink(p))
+                return known;
+            AlikeDecisions.push_back(p->Decision);
+        }
+        bool added = false;
+        known = Alike.Add(AlikeDecisions.data(), AlikeDecisions.size(), added);
+        return known;
+    }
+
     // RunReusedMixed's answers: for a rule and the results of the tokens its entering paths stood at (in
     // the order they came), the grafts it made, as (token's place, path of that token's result).
     TSequences Entries;
@@ -310,6 +339,8 @@ struct TvqGrammarParser::TMixedReuse
         Indexed = 0;
         Entries.Clear();
         Answers.clear();
+        Alike.Clear();
+        AlikeOf.clear();
     }
 
     // The token slot of Position, the table grown to hold it.
@@ -822,17 +853,13 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     // nesting's paths may stand at), their keys are alike: one run over all leaves them in the order of
     // the entering paths, each at a token of its own, without the layout by order key below.
     const auto alike = [&] {
-        const TReusedResult &first = FReused[static_cast<std::size_t>(entries[0])];
-        for (int entry : entries) {
-            const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
-            if (r.Paths.size() != 1 || r.Paths[0]->TokenIndex != r.Position + 1 || r.Depth > kAlikeRunDepth)
-                return false;
-            const TvqWayPoint *p = r.Paths[0];
-            const TvqWayPoint *q = first.Paths[0];
-            for (; p != r.Root && q != first.Root; p = p->Parent, q = q->Parent)
-                if (IsWayPointLink(p) || IsWayPointLink(q) || p->Decision != q->Decision)
-                    return false;
-            if (p != r.Root || q != first.Root)
+        const int32_t first =
+            m.AlikeClass(FReused[static_cast<std::size_t>(entries[0])], static_cast<std::size_t>(entries[0]));
+        if (first == TMixedReuse::kNotAlike)
+            return false;
+        for (std::size_t g = 1; g < entries.size(); ++g) {
+            const auto entry = static_cast<std::size_t>(entries[g]);
+            if (m.AlikeClass(FReused[entry], entry) != first)
                 return false;
         }
         return true;
