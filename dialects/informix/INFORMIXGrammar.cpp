@@ -95,6 +95,10 @@ INFORMIXGrammar::INFORMIXGrammar()
     G.Finish();
 }
 
+namespace {
+TvqGuard DotStarFollows();
+} // namespace
+
 void INFORMIXGrammar::DefineQueries()
 {
     // select_statement = query_expression [order_by_clause] [for_clause] [";"]
@@ -120,7 +124,8 @@ void INFORMIXGrammar::DefineQueries()
     // select_item = (0) "*" | (1) alias "=" expression | (2) object_name ".*"
     //             | (3) expression [ [AS] alias ]
     G.Define(SelectItem, Alt({T(kStar), (N(Alias) + T(kEq) + N(Expression)).If(AheadIs(2, {kEq}, kMaxKind)),
-                              N(ObjectName) + T(kDotStar), N(Expression) + Opt(Opt(T(kwAS)) + N(Alias))}));
+                              (N(ObjectName) + T(kDotStar)).If(DotStarFollows()),
+                              N(Expression) + Opt(Opt(T(kwAS)) + N(Alias))}));
     // alias = (0) identifier | (1) string_literal
     G.Define(Alias, Alt({N(Identifier), N(StringLiteral)}));
     // group_by_clause = GROUP BY expression { "," expression }
@@ -176,6 +181,17 @@ TvqGuard CallFollows()
     for (int32_t k : IdentifierStart())
         items.Insert(k);
     return TvqGuard::PlainListEndsIn(8, kDot, items, {kLParen});
+}
+
+// An object's ".*" is tried only where it follows a plain dotted name (or a name that is not plain): the
+// expression alternative (a name, then a field selected per ".") reads every such name as far, so no
+// error position moves.
+TvqGuard DotStarFollows()
+{
+    TvqTokenKindSet items;
+    for (int32_t k : IdentifierStart())
+        items.Insert(k);
+    return TvqGuard::PlainListEndsIn(8, kDot, items, {kDotStar});
 }
 
 } // namespace

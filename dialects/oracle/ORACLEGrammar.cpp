@@ -37,6 +37,19 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
     return AheadIs(Places, Kinds, kMaxKind);
 }
 
+// A column reference ends before a dot only where a member call may follow it: the dotted name from its
+// last part on is followed by "(" (or is no plain dotted name of up to four dots). Elsewhere the reading
+// that takes the dot as one more part reads at least as far (nothing else reads a dot after a column),
+// so no error position moves, and a qualified column is no longer also read as its first part up to the
+// dot after it.
+TvqGuard MemberCallMayFollow()
+{
+    TvqTokenKindSet parts{kIdentifier, kQuotedIdentifier};
+    for (int32_t kind : kOracleKeywordIdentifiers)
+        parts.Insert(kind);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kDot, kLParen});
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -232,7 +245,8 @@ void ORACLEGrammar::DefineClauses()
     // column_reference = { identifier "." } ( (0) identifier | (1) ROWNUM ) [ "@" qualified_name ]
     //                    [ "(" "+" ")" ]
     G.Define(ColumnReference, Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) +
-                                  Alt({N(Identifier), T(kwROWNUM)}) + Opt(T(kAt) + N(QualifiedName)) +
+                                  Alt({N(Identifier), T(kwROWNUM)}).If(MemberCallMayFollow()) +
+                                  Opt(T(kAt) + N(QualifiedName)) +
                                   Opt((T(kLParen) + T(kPlus) + T(kRParen)).If(Ahead(2, {kPlus}))));
     // hierarchical_query_clause = (0) [ START WITH condition ] CONNECT BY [ NOCYCLE ] condition
     //                           | (1) CONNECT BY [ NOCYCLE ] condition START WITH condition
