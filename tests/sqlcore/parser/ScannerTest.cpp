@@ -610,15 +610,15 @@ TEST(ScannerEngine, BlanksAndCommentsAreSkippedAsTheSwitchesOfEachTextSay)
             ASSERT_EQ(s.TokenCount(), static_cast<int>(c.Tokens.size()) + 1)
                 << c.Text << " read " << static_cast<int>(read);
             for (std::size_t i = 0; i < c.Tokens.size(); ++i) {
+                SCOPED_TRACE(testing::Message()
+                             << c.Text << " token " << i << " read " << static_cast<int>(read));
                 const TvqToken *t = s.GetToken(static_cast<int>(i));
                 const Tok &e = c.Tokens[i];
-                EXPECT_EQ(t->Kind, e.Kind) << c.Text << " token " << i << " read " << static_cast<int>(read);
-                EXPECT_EQ(t->Text, e.Text) << c.Text << " token " << i << " read " << static_cast<int>(read);
-                EXPECT_EQ(t->Line, e.Line) << c.Text << " token " << i << " read " << static_cast<int>(read);
-                EXPECT_EQ(t->Column, e.Column)
-                    << c.Text << " token " << i << " read " << static_cast<int>(read);
-                EXPECT_EQ(t->Position, e.Position)
-                    << c.Text << " token " << i << " read " << static_cast<int>(read);
+                EXPECT_EQ(t->Kind, e.Kind);
+                EXPECT_EQ(t->Text, e.Text);
+                EXPECT_EQ(t->Line, e.Line);
+                EXPECT_EQ(t->Column, e.Column);
+                EXPECT_EQ(t->Position, e.Position);
             }
             EXPECT_EQ(s.GetToken(s.TokenCount() - 1)->Position, text.size()) << c.Text;
         }
