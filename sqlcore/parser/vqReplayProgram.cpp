@@ -445,10 +445,9 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     {
         const uint32_t *Ip;
         TvqReplay::TEvent *W, *WLimit;
-        // The decisions read are the bytes taken since TakeFrom (the copy's start), and DecisionsBefore
-        // those read before it. The copy holds the log's bytes from Copied on; the log's window ends at
-        // TakeEnd.
-        const uint8_t *Take, *TakeFrom, *Copied, *TakeEnd;
+        // The decisions read are the bytes taken since the copy's start, and DecisionsBefore those read
+        // before it. The copy holds the log's bytes from Copied on; the log's window ends at TakeEnd.
+        const uint8_t *Take, *Copied, *TakeEnd;
         int DecisionsBefore;
         const uint32_t **Rp, **RpEnd;
         int Cursor;
@@ -458,21 +457,21 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsKind };
     if (program.Window.empty())
         program.Window.resize(kWindowBytes + 1);
+    uint8_t *const copy = program.Window.data();
     // The copy of the log's window from From to End, read decisions Before.
-    auto copyWindow = [&st, &program](const uint8_t *From, const uint8_t *End, int Before) {
+    auto copyWindow = [&st, copy](const uint8_t *From, const uint8_t *End, int Before) {
         const std::size_t n = std::min(static_cast<std::size_t>(End - From), kWindowBytes);
-        uint8_t *const copy = program.Window.data();
         if (n)
             std::memcpy(copy, From, n);
         copy[n] = 255;
-        st.Take = st.TakeFrom = copy;
+        st.Take = copy;
         st.Copied = From;
         st.TakeEnd = End;
         st.DecisionsBefore = Before;
     };
     // Where the log's reading stands once Take is read up to.
-    auto logAt = [&st](const uint8_t *Take) { return st.Copied + (Take - st.TakeFrom); };
-    auto seldom = [ this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow ](TSeldom What)
+    auto logAt = [&st, copy](const uint8_t *Take) { return st.Copied + (Take - copy); };
+    auto seldom = [ this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow, copy ](TSeldom What)
         __attribute__((noinline))
     {
         switch (What) {
@@ -517,8 +516,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         case rsTake: {
             // The copy's end: the next decision is the log window's next byte, copied on, or where the
             // window ends, the log's next (with its window after it).
-            const int before = st.DecisionsBefore + static_cast<int>(st.Take - st.TakeFrom);
-            const uint8_t *const at = st.Copied + (st.Take - st.TakeFrom);
+            const int before = st.DecisionsBefore + static_cast<int>(st.Take - copy);
+            const uint8_t *const at = st.Copied + (st.Take - copy);
             if (at != st.TakeEnd) {
                 copyWindow(at, st.TakeEnd, before);
                 st.Value = *st.Take++;
@@ -572,7 +571,7 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         rpEnd = st.RpEnd;
         cursor = st.Cursor;
     };
-    auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - st.TakeFrom); };
+    auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - copy); };
 
     // Operations by kind (the order of TOp). One table whatever the replay checks, so that the dispatch
     // reads it at a fixed place; a replay that checks its tokens' kinds goes through the checks from the
@@ -715,7 +714,8 @@ doChoice:
 
 wideChoice:
     if (d == 255) {
-        // The copy's end: the decision is read again past it.
+        // The copy's end: the decision is read again past it, and goes by the full count below (the
+        // byte's bound is the lesser of the two).
         --take;
         --w;
         save();
@@ -724,10 +724,6 @@ wideChoice:
         d = static_cast<uint32_t>(st.Value);
         Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
         ++w;
-        if (d < reinterpret_cast<const uint8_t *>(ip)[1]) {
-            ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
-            goto next;
-        }
     }
     // Past the decisions a byte holds: alternatives past the 255th, or a decision the construct does not
     // hold.
