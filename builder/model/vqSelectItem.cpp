@@ -75,6 +75,7 @@ bool TvqSelectItem::IsAggregated() const
 
 void TvqSelectItem::Changed()
 {
+    // Every edit of a row's aggregate or of the source it reads ends here: no index made before is read.
     TvqSelectRowsBySource::RowsChanged();
     if (FOutput && !CanOutput())
         FOutput = false;
@@ -426,7 +427,6 @@ void TvqSelectItem::EditGrouping(bool Value)
         FGrouping = Value;
         if (Value) {
             FAggregate.reset();
-            TvqSelectRowsBySource::RowsChanged();
             FConditionType = 1;
             if (First) {
                 TvqQueryBuilder *Builder = FSelectList->Builder();
@@ -456,10 +456,8 @@ void TvqSelectItem::EditGrouping(bool Value)
 void TvqSelectItem::EditConditionType(int Value)
 {
     FConditionType = static_cast<std::uint8_t>(Value);
-    if (Value == 1) {
+    if (Value == 1)
         FAggregate.reset();
-        TvqSelectRowsBySource::RowsChanged();
-    }
     if (Value == 2 && CanGroup() && !IsAggregated())
         FGrouping = true;
     Changed();
@@ -502,16 +500,13 @@ void TvqSelectItem::SetGroupingTypeText(const QString &Text)
         if (T.compare(QStringLiteral("Where"), Qt::CaseInsensitive) == 0) {
             EditConditionType(1);
             FAggregate.reset();
-            TvqSelectRowsBySource::RowsChanged();
             EditGrouping(false);
         } else if (T.compare(QStringLiteral("Group By"), Qt::CaseInsensitive) == 0) {
             EditGrouping(true);
             FAggregate.reset();
-            TvqSelectRowsBySource::RowsChanged();
             EditConditionType(2);
         } else if (T.compare(QStringLiteral("Having"), Qt::CaseInsensitive) == 0) {
             FAggregate.reset();
-            TvqSelectRowsBySource::RowsChanged();
             EditGrouping(false);
             SetConditionType(2);
         } else {

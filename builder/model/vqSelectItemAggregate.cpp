@@ -3,7 +3,6 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
-#include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -94,7 +93,6 @@ void TvqSelectItem::KeepAggregateAllowed()
         FAggregate->Quantifier = 0;
     else
         FAggregate.reset();
-    TvqSelectRowsBySource::RowsChanged();
     Changed();
 }
 
@@ -129,7 +127,6 @@ QString TvqSelectItem::GetAggregateText() const
 void TvqSelectItem::SetAggregate(std::unique_ptr<TSQLExpressionAggregate> Node)
 {
     FAggregate = std::move(Node);
-    TvqSelectRowsBySource::RowsChanged();
     if (FAggregate) {
         FAggregate->Argument.reset();
         FGrouping = false;

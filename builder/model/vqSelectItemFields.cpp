@@ -421,7 +421,6 @@ void TvqSelectList::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
     if (!From || !To)
         return;
     vqInUpdate(this, [&] {
-        TvqSelectRowsBySource::RowsChanged();
         for (const auto &Row : FItems) {
             if (!Row->Expression())
                 continue;
