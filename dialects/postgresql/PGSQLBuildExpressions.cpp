@@ -56,15 +56,20 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 
 // --- Conditions ---
 
+inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
+{
+    if (R.Decision() == 0)
+        return EqualityComparison();
+    return NegatedFrom(R.Token());
+}
+
 // The members of the chain are grouped by AND, the groups by OR; a chain becomes a collection node only
 // with two members or more. A member left empty by a criterion cell is refused at the connective beside
 // it: an AND on either side, else the OR before its group, else the OR after it.
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
-    // The first member, read here as NotOperand reads it: most often without NOT.
-    std::unique_ptr<TSQLExpressionItem> member =
-        R.Decision() == 0 ? EqualityComparison() : NegatedFrom(R.Token());
+    std::unique_ptr<TSQLExpressionItem> member = NotOperand();
     // Most conditions and values are one member: no chain to build.
     if (R.Decision() == 0) {
         R.Leave(G.ExpressionOr);
@@ -118,11 +123,11 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OrChainFrom(std::unique_pt
     return orChain;
 }
 
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PrefixOperand()
 {
     if (R.Decision() == 0)
-        return EqualityComparison();
-    return NegatedFrom(R.Token());
+        return AdditiveExpression();
+    return NotOperand();
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NegatedFrom(const TvqToken *First)

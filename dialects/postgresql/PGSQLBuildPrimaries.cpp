@@ -58,7 +58,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PrimaryFrom(int Alternativ
         // A prefix operator is written apart from its operand, so "- -x" never reads back as a comment.
         auto prefix = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPrefixWithSpace>(
             C, nullptr, std::move(op));
-        prefix->Operand.reset(R.Decision() == 0 ? AdditiveExpression() : NotOperand());
+        prefix->Operand.reset(PrefixOperand());
         e = std::move(prefix);
         break;
     }

@@ -84,8 +84,11 @@ private:
     std::unique_ptr<TSQLExpressionsList> ExpressionsList();
 
     // Condition and expression levels.
-    // { NOT } EqualityComparison, a member of ExpressionOr's chain.
-    std::unique_ptr<TSQLExpressionItem> NotOperand();
+    // { NOT } EqualityComparison, a member of ExpressionOr's chain, read inline by the chain (a member most
+    // often has no NOT).
+    [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> NotOperand();
+    // The operand after a prefix operator: (0) AdditiveExpression or (1) NotOperand.
+    std::unique_ptr<TSQLExpressionItem> PrefixOperand();
     // The levels below keep their common case (one operand, nothing around it) apart from the rest, so that a
     // plain operand passes each level with a decision or two and no more.
     // ExpressionOr after its first member and a first connective.
