@@ -263,10 +263,9 @@ SQL2003Grammar::SQL2003Grammar()
              T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + N(StringLiteral) + N(IntervalQualifier));
     // function-call: ( (0) builtin-function-name | (1) qualified-name ) "("
     //                ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
-    G.Define(
-        FunctionCall,
-        Alt({N(BuiltinFunctionName), N(QualifiedName).If(SecondNextIs({kLParen, kDot})).If(CallFollows())}) +
-            T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
+    G.Define(FunctionCall, Alt({N(BuiltinFunctionName), N(QualifiedName).If(CallFollows())}) + T(kLParen) +
+                               Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
+                               T(kRParen));
     G.Define(BuiltinFunctionName, AnyOf({kwPOSITION,
                                          kwCHAR_LENGTH,
                                          kwCHARACTER_LENGTH,

@@ -80,7 +80,7 @@ SQL89Grammar::SQL89Grammar()
              N(CastExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
             .MergeTies());
     // function-call: qualified-name "(" ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
-    G.Define(FunctionCall, N(QualifiedName).If(SecondNextIs({kLParen, kDot})).If(CallFollows()) + T(kLParen) +
+    G.Define(FunctionCall, N(QualifiedName).If(CallFollows()) + T(kLParen) +
                                Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
                                T(kRParen));
     // argument-list: [ expression { "," expression } ]

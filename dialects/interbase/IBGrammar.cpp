@@ -85,14 +85,13 @@ IBGrammar::IBGrammar()
     // Primary: (0) '(' Expression ')' | (1) Constant | (2) ObjectColumn | (3) FunctionCall
     //   | (4) '(' SubSelectStatement ')' | (5) CaseFunction | (6) Cast | (7) Extract | (8) '?' [ Integer ]
     //   | (9) ':' ( (0) Identifier | (1) Integer )
-    // Only a name followed by '(' or '.' can be a call; '(' SELECT opens a sub-query.
-    G.Define(
-        Primary,
-        Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})), N(Constant),
-             N(ObjectColumn), N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)).If(CallFollows()),
-             (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(AheadIs(2, {kwSELECT}, kMaxKind)),
-             N(CaseFunction), N(Cast), N(Extract), T(kQuestion) + Opt(T(kInteger)),
-             T(kColon) + Alt({N(Identifier), T(kInteger)})}));
+    // A name is a call only where CallFollows finds '(' after it; '(' SELECT opens a sub-query.
+    G.Define(Primary,
+             Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})),
+                  N(Constant), N(ObjectColumn), N(FunctionCall).If(CallFollows()),
+                  (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(AheadIs(2, {kwSELECT}, kMaxKind)),
+                  N(CaseFunction), N(Cast), N(Extract), T(kQuestion) + Opt(T(kInteger)),
+                  T(kColon) + Alt({N(Identifier), T(kInteger)})}));
     // Constant: (0) Integer | (1) Float | (2) NULL | (3) StringLiteral | (4) HexNumber | (5) USER
     //   | (6) RDB$DB_KEY | (7) CURRENT_DATE | (8) CURRENT_TIME | (9) CURRENT_TIMESTAMP
     G.Define(Constant, Alt({T(kInteger), T(kFloat), T(kwNULL), N(StringLiteral), T(kHexNumber), T(kwUSER),

@@ -278,8 +278,7 @@ void SQLiteGrammar::DefineExpressions()
     G.Define(
         Primary,
         Alt({(T(kLParen) + N(ExpressionOr) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwWITH, kwSELECT})),
-             N(ExpressionConstant), N(ObjectColumn),
-             N(FunctionCall).If(Ahead(2, {kLParen, kDot})).If(CallFollows()),
+             N(ExpressionConstant), N(ObjectColumn), N(FunctionCall).If(CallFollows()),
              (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(Ahead(2, {kwWITH, kwSELECT})),
              N(ExpressionCaseFunction), N(ExpressionCast),
              T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
