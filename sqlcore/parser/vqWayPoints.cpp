@@ -21,12 +21,15 @@ namespace {
 // its ordinary trades walk no chain. What it frees in bulk (a deep nesting frees hundreds of thousands of
 // records per recognition) goes to the pool, and such a chain is taken kLocalLimit records at a time: a
 // thread keeps at most about 3 * kLocalLimit free records, and the records one thread freed serve the
-// others. A block's records are carved a batch at a time, so a
-// block holds memory only as far as its records were ever used, and once every record is free again the
-// blocks of a huge parse go back to the system (see Trim).
+// others. A block's records are carved a batch at a time, so a block holds memory only as far as its
+// records were ever used, and once every record is free again the blocks of a huge parse go back to the
+// system (see Trim).
 constexpr int64_t kBlockSize = 1 << 16;
 constexpr int kBatch = 512;
 constexpr int kLocalLimit = 8 * kBatch;
+// A chain of up to this many records is traded whole: kept as the spare when freed, taken whole from the
+// pool. A longer one was freed in bulk.
+constexpr int kWholeChainLimit = 2 * kLocalLimit;
 // Blocks of up to this many stay mapped: trimming pays only after a huge parse.
 constexpr int64_t kKeptBlocks = 2;
 
@@ -70,9 +73,9 @@ void UnmapBlock(TvqWayPoint *Block)
     munmap(Block, sizeof(TvqWayPoint) * kBlockSize);
 }
 
-// The thread's spare free chain: the one its free chain held when it last passed kLocalLimit. Trivially
-// destructible, so that it can be read while the thread's other objects go; the cache's destructor gives
-// it back.
+// The thread's spare free chain: its free chain when it last passed kLocalLimit with no more than
+// kWholeChainLimit records. Trivially destructible, so that it can be read while the thread's other
+// objects go; the cache's destructor gives it back.
 struct TSpareChain
 {
     TvqWayPoint *Head;
@@ -138,7 +141,7 @@ void TvqWayPointThreadCache::Refill()
         return;
     }
     TSharedArena::TChain &chain = s.Chains.back();
-    if (chain.Count <= 2 * kLocalLimit) {
+    if (chain.Count <= kWholeChainLimit) {
         FreeHead = chain.Head;
         FreeCount = chain.Count;
         s.FreeCount -= chain.Count;
@@ -160,25 +163,20 @@ void TvqWayPointThreadCache::Refill()
 
 void TvqWayPointThreadCache::GiveBack()
 {
-    // The free chain passed kLocalLimit. Freed in bulk (a long path at once), it goes to the shared pool
-    // whole, so that a thread that freed much does not hoard. Else it becomes the spare one and the spare
-    // one (if any) goes to the pool, so that a thread that frees and takes about kLocalLimit records by
-    // turns trades with no one.
-    TSpareChain &spare = tlSpare;
-    if (FreeCount > 2 * kLocalLimit) {
-        TSharedArena &s = Shared();
-        std::lock_guard<std::mutex> guard(s.Lock);
-        GiveChain(s, FreeHead, FreeCount);
-    } else {
-        if (spare.Head) {
-            TSharedArena &s = Shared();
-            std::lock_guard<std::mutex> guard(s.Lock);
-            GiveChain(s, spare.Head, spare.Count);
-        }
-        spare = TSpareChain{FreeHead, FreeCount};
-    }
+    // The free chain passed kLocalLimit. Freed in bulk (more than kWholeChainLimit records), it goes to
+    // the shared pool whole, so that a thread that freed much does not hoard. Else it becomes the spare
+    // one and the spare one (if any) goes to the pool, so that a thread that frees and takes about
+    // kLocalLimit records by turns trades with no one.
+    TSpareChain given{FreeHead, FreeCount};
+    if (FreeCount <= kWholeChainLimit)
+        std::swap(given, tlSpare);
     FreeHead = nullptr;
     FreeCount = 0;
+    if (!given.Head)
+        return;
+    TSharedArena &s = Shared();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    GiveChain(s, given.Head, given.Count);
 }
 
 namespace {
