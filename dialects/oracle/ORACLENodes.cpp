@@ -576,6 +576,27 @@ void ToraSQLFromSourceExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builde
     }
 }
 
+bool ToraSQLSubQueryExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSubQuerySelectExpression::StaticClass())
+        return false;
+    const auto &block = static_cast<const TSQLSubQuerySelectExpression &>(Node);
+    return !block.Window && !block.TrailingClause && !block.FetchFirst;
+}
+
+bool ToraSQLFromSourceExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    // Exactly these classes: BuildNodeSQL leaves out the column aliases that TSQLFromSource's own writing
+    // adds, writes TABLE( ) around a function without arguments, and writes a group's alias, which the
+    // group's own writing leaves out.
+    const TastClass &Class = Node.ClassType();
+    if (&Class == &TSQLFromObject::StaticClass())
+        return !static_cast<const TSQLFromObject &>(Node).ColumnAliases;
+    if (&Class == &TSQLFromClause::StaticClass() || &Class == &TSQLFromGroup::StaticClass())
+        return !static_cast<const TSQLFromGroup &>(Node).Alias;
+    return false;
+}
+
 void ToraSQLFromQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                             TSQLBuilderSelectFormat *Format)
 {

@@ -275,6 +275,9 @@ public:
     TastField<ToraSQLHierarchicalQueryClause> HierarchicalClause;
     TastField<ToraSQLModelClause> ModelClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW, the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // A FROM source with its partition extension and SAMPLE clause (before the alias) and the PARTITION BY of
@@ -288,6 +291,9 @@ public:
     TastField<ToraSQLSampleClause> SampleClause;
     TastField<TastNodeWithList> OuterJoinPartition;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a plain table without column
+    // aliases, a FROM clause or join group without an alias (most sources), so writing makes none for them.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // A derived table with its restriction inside the brackets.

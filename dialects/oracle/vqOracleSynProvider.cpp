@@ -69,7 +69,10 @@ TvqOracleSyntaxProvider::TvqOracleSyntaxProvider(TObject *Owner) : TvqBaseSyntax
 {
     RegisterExtender(TSQLFromQuery::StaticClass(), ToraSQLFromQueryExtender::StaticClass());
     RegisterExtender(TSQLFromSource::StaticClass(), ToraSQLFromSourceExtender::StaticClass());
+    astSetWritesAsNode(ToraSQLFromSourceExtender::StaticClass(),
+                       &ToraSQLFromSourceExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(), ToraSQLSubQueryExtender::StaticClass());
+    astSetWritesAsNode(ToraSQLSubQueryExtender::StaticClass(), &ToraSQLSubQueryExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSelectStatement::StaticClass(), ToraSQLSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLWithClauseItem::StaticClass(), ToraWithClauseItemExtender::StaticClass());
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select {0} from {1} a where rownum<0"));

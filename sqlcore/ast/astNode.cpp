@@ -11,7 +11,10 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <mutex>
+#include <stdexcept>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -628,6 +631,48 @@ void TastNode::SyntaxProviderChanged()
 
 // Always inline: every node written asks it, in BuildSQL's frame or, for a name part, in place of it,
 // and a call would add a frame to both.
+namespace {
+// The extender classes with a WritesAsNode test: a few, set while the dialects start and read by every
+// thread that writes, so each place is published whole (the test before the class).
+struct TWritesAsNodeEntry
+{
+    std::atomic<const TastClass *> ExtenderClass{nullptr};
+    std::atomic<TastWritesAsNode> Test{nullptr};
+};
+constexpr int kWritesAsNodeEntries = 16;
+TWritesAsNodeEntry GWritesAsNode[kWritesAsNodeEntries];
+std::mutex GWritesAsNodeLock;
+
+// Out of line: asked only for nodes whose class has an extender that is not optional.
+[[gnu::noinline]] bool EmptyExtenderWritesAsNode(const TastClass &ExtenderClass, const TastNode &Node)
+{
+    for (const TWritesAsNodeEntry &Entry : GWritesAsNode) {
+        const TastClass *Class = Entry.ExtenderClass.load(std::memory_order_acquire);
+        if (!Class)
+            return false;
+        if (Class == &ExtenderClass)
+            return Entry.Test.load(std::memory_order_relaxed)(Node);
+    }
+    return false;
+}
+} // namespace
+
+void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test)
+{
+    std::lock_guard<std::mutex> Guard(GWritesAsNodeLock);
+    for (TWritesAsNodeEntry &Entry : GWritesAsNode) {
+        const TastClass *Class = Entry.ExtenderClass.load(std::memory_order_relaxed);
+        if (Class == &ExtenderClass)
+            return;
+        if (!Class) {
+            Entry.Test.store(Test, std::memory_order_relaxed);
+            Entry.ExtenderClass.store(&ExtenderClass, std::memory_order_release);
+            return;
+        }
+    }
+    throw std::length_error("astSetWritesAsNode: too many extender classes");
+}
+
 [[gnu::always_inline]] inline TastExtender *TastNode::WritingExtender(const TastClass *Class) const
 {
     if (FExtenderPending && !ExtenderSlot().Node()) {
@@ -638,7 +683,8 @@ void TastNode::SyntaxProviderChanged()
             FExtenderPending = false;
             return nullptr;
         }
-        if (Found->InheritsFrom(TastOptionalExtender::StaticClass()))
+        if (Found->InheritsFrom(TastOptionalExtender::StaticClass()) ||
+            EmptyExtenderWritesAsNode(*Found, *this))
             return nullptr;
     }
     return Extender();

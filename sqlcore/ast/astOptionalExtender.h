@@ -12,3 +12,10 @@ class TastOptionalExtender : public TastExtender
 public:
     using TastExtender::TastExtender;
 };
+
+// Whether an extender of some class, while it holds nothing, writes Node as Node writes itself.
+using TastWritesAsNode = bool (*)(const TastNode &Node);
+// For an extender class that writes some nodes otherwise (and so is not optional): writing a node whose
+// extender is not made yet makes none where Test says the empty extender would write the node as it writes
+// itself. Set once per class (again: the same answer), before its dialect's nodes are written.
+void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test);

@@ -1,6 +1,8 @@
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/astNodeMemory.h"
+#include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -51,6 +53,8 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
         {"mysql", "select sql_no_cache a, 'x' from t group by a", "GROUP BY: WITH ROLLUP; string: COLLATE",
          nullptr},
         {"db2", "select a from t, u x", "FROM object: TABLESAMPLE", nullptr},
+        {"oracle", "select a from t, u x where a = 1",
+         "FROM source: PARTITION, SAMPLE; SELECT block: CONNECT BY, MODEL", nullptr},
     };
     constexpr int kTrees = 2000;
     for (const Case &c : cases) {
@@ -71,5 +75,64 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
         for (const auto &tree : trees)
             ASSERT_EQ(tree->GetSQL(context.DefaultSQLBuilder()), written) << c.Dialect;
         EXPECT_EQ(astNodeSlabBytes(), before) << c.Dialect << ", " << c.Extender << ": " << c.Sql;
+    }
+}
+
+// Where a dialect's extender writes a node otherwise than the node writes itself, writing makes it and writes
+// through it, as when it was made first: Oracle's FROM-source extender leaves out column aliases, writes a
+// FROM clause's alias and TABLE( ) around a function without arguments; its SELECT-block extender leaves
+// out the trailing clause. Each tree is written with its extenders made first and without, and the texts
+// must be the same.
+TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
+{
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Sql;
+        const char *Change;
+        void (*Edit)(TastContextBase *Context, TSQLSubQuerySelectExpression *Block);
+    };
+    const Case cases[] = {
+        {"select a from t", "column aliases",
+         [](TastContextBase *Context, TSQLSubQuerySelectExpression *Block) {
+             auto aliases = std::make_unique<TastIdentifiersList>(Context);
+             aliases->Add(TastTokenIdentifier::CreateWithName(Context, QStringLiteral("c"), false));
+             Block->From->GetItem(0)->ColumnAliases.reset(std::move(aliases));
+         }},
+        {"select a from t", "FROM clause alias",
+         [](TastContextBase *Context, TSQLSubQuerySelectExpression *Block) {
+             auto alias = std::make_unique<TSQLAliasObjectAlias>(Context);
+             alias->Name.reset(TastTokenIdentifier::CreateWithName(Context, QStringLiteral("g"), false));
+             Block->From->Alias.reset(std::move(alias));
+         }},
+        {"select a from t", "trailing clause",
+         [](TastContextBase *Context, TSQLSubQuerySelectExpression *Block) {
+             Block->TrailingClause.reset(
+                 TastToken::CreateWithText<TastTokenKeyword>(Context, QStringLiteral("Nowait")));
+         }},
+        {"select a from table(f)", "function without arguments", nullptr},
+        {"select a from t", "none", nullptr},
+    };
+    std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(QStringLiteral("oracle"));
+    ASSERT_TRUE(provider);
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(provider.get());
+    for (const Case &c : cases) {
+        QString texts[2];
+        for (int made = 0; made < 2; ++made) {
+            std::unique_ptr<TSQLSelectStatement> tree =
+                context.ParseSelectStatement(QString::fromLatin1(c.Sql));
+            ASSERT_TRUE(tree) << c.Sql;
+            TSQLSubQuerySelectExpression *block = tree->GetFirstSelectExpression();
+            if (c.Edit)
+                c.Edit(&context, block);
+            if (made) {
+                block->Extender();
+                block->From->Extender();
+                block->From->GetItem(0)->Extender();
+            }
+            texts[made] = tree->GetSQL(context.DefaultSQLBuilder());
+        }
+        EXPECT_EQ(texts[0].toStdString(), texts[1].toStdString()) << c.Sql << ", " << c.Change;
     }
 }
