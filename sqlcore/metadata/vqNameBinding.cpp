@@ -674,7 +674,6 @@ struct TvqPrepareAndFixupVisitor::TSourceIndex
     TByKey FieldNames;
     TPlaces OtherFieldNames;
     TPlaces NoFields;
-    std::vector<QString> FieldKeys; // the keys of one source's fields while it is indexed
 
     void Clear() { *this = TSourceIndex(); }
 
@@ -740,6 +739,7 @@ TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
         valid = low;
     }
     index.CutTo(valid);
+    std::vector<QString> keys; // the keys of one source's fields, its capacity kept for the next
     for (size_t place = valid; place < size; ++place) {
         ++vqLookupSteps::GCount;
         TSQLFromSource *s = Sources[qsizetype(place)];
@@ -779,7 +779,6 @@ TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
         }
         bool multiPart = false;
         bool otherName = false;
-        std::vector<QString> &keys = index.FieldKeys;
         keys.clear();
         for (int i = 0; i < fields->GetCount(); ++i) {
             const TvqMetadataField *field = fields->GetField(i);
@@ -791,12 +790,9 @@ TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
                 else if (name->GetItem(0))
                     otherName = true;
             }
-            if (!field->AltName().isEmpty()) {
-                if (const TastTokenIdentifier *altName = field->AltNameId())
-                    keys.push_back(s->Context()->IdentifierKey(*altName));
-                else
-                    otherName = true;
-            }
+            // Every field has its alternate name's identifier (made with the field).
+            if (!field->AltName().isEmpty())
+                keys.push_back(s->Context()->IdentifierKey(*field->AltNameId()));
         }
         if (multiPart)
             index.Enter(index.MultiPartFields, p);
@@ -926,8 +922,10 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
         return;
     const TvqSourceList &sources = Scope->Sources();
     const int parts = Column->GetCount();
-    TastTokenIdentifier *qualifier = QualifierIdentifier(Column);
-    const QString qualifierKey = qualifier ? context->IdentifierKey(*qualifier) : QString();
+    // The leftmost part: a qualified column's qualifier; an unqualified column's own name, whose key finds
+    // the sources with a field of that name in the index.
+    TastTokenIdentifier *leftPart = QualifierIdentifier(Column);
+    const QString leftKey = leftPart ? context->IdentifierKey(*leftPart) : QString();
     TSQLFromSource *taken = nullptr;
     int absorb = 0;
     bool dropLink = false;
@@ -961,15 +959,15 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
         const TvqMetadataFieldsList *fields = s->Fields();
         if (parts == 1 && (!fields || fields->GetCount() == 0))
             return true;
-        if (parts > 1 && hasAlias && qualifier && qualifierKey == names.AliasKey) {
+        if (parts > 1 && hasAlias && leftPart && leftKey == names.AliasKey) {
             taken = s;
             absorb = 1;
-        } else if (!hasAlias && parts == 2 && qualifier && AltNameOf(s) &&
-                   context->SameIdentifiers(qualifier, AltNameOf(s))) {
+        } else if (!hasAlias && parts == 2 && leftPart && AltNameOf(s) &&
+                   context->SameIdentifiers(leftPart, AltNameOf(s))) {
             taken = s;
             absorb = 1;
-        } else if (object && !hasAlias && names.ObjectPart && parts == 2 && qualifier &&
-                   qualifierKey == names.ObjectPartKey) {
+        } else if (object && !hasAlias && names.ObjectPart && parts == 2 && leftPart &&
+                   leftKey == names.ObjectPartKey) {
             taken = s;
             absorb = 1;
         } else if (object && !hasAlias && parts > 1) {
@@ -993,7 +991,7 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
         if (altName && Qualifier(Column)->Text().compare(altName->Text(), Qt::CaseInsensitive) == 0) {
             taken = s;
             absorb = 1;
-        } else if (names.ObjectPart && parts == 2 && qualifier && qualifierKey == names.ObjectPartKey) {
+        } else if (names.ObjectPart && parts == 2 && leftPart && leftKey == names.ObjectPartKey) {
             taken = s;
             absorb = 1;
         } else if (names.Object) {
@@ -1044,21 +1042,21 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
     auto indexOf = [&] {
         if (!farIndex) {
             farIndex = FarIndex(sources, far, context);
-            if (*farIndex && (parts == 1 ? !qualifier : !findObjectNames()))
+            if (*farIndex && (parts == 1 ? !leftPart : !findObjectNames()))
                 farIndex = nullptr;
         }
         return *farIndex;
     };
     auto selectByAnyName = [&](TPlacesFromLast &Places, const TSourceIndex &Index) {
         if (parts == 1) {
-            Places.Add(TSourceIndex::Find(Index.FieldNames, qualifierKey));
+            Places.Add(TSourceIndex::Find(Index.FieldNames, leftKey));
             Places.Add(&Index.OtherFieldNames);
             Places.Add(&Index.NoFields);
             return;
         }
-        Places.Add(TSourceIndex::Find(Index.AliasKeys, qualifierKey));
+        Places.Add(TSourceIndex::Find(Index.AliasKeys, leftKey));
         if (parts == 2)
-            Places.Add(TSourceIndex::Find(Index.AltNameKeys, qualifierKey));
+            Places.Add(TSourceIndex::Find(Index.AltNameKeys, leftKey));
         for (const QString &part : objectParts)
             Places.Add(TSourceIndex::Find(Index.ObjectParts[0], part));
         for (const QString &name : objectNames)

@@ -155,6 +155,8 @@ protected:
     // closing bracket or the end), and a column of each of the first before every select list: their
     // columns walk so far that the index of the sources is made, and the tables after the sources hide
     // them from the walk of the last few, so that the index decides which of them a column names.
+    // Texts given have no GROUP BY, ORDER BY or derived table in a FROM: the tables after its sources
+    // would go after the clause's list, or into the derived table.
     static QString Padded(const QString &SQL)
     {
         QStringList before;
