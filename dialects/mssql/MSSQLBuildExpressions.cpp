@@ -287,46 +287,58 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::BitwiseOrExpression()
     return e;
 }
 
+// The multiplicative and prefix levels are read inline by the level above them, so that an operand passes
+// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrefixLevel()
+{
+    R.Enter(G.PrefixExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MethodCallExpression();
+    R.Leave(G.PrefixExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MultiplicativeLevel()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
     R.Leave(G.AdditiveExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MultiplicativeExpression()
 {
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixExpression(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
+    return MultiplicativeLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrefixExpression()
 {
-    R.Enter(G.PrefixExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Decision();
-        const QString op = R.TokenText();
-        std::unique_ptr<TSQLExpressionItem> operand = PrefixExpression();
-        // "- -x" written without its space would begin a line comment.
-        auto *inner = dynamic_cast<TSQLExpressionOperator *>(operand.get());
-        const bool spaced = op == u"-" && inner && dynamic_cast<TSQLExpressionOperatorPrefix *>(inner) &&
-                            inner->Operator && inner->Operator->Text == u"-";
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (spaced)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, op);
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, op);
-        prefix->Operand.reset(std::move(operand));
-        e = std::move(prefix);
-    } else {
-        e = MethodCallExpression();
-    }
-    R.Leave(G.PrefixExpression);
-    return e;
+    return PrefixLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrefixedFrom()
+{
+    R.Decision();
+    const QString op = R.TokenText();
+    std::unique_ptr<TSQLExpressionItem> operand = PrefixExpression();
+    // "- -x" written without its space would begin a line comment.
+    auto *inner = dynamic_cast<TSQLExpressionOperator *>(operand.get());
+    const bool spaced = op == u"-" && inner && dynamic_cast<TSQLExpressionOperatorPrefix *>(inner) &&
+                        inner->Operator && inner->Operator->Text == u"-";
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (spaced)
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, op);
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, op);
+    prefix->Operand.reset(std::move(operand));
+    return prefix;
 }
 
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MethodCallExpression()

@@ -116,6 +116,11 @@ private:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> PrefixExpression();
+    // The bodies of the two levels above, which the level above each reads inline.
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
+    std::unique_ptr<TSQLExpressionItem> PrefixLevel();
+    // PrefixExpression after the decision that a prefix operator comes first.
+    std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     std::unique_ptr<TSQLExpressionItem> MethodCallExpression();
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
