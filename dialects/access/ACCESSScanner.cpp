@@ -114,7 +114,16 @@ void ACCESSScanner::ReadToken(TvqToken &Token)
         Token.Kind = kEnd;
         return;
     }
-    Token.Kind = ScanToken();
+    const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
+    if (state == stOneChar) {
+        // Punctuation: the kind is the unit's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        Token.Kind = OneCharKind(FCh);
+        TakeLast();
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
@@ -123,16 +132,12 @@ void ACCESSScanner::CheckLiteral(TvqToken &Token)
     Token.Kind = LookupKeyword(Token.Text);
 }
 
-int32_t ACCESSScanner::ScanToken()
+int32_t ACCESSScanner::ScanToken(int16_t State)
 {
-    const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
-    if (state == stIdent)
+    if (State == stIdent)
         return ScanName();
     Take();
-    switch (state) {
-    case stOneChar:
-        return OneCharKind(first);
+    switch (State) {
     case stZero:
         if (FCh == 'x') {
             Take();

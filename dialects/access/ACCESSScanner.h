@@ -25,7 +25,8 @@ private:
     // A plain name comes back as kIdentifier; its keyword kind is set with its text.
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
-    [[gnu::always_inline]] inline int32_t ScanToken();
+    // State is the start state of the current character, no punctuation.
+    [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // Tokens keep the exact characters of the query; a word met again shares its text and keyword kind
     // with the last one (through the cache of recent words). An unclosed "/*" comment is an invalid token
     // where it begins.

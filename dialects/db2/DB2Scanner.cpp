@@ -104,7 +104,16 @@ void DB2Scanner::ReadToken(TvqToken &Token)
         Token.Kind = kEnd;
         return;
     }
-    Token.Kind = ScanToken();
+    const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
+    if (state == stOneChar) {
+        // Punctuation: the kind is the unit's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        Token.Kind = OneCharKind(FCh);
+        TakeLast();
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
@@ -113,23 +122,20 @@ void DB2Scanner::CheckLiteral(TvqToken &Token)
     Token.Kind = LookupKeyword(Token.Text);
 }
 
-int32_t DB2Scanner::ScanToken()
+int32_t DB2Scanner::ScanToken(int16_t State)
 {
     const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
-    if (state == stIdent) {
+    if (State == stIdent) {
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return ScanSystemNamePart(false, kIdentifier);
     }
     Take();
-    switch (state) {
+    switch (State) {
     case stE:
         return ScanName(true);
     case stPrefix:
         return ScanPrefixed(first);
-    case stOneChar:
-        return OneCharKind(first);
     case stBang:
         switch (FCh) {
         case '=':

@@ -77,7 +77,16 @@ void TvqGenericScanner::ReadToken(TvqToken &Token)
         Token.Kind = FSpec.End;
         return;
     }
-    Token.Kind = ScanToken();
+    const int16_t state = StartState();
+    if (state >= gsOneCharState) {
+        // Punctuation: the kind is the state's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        TakeLast();
+        Token.Kind = state - gsOneCharState;
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     SetTokenText(Token);
 }
 
@@ -86,14 +95,9 @@ void TvqGenericScanner::SetTokenText(TvqToken &Token)
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
-int32_t TvqGenericScanner::ScanToken()
+int32_t TvqGenericScanner::ScanToken(int16_t State)
 {
-    const int16_t state = StartState();
-    if (state >= gsOneCharState) {
-        Take();
-        return state - gsOneCharState;
-    }
-    switch (state) {
+    switch (State) {
     case gsIdent:
     case gsE:
         return ScanWord();

@@ -138,10 +138,10 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
-    // Reads the token at the current character; the caller has skipped blanks and comments.
-    // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
-    // of its own, cost as much again on every token.
-    [[gnu::always_inline]] inline int32_t ScanToken();
+    // Reads the token at the current character, whose start state is State (no punctuation); the caller
+    // has skipped blanks and comments. Inlined into ReadToken, its one caller (defined beside it): a call
+    // of its own, with a frame of its own, cost as much again on every token.
+    [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
     // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
     // invalid token where it begins rather than swallowing the rest silently.

@@ -110,7 +110,16 @@ void INFORMIXScanner::ReadToken(TvqToken &Token)
         Token.Kind = kEnd;
         return;
     }
-    Token.Kind = ScanToken();
+    const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
+    if (state == stOneChar) {
+        // Punctuation: the kind is the unit's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        Token.Kind = OneCharKind(FCh);
+        TakeLast();
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     // A word met again shares its text and its keyword kind with the last one.
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
@@ -120,19 +129,15 @@ void INFORMIXScanner::CheckLiteral(TvqToken &Token)
     Token.Kind = LookupKeyword(Token.Text);
 }
 
-int32_t INFORMIXScanner::ScanToken()
+int32_t INFORMIXScanner::ScanToken(int16_t State)
 {
-    const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
-    if (state == stIdent) {
+    if (State == stIdent) {
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
-    switch (state) {
-    case stOneChar:
-        return OneCharKind(first);
+    switch (State) {
     case stSingleQuote:
         return ScanQuoted(u'\'', kString);
     case stDoubleQuote:

@@ -115,19 +115,23 @@ void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
     StartTokenHere(Token);
     if (FCh < 0)
         return;
-    Token.Kind = ScanToken();
+    const int16_t state = GetState();
+    if (state >= sOneChar) {
+        // Punctuation: the kind is the state's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        TakeLast();
+        Token.Kind = state - sOneChar;
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
-int32_t TvqIBFamilyScanner::ScanToken()
+int32_t TvqIBFamilyScanner::ScanToken(int16_t State)
 {
-    const int16_t state = GetState();
-    if (state >= sOneChar) {
-        Take();
-        return state - sOneChar;
-    }
-    switch (state) {
+    switch (State) {
     case sIdent:
         TakeThenWhile<TvqTaken::EndsToken>(kIdentCharAscii, IsIdentChar);
         return FSpec.Identifier;

@@ -101,9 +101,10 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
+    // The token at the current character, whose start state is State (no punctuation); returns the kind.
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
-    [[gnu::always_inline]] inline int32_t ScanToken();
+    [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // An unclosed "/*" comment is an invalid token where it begins rather than swallowing the rest of
     // the text silently.
     // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).

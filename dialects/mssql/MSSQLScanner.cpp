@@ -117,7 +117,16 @@ void MSSQLScanner::ReadToken(TvqToken &Token)
         Token.Kind = kEnd;
         return;
     }
-    Token.Kind = ScanToken();
+    const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
+    if (state == stOneChar) {
+        // Punctuation: the kind is the unit's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        Token.Kind = OneCharKind(FCh);
+        TakeLast();
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     // Words met before share their text and keyword kind; variables are looked up as they come.
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
     if (Token.Kind == kVariable)
@@ -136,17 +145,15 @@ void MSSQLScanner::ScanWord()
     TakeWhile(kNameCharAscii, IsNameChar);
 }
 
-int32_t MSSQLScanner::ScanToken()
+int32_t MSSQLScanner::ScanToken(int16_t State)
 {
-    const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
-    if (state == stIdent) {
+    if (State == stIdent) {
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
-    switch (state) {
+    switch (State) {
     case stN:
         if (FCh == '\'') {
             Take();
@@ -154,8 +161,6 @@ int32_t MSSQLScanner::ScanToken()
         }
         ScanWord();
         return kIdentifier;
-    case stOneChar:
-        return OneCharKind(first);
     case stBang:
         switch (FCh) {
         case '=':

@@ -20,6 +20,8 @@ enum TState : int16_t {
     sE,
     sU,
     sOperator,
+    sQuote,
+    sDollar,
     sOneChar = 1000,
 };
 
@@ -120,8 +122,11 @@ void PGSQLScanner::InitStartTable()
     t.SetDefaultState(sIdent);
     for (char16_t c = 1; c <= 32; ++c)
         t.Add(c, sNoSym);
-    for (char16_t c : {u'\'', u'\\', u'{', u'}'})
+    for (char16_t c : {u'\\', u'{', u'}'})
         t.Add(c, sNoSym);
+    // Their readers set the text themselves.
+    t.Add(u'\'', sQuote);
+    t.Add(u'$', sDollar);
     t.Add(u'"', sQuotedIdent);
     t.Add(u'0', sZero);
     for (char16_t c = u'1'; c <= u'9'; ++c)
@@ -161,19 +166,24 @@ void PGSQLScanner::ReadToken(TvqToken &Token)
     StartTokenHere(Token);
     if (FCh < 0)
         return;
-    if ((FCh == '\'' || FCh == '$') && ReadQuotedString(Token))
+    const int16_t state = GetState();
+    if (state >= sOneChar) {
+        // Punctuation: the kind is the state's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        TakeLast();
+        Token.Kind = state - sOneChar;
+        FTextCache.SetPunctuationText(Token, unit);
         return;
-    Token.Kind = ScanToken();
+    }
+    if (state == sQuote) {
+        ReadSingleQuoted(Token);
+        return;
+    }
+    if (state == sDollar && ReadDollarString(Token))
+        return;
+    Token.Kind = ScanToken(state);
     // Words and operators whose text is a keyword ("like", "=") take its kind.
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
-}
-
-bool PGSQLScanner::ReadQuotedString(TvqToken &Token)
-{
-    if (FCh == '$')
-        return ReadDollarString(Token);
-    ReadSingleQuoted(Token);
-    return true;
 }
 
 void PGSQLScanner::SetStringText(TvqToken &Token, int Length)
@@ -253,24 +263,19 @@ void PGSQLScanner::ReadSingleQuoted(TvqToken &Token)
         Token.Text = value + text.mid(pieceStart, FTokenEnd - pieceStart);
 }
 
-int32_t PGSQLScanner::ScanToken()
+int32_t PGSQLScanner::ScanToken(int16_t State)
 {
-    const int16_t state = GetState();
-    if (state >= sOneChar) {
-        TakeLast();
-        return state - sOneChar;
-    }
-    switch (state) {
-    case sIdent:
-        if (FCh == '$') {
-            Take();
-            // The parameter sign alone; the number follows as an Integer.
-            if (IsDigit(FCh)) {
-                FParameterNumberNext = true;
-                return kDollar;
-            }
-            return ScanIdentifierRest();
+    switch (State) {
+    case sDollar:
+        // A '$' that begins no dollar-quoted string.
+        Take();
+        // The parameter sign alone; the number follows as an Integer.
+        if (IsDigit(FCh)) {
+            FParameterNumberNext = true;
+            return kDollar;
         }
+        return ScanIdentifierRest();
+    case sIdent:
         TakeThenWhile<TvqTaken::EndsToken>(kIdentCharAscii, IsIdentChar);
         return kIdentifier;
     case sQuotedIdent: {

@@ -28,15 +28,15 @@ protected:
     void CheckLiteral(TvqToken &Token) override;
 
 private:
-    // Strings beginning with a single quote or '$'; false (nothing consumed) when a '$' begins no
-    // dollar-quoted string.
-    bool ReadQuotedString(TvqToken &Token);
+    // Strings beginning with a single quote or '$', text included; false (nothing consumed) when a '$'
+    // begins no dollar-quoted string.
     bool ReadDollarString(TvqToken &Token);
     void ReadSingleQuoted(TvqToken &Token);
-    // The automaton from the current character; returns the kind, the text is [start, FTokenEnd).
+    // The automaton from the current character, whose start state is State (neither punctuation nor a
+    // string); returns the kind, the text is [start, FTokenEnd).
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
-    [[gnu::always_inline]] inline int32_t ScanToken();
+    [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.

@@ -112,7 +112,16 @@ void SybaseScanner::ReadToken(TvqToken &Token)
         Token.Kind = kEnd;
         return;
     }
-    Token.Kind = ScanToken();
+    const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
+    if (state == stOneChar) {
+        // Punctuation: the kind is the unit's, the text the unit's own.
+        const char16_t unit = FSourceCh;
+        Token.Kind = OneCharKind(FCh);
+        TakeLast();
+        FTextCache.SetPunctuationText(Token, unit);
+        return;
+    }
+    Token.Kind = ScanToken(state);
     // Words met before share their text and keyword kind (the kind CheckLiteral gives).
     FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
@@ -122,19 +131,15 @@ void SybaseScanner::CheckLiteral(TvqToken &Token)
     Token.Kind = LookupKeyword(Token.Text);
 }
 
-int32_t SybaseScanner::ScanToken()
+int32_t SybaseScanner::ScanToken(int16_t State)
 {
-    const int first = FCh;
-    const int16_t state = first < 128 ? kAsciiStates[first] : int16_t(stIdent);
     // Names are most tokens: the first character is taken with the run after it.
-    if (state == stIdent) {
+    if (State == stIdent) {
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
     Take();
-    switch (state) {
-    case stOneChar:
-        return OneCharKind(first);
+    switch (State) {
     case stSingleQuote:
         return ScanQuoted(u'\'', kString);
     case stDoubleQuote:

@@ -24,7 +24,8 @@ protected:
 private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
-    [[gnu::always_inline]] inline int32_t ScanToken();
+    // State is the start state of the current character, no punctuation.
+    [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // Tokens keep the exact characters of the query. An unclosed "/*" comment is an invalid token where
     // it begins.
     // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).

@@ -3,6 +3,7 @@
 #include "sqlcore/common/vqInternedText.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -159,6 +160,22 @@ void TvqTokenTextCache::SetNewUnitText(TSlot &Slot, TvqToken &Token, const QChar
 {
     RefillSlot(Slot.Text, Slot.WordKind, Chars, 1);
     SetSlotText(Slot, Token, Chars, 1);
+}
+
+const QString *TvqTokenTextCache::UnitTexts()
+{
+    // Interned, as the unit slots' texts are, so that a punctuation token's text is the same string
+    // whichever way it came.
+    static const std::array<QString, kUnits> texts = [] {
+        std::array<QString, kUnits> made;
+        for (char16_t c = 0; c < kUnits; ++c) {
+            made[c] = InternedText(QStringView(&c, 1));
+            if (made[c].isNull())
+                made[c] = QString(QChar(c));
+        }
+        return made;
+    }();
+    return texts.data();
 }
 
 void TvqTokenTextCache::SetUnitText(TvqToken &Token, const QString &Text)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <new>
 
 class TvqTokenTextCache
 {
@@ -32,6 +33,15 @@ public:
             SetUnitText(Token, Text);
         else
             SetWordText(Token, Text, Length);
+    }
+
+    // The text of a token of one plain ASCII unit (Unit, as written) whose reading gave its kind, never
+    // the identifier kind (punctuation), on a token whose text is still null: the text SetText would
+    // give it, straight from the table of the units' texts, without its position checked, a slot
+    // looked at, or its kind compared.
+    void SetPunctuationText(TvqToken &Token, char16_t Unit) const
+    {
+        ::new (&Token.Text) QString(FUnitTexts[Unit]);
     }
 
 private:
@@ -76,4 +86,7 @@ private:
     // The texts of one ASCII unit, by unit.
     static constexpr char16_t kUnits = 128;
     TSlot FUnits[kUnits];
+    // The interned text of every ASCII unit, made once for the process (kUnits texts).
+    static const QString *UnitTexts();
+    const QString *FUnitTexts = UnitTexts();
 };

@@ -1,5 +1,6 @@
 // The scanners' word cache: every token gets the text at its place and, for a word, the kind its lookup
 // gives, however many words meet in one place of the cache and however often they come back.
+#include "sqlcore/common/vqInternedText.h"
 #include "sqlcore/parser/vqToken.h"
 #include "sqlcore/parser/vqTokenTextCache.h"
 
@@ -94,5 +95,26 @@ TEST(TokenTextCache, ATokenHoldingATextTakesTheWordsText)
         Cache.SetText(Token, Text, Case.Length);
         EXPECT_EQ(Token.Text, QLatin1String(Case.Word));
         EXPECT_EQ(Token.Kind, Case.Kind) << Case.Word;
+    }
+}
+
+TEST(TokenTextCache, PunctuationTakesTheTextEveryTokenOfItsUnitGets)
+{
+    // Every ASCII unit, the zero unit and letters included: the same text as SetText gives a token of
+    // that one unit, shared (the same units, no counted block), and the token keeps its kind.
+    TvqTokenTextCache Cache;
+    Cache.SetLookup(kWord, LookupKind);
+    for (char16_t Unit = 0; Unit < 128; ++Unit) {
+        const QString Text = QStringLiteral("x") + QChar(Unit) + QStringLiteral("y");
+        TvqToken ByText(kOther, 1, 2, 1);
+        Cache.SetText(ByText, Text, 1);
+        for (int Round = 0; Round < 2; ++Round) {
+            TvqToken Token(kOther, 1, 2, 1);
+            Cache.SetPunctuationText(Token, Unit);
+            ASSERT_EQ(Token.Text, QString(QChar(Unit))) << int(Unit);
+            EXPECT_EQ(Token.Text.constData(), ByText.Text.constData()) << int(Unit);
+            EXPECT_TRUE(HasNoCountedBlock(Token.Text)) << int(Unit);
+            EXPECT_EQ(Token.Kind, kOther) << int(Unit);
+        }
     }
 }
