@@ -47,9 +47,10 @@ enum TLoneOp : int32_t {
     // alone, the steps after this one begin it; where it leaves leaving alone, that is recorded and the
     // run ends; else RunElement takes the loop, and the run ends.
     loLoopChoose,
-    // loToken and loRecordToken in a run that pushed frames: the two words after the step hold the row
-    // of the run's tails (in FLoneRows, per kind after the token) and where the run begins. The run goes
-    // on with its tail for the kind after the token (see LoneTailSteps).
+    // loToken and loRecordToken in a run that pushed frames: the four words after the step hold the row
+    // of the run's tails (in FLoneRows, per kind after the token), where the run begins, and the sequence
+    // whose rest the run left unpushed (-1: none) with the levels entered after it (see MakeLoneRun). The
+    // run goes on with its tail for the kind after the token (see LoneTailSteps).
     loTokenTail,
     loRecordTokenTail,
     // The steps of a tail. Drop the argument's number of frames, the top one then goes on at the child
@@ -57,6 +58,11 @@ enum TLoneOp : int32_t {
     // the run at the second word after the step (its element needs no guards).
     loResume,
     loResumeRun,
+    // The rest of the run's last sequence, never pushed, goes on: the levels entered after it (the
+    // argument) are left; where the words after the step hold its next child (not -1) and its end, it
+    // waits as a frame; loRestRun then takes the run at the third word after the step.
+    loRest,
+    loRestRun,
     // Take the run at the argument.
     loJump,
     // Drop the argument's number of frames; the frames below go on as after a run.
@@ -69,7 +75,7 @@ constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
 constexpr int32_t kLoneSkip = -3;
 
 // The frames a run pushed, bottom first: a sequence's children from First to End (places in the packed
-// child list), or a loop stepped in place (First < 0).
+// child list), or a loop stepped in place (First < 0). The top one may be a rest the run left unpushed.
 struct TRunFrame
 {
     int32_t First;
@@ -80,17 +86,19 @@ struct TRunFrame
 // its own decide: the next elements that only record a decision (an option or loop skipped, no guards)
 // recorded; at the first other element the frames are set as popping would set them and its run is taken
 // (its guards applied first), or it is handed to RunElement; where the run's frames are all done, or a
-// loop stepped in place ends an iteration, they are dropped and the frames below go on. RunAt(element)
-// is LoneRunAt for the kind, FlagsOf(element) the element's flags.
+// loop stepped in place ends an iteration, they are dropped and the frames below go on. Rest >= 0: the
+// top frame is a rest the run did not push, Rest levels above its depth. RunAt(element) is LoneRunAt for
+// the kind, FlagsOf(element) the element's flags.
 template <class TRunAt, class TFlags>
-std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, const int32_t *Children,
-                                   TRunAt RunAt, TFlags FlagsOf)
+std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t Rest,
+                                   const int32_t *Children, TRunAt RunAt, TFlags FlagsOf)
 {
     std::vector<int32_t> steps;
     int32_t dropped = 0;
-    for (auto f = Frames.rbegin(); f != Frames.rend(); ++f, ++dropped) {
+    for (auto f = Frames.rbegin(); f != Frames.rend(); ++f) {
         if (f->First < 0)
             break;
+        const bool rest = f == Frames.rbegin() && Rest >= 0;
         for (int32_t c = f->First; c != f->End; ++c) {
             const int32_t element = Children[c];
             const bool guards = FlagsOf(element) & TvqPackedElement::pfGuards;
@@ -100,11 +108,18 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, const i
                 continue;
             }
             const int32_t next = c + 1 == f->End ? -1 : c + 1;
+            if (rest && !guards && at >= 0) {
+                steps.insert(steps.end(), {Rest << kLoneOpBits | loRestRun, next, f->End, at});
+                return steps;
+            }
             if (!guards && at >= 0) {
                 steps.insert(steps.end(), {dropped << kLoneOpBits | loResumeRun, next, at});
                 return steps;
             }
-            steps.insert(steps.end(), {dropped << kLoneOpBits | loResume, next});
+            if (rest)
+                steps.insert(steps.end(), {Rest << kLoneOpBits | loRest, next, f->End});
+            else
+                steps.insert(steps.end(), {dropped << kLoneOpBits | loResume, next});
             if (guards)
                 steps.push_back(element << kLoneOpBits | loGuards);
             if (at >= 0)
@@ -115,6 +130,8 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, const i
                 steps.push_back(element << kLoneOpBits | loHand);
             return steps;
         }
+        if (!rest)
+            ++dropped;
     }
     steps.push_back(dropped << kLoneOpBits | loDrop);
     return steps;
@@ -163,9 +180,14 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 frames.push_back({-1, -1});
             }
         }
+        const int32_t rest = FLoneOps[static_cast<std::size_t>(TokenOp) + 3];
+        if (rest >= 0) {
+            const TvqPackedElement &sequence = Packed(rest);
+            frames.push_back({sequence.Link + 1, sequence.Link + sequence.Count});
+        }
         const std::vector<int32_t> steps = LoneTailSteps(
-            frames, FChildren, [&](int32_t E) { return LoneRunAt(E, After); },
-            [&](int32_t E) { return Packed(E).Flags; });
+            frames, rest >= 0 ? FLoneOps[static_cast<std::size_t>(TokenOp) + 4] : -1, FChildren,
+            [&](int32_t E) { return LoneRunAt(E, After); }, [&](int32_t E) { return Packed(E).Flags; });
         const int32_t at = static_cast<int32_t>(FLoneOps.size());
         FLoneOps.insert(FLoneOps.end(), steps.begin(), steps.end());
         FLoneRows[row + static_cast<std::size_t>(After)] = at;
@@ -291,6 +313,17 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     resume(arg, op[1]);
                     op = FLoneOps.data() + op[2] - 1;
                     continue;
+                case loRest:
+                case loRestRun: {
+                    FDepth -= arg;
+                    const int32_t child = op[1];
+                    end = FChildren + op[2];
+                    op = (*op & kLoneOpMask) == loRestRun ? FLoneOps.data() + op[3] - 1 : op + 2;
+                    if (child < 0)
+                        continue;
+                    next = FChildren + child;
+                    goto push;
+                }
                 case loJump:
                     op = FLoneOps.data() + arg - 1;
                     continue;
@@ -625,9 +658,26 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         for (std::size_t o = start; o + 1 < FLoneOps.size(); ++o)
             pushed |= (FLoneOps[o] & kLoneOpMask) == loPush || (FLoneOps[o] & kLoneOpMask) == loLoop;
         if (pushed) {
+            // The last sequence rest the run pushes waits for nothing before its token where only levels
+            // entered, decisions and guards (which end the run with no path where they fail) come after
+            // it: the tail takes it unpushed.
+            int32_t rest = -1;
+            int32_t levels = 0;
+            for (std::size_t o = FLoneOps.size() - 1; o-- > start;) {
+                const int32_t op = FLoneOps[o] & kLoneOpMask;
+                if (op == loPush) {
+                    rest = FLoneOps[o] >> kLoneOpBits;
+                    FLoneOps.erase(FLoneOps.begin() + static_cast<std::ptrdiff_t>(o));
+                    break;
+                }
+                if (op == loEnter)
+                    ++levels;
+                else if (op != loRecord && op != loGuards)
+                    break;
+            }
             FLoneOps.back() += (last == loToken ? loTokenTail : loRecordTokenTail) - last;
-            FLoneOps.push_back(static_cast<int32_t>(FLoneRows.size()));
-            FLoneOps.push_back(static_cast<int32_t>(start));
+            FLoneOps.insert(FLoneOps.end(), {static_cast<int32_t>(FLoneRows.size()),
+                                             static_cast<int32_t>(start), rest, levels});
             FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
         }
     }

@@ -623,8 +623,10 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
     const TvqRule expr = g.Rule("expr");
     const TvqRule term = g.Rule("term");
     const TvqRule factor = g.Rule("factor");
+    const TvqRule dot = g.Rule("dot");
     const TvqGrammarExpr id = T(kIdent);
     g.Define(factor, Alt({id + Opt(T(kDot) + id), T(kLParen) + N(expr) + T(kRParen), T(kInt)}));
+    g.Define(dot, T(kDot));
     g.Define(term, N(factor) + Loop(T(kStar) + N(factor)));
     g.Define(expr, N(term) + Loop(T(kPlus) + N(term)));
     g.Define(start,
@@ -633,7 +635,8 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
                        T(kNot) + Opt(T(kDot) + id).If(TvqGuard::NextNotIn({kInt})) + T(kComma),
                        T(kEq) + Loop(id + T(kDot)).ElseIf(TvqGuard::NextNotIn({kInt})) + id + T(kComma),
                        T(kOr) + Loop(id + Opt(T(kDot) + id)) + T(kStar),
-                       T(kAnd) + Alt({id + id, id + T(kComma), T(kInt)}) + T(kStar)})));
+                       T(kAnd) + Alt({id + id, id + T(kComma), T(kInt)}) + T(kStar),
+                       N(dot) + id + Opt(T(kEq) + N(expr)) + T(kComma)})));
     g.Start(start);
     g.Finish();
     const SteppingCase cases[] = {
@@ -658,9 +661,39 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
         {"and a b * and a , * and 1 * and a b * select a from b", true, 0},
         {"and + *", false, 1},
         {"and a + *", false, 2},
+        // The token read one level down from the sequence that goes on after it.
+        {". a , . a = ( b + 1 ) , . b = c * d ,", true, 0},
+        {". ,", false, 1},
+        {". a = ,", false, 3},
     };
     for (const auto &c : cases)
         ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
+    // The sequence after such a token goes on at its own level: the nesting limit refuses the same
+    // brackets inside it, at the same token, with the stepper and without.
+    const auto read = [&](const char *Text, int Limit, bool Stepper) {
+        TestScanner scanner;
+        scanner.ScanText(QLatin1String(Text));
+        TestParser parser(g, &scanner);
+        parser.LoneStepper = Stepper;
+        parser.MaxNestingDepth = Limit;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        try {
+            parser.Recognize(start, list);
+            parser.Expect(list, kEnd);
+        } catch (const EvqSQLError &e) {
+            return QStringLiteral("too deep at %1").arg(e.TokenColumn()).toStdString();
+        }
+        return std::string(list.IsEmpty() ? "refused" : "read");
+    };
+    int tooDeep = 0;
+    for (int limit = 3; limit <= 16; ++limit)
+        for (const char *text : {". a = ( ( b ) ) ,", ". a = ( ( ( ( b * ( c ) ) ) ) ) ,"}) {
+            const std::string on = read(text, limit, true);
+            EXPECT_EQ(on, read(text, limit, false)) << text << ", limit " << limit;
+            tooDeep += on != "read";
+        }
+    EXPECT_GT(tooDeep, 0);
 }
 
 TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNarrows)
