@@ -3,6 +3,7 @@
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqLoopTokenSets.h"
+#include "sqlcore/parser/vqNestLevel.h"
 #include "sqlcore/parser/vqReplayProgram.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -158,11 +159,9 @@ int DroppedNestingBound(const TvqGrammar &Grammar, const int32_t *Kinds, int Fir
 
 } // namespace
 
-struct TvqGrammarParser::TDepthGuard
+struct TvqGrammarParser::TDepthGuard : TvqNestLevel<int>
 {
-    int &Depth;
-    explicit TDepthGuard(int &D) : Depth(D) { ++Depth; }
-    ~TDepthGuard() { --Depth; }
+    using TvqNestLevel::TvqNestLevel;
 };
 
 TvqGrammarParser::~TvqGrammarParser() = default;
@@ -1895,22 +1894,20 @@ struct TvqGrammarParser::TSecondKinds
         TChoice &recent = Recent[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55)];
         if (recent.Key == key) [[likely]]
             return recent;
-        return Find(recent, Index, A, B, List, Count);
+        return Find(recent, key, Index, A, B, List, Count);
     }
     // Choose past the choices asked last (apart, so that the asks it answers at once stay short): the
-    // answer kept or worked out, also put in Recent's slot Slot.
-    [[gnu::noinline]] const TChoice &Find(TChoice &Slot, int Index, int32_t A, int32_t B,
+    // answer kept or worked out for Key (KeyOf(Index, A, B)), also put in Recent's slot Slot.
+    [[gnu::noinline]] const TChoice &Find(TChoice &Slot, uint64_t Key, int Index, int32_t A, int32_t B,
                                           const uint16_t *List, int Count)
     {
-        const uint64_t key = KeyOf(Index, A, B);
-        TChoice &recent = Slot;
-        const auto found = Choices.find(key);
+        const auto found = Choices.find(Key);
         if (found != Choices.end()) {
-            recent = found->second;
-            return recent;
+            Slot = found->second;
+            return Slot;
         }
         TChoice out;
-        out.Key = key;
+        out.Key = Key;
         const bool loop = Element(Index).Kind == TvqGrammarExpr::Loop;
         const bool option = loop || Element(Index).Kind == TvqGrammarExpr::Option;
         const std::vector<int> &alternatives = Element(Index).Children;
@@ -1945,7 +1942,7 @@ struct TvqGrammarParser::TSecondKinds
             if (option && keep && s.EndsAfter && !s.Takes && !s.Unknown) {
                 out.Follows |= uint64_t(1) << k;
                 out.FollowDepth = std::max(out.FollowDepth, s.Depth);
-                // (The end token may follow any rule a recognition starts with.)
+                // (A safeguard: the follow sets hold the end token wherever a rule can end the text.)
                 if (k == 0 && B != 0 && !Grammar.GetRule(Grammar.RuleOf(Index)).Follow.Contains(B))
                     out.SkipEndsDead = true;
                 continue;
@@ -1958,8 +1955,8 @@ struct TvqGrammarParser::TSecondKinds
             if (keep)
                 out.Kept |= uint64_t(1) << k;
         }
-        recent = Choices.emplace(key, out).first->second;
-        return recent;
+        Slot = Choices.emplace(Key, out).first->second;
+        return Slot;
     }
 };
 

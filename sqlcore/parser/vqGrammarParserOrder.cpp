@@ -12,6 +12,7 @@
 // once; but that entry is spliced into the loop's own entries wherever keys are compared (the iterations
 // of a rest and those run in place read out alike), so it stands for them without changing any order.
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqNestLevel.h"
 
 #include <algorithm>
 
@@ -24,16 +25,6 @@ constexpr int32_t kUnknownKey = INT32_MIN;
 // Kept results of one path each, alike, that read one token at most this many levels deep, are grafted
 // into paths at several tokens in the order of those (see RunReusedMixed): comparing them costs little.
 constexpr int32_t kAlikeRunDepth = 16;
-
-// One level deeper in a count of nested calls while it lives (the levels index per-level scratch).
-struct TNestLevel
-{
-    std::size_t &Depth;
-    explicit TNestLevel(std::size_t &D) : Depth(++D) {}
-    TNestLevel(const TNestLevel &) = delete;
-    TNestLevel &operator=(const TNestLevel &) = delete;
-    ~TNestLevel() { --Depth; }
-};
 
 int32_t LeafKey(int32_t Value)
 {
@@ -454,7 +445,7 @@ struct TvqGrammarParser::TMixedReuse
     }
 
     // The decisions of the path from Head to its root, root first, in the list of this level, which the
-    // caller then opens (TNestLevel) for as long as it reads them: making a key may make others first.
+    // caller then opens (TvqNestLevel) for as long as it reads them: making a key may make others first.
     std::vector<TItem> &LevelItems(const TvqWayPoint *Head)
     {
         if (Depth == Items.size())
@@ -476,7 +467,7 @@ struct TvqGrammarParser::TMixedReuse
         IndexKept();
         IndexRests();
         const std::vector<TItem> &items = LevelItems(R.Paths[Index]);
-        const TNestLevel level(Depth);
+        const TvqNestLevel<std::size_t> level(Depth);
         // A key depends on nothing but the rule, the decisions and the keys grafted where they stand:
         // paths that read alike (the continuations of nested operands mostly do) share the walk.
         for (const TItem &item : items)
@@ -665,7 +656,7 @@ struct TvqGrammarParser::TMixedReuse
             if (RestExits[index].Key != kUnknownKey)
                 continue;
             const std::vector<TItem> &items = LevelItems(RestExits[index].Exit);
-            const TNestLevel level(Depth);
+            const TvqNestLevel<std::size_t> level(Depth);
             TWalk walk{&items, 0, RestPosition(RestExits[index]), P.FOrderKeyDecisionsRead};
             const std::size_t start = Frames.size();
             const std::size_t first = Bounds.size();
@@ -811,7 +802,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     if (m.CallDepth == m.CallFrames.size())
         m.CallFrames.push_back(std::make_unique<TMixedReuse::TCallFrame>());
     TMixedReuse::TCallFrame &frame = *m.CallFrames[m.CallDepth];
-    const TNestLevel level(m.CallDepth);
+    const TvqNestLevel<std::size_t> level(m.CallDepth);
     // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
     // where the rule ran before at one of them, or where several paths stand at one token.
     std::vector<int32_t> &positions = frame.Positions;
