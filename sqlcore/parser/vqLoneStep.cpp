@@ -82,6 +82,23 @@ struct TRunFrame
     int32_t End;
 };
 
+// The frames the steps from From to To push, bottom first; SequenceOf(element) gives a sequence's first
+// child's place and its number of children.
+template <class TSequenceOf>
+std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf)
+{
+    std::vector<TRunFrame> frames;
+    for (const int32_t *o = From; o != To; ++o) {
+        if ((*o & kLoneOpMask) == loPush) {
+            const auto [link, count] = SequenceOf(*o >> kLoneOpBits);
+            frames.push_back({link + 1, link + count});
+        } else if ((*o & kLoneOpMask) == loLoop) {
+            frames.push_back({-1, -1});
+        }
+    }
+    return frames;
+}
+
 // What a run that pushed Frames does after its token, for the kind after it, as far as the frames of
 // its own decide: the next elements that only record a decision (an option or loop skipped, no guards)
 // recorded; at the first other element the frames are set as popping would set them and its run is taken
@@ -169,17 +186,12 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
     // taken: its place in FLoneOps.
     const auto makeTail = [this](std::ptrdiff_t TokenOp, int32_t After) {
         const std::size_t row = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 1]);
-        std::vector<TRunFrame> frames;
-        for (std::size_t o = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 2]);
-             o != static_cast<std::size_t>(TokenOp); ++o) {
-            const int32_t arg = FLoneOps[o] >> kLoneOpBits;
-            if ((FLoneOps[o] & kLoneOpMask) == loPush) {
-                const TvqPackedElement &sequence = Packed(arg);
-                frames.push_back({sequence.Link + 1, sequence.Link + sequence.Count});
-            } else if ((FLoneOps[o] & kLoneOpMask) == loLoop) {
-                frames.push_back({-1, -1});
-            }
-        }
+        std::vector<TRunFrame> frames =
+            PushedFrames(FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2],
+                         FLoneOps.data() + TokenOp, [this](int32_t Sequence) {
+                             const TvqPackedElement &e = Packed(Sequence);
+                             return std::pair<int32_t, int32_t>(e.Link, e.Count);
+                         });
         const int32_t rest = FLoneOps[static_cast<std::size_t>(TokenOp) + 3];
         if (rest >= 0) {
             const TvqPackedElement &sequence = Packed(rest);
@@ -645,6 +657,10 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
     // A run that hands its own element over at once is no run; one that only records a decision needs no
     // steps.
     int32_t at = static_cast<int32_t>(start);
+    const auto sequenceOf = [this](int32_t Sequence) {
+        const TvqPackedElement &e = Packed(Sequence);
+        return std::pair<int32_t, int32_t>(e.Link, e.Count);
+    };
     static_assert(kLoneSkip < kLoneNone && kLoneSkip < kLoneUnknown, "a decision's run is no other place");
     if (FLoneOps.size() == start + 1 && FLoneOps[start] == (Element << kLoneOpBits | loHand)) {
         FLoneOps.resize(start);
@@ -652,33 +668,54 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
     } else if (FLoneOps.size() == start + 1 && (FLoneOps[start] & kLoneOpMask) == loRecordEnd) {
         at = kLoneSkip - (FLoneOps[start] >> kLoneOpBits);
         FLoneOps.resize(start);
-    } else if (const int32_t last = FLoneOps.back() & kLoneOpMask; last == loToken || last == loRecordToken) {
-        // A run that pushed frames goes on after its token with its tail for the next kind.
-        bool pushed = false;
-        for (std::size_t o = start; o + 1 < FLoneOps.size(); ++o)
-            pushed |= (FLoneOps[o] & kLoneOpMask) == loPush || (FLoneOps[o] & kLoneOpMask) == loLoop;
-        if (pushed) {
-            // The last sequence rest the run pushes waits for nothing before its token where only levels
-            // entered, decisions and guards (which end the run with no path where they fail) come after
-            // it: the tail takes it unpushed.
-            int32_t rest = -1;
-            int32_t levels = 0;
-            for (std::size_t o = FLoneOps.size() - 1; o-- > start;) {
-                const int32_t op = FLoneOps[o] & kLoneOpMask;
-                if (op == loPush) {
-                    rest = FLoneOps[o] >> kLoneOpBits;
-                    FLoneOps.erase(FLoneOps.begin() + static_cast<std::ptrdiff_t>(o));
-                    break;
-                }
-                if (op == loEnter)
-                    ++levels;
-                else if (op != loRecord && op != loGuards)
-                    break;
+    } else if (const int32_t last = FLoneOps.back() & kLoneOpMask;
+               (last == loToken || last == loRecordToken || last == loEnd || last == loRecordEnd) &&
+               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf).empty()) {
+        // The last sequence rest the run pushes waits for nothing before the run's end where only levels
+        // entered, decisions and guards (which end the run with no path where they fail) come after it:
+        // the run's tail takes it unpushed.
+        int32_t rest = -1;
+        int32_t levels = 0;
+        for (std::size_t o = FLoneOps.size() - 1; o-- > start;) {
+            const int32_t op = FLoneOps[o] & kLoneOpMask;
+            if (op == loPush) {
+                rest = FLoneOps[o] >> kLoneOpBits;
+                FLoneOps.erase(FLoneOps.begin() + static_cast<std::ptrdiff_t>(o));
+                break;
             }
+            if (op == loEnter)
+                ++levels;
+            else if (op != loRecord && op != loGuards && op != loSkipGuards)
+                break;
+        }
+        if (last == loToken || last == loRecordToken) {
+            // It goes on after its token with its tail for the next kind.
             FLoneOps.back() += (last == loToken ? loTokenTail : loRecordTokenTail) - last;
             FLoneOps.insert(FLoneOps.end(), {static_cast<int32_t>(FLoneRows.size()),
                                              static_cast<int32_t>(start), rest, levels});
             FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
+        } else {
+            // It ends before Kind itself: its tail for Kind follows it at once (made now, the run set
+            // apart meanwhile; asked for again on the way, the element is handed over).
+            std::vector<int32_t> steps(FLoneOps.begin() + static_cast<std::ptrdiff_t>(start), FLoneOps.end());
+            FLoneOps.resize(start);
+            if (last == loEnd)
+                steps.pop_back();
+            else
+                steps.back() += loRecord - loRecordEnd;
+            std::vector<TRunFrame> frames =
+                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf);
+            if (rest >= 0) {
+                const auto [link, count] = sequenceOf(rest);
+                frames.push_back({link + 1, link + count});
+            }
+            FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = kLoneNone;
+            const std::vector<int32_t> tail = LoneTailSteps(
+                frames, rest >= 0 ? levels : -1, FChildren, [&](int32_t E) { return LoneRunAt(E, Kind); },
+                [&](int32_t E) { return Packed(E).Flags; });
+            at = static_cast<int32_t>(FLoneOps.size());
+            FLoneOps.insert(FLoneOps.end(), steps.begin(), steps.end());
+            FLoneOps.insert(FLoneOps.end(), tail.begin(), tail.end());
         }
     }
     FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = at;

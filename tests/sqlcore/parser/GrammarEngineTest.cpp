@@ -624,9 +624,13 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
     const TvqRule term = g.Rule("term");
     const TvqRule factor = g.Rule("factor");
     const TvqRule dot = g.Rule("dot");
+    const TvqRule named = g.Rule("named");
+    const TvqRule outer = g.Rule("outer");
     const TvqGrammarExpr id = T(kIdent);
     g.Define(factor, Alt({id + Opt(T(kDot) + id), T(kLParen) + N(expr) + T(kRParen), T(kInt)}));
     g.Define(dot, T(kDot));
+    g.Define(named, Opt(T(kAs)) + Loop(T(kStar)) + id + Opt(T(kDot) + id));
+    g.Define(outer, N(named) + Opt(T(kEq) + id));
     g.Define(term, N(factor) + Loop(T(kStar) + N(factor)));
     g.Define(expr, N(term) + Loop(T(kPlus) + N(term)));
     g.Define(start,
@@ -636,7 +640,7 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
                        T(kEq) + Loop(id + T(kDot)).ElseIf(TvqGuard::NextNotIn({kInt})) + id + T(kComma),
                        T(kOr) + Loop(id + Opt(T(kDot) + id)) + T(kStar),
                        T(kAnd) + Alt({id + id, id + T(kComma), T(kInt)}) + T(kStar),
-                       N(dot) + id + Opt(T(kEq) + N(expr)) + T(kComma)})));
+                       N(dot) + id + Opt(T(kEq) + N(expr)) + T(kComma), T(kFrom) + N(outer) + T(kComma)})));
     g.Start(start);
     g.Finish();
     const SteppingCase cases[] = {
@@ -665,6 +669,12 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
         {". a , . a = ( b + 1 ) , . b = c * d ,", true, 0},
         {". ,", false, 1},
         {". a = ,", false, 3},
+        // A run that ends before the kind it was made for (an option skipped first in a sequence) goes
+        // on with what its frames do before that kind.
+        {"from x , from as x , from * * x . y = z , from as * x = y ,", true, 0},
+        {"from as ,", false, 2},
+        {"from * ,", false, 2},
+        {"from x . = y ,", false, 3},
     };
     for (const auto &c : cases)
         ExpectSteppingReadsAlike(g, start, c.Text, c.Accepted, c.ErrorAt);
