@@ -6,6 +6,7 @@
 #include "sqlcore/parser/vqToken.h"
 
 #include <QString>
+#include <cassert>
 #include <cstdint>
 #include <new>
 
@@ -41,6 +42,7 @@ public:
     // looked at, or its kind compared.
     void SetPunctuationText(TvqToken &Token, char16_t Unit) const
     {
+        assert(Unit < kUnits); // punctuation is ASCII in every dialect's start states
         ::new (&Token.Text) QString(FUnitTexts[Unit]);
     }
 
