@@ -228,16 +228,38 @@ struct TScopeSources
 };
 thread_local TScopeSources GScopeSources;
 
+// A group of fewer items is walked each time it is asked: keeping its list would cost more than the walk.
+constexpr int kKeptScopeItems = 8;
+
 void AppendSources(const QList<TvqDatasource *> &Datasources, QList<TSQLFromSource *> &Sources)
 {
     for (TvqDatasource *Datasource : Datasources)
         if (TSQLFromSource *Source = Datasource->FromSource())
             Sources.append(Source);
 }
+
+// Own's sources, in their order, before those Sources already holds.
+void PutBefore(const QList<TSQLFromSource *> &Own, QList<TSQLFromSource *> &Sources)
+{
+    for (qsizetype I = Own.size() - 1; I >= 0; --I)
+        Sources.prepend(Own.at(I));
+}
 } // namespace
 
 void TvqDatasourceGroup::PrependSources(QList<TSQLFromSource *> &Sources) const
 {
+    if (GetCount() < kKeptScopeItems) {
+        // Each level of a nesting asks for its own: one pair of lists serves every level, emptied before
+        // each is asked.
+        thread_local QList<TvqDatasource *> Datasources;
+        thread_local QList<TSQLFromSource *> Walked;
+        Datasources.clear();
+        Walked.clear();
+        CollectDatasources(Datasources);
+        AppendSources(Datasources, Walked);
+        PutBefore(Walked, Sources);
+        return;
+    }
     TScopeSources &Scope = GScopeSources;
     const unsigned Generation = GItemsGeneration.load(std::memory_order_relaxed);
     if (Scope.Generation != Generation) {
@@ -254,12 +276,10 @@ void TvqDatasourceGroup::PrependSources(QList<TSQLFromSource *> &Sources) const
         It = Scope.Lists.insert(this, std::move(Own));
     }
     // The first level asked shares the kept list; a level around it puts its own before.
-    if (Sources.isEmpty()) {
+    if (Sources.isEmpty())
         Sources = *It;
-        return;
-    }
-    for (qsizetype I = It->size() - 1; I >= 0; --I)
-        Sources.prepend(It->at(I));
+    else
+        PutBefore(*It, Sources);
 }
 
 TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSource> Source)

@@ -28,7 +28,7 @@ public:
     // Every datasource of the tree, nested groups included, in FROM order.
     void CollectDatasources(QList<TvqDatasource *> &List) const;
     // The FROM sources of those datasources, in the same order, put before the ones Sources holds; kept
-    // until the items of any group change.
+    // until the items of any group change (a group of few items walks them each time).
     void PrependSources(QList<TSQLFromSource *> &Sources) const;
 
     // Takes From over: each item becomes a datasource or a nested group. Null leaves the group without

@@ -292,24 +292,10 @@ void TvqSelectList::AfterChanged()
     TvqQueryBuilderControlOwner::AfterChanged();
 }
 
-TvqSelectRowsBySource::TvqSelectRowsBySource(const TvqSelectList *List) : FOuter(GCurrent)
-{
-    if (List->GetCount() < 8)
-        return;
-    FList = List;
-    FEpoch = GRowsEpoch;
-    Index(List, FRows);
-    GCurrent = this;
-}
-
-void TvqSelectRowsBySource::Index(const TvqSelectList *List, TRows &Rows)
-{
-    for (int I = 0; I < List->GetCount(); ++I)
-        if (const TSQLFromSource *Source = List->GetItem(I)->Source())
-            Rows[Source].append(List->GetItem(I));
-}
-
 namespace {
+
+// A list of fewer rows is walked whole: an index of them would cost more than it saves.
+constexpr int kIndexedRows = 8;
 
 // The index a delivery keeps: of the list asked last, at the rows epoch it was asked at. It is made when
 // the same list is asked again with no row changed in between, so a list asked once per change costs no
@@ -324,6 +310,23 @@ struct TKeptRows
 thread_local TKeptRows GKeptRows;
 
 } // namespace
+
+TvqSelectRowsBySource::TvqSelectRowsBySource(const TvqSelectList *List) : FOuter(GCurrent)
+{
+    if (List->GetCount() < kIndexedRows)
+        return;
+    FList = List;
+    FEpoch = GRowsEpoch;
+    Index(List, FRows);
+    GCurrent = this;
+}
+
+void TvqSelectRowsBySource::Index(const TvqSelectList *List, TRows &Rows)
+{
+    for (int I = 0; I < List->GetCount(); ++I)
+        if (const TSQLFromSource *Source = List->GetItem(I)->Source())
+            Rows[Source].append(List->GetItem(I));
+}
 
 void TvqSelectRowsBySource::DeliveryEnds()
 {
@@ -341,7 +344,7 @@ const QList<TvqSelectItem *> *TvqSelectRowsBySource::RowsOf(const TvqSelectList 
             return nullptr;
         Rows = &GCurrent->FRows;
     } else {
-        if (GDeliveries == 0 || List->GetCount() < 8)
+        if (GDeliveries == 0 || List->GetCount() < kIndexedRows)
             return nullptr;
         TKeptRows &Kept = GKeptRows;
         if (Kept.List != List || Kept.Epoch != GRowsEpoch) {

@@ -132,19 +132,8 @@ void TvqUnionSubQuery::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
 
 void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
-    if (IncludeSources && FDatasourceGroup->GetCount() >= 8) {
+    if (IncludeSources)
         FDatasourceGroup->PrependSources(Sources);
-    } else if (IncludeSources) {
-        // A few items are walked at once, not kept: each level of a nesting asks for its own. One list
-        // serves every level (emptied before the next is asked).
-        thread_local QList<TvqDatasource *> Datasources;
-        Datasources.clear();
-        FDatasourceGroup->CollectDatasources(Datasources);
-        for (qsizetype I = Datasources.size() - 1; I >= 0; --I)
-            if (TSQLFromSource *Source = Datasources[I]->FromSource())
-                Sources.prepend(Source);
-        Datasources.clear();
-    }
     if (Parent())
         Parent()->CollectNameScope(CTEItems, Sources, true);
 }
