@@ -106,11 +106,7 @@ void DB2Scanner::ReadToken(TvqToken &Token)
     }
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
-        // Punctuation: the kind is the unit's, the text the unit's own.
-        const char16_t unit = FSourceCh;
-        Token.Kind = OneCharKind(FCh);
-        TakeLast();
-        FTextCache.SetPunctuationText(Token, unit);
+        TakePunctuation(Token, OneCharKind(FCh), FTextCache);
         return;
     }
     Token.Kind = ScanToken(state);

@@ -79,11 +79,7 @@ void TvqGenericScanner::ReadToken(TvqToken &Token)
     }
     const int16_t state = StartState();
     if (state >= gsOneCharState) {
-        // Punctuation: the kind is the state's, the text the unit's own.
-        const char16_t unit = FSourceCh;
-        TakeLast();
-        Token.Kind = state - gsOneCharState;
-        FTextCache.SetPunctuationText(Token, unit);
+        TakePunctuation(Token, state - gsOneCharState, FTextCache);
         return;
     }
     Token.Kind = ScanToken(state);

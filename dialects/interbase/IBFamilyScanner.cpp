@@ -117,11 +117,7 @@ void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
         return;
     const int16_t state = GetState();
     if (state >= sOneChar) {
-        // Punctuation: the kind is the state's, the text the unit's own.
-        const char16_t unit = FSourceCh;
-        TakeLast();
-        Token.Kind = state - sOneChar;
-        FTextCache.SetPunctuationText(Token, unit);
+        TakePunctuation(Token, state - sOneChar, FTextCache);
         return;
     }
     Token.Kind = ScanToken(state);

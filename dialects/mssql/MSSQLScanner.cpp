@@ -119,11 +119,7 @@ void MSSQLScanner::ReadToken(TvqToken &Token)
     }
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
-        // Punctuation: the kind is the unit's, the text the unit's own.
-        const char16_t unit = FSourceCh;
-        Token.Kind = OneCharKind(FCh);
-        TakeLast();
-        FTextCache.SetPunctuationText(Token, unit);
+        TakePunctuation(Token, OneCharKind(FCh), FTextCache);
         return;
     }
     Token.Kind = ScanToken(state);

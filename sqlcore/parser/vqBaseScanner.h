@@ -179,6 +179,16 @@ protected:
         else
             TakeWithRun<TvqTaken::EndsToken>([](int) { return false; });
     }
+    // A token of one punctuation unit: Kind (worked out before the unit is taken), the unit's own text from
+    // Texts (the scanner's token text cache), one blank after it stepped over.
+    template <class TTexts>
+    [[gnu::always_inline]] void TakePunctuation(TvqToken &Token, int32_t Kind, const TTexts &Texts)
+    {
+        const char16_t unit = FSourceCh;
+        TakeLast();
+        Token.Kind = Kind;
+        Texts.SetPunctuationText(Token, unit);
+    }
     // The decimal number most dialects read: digits, then a fraction after "." and an exponent after "e" (a
     // sign allowed, at least one digit). ScanDecimalNumber reads from the digits on, ScanDecimalFraction from
     // just after the ".", ScanDecimalExponent from the "e". The answer is Integer, Real, or NoSym for an
