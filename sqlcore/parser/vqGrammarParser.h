@@ -259,8 +259,9 @@ private:
     // what no run covers goes to RunElement. The decisions, levels entered, tokens read, errors and
     // nesting checks are those RunElement makes.
     void Step(int Element, TvqWayPointsList &P, bool Guarded);
-    // The run of Element (its own guards passed) for a path before Kind: an offset in FLoneOps, or
-    // kLoneNone where the element goes to RunElement as it is.
+    // The run of Element (its own guards passed) for a path before Kind: an offset in FLoneOps,
+    // kLoneNone where the element goes to RunElement as it is, or kLoneSkip (vqLoneStep.cpp) minus the
+    // decision of a run that only records one.
     int32_t LoneRunAt(int Element, int32_t Kind)
     {
         const int32_t row = FLoneRowOf[static_cast<std::size_t>(Element)];

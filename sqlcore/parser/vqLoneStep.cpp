@@ -155,17 +155,11 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t
 }
 
 // A lone path's next decision: TvqWayPointThreadCache::Continue for the head of P, which in the
-// stepper is never null, without the peak's comparison (the cache notes the peak where its count of
-// live way points falls).
+// stepper is never null, so that its parent needs no test.
 [[gnu::always_inline]] inline TvqWayPoint *RecordLone(TvqWayPointThreadCache &C, TvqWayPointsList &P,
                                                       int32_t Decision)
 {
-    if (!C.FreeHead) [[unlikely]]
-        C.Refill();
-    TvqWayPoint *p = C.FreeHead;
-    C.FreeHead = p->Parent;
-    --C.FreeCount;
-    ++C.Live;
+    TvqWayPoint *p = C.Take();
     TvqWayPoint *parent = P.GetItem(0);
     p->Parent = parent;
     p->RefCount = 1;
@@ -661,7 +655,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         const TvqPackedElement &e = Packed(Sequence);
         return std::pair<int32_t, int32_t>(e.Link, e.Count);
     };
-    static_assert(kLoneSkip < kLoneNone && kLoneSkip < kLoneUnknown, "a decision's run is no other place");
+    static_assert(kLoneSkip < kLoneNone && kLoneSkip < kLoneUnknown, "every decision maps below both");
     if (FLoneOps.size() == start + 1 && FLoneOps[start] == (Element << kLoneOpBits | loHand)) {
         FLoneOps.resize(start);
         at = kLoneNone;

@@ -193,8 +193,7 @@ TvqWayPointThreadCache &TvqWayPointThreadCache::Current()
 namespace {
 
 // The most way points alive at once is the count just before one goes (or the count now): the peak is
-// noted where the count falls and where it is asked, so that records made need not compare (the lone
-// stepper makes most of them without).
+// noted where the count falls and where it is asked, so that no record made compares (Take).
 inline void NotePeak(TvqWayPointThreadCache &C)
 {
     if (C.Live > C.Peak)
@@ -266,21 +265,8 @@ void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
     if (Count == 0)
         return;
     TvqWayPointThreadCache &c = tlCache;
-    for (std::size_t i = 0; i < Count; ++i) {
-        if (!c.FreeHead)
-            c.Refill();
-        TvqWayPoint *p = c.FreeHead;
-        c.FreeHead = p->Parent;
-        --c.FreeCount;
-        ++c.Live;
-        TvqWayPoint *parent = Items[i];
-        p->Parent = parent;
-        p->RefCount = 1;
-        p->TokenIndex = parent ? parent->TokenIndex : -1;
-        p->Decision = Decision;
-        p->Mark = 0;
-        Items[i] = p;
-    }
+    for (std::size_t i = 0; i < Count; ++i)
+        c.Continue(Items[i], Decision);
 }
 
 namespace {

@@ -277,16 +277,21 @@ struct TvqWayPointThreadCache
     ~TvqWayPointThreadCache();
     static TvqWayPointThreadCache &Current();
 
-    // As ContinueWayPoints for one slot.
-    void Continue(TvqWayPoint *&Slot, int32_t Decision)
+    // A free record, counted live (the peak is noted where the count falls, not here).
+    [[gnu::always_inline]] TvqWayPoint *Take()
     {
-        if (!FreeHead)
+        if (!FreeHead) [[unlikely]]
             Refill();
         TvqWayPoint *p = FreeHead;
         FreeHead = p->Parent;
         --FreeCount;
-        if (++Live > Peak)
-            Peak = Live;
+        ++Live;
+        return p;
+    }
+    // As ContinueWayPoints for one slot.
+    void Continue(TvqWayPoint *&Slot, int32_t Decision)
+    {
+        TvqWayPoint *p = Take();
         TvqWayPoint *parent = Slot;
         p->Parent = parent;
         p->RefCount = 1;
