@@ -629,8 +629,6 @@ void TastNode::SyntaxProviderChanged()
     UpdateExtender();
 }
 
-// Always inline: every node written asks it, in BuildSQL's frame or, for a name part, in place of it,
-// and a call would add a frame to both.
 namespace {
 // The extender classes with a WritesAsNode test: a few, set while the dialects start and read by every
 // thread that writes, so each place is published whole (the test before the class).
@@ -673,6 +671,8 @@ void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test)
     throw std::length_error("astSetWritesAsNode: too many extender classes");
 }
 
+// Always inline: every node written asks it, in BuildSQL's frame or, for a name part, in place of it,
+// and a call would add a frame to both.
 [[gnu::always_inline]] inline TastExtender *TastNode::WritingExtender(const TastClass *Class) const
 {
     if (FExtenderPending && !ExtenderSlot().Node()) {
