@@ -249,15 +249,14 @@ void PutBefore(const QList<TSQLFromSource *> &Own, QList<TSQLFromSource *> &Sour
 void TvqDatasourceGroup::PrependSources(QList<TSQLFromSource *> &Sources) const
 {
     if (GetCount() < kKeptScopeItems) {
-        // Each level of a nesting asks for its own: one pair of lists serves every level, emptied before
-        // each is asked.
+        // Each level of a nesting asks for its own: one list serves every level, emptied before each is
+        // asked; the sources go before those of the levels inside straight from it.
         thread_local QList<TvqDatasource *> Datasources;
-        thread_local QList<TSQLFromSource *> Walked;
         Datasources.clear();
-        Walked.clear();
         CollectDatasources(Datasources);
-        AppendSources(Datasources, Walked);
-        PutBefore(Walked, Sources);
+        for (qsizetype I = Datasources.size() - 1; I >= 0; --I)
+            if (TSQLFromSource *Source = Datasources.at(I)->FromSource())
+                Sources.prepend(Source);
         return;
     }
     TScopeSources &Scope = GScopeSources;
