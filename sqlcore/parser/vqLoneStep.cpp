@@ -301,6 +301,14 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
                     const int32_t after = KindAhead(P.GetItem(0), 1);
                     if (static_cast<uint32_t>(after) >= FSetBits) [[unlikely]] {
+                        // No tail for a kind no set holds: the rest the run left unpushed waits as the
+                        // frame it stands for, and the frames go on as after loToken.
+                        if (const int32_t rest = op[3]; rest >= 0) {
+                            const TvqPackedElement &sequence = Packed(rest);
+                            FLoneFrames.push_back({FChildren + sequence.Link + 1,
+                                                   FChildren + sequence.Link + sequence.Count,
+                                                   FDepth - op[4]});
+                        }
                         lone = true;
                         break;
                     }

@@ -706,6 +706,69 @@ TEST(GrammarRecognition, LoneStepperGoesOnAfterATokenAsTheFramesOfItsRunDecide)
     EXPECT_GT(tooDeep, 0);
 }
 
+namespace {
+// The test language, "?" read as a kind that no set of a grammar of its kinds holds (as a dialect's
+// invalid token may be).
+class FarKindScanner : public TestScanner
+{
+public:
+    static constexpr int32_t kFar = 200;
+
+protected:
+    void NextToken(TvqToken &Token) override
+    {
+        TestScanner::NextToken(Token);
+        if (Token.Text == QLatin1String("?"))
+            Token.Kind = kFar;
+    }
+};
+} // namespace
+
+TEST(GrammarRecognition, LoneStepperRunsTheRestOfASequenceBeforeAKindNoSetHolds)
+{
+    // A run that read its token inside sequences, the last of them never pushed as a frame, meets a
+    // kind after the token that no set holds: the rest of that sequence still runs, as in the general
+    // code, instead of the path leaving it as if it were done. Recognize leaves the same paths (none
+    // that skipped a required part) with the stepper and without.
+    TvqGrammar g;
+    const TvqRule start = g.Rule("start");
+    const TvqRule outer = g.Rule("outer");
+    const TvqRule inner = g.Rule("inner");
+    const TvqGrammarExpr id = T(kIdent);
+    g.Define(inner, id + T(kDot) + id);
+    g.Define(outer, N(inner));
+    g.Define(start, Alt({T(kSelect) + T(kFrom) + id, T(kWhere) + Opt(T(kAs)) + T(kComma), N(outer),
+                         T(kAnd) + N(outer)}));
+    g.Start(start);
+    g.Finish();
+    const auto read = [&](const char *Text, bool Stepper) {
+        FarKindScanner scanner;
+        scanner.ScanText(QLatin1String(Text));
+        TestParser parser(g, &scanner);
+        parser.LoneStepper = Stepper;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        Outcome out;
+        for (TvqWayPoint *head : list)
+            out.Paths.push_back(WayPointDecisions(head));
+        parser.Expect(list, kEnd);
+        out.Accepted = !list.IsEmpty();
+        out.ErrorTokenIndex = parser.ErrorTokenIndex();
+        return out;
+    };
+    // The rest of the sequence a run began with, one with an option first, one whose token was read two
+    // levels down, the same after a tail took the run on; and texts those rests read.
+    for (const char *text : {"select ?", "where ?", "a ?", "and a ?", "select from t", "where as ,",
+                             "where ,", "a . b", "and a . b"}) {
+        const Outcome on = read(text, true);
+        const Outcome off = read(text, false);
+        EXPECT_EQ(on.Paths, off.Paths) << text;
+        EXPECT_EQ(on.Accepted, off.Accepted) << text;
+        EXPECT_EQ(on.ErrorTokenIndex, off.ErrorTokenIndex) << text;
+    }
+}
+
 TEST(GrammarRecognition, LoneStepperMergesTheTiesOfAChoiceTheTokenAfterTheNextNarrows)
 {
     // A choice that merges ties keeps one path per token its alternatives leave, also where the token
