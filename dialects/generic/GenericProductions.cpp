@@ -9,6 +9,15 @@ TvqGuard SecondNextIs(const GenericTokenKinds &K, std::initializer_list<int32_t>
     return AheadIs(2, Kinds, K.MaxKind);
 }
 
+// An object's ".*" is tried only where it follows a plain dotted name of up to three dots (or a name that
+// is not plain): the expression's column reading reads every such name as far (its levels take their dots
+// as the object name's do), so no error position moves, and a qualified column in a select list is no
+// longer also read as an object up to its last part.
+TvqGuard DotStarFollows(const GenericTokenKinds &K)
+{
+    return TvqGuard::PlainNameEndsIn(3, K.Dot, K.MaxKind, {}, {K.DotStar});
+}
+
 TvqGrammarExpr Dotted(const GenericTokenKinds &K, const TvqGrammarExpr &Body, int Ahead)
 {
     return DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
@@ -266,9 +275,11 @@ void GenericGrammarRules::DefineQueriesBesideSelectHead(const GenericTokenKinds 
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(K.Comma) + N(SelectItem))));
     // select-item: (0) "*"; (1) alias-name "=" expression; (2) object-name ".*";
     // (3) expression [ [ AS ] alias-name ]
-    G.Define(SelectItem, Alt({T(K.Star), (N(AliasName) + T(K.Eq) + N(Expression)).If(SecondNextIs(K, {K.Eq})),
-                              (N(ObjectName) + T(K.DotStar)).If(SecondNextIs(K, {K.Dot, K.DotStar})),
-                              N(Expression) + Opt(Opt(T(K.kwAS)) + N(AliasName))}));
+    G.Define(
+        SelectItem,
+        Alt({T(K.Star), (N(AliasName) + T(K.Eq) + N(Expression)).If(SecondNextIs(K, {K.Eq})),
+             (N(ObjectName) + T(K.DotStar)).If(SecondNextIs(K, {K.Dot, K.DotStar})).If(DotStarFollows(K)),
+             N(Expression) + Opt(Opt(T(K.kwAS)) + N(AliasName))}));
     // alias-name: (0) name; (1) string-literal
     G.Define(AliasName, Alt({N(Name), N(StringLiteral)}));
     G.Define(GroupByClause, T(K.kwGROUP) + T(K.kwBY) + N(Expression) + Loop(T(K.Comma) + N(Expression)));

@@ -46,6 +46,18 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
+// A call is tried only where "(" follows its dotted name (or the name has more than four dots or parts
+// that are no names): the column reading reads every dotted name of up to four dots whose parts are names
+// as far, so no error position moves, and a qualified column no longer keeps a call reading open up to its
+// last part. Its parts are names alone: a column level is not taken before a part that is none.
+TvqGuard CallFollows()
+{
+    TvqTokenKindSet names{kIdentifier, kBracketIdentifier, kQuotedIdentifier};
+    for (int32_t k : kKeywordNames)
+        names.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, names, {kLParen});
+}
+
 // "(" integer ")"
 TvqGrammarExpr Length()
 {
@@ -149,14 +161,14 @@ SybaseGrammar::SybaseGrammar()
     // (11) ":" ( (0) name | (1) integer ); (12) "@" ( (0) name | (1) integer ). ((SELECT ...)) reads as
     // (0) and as (5): ties merged, the first reading built. An integer after "?" is always its number:
     // after TOP ? it could else as well start the select list.
-    G.Define(
-        PrimaryExpression,
-        Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
-             N(FunctionCall), (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
-             N(CaseExpression), N(IfExpression), N(CastExpression), N(ConvertExpression),
-             T(kQuestion) + Alt({Nothing().If(TvqGuard::NextNotIn({kInteger})), T(kInteger)}),
-             T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
-            .MergeTies());
+    G.Define(PrimaryExpression,
+             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
+                  N(FunctionCall).If(CallFollows()),
+                  (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
+                  N(CaseExpression), N(IfExpression), N(CastExpression), N(ConvertExpression),
+                  T(kQuestion) + Alt({Nothing().If(TvqGuard::NextNotIn({kInteger})), T(kInteger)}),
+                  T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
+                 .MergeTies());
     // Every call is written with a qualified name: the dialect has no keyword-named built-in calls.
     G.Define(BuiltinFunctionName, T(kAbsent));
     // argument-list: [ expression { "," expression } ]
