@@ -25,6 +25,15 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
 }
 
 // Derived tables in FROM came with Jet 4.
+// An object's ".*" is tried only where it follows a plain dotted name (or one of more than three dots):
+// the column reference reads every such name as far (its levels take their dots as the object name's do),
+// so no error position moves, and a qualified column in a select list is no longer also read as an object
+// up to its last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kNoSym, {}, {kDotStar});
+}
+
 TvqGuard DerivedTablesAllowed()
 {
     return TvqGuard::Only([](const TvqBaseParser &P) { return ACCESSServerVersionCode(P) >= 4; });
@@ -345,8 +354,10 @@ void ACCESSGrammar::DefineQueries()
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // SelectItem: (0) '*' | (1) DatabaseObjectName '.*' | (2) Expression [ AS AliasName ]
     // A name is read as a table's ".*" only where a dot or ".*" follows its first part.
-    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})),
-                              N(Expression) + Opt(T(kwAS) + N(AliasName))}));
+    G.Define(SelectItem,
+             Alt({T(kStar),
+                  (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})).If(DotStarFollows()),
+                  N(Expression) + Opt(T(kwAS) + N(AliasName))}));
 }
 
 void ACCESSGrammar::DefineFrom()

@@ -27,6 +27,15 @@ TvqGuard CallFollows()
         {kSystemName, kSystemNameQuotedRight, kSystemNameQuotedLeft, kSystemNameQuotedBoth}, {kLParen});
 }
 
+// An object's ".*" is tried only where it follows a plain dotted name (or one of more than three dots):
+// ColumnReference reads every such name as far (its levels take their dots as ObjectName's do, and a system
+// name pair before a dot goes on to a name), so no error position moves, and a qualified column in a select
+// list is no longer also read as an object up to its last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kDotStar});
+}
+
 TvqGrammarExpr AnyOfList(const std::vector<int32_t> &Kinds)
 {
     std::vector<TvqGrammarExpr> alternatives;
@@ -310,9 +319,10 @@ void DB2Grammar::DefineStatements()
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // SelectItem: (0) '*' | (1) AliasName '=' Expression | (2) ObjectName '.*'
     //   | (3) Expression [ [ AS ] AliasName ]
-    G.Define(SelectItem, Alt({T(kStar), (N(AliasName) + T(kEq) + N(Expression)).If(Ahead(2, {kEq})),
-                              (N(ObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})),
-                              N(Expression) + Opt(Opt(T(kwAS)) + N(AliasName))}));
+    G.Define(SelectItem,
+             Alt({T(kStar), (N(AliasName) + T(kEq) + N(Expression)).If(Ahead(2, {kEq})),
+                  (N(ObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})).If(DotStarFollows()),
+                  N(Expression) + Opt(Opt(T(kwAS)) + N(AliasName))}));
 }
 
 void DB2Grammar::DefineFrom()

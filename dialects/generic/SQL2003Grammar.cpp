@@ -15,6 +15,15 @@ TvqGuard CallFollows()
 }
 
 // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
+// An object's ".*" is tried only where it follows a plain dotted name (or one of more than three dots):
+// the column reference reads every such name as far (its levels take their dots as the object name's
+// do), so no error position moves, and a qualified column in a select list is no longer also read as an
+// object up to its last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kDotStar});
+}
+
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
     return AheadIs(2, Kinds, kMaxKind);
@@ -332,9 +341,10 @@ SQL2003Grammar::SQL2003Grammar()
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // select-item: (0) "*"; (1) alias-name "=" expression; (2) object-name ".*";
     // (3) expression [ [ AS ] alias-name ]
-    G.Define(SelectItem, Alt({T(kStar), (N(AliasName) + T(kEq) + N(Expression)).If(SecondNextIs({kEq})),
-                              (N(ObjectName) + T(kDotStar)).If(SecondNextIs({kDot, kDotStar})),
-                              N(Expression) + Opt(Opt(T(kwAS)) + N(AliasName))}));
+    G.Define(SelectItem,
+             Alt({T(kStar), (N(AliasName) + T(kEq) + N(Expression)).If(SecondNextIs({kEq})),
+                  (N(ObjectName) + T(kDotStar)).If(SecondNextIs({kDot, kDotStar})).If(DotStarFollows()),
+                  N(Expression) + Opt(Opt(T(kwAS)) + N(AliasName))}));
     G.Define(GroupByClause, T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression)));
     G.Define(OrderByClause,
              T(kwORDER) + T(kwBY) + N(SortSpecification) + Loop(T(kComma) + N(SortSpecification)));

@@ -58,6 +58,15 @@ TvqGuard NameHasDots(int Dots)
     return TvqGuard::PlainListAtLeast(Dots, kDot, parts);
 }
 
+// An object's ".*" is tried only where it follows a plain name of up to one dot (or a longer one): the
+// column reads every such name as far (its levels take their dots as the object name's do), so no error
+// position moves, and a qualified column in a select list is no longer also read as an object up to its
+// last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kDotStar});
+}
+
 // INTO OUTFILE and INTO DUMPFILE are offered while the context's provider allows an INTO clause.
 TvqGuard IntoAllowed()
 {
@@ -270,8 +279,8 @@ MYSQLGrammar::MYSQLGrammar()
     // (16) SelectItems: [ SelectItem { "," SelectItem } ]
     G.Define(SelectItems, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // (18) SelectItem: (0) "*"; (1) ObjectName ".*"; (2) Expression [ [ AS ] SelectItemAlias ]
-    G.Define(SelectItem,
-             Alt({T(kStar), N(ObjectName) + T(kDotStar), expr + Opt(Opt(T(kwAS)) + N(SelectItemAlias))}));
+    G.Define(SelectItem, Alt({T(kStar), (N(ObjectName) + T(kDotStar)).If(DotStarFollows()),
+                              expr + Opt(Opt(T(kwAS)) + N(SelectItemAlias))}));
     // (20) SelectItemAlias: (0) Identifier; (1) StringToken
     G.Define(SelectItemAlias, Alt({id, str}));
 

@@ -50,6 +50,15 @@ TvqGuard MemberCallMayFollow()
     return TvqGuard::PlainListEndsIn(4, kDot, parts, {kDot, kLParen});
 }
 
+// An object's ".*" is tried only where it follows a plain dotted name of up to four dots (or a name that is
+// not plain, or one followed by "@"): the column reference reads every such name as far (its loop takes
+// the dots as the object name's does), so no error position moves, and a qualified column in a select
+// list is no longer also read as an object up to its last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {}, {kDotStar, kAt});
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -522,9 +531,11 @@ void ORACLEGrammar::DefineFrom()
     G.Define(SampleClause,
              T(kwSAMPLE) + Opt(T(kwBLOCK)) + number + Alt({(T(kwSEED) + number).If(Since(10)), Nothing()}));
     // select_item = (0) "*" | (1) database_object_name ".*" | (2) expression [ [ AS ] identifier ]
-    G.Define(SelectItem,
-             Alt({T(kStar), (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar, kAt})),
-                  N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier))}));
+    G.Define(
+        SelectItem,
+        Alt({T(kStar),
+             (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar, kAt})).If(DotStarFollows()),
+             N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier))}));
 }
 
 void ORACLEGrammar::DefineSpecialForms()

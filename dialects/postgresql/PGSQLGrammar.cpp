@@ -106,6 +106,15 @@ TvqGuard AheadIsAnyOf(int Ahead, const std::vector<int32_t> &Kinds)
     return TvqGuard::AheadNotIn(Ahead, others);
 }
 
+// An object's ".*" is tried only where it follows a plain dotted name (or one of more than three dots, or
+// a name that is not plain): ObjectColumn reads every such name as far (from the left, each dot going on
+// as in DatabaseObject), so no error position moves, and a qualified column in a select list is no longer
+// also read as an object up to its last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kDotStar});
+}
+
 TvqGuard NotNextIn(std::initializer_list<int32_t> Kinds)
 {
     return TvqGuard::NextNotIn(Kinds);
@@ -268,8 +277,10 @@ PGSQLGrammar::PGSQLGrammar()
     // reading of alternative 1 before it starts.
     std::vector<int32_t> objectSecond{kDotStar, kDot, kIdentifier, kQuotedIdentifier};
     objectSecond.insert(objectSecond.end(), std::begin(kNonReserved), std::end(kNonReserved));
-    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObject) + T(kDotStar)).If(AheadIsAnyOf(2, objectSecond)),
-                              Expr + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
+    G.Define(SelectItem,
+             Alt({T(kStar),
+                  (N(DatabaseObject) + T(kDotStar)).If(AheadIsAnyOf(2, objectSecond)).If(DotStarFollows()),
+                  Expr + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
     // SelectIntoClause: INTO [ (0) TEMPORARY | (1) TEMP ] [TABLE] QualifiedName
     G.Define(SelectIntoClause,
              T(kwINTO) + Opt(AnyOf({kwTEMPORARY, kwTEMP})) + Opt(T(kwTABLE)) + N(QualifiedName));

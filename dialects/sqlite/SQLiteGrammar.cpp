@@ -16,6 +16,15 @@ TvqGuard Ahead(int Places, std::initializer_list<int32_t> Kinds)
 // A call by a dotted name is tried only where "(" follows the name (or it has more than two dots):
 // ObjectColumn reads every plain dotted name of up to two dots as far, its parts by the call's own rule, so
 // no error position moves; otherwise each qualified column kept a call reading up to its last part.
+// An object's ".*" is tried only where it follows a plain name of up to one dot (or a longer one):
+// ObjectColumn reads every such name as far (its levels take their dots as DatabaseObject's do), so no
+// error position moves, and a qualified column in a select list is no longer also read as an object up to
+// its last part.
+TvqGuard DotStarFollows()
+{
+    return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kDotStar});
+}
+
 TvqGuard CallFollows()
 {
     return TvqGuard::PlainNameEndsIn(2, kDot, kMaxKind, {}, {kLParen});
@@ -163,8 +172,10 @@ void SQLiteGrammar::DefineQueries()
     // SelectItems: [ SelectItem { ',' SelectItem } ]
     G.Define(SelectItems, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // SelectItem: (0) '*' | (1) DatabaseObject '.*' | (2) ExpressionOr [ [ AS ] AliasExpression ]
-    G.Define(SelectItem, Alt({T(kStar), (N(DatabaseObject) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})),
-                              N(ExpressionOr) + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
+    G.Define(
+        SelectItem,
+        Alt({T(kStar), (N(DatabaseObject) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar})).If(DotStarFollows()),
+             N(ExpressionOr) + Opt(Opt(T(kwAS)) + N(AliasExpression))}));
     // FromClause: FROM [ FromGroup ]
     G.Define(FromClause, T(kwFROM) + Opt(N(FromGroup)));
     // FromGroup: FromSource { JoinedSource }
