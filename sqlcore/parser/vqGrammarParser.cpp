@@ -1542,8 +1542,11 @@ struct TvqGrammarParser::TSecondKinds
     std::unordered_map<uint64_t, TWays> Ways;
     std::unordered_map<uint64_t, TGuardResult> Empty;
     std::unordered_map<uint64_t, TChoice> Choices;
-    // The choices asked last, by a hash of their key: most asks repeat one of a few.
-    std::vector<TChoice> Recent = std::vector<TChoice>(512);
+    // The choices asked last, by a hash of their key: most asks repeat one of a few. In 512 places the
+    // pairs of kinds a bench corpus asks about pushed one another out (Sybase: about a hundred times a
+    // pass).
+    static constexpr int kRecentBits = 11;
+    std::vector<TChoice> Recent = std::vector<TChoice>(std::size_t(1) << kRecentBits);
     std::vector<int32_t> CornerOf;
     // Each element's parent in its rule (-1 for a rule's body): options ask what follows them.
     std::vector<int32_t> ParentOf;
@@ -1891,7 +1894,8 @@ struct TvqGrammarParser::TSecondKinds
     const TChoice &Choose(int Index, int32_t A, int32_t B, const uint16_t *List, int Count)
     {
         const uint64_t key = KeyOf(Index, A, B);
-        TChoice &recent = Recent[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55)];
+        TChoice &recent =
+            Recent[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits))];
         if (recent.Key == key) [[likely]]
             return recent;
         return Find(recent, key, Index, A, B, List, Count);
