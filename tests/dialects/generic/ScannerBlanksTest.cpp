@@ -1,0 +1,86 @@
+#include "DialectTestSupport.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
+#include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// The tokens of Text after the first, as kind⟨text⟩ at line:column (the column less Shift on the first
+// line), and the first token's text.
+struct TTokensAfterFirst
+{
+    QString First;
+    QStringList Rest;
+};
+
+TTokensAfterFirst TokensAfterFirst(TvqBaseScanner &Scanner, const QString &Text, int Shift)
+{
+    Scanner.ScanText(Text);
+    TTokensAfterFirst out;
+    out.First = Scanner.GetToken(0)->Text;
+    for (int i = 1; i < Scanner.TokenCount(); ++i) {
+        const TvqToken *t = Scanner.GetToken(i);
+        const int column = t->Line == 1 ? t->Column - Shift : t->Column;
+        out.Rest << QStringLiteral("%1⟨%2⟩ at %3:%4").arg(t->Kind).arg(t->Text).arg(t->Line).arg(column);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DialectScanners, OneBlankAfterATokenReadsAsSeveralDo)
+{
+    // A token of one unit or a name steps over one blank after it within its own reading, where the unit
+    // after the blank begins a token. Whatever follows the blank (a name in either case, a number,
+    // punctuation, a string, a quoted name, a parameter, a comment), the tokens after it are those that
+    // three blanks, skipped the long way, give, at the same lines and columns (less the two blanks), in
+    // every dialect, with comments skipped or read as tokens.
+    RegisterSyntaxProviders();
+    // Names and numbers; punctuation and operators; strings, quoted names and parameters; comments.
+    const QStringList followers = {
+        QStringLiteral("y"),         QStringLiteral("Y"),     QStringLiteral("\u00e9t\u00e9"),
+        QStringLiteral("1"),         QStringLiteral("1.5e3"), QStringLiteral(".5"),
+        QStringLiteral("("),         QStringLiteral(")"),     QStringLiteral(","),
+        QStringLiteral(";"),         QStringLiteral("*"),     QStringLiteral("<="),
+        QStringLiteral("="),         QStringLiteral("|| z"),  QStringLiteral("~"),
+        QStringLiteral("!= z"),      QStringLiteral("- z"),   QStringLiteral("/z"),
+        QStringLiteral("\\"),        QStringLiteral("'s'"),   QStringLiteral("\"q\""),
+        QStringLiteral("[b]"),       QStringLiteral("`b`"),   QStringLiteral("N'n'"),
+        QStringLiteral("E'e'"),      QStringLiteral("X'1f'"), QStringLiteral("{d '2001-01-01'}"),
+        QStringLiteral("$q$ s $q$"), QStringLiteral("$1"),    QStringLiteral("@v"),
+        QStringLiteral(":p"),        QStringLiteral("?"),     QStringLiteral("&p"),
+        QStringLiteral("-- c\nz"),   QStringLiteral("--z"),   QStringLiteral("/* c */ z"),
+        QStringLiteral("# c\nz")};
+    int compared = 0;
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqBaseScanner &scanner = *made.Scanner;
+        for (const bool skipComments : {true, false}) {
+            scanner.SetSkipComments(skipComments);
+            QStringList leaders{QStringLiteral("x"), QStringLiteral("Xy_1")};
+            for (char16_t c = 33; c < 127; ++c)
+                leaders << QString(QChar(c));
+            for (const QString &leader : leaders) {
+                for (const QString &after : followers) {
+                    const TTokensAfterFirst one = TokensAfterFirst(scanner, leader + u' ' + after, 0);
+                    const TTokensAfterFirst three =
+                        TokensAfterFirst(scanner, leader + QStringLiteral("   ") + after, 2);
+                    // Only where the leader is a token of its own (a quote, for one, takes the blank in).
+                    if (one.First != leader || three.First != leader)
+                        continue;
+                    ++compared;
+                    EXPECT_EQ(one.Rest.join(u' ').toStdString(), three.Rest.join(u' ').toStdString())
+                        << dialect.toStdString() << (skipComments ? "" : " (comments as tokens)") << ": "
+                        << (leader + u' ' + after).toStdString();
+                }
+            }
+        }
+        scanner.SetSkipComments(true);
+    }
+    EXPECT_GT(compared, 10000);
+}
