@@ -158,14 +158,16 @@ void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *
 
 void TvqTokenTextCache::SetNewUnitText(TSlot &Slot, TvqToken &Token, const QChar *Chars)
 {
-    RefillSlot(Slot.Text, Slot.WordKind, Chars, 1);
+    // The unit's text is made once for the process (UnitTexts), whichever cache meets it first.
+    Slot.Text = FUnitTexts[Chars[0].unicode()];
+    Slot.WordKind = -1;
     SetSlotText(Slot, Token, Chars, 1);
 }
 
 const QString *TvqTokenTextCache::UnitTexts()
 {
-    // Interned, as the unit slots' texts are, so that a punctuation token's text is the same string
-    // whichever way it came.
+    // Interned, as words are; the unit slots take theirs from here, so that a token of one unit has the
+    // same string whichever way it came.
     static const std::array<QString, kUnits> texts = [] {
         std::array<QString, kUnits> made;
         for (char16_t c = 0; c < kUnits; ++c) {
