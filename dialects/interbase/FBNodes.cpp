@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -54,7 +55,8 @@ void BuildFirstSkip(TSQLSubQueryFirstSkipClause *Clause, TSQLBuilder *Builder,
         Clause->BuildSQL(Builder, Format);
         return;
     }
-    Builder->BeginNode(Clause);
+    if (!vqBeginNode(Builder, Clause))
+        return;
     Kw(Builder, u"First"_s);
     RowLimitValue(Clause->First.get(), Builder, Format);
     if (Clause->Skip) {

@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqSQLBuilderFormats.h"
+#include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
@@ -46,7 +47,8 @@ void TSQLtSubSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *
     // here, as SQLite's -1.
     auto *withOffset = NodeCast<TSQLLimitOffset>(Limit.get());
     if (withOffset && withOffset->Count == kNoRowLimit) {
-        Builder->BeginNode(withOffset);
+        if (!vqBeginNode(Builder, withOffset))
+            return;
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
         Builder->WriteKeyword(u"Limit"_s);
         Builder->Space(3);

@@ -6,6 +6,7 @@
 #include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
@@ -692,7 +693,9 @@ void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test)
 
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->BeginNode(this);
+    // Tested here first: a node written with no begin event, the usual case, makes no call for it.
+    if (Builder->OnBeginBuildSQLForNode && !vqBeginNode(Builder, this))
+        return;
     try {
         if (TastExtender *Ext = WritingExtender(nullptr))
             Ext->BuildNodeSQL(this, Builder, Format);

@@ -1,5 +1,7 @@
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include "sqlcore/ast/vqWritingStop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -113,6 +115,31 @@ QString TvqSimpleStringBuilder::GetText() const
 
 // ---------------------------------------------------------------------------------------------------
 
+namespace {
+// The builder whose writing a begin event stopped on this thread: one text is stopped at a time.
+thread_local const TSQLBuilder *GStoppedBuilder = nullptr;
+} // namespace
+
+bool vqBeginNode(TSQLBuilder *Builder, TastNode *Node)
+{
+    if (!Builder->OnBeginBuildSQLForNode)
+        return true;
+    if (GStoppedBuilder == Builder)
+        return false;
+    Builder->BeginNode(Node);
+    return GStoppedBuilder != Builder;
+}
+
+void vqStopWriting(const TSQLBuilder *Builder)
+{
+    GStoppedBuilder = Builder;
+}
+
+bool vqWritingStopped(const TSQLBuilder *Builder)
+{
+    return GStoppedBuilder == Builder;
+}
+
 TSQLBuilder::TSQLBuilder()
     : FExpressionsSubQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
       FMainQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
@@ -128,7 +155,11 @@ TSQLBuilder::TSQLBuilder()
     Sub->FromClauseFormat()->SetNewLineBeforeComma(false);
 }
 
-TSQLBuilder::~TSQLBuilder() = default;
+TSQLBuilder::~TSQLBuilder()
+{
+    if (GStoppedBuilder == this)
+        GStoppedBuilder = nullptr;
+}
 
 void TSQLBuilder::Assign(const TPersistent *Source)
 {
@@ -167,6 +198,8 @@ void TSQLBuilder::Assign(const TPersistent *Source)
 void TSQLBuilder::Reset()
 {
     ClearOutput();
+    if (GStoppedBuilder == this)
+        GStoppedBuilder = nullptr;
     FIndentTop = -1;
     FAtLineStart = true;
     FSpacePending = false;

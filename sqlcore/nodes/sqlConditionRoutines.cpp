@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlValues.h"
 
@@ -39,14 +40,10 @@ std::optional<QString> ExpressionComparisonText(TSQLExpressionItem *E)
 }
 
 namespace {
-// Raised to stop writing a text already longer than the one it is compared with.
-struct TTextTooLong
-{
-};
-
 // E written by Builder, or none as soon as the text is longer than Limit. Written text only grows, so
 // the writing stops there: a short text compared with one holding a nesting would otherwise write the
-// whole nesting, at every level of it.
+// whole nesting, at every level of it. It is stopped, not thrown out of: an exception unwinding the
+// frames of the nodes being written cost more than the short text it cut off.
 std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qsizetype Limit)
 {
     const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
@@ -54,7 +51,7 @@ std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qs
         if (Saved)
             Saved(Sender, Node);
         if (Builder->GetText().size() > Limit)
-            throw TTextTooLong();
+            vqStopWriting(Builder);
     };
     struct TRestore
     {
@@ -62,11 +59,10 @@ std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qs
         const TvqOnBeginBuildSQLForNode &Saved;
         ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
     } Restore{Builder, Saved};
-    try {
-        return E->GetSQL(Builder);
-    } catch (const TTextTooLong &) {
+    QString Text = E->GetSQL(Builder);
+    if (vqWritingStopped(Builder))
         return std::nullopt;
-    }
+    return Text;
 }
 } // namespace
 

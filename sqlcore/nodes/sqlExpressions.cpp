@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlNodeDialect.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -447,8 +448,10 @@ void TSQLExpressionExpressionItem::BuildOperandSQL(TSQLBuilder *Builder, TSQLBui
     qsizetype Open = 0;
     try {
         for (; Open < Links.size(); ++Open)
-            Builder->BeginNode(Links[Open]);
-        BuildChildSQL(Innermost, Builder, Format, false);
+            if (!vqBeginNode(Builder, Links[Open]))
+                break;
+        if (Open == Links.size())
+            BuildChildSQL(Innermost, Builder, Format, false);
         while (Open > 0) {
             TSQLExpressionExpressionItem *Link = Links[Open - 1];
             Link->BuildAfterOperandSQL(Builder, Format);

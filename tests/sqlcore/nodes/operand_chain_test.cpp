@@ -1,6 +1,7 @@
 // A chain of operands (a + b - c nests to the left) is written, copied and freed in a loop rather than
 // one call inside the other; these cases check that the loop keeps what the nested calls did.
 #include "nodes_fixture.h"
+#include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/nodes/sqlCasts.h"
 
 #include <stdexcept>
@@ -25,19 +26,24 @@ protected:
     }
 };
 
-// The node events of the tagged nodes, as "B<label>" and "E<label>".
+// The node events of the tagged nodes, as "B<label>" and "E<label>"; the begin event of the node labelled
+// At raises or stops the writing.
 struct TEventLog
 {
     QStringList Events;
-    const char *ThrowAt = nullptr;
+    const char *At = nullptr;
+    bool Stop = false;
     void Attach(TSQLBuilder &Builder)
     {
-        Builder.OnBeginBuildSQLForNode = [this](TObject *, TastNode *Node) {
+        Builder.OnBeginBuildSQLForNode = [this, &Builder](TObject *, TastNode *Node) {
             if (!Node->Tag())
                 return;
             Events << QStringLiteral("B") + static_cast<const char *>(Node->Tag());
-            if (ThrowAt && QString(static_cast<const char *>(Node->Tag())) == ThrowAt)
+            if (!At || QString(static_cast<const char *>(Node->Tag())) != At)
+                return;
+            if (!Stop)
                 throw std::runtime_error("stop");
+            vqStopWriting(&Builder);
         };
         Builder.OnEndBuildSQLForNode = [this](TObject *, TastNode *Node) {
             if (Node->Tag())
@@ -57,11 +63,40 @@ TEST_F(OperandChainTest, NodeEventsNestAsTheTreeDoes)
     EXPECT_EQ(E->GetSQL(&Builder), "a + b - c");
     EXPECT_EQ(Log.Events.join(' '), "B- B+ Ba Ea Bb Eb E+ Bc Ec E-");
 
-    // A node whose writing raises gets no EndNode of its own, every node around it does.
-    Log.Events.clear();
-    Log.ThrowAt = "b";
-    EXPECT_THROW(E->GetSQL(&Builder), std::runtime_error);
-    EXPECT_EQ(Log.Events.join(' '), "B- B+ Ba Ea Bb E+ E-");
+    // A node whose writing raises, or whose begin event stops the writing, gets no EndNode of its own and
+    // no node after it is begun; every node around it ends. A stopped text holds what the nodes around it
+    // wrote.
+    struct TCase
+    {
+        const char *At;
+        bool Stop;
+        const char *Events;
+        const char *Text;
+    };
+    const TCase Cases[] = {
+        {"b", false, "B- B+ Ba Ea Bb E+ E-", nullptr},
+        {"b", true, "B- B+ Ba Ea Bb E+ E-", "a +"},
+        {"+", false, "B- B+ E-", nullptr},
+        {"+", true, "B- B+ E-", ""},
+        {"c", true, "B- B+ Ba Ea Bb Eb E+ Bc E-", "a + b -"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(std::string(Case.At) + (Case.Stop ? " stops" : " raises"));
+        Log.Events.clear();
+        Log.At = Case.At;
+        Log.Stop = Case.Stop;
+        if (Case.Stop) {
+            EXPECT_EQ(E->GetSQL(&Builder), Case.Text);
+            EXPECT_TRUE(vqWritingStopped(&Builder));
+        } else {
+            EXPECT_THROW(E->GetSQL(&Builder), std::runtime_error);
+        }
+        EXPECT_EQ(Log.Events.join(' '), Case.Events);
+        // The next text is written whole.
+        Log.At = nullptr;
+        EXPECT_EQ(E->GetSQL(&Builder), "a + b - c");
+        EXPECT_FALSE(vqWritingStopped(&Builder));
+    }
 }
 
 TEST_F(OperandChainTest, OperatorsWrittenAfterTheirOperandChainTogether)
