@@ -265,6 +265,13 @@ struct TvqGrammarParser::TMixedReuse
     std::vector<int32_t> AlikeDecisions;
     int32_t AlikeClass(const TReusedResult &R, std::size_t Entry)
     {
+        // Asked once per entering token: the answer known is read here, the rest worked out once.
+        if (Entry < AlikeOf.size() && AlikeOf[Entry] != kAlikeUnknown) [[likely]]
+            return AlikeOf[Entry];
+        return FindAlikeClass(R, Entry);
+    }
+    [[gnu::noinline]] int32_t FindAlikeClass(const TReusedResult &R, std::size_t Entry)
+    {
         if (Entry >= AlikeOf.size())
             AlikeOf.resize(std::max(Entry + 1, AlikeOf.size() * 2), kAlikeUnknown);
         int32_t &known = AlikeOf[Entry];
@@ -305,14 +312,39 @@ struct TvqGrammarParser::TMixedReuse
     std::size_t CallDepth = 0;
 
     // Per token (one place per token and one before the first), told apart by stamp: where RunReusedMixed
-    // saw an entering path, and which candidate ends there.
+    // saw an entering path, and which candidate ends there. Also the result kept for the rule body Body at
+    // the token, in the recognition numbered Kept (see KeptAt).
     struct TTokenSlot
     {
-        uint32_t Entered, Call, Group;
-        int32_t Best;
+        uint32_t Entered = 0, Call = 0, Group = 0;
+        int32_t Best = 0;
+        uint32_t Kept = 0;
+        int32_t Body = 0, Entry = 0;
     };
     std::vector<TTokenSlot> TokenSlots;
     uint32_t Stamp = 0;
+    // This recognition's number for TTokenSlot::Kept, moved on by Clear (0 is never one).
+    uint32_t Recognition = 1;
+
+    // ReusedEntry(Body, Position), stable for the recognition once made, remembered at the token: paths at
+    // many tokens enter one rule again and again (the operand of each ELSE, entered from every END a
+    // nesting's paths may stand at, once per CASE around it), and the lookup of the reuse slot cost more
+    // than the rest of what such an entry does.
+    int KeptAt(int Body, int32_t Position)
+    {
+        TTokenSlot *slot = &TokenSlot(Position);
+        if (slot->Kept == Recognition && slot->Body == Body)
+            return slot->Entry;
+        const int entry = P.ReusedEntry(Body, Position);
+        if (entry >= 0) {
+            // The run that made it may have grown the table.
+            slot = &TokenSlot(Position);
+            slot->Kept = Recognition;
+            slot->Body = Body;
+            slot->Entry = entry;
+        }
+        return entry;
+    }
 
     void Clear()
     {
@@ -332,6 +364,11 @@ struct TvqGrammarParser::TMixedReuse
         Answers.clear();
         Alike.Clear();
         AlikeOf.clear();
+        if (++Recognition == 0) {
+            for (TTokenSlot &slot : TokenSlots)
+                slot.Kept = 0;
+            Recognition = 1;
+        }
     }
 
     // The token slot of Position, the table grown to hold it.
@@ -340,7 +377,7 @@ struct TvqGrammarParser::TMixedReuse
         const auto at = static_cast<std::size_t>(Position + 1);
         if (at >= TokenSlots.size())
             TokenSlots.resize(std::max<std::size_t>(at + 1, static_cast<std::size_t>(P.KindsCount()) + 1),
-                              TTokenSlot{0, 0, 0, 0});
+                              TTokenSlot{});
         return TokenSlots[at];
     }
     // Count fresh stamps, the table cleared when they would run out.
@@ -348,7 +385,7 @@ struct TvqGrammarParser::TMixedReuse
     {
         if (Stamp > UINT32_MAX - 2 - Count) {
             Stamp = 0;
-            std::fill(TokenSlots.begin(), TokenSlots.end(), TTokenSlot{0, 0, 0, 0});
+            std::fill(TokenSlots.begin(), TokenSlots.end(), TTokenSlot{});
         }
         const uint32_t first = Stamp + 1;
         Stamp += static_cast<uint32_t>(Count);
@@ -828,10 +865,23 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
         return false;
     std::vector<int> &entries = frame.Entries;
     entries.assign(positions.size(), 0);
+    // FittingEntry, with the answer of Fits (which reads only the result's follow set and this level,
+    // the same for the whole call) taken again for results of the same follow set.
+    int32_t fitsFollow = INT32_MIN;
+    bool fits = false;
     for (std::size_t g = 0; g < positions.size(); ++g) {
         if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
             return false;
-        entries[g] = FittingEntry(E.Link, positions[g]);
+        entries[g] = m.KeptAt(E.Link, positions[g]);
+        if (entries[g] >= 0 && !FTooDeep) {
+            const TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
+            if (r.Follow != fitsFollow) {
+                fitsFollow = r.Follow;
+                fits = Fits(r);
+            }
+            if (!fits)
+                entries[g] = FittingEntry(E.Link, positions[g]);
+        }
         if (FTooDeep) [[unlikely]] {
             P.Clear();
             return true;
