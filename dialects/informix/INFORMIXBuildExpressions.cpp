@@ -140,6 +140,34 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
     return list;
 }
 
+// The arithmetic, sign and postfix levels are read inline by the level above them, so that an operand
+// passes from Expression to its primary in one frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PostfixExpression()
+{
+    R.Enter(G.PostfixExpression);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    while (R.Decision() == 1)
+        e = Postfix(std::move(e));
+    R.Leave(G.PostfixExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? SignedFrom() : PostfixExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ArithmeticExpression()
+{
+    R.Enter(G.ArithmeticExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    R.Leave(G.ArithmeticExpression);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
 {
     R.Enter(G.Expression);
@@ -148,37 +176,16 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ArithmeticExpression()
-{
-    R.Enter(G.ArithmeticExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
-    R.Leave(G.ArithmeticExpression);
-    return e;
-}
-
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::UnaryExpression()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Decision();
-        QString sign = R.TokenText();
-        e = MakePrefixOperator(C, std::move(sign), UnaryExpression());
-    } else {
-        e = PostfixExpression();
-    }
-    R.Leave(G.UnaryExpression);
-    return e;
+    return UnaryLevel();
 }
 
-std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PostfixExpression()
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::SignedFrom()
 {
-    R.Enter(G.PostfixExpression);
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
-    while (R.Decision() == 1)
-        e = Postfix(std::move(e));
-    R.Leave(G.PostfixExpression);
-    return e;
+    R.Decision();
+    QString sign = R.TokenText();
+    return MakePrefixOperator(C, std::move(sign), UnaryExpression());
 }
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr<TSQLExpressionItem> Operand)

@@ -88,6 +88,10 @@ private:
     // Values.
     std::unique_ptr<TSQLExpressionItem> ArithmeticExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    // The body of UnaryExpression, which the arithmetic level reads inline.
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // UnaryExpression after the decision that a sign comes first.
+    std::unique_ptr<TSQLExpressionItem> SignedFrom();
     std::unique_ptr<TSQLExpressionItem> PostfixExpression();
     std::unique_ptr<TSQLExpressionItem> Postfix(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
