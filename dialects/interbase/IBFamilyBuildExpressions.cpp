@@ -271,6 +271,34 @@ IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 
 // --- Expressions ---
 
+// The multiplicative and sign levels are read inline by the level above them, and the additive level by
+// Expression, so that an operand passes the arithmetic levels in one frame (each level still reads its
+// own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.ExpressionUnary);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? SignedFrom() : Primary();
+    R.Leave(G.ExpressionUnary);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+IBFamilyTreeBuilder::ExpressionMultiplicative()
+{
+    R.Enter(G.ExpressionMultiplicative);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    R.Leave(G.ExpressionMultiplicative);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAdditive()
+{
+    R.Enter(G.ExpressionAdditive);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionMultiplicative(); });
+    R.Leave(G.ExpressionAdditive);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 {
     R.Enter(G.Expression);
@@ -279,47 +307,28 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAdditive()
-{
-    R.Enter(G.ExpressionAdditive);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionMultiplicative(); });
-    R.Leave(G.ExpressionAdditive);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionMultiplicative()
-{
-    R.Enter(G.ExpressionMultiplicative);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionUnary(); });
-    R.Leave(G.ExpressionMultiplicative);
-    return e;
-}
-
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionUnary()
 {
-    R.Enter(G.ExpressionUnary);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Decision();
-        QString sign = R.TokenText();
-        std::unique_ptr<TSQLExpressionItem> operand = ExpressionUnary();
-        // Two signs written together ("--") would read back as a comment, a sign before a parameter as
-        // another token.
-        const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
-                           dynamic_cast<TSQLExpressionOperatorPrefix *>(operand.get()) ||
-                           dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
-        std::unique_ptr<TSQLExpressionOperator> prefix;
-        if (apart)
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
-        else
-            prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
-        prefix->Operand.reset(std::move(operand));
-        e = std::move(prefix);
-    } else {
-        e = Primary();
-    }
-    R.Leave(G.ExpressionUnary);
-    return e;
+    return UnaryLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::SignedFrom()
+{
+    R.Decision();
+    QString sign = R.TokenText();
+    std::unique_ptr<TSQLExpressionItem> operand = ExpressionUnary();
+    // Two signs written together ("--") would read back as a comment, a sign before a parameter as
+    // another token.
+    const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
+                       dynamic_cast<TSQLExpressionOperatorPrefix *>(operand.get()) ||
+                       dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
+    std::unique_ptr<TSQLExpressionOperator> prefix;
+    if (apart)
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
+    else
+        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
+    prefix->Operand.reset(std::move(operand));
+    return prefix;
 }
 
 std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsList()

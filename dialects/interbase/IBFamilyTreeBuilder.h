@@ -115,6 +115,10 @@ protected:
     std::unique_ptr<TSQLExpressionItem> ExpressionAdditive();
     std::unique_ptr<TSQLExpressionItem> ExpressionMultiplicative();
     std::unique_ptr<TSQLExpressionItem> ExpressionUnary();
+    // The body of ExpressionUnary, which the multiplicative level reads inline.
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // ExpressionUnary after the decision that a sign comes first.
+    std::unique_ptr<TSQLExpressionItem> SignedFrom();
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();
     // The call after its name: '(' then '*' or [ALL | DISTINCT] arguments, then ')'.
