@@ -161,6 +161,25 @@ std::unique_ptr<TSQLExpressionsList> ACCESSTreeBuilder::ExpressionList()
     return list;
 }
 
+// The multiplicative and sign levels are read inline by the level above them, so that an operand passes
+// the arithmetic levels in one frame (each level still reads its own rule and decisions).
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? SignedFrom() : PrimaryExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+ACCESSTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
@@ -169,27 +188,16 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::MultiplicativeExpression()
-{
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryExpression(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
-}
-
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryExpression()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Decision();
-        QString text = R.TokenText();
-        e = MakePrefixOperator(C, std::move(text), UnaryExpression());
-    } else {
-        e = PrimaryExpression();
-    }
-    R.Leave(G.UnaryExpression);
-    return e;
+    return UnaryLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::SignedFrom()
+{
+    R.Decision();
+    QString text = R.TokenText();
+    return MakePrefixOperator(C, std::move(text), UnaryExpression());
 }
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PrimaryExpression()

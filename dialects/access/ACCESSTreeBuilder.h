@@ -75,6 +75,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
+    // The body of UnaryExpression, which the multiplicative level reads inline.
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // UnaryExpression after the decision that a sign comes first.
+    std::unique_ptr<TSQLExpressionItem> SignedFrom();
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     std::unique_ptr<TSQLExpressionItem> Literal();
     std::unique_ptr<TastTokenString> StringLiteral();
