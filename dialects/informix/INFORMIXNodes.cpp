@@ -129,6 +129,14 @@ void TinfSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
     block->BuildOrderBySQL(Builder, Format);
 }
 
+bool TinfSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSubQuerySelectExpression::StaticClass())
+        return false;
+    const auto &block = static_cast<const TSQLSubQuerySelectExpression &>(Node);
+    return !block.Window && !block.TrailingClause && !block.FetchFirst;
+}
+
 void TinfSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                   TSQLBuilderSelectFormat *Format)
 {
@@ -144,4 +152,12 @@ void TinfSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *B
         Builder->NewLineOrSpace(Format->MainPartsFromNewLine(), 1);
         ForClause->BuildSQL(Builder, Format);
     }
+}
+
+bool TinfSQLSelectStatementExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSelectStatement::StaticClass())
+        return false;
+    const auto &statement = static_cast<const TSQLSelectStatement &>(Node);
+    return !statement.ResultOffset && !statement.FetchFirst;
 }

@@ -62,6 +62,9 @@ public:
     void Assign(const TPersistent *Source) override;
     bool SameValues(const TastNodeBase &Other) const override;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW, the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // Writes a whole statement: WITH, the union chain and ORDER BY, then the FOR clause.
@@ -73,4 +76,7 @@ public:
     // The keywords, names and commas of FOR READ ONLY or FOR UPDATE OF ...; none without the clause.
     TastField<TastTokenList> ForClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a statement without the clauses
+    // that BuildNodeSQL leaves out (OFFSET, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };

@@ -6,6 +6,7 @@
 #include "dialects/informix/INFORMIXParser.h"
 #include "dialects/informix/INFORMIXRowLimits.h"
 #include "dialects/informix/INFORMIXScanner.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqContainerLoadTarget.h"
 #include "sqlcore/metadata/vqLoadMetadataHelpers.h"
@@ -35,7 +36,11 @@ TvqInformixSyntaxProvider::TvqInformixSyntaxProvider(TObject *Owner) : TvqBaseSy
 {
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TinfSQLSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TinfSQLSubQuerySelectExpressionExtender::StaticClass(),
+                       &TinfSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSelectStatement::StaticClass(), TinfSQLSelectStatementExtender::StaticClass());
+    astSetWritesAsNode(TinfSQLSelectStatementExtender::StaticClass(),
+                       &TinfSQLSelectStatementExtender::EmptyWritesAsNode);
     SetIdentCaseSens(icsNonSensitive);
 }
 

@@ -94,6 +94,16 @@ void TFirebirdSQLSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuild
     BuildIBFamilyStatement(*statement, Rows.get(), ForUpdate.get(), Builder, Format);
 }
 
+bool TFirebirdSQLSelectStatementExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    // The registration covers both statement classes, which write themselves alike.
+    const TastClass &Class = Node.ClassType();
+    if (&Class != &TSQLSubSelectStatement::StaticClass() && &Class != &TSQLSelectStatement::StaticClass())
+        return false;
+    const auto &statement = static_cast<const TSQLSubSelectStatement &>(Node);
+    return !statement.ResultOffset && !statement.FetchFirst;
+}
+
 void TFirebirdSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                                 TSQLBuilderSelectFormat *Format)
 {

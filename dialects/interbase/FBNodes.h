@@ -6,6 +6,7 @@
 #include "dialects/interbase/IBFamilyNodes.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 
@@ -31,6 +32,10 @@ public:
     TastField<TSQLSubQueryRowsClause> Rows;
     TastField<TFirebirdSQLForUpdateClause> ForUpdate;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a statement without the clauses
+    // that BuildNodeSQL leaves out (OFFSET, FETCH FIRST), so writing makes none for it (sub-queries
+    // without ROWS; the main statement gets one at the parse).
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // Writes a SELECT block: Select [Transaction name] [First n [Skip m]] [mode] items ... [Plan ...] [Order By].

@@ -32,6 +32,8 @@ TvqFirebirdSyntaxProvider::TvqFirebirdSyntaxProvider(TObject *Owner) : TvqBaseSy
     // A registration covers subclasses, so sub-queries carry ROWS and FOR UPDATE as the main statement does.
     RegisterExtender(TSQLSubSelectStatement::StaticClass(),
                      TFirebirdSQLSelectStatementExtender::StaticClass());
+    astSetWritesAsNode(TFirebirdSQLSelectStatementExtender::StaticClass(),
+                       &TFirebirdSQLSelectStatementExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TFirebirdSQLSubQuerySelectExpressionExtender::StaticClass());
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select first 1 {0} from {1} a"));

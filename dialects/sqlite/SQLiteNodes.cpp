@@ -75,3 +75,11 @@ void TSQLOrderByItemExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
     }
     item->BuildDirectionSQL(Builder);
 }
+
+bool TSQLOrderByItemExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLOrderByItem::StaticClass())
+        return false;
+    const auto &item = static_cast<const TSQLOrderByItem &>(Node);
+    return item.NullsOrder != 1 && item.NullsOrder != 2 && !item.ExtraClause;
+}

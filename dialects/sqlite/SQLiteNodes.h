@@ -64,4 +64,7 @@ public:
     explicit TSQLOrderByItemExtender(TastContextBase *Context) : TastExtender(Context) {}
     TastField<TSQLiteCollate> Collation;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: an item without the NULLS order
+    // and the trailing clause that BuildNodeSQL leaves out, so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };

@@ -156,6 +156,7 @@ TvqSQLiteSyntaxProvider::TvqSQLiteSyntaxProvider(TObject *Owner) : TvqBaseSyntax
     SetIdentCaseSens(icsNonSensitive);
     RegisterExtender(TSQLSubSelectStatement::StaticClass(), TSQLtSubSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLOrderByItem::StaticClass(), TSQLOrderByItemExtender::StaticClass());
+    astSetWritesAsNode(TSQLOrderByItemExtender::StaticClass(), &TSQLOrderByItemExtender::EmptyWritesAsNode);
 }
 
 std::unique_ptr<TvqBaseScanner> TvqSQLiteSyntaxProvider::NewScanner() const

@@ -55,6 +55,12 @@ void TSybaseSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
     block->BuildFetchFirstSQL(Builder, Format);
 }
 
+bool TSybaseSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    return &Node.ClassType() == &TSQLSubQuerySelectExpression::StaticClass() &&
+           !static_cast<const TSQLSubQuerySelectExpression &>(Node).Window;
+}
+
 void TSybaseSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                   TSQLBuilderSelectFormat *Format)
 {

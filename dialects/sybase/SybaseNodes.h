@@ -18,6 +18,9 @@ public:
     TastField<TSQLSubQueryTopPart> TopPart;
     // The whole SELECT block with the row limit in its place.
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the WINDOW clause
+    // that BuildNodeSQL leaves out, so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // A JOIN written without ON: an inner join whose condition the server finds itself, written back as

@@ -38,6 +38,8 @@ TvqSybaseSyntaxProvider::TvqSybaseSyntaxProvider(TObject *Owner) : TvqBaseSyntax
     SetIdentCaseSens(icsNonSensitive);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TSybaseSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TSybaseSubQuerySelectExpressionExtender::StaticClass(),
+                       &TSybaseSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSelectStatement::StaticClass(), TSybaseSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLFromObject::StaticClass(), TSybaseFromObjectExtender::StaticClass());
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select top 1 {0} from {1} a"));

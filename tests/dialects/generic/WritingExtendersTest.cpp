@@ -5,6 +5,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/nodes/sqlFrom.h"
+#include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -18,6 +19,15 @@ namespace {
 void MakeFromExtender(TSQLSubSelectStatement *Statement)
 {
     Statement->GetFirstSelectExpression()->From->Extender();
+}
+
+// The first item of the statement's ORDER BY, else of its first block's. (Walking the tree would make
+// the extenders.)
+TSQLOrderByItem *FirstOrderByItem(TSQLSelectStatement *Statement)
+{
+    TSQLOrderByClause *clause =
+        Statement->OrderBy ? Statement->OrderBy.get() : Statement->GetFirstSelectExpression()->OrderBy.get();
+    return clause->GetItem(0);
 }
 } // namespace
 
@@ -55,6 +65,12 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
         {"db2", "select a from t, u x", "FROM object: TABLESAMPLE", nullptr},
         {"oracle", "select a from t, u x where a = 1",
          "FROM source: PARTITION, SAMPLE; SELECT block: CONNECT BY, MODEL", nullptr},
+        {"informix", "select a from t where a in (select b from u)",
+         "SELECT block: SKIP, FIRST; statement: FOR", nullptr},
+        {"firebird", "with w as (select a from t) select a from w where a in (select b from u)",
+         "statement (sub-queries): ROWS", nullptr},
+        {"sybase", "select a from t where a in (select b from u)", "SELECT block: TOP, FIRST", nullptr},
+        {"sqlite", "select a from t order by a, b desc", "ORDER BY item: COLLATE", nullptr},
     };
     constexpr int kTrees = 2000;
     for (const Case &c : cases) {
@@ -79,60 +95,106 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
 }
 
 // Where a dialect's extender writes a node otherwise than the node writes itself, writing makes it and writes
-// through it, as when it was made first: Oracle's FROM-source extender leaves out column aliases, writes a
-// FROM clause's alias and TABLE( ) around a function without arguments; its SELECT-block extender leaves
-// out the trailing clause. Each tree is written with its extenders made first and without, and the texts
-// must be the same.
+// through it, as when it was made first. Each extender below leaves out clauses that its node writes, or
+// writes one that the node leaves out: Oracle's FROM-source extender leaves out column aliases, writes a
+// FROM clause's alias and TABLE( ) around a function without arguments; the SELECT-block extenders leave
+// out WINDOW, the trailing clause or FETCH FIRST; Informix's and Firebird's statement extenders leave out
+// OFFSET and FETCH FIRST; SQLite's ORDER BY item extender leaves out NULLS FIRST and the trailing clause.
+// Each tree is written with its extenders made first (by walking it) and without, and the texts must be
+// the same.
 TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
 {
     RegisterSyntaxProviders();
+    using TEdit = void (*)(TastContextBase * Context, TSQLSelectStatement * Statement);
     struct Case
     {
+        const char *Dialect;
         const char *Sql;
         const char *Change;
-        void (*Edit)(TastContextBase *Context, TSQLSubQuerySelectExpression *Block);
+        TEdit Edit;
+    };
+    const TEdit noEdit = nullptr;
+    const TEdit window = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->GetFirstSelectExpression()->Window.reset(std::make_unique<TSQLWindowClause>(Context));
+    };
+    const TEdit trailing = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->GetFirstSelectExpression()->TrailingClause.reset(
+            TastToken::CreateWithText<TastTokenKeyword>(Context, QStringLiteral("Nowait")));
+    };
+    const TEdit blockFetchFirst = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->GetFirstSelectExpression()->FetchFirst.reset(std::make_unique<TSQLFetchFirstClause>(Context));
+    };
+    const TEdit statementFetchFirst = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->FetchFirst.reset(std::make_unique<TSQLFetchFirstClause>(Context));
+    };
+    const TEdit statementOffset = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->ResultOffset.reset(std::make_unique<TSQLResultOffsetClause>(Context));
+    };
+    const TEdit withFetchFirst = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->With->GetItem(0)->Statement->FetchFirst.reset(std::make_unique<TSQLFetchFirstClause>(Context));
+    };
+    const TEdit withOffset = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        S->With->GetItem(0)->Statement->ResultOffset.reset(std::make_unique<TSQLResultOffsetClause>(Context));
+    };
+    const TEdit nullsFirst = [](TastContextBase *, TSQLSelectStatement *S) {
+        FirstOrderByItem(S)->NullsOrder = 1;
+    };
+    const TEdit itemTrailing = [](TastContextBase *Context, TSQLSelectStatement *S) {
+        FirstOrderByItem(S)->ExtraClause.reset(
+            TastToken::CreateWithText<TastTokenKeyword>(Context, QStringLiteral("Nowait")));
     };
     const Case cases[] = {
-        {"select a from t", "column aliases",
-         [](TastContextBase *Context, TSQLSubQuerySelectExpression *Block) {
+        {"oracle", "select a from t", "column aliases",
+         [](TastContextBase *Context, TSQLSelectStatement *S) {
              auto aliases = std::make_unique<TastIdentifiersList>(Context);
              aliases->Add(TastTokenIdentifier::CreateWithName(Context, QStringLiteral("c"), false));
-             Block->From->GetItem(0)->ColumnAliases.reset(std::move(aliases));
+             S->GetFirstSelectExpression()->From->GetItem(0)->ColumnAliases.reset(std::move(aliases));
          }},
-        {"select a from t", "FROM clause alias",
-         [](TastContextBase *Context, TSQLSubQuerySelectExpression *Block) {
+        {"oracle", "select a from t", "FROM clause alias",
+         [](TastContextBase *Context, TSQLSelectStatement *S) {
              auto alias = std::make_unique<TSQLAliasObjectAlias>(Context);
              alias->Name.reset(TastTokenIdentifier::CreateWithName(Context, QStringLiteral("g"), false));
-             Block->From->Alias.reset(std::move(alias));
+             S->GetFirstSelectExpression()->From->Alias.reset(std::move(alias));
          }},
-        {"select a from t", "trailing clause",
-         [](TastContextBase *Context, TSQLSubQuerySelectExpression *Block) {
-             Block->TrailingClause.reset(
-                 TastToken::CreateWithText<TastTokenKeyword>(Context, QStringLiteral("Nowait")));
-         }},
-        {"select a from table(f)", "function without arguments", nullptr},
-        {"select a from t", "none", nullptr},
+        {"oracle", "select a from t", "trailing clause", trailing},
+        {"oracle", "select a from table(f)", "function without arguments", noEdit},
+        {"oracle", "select a from t", "none", noEdit},
+        {"informix", "select a from t", "WINDOW", window},
+        {"informix", "select a from t", "trailing clause", trailing},
+        {"informix", "select a from t", "block FETCH FIRST", blockFetchFirst},
+        {"informix", "select a from t", "statement OFFSET", statementOffset},
+        {"informix", "select a from t", "statement FETCH FIRST", statementFetchFirst},
+        {"informix", "select a from t", "none", noEdit},
+        {"firebird", "with w as (select a from t) select a from w", "sub-query OFFSET", withOffset},
+        {"firebird", "with w as (select a from t) select a from w", "sub-query FETCH FIRST", withFetchFirst},
+        {"firebird", "with w as (select a from t) select a from w", "none", noEdit},
+        {"sybase", "select a from t", "WINDOW", window},
+        {"sybase", "select a from t", "none", noEdit},
+        {"sqlite", "select a from t order by a", "NULLS FIRST", nullsFirst},
+        {"sqlite", "select a from t order by a", "trailing clause", itemTrailing},
+        {"sqlite", "select a from t order by a desc", "none", noEdit},
     };
-    std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(QStringLiteral("oracle"));
-    ASSERT_TRUE(provider);
-    TvqBaseSQLContext context;
-    context.SetSyntaxProvider(provider.get());
     for (const Case &c : cases) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider =
+            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
+        ASSERT_TRUE(provider) << c.Dialect;
+        TvqBaseSQLContext context;
+        context.SetSyntaxProvider(provider.get());
         QString texts[2];
         for (int made = 0; made < 2; ++made) {
             std::unique_ptr<TSQLSelectStatement> tree =
                 context.ParseSelectStatement(QString::fromLatin1(c.Sql));
-            ASSERT_TRUE(tree) << c.Sql;
-            TSQLSubQuerySelectExpression *block = tree->GetFirstSelectExpression();
+            ASSERT_TRUE(tree) << c.Dialect << ": " << c.Sql;
             if (c.Edit)
-                c.Edit(&context, block);
+                c.Edit(&context, tree.get());
             if (made) {
-                block->Extender();
-                block->From->Extender();
-                block->From->GetItem(0)->Extender();
+                // Walking a node's fields makes its extender.
+                TastNodeList all;
+                tree->GetAllChildren(all);
             }
             texts[made] = tree->GetSQL(context.DefaultSQLBuilder());
         }
-        EXPECT_EQ(texts[0].toStdString(), texts[1].toStdString()) << c.Sql << ", " << c.Change;
+        EXPECT_EQ(texts[0].toStdString(), texts[1].toStdString())
+            << c.Dialect << ": " << c.Sql << ", " << c.Change;
     }
 }
