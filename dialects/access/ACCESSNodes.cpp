@@ -49,3 +49,11 @@ void TAccessSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLB
     block->BuildHavingSQL(Builder, Format);
     block->BuildOrderBySQL(Builder, Format);
 }
+
+bool TAccessSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSubQuerySelectExpression::StaticClass())
+        return false;
+    const auto &block = static_cast<const TSQLSubQuerySelectExpression &>(Node);
+    return !block.Window && !block.TrailingClause && !block.FetchFirst;
+}

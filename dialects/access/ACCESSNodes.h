@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 
 class TSQLQualifiedName;
 class TSQLSubQueryTopRows;
@@ -17,4 +18,7 @@ public:
     TastField<TSQLQualifiedName> Into;
     // Select, mode, TOP, the items, Into, then From, Where, Group By, Having and Order By.
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW, the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };

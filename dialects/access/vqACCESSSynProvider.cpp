@@ -53,6 +53,8 @@ TvqMSAccessSyntaxProvider::TvqMSAccessSyntaxProvider(TObject *Owner) : TvqBaseSy
 {
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TAccessSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TAccessSubQuerySelectExpressionExtender::StaticClass(),
+                       &TAccessSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     SetIdentCaseSens(icsNonSensitive);
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select top 1 {0} from {1} a"));
 }

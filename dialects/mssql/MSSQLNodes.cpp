@@ -176,6 +176,12 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
     block->BuildFetchFirstSQL(Builder, Format);
 }
 
+bool TMSSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    return &Node.ClassType() == &TSQLSubQuerySelectExpression::StaticClass() &&
+           !static_cast<const TSQLSubQuerySelectExpression &>(Node).Window;
+}
+
 void TMSSQLGroupByListExtender::Assign(const TPersistent *Source)
 {
     inherited::Assign(Source);

@@ -98,6 +98,9 @@ public:
     TastField<TSQLSubQueryTopRows> Top;
     TastField<TSQLQualifiedName> IntoTarget;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // GROUP BY ALL ... WITH CUBE / WITH ROLLUP.

@@ -51,6 +51,8 @@ TvqMSSQLSyntaxProvider::TvqMSSQLSyntaxProvider(TObject *Owner) : TvqBaseSyntaxPr
     RegisterExtender(TSQLExpressionItem::StaticClass(), TMSSQLExpressionItemExtender::StaticClass());
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TMSSQLSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TMSSQLSubQuerySelectExpressionExtender::StaticClass(),
+                       &TMSSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLGroupByList::StaticClass(), TMSSQLGroupByListExtender::StaticClass());
     RegisterExtender(TSQLSubSelectStatement::StaticClass(), TMSSQLSubSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLFromSource::StaticClass(), TMSSQLFromSourceExtender::StaticClass());

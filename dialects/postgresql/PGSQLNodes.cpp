@@ -123,6 +123,14 @@ void TPgSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
     block->BuildOrderBySQL(Builder, Format);
 }
 
+bool TPgSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSubQuerySelectExpression::StaticClass())
+        return false;
+    const auto &block = static_cast<const TSQLSubQuerySelectExpression &>(Node);
+    return !block.TrailingClause && !block.FetchFirst;
+}
+
 void TPgSQLSubSelectStatementExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                     TSQLBuilderSelectFormat *Format)
 {

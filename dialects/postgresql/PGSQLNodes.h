@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 
@@ -68,6 +69,9 @@ public:
     using TastExtender::TastExtender;
     TastField<TPgSQLSelectIntoClause> IntoClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // The LIMIT and OFFSET parts of a statement, written after it.

@@ -38,6 +38,8 @@ TvqPGSQLSyntaxProvider::TvqPGSQLSyntaxProvider(TObject *Owner)
     RegisterExtender(TSQLSubSelectStatement::StaticClass(), TPgSQLSubSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TPgSQLSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TPgSQLSubQuerySelectExpressionExtender::StaticClass(),
+                       &TPgSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select {0} from {1} a limit 0"));
 }
 

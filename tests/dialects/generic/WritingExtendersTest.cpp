@@ -32,7 +32,8 @@ TSQLOrderByItem *FirstOrderByItem(TSQLSelectStatement *Statement)
 } // namespace
 
 // A dialect extender that only adds what its fields hold writes, while it holds nothing, its node as the
-// node writes itself: writing trees whose nodes carry none must not make them, one empty extender per
+// node writes itself, and so does one that writes its node otherwise for the nodes it names (a block
+// without WINDOW, ...): writing trees whose nodes carry none must not make them, one empty extender per
 // node of the class. The trees are kept and written together, so that what writing makes needs slabs of
 // its own: the node memory must stay as the parse left it. (Walking a node's fields would make its
 // extender, so the memory tells.) The statements give the nodes whose extenders write them otherwise
@@ -71,6 +72,9 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
          "statement (sub-queries): ROWS", nullptr},
         {"sybase", "select a from t where a in (select b from u)", "SELECT block: TOP, FIRST", nullptr},
         {"sqlite", "select a from t order by a, b desc", "ORDER BY item: COLLATE", nullptr},
+        {"pgsql", "select a from t where a in (select b from u)", "SELECT block: INTO", nullptr},
+        {"mssql", "select a from t where a in (select b from u)", "SELECT block: TOP, INTO", nullptr},
+        {"msaccess", "select a from t where a in (select b from u)", "SELECT block: TOP, INTO", nullptr},
     };
     constexpr int kTrees = 2000;
     for (const Case &c : cases) {
@@ -173,6 +177,15 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
         {"sqlite", "select a from t order by a", "NULLS FIRST", nullsFirst},
         {"sqlite", "select a from t order by a", "trailing clause", itemTrailing},
         {"sqlite", "select a from t order by a desc", "none", noEdit},
+        {"pgsql", "select a from t", "trailing clause", trailing},
+        {"pgsql", "select a from t", "FETCH FIRST", blockFetchFirst},
+        {"pgsql", "select a from t", "none", noEdit},
+        {"mssql", "select a from t", "WINDOW", window},
+        {"mssql", "select a from t", "none", noEdit},
+        {"msaccess", "select a from t", "WINDOW", window},
+        {"msaccess", "select a from t", "trailing clause", trailing},
+        {"msaccess", "select a from t", "FETCH FIRST", blockFetchFirst},
+        {"msaccess", "select a from t", "none", noEdit},
     };
     for (const Case &c : cases) {
         std::unique_ptr<TvqBaseSyntaxProvider> provider =

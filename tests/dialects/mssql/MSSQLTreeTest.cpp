@@ -89,7 +89,7 @@ TEST(MSSQLTrees, WritingMakesNoNodes)
     // Every expression, FROM source, GROUP BY and statement may carry an extender (COLLATE, hints, WITH
     // ROLLUP, COMPUTE); writing a tree whose nodes carry none must not make them, empty, one per node:
     // the node memory stays as the parse left it. The texts are long enough to need slabs of their own.
-    // (A SELECT block's extender writes the whole block: it is made, one per block.)
+    // (A SELECT block's extender, which writes the whole block, is made only for a block with WINDOW.)
     const struct
     {
         const char *Name;
