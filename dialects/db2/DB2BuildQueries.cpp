@@ -34,7 +34,11 @@ std::unique_ptr<TSQLSelectStatement> DB2TreeBuilder::SelectStatement()
 {
     R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
-    auto *extender = dynamic_cast<TDB2SQLSelectStatementExtender *>(statement->Extender());
+    // Made only for a statement that has one of its clauses (another provider's context has none, and
+    // the clauses are dropped).
+    auto extender = [&statement] {
+        return dynamic_cast<TDB2SQLSelectStatementExtender *>(statement->Extender());
+    };
     if (R.Decision() == 1)
         statement->With.reset(WithClause());
     QueryExpression(*statement);
@@ -42,19 +46,19 @@ std::unique_ptr<TSQLSelectStatement> DB2TreeBuilder::SelectStatement()
         statement->OrderBy.reset(OrderByClause());
     if (R.Decision() == 1) {
         std::unique_ptr<TastNode> access = R.Decision() == 0 ? ForUpdateClause() : ForReadOnlyClause();
-        if (extender)
-            extender->AccessClause.reset(std::move(access));
+        if (auto *x = extender())
+            x->AccessClause.reset(std::move(access));
     }
     if (R.Decision() == 1) {
         std::unique_ptr<TastNode> optimize = OptimizeForClause();
-        if (extender)
-            extender->OptimizeFor.reset(std::unique_ptr<TDB2SQLOptimizeForClause>(
+        if (auto *x = extender())
+            x->OptimizeFor.reset(std::unique_ptr<TDB2SQLOptimizeForClause>(
                 static_cast<TDB2SQLOptimizeForClause *>(optimize.release())));
     }
     if (R.Decision() == 1) {
         std::unique_ptr<TastNode> isolation = IsolationClause();
-        if (extender)
-            extender->Isolation.reset(std::unique_ptr<TDB2SQLIsolationClause>(
+        if (auto *x = extender())
+            x->Isolation.reset(std::unique_ptr<TDB2SQLIsolationClause>(
                 static_cast<TDB2SQLIsolationClause *>(isolation.release())));
     }
     if (R.Decision() == 1)
@@ -391,7 +395,6 @@ std::unique_ptr<TSQLFromSource> DB2TreeBuilder::TableReference()
     }
     case 1: {
         auto query = std::make_unique<TSQLFromQuery>(C);
-        auto *extender = dynamic_cast<TDB2SQLFromQueryExtender *>(query->Extender());
         if (R.Decision() == 1) {
             std::unique_ptr<TastTokenKeyword> lateral = Keyword(C, R.Decision() == 0 ? "Lateral" : "Table");
             R.Skip();
@@ -402,7 +405,7 @@ std::unique_ptr<TSQLFromSource> DB2TreeBuilder::TableReference()
                 handler->AddSpace(kListSpace);
                 handler->AddKeyword(QStringLiteral("Within"));
             }
-            if (extender) {
+            if (auto *extender = dynamic_cast<TDB2SQLFromQueryExtender *>(query->Extender())) {
                 extender->LateralKeyword.reset(std::move(lateral));
                 extender->ContinueHandler.reset(std::move(handler));
             }

@@ -61,11 +61,11 @@ public:
 
 // Writes a statement, then its access, OPTIMIZE FOR and isolation clauses, each on a new line or after a
 // space as the format says.
-class TDB2SQLSelectStatementExtender : public TastExtender
+class TDB2SQLSelectStatementExtender : public TastOptionalExtender
 {
-    AST_CLASS(TDB2SQLSelectStatementExtender, TastExtender)
+    AST_CLASS(TDB2SQLSelectStatementExtender, TastOptionalExtender)
 public:
-    explicit TDB2SQLSelectStatementExtender(TastContextBase *Context) : TastExtender(Context) {}
+    explicit TDB2SQLSelectStatementExtender(TastContextBase *Context) : TastOptionalExtender(Context) {}
     // A TDB2SQLForUpdateClause, TDB2SQLForReadOnlyClause or TDB2SQLForFetchOnlyClause.
     TastField<TastNode> AccessClause;
     TastField<TDB2SQLOptimizeForClause> OptimizeFor;
@@ -84,11 +84,11 @@ public:
 };
 
 // Writes LATERAL or TABLE and the RETURN DATA UNTIL ... WITHIN handler before a derived table.
-class TDB2SQLFromQueryExtender : public TastExtender
+class TDB2SQLFromQueryExtender : public TastOptionalExtender
 {
-    AST_CLASS(TDB2SQLFromQueryExtender, TastExtender)
+    AST_CLASS(TDB2SQLFromQueryExtender, TastOptionalExtender)
 public:
-    explicit TDB2SQLFromQueryExtender(TastContextBase *Context) : TastExtender(Context) {}
+    explicit TDB2SQLFromQueryExtender(TastContextBase *Context) : TastOptionalExtender(Context) {}
     TastField<TastTokenKeyword> LateralKeyword;
     TastField<TastNodeWithList> ContinueHandler;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;

@@ -35,11 +35,11 @@ std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    auto *extender = dynamic_cast<TFirebirdSQLSelectStatementExtender *>(statement->Extender());
+    using TStatementExtender = TFirebirdSQLSelectStatementExtender;
     if (R.Decision() == 1)
-        StatementPart(extender, "ROWS")->Rows.reset(RowsClause());
+        StatementPart<TStatementExtender>(*statement, "ROWS")->Rows.reset(RowsClause());
     if (R.Decision() == 1)
-        StatementPart(extender, "FOR UPDATE")->ForUpdate.reset(ForUpdateClause());
+        StatementPart<TStatementExtender>(*statement, "FOR UPDATE")->ForUpdate.reset(ForUpdateClause());
     if (R.Decision() == 1)
         R.Skip();
     R.Leave(G.SelectStatement);
@@ -53,10 +53,8 @@ std::unique_ptr<TSQLSubSelectStatement> FBTreeBuilder::SubSelectStatement()
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    if (R.Decision() == 1) {
-        auto *extender = dynamic_cast<TFirebirdSQLSelectStatementExtender *>(statement->Extender());
-        StatementPart(extender, "ROWS")->Rows.reset(RowsClause());
-    }
+    if (R.Decision() == 1)
+        StatementPart<TFirebirdSQLSelectStatementExtender>(*statement, "ROWS")->Rows.reset(RowsClause());
     R.Leave(G.SubSelectStatement);
     return statement;
 }
@@ -108,14 +106,14 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     R.Enter(G.SelectClause);
     R.Skip();
-    auto *extender = dynamic_cast<TFirebirdSQLSubQuerySelectExpressionExtender *>(block->Extender());
+    using TBlockExtender = TFirebirdSQLSubQuerySelectExpressionExtender;
     if (R.Decision() == 1) {
-        StatementPart(extender, "SELECT TRANSACTION");
+        auto *extender = StatementPart<TBlockExtender>(*block, "SELECT TRANSACTION");
         R.Skip();
         extender->TransactionName.reset(Identifier());
     }
     if (R.Decision() == 1) {
-        StatementPart(extender, "FIRST");
+        auto *extender = StatementPart<TBlockExtender>(*block, "FIRST");
         auto clause = std::make_unique<TSQLSubQueryFirstSkipClause>(C);
         R.Skip();
         clause->First.reset(Primary());
@@ -147,7 +145,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
         block->Having.reset(ExpressionOr());
     }
     if (R.Decision() == 1)
-        StatementPart(extender, "PLAN")->Plan.reset(PlanClause());
+        StatementPart<TBlockExtender>(*block, "PLAN")->Plan.reset(PlanClause());
     R.Leave(G.SubQuerySelectExpression);
     return block;
 }
@@ -170,9 +168,10 @@ std::unique_ptr<TSQLOrderByItem> FBTreeBuilder::OrderByItem()
     return item;
 }
 
-template <class Extender> Extender *FBTreeBuilder::StatementPart(Extender *Target, const char *Name)
+template <class Extender> Extender *FBTreeBuilder::StatementPart(TastNode &Node, const char *Name)
 {
     // Only a context of another dialect leaves a node without the Firebird extender.
+    auto *Target = dynamic_cast<Extender *>(Node.Extender());
     if (!Target)
         UnsupportedAt(R.Token(), Name);
     return Target;

@@ -104,6 +104,11 @@ bool TFirebirdSQLSelectStatementExtender::EmptyWritesAsNode(const TastNode &Node
     return !statement.ResultOffset && !statement.FetchFirst;
 }
 
+bool TFirebirdSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    return IBFamilyBlockWritesAsNode(Node);
+}
+
 void TFirebirdSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                                 TSQLBuilderSelectFormat *Format)
 {

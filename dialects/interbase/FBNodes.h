@@ -48,6 +48,9 @@ public:
     TastField<TSQLSubQueryFirstSkipClause> FirstSkip;
     TastField<TastNodeWithList> Plan;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW, the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // Whether Value is written after FIRST or SKIP as it stands: a constant, column, parameter, call, CASE,

@@ -43,8 +43,10 @@ private:
     std::unique_ptr<TastNode> PlanMergeBody();
     std::unique_ptr<TastNode> PlanItem();
     std::unique_ptr<TastNode> PlanIndexList();
-    // Target, or the construct Name refused at the current token when the node has no Firebird extender.
-    template <class Extender> Extender *StatementPart(Extender *Target, const char *Name);
+    // Node's Firebird extender of class Extender, made now, or the construct Name refused at the current
+    // token when the node has none. Asked for only where a clause needs it: a node without one gets none at
+    // the parse.
+    template <class Extender> Extender *StatementPart(TastNode &Node, const char *Name);
 
     std::unique_ptr<TSQLExpressionItem> Iif();
     std::unique_ptr<TSQLExpressionItem> Substring();

@@ -18,9 +18,10 @@ IBTreeBuilder::IBTreeBuilder(TvqReplay &Replay)
     FDateWords = dateWords;
 }
 
-template <class Extender> Extender *IBTreeBuilder::StatementPart(Extender *Target, const char *Name)
+template <class Extender> Extender *IBTreeBuilder::StatementPart(TastNode &Node, const char *Name)
 {
     // Only a context bound to another dialect's provider leaves a node without the InterBase extender.
+    auto *Target = dynamic_cast<Extender *>(Node.Extender());
     if (!Target)
         UnsupportedAt(R.Token(), Name);
     return Target;
@@ -33,11 +34,11 @@ std::unique_ptr<TSQLSelectStatement> IBTreeBuilder::SelectStatement()
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    auto *extender = dynamic_cast<TIBSQLSelectStatementExtender *>(statement->Extender());
     if (R.Decision() == 1)
-        StatementPart(extender, "ROWS")->Rows.reset(RowsClause());
+        StatementPart<TIBSQLSelectStatementExtender>(*statement, "ROWS")->Rows.reset(RowsClause());
     if (R.Decision() == 1)
-        StatementPart(extender, "FOR UPDATE")->ForUpdate.reset(ForUpdateClause());
+        StatementPart<TIBSQLSelectStatementExtender>(*statement, "FOR UPDATE")
+            ->ForUpdate.reset(ForUpdateClause());
     if (R.Decision() == 1)
         R.Skip();
     R.Leave(G.SelectStatement);
@@ -61,9 +62,9 @@ std::unique_ptr<TSQLSubQuerySelectExpression> IBTreeBuilder::SubQuerySelectExpre
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     R.Enter(G.SelectClause);
     R.Skip();
-    auto *extender = dynamic_cast<TIBSQLSubQuerySelectExpressionExtender *>(block->Extender());
+    using TBlockExtender = TIBSQLSubQuerySelectExpressionExtender;
     if (R.Decision() == 1) {
-        StatementPart(extender, "SELECT TRANSACTION");
+        auto *extender = StatementPart<TBlockExtender>(*block, "SELECT TRANSACTION");
         R.Skip();
         extender->TransactionName.reset(Identifier());
     }
@@ -89,7 +90,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> IBTreeBuilder::SubQuerySelectExpre
         block->Having.reset(ExpressionOr());
     }
     if (R.Decision() == 1) {
-        StatementPart(extender, "PLAN");
+        auto *extender = StatementPart<TBlockExtender>(*block, "PLAN");
         R.Skip();
         extender->Plan.reset(PlanExpression());
     }

@@ -112,6 +112,14 @@ void BuildIBFamilyStatement(TSQLSubSelectStatement &Statement, TastNode *Rows, T
     }
 }
 
+bool IBFamilyBlockWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSubQuerySelectExpression::StaticClass())
+        return false;
+    const auto &block = static_cast<const TSQLSubQuerySelectExpression &>(Node);
+    return !block.Window && !block.TrailingClause && !block.FetchFirst;
+}
+
 void BuildIBFamilyBlock(TSQLSubQuerySelectExpression &Block, TastTokenIdentifier *TransactionName,
                         const std::function<void()> &AfterTransaction, TastNode *Plan, TSQLBuilder *Builder,
                         TSQLBuilderSelectFormat *Format)

@@ -46,6 +46,9 @@ void BuildIBFamilyStatement(TSQLSubSelectStatement &Statement, TastNode *Rows, T
 
 // "Select [Transaction name]", then what AfterTransaction writes, then the select mode, the items, FROM,
 // WHERE, GROUP BY, HAVING, "Plan" with Plan when set, and the block's ORDER BY.
+// Whether a block extender of the family that holds nothing writes Node as Node writes itself: a block
+// without the clauses BuildIBFamilyBlock leaves out (WINDOW, the trailing clause, FETCH FIRST).
+bool IBFamilyBlockWritesAsNode(const TastNode &Node);
 void BuildIBFamilyBlock(TSQLSubQuerySelectExpression &Block, TastTokenIdentifier *TransactionName,
                         const std::function<void()> &AfterTransaction, TastNode *Plan, TSQLBuilder *Builder,
                         TSQLBuilderSelectFormat *Format);

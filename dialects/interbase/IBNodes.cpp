@@ -126,3 +126,16 @@ void TIBSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBu
     }
     BuildIBFamilyBlock(*block, TransactionName.get(), {}, Plan.get(), Builder, Format);
 }
+
+bool TIBSQLSelectStatementExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSelectStatement::StaticClass())
+        return false;
+    const auto &statement = static_cast<const TSQLSelectStatement &>(Node);
+    return !statement.With && !statement.ResultOffset && !statement.FetchFirst;
+}
+
+bool TIBSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    return IBFamilyBlockWritesAsNode(Node);
+}

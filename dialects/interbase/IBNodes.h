@@ -59,6 +59,9 @@ public:
     TastField<TSQLSubQueryRowsClause> Rows;
     TastField<TIBSQLForUpdateClause> ForUpdate;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a statement without the clauses that
+    // BuildNodeSQL leaves out (WITH, OFFSET, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // Writes a SELECT block: Select [Transaction name] [mode] items ... [Plan ...] [Order By].
@@ -70,4 +73,7 @@ public:
     TastField<TastTokenIdentifier> TransactionName;
     TastField<TIBSQLPlanExpression> Plan;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW, the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };

@@ -35,8 +35,10 @@ private:
     std::unique_ptr<TIBSQLForUpdateClause> ForUpdateClause();
     std::unique_ptr<TIBSQLPlanExpression> PlanExpression();
     std::unique_ptr<TIBSQLPlanItem> PlanItem();
-    // Target, or the construct Name refused at the current token when the node has no InterBase extender.
-    template <class Extender> Extender *StatementPart(Extender *Target, const char *Name);
+    // Node's InterBase extender of class Extender, made now, or the construct Name refused at the current
+    // token when the node has none. Asked for only where a clause needs it: a node without one gets none at
+    // the parse.
+    template <class Extender> Extender *StatementPart(TastNode &Node, const char *Name);
 
     const IBGrammar &I;
 };

@@ -36,6 +36,8 @@ TvqFirebirdSyntaxProvider::TvqFirebirdSyntaxProvider(TObject *Owner) : TvqBaseSy
                        &TFirebirdSQLSelectStatementExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TFirebirdSQLSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TFirebirdSQLSubQuerySelectExpressionExtender::StaticClass(),
+                       &TFirebirdSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select first 1 {0} from {1} a"));
 }
 

@@ -6,6 +6,7 @@
 #include "dialects/interbase/IBParser.h"
 #include "dialects/interbase/IBRowLimits.h"
 #include "dialects/interbase/IBScanner.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
@@ -49,8 +50,12 @@ TvqIBSyntaxProvider::TvqIBSyntaxProvider(TObject *Owner) : TvqBaseSyntaxProvider
     // Only the top-level statement carries ROWS and FOR UPDATE; every SELECT block carries TRANSACTION
     // and PLAN.
     RegisterExtender(TSQLSelectStatement::StaticClass(), TIBSQLSelectStatementExtender::StaticClass());
+    astSetWritesAsNode(TIBSQLSelectStatementExtender::StaticClass(),
+                       &TIBSQLSelectStatementExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TIBSQLSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TIBSQLSubQuerySelectExpressionExtender::StaticClass(),
+                       &TIBSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode);
 }
 
 QString TvqIBSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const

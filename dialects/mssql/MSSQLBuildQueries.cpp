@@ -92,21 +92,25 @@ void MSSQLTreeBuilder::StatementTail(TSQLSubSelectStatement &Statement, bool Wit
             R.Leave(G.FetchClause);
         }
     }
-    auto *extender = dynamic_cast<TMSSQLSubSelectStatementExtender *>(Statement.Extender());
+    // Made only for a statement that has one of its clauses (another provider's context has none, and
+    // the clauses are dropped).
+    auto extender = [&Statement] {
+        return dynamic_cast<TMSSQLSubSelectStatementExtender *>(Statement.Extender());
+    };
     if (WithCompute && R.Decision() == 1) {
         std::unique_ptr<TSQLComputeClause> compute = ComputeClause();
-        if (extender)
-            extender->ComputeClause.reset(std::move(compute));
+        if (auto *x = extender())
+            x->ComputeClause.reset(std::move(compute));
     }
     if (R.Decision() == 1) {
         std::unique_ptr<TastNodeWithList> clause = ForClause();
-        if (extender)
-            extender->ForClause.reset(std::move(clause));
+        if (auto *x = extender())
+            x->ForClause.reset(std::move(clause));
     }
     if (WithCompute && R.Decision() == 1) {
         std::unique_ptr<TastNodeWithList> clause = OptionClause();
-        if (extender)
-            extender->OptionClause.reset(std::move(clause));
+        if (auto *x = extender())
+            x->OptionClause.reset(std::move(clause));
     }
 }
 

@@ -109,8 +109,13 @@ std::unique_ptr<TSQLSubSelectStatement> PGSQLTreeBuilder::SubSelectStatement()
 void PGSQLTreeBuilder::LimitAndOffset(TSQLSubSelectStatement &Statement)
 {
     // Present when the context's provider is the PostgreSQL one; elsewhere there is no place for LIMIT
-    // and OFFSET, and they are refused rather than dropped.
-    auto *extender = dynamic_cast<TPgSQLSubSelectStatementExtender *>(Statement.Extender());
+    // and OFFSET, and they are refused rather than dropped. Made only for a statement that has one.
+    auto extenderFor = [&Statement, this](const TvqToken *Keyword, const char *Clause) {
+        auto *extender = dynamic_cast<TPgSQLSubSelectStatementExtender *>(Statement.Extender());
+        if (!extender)
+            UnsupportedAt(Keyword, Clause);
+        return extender;
+    };
     auto number = [this](std::uint64_t Largest, const char *Clause) {
         TvqToken *token = R.Token();
         bool ok = false;
@@ -129,9 +134,7 @@ void PGSQLTreeBuilder::LimitAndOffset(TSQLSubSelectStatement &Statement)
         const TvqToken *keyword = R.Token();
         auto limit = std::make_unique<TSQLLimit>(C);
         limit->Count = number(std::numeric_limits<std::uint64_t>::max(), "LIMIT");
-        if (!extender)
-            UnsupportedAt(keyword, "LIMIT");
-        extender->LimitPart.reset(std::move(limit));
+        extenderFor(keyword, "LIMIT")->LimitPart.reset(std::move(limit));
         R.Leave(G.Limit);
     }
     if (R.Decision() == 1) {
@@ -140,9 +143,7 @@ void PGSQLTreeBuilder::LimitAndOffset(TSQLSubSelectStatement &Statement)
         auto offset = std::make_unique<TSQLOffset>(C);
         offset->Offset =
             static_cast<std::int32_t>(number(std::numeric_limits<std::int32_t>::max(), "OFFSET"));
-        if (!extender)
-            UnsupportedAt(keyword, "OFFSET");
-        extender->OffsetPart.reset(std::move(offset));
+        extenderFor(keyword, "OFFSET")->OffsetPart.reset(std::move(offset));
         R.Leave(G.Offset);
     }
 }

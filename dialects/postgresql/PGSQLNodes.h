@@ -74,12 +74,13 @@ public:
     static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
-// The LIMIT and OFFSET parts of a statement, written after it.
-class TPgSQLSubSelectStatementExtender : public TastExtender
+// The LIMIT and OFFSET parts of a statement, written after it: one that holds neither writes the statement
+// as it writes itself.
+class TPgSQLSubSelectStatementExtender : public TastOptionalExtender
 {
-    AST_CLASS(TPgSQLSubSelectStatementExtender, TastExtender)
+    AST_CLASS(TPgSQLSubSelectStatementExtender, TastOptionalExtender)
 public:
-    using TastExtender::TastExtender;
+    using TastOptionalExtender::TastOptionalExtender;
     TastField<TSQLLimit> LimitPart;
     TastField<TSQLOffset> OffsetPart;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;

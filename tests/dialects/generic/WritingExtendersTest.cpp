@@ -64,6 +64,8 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
         {"mysql", "select sql_no_cache a, 'x' from t group by a", "GROUP BY: WITH ROLLUP; string: COLLATE",
          nullptr},
         {"db2", "select a from t, u x", "FROM object: TABLESAMPLE", nullptr},
+        {"db2", "select a from (select b from u) x",
+         "statement: FOR READ ONLY, OPTIMIZE FOR; derived table: LATERAL", nullptr},
         {"oracle", "select a from t, u x where a = 1",
          "FROM source: PARTITION, SAMPLE; SELECT block: CONNECT BY, MODEL", nullptr},
         {"informix", "select a from t where a in (select b from u)",
@@ -72,6 +74,8 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
          "statement (sub-queries): ROWS", nullptr},
         {"sybase", "select a from t where a in (select b from u)", "SELECT block: TOP, FIRST", nullptr},
         {"sqlite", "select a from t order by a, b desc", "ORDER BY item: COLLATE", nullptr},
+        {"ib", "select a from t where a in (select b from u)",
+         "statement: ROWS, FOR UPDATE; SELECT block: PLAN", nullptr},
         {"pgsql", "select a from t where a in (select b from u)", "SELECT block: INTO", nullptr},
         {"mssql", "select a from t where a in (select b from u)", "SELECT block: TOP, INTO", nullptr},
         {"msaccess", "select a from t where a in (select b from u)", "SELECT block: TOP, INTO", nullptr},
@@ -172,6 +176,14 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
         {"firebird", "with w as (select a from t) select a from w", "sub-query OFFSET", withOffset},
         {"firebird", "with w as (select a from t) select a from w", "sub-query FETCH FIRST", withFetchFirst},
         {"firebird", "with w as (select a from t) select a from w", "none", noEdit},
+        {"firebird", "select a from t", "WINDOW", window},
+        {"firebird", "select a from t", "trailing clause", trailing},
+        {"firebird", "select a from t", "block FETCH FIRST", blockFetchFirst},
+        {"ib", "select a from t", "WINDOW", window},
+        {"ib", "select a from t", "block FETCH FIRST", blockFetchFirst},
+        {"ib", "select a from t", "statement OFFSET", statementOffset},
+        {"ib", "select a from t", "statement FETCH FIRST", statementFetchFirst},
+        {"ib", "select a from t", "none", noEdit},
         {"sybase", "select a from t", "WINDOW", window},
         {"sybase", "select a from t", "none", noEdit},
         {"sqlite", "select a from t order by a", "NULLS FIRST", nullsFirst},
@@ -209,5 +221,58 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
         }
         EXPECT_EQ(texts[0].toStdString(), texts[1].toStdString())
             << c.Dialect << ": " << c.Sql << ", " << c.Change;
+    }
+}
+
+// A parse makes a dialect extender only for a node that holds one of its clauses: a statement without
+// ROWS, FOR UPDATE, LIMIT, OFFSET, COMPUTE, FOR, OPTION or DB2's access, OPTIMIZE FOR and isolation
+// clauses, a block without TRANSACTION, FIRST or PLAN, a derived table without LATERAL gets none, and
+// writing makes none either (their empty extenders write them as they write themselves). So asking for
+// the extender of each of many such trees afterwards makes them then, and the node memory grows by about
+// one extender a tree (more than the blocks kept for reuse and a slab's rest could hold).
+TEST(WritingExtenders, TheParseMakesNoExtenderForANodeWithoutItsClauses)
+{
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Dialect;
+        const char *Sql;
+        const char *Node;
+        TastNode *(*Of)(TSQLSelectStatement *Statement);
+    };
+    const auto statement = [](TSQLSelectStatement *S) -> TastNode * { return S; };
+    const auto block = [](TSQLSelectStatement *S) -> TastNode * { return S->GetFirstSelectExpression(); };
+    const Case cases[] = {
+        {"firebird", "select a from t", "statement", statement},
+        {"firebird", "select a from t", "SELECT block", block},
+        {"ib", "select a from t", "statement", statement},
+        {"ib", "select a from t", "SELECT block", block},
+        {"pgsql", "select a from t", "statement", statement},
+        {"mssql", "select a from t", "statement", statement},
+        {"db2", "select a from t", "statement", statement},
+        {"db2", "select a from (select b from u) x", "derived table",
+         [](TSQLSelectStatement *S) -> TastNode * {
+             return S->GetFirstSelectExpression()->From->GetItem(0);
+         }},
+    };
+    constexpr int kTrees = 6000;
+    for (const Case &c : cases) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider =
+            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
+        ASSERT_TRUE(provider) << c.Dialect;
+        TvqBaseSQLContext context;
+        context.SetSyntaxProvider(provider.get());
+        std::vector<std::unique_ptr<TSQLSelectStatement>> trees;
+        for (int i = 0; i < kTrees; ++i) {
+            trees.push_back(context.ParseSelectStatement(QString::fromLatin1(c.Sql)));
+            ASSERT_TRUE(trees.back()) << c.Sql;
+        }
+        const QString written = trees.front()->GetSQL(context.DefaultSQLBuilder());
+        for (const auto &tree : trees)
+            ASSERT_EQ(tree->GetSQL(context.DefaultSQLBuilder()), written) << c.Dialect;
+        const std::size_t before = astNodeSlabBytes();
+        for (const auto &tree : trees)
+            ASSERT_TRUE(c.Of(tree.get())->Extender()) << c.Dialect << ", " << c.Node;
+        EXPECT_GT(astNodeSlabBytes(), before) << c.Dialect << ", " << c.Node << ": " << c.Sql;
     }
 }
