@@ -893,14 +893,22 @@ public:
     // The next decision (option 1/0, loop 1/0, alternative number).
     int Decision() { return Next(evDecision, "a decision").Value; }
     // Consumes the next token and returns it.
-    TvqToken *Token()
-    {
-        const int32_t index = Next(evToken, "a token").Value;
-        if (static_cast<uint32_t>(index) < FTokenCount) [[likely]]
-            return FTokenBlocks[index >> kTokenBlockShift] + (index & ((1 << kTokenBlockShift) - 1));
-        return TokenOutside(index);
-    }
+    TvqToken *Token() { return TokenAt(Next(evToken, "a token").Value); }
     QString TokenText() { return Token()->Text; }
+    // Where the next events are Rule's start, decision Alternative, one token and Rule's end (a rule that
+    // took an alternative of one token, as a plain name does), reads the four and returns the token;
+    // otherwise reads none and returns null, and the builder reads them one by one. Each event is looked
+    // at only after the one before it matched: the stop after the last event made matches none of them.
+    TvqToken *TakeLoneToken(TvqRule Rule, int32_t Alternative)
+    {
+        const TEvent *at = FAt;
+        if (Word(at[0]) != Word(TEvent(evEnter, Rule.Index)) ||
+            Word(at[1]) != Word(TEvent(evDecision, Alternative)) || at[2].Kind != evToken ||
+            Word(at[3]) != Word(TEvent(evLeave, Rule.Index)))
+            return nullptr;
+        FAt = at + 4;
+        return TokenAt(at[2].Value);
+    }
     // Consumes a token that leaves no trace in the tree (a keyword, punctuation); Count of them.
     void Skip() { Next(evToken, "a token"); }
     void Skip(int Count);
@@ -941,6 +949,12 @@ private:
     // The scanner's tokens, looked up in place (the scanner's own block size, checked where they are
     // taken); an index outside them, which no path the recogniser took holds, asks the scanner.
     void TakeTokens();
+    TvqToken *TokenAt(int32_t Index)
+    {
+        if (static_cast<uint32_t>(Index) < FTokenCount) [[likely]]
+            return FTokenBlocks[Index >> kTokenBlockShift] + (Index & ((1 << kTokenBlockShift) - 1));
+        return TokenOutside(Index);
+    }
     TvqToken *TokenOutside(int32_t Index);
     static constexpr int kTokenBlockShift = 11;
     static uint32_t Word(const TEvent &Event)

@@ -2145,3 +2145,82 @@ TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheT
             EXPECT_EQ(past > 0, scanned != text);
         }
 }
+
+TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNext)
+{
+    // TakeLoneToken reads a rule's start, the decision asked for, one token and the rule's end at once
+    // where those four come next, and nothing elsewhere, so that the builder reads on event by event.
+    // Tried before every event of each replay, made at once or as read: where it takes, it returns the
+    // scanner's token and the events after the four are left; where it does not, all are left. Made at
+    // once it takes at exactly the places counted here; as read, where they are made, at most there.
+    const struct
+    {
+        const char *Text;
+        TvqRule Start;
+        TvqRule Rule;
+        int32_t Alternative;
+        int Places;
+    } cases[] = {
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Name, 0, 3},
+        // A dotted name's decision and first token match; its end comes two tokens later.
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Name, 1, 0},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 2, 2},
+        // Another number, and a name read by a rule of its own.
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 3, 0},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 1, 0},
+        {"a", g().Ident, g().Ident, 0, 1},
+        {"a", g().Ident, g().Ident, 1, 0},
+        {"\"a\"", g().Ident, g().Ident, 1, 1},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        const Outcome o = Recognize(text, c.Start);
+        ASSERT_TRUE(o.Accepted) << c.Text;
+        const std::vector<int32_t> path = ReplayPath(o);
+        const std::vector<std::pair<int, int>> whole =
+            ReplayDecisions(text, c.Start, path, false, true).Events;
+        for (const bool streamed : {false, true}) {
+            int places = 0;
+            for (std::size_t at = 0; at <= whole.size(); ++at) {
+                const bool there =
+                    at + 3 < whole.size() && whole[at] == std::pair(int(TvqReplay::evEnter), c.Rule.Index) &&
+                    whole[at + 1] == std::pair(int(TvqReplay::evDecision), int(c.Alternative)) &&
+                    whole[at + 2].first == TvqReplay::evToken &&
+                    whole[at + 3] == std::pair(int(TvqReplay::evLeave), c.Rule.Index);
+                Parse p(text);
+                BeginReplayOf(p, path, streamed);
+                TvqReplay r = p.Parser.Replay(c.Start);
+                for (std::size_t i = 0; i < at; ++i) {
+                    const auto [kind, value] = whole[i];
+                    if (kind == TvqReplay::evEnter)
+                        r.Enter(TvqRule{value});
+                    else if (kind == TvqReplay::evLeave)
+                        r.Leave(TvqRule{value});
+                    else if (kind == TvqReplay::evDecision)
+                        r.Decision();
+                    else
+                        r.Skip();
+                }
+                const TvqToken *taken = r.TakeLoneToken(c.Rule, c.Alternative);
+                if (!streamed) {
+                    EXPECT_EQ(taken != nullptr, there) << c.Text << " at " << at;
+                } else if (!there) {
+                    EXPECT_EQ(taken, nullptr) << c.Text << " at " << at;
+                }
+                if (taken) {
+                    EXPECT_EQ(taken, p.Scanner.GetToken(whole[at + 2].second)) << c.Text << " at " << at;
+                }
+                places += taken != nullptr;
+                std::vector<std::pair<int, int>> rest;
+                for (const TvqReplay::TEvent &e : r.Events())
+                    rest.emplace_back(int(e.Kind), int(e.Value));
+                const std::ptrdiff_t left = std::ptrdiff_t(std::min(whole.size(), at + (taken ? 4 : 0)));
+                const std::vector<std::pair<int, int>> unread(whole.begin() + left, whole.end());
+                EXPECT_EQ(rest, unread) << c.Text << " at " << at << " " << streamed;
+            }
+            if (!streamed) {
+                EXPECT_EQ(places, c.Places) << c.Text << " " << c.Alternative;
+            }
+        }
+    }
+}
