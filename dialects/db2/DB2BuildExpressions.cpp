@@ -614,18 +614,15 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::TrimExpression()
 
 std::unique_ptr<TastTokenIdentifier> DB2TreeBuilder::AnyIdentifier()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.AnyIdentifier, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.AnyIdentifier);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
-    case 0: {
-        // A plain identifier token alone scans as that one token, so it needs no quotes whenever the
-        // provider accepts it.
-        QString text = R.TokenText();
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
-        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+    case 0:
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
-    }
     case 1:
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);

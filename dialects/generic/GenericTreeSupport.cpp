@@ -15,6 +15,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
 bool IsCustomAggregateName(TvqBaseSQLContext *Context, const TSQLQualifiedName &Name)
@@ -71,6 +72,13 @@ MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C, std::unique_ptr<TSQ
     function->Name.reset(std::move(Name));
     function->Arguments.reset(std::move(Arguments));
     return function;
+}
+
+std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context, const QString &Text)
+{
+    TvqBaseSyntaxProvider *provider = Context ? Context->SyntaxProvider() : nullptr;
+    const bool valid = provider && !Text.isEmpty() && provider->IsIdentifierAcceptable(Text);
+    return TastTokenIdentifier::CreateWithKnownQuoting(Context, Text, valid);
 }
 
 std::unique_ptr<TSQLExpressionItem>

@@ -23,6 +23,7 @@ class TSQLOperator;
 class TastNode;
 class TastAliasExpressionsList;
 class TastNodeWithList;
+class TastTokenIdentifier;
 
 // A chain of one precedence level read from a loop of ( operator choice, operand ): it nests to the
 // left, a - b - c being (a - b) - c, each operator keeping its text as written.
@@ -109,6 +110,10 @@ using TQueryGroupReader = TReaderRef<void(TSQLSubQueryExpressions &)>;
 std::unique_ptr<TSQLSubQueryExpression> QueryTermBody(TvqReplay &R, TastContextBase *C,
                                                       const TQueryTermReader &Block,
                                                       const TQueryGroupReader &Expression);
+
+// The name a plain identifier token stands for. Its text alone scans as that one token, so it needs no
+// quotes wherever Context's provider accepts it, which is asked here once for the node.
+std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context, const QString &Text);
 
 // The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
 // one is written apart from its operand, as is any operator when Apart is set.

@@ -1,4 +1,5 @@
 // Tree building for names, literals and data types.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -9,6 +10,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -49,16 +51,6 @@ UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGramm
 {
 }
 
-std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::PlainIdentifier()
-{
-    // A plain identifier token: its text alone scans as that one token, which the Name rule takes, so it
-    // is a valid unquoted identifier whenever the provider accepts it.
-    QString name = R.TokenText();
-    TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-    const bool valid = provider && !name.isEmpty() && provider->IsIdentifierAcceptable(name);
-    return TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(name), valid);
-}
-
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::QuotedIdentifier(const QString &Open,
                                                                             const QString &Close)
 {
@@ -77,11 +69,14 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::KeywordIdentifier()
 
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::AnsiName()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Name);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
     case 0:
-        name = PlainIdentifier();
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
     case 1:
         name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
@@ -96,11 +91,14 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::AnsiName()
 
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Name);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
     case 0:
-        name = PlainIdentifier();
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
     case 1:
         name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));

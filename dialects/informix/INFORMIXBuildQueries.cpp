@@ -14,6 +14,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -231,18 +232,15 @@ std::unique_ptr<TastTokenList> INFORMIXTreeBuilder::ForClause()
 
 std::unique_ptr<TastTokenIdentifier> INFORMIXTreeBuilder::Identifier()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Identifier);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
-    case 0: {
-        // A plain identifier token: its text alone scans as that one token, which this rule takes, so it is
-        // a valid unquoted identifier whenever the provider accepts it.
-        QString text = R.TokenText();
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
-        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+    case 0:
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
-    }
     case 1:
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);

@@ -1,4 +1,5 @@
 // Tree building for names, aliases, string literals, constants and lists.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mssql/MSSQLGrammar.h"
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/MSSQLTreeBuilder.h"
@@ -10,19 +11,19 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+#include "sqlcore/parser/vqToken.h"
 
 std::unique_ptr<TastTokenIdentifier> MSSQLTreeBuilder::Identifier()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Identifier);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
-    case 0: {
-        QString text = R.TokenText();
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
-        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+    case 0:
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
-    }
     case 1:
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);

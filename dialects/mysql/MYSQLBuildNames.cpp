@@ -28,16 +28,15 @@ constexpr int kTypeSpace = 2;
 
 std::unique_ptr<TastTokenIdentifier> MYSQLTreeBuilder::Identifier()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Identifier);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
-    case 0: {
-        QString text = R.TokenText();
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
-        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+    case 0:
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
-    }
     case 1:
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`")), true);

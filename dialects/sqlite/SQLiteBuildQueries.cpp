@@ -1,5 +1,6 @@
 // Tree building for the query structure: statements, WITH, unions, the SELECT block, FROM and joins,
 // GROUP BY, ORDER BY with COLLATE, LIMIT, names and aliases.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
 #include "dialects/sqlite/SQLiteTreeBuilder.h"
@@ -490,18 +491,15 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SearchCondition()
 
 std::unique_ptr<TastTokenIdentifier> SQLiteTreeBuilder::Identifier()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Identifier);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
-    case 0: {
-        // A plain identifier token scans as that one token, so it needs quotes only where the provider
-        // says so.
-        QString text = R.TokenText();
-        TvqBaseSyntaxProvider *provider = FSQLContext ? FSQLContext->SyntaxProvider() : nullptr;
-        const bool valid = provider && !text.isEmpty() && provider->IsIdentifierAcceptable(text);
-        name = TastTokenIdentifier::CreateWithKnownQuoting(C, std::move(text), valid);
+    case 0:
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
-    }
     case 1:
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);

@@ -13,6 +13,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqToken.h"
 
 namespace {
 
@@ -57,11 +58,14 @@ SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
 
 std::unique_ptr<TastTokenIdentifier> SybaseTreeBuilder::Name()
 {
+    // A plain name, the commonest, is read in one check of its four events.
+    if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
+        return PlainIdentifier(FSQLContext, token->Text);
     R.Enter(G.Name);
     std::unique_ptr<TastTokenIdentifier> name;
     switch (R.Decision()) {
     case 0:
-        name = PlainIdentifier();
+        name = PlainIdentifier(FSQLContext, R.Token()->Text);
         break;
     case 1:
         name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
