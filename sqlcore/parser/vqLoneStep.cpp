@@ -154,6 +154,14 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t
     return steps;
 }
 
+// A frame pushed where a run seldom goes, out of line: a second push inlined in the stepper's loop cost
+// every dialect about 2% of its instructions (the loop pushes in one place, see loLoop).
+template <class TFrames>
+[[gnu::noinline]] void PushFrameApart(TFrames &Frames, const int32_t *Next, const int32_t *End, int32_t Depth)
+{
+    Frames.push_back({Next, End, Depth});
+}
+
 // A lone path's next decision: TvqWayPointThreadCache::Continue for the head of P, which in the
 // stepper is never null, so that its parent needs no test.
 [[gnu::always_inline]] inline TvqWayPoint *RecordLone(TvqWayPointThreadCache &C, TvqWayPointsList &P,
@@ -305,9 +313,8 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         // frame it stands for, and the frames go on as after loToken.
                         if (const int32_t rest = op[3]; rest >= 0) {
                             const TvqPackedElement &sequence = Packed(rest);
-                            FLoneFrames.push_back({FChildren + sequence.Link + 1,
-                                                   FChildren + sequence.Link + sequence.Count,
-                                                   FDepth - op[4]});
+                            PushFrameApart(FLoneFrames, FChildren + sequence.Link + 1,
+                                           FChildren + sequence.Link + sequence.Count, FDepth - op[4]);
                         }
                         lone = true;
                         break;
