@@ -194,6 +194,17 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainListEndsIn(8, kDot, items, {kDotStar});
 }
 
+// A level of an object name that needs Dots dots is not tried before a name of plain parts with fewer:
+// the reading with the name's own count of dots reads it all, so no error position moves, and a name of
+// one dot no longer opens the deeper levels that die at their missing dot.
+TvqGuard NameHasDots(int Dots)
+{
+    TvqTokenKindSet items;
+    for (int32_t k : IdentifierStart())
+        items.Insert(k);
+    return TvqGuard::PlainListAtLeast(Dots, kDot, items);
+}
+
 } // namespace
 
 void INFORMIXGrammar::DefineNames()
@@ -205,14 +216,17 @@ void INFORMIXGrammar::DefineNames()
     // object_name = [ [ [ part "." ] part "." ] part "." ] identifier, a part being (0) identifier or
     // (1) nothing (before a ".").
     G.Define(ObjectNamePart, Alt({N(Identifier), Nothing().If(TvqGuard::NextIn({kDot}))}));
-    // Each qualifier is tried only where a "." can follow its part.
+    // Each qualifier is tried only where a "." can follow its part, and only before a name with as many
+    // dots.
     const TvqGuard qualifier = QualifierAhead({});
-    G.Define(ObjectName,
-             Opt((Opt((Opt((N(ObjectNamePart) + T(kDot)).If(qualifier)) + N(ObjectNamePart) + T(kDot))
-                          .If(qualifier)) +
-                  N(ObjectNamePart) + T(kDot))
-                     .If(qualifier)) +
-                 N(Identifier));
+    G.Define(ObjectName, Opt((Opt((Opt((N(ObjectNamePart) + T(kDot)).If(qualifier).If(NameHasDots(3))) +
+                                   N(ObjectNamePart) + T(kDot))
+                                      .If(qualifier)
+                                      .If(NameHasDots(2))) +
+                              N(ObjectNamePart) + T(kDot))
+                                 .If(qualifier)
+                                 .If(NameHasDots(1))) +
+                             N(Identifier));
     // dotted_name = { identifier "." } identifier (a name is one token, so a pass needs its dot next).
     G.Define(DottedName, Loop((N(Identifier) + T(kDot)).If(AheadIs(2, {kDot}, kMaxKind))) + N(Identifier));
     // from_clause = FROM [from_list]
