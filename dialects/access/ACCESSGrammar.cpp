@@ -34,6 +34,19 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(3, kDot, kNoSym, {}, {kDotStar});
 }
 
+// A call by an object name is tried only where "(" follows its dotted name (or a "!" does, or the name has
+// more than four dots or parts that are no simple identifiers): the column reference reads every dotted
+// name of up to four separators whose parts are simple identifiers as far, so no error position moves, and
+// a qualified column no longer keeps a call reading open up to its last part.
+TvqGuard CallFollows()
+{
+    return TvqGuard::PlainListEndsIn(4, kDot,
+                                     TvqTokenKindSet{kIdentifier, kBracketIdentifier, kBackQuoteIdentifier,
+                                                     kwAVG, kwMAX, kwMIN, kwSUM, kwCOUNT, kwSTDEV, kwSTDEVP,
+                                                     kwVAR, kwVARP},
+                                     {kLParen, kBang});
+}
+
 TvqGuard DerivedTablesAllowed()
 {
     return TvqGuard::Only([](const TvqBaseParser &P) { return ACCESSServerVersionCode(P) >= 4; });
@@ -499,9 +512,10 @@ void ACCESSGrammar::DefineNames()
     //               ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ArgumentList ) ')'
     // A name is read as a function's only where "(" or a separator follows its first part; a built-in
     // name is not pruned so, since no column reading takes the same word.
-    G.Define(FunctionCall,
-             Alt({N(BuiltinFunctionName), N(ObjectName).If(Ahead(2, {kLParen, kDot, kBang}))}) + T(kLParen) +
-                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
+    G.Define(
+        FunctionCall,
+        Alt({N(BuiltinFunctionName), N(ObjectName).If(Ahead(2, {kLParen, kDot, kBang})).If(CallFollows())}) +
+            T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
     // BuiltinFunctionName: one alternative per entry of the built-in table.
     std::vector<TvqGrammarExpr> names;
     for (const ACCESSWord &w : kBuiltinFunctions)
