@@ -47,6 +47,14 @@ TvqGuard CallFollows()
                                      {kLParen, kBang});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than three
+// dots): the table alternative reads the name by the same rule, so it reads as far, no error position moves,
+// and a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kNoSym, {}, {kLParen});
+}
+
 TvqGuard DerivedTablesAllowed()
 {
     return TvqGuard::Only([](const TvqBaseParser &P) { return ACCESSServerVersionCode(P) >= 4; });
@@ -394,7 +402,8 @@ void ACCESSGrammar::DefineFrom()
                                (N(Subquery) + T(kRParen) + Opt(N(ObjectAlias))).If(DerivedTablesAllowed())})
                               .MergeTies(),
              (N(DatabaseObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)))
-                 .If(Ahead(2, {kDot, kLParen})),
+                 .If(Ahead(2, {kDot, kLParen}))
+                 .If(ArgumentsFollow()),
              N(DatabaseObjectName) + Opt(N(ObjectAlias))}));
     // JoinPart: (0) ',' FromSource | (1) CROSS JOIN FromSource
     //         | (2) JoinType JOIN FromSource [ JoinPart { JoinPart } ] ON Condition

@@ -18,6 +18,14 @@ TvqGuard DotStarFollows(const GenericTokenKinds &K)
     return TvqGuard::PlainNameEndsIn(3, K.Dot, K.MaxKind, {}, {K.DotStar});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than three
+// dots): the table alternative reads the name by the same rule, so it reads as far, no error position moves,
+// and a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow(const GenericTokenKinds &K)
+{
+    return TvqGuard::PlainNameEndsIn(3, K.Dot, K.MaxKind, {}, {K.LParen});
+}
+
 TvqGrammarExpr Dotted(const GenericTokenKinds &K, const TvqGrammarExpr &Body, int Ahead)
 {
     return DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
@@ -232,7 +240,8 @@ void GenericGrammarRules::DefineTableReference(const GenericTokenKinds &K)
                                             N(Subquery) + T(K.RParen) + Opt(N(Correlation))})
                                            .MergeTies(),
                          (N(ObjectName) + T(K.LParen) + N(ArgumentList) + T(K.RParen) + Opt(N(Correlation)))
-                             .If(SecondNextIs(K, {K.LParen, K.Dot})),
+                             .If(SecondNextIs(K, {K.LParen, K.Dot}))
+                             .If(ArgumentsFollow(K)),
                          N(ObjectName) + Opt(N(Correlation))}));
     G.Define(Correlation, Opt(T(K.kwAS)) + N(Name));
 }

@@ -24,6 +24,14 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kDotStar});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than three
+// dots): the table alternative reads the name by the same rule, so it reads as far, no error position moves,
+// and a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kLParen});
+}
+
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
     return AheadIs(2, Kinds, kMaxKind);
@@ -365,7 +373,8 @@ SQL2003Grammar::SQL2003Grammar()
                                         Opt(T(kLParen) + N(AliasNameList) + T(kRParen))})
                                    .MergeTies(),
                   (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
-                      .If(SecondNextIs({kLParen, kDot})),
+                      .If(SecondNextIs({kLParen, kDot}))
+                      .If(ArgumentsFollow()),
                   N(ObjectName) + Opt(N(Correlation))}));
     // join-part: (0) "," table-reference; (1) CROSS JOIN table-reference;
     // (2) join-type JOIN table-reference [ join-part { join-part } ] ON search-condition

@@ -205,6 +205,14 @@ TvqGuard NameHasDots(int Dots)
     return TvqGuard::PlainListAtLeast(Dots, kDot, items);
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than three
+// dots): the table alternative reads the name by the same rule, so it reads as far, no error position moves,
+// and a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kLParen});
+}
+
 } // namespace
 
 void INFORMIXGrammar::DefineNames()
@@ -238,7 +246,8 @@ void INFORMIXGrammar::DefineNames()
     G.Define(FromSource,
              Alt({T(kLParen) + N(FromList) + T(kRParen),
                   (N(ObjectName) + T(kLParen) + N(ExpressionList) + T(kRParen) + Opt(N(FromAlias)))
-                      .If(QualifierAhead({kLParen})),
+                      .If(QualifierAhead({kLParen}))
+                      .If(ArgumentsFollow()),
                   N(ObjectName) + Opt(N(FromAlias))}));
     // join_part = (0) "," from_source | (1) CROSS JOIN from_source
     //           | (2) join_type JOIN from_source [ join_part { join_part } ] ON search_condition

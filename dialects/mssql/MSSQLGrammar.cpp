@@ -174,6 +174,14 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {}, {kDotStar});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than three
+// dots): the table alternative reads the name by the same rule, so it reads as far, no error position moves,
+// and a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kLParen});
+}
+
 TvqGrammarExpr Kw(std::initializer_list<int32_t> Kinds)
 {
     return AnyOf(Kinds);
@@ -533,7 +541,8 @@ MSSQLGrammar::MSSQLGrammar()
     G.Define(FromSource,
              Alt({Alt({lp + Alt({N(FromGroup) + rp, N(SubSelectStatement) + rp + alias + Opt(columnAliases)})
                                 .MergeTies(),
-                       N(ObjectName) + arguments + Opt(N(ObjectAlias) + Opt(columnAliases)),
+                       (N(ObjectName) + arguments + Opt(N(ObjectAlias) + Opt(columnAliases)))
+                           .If(ArgumentsFollow()),
                        N(ObjectName) + alias + Opt(N(TableHintList)),
                        Kw({kwCONTAINSTABLE, kwFREETEXTTABLE}) + lp + N(ObjectName) + comma +
                            Alt({N(ObjectColumn), T(kStar)}) + comma + str + Opt(comma + T(kInteger)) + rp +

@@ -67,6 +67,14 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kDotStar});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than one dot):
+// the table alternative reads the name by the same rule, so it reads as far, no error position moves, and
+// a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kLParen});
+}
+
 // INTO OUTFILE and INTO DUMPFILE are offered while the context's provider allows an INTO clause.
 TvqGuard IntoAllowed()
 {
@@ -296,11 +304,13 @@ MYSQLGrammar::MYSQLGrammar()
     // (22) FromSource: (0) "(" ( (0) FromGroup ")" | (1) SubSelectStatement ")" [ ObjectAlias ] );
     //      (1) ObjectName "(" ArgumentList ")" [ ObjectAlias ]; (2) ObjectName [ ObjectAlias ]. The inner
     //      choice merges ties: ((SELECT ...)) is a group holding a derived table and a derived table.
-    G.Define(FromSource, Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
-                                                N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias))})
-                                               .MergeTies(),
-                              N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)),
-                              N(ObjectName) + Opt(N(ObjectAlias))}));
+    G.Define(FromSource,
+             Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen),
+                                    N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias))})
+                                   .MergeTies(),
+                  (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(ObjectAlias)))
+                      .If(ArgumentsFollow()),
+                  N(ObjectName) + Opt(N(ObjectAlias))}));
     // (23) JoinedSource: (0) "," FromSource; (1) [ ( (0) CROSS | (1) INNER ) ] JOIN FromSource;
     //      (2) ( (0) ( (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ) | (1) nothing ) JOIN
     //      FromSource [ JoinedSource { JoinedSource } ] ON Expression

@@ -25,6 +25,14 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kDotStar});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than one dot):
+// the table alternative reads the name by the same rule, so it reads as far, no error position moves, and
+// a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(1, kDot, kMaxKind, {}, {kLParen});
+}
+
 TvqGuard CallFollows()
 {
     return TvqGuard::PlainNameEndsIn(2, kDot, kMaxKind, {}, {kLParen});
@@ -189,7 +197,8 @@ void SQLiteGrammar::DefineQueries()
                   (T(kLParen) + N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias)))
                       .If(Ahead(2, {kwWITH, kwSELECT})),
                   (N(DatabaseObject) + T(kLParen) + N(ExpressionsList) + T(kRParen) + Opt(N(ObjectAlias)))
-                      .If(Ahead(2, {kLParen, kDot})),
+                      .If(Ahead(2, {kLParen, kDot}))
+                      .If(ArgumentsFollow()),
                   N(DatabaseObject) + Opt(N(ObjectAlias))}));
     // JoinedSource: (0) ',' FromSource | (1) CROSS JOIN FromSource
     //             | (2) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [ OUTER ] ] JOIN FromSource

@@ -58,6 +58,14 @@ TvqGuard CallFollows()
     return TvqGuard::PlainListEndsIn(4, kDot, names, {kLParen});
 }
 
+// A table function is tried only where "(" follows its plain dotted name (or the name has more than three
+// dots): the table alternative reads the name by the same rule, so it reads as far, no error position moves,
+// and a qualified table no longer keeps a function reading open up to its last part.
+TvqGuard ArgumentsFollow()
+{
+    return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kLParen});
+}
+
 // "(" integer ")"
 TvqGrammarExpr Length()
 {
@@ -352,7 +360,8 @@ void SybaseGrammar::DefineFromClause()
                  Alt({N(TableReferenceList) + T(kRParen), N(Subquery) + T(kRParen) + Opt(N(Correlation))})
                      .MergeTies(),
              (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
-                 .If(SecondNextIs({kLParen, kDot})),
+                 .If(SecondNextIs({kLParen, kDot}))
+                 .If(ArgumentsFollow()),
              N(ObjectName) + Opt(N(Correlation)) + Opt(N(TableHints)),
              T(kAtAt) + N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation))}));
     // table-hints: [ WITH ] "(" table-hint { "," table-hint } ")"
