@@ -29,6 +29,52 @@ TSQLOrderByItem *FirstOrderByItem(TSQLSelectStatement *Statement)
         Statement->OrderBy ? Statement->OrderBy.get() : Statement->GetFirstSelectExpression()->OrderBy.get();
     return clause->GetItem(0);
 }
+// Count trees of one statement parsed in one context of a dialect (Prepare run on each), and written:
+// every tree must write as the first. Failures are reported to the running test; Trees is then short.
+class TTreesWrittenAlike
+{
+public:
+    TTreesWrittenAlike(const char *Dialect, const char *Sql, int Count,
+                       void (*Prepare)(TSQLSelectStatement *Statement) = nullptr)
+        : FProvider(CreateSyntaxProviderByName(QLatin1String(Dialect)))
+    {
+        if (!FProvider) {
+            ADD_FAILURE() << "no dialect " << Dialect;
+            return;
+        }
+        FContext.SetSyntaxProvider(FProvider.get());
+        for (int i = 0; i < Count; ++i) {
+            Trees.push_back(FContext.ParseSelectStatement(QString::fromLatin1(Sql)));
+            if (!Trees.back()) {
+                ADD_FAILURE() << Dialect << ": " << Sql;
+                Trees.clear();
+                return;
+            }
+            if (Prepare)
+                Prepare(Trees.back().get());
+        }
+        Written = Trees.front()->GetSQL(FContext.DefaultSQLBuilder());
+    }
+    // Writes every tree again; false (with a failure reported) where one writes otherwise than the first.
+    bool WriteAll()
+    {
+        for (const auto &tree : Trees) {
+            const QString text = tree->GetSQL(FContext.DefaultSQLBuilder());
+            if (text != Written) {
+                ADD_FAILURE() << text.toStdString() << " after " << Written.toStdString();
+                return false;
+            }
+        }
+        return !Trees.empty();
+    }
+
+    std::vector<std::unique_ptr<TSQLSelectStatement>> Trees;
+    QString Written;
+
+private:
+    std::unique_ptr<TvqBaseSyntaxProvider> FProvider;
+    TvqBaseSQLContext FContext;
+};
 } // namespace
 
 // A dialect extender that only adds what its fields hold writes, while it holds nothing, its node as the
@@ -82,22 +128,9 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
     };
     constexpr int kTrees = 2000;
     for (const Case &c : cases) {
-        std::unique_ptr<TvqBaseSyntaxProvider> provider =
-            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
-        ASSERT_TRUE(provider) << c.Dialect;
-        TvqBaseSQLContext context;
-        context.SetSyntaxProvider(provider.get());
-        std::vector<std::unique_ptr<TSQLSelectStatement>> trees;
-        for (int i = 0; i < kTrees; ++i) {
-            trees.push_back(context.ParseSelectStatement(QString::fromLatin1(c.Sql)));
-            ASSERT_TRUE(trees.back()) << c.Sql;
-            if (c.Prepare)
-                c.Prepare(trees.back().get());
-        }
-        const QString written = trees.front()->GetSQL(context.DefaultSQLBuilder());
+        TTreesWrittenAlike trees(c.Dialect, c.Sql, kTrees, c.Prepare);
         const std::size_t before = astNodeSlabBytes();
-        for (const auto &tree : trees)
-            ASSERT_EQ(tree->GetSQL(context.DefaultSQLBuilder()), written) << c.Dialect;
+        ASSERT_TRUE(trees.WriteAll()) << c.Dialect << ": " << c.Sql;
         EXPECT_EQ(astNodeSlabBytes(), before) << c.Dialect << ", " << c.Extender << ": " << c.Sql;
     }
 }
@@ -257,21 +290,10 @@ TEST(WritingExtenders, TheParseMakesNoExtenderForANodeWithoutItsClauses)
     };
     constexpr int kTrees = 6000;
     for (const Case &c : cases) {
-        std::unique_ptr<TvqBaseSyntaxProvider> provider =
-            CreateSyntaxProviderByName(QLatin1String(c.Dialect));
-        ASSERT_TRUE(provider) << c.Dialect;
-        TvqBaseSQLContext context;
-        context.SetSyntaxProvider(provider.get());
-        std::vector<std::unique_ptr<TSQLSelectStatement>> trees;
-        for (int i = 0; i < kTrees; ++i) {
-            trees.push_back(context.ParseSelectStatement(QString::fromLatin1(c.Sql)));
-            ASSERT_TRUE(trees.back()) << c.Sql;
-        }
-        const QString written = trees.front()->GetSQL(context.DefaultSQLBuilder());
-        for (const auto &tree : trees)
-            ASSERT_EQ(tree->GetSQL(context.DefaultSQLBuilder()), written) << c.Dialect;
+        TTreesWrittenAlike trees(c.Dialect, c.Sql, kTrees);
+        ASSERT_TRUE(trees.WriteAll()) << c.Dialect << ": " << c.Sql;
         const std::size_t before = astNodeSlabBytes();
-        for (const auto &tree : trees)
+        for (const auto &tree : trees.Trees)
             ASSERT_TRUE(c.Of(tree.get())->Extender()) << c.Dialect << ", " << c.Node;
         EXPECT_GT(astNodeSlabBytes(), before) << c.Dialect << ", " << c.Node << ": " << c.Sql;
     }
