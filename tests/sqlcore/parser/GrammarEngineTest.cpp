@@ -1874,6 +1874,20 @@ Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<i
     Parse p(Text);
     return ReplayWith(p.Parser, Start, Decisions, Streamed, Check);
 }
+
+// Reads Event from R as a builder would, checking a decision's alternative.
+void ReadEvent(TvqReplay &R, std::pair<int, int> Event)
+{
+    const auto [kind, value] = Event;
+    if (kind == TvqReplay::evEnter)
+        R.Enter(TvqRule{value});
+    else if (kind == TvqReplay::evLeave)
+        R.Leave(TvqRule{value});
+    else if (kind == TvqReplay::evDecision)
+        EXPECT_EQ(R.Decision(), value);
+    else
+        R.Skip();
+}
 } // namespace
 
 TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
@@ -2025,28 +2039,16 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
     const std::vector<std::pair<int, int>> whole =
         ReplayDecisions(text, g().Select, path, false, true).Events;
     ASSERT_GT(whole.size(), 20u);
-    // Reads the next event of whole as a builder would.
-    auto readOne = [&whole](TvqReplay &R, std::size_t At) {
-        const auto [kind, value] = whole[At];
-        if (kind == TvqReplay::evEnter)
-            R.Enter(TvqRule{value});
-        else if (kind == TvqReplay::evLeave)
-            R.Leave(TvqRule{value});
-        else if (kind == TvqReplay::evDecision)
-            EXPECT_EQ(R.Decision(), value);
-        else
-            R.Skip();
-    };
     for (const bool streamed : {false, true})
         for (const std::size_t read : {std::size_t(0), std::size_t(1), std::size_t(7), whole.size() - 1}) {
             Parse p(text);
             BeginReplayOf(p, path, streamed);
             TvqReplay first = p.Parser.Replay(g().Select);
             for (std::size_t i = 0; i < read; ++i)
-                readOne(first, i);
+                ReadEvent(first, whole[i]);
             TvqReplay second(std::move(first));
             EXPECT_TRUE(first.AtEnd());
-            readOne(second, read);
+            ReadEvent(second, whole[read]);
             TvqReplay third(p.Parser);
             third = std::move(second);
             EXPECT_TRUE(second.AtEnd());
@@ -2190,17 +2192,8 @@ TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNex
                 Parse p(text);
                 BeginReplayOf(p, path, streamed);
                 TvqReplay r = p.Parser.Replay(c.Start);
-                for (std::size_t i = 0; i < at; ++i) {
-                    const auto [kind, value] = whole[i];
-                    if (kind == TvqReplay::evEnter)
-                        r.Enter(TvqRule{value});
-                    else if (kind == TvqReplay::evLeave)
-                        r.Leave(TvqRule{value});
-                    else if (kind == TvqReplay::evDecision)
-                        r.Decision();
-                    else
-                        r.Skip();
-                }
+                for (std::size_t i = 0; i < at; ++i)
+                    ReadEvent(r, whole[i]);
                 const TvqToken *taken = r.TakeLoneToken(c.Rule, c.Alternative);
                 if (!streamed) {
                     EXPECT_EQ(taken != nullptr, there) << c.Text << " at " << at;
