@@ -265,6 +265,10 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
 // one extender a tree (more than the blocks kept for reuse and a slab's rest could hold).
 TEST(WritingExtenders, TheParseMakesNoExtenderForANodeWithoutItsClauses)
 {
+    // The node memory is what shows an extender made late; without slabs (the address sanitizer gives
+    // every node a heap block of its own) there is nothing to read it from.
+    if (!astNodeBlocks::kKeepBlocks)
+        GTEST_SKIP() << "nodes are not carved from slabs in this build";
     RegisterSyntaxProviders();
     struct Case
     {
