@@ -849,8 +849,9 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     bool seen = false;
     const uint32_t bit = uint32_t(1) << (E.Count & 31);
     const uint32_t entered = m.Stamps(1);
-    for (int k = 0; k < P.Count(); ++k) {
-        const int32_t position = P.GetItem(k)->TokenIndex;
+    int k = 0;
+    for (const TvqWayPoint *p : P) {
+        const int32_t position = p->TokenIndex;
         TMixedReuse::TTokenSlot &slot = m.TokenSlot(position);
         if (slot.Entered != entered) {
             slot.Entered = entered;
@@ -858,6 +859,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
             firstOf.push_back(k);
             seen |= SeenBefore(position, bit);
         }
+        ++k;
     }
     // Several paths at one token are readings that went apart before and go on alike from here (an
     // alias or a join word, "t RIGHT JOIN u"): run once for all, or such readings double at each one.
@@ -869,6 +871,14 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     // the same for the whole call) taken again for results of the same follow set.
     int32_t fitsFollow = INT32_MIN;
     bool fits = false;
+    // Where each token's result is one path that read that token alone, a few levels deep, with the same
+    // decisions at every token and no graft among them (the operand of an ELSE, entered from each END a
+    // nesting's paths may stand at), their keys are alike: one run over all leaves them in the order of
+    // the entering paths, each at a token of its own, without the layout by order key below. Told as the
+    // results come, with what NoteReused would raise for them: the furthest token and depth reached.
+    int32_t alike = TMixedReuse::kAlikeUnknown;
+    int32_t furthest = -1;
+    int32_t reach = INT32_MIN;
     for (std::size_t g = 0; g < positions.size(); ++g) {
         if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
             return false;
@@ -886,44 +896,35 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
             P.Clear();
             return true;
         }
-        if (entries[g] == kRunning || !ReusableHere(FReused[static_cast<std::size_t>(entries[g])]))
+        if (entries[g] == kRunning)
             return false;
+        const auto entry = static_cast<std::size_t>(entries[g]);
+        const TReusedResult &r = FReused[entry];
+        if (!ReusableHere(r))
+            return false;
+        furthest = std::max(furthest, r.Furthest);
+        reach = std::max(reach, FDepth + r.Depth);
+        if (alike != TMixedReuse::kNotAlike) {
+            const int32_t c = m.AlikeClass(r, entry);
+            alike = alike == TMixedReuse::kAlikeUnknown || alike == c ? c : TMixedReuse::kNotAlike;
+        }
     }
-    // Where each token's result is one path that read that token alone, a few levels deep, with the same
-    // decisions at every token and no graft among them (the operand of an ELSE, entered from each END a
-    // nesting's paths may stand at), their keys are alike: one run over all leaves them in the order of
-    // the entering paths, each at a token of its own, without the layout by order key below.
-    const auto alike = [&] {
-        const int32_t first =
-            m.AlikeClass(FReused[static_cast<std::size_t>(entries[0])], static_cast<std::size_t>(entries[0]));
-        if (first == TMixedReuse::kNotAlike)
-            return false;
-        for (std::size_t g = 1; g < entries.size(); ++g) {
-            const auto entry = static_cast<std::size_t>(entries[g]);
-            if (m.AlikeClass(FReused[entry], entry) != first)
-                return false;
-        }
-        return true;
-    };
-    if (alike()) {
+    // NoteReused for every result grafted.
+    FReusedResults += static_cast<int64_t>(entries.size());
+    RaiseFurthest(furthest);
+    if (reach > FPeakDepth)
+        SetPeakDepth(reach);
+    if (alike != TMixedReuse::kNotAlike) {
+        // Each such result is a path with a decision (every path through a reused rule makes one, the rule
+        // being on a cycle of references), so each is grafted.
         TListLease out(*this);
-        for (std::size_t g = 0; g < entries.size(); ++g) {
-            const TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
-            NoteReused(r);
-            TvqWayPoint *p = P.GetItem(firstOf[g]);
-            if (r.Paths[0] == r.Root) {
-                p->TokenIndex = r.Root->TokenIndex;
-                out->Add(p);
-            } else {
-                out->Add(NewGraft(p, r.Paths[0]));
-                ++FReusedPathsGrafted;
-            }
-        }
+        out->Reserve(static_cast<int>(entries.size()));
+        for (std::size_t g = 0; g < entries.size(); ++g)
+            out->Add(NewGraft(P.GetItem(firstOf[g]), FReused[static_cast<std::size_t>(entries[g])].Paths[0]));
+        FReusedPathsGrafted += static_cast<int64_t>(entries.size());
         P.MoveFrom(*out);
         return true;
     }
-    for (int entry : entries)
-        NoteReused(FReused[static_cast<std::size_t>(entry)]);
     // The grafts depend on nothing but the rule and the results grafted, one per token (a token's result
     // for a level is the same throughout the recognition, and the entering paths of a token come in the
     // order of their first): the same entry again (nested prefix operators lead their operands to the
