@@ -1080,20 +1080,27 @@ void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, 
 // (Inlined where asked: it runs for most options and loops that leave where their rule may end.)
 [[gnu::always_inline]] inline int TvqGrammarParser::AskLevelFollows(int Level, int32_t Kind, int Levels) const
 {
-    for (int k = Level; k > FFollowsUpTo; --k) {
-        if (Level - k == Levels)
-            return -1;
-        const int32_t ref = FLevelRef[static_cast<std::size_t>(k)];
-        if (ref == kTextEndLevel)
-            return Kind == 0;
+    // The tables are read through locals and Kind's word and bit worked out once: through the members
+    // each level loaded them all again (about 22 instructions a level, about 8 levels an ask).
+    const int32_t *refs = FLevelRef.data();
+    const int32_t *restFirst = FRestFirst;
+    const uint64_t *sets = FSets;
+    const TvqPackedElement *packed = FPacked;
+    const bool known = static_cast<uint32_t>(Kind) < FSetBits;
+    const int32_t word = known ? Kind >> 6 : 0;
+    const uint64_t bit = known ? uint64_t(1) << (Kind & 63) : 0;
+    const int filled = FFollowsUpTo;
+    const int last = std::max(filled, Level - Levels);
+    for (int k = Level; k > last; --k) {
+        const int32_t ref = refs[k];
         if (ref < 0)
-            return InSet(FRuleFollow[~ref], Kind);
-        if (InSet(FRestFirst[ref], Kind))
+            return ref == kTextEndLevel ? Kind == 0 : (sets[FRuleFollow[~ref] + word] & bit) != 0;
+        if (sets[restFirst[ref] + word] & bit)
             return 1;
-        if (!(Packed(ref).Flags & TvqPackedElement::pfOpenEnd))
+        if (!(packed[ref].Flags & TvqPackedElement::pfOpenEnd))
             return 0;
     }
-    return FilledLevelFollows(FFollowsUpTo, Kind);
+    return last != filled ? -1 : FilledLevelFollows(filled, Kind);
 }
 
 bool TvqGrammarParser::UnfilledLevelFollows(int Level, int32_t Kind)
