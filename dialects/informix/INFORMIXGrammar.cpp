@@ -194,6 +194,18 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainListEndsIn(8, kDot, items, {kDotStar});
 }
 
+// A literal is not tried before a plain dotted name (identifiers only): of the literals only a sequence
+// reference begins with a name, and it needs CURRVAL or NEXTVAL, no identifier, as its last part. Its
+// qualifier's guards would drop the path before it read a token, so no error position moves, and a
+// qualified column no longer also opens a literal reading.
+TvqGuard NoPlainNameFollows()
+{
+    TvqTokenKindSet items;
+    for (int32_t k : IdentifierStart())
+        items.Insert(k);
+    return TvqGuard::PlainListEndsIn(8, kDot, items, {});
+}
+
 // A level of an object name that needs Dots dots is not tried before a name of plain parts with fewer:
 // the reading with the name's own count of dots reads it all, so no error position moves, and a name of
 // one dot no longer opens the deeper levels that die at their missing dot.
@@ -325,7 +337,8 @@ void INFORMIXGrammar::DefineExpressions()
     // merged, the first reading built.
     G.Define(Primary,
              Alt({N(CastExpression), N(ColumnReference), N(CaseExpression), N(CollectionConstructor),
-                  N(CollectionSubquery), N(Literal), N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
+                  N(CollectionSubquery), N(Literal).If(NoPlainNameFollows()),
+                  N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
                   N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)).If(CallFollows()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
                   T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
