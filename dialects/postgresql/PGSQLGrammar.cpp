@@ -115,6 +115,25 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kDotStar});
 }
 
+// A call is tried only where "(" follows its plain dotted name (or it has more than four dots): ObjectColumn
+// reads every such name as far (its parts by the call's own rule), so no error position moves, and a
+// qualified column no longer keeps a call reading open up to its last part. A built-in function name is
+// no item, as no column reading reads it.
+TvqGuard CallFollows()
+{
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {kwLEFT, kwRIGHT, kwTIMEZONE}, {kLParen});
+}
+
+// A constant is not tried before a dotted name of plain identifiers (up to four dots) that no string
+// follows: of the constants only a typed literal begins with such a name (its type's), and that needs the
+// string next. ObjectColumn reads every such name as far, so no error position moves, and a column or a
+// call no longer also opens a typed literal reading.
+TvqGuard TypedLiteralMayFollow()
+{
+    return TvqGuard::PlainListEndsIn(4, kDot, {kIdentifier, kQuotedIdentifier},
+                                     {kString, kUnicodeString, kEscapeString});
+}
+
 TvqGuard NotNextIn(std::initializer_list<int32_t> Kinds)
 {
     return TvqGuard::NextNotIn(Kinds);
@@ -497,13 +516,14 @@ PGSQLGrammar::PGSQLGrammar()
     const TvqGrammarExpr prefixed =
         N(PrefixOperator) + Alt({N(AdditiveExpression) + Nothing().If(arithmeticEnded),
                                  (notOperand + Nothing().If(comparisonEnded)).If(TvqGuard::NextIn({kwNOT}))});
-    G.Define(Primary,
-             Alt({prefixed, T(kLParen) + N(BracketTail), N(ExpressionConstant),
-                  T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn), N(WindowFunctionCall),
-                  N(ExpressionCaseFunction), N(ExpressionCast), N(ExpressionFunctionSubString),
-                  N(ExtractOrLengthFunction), T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen),
-                  T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Identifier), T(kInteger)}),
-                  N(ArrayConstructor), N(RowConstructor)}));
+    G.Define(
+        Primary,
+        Alt({prefixed, T(kLParen) + N(BracketTail), N(ExpressionConstant).If(TypedLiteralMayFollow()),
+             T(kDollar) + T(kInteger) + N(FieldSelections), N(ObjectColumn),
+             N(WindowFunctionCall).If(CallFollows()), N(ExpressionCaseFunction), N(ExpressionCast),
+             N(ExpressionFunctionSubString), N(ExtractOrLengthFunction),
+             T(kwEXISTS) + T(kLParen) + N(SubSelectStatement) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
+             T(kColon) + Alt({N(Identifier), T(kInteger)}), N(ArrayConstructor), N(RowConstructor)}));
     // After an operand that no operator opens, its tests and the operators are one choice: (0) neither;
     // (1) the binary operators; (2) the postfix operators; (3) to (5) the tests from IS, ISNULL or
     // NOTNULL on, then the operators (readings that open with the same token keep their order). An
