@@ -475,7 +475,8 @@ void ACCESSGrammar::DefineValues()
     // around a sub-query and as a sub-query of a bracketed query; the first reading is built, and the
     // ties are merged so that a run of them does not double the paths at each one.
     G.Define(PrimaryExpression,
-             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
+             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference),
+                  N(FunctionCall).If(CallFollows()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})),
                   T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen), T(kQuestionParameter),
                   T(kColonParameter), T(kAtParameter)})

@@ -105,6 +105,17 @@ const DB2Register kRegisters[] = {
     {{kwUSER}, "User"},
 };
 
+// CallFollows for a call as a whole, tried before its decision is recorded: a function name keyword is no
+// item either, as it begins a call that no column reading reads as far.
+TvqGuard CallMayFollow()
+{
+    TvqTokenKindSet notItems{kSystemName, kSystemNameQuotedRight, kSystemNameQuotedLeft,
+                             kSystemNameQuotedBoth};
+    for (const DB2Spelling &f : kFunctionNames)
+        notItems.Insert(f.Kind);
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, notItems, {kLParen});
+}
+
 std::vector<int32_t> IdentifierKeywordKinds()
 {
     std::vector<int32_t> kinds;
@@ -482,7 +493,8 @@ void DB2Grammar::DefineExpressions()
         Primary,
         Alt({T(kLParen) + N(Expression) +
                  Alt({T(kRParen), T(kComma) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen)}),
-             N(Constant), N(ColumnReference), N(FunctionCall) + Opt(N(WindowSpecification)),
+             N(Constant), N(ColumnReference),
+             (N(FunctionCall) + Opt(N(WindowSpecification))).If(CallMayFollow()),
              (T(kLParen) + N(SubSelect) + T(kRParen)).If(Ahead(2, {kwSELECT, kLParen})), N(CaseExpression),
              N(CastExpression), N(ExtractExpression), N(SubstringExpression), N(PositionExpression),
              N(TrimExpression), T(kQuestion) + Opt(T(kInteger)),

@@ -6,12 +6,53 @@ using namespace sql2003;
 
 namespace {
 
+const std::initializer_list<int32_t> kBuiltinFunctionNames = {
+    kwPOSITION,
+    kwCHAR_LENGTH,
+    kwCHARACTER_LENGTH,
+    kwOCTET_LENGTH,
+    kwEXTRACT,
+    kwCARDINALITY,
+    kwABS,
+    kwMOD,
+    kwLN,
+    kwEXP,
+    kwPOWER,
+    kwSQRT,
+    kwFLOOR,
+    kwCEIL,
+    kwCEILING,
+    kwWIDTH_BUCKET,
+    kwSUBSTRING,
+    kwUPPER,
+    kwLOWER,
+    kwCONVERT,
+    kwTRANSLATE,
+    kwTRIM,
+    kwOVERLAY,
+    kwNORMALIZE,
+    kwCURRENT_TIME,
+    kwLOCALTIME,
+    kwCURRENT_TIMESTAMP,
+    kwLOCALTIMESTAMP,
+    kwNULLIF,
+    kwCOALESCE,
+    kwSET,
+};
+
 // A call by a dotted name is tried only where "(" follows the name (or it has more than four dots): the
 // column reference reads every plain dotted name of up to four dots as far, its parts by the call's own rule,
 // so no error position moves; otherwise each qualified column kept a call reading up to its last part.
 TvqGuard CallFollows()
 {
     return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {}, {kLParen});
+}
+
+// CallFollows for the call as a whole, tried before its decision is recorded: a built-in function name is
+// no item, as it may begin a call that no column reading reads as far.
+TvqGuard CallMayFollow()
+{
+    return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, kBuiltinFunctionNames, {kLParen});
 }
 
 // Only paths whose token two places on is one of Kinds: a branch that begins with a one-token part.
@@ -244,7 +285,8 @@ SQL2003Grammar::SQL2003Grammar()
     // ((SELECT ...)) reads both as brackets around a scalar sub-query and as a sub-query of a bracketed
     // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(PrimaryExpression,
-             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
+             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference),
+                  N(FunctionCall).If(CallMayFollow()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(CaseExpression), N(CastExpression), N(ExtractExpression), N(SubstringExpression),
                   T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
@@ -283,37 +325,7 @@ SQL2003Grammar::SQL2003Grammar()
     G.Define(FunctionCall, Alt({N(BuiltinFunctionName), N(QualifiedName).If(CallFollows())}) + T(kLParen) +
                                Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
                                T(kRParen));
-    G.Define(BuiltinFunctionName, AnyOf({kwPOSITION,
-                                         kwCHAR_LENGTH,
-                                         kwCHARACTER_LENGTH,
-                                         kwOCTET_LENGTH,
-                                         kwEXTRACT,
-                                         kwCARDINALITY,
-                                         kwABS,
-                                         kwMOD,
-                                         kwLN,
-                                         kwEXP,
-                                         kwPOWER,
-                                         kwSQRT,
-                                         kwFLOOR,
-                                         kwCEIL,
-                                         kwCEILING,
-                                         kwWIDTH_BUCKET,
-                                         kwSUBSTRING,
-                                         kwUPPER,
-                                         kwLOWER,
-                                         kwCONVERT,
-                                         kwTRANSLATE,
-                                         kwTRIM,
-                                         kwOVERLAY,
-                                         kwNORMALIZE,
-                                         kwCURRENT_TIME,
-                                         kwLOCALTIME,
-                                         kwCURRENT_TIMESTAMP,
-                                         kwLOCALTIMESTAMP,
-                                         kwNULLIF,
-                                         kwCOALESCE,
-                                         kwSET}));
+    G.Define(BuiltinFunctionName, AnyOf(kBuiltinFunctionNames));
     G.Define(ArgumentList, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
     G.Define(CaseExpression, T(kwCASE) +
                                  Alt({N(Expression) + T(kwWHEN) + N(Expression) + T(kwTHEN) + N(Expression) +

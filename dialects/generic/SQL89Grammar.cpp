@@ -75,12 +75,13 @@ SQL89Grammar::SQL89Grammar()
     // query, a keyword name as a name and as its own alternative: ties merged, the first reading built.
     G.Define(
         PrimaryExpression,
-        Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference), N(FunctionCall),
+        Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), N(ColumnReference),
+             N(FunctionCall).If(CallFollows()),
              (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression),
              N(CastExpression), T(kQuestion) + Opt(T(kInteger)), T(kColon) + Alt({N(Name), T(kInteger)})})
             .MergeTies());
     // function-call: qualified-name "(" ( (0) "*" | (1) [ ( (0) ALL | (1) DISTINCT ) ] argument-list ) ")"
-    G.Define(FunctionCall, N(QualifiedName).If(CallFollows()) + T(kLParen) +
+    G.Define(FunctionCall, N(QualifiedName) + T(kLParen) +
                                Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
                                T(kRParen));
     // argument-list: [ expression { "," expression } ]
