@@ -165,6 +165,11 @@ void TvqDatasourceGroup::ItemsChanged()
     GItemsGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
+unsigned TvqDatasourceGroup::ScopeGeneration()
+{
+    return GItemsGeneration.load(std::memory_order_relaxed);
+}
+
 void TvqDatasourceGroup::RemoveItem(TvqQueryBuilderControlOwner *Item)
 {
     // From the end: a group frees its items last first.

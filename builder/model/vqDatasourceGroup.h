@@ -30,6 +30,11 @@ public:
     // The FROM sources of those datasources, in the same order, put before the ones Sources holds; kept
     // until the items of any group change (a group of few items walks them each time).
     void PrependSources(QList<TSQLFromSource *> &Sources) const;
+    // Moved by every change of what a name scope of the model sees: the items of any group, a CTE list, a
+    // block that goes or a node that moves to another parent. Whatever is kept at another value is out of
+    // date.
+    static unsigned ScopeGeneration();
+    static void ScopeChanged() { ItemsChanged(); }
 
     // Takes From over: each item becomes a datasource or a nested group. Null leaves the group without
     // a FROM clause.

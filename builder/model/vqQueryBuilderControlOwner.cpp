@@ -2,6 +2,7 @@
 
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectRowsBySource.h"
 #include "builder/model/vqSubQuery.h"
@@ -203,8 +204,11 @@ void TvqQueryBuilderControlOwner::SetParent(TvqQueryBuilderControlOwner *NewPare
 {
     if (NewParent == FParent)
         return;
-    if (FParent)
+    if (FParent) {
+        // The node moves: the name scopes kept below it are those of where it stood.
+        TvqDatasourceGroup::ScopeChanged();
         vqLookupSteps::RemoveLast(FParent->FChildren, this);
+    }
     FParent = NewParent;
     if (FParent)
         FParent->FChildren.push_back(this);

@@ -229,6 +229,7 @@ TSQLWithClauseItem *TvqSubQuery::NewCTEItem(std::unique_ptr<TSQLSubSelectStateme
             Own->With->Add(std::move(NewItem));
         else
             Own->With->Insert(Index, std::move(NewItem));
+        TvqDatasourceGroup::ScopeChanged();
         LoadSubQueries(Item);
         Changed();
     });
@@ -354,6 +355,7 @@ bool TvqSubQuery::DeleteCTE()
         for (TvqDatasource *Datasource : Readers)
             FreeNode(Datasource);
         List->Remove(Item);
+        TvqDatasourceGroup::ScopeChanged();
         Owner->ChangedWithDependants();
     });
     return true;

@@ -1,6 +1,7 @@
 #include "builder/model/vqUnionGroup.h"
 
 #include "builder/model/vqControlInterfaces.h"
+#include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
@@ -49,13 +50,17 @@ void TvqQueryBase::BeforeDestruction()
     SetUnionGroup(nullptr);
     TvqQueryBuilderControlOwner::BeforeDestruction();
     FUnionExpression.reset();
+    // Its CTEs go, and a block made later may take its place.
+    TvqDatasourceGroup::ScopeChanged();
 }
 
 void TvqQueryBase::SetExpression(std::unique_ptr<TSQLSubQueryExpression> Node)
 {
-    if (Node.get() != FUnionExpression.get())
+    if (Node.get() != FUnionExpression.get()) {
         FUnionExpression = std::move(Node);
-    else
+        // Another statement, with other CTEs.
+        TvqDatasourceGroup::ScopeChanged();
+    } else
         Node.release();
     if (ControlsCreated())
         UpdateUnionOperatorControl();

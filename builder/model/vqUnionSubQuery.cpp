@@ -13,6 +13,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <QHash>
+
 TvqUnionSubQuery::TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder)
     : TvqQueryBase(Query, Builder)
 {
@@ -130,12 +132,63 @@ void TvqUnionSubQuery::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
         Own->ReplaceSourceReferenceDeep(Old->FromSource(), New->FromSource());
 }
 
+namespace {
+// The name scope of each block as collected at one scope generation: the CTEs and FROM sources of the
+// blocks around it, then its own sources. Each level of a nesting binds in its scope: a walk of every
+// level around it each time made n levels n squared steps, so a level takes the kept scope of the block
+// around it and adds its own.
+struct TKeptScope
+{
+    TastCTEList CTEs;
+    TastSourceList Sources;
+};
+struct TKeptScopes
+{
+    unsigned Generation = 0;
+    QHash<const TvqUnionSubQuery *, TKeptScope> Scopes;
+};
+thread_local TKeptScopes GKeptScopes;
+
+// Kept's items before those List holds; an empty List shares them.
+template <class TList> void PutBefore(const TList &Kept, TList &List)
+{
+    if (List.isEmpty()) {
+        List = Kept;
+        return;
+    }
+    List = Kept + List;
+}
+} // namespace
+
 void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
-    if (IncludeSources)
-        FDatasourceGroup->PrependSources(Sources);
-    if (Parent())
-        Parent()->CollectNameScope(CTEItems, Sources, true);
+    if (!IncludeSources) {
+        if (Parent())
+            Parent()->CollectNameScope(CTEItems, Sources, true);
+        return;
+    }
+    TKeptScopes &Kept = GKeptScopes;
+    const unsigned Generation = TvqDatasourceGroup::ScopeGeneration();
+    if (Kept.Generation != Generation) {
+        Kept.Scopes.clear();
+        Kept.Generation = Generation;
+    }
+    auto It = Kept.Scopes.find(this);
+    if (It == Kept.Scopes.end()) {
+        TKeptScope Scope;
+        FDatasourceGroup->PrependSources(Scope.Sources);
+        if (Parent())
+            Parent()->CollectNameScope(Scope.CTEs, Scope.Sources, true);
+        // A scope whose collection moved the generation is used once, not kept.
+        if (TvqDatasourceGroup::ScopeGeneration() != Generation) {
+            PutBefore(Scope.CTEs, CTEItems);
+            PutBefore(Scope.Sources, Sources);
+            return;
+        }
+        It = Kept.Scopes.insert(this, std::move(Scope));
+    }
+    PutBefore(It->CTEs, CTEItems);
+    PutBefore(It->Sources, Sources);
 }
 
 void TvqUnionSubQuery::CollectVisibleDatasources(QList<TvqDatasource *> &List)

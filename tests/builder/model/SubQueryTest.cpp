@@ -9,6 +9,7 @@
 #include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -255,6 +256,93 @@ TEST_F(SubQueries, NestedCTEsGiveTheirFieldsAndFollowEdits)
     EXPECT_EQ(Builder->GetSQL().toStdString(),
               "With c2 As (With c1 As (With c0 As (Select a, b, c From t) Select c0.* From c0) Select c1.* "
               "From c1) Select c2.* From c2");
+}
+
+// Every level of a nesting binds its names in the scope of the blocks around it: a level takes the scope
+// kept for the block around it and adds its own boxes instead of walking every level up to the top, so
+// loading n levels looks at the FROM items in steps linear in n (a walk per level was n squared).
+TEST_F(SubQueries, NestedLevelsBindInLinearSteps)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString (*Text)(int Levels);
+    };
+    const TCase Cases[] = {
+        {"derived tables",
+         [](int Levels) {
+             QString Text = QStringLiteral("SELECT a FROM t");
+             for (int I = 0; I < Levels; ++I)
+                 Text = QStringLiteral("SELECT a FROM (%1) d%2").arg(Text).arg(I);
+             return Text;
+         }},
+        {"EXISTS",
+         [](int Levels) {
+             QString Text = QStringLiteral("SELECT 1 FROM t WHERE a = 1");
+             for (int I = 0; I < Levels; ++I)
+                 Text = QStringLiteral("SELECT 1 FROM t WHERE EXISTS (%1)").arg(Text);
+             return Text;
+         }},
+        {"IN",
+         [](int Levels) {
+             QString Text = QStringLiteral("SELECT a FROM t");
+             for (int I = 0; I < Levels; ++I)
+                 Text = QStringLiteral("SELECT a FROM t WHERE a IN (%1)").arg(Text);
+             return Text;
+         }},
+    };
+    for (const TCase &Case : Cases) {
+        const auto Steps = [&](int Levels) {
+            const std::uint64_t Before = vqLookupSteps::Count();
+            Builder->SetSQL(Case.Text(Levels));
+            const std::uint64_t After = vqLookupSteps::Count();
+            EXPECT_EQ(Builder->SubQueries().GetCount(), Levels + 1) << Case.Name;
+            Builder->SetSQL(QStringLiteral("SELECT 1"));
+            return After - Before;
+        };
+        const std::uint64_t Small = Steps(20);
+        const std::uint64_t Large = Steps(80);
+        EXPECT_GT(Small, 0u) << Case.Name;
+        EXPECT_LE(Large, 5 * Small) << Case.Name << ": " << Small << " -> " << Large;
+    }
+}
+
+// The scope kept for a block follows what changes around it: a box added to or deleted from the main
+// query and a CTE added to it are seen by the next binding two levels inside.
+TEST_F(SubQueries, KeptScopeFollowsChangesAroundAnInnerLevel)
+{
+    Builder->SetSQL(
+        QStringLiteral("SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE EXISTS (SELECT 1 FROM v))"));
+    TvqUnionSubQuery *Inner = nullptr;
+    TvqSubQuery *Middle = nullptr;
+    for (int I = 0; I < Builder->SubQueries().GetCount(); ++I) {
+        TvqSubQuery *Q = Builder->SubQueries().GetItem(I);
+        const QList<TvqDatasource *> D = Datasources(Q);
+        if (D.size() == 1 && D[0]->GetNameInQuery() == QStringLiteral("v"))
+            Inner = Q->GetFirstUnionSubQuery();
+        if (D.size() == 1 && D[0]->GetNameInQuery() == QStringLiteral("u"))
+            Middle = Q;
+    }
+    ASSERT_NE(Inner, nullptr);
+    ASSERT_NE(Middle, nullptr);
+    TvqSelectList *List = Inner->SelectList();
+    TvqSelectItem *Row = List->AddExpression(QStringLiteral("u.b"));
+    EXPECT_EQ(Row->Source(), Datasources(Middle)[0]->FromSource());
+
+    TvqDatasource *Added = Block()->AddObject(QStringLiteral("dbo.orders"));
+    ASSERT_NE(Added, nullptr);
+    Row = List->AddExpression(QStringLiteral("orders.num"));
+    EXPECT_EQ(Row->Source(), Added->FromSource());
+    Added->Delete();
+    Row = List->AddExpression(QStringLiteral("orders.num"));
+    EXPECT_EQ(Row->Source(), nullptr);
+
+    std::unique_ptr<TSQLSelectStatement> Body =
+        Builder->Context()->ParseSelectStatement(QStringLiteral("SELECT 2 AS m"));
+    Builder->RootQuery()->AddCTE(Body.get(), Builder->Context()->MakeIdentifier(QStringLiteral("q")).get());
+    auto *Reader = dynamic_cast<TvqDatasourceObject *>(Inner->AddObject(QStringLiteral("q")));
+    ASSERT_NE(Reader, nullptr);
+    EXPECT_NE(Reader->CTESubQuery(), nullptr);
 }
 
 } // namespace
