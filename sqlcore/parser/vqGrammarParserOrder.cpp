@@ -320,6 +320,8 @@ struct TvqGrammarParser::TMixedReuse
         int32_t Best = 0;
         uint32_t Kept = 0;
         int32_t Body = 0, Entry = 0;
+        // Pads a slot to 32 bytes, so that finding one takes a shift.
+        int32_t Unused = 0;
     };
     std::vector<TTokenSlot> TokenSlots;
     uint32_t Stamp = 0;
@@ -842,10 +844,14 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     const TvqNestLevel<std::size_t> level(m.CallDepth);
     // The tokens the paths stand at, each once, with the first entering path of each; reuse pays only
     // where the rule ran before at one of them, or where several paths stand at one token.
+    // With each token, the result kept for the rule there where it is known already (KeptAt).
     std::vector<int32_t> &positions = frame.Positions;
     std::vector<int> &firstOf = frame.FirstOf;
+    std::vector<int> &entries = frame.Entries;
     positions.clear();
     firstOf.clear();
+    entries.clear();
+    constexpr int kNotKnown = INT32_MIN;
     bool seen = false;
     const uint32_t bit = uint32_t(1) << (E.Count & 31);
     const uint32_t entered = m.Stamps(1);
@@ -857,6 +863,7 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
             slot.Entered = entered;
             positions.push_back(position);
             firstOf.push_back(k);
+            entries.push_back(slot.Kept == m.Recognition && slot.Body == E.Link ? slot.Entry : kNotKnown);
             seen |= SeenBefore(position, bit);
         }
         ++k;
@@ -865,8 +872,6 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     // alias or a join word, "t RIGHT JOIN u"): run once for all, or such readings double at each one.
     if (!seen && positions.size() == static_cast<std::size_t>(P.Count()))
         return false;
-    std::vector<int> &entries = frame.Entries;
-    entries.assign(positions.size(), 0);
     // FittingEntry, with the answer of Fits (which reads only the result's follow set and this level,
     // the same for the whole call) taken again for results of the same follow set.
     int32_t fitsFollow = INT32_MIN;
@@ -879,33 +884,39 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     int32_t alike = TMixedReuse::kAlikeUnknown;
     int32_t furthest = -1;
     int32_t reach = INT32_MIN;
-    for (std::size_t g = 0; g < positions.size(); ++g) {
-        if (static_cast<std::size_t>(positions[g] + 1) >= FReuseSeen.size())
+    // (FReuseSeen keeps its size through the recognition.)
+    const std::size_t groups = positions.size();
+    const std::size_t places = FReuseSeen.size();
+    for (std::size_t g = 0; g < groups; ++g) {
+        const int32_t position = positions[g];
+        if (static_cast<std::size_t>(position + 1) >= places)
             return false;
-        entries[g] = m.KeptAt(E.Link, positions[g]);
-        if (entries[g] >= 0 && !FTooDeep) {
-            const TReusedResult &r = FReused[static_cast<std::size_t>(entries[g])];
+        int entry = entries[g];
+        if (entry == kNotKnown)
+            entry = m.KeptAt(E.Link, position);
+        if (entry >= 0 && !FTooDeep) {
+            const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
             if (r.Follow != fitsFollow) {
                 fitsFollow = r.Follow;
                 fits = Fits(r);
             }
             if (!fits)
-                entries[g] = FittingEntry(E.Link, positions[g]);
+                entry = FittingEntry(E.Link, position);
         }
         if (FTooDeep) [[unlikely]] {
             P.Clear();
             return true;
         }
-        if (entries[g] == kRunning)
+        if (entry == kRunning)
             return false;
-        const auto entry = static_cast<std::size_t>(entries[g]);
-        const TReusedResult &r = FReused[entry];
+        entries[g] = entry;
+        const TReusedResult &r = FReused[static_cast<std::size_t>(entry)];
         if (!ReusableHere(r))
             return false;
         furthest = std::max(furthest, r.Furthest);
         reach = std::max(reach, FDepth + r.Depth);
         if (alike != TMixedReuse::kNotAlike) {
-            const int32_t c = m.AlikeClass(r, entry);
+            const int32_t c = m.AlikeClass(r, static_cast<std::size_t>(entry));
             alike = alike == TMixedReuse::kAlikeUnknown || alike == c ? c : TMixedReuse::kNotAlike;
         }
     }
