@@ -8,6 +8,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 #include <unordered_map>
 
@@ -2020,10 +2021,11 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
         RaiseFurthest(position + 1);
     if (FDepth + depth > FPeakDepth)
         SetPeakDepth(FDepth + depth);
+    // Only alternatives of List are kept, and List is in order: the bits set give them in order (looking at
+    // each of List cost about 24 instructions an ask).
     int kept = 0;
-    for (int i = 0; i < Count; ++i)
-        if ((keep >> List[i]) & 1)
-            Kept[kept++] = List[i];
+    for (; keep; keep &= keep - 1)
+        Kept[kept++] = static_cast<uint16_t>(std::countr_zero(keep));
     return kept;
 }
 
