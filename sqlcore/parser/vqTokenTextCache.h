@@ -26,8 +26,9 @@ public:
 
     // Sets Token's text to the Length characters of Text at Token.Position; when its kind is the
     // identifier kind, also its kind, from the lookup the first time the text is met.
-    // The tokens of one unit (most punctuation) take the text of their unit without hashing it. Both
-    // paths are jumps out of line, so that the scanner calling this saves no registers for them.
+    // The tokens of one unit that come here (names and numbers of one character; punctuation takes
+    // SetPunctuationText) take the text of their unit without hashing it. Both paths are jumps out of
+    // line, so that the scanner calling this saves no registers for them.
     void SetText(TvqToken &Token, const QString &Text, int Length)
     {
         if (Length == 1)
