@@ -597,6 +597,12 @@ bool ToraSQLFromSourceExtender::EmptyWritesAsNode(const TastNode &Node)
     return false;
 }
 
+bool ToraSQLFromQueryExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    return &Node.ClassType() == &TSQLFromQuery::StaticClass() &&
+           !static_cast<const TSQLFromQuery &>(Node).ColumnAliases;
+}
+
 void ToraSQLFromQueryExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                             TSQLBuilderSelectFormat *Format)
 {

@@ -304,6 +304,9 @@ public:
     explicit ToraSQLFromQueryExtender(TastContextBase *Context) : TastExtender(Context) {}
     TastField<ToraSQLSubQueryRestrictionClause> RestrictionClause;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a derived table without column
+    // aliases, which BuildNodeSQL leaves out (most derived tables), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // A WITH item with its SEARCH and CYCLE clauses after it.

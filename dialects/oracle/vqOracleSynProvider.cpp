@@ -73,6 +73,8 @@ TvqOracleSyntaxProvider::TvqOracleSyntaxProvider(TObject *Owner) : TvqBaseSyntax
                        &ToraSQLFromSourceExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(), ToraSQLSubQueryExtender::StaticClass());
     astSetWritesAsNode(ToraSQLSubQueryExtender::StaticClass(), &ToraSQLSubQueryExtender::EmptyWritesAsNode);
+    // After the two above: the tests are looked up in the order they are set, and derived tables are fewer.
+    astSetWritesAsNode(ToraSQLFromQueryExtender::StaticClass(), &ToraSQLFromQueryExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLSelectStatement::StaticClass(), ToraSQLSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLWithClauseItem::StaticClass(), ToraWithClauseItemExtender::StaticClass());
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select {0} from {1} a where rownum<0"));

@@ -114,6 +114,8 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
          "statement: FOR READ ONLY, OPTIMIZE FOR; derived table: LATERAL", nullptr},
         {"oracle", "select a from t, u x where a = 1",
          "FROM source: PARTITION, SAMPLE; SELECT block: CONNECT BY, MODEL", nullptr},
+        {"oracle", "select a from (select b from u) x, (select c from v)", "derived table: restriction",
+         nullptr},
         {"informix", "select a from t where a in (select b from u)",
          "SELECT block: SKIP, FIRST; statement: FOR", nullptr},
         {"firebird", "with w as (select a from t) select a from w where a in (select b from u)",
@@ -137,10 +139,11 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
 
 // Where a dialect's extender writes a node otherwise than the node writes itself, writing makes it and writes
 // through it, as when it was made first. Each extender below leaves out clauses that its node writes, or
-// writes one that the node leaves out: Oracle's FROM-source extender leaves out column aliases, writes a
-// FROM clause's alias and TABLE( ) around a function without arguments; the SELECT-block extenders leave
-// out WINDOW, the trailing clause or FETCH FIRST; Informix's and Firebird's statement extenders leave out
-// OFFSET and FETCH FIRST; SQLite's ORDER BY item extender leaves out NULLS FIRST and the trailing clause.
+// writes one that the node leaves out: Oracle's FROM-source and derived-table extenders leave out column
+// aliases, and the FROM-source one writes a FROM clause's alias and TABLE( ) around a function without
+// arguments; the SELECT-block extenders leave out WINDOW, the trailing clause or FETCH FIRST; Informix's
+// and Firebird's statement extenders leave out OFFSET and FETCH FIRST; SQLite's ORDER BY item extender
+// leaves out NULLS FIRST and the trailing clause.
 // Each tree is written with its extenders made first (by walking it) and without, and the texts must be
 // the same.
 TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
@@ -197,6 +200,13 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
              alias->Name.reset(TastTokenIdentifier::CreateWithName(Context, QStringLiteral("g"), false));
              S->GetFirstSelectExpression()->From->Alias.reset(std::move(alias));
          }},
+        {"oracle", "select a from (select b from u) x", "derived table column aliases",
+         [](TastContextBase *Context, TSQLSelectStatement *S) {
+             auto aliases = std::make_unique<TastIdentifiersList>(Context);
+             aliases->Add(TastTokenIdentifier::CreateWithName(Context, QStringLiteral("c"), false));
+             S->GetFirstSelectExpression()->From->GetItem(0)->ColumnAliases.reset(std::move(aliases));
+         }},
+        {"oracle", "select a from (select b from u) x", "none", noEdit},
         {"oracle", "select a from t", "trailing clause", trailing},
         {"oracle", "select a from table(f)", "function without arguments", noEdit},
         {"oracle", "select a from t", "none", noEdit},
