@@ -24,7 +24,8 @@ namespace {
 // where it compiles a body.
 enum TOp : uint32_t {
     // Events: the count above the kind byte, the tokens among them from bit 20; the event words follow,
-    // then the kind the grammar expects of each token (for a replay that checks them).
+    // padded to a block of words (see RunWords), then the kind the grammar expects of each token (for a
+    // replay that checks them).
     opEmit,
     // The body (a packed element) follows; the caller goes on after it. Once the body is compiled the
     // call is rewritten as a call of its code.
@@ -47,6 +48,10 @@ enum TOp : uint32_t {
     opExit,
     // A call of a body that opens with a decision (most do): it goes on to it without a dispatch.
     opCallAtChoice,
+    // opEvent, opToken and opEmit where a decision follows: they go on to it without a dispatch.
+    opEventChoice,
+    opTokenChoice,
+    opEmitChoice,
     // The number of kinds (the run's dispatch tables have an entry each).
     opKinds
 };
@@ -69,6 +74,15 @@ uint32_t DecisionWord(uint32_t Op, uint32_t Count)
 constexpr std::size_t kWindowBytes = 4096;
 // Events per run at most (a longer run is split).
 constexpr uint32_t kMaxRun = 64;
+// A run's events are written a block of this many at a time, so that a run of a few costs a step or two
+// instead of one per event: its words are padded to whole blocks, and the events' room has room for a
+// block's worth past the last event.
+constexpr uint32_t kRunBlock = 4;
+uint32_t RunWords(uint32_t Events)
+{
+    return (Events + kRunBlock - 1) & ~(kRunBlock - 1);
+}
+using TRunBlock = uint32_t __attribute__((vector_size(kRunBlock * sizeof(uint32_t))));
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
 // TReplayCompiler::Size); elsewhere it is called. A call and its return cost about as much as a decision,
 // so the limit is as high as a size kept in a byte goes.
@@ -130,6 +144,7 @@ public:
     {
         const auto at = static_cast<uint32_t>(FCode.size());
         FEvents = 0;
+        FLastRun = -1;
         FOpen.assign(1, Body);
         Element(Body);
         Flush();
@@ -147,7 +162,8 @@ private:
         const uint32_t op = FCode[At];
         switch (op & 0xff) {
         case opEmit:
-            return 1 + ((op >> 8) & 0xfff) + (op >> 20);
+        case opEmitChoice:
+            return 1 + RunWords((op >> 8) & 0xfff) + (op >> 20);
         case opReturn:
             return 1;
         case opOption:
@@ -267,6 +283,7 @@ private:
         if (FRun.empty())
             return;
         FEvents += static_cast<uint32_t>(FRun.size());
+        FLastRun = Here();
         if (FRun.size() == 1) {
             FCode.push_back(FRunKinds.empty() ? opEvent : opToken);
             FCode.push_back(FRunKinds.empty() ? FRun[0] : FRunKinds[0]);
@@ -277,6 +294,7 @@ private:
         FCode.push_back(opEmit | static_cast<uint32_t>(FRun.size()) << 8 |
                         static_cast<uint32_t>(FRunKinds.size()) << 20);
         FCode.insert(FCode.end(), FRun.begin(), FRun.end());
+        FCode.resize(FCode.size() + RunWords(static_cast<uint32_t>(FRun.size())) - FRun.size());
         FCode.insert(FCode.end(), FRunKinds.begin(), FRunKinds.end());
         FRun.clear();
         FRunKinds.clear();
@@ -286,6 +304,15 @@ private:
     uint32_t Decision(uint32_t Op)
     {
         Flush();
+        // A run straight before the decision goes on to it (whatever jumps to the decision too).
+        if (FLastRun >= 0 && FLastRun + Length(static_cast<uint32_t>(FLastRun)) == Here()) {
+            uint32_t &run = FCode[static_cast<std::size_t>(FLastRun)];
+            const uint32_t kind = run & 0xff;
+            run = (run & ~0xffu) | (kind == opEvent   ? opEventChoice
+                                    : kind == opToken ? opTokenChoice
+                                                      : opEmitChoice);
+            FLastRun = -1;
+        }
         ++FEvents;
         FCode.push_back(Op);
         return Here() - 1;
@@ -366,6 +393,8 @@ private:
     std::vector<uint32_t> FRun;
     std::vector<uint32_t> FRunKinds;
     uint32_t FEvents = 0;
+    // Where the last run flushed starts, -1 for none.
+    int64_t FLastRun = -1;
     // The bodies being compiled in place, outermost first: one of them referenced again is called (in a
     // cycle of small rules, the sizes worked out count the rule that closes it as one).
     std::vector<int> FOpen;
@@ -476,12 +505,13 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     {
         switch (What) {
         case rsRoom: {
+            // A run's last block may write past its last event.
             const std::size_t used = static_cast<std::size_t>(st.W - written.data());
-            if (written.size() - used <= program.Straight)
-                written.resize(
-                    std::max({written.size() * 2, used + program.Straight + 256, written.capacity()}));
+            const std::size_t straight = program.Straight + kRunBlock;
+            if (written.size() - used <= straight)
+                written.resize(std::max({written.size() * 2, used + straight + 256, written.capacity()}));
             st.W = written.data() + used;
-            st.WLimit = written.data() + (written.size() - program.Straight);
+            st.WLimit = written.data() + (written.size() - straight);
             break;
         }
         case rsDeeper: {
@@ -572,13 +602,34 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         cursor = st.Cursor;
     };
     auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - copy); };
+    // The events of the run at Ip.
+    auto putRun = [&]() __attribute__((always_inline))
+    {
+        const uint32_t op = *ip;
+        const uint32_t n = (op >> 8) & 0xfff;
+        const uint32_t tokens = op >> 20;
+        const uint32_t *run = ip + 1;
+        // A token's word takes the cursor before the run, the other events' words are as they are.
+        const TRunBlock base = TRunBlock{} + (static_cast<uint32_t>(cursor) << 2);
+        for (uint32_t i = 0; i < n; i += kRunBlock) {
+            TRunBlock words;
+            std::memcpy(&words, run + i, sizeof words);
+            words +=
+                base & reinterpret_cast<TRunBlock>((words & 3u) == static_cast<uint32_t>(TvqReplay::evToken));
+            std::memcpy(static_cast<void *>(w + i), &words, sizeof words);
+        }
+        w += n;
+        cursor += static_cast<int>(tokens);
+        ip += 1 + RunWords(n) + tokens;
+    };
 
     // Operations by kind (the order of TOp). One table whatever the replay checks, so that the dispatch
     // reads it at a fixed place; a replay that checks its tokens' kinds goes through the checks from the
     // operations that make tokens.
-    static void *const kOps[] = {&&doEmit,   &&doCall,   &&doCallAt,      &&doReturn, &&doReturn,
-                                 &&doChoice, &&doChoice, &&doJump,        &&doChoice, &&doToken,
-                                 &&doEvent,  &&doExit,   &&doCallAtChoice};
+    static void *const kOps[] = {&&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,
+                                 &&doReturn,       &&doChoice,      &&doChoice,      &&doJump,
+                                 &&doChoice,       &&doToken,       &&doEvent,       &&doExit,
+                                 &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice};
     static_assert(std::size(kOps) == opKinds, "an entry per kind");
     const bool checked = CheckReplayTokens;
 
@@ -600,7 +651,7 @@ doEmitChecked : {
     const uint32_t tokens = *ip >> 20;
     for (uint32_t i = 0; i < tokens; ++i) {
         const int index = cursor + 1 + static_cast<int>(i);
-        expected = static_cast<int32_t>(ip[1 + n + i]);
+        expected = static_cast<int32_t>(ip[1 + RunWords(n) + i]);
         if (index < KindsCount()) [[likely]] {
             kind = KindsData()[index];
         } else {
@@ -620,21 +671,15 @@ doEmitChecked : {
 doEmit:
     if (checked) [[unlikely]]
         goto doEmitChecked;
-emitRun : {
-    const uint32_t op = *ip;
-    const uint32_t n = (op >> 8) & 0xfff;
-    const uint32_t tokens = op >> 20;
-    const uint32_t *run = ip + 1;
-    const uint32_t base = static_cast<uint32_t>(cursor) << 2;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t word = run[i];
-        Put(w + i, word + (base & (0u - static_cast<uint32_t>((word & 3) == TvqReplay::evToken))));
-    }
-    w += n;
-    cursor += static_cast<int>(tokens);
-    ip += 1 + n + tokens;
+emitRun:
+    putRun();
     goto next;
-}
+doEmitChoice:
+    // A replay that checks its tokens goes on from the checks as from a plain run.
+    if (checked) [[unlikely]]
+        goto doEmitChecked;
+    putRun();
+    goto doChoice;
 doTokenChecked : {
     const int index = cursor + 1;
     expected = static_cast<int32_t>(ip[1]);
@@ -665,6 +710,17 @@ doEvent:
     Put(w++, ip[1]);
     ip += 2;
     goto next;
+doTokenChoice:
+    if (checked) [[unlikely]]
+        goto doTokenChecked;
+    ++cursor;
+    Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
+    ip += 2;
+    goto doChoice;
+doEventChoice:
+    Put(w++, ip[1]);
+    ip += 2;
+    goto doChoice;
 doCall:
     // Linked to the body's code once it is compiled; the call then runs as linked.
     save();
