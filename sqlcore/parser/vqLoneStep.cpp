@@ -239,16 +239,38 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
             // The sequence rest or loop a frame pushed waits with.
             const int32_t *next;
             const int32_t *end;
-            for (const int32_t *op = FLoneOps.data() + at;; ++op) {
-                const int32_t arg = *op >> kLoneOpBits;
+            // The switch takes a run's first step; each step then goes to the next one itself, through a
+            // table of their places (indexed as TLoneOp), instead of back through the switch: a jump and the
+            // table's address fewer a step, about 1% of every dialect's instructions.
+            static const void *const steps[] = {&&onEnter,      &&onEnterReused, &&onRecord,
+                                                &&onRecordEnd,  &&onRecordToken, &&onPush,
+                                                &&onGuards,     &&onSkipGuards,  &&onToken,
+                                                &&onEnd,        &&onHand,        &&onLoop,
+                                                &&onBodyAlone,  &&onChoose,      &&onOption,
+                                                &&onLoopChoose, &&onTokenTail,   &&onRecordTokenTail,
+                                                &&onResume,     &&onResumeRun,   &&onRest,
+                                                &&onRestRun,    &&onJump,        &&onDrop};
+            static_assert(std::size(steps) == loDrop + 1, "a place for every step");
+#define LONE_NEXT()                                                                                          \
+    do {                                                                                                     \
+        ++op;                                                                                                \
+        arg = *op >> kLoneOpBits;                                                                            \
+        goto *steps[*op & kLoneOpMask];                                                                      \
+    } while (false)
+            const int32_t *op = FLoneOps.data() + at;
+            int32_t arg = *op >> kLoneOpBits;
+            // (A loop only so that a step's break ends the run.)
+            for (;;) {
                 switch (static_cast<TLoneOp>(*op & kLoneOpMask)) {
                 case loEnter:
+                onEnter:
                     if (FDepth >= FDepthLimit && !DepthLimitReached(P))
                         break;
                     ++FDepth;
                     EnterLevel(FDepth, arg);
-                    continue;
+                    LONE_NEXT();
                 case loEnterReused:
+                onEnterReused:
                     if (FDepth >= FDepthLimit && !DepthLimitReached(P))
                         break;
                     ++FDepth;
@@ -258,54 +280,65 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                         NoteSize(P);
                         break;
                     }
-                    continue;
+                    LONE_NEXT();
                 case loRecord:
+                onRecord:
                     RecordLone(*FWayPoints, P, arg);
-                    continue;
+                    LONE_NEXT();
                 case loRecordEnd:
+                onRecordEnd:
                     RecordLone(*FWayPoints, P, arg);
                     lone = true;
                     break;
                 case loRecordToken:
+                onRecordToken:
                     RaiseFurthest(AdvanceWayPoint(RecordLone(*FWayPoints, P, arg)));
                     lone = true;
                     break;
                 case loLoop:
+                onLoop:
                     next = FLoopResume.data() + arg;
                     end = next + 1;
                     // One place pushes, so that the push stays inline.
                     goto push;
-                case loPush: {
+                case loPush:
+                onPush : {
                     const TvqPackedElement &sequence = Packed(arg);
                     next = FChildren + sequence.Link + 1;
                     end = FChildren + sequence.Link + sequence.Count;
                 }
                 push:
                     FLoneFrames.push_back({next, end, FDepth});
-                    continue;
+                    LONE_NEXT();
                 case loBodyAlone:
+                onBodyAlone:
                     // No token was read since the run began.
                     if (Continues(Packed(arg), KindAhead(P.GetItem(0), 1))) {
                         RunElement(arg, P, true);
                         break;
                     }
-                    continue;
+                    LONE_NEXT();
                 case loGuards:
+                onGuards:
                     if (!ApplyGuardList(Packed(arg), false, P))
                         break;
-                    continue;
+                    LONE_NEXT();
                 case loSkipGuards:
+                onSkipGuards:
                     if (!ApplyGuardList(Packed(arg), true, P))
                         break;
-                    continue;
+                    LONE_NEXT();
                 case loToken:
+                onToken:
                     RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
                     lone = true;
                     break;
                 case loRecordTokenTail:
+                onRecordTokenTail:
                     RecordLone(*FWayPoints, P, arg);
                     [[fallthrough]];
-                case loTokenTail: {
+                case loTokenTail:
+                onTokenTail : {
                     RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
                     const int32_t after = KindAhead(P.GetItem(0), 1);
                     if (static_cast<uint32_t>(after) >= FSetBits) [[unlikely]] {
@@ -324,38 +357,46 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     if (tail == kLoneUnknown) [[unlikely]]
                         tail = makeTail(op - FLoneOps.data(), after);
                     op = FLoneOps.data() + tail - 1;
-                    continue;
+                    LONE_NEXT();
                 }
                 case loResume:
+                onResume:
                     resume(arg, op[1]);
                     ++op;
-                    continue;
+                    LONE_NEXT();
                 case loResumeRun:
+                onResumeRun:
                     resume(arg, op[1]);
                     op = FLoneOps.data() + op[2] - 1;
-                    continue;
+                    LONE_NEXT();
                 case loRest:
-                case loRestRun: {
+                onRest:
+                case loRestRun:
+                onRestRun : {
                     FDepth -= arg;
                     const int32_t child = op[1];
                     end = FChildren + op[2];
                     op = (*op & kLoneOpMask) == loRestRun ? FLoneOps.data() + op[3] - 1 : op + 2;
                     if (child < 0)
-                        continue;
+                        LONE_NEXT();
                     next = FChildren + child;
                     goto push;
                 }
                 case loJump:
+                onJump:
                     op = FLoneOps.data() + arg - 1;
-                    continue;
+                    LONE_NEXT();
                 case loDrop:
+                onDrop:
                     FLoneFrames.erase(FLoneFrames.end() - arg, FLoneFrames.end());
                     lone = true;
                     break;
                 case loHand:
+                onHand:
                     RunElement(arg, P, true);
                     break;
-                case loChoose: {
+                case loChoose:
+                onChoose : {
                     const TvqPackedElement &choice = Packed(arg);
                     int32_t single = 0;
                     const uint16_t *list = nullptr;
@@ -381,7 +422,8 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     NoteSize(P);
                     break;
                 }
-                case loOption: {
+                case loOption:
+                onOption : {
                     const TvqPackedElement &option = Packed(arg);
                     // No token was read since the run began.
                     const int ways = WaysBySecondKind(option, P, KindAhead(P.GetItem(0), 1));
@@ -409,11 +451,12 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     NoteSize(P);
                     break;
                 }
-                case loLoopChoose: {
+                case loLoopChoose:
+                onLoopChoose : {
                     // No token was read since the run began.
                     const int ways = WaysBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1));
                     if (ways == 2)
-                        continue;
+                        LONE_NEXT();
                     if (ways == 1) {
                         RecordLone(*FWayPoints, P, 0);
                     } else if (ways == 0) {
@@ -424,6 +467,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     break;
                 }
                 case loEnd:
+                onEnd:
                     lone = true;
                     break;
                 default:
@@ -432,6 +476,7 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                 }
                 break;
             }
+#undef LONE_NEXT
         }
         Guarded = false;
         element = -1;
