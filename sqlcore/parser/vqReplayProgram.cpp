@@ -611,13 +611,16 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         const uint32_t *run = ip + 1;
         // A token's word takes the cursor before the run, the other events' words are as they are.
         const TRunBlock base = TRunBlock{} + (static_cast<uint32_t>(cursor) << 2);
-        for (uint32_t i = 0; i < n; i += kRunBlock) {
+        // A run holds two events at least.
+        uint32_t i = 0;
+        do {
             TRunBlock words;
             std::memcpy(&words, run + i, sizeof words);
             words +=
                 base & reinterpret_cast<TRunBlock>((words & 3u) == static_cast<uint32_t>(TvqReplay::evToken));
             std::memcpy(static_cast<void *>(w + i), &words, sizeof words);
-        }
+            i += kRunBlock;
+        } while (i < n);
         w += n;
         cursor += static_cast<int>(tokens);
         ip += 1 + RunWords(n) + tokens;
@@ -758,14 +761,22 @@ doJump : {
 }
 doChoice:
     // An option, a loop or alternatives: the decision goes where its word says. The copy's end (a 255)
-    // is past the bound too.
-    d = *take++;
-    Put(w, static_cast<uint32_t>(d) << 2 | TvqReplay::evDecision);
-    ++w;
-    // The count a byte holds, read as that byte: no shift and mask of the word.
-    if (d >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]]
-        goto wideChoice;
-    ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
+    // is past the bound too. The byte is read before the steps, so that take and w stay in their
+    // registers up to the dispatch instead of being copied to others.
+    {
+        const uint32_t byte = *take;
+        Put(w, byte << 2 | TvqReplay::evDecision);
+        // The count a byte holds, read as that byte: no shift and mask of the word.
+        if (byte >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]] {
+            d = byte;
+            ++take;
+            ++w;
+            goto wideChoice;
+        }
+        take += 1;
+        w += 1;
+        ip += reinterpret_cast<const int32_t *>(ip + 1)[byte];
+    }
     goto next;
 
 wideChoice:
