@@ -137,6 +137,14 @@ bool TMYSQLSubQuerySelectExpressionExtender::SameValues(const TastNodeBase &Othe
     return inherited::SameValues(Other) && SelectOptions == O.SelectOptions && LockMode == O.LockMode;
 }
 
+bool TMYSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode(const TastNode &Node)
+{
+    if (&Node.ClassType() != &TSQLSubQuerySelectExpression::StaticClass())
+        return false;
+    const auto &block = static_cast<const TSQLSubQuerySelectExpression &>(Node);
+    return !block.Window && !block.TrailingClause && !block.FetchFirst;
+}
+
 void TMYSQLSubQuerySelectExpressionExtender::BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder,
                                                           TSQLBuilderSelectFormat *Format)
 {

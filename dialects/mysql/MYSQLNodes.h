@@ -88,6 +88,9 @@ public:
     void Assign(const TPersistent *Source) override;
     bool SameValues(const TastNodeBase &Other) const override;
     void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Whether one that holds nothing writes Node as Node writes itself: a block without the clauses that
+    // BuildNodeSQL leaves out (WINDOW, the trailing clause, FETCH FIRST), so writing makes none for it.
+    static bool EmptyWritesAsNode(const TastNode &Node);
 };
 
 // GROUP BY ... WITH ROLLUP.

@@ -58,6 +58,8 @@ TvqMYSQLSyntaxProvider::TvqMYSQLSyntaxProvider(TObject *Owner) : TvqBaseSyntaxPr
     SetIdentCaseSens(icsNonSensitive);
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(),
                      TMYSQLSubQuerySelectExpressionExtender::StaticClass());
+    astSetWritesAsNode(TMYSQLSubQuerySelectExpressionExtender::StaticClass(),
+                       &TMYSQLSubQuerySelectExpressionExtender::EmptyWritesAsNode);
     RegisterExtender(TSQLGroupByList::StaticClass(), TMYSQLGroupByListExtender::StaticClass());
     RegisterExtender(TastTokenString::StaticClass(), TMYSQLastTokenStringExtender::StaticClass());
     SetDefaultQueryToLoadFieldsTemplate(QStringLiteral("select {0} from {1} a limit 0"));
