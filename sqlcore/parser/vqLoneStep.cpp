@@ -66,7 +66,10 @@ enum TLoneOp : int32_t {
     // Take the run at the argument.
     loJump,
     // Drop the argument's number of frames; the frames below go on as after a run.
-    loDrop
+    loDrop,
+    // loEnter, then loPush of the rule's body (most levels a run enters begin with a sequence: one step
+    // where two were taken, see FuseEnterPush).
+    loEnterPush
 };
 constexpr int kLoneOpBits = 5;
 constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
@@ -83,16 +86,19 @@ struct TRunFrame
 };
 
 // The frames the steps from From to To push, bottom first; SequenceOf(element) gives a sequence's first
-// child's place and its number of children.
-template <class TSequenceOf>
-std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf)
+// child's place and its number of children, BodyOf(rule reference) the rule's body.
+template <class TSequenceOf, class TBodyOf>
+std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf,
+                                    TBodyOf BodyOf)
 {
     std::vector<TRunFrame> frames;
     for (const int32_t *o = From; o != To; ++o) {
-        if ((*o & kLoneOpMask) == loPush) {
-            const auto [link, count] = SequenceOf(*o >> kLoneOpBits);
+        const int32_t op = *o & kLoneOpMask;
+        if (op == loPush || op == loEnterPush) {
+            const int32_t arg = *o >> kLoneOpBits;
+            const auto [link, count] = SequenceOf(op == loPush ? arg : BodyOf(arg));
             frames.push_back({link + 1, link + count});
-        } else if ((*o & kLoneOpMask) == loLoop) {
+        } else if (op == loLoop) {
             frames.push_back({-1, -1});
         }
     }
@@ -154,6 +160,26 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t
     return steps;
 }
 
+// Each loEnter of the steps from First to Last that the push of its rule's body follows becomes one
+// loEnterPush (BodyOf(rule reference) is the rule's body); the steps after close up. Returns where the
+// steps end now.
+template <class TBodyOf>
+std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, TBodyOf BodyOf)
+{
+    std::size_t out = First;
+    for (std::size_t i = First; i < Last; ++i) {
+        const int32_t step = Steps[i];
+        if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
+            Steps[i + 1] == (BodyOf(step >> kLoneOpBits) << kLoneOpBits | loPush)) {
+            Steps[out++] = step - loEnter + loEnterPush;
+            ++i;
+        } else {
+            Steps[out++] = step;
+        }
+    }
+    return out;
+}
+
 // A frame pushed where a run seldom goes, out of line: a second push inlined in the stepper's loop cost
 // every dialect about 2% of its instructions (the loop pushes in one place, see loLoop).
 template <class TFrames>
@@ -188,12 +214,13 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
     // taken: its place in FLoneOps.
     const auto makeTail = [this](std::ptrdiff_t TokenOp, int32_t After) {
         const std::size_t row = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 1]);
-        std::vector<TRunFrame> frames =
-            PushedFrames(FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2],
-                         FLoneOps.data() + TokenOp, [this](int32_t Sequence) {
-                             const TvqPackedElement &e = Packed(Sequence);
-                             return std::pair<int32_t, int32_t>(e.Link, e.Count);
-                         });
+        std::vector<TRunFrame> frames = PushedFrames(
+            FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2], FLoneOps.data() + TokenOp,
+            [this](int32_t Sequence) {
+                const TvqPackedElement &e = Packed(Sequence);
+                return std::pair<int32_t, int32_t>(e.Link, e.Count);
+            },
+            [this](int32_t Ref) { return Packed(Ref).Link; });
         const int32_t rest = FLoneOps[static_cast<std::size_t>(TokenOp) + 3];
         if (rest >= 0) {
             const TvqPackedElement &sequence = Packed(rest);
@@ -249,8 +276,9 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                                                 &&onBodyAlone,  &&onChoose,      &&onOption,
                                                 &&onLoopChoose, &&onTokenTail,   &&onRecordTokenTail,
                                                 &&onResume,     &&onResumeRun,   &&onRest,
-                                                &&onRestRun,    &&onJump,        &&onDrop};
-            static_assert(std::size(steps) == loDrop + 1, "a place for every step");
+                                                &&onRestRun,    &&onJump,        &&onDrop,
+                                                &&onEnterPush};
+            static_assert(std::size(steps) == loEnterPush + 1, "a place for every step");
 #define LONE_NEXT()                                                                                          \
     do {                                                                                                     \
         ++op;                                                                                                \
@@ -301,6 +329,14 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     end = next + 1;
                     // One place pushes, so that the push stays inline.
                     goto push;
+                case loEnterPush:
+                onEnterPush:
+                    if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                        break;
+                    ++FDepth;
+                    EnterLevel(FDepth, arg);
+                    arg = Packed(arg).Link;
+                    goto onPush;
                 case loPush:
                 onPush : {
                     const TvqPackedElement &sequence = Packed(arg);
@@ -715,6 +751,11 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         const TvqPackedElement &e = Packed(Sequence);
         return std::pair<int32_t, int32_t>(e.Link, e.Count);
     };
+    const auto bodyOf = [this](int32_t Ref) { return Packed(Ref).Link; };
+    // The run's steps from start to End with the levels entered and pushed at once fused.
+    const auto fuse = [&](std::size_t End) {
+        FLoneOps.resize(FuseEnterPush(FLoneOps.data(), start, End, bodyOf));
+    };
     static_assert(kLoneSkip < kLoneNone && kLoneSkip < kLoneUnknown, "every decision maps below both");
     if (FLoneOps.size() == start + 1 && FLoneOps[start] == (Element << kLoneOpBits | loHand)) {
         FLoneOps.resize(start);
@@ -724,7 +765,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         FLoneOps.resize(start);
     } else if (const int32_t last = FLoneOps.back() & kLoneOpMask;
                (last == loToken || last == loRecordToken || last == loEnd || last == loRecordEnd) &&
-               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf).empty()) {
+               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf, bodyOf).empty()) {
         // The last sequence rest the run pushes waits for nothing before the run's end where only levels
         // entered, decisions and guards (which end the run with no path where they fail) come after it:
         // the run's tail takes it unpushed.
@@ -745,6 +786,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         if (last == loToken || last == loRecordToken) {
             // It goes on after its token with its tail for the next kind.
             FLoneOps.back() += (last == loToken ? loTokenTail : loRecordTokenTail) - last;
+            fuse(FLoneOps.size());
             FLoneOps.insert(FLoneOps.end(), {static_cast<int32_t>(FLoneRows.size()),
                                              static_cast<int32_t>(start), rest, levels});
             FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
@@ -757,8 +799,9 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 steps.pop_back();
             else
                 steps.back() += loRecord - loRecordEnd;
+            steps.resize(FuseEnterPush(steps.data(), 0, steps.size(), bodyOf));
             std::vector<TRunFrame> frames =
-                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf);
+                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf, bodyOf);
             if (rest >= 0) {
                 const auto [link, count] = sequenceOf(rest);
                 frames.push_back({link + 1, link + count});
@@ -771,6 +814,8 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             FLoneOps.insert(FLoneOps.end(), steps.begin(), steps.end());
             FLoneOps.insert(FLoneOps.end(), tail.begin(), tail.end());
         }
+    } else {
+        fuse(FLoneOps.size());
     }
     FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = at;
     return at;
