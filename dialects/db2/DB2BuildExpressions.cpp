@@ -614,26 +614,31 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::TrimExpression()
 
 std::unique_ptr<TastTokenIdentifier> DB2TreeBuilder::AnyIdentifier()
 {
-    // A plain name, the commonest, is read in one check of its four events.
+    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
+    // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.AnyIdentifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    R.Enter(G.AnyIdentifier);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
-        name = PlainIdentifier(FSQLContext, R.Token()->Text);
-        break;
-    case 1:
-        name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-        break;
-    default:
-        R.Decision();
-        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-        break;
-    }
-    R.Leave(G.AnyIdentifier);
-    return name;
+    auto other = [this]() __attribute__((noinline))
+    {
+        R.Enter(G.AnyIdentifier);
+        std::unique_ptr<TastTokenIdentifier> name;
+        switch (R.Decision()) {
+        case 0:
+            name = PlainIdentifier(FSQLContext, R.Token()->Text);
+            break;
+        case 1:
+            name = TastTokenIdentifier::CreateWithName(
+                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+            break;
+        default:
+            R.Decision();
+            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+            break;
+        }
+        R.Leave(G.AnyIdentifier);
+        return name;
+    };
+    return other();
 }
 
 std::unique_ptr<TastTokenString> DB2TreeBuilder::StringToken()

@@ -15,33 +15,38 @@
 
 std::unique_ptr<TastTokenIdentifier> MSSQLTreeBuilder::Identifier()
 {
-    // A plain name, the commonest, is read in one check of its four events.
+    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
+    // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    R.Enter(G.Identifier);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
-        name = PlainIdentifier(FSQLContext, R.Token()->Text);
-        break;
-    case 1:
-        name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);
-        break;
-    case 2:
-        name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-        break;
-    default:
-        // Keywords standing as names keep the query's case.
-        R.Enter(G.NonReservedKeyword);
-        R.Decision();
-        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-        R.Leave(G.NonReservedKeyword);
-        break;
-    }
-    R.Leave(G.Identifier);
-    return name;
+    auto other = [this]() __attribute__((noinline))
+    {
+        R.Enter(G.Identifier);
+        std::unique_ptr<TastTokenIdentifier> name;
+        switch (R.Decision()) {
+        case 0:
+            name = PlainIdentifier(FSQLContext, R.Token()->Text);
+            break;
+        case 1:
+            name = TastTokenIdentifier::CreateWithName(
+                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);
+            break;
+        case 2:
+            name = TastTokenIdentifier::CreateWithName(
+                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+            break;
+        default:
+            // Keywords standing as names keep the query's case.
+            R.Enter(G.NonReservedKeyword);
+            R.Decision();
+            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+            R.Leave(G.NonReservedKeyword);
+            break;
+        }
+        R.Leave(G.Identifier);
+        return name;
+    };
+    return other();
 }
 
 std::unique_ptr<TastTokenString> MSSQLTreeBuilder::StringToken()

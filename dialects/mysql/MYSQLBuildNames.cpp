@@ -28,40 +28,45 @@ constexpr int kTypeSpace = 2;
 
 std::unique_ptr<TastTokenIdentifier> MYSQLTreeBuilder::Identifier()
 {
-    // A plain name, the commonest, is read in one check of its four events.
+    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
+    // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    R.Enter(G.Identifier);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
-        name = PlainIdentifier(FSQLContext, R.Token()->Text);
-        break;
-    case 1:
-        name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`")), true);
-        break;
-    case 2: {
-        // The standard scanner gives this kind only to its stand-in word, which is a name as written.
-        const QString text = R.TokenText();
-        name = TastTokenIdentifier::CreateWithName(
-            C,
-            text.startsWith(QLatin1Char('"'))
-                ? UnquoteIdentifier(text, QStringLiteral("\""), QStringLiteral("\""))
-                : text,
-            true);
-        break;
-    }
-    default:
-        // Keywords standing as names keep the query's case.
-        R.Enter(G.NonReservedKeyword);
-        R.Decision();
-        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-        R.Leave(G.NonReservedKeyword);
-        break;
-    }
-    R.Leave(G.Identifier);
-    return name;
+    auto other = [this]() __attribute__((noinline))
+    {
+        R.Enter(G.Identifier);
+        std::unique_ptr<TastTokenIdentifier> name;
+        switch (R.Decision()) {
+        case 0:
+            name = PlainIdentifier(FSQLContext, R.Token()->Text);
+            break;
+        case 1:
+            name = TastTokenIdentifier::CreateWithName(
+                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`")), true);
+            break;
+        case 2: {
+            // The standard scanner gives this kind only to its stand-in word, which is a name as written.
+            const QString text = R.TokenText();
+            name = TastTokenIdentifier::CreateWithName(
+                C,
+                text.startsWith(QLatin1Char('"'))
+                    ? UnquoteIdentifier(text, QStringLiteral("\""), QStringLiteral("\""))
+                    : text,
+                true);
+            break;
+        }
+        default:
+            // Keywords standing as names keep the query's case.
+            R.Enter(G.NonReservedKeyword);
+            R.Decision();
+            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+            R.Leave(G.NonReservedKeyword);
+            break;
+        }
+        R.Leave(G.Identifier);
+        return name;
+    };
+    return other();
 }
 
 std::unique_ptr<TastTokenString> MYSQLTreeBuilder::StringToken()

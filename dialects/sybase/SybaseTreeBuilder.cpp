@@ -58,27 +58,32 @@ SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
 
 std::unique_ptr<TastTokenIdentifier> SybaseTreeBuilder::Name()
 {
-    // A plain name, the commonest, is read in one check of its four events.
+    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
+    // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    R.Enter(G.Name);
-    std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
-        name = PlainIdentifier(FSQLContext, R.Token()->Text);
-        break;
-    case 1:
-        name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
-        break;
-    case 2:
-        name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
-        break;
-    default:
-        name = KeywordIdentifier();
-        break;
-    }
-    R.Leave(G.Name);
-    return name;
+    auto other = [this]() __attribute__((noinline))
+    {
+        R.Enter(G.Name);
+        std::unique_ptr<TastTokenIdentifier> name;
+        switch (R.Decision()) {
+        case 0:
+            name = PlainIdentifier(FSQLContext, R.Token()->Text);
+            break;
+        case 1:
+            name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
+            break;
+        case 2:
+            name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
+            break;
+        default:
+            name = KeywordIdentifier();
+            break;
+        }
+        R.Leave(G.Name);
+        return name;
+    };
+    return other();
 }
 
 std::unique_ptr<TSQLExpressionConstant> SybaseTreeBuilder::Literal()
