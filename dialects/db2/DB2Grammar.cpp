@@ -308,9 +308,14 @@ void DB2Grammar::DefineStatements()
     G.Define(QueryPrimary, Alt({N(SelectExpression), T(kLParen) + N(QueryExpression) + T(kRParen)}));
     // SelectExpression: SelectClause FromClause [ WHERE SearchCondition ] [ GroupByClause ]
     //   [ HAVING SearchCondition ] [ (0) OrderByClause FetchFirstClause | (1) FetchFirstClause ]
+    // The ORDER BY here is tried only where a FETCH follows at its depth (a guard of the first recognition):
+    // otherwise the statement's own ORDER BY is the one, and this reading read the whole clause to fail
+    // at its end.
     G.Define(SelectExpression, N(SelectClause) + N(FromClause) + Opt(T(kwWHERE) + N(SearchCondition)) +
                                    Opt(N(GroupByClause)) + Opt(T(kwHAVING) + N(SearchCondition)) +
-                                   Opt(Alt({N(OrderByClause) + N(FetchFirstClause), N(FetchFirstClause)})));
+                                   Opt(Alt({(N(OrderByClause) + N(FetchFirstClause))
+                                                .If(TvqGuard::LaterAtSameDepth(kwFETCH, kLParen, kRParen)),
+                                            N(FetchFirstClause)})));
     // SelectClause: SELECT ( (0) nothing | (1) nothing, before ALL as a name | (2) ALL | (3) DISTINCT )
     //   SelectList
     // ALL followed by what can begin a select item is the select mode; ALL as a column comes first only
