@@ -185,10 +185,11 @@ TvqGuard CallFollows()
 
 // An object's ".*" is tried only where it follows a plain dotted name (or a name that is not plain): the
 // expression alternative (a name, then a field selected per ".") reads every such name as far, so no
-// error position moves.
+// error position moves. ROWID, CURRVAL and NEXTVAL are items too: the object name stops before them,
+// where the field selected or the sequence reference reads on.
 TvqGuard DotStarFollows()
 {
-    TvqTokenKindSet items;
+    TvqTokenKindSet items{kwROWID, kwCURRVAL, kwNEXTVAL};
     for (int32_t k : IdentifierStart())
         items.Insert(k);
     return TvqGuard::PlainListEndsIn(8, kDot, items, {kDotStar});
