@@ -247,9 +247,11 @@ MYSQLGrammar::MYSQLGrammar()
     // (7) QueryTerm: (0) QuerySpecification; (1) "(" QueryExpression ")"
     G.Define(QueryTerm, Alt({N(QuerySpecification), T(kLParen) + N(QueryExpression) + T(kRParen)}));
     // (12) LimitClause: (0) LIMIT integer OFFSET integer; (1) LIMIT integer "," integer; (2) LIMIT integer
+    //      The first two are tried only where their third word is there; (2) reads as far where it is not.
     G.Define(LimitClause,
-             Alt({T(kwLIMIT) + T(kInteger) + T(kwOFFSET) + T(kInteger),
-                  T(kwLIMIT) + T(kInteger) + T(kComma) + T(kInteger), T(kwLIMIT) + T(kInteger)}));
+             Alt({(T(kwLIMIT) + T(kInteger) + T(kwOFFSET) + T(kInteger)).If(AheadIs(3, {kwOFFSET}, kMaxKind)),
+                  (T(kwLIMIT) + T(kInteger) + T(kComma) + T(kInteger)).If(AheadIs(3, {kComma}, kMaxKind)),
+                  T(kwLIMIT) + T(kInteger)}));
     // (14) LockingClause: (0) FOR UPDATE; (1) LOCK IN SHARE MODE
     G.Define(LockingClause, Alt({T(kwFOR) + T(kwUPDATE), T(kwLOCK) + T(kwIN) + T(kwSHARE) + T(kwMODE)}));
 
