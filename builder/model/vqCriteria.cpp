@@ -30,7 +30,7 @@ QString RequoteValue(const QString &Text)
 
 bool IsCollection(TSQLExpressionItem *E)
 {
-    return dynamic_cast<TSQLExpressionLogicalCollection *>(E) != nullptr;
+    return NodeCast<TSQLExpressionLogicalCollection>(E) != nullptr;
 }
 
 std::unique_ptr<TSQLExpressionItem> InBracketsIfCollection(std::unique_ptr<TSQLExpressionItem> E)
@@ -103,8 +103,8 @@ void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> 
     if (!Cell) {
         FSelectList->LoadSubQueries(Node.get());
         Cell = std::move(Node);
-    } else if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Cell.get())) {
-        if (auto *NodeAnd = dynamic_cast<TSQLExpressionAnd *>(Node.get())) {
+    } else if (auto *And = NodeCast<TSQLExpressionAnd>(Cell.get())) {
+        if (auto *NodeAnd = NodeCast<TSQLExpressionAnd>(Node.get())) {
             while (NodeAnd->GetCount() > 0) {
                 std::unique_ptr<TSQLExpressionItem> Item = NodeAnd->ExtractExpressionAt(0);
                 FSelectList->LoadSubQueries(Item.get());
@@ -190,7 +190,7 @@ void TvqSelectItem::SetCriterionText(int Index, const QString &Text)
             // with the name as string.
             std::unique_ptr<TSQLExpressionItem> Name = Ctx->ParseExpression(T);
             FSelectList->BindNode(Name.get());
-            auto *Column = dynamic_cast<TSQLExpressionColumn *>(Name.get());
+            auto *Column = NodeCast<TSQLExpressionColumn>(Name.get());
             if (Column && Column->Column && Column->Column->Source())
                 C = TSQLExpressionOperatorBinary::CreateWithOperands(Ctx, nullptr, QStringLiteral("="),
                                                                      std::move(Name));
@@ -221,7 +221,7 @@ void TvqSelectItem::SetCriterionText(int Index, const QString &Text)
                 }
             }
             if (C) {
-                auto *Binary = dynamic_cast<TSQLExpressionOperatorBinary *>(C.get());
+                auto *Binary = NodeCast<TSQLExpressionOperatorBinary>(C.get());
                 const bool Whole = Binary && Binary->Operand;
                 if (!C->IsCondition() || Whole) {
                     // A whole condition keeps its brackets, or "a = x > 5" would read back otherwise.
@@ -292,11 +292,11 @@ void *BareValueTag()
 bool SplitsAtABareValue(TSQLExpressionItem *E)
 {
     while (E) {
-        if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(E))
-            E = List->GetCount() > 0 ? dynamic_cast<TSQLExpressionItem *>(List->GetItem(0)) : nullptr;
-        else if (auto *Not = dynamic_cast<TSQLExpressionNot *>(E))
+        if (auto *List = NodeCast<TSQLExpressionLogicalCollection>(E))
+            E = List->GetCount() > 0 ? NodeCast<TSQLExpressionItem>(List->GetItem(0)) : nullptr;
+        else if (auto *Not = NodeCast<TSQLExpressionNot>(E))
             E = Not->Operand.get();
-        else if (auto *Brackets = dynamic_cast<TSQLExpressionBrackets *>(E))
+        else if (auto *Brackets = NodeCast<TSQLExpressionBrackets>(E))
             E = Brackets->Operand.get();
         else
             return !E->IsCondition();
@@ -310,22 +310,22 @@ bool PlaceSubject(TSQLExpressionItem *Node, std::unique_ptr<TSQLExpressionItem> 
 {
     if (!Node || !Subject)
         return false;
-    if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(Node)) {
+    if (auto *List = NodeCast<TSQLExpressionLogicalCollection>(Node)) {
         for (int I = 0; I < List->GetCount(); ++I)
             if (PlaceSubject(List->GetExpression(I), Subject))
                 return true;
         return false;
     }
-    if (dynamic_cast<TSQLExpressionBrackets *>(Node) || dynamic_cast<TSQLExpressionNot *>(Node))
+    if (NodeCast<TSQLExpressionBrackets>(Node) || NodeCast<TSQLExpressionNot>(Node))
         return PlaceSubject(static_cast<TSQLExpressionExpressionItem *>(Node)->Operand.get(), Subject);
-    auto *Operation = dynamic_cast<TSQLExpressionOperation *>(Node);
+    auto *Operation = NodeCast<TSQLExpressionOperation>(Node);
     if (!Operation)
         return false;
     if (!Operation->Operand) {
         Operation->Operand.reset(std::move(Subject));
         return true;
     }
-    auto *Binary = dynamic_cast<TSQLExpressionOperatorBinary *>(Node);
+    auto *Binary = NodeCast<TSQLExpressionOperatorBinary>(Node);
     return Binary && PlaceSubject(Binary->Right.get(), Subject);
 }
 
@@ -334,11 +334,11 @@ bool PlaceSubject(TSQLExpressionItem *Node, std::unique_ptr<TSQLExpressionItem> 
 std::unique_ptr<TSQLExpressionItem> TakeSubject(TSQLExpressionItem *Criterion, TSQLExpressionItem *Subject)
 {
     for (TSQLExpressionItem *N = Criterion; N;) {
-        if (auto *List = dynamic_cast<TSQLExpressionLogicalCollection *>(N)) {
+        if (auto *List = NodeCast<TSQLExpressionLogicalCollection>(N)) {
             N = List->GetCount() > 0 ? List->GetExpression(0) : nullptr;
             continue;
         }
-        auto *Item = dynamic_cast<TSQLExpressionExpressionItem *>(N);
+        auto *Item = NodeCast<TSQLExpressionExpressionItem>(N);
         if (!Item)
             return nullptr;
         if (Item->Operand.get() == Subject)
@@ -357,7 +357,7 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
     vqInUpdate(this, [&] {
         std::unique_ptr<TSQLExpressionItem> C = UnwrapAndNormalizeCondition(std::move(Condition));
         TRowLookup Rows(*this);
-        if (auto *Or = dynamic_cast<TSQLExpressionOr *>(C.get())) {
+        if (auto *Or = NodeCast<TSQLExpressionOr>(C.get())) {
             for (int I = 0; Or->GetCount() > 0; ++I)
                 LoadConjunction(Rows, I, Or->ExtractExpressionAt(0), ConditionType);
         } else if (C) {
@@ -374,7 +374,7 @@ void TvqSelectList::LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr
     Node = WithoutBrackets(std::move(Node));
     // A bracketed AND inside the AND is read item by item too: held as a row of its own, it was
     // written without its brackets and read back otherwise, so the text moved on every load.
-    if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Node.get())) {
+    if (auto *And = NodeCast<TSQLExpressionAnd>(Node.get())) {
         while (And->GetCount() > 0)
             LoadConjunction(Rows, Index, And->ExtractExpressionAt(0), Type);
     } else {
@@ -389,12 +389,12 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_p
     TSQLExpressionItem *Subject = nullptr;
     // A value used as a condition (WHERE x, WHERE 1, WHERE Not x) holds as it stands: "x = True" would
     // ask another thing where x is no boolean (1 = True is false in MS Access). Its cell says so.
-    auto *Not = dynamic_cast<TSQLExpressionNot *>(Node.get());
+    auto *Not = NodeCast<TSQLExpressionNot>(Node.get());
     TSQLExpressionItem *Negated = Not ? UnwrapBrackets(Not->Operand.get()) : nullptr;
     const bool Bare = !Node->IsCondition() || (Negated && !Negated->IsCondition());
     // A list that would split at such a value holds as a whole, a row of its own.
-    const bool Whole = !Bare && dynamic_cast<TSQLExpressionLogicalCollection *>(Node.get()) &&
-                       SplitsAtABareValue(Node.get());
+    const bool Whole =
+        !Bare && NodeCast<TSQLExpressionLogicalCollection>(Node.get()) && SplitsAtABareValue(Node.get());
     std::unique_ptr<TSQLExpressionItem> Criterion =
         Bare || Whole ? Node->TSQLExpressionItem::SplitCondition(std::move(Node), Subject)
                       : Node->SplitCondition(std::move(Node), Subject);
@@ -437,7 +437,7 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
         auto And = std::make_unique<TSQLExpressionAnd>(Context());
         for (TvqSelectItem *Row : GetRowsWithCriterion(I, Types)) {
             std::unique_ptr<TSQLExpressionItem> Copy = astClone(*Row->GetCriterion(I), Context());
-            if (dynamic_cast<TSQLExpressionOr *>(Copy.get()))
+            if (NodeCast<TSQLExpressionOr>(Copy.get()))
                 Copy = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
                     Context(), std::move(Copy));
             // The row's expression goes into the first place the criterion left for it and is copied
@@ -449,7 +449,7 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
             Copy->RestoreSubject(Source);
             auto Add = [&](std::unique_ptr<TSQLExpressionItem> Item) {
                 if (Item->Tag() == BareValueTag()) {
-                    auto *Taken = dynamic_cast<TSQLExpressionExpressionItem *>(Item.get());
+                    auto *Taken = NodeCast<TSQLExpressionExpressionItem>(Item.get());
                     if (!Subject && Taken && Taken->Operand.get() == Source)
                         Item = Taken->Operand.release();
                     else
@@ -457,7 +457,7 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
                 }
                 And->AddExpression(std::move(Item));
             };
-            if (auto *CopyAnd = dynamic_cast<TSQLExpressionAnd *>(Copy.get())) {
+            if (auto *CopyAnd = NodeCast<TSQLExpressionAnd>(Copy.get())) {
                 while (CopyAnd->GetCount() > 0)
                     Add(CopyAnd->ExtractExpressionAt(0));
             } else {

@@ -289,7 +289,7 @@ void TvqDatasourceGroup::PrependSources(QList<TSQLFromSource *> &Sources) const
 TvqDatasource *TvqDatasourceGroup::AppendDatasource(std::unique_ptr<TSQLFromSource> Source)
 {
     TvqDatasource *Datasource = nullptr;
-    if (dynamic_cast<TSQLFromQuery *>(Source.get()))
+    if (NodeCast<TSQLFromQuery>(Source.get()))
         Datasource = new TvqDatasourceQuery(this, std::move(Source));
     else
         Datasource = new TvqDatasourceObject(this, std::move(Source));
@@ -336,7 +336,7 @@ void TvqDatasourceGroup::AssignFromSource(std::unique_ptr<TSQLFromGroup> From)
                 Outer->TakePendingCondition(this);
             LoadSubQueries(FFromNode.get());
             for (std::unique_ptr<TSQLFromSource> &Source : Sources) {
-                if (dynamic_cast<TSQLFromGroup *>(Source.get())) {
+                if (NodeCast<TSQLFromGroup>(Source.get())) {
                     auto *Nested = new TvqDatasourceGroup(this, FUnionSubQuery);
                     FItems.append(Nested);
                     ItemsChanged();
@@ -365,7 +365,7 @@ std::unique_ptr<TastNode> TvqDatasourceGroup::BuildASTNode()
     TJoinLinks Index(this, FLinks);
     for (TvqQueryBuilderControlOwner *Item : FItems) {
         std::unique_ptr<TastNode> Node = Item->TakeASTNode();
-        if (dynamic_cast<TSQLFromSource *>(Node.get()))
+        if (NodeCast<TSQLFromSource>(Node.get()))
             Result->Add(std::unique_ptr<TSQLFromSource>(static_cast<TSQLFromSource *>(Node.release())));
     }
     return Result;
@@ -538,9 +538,9 @@ std::unique_ptr<TSQLExpressionItem> SplitJoinParts(TvqQueryBuilderControlOwner *
                                                    std::vector<std::unique_ptr<TSQLExpressionItem>> &Parts)
 {
     TSQLExpressionItem *Inner = UnwrapBrackets(Condition.get());
-    auto *And = dynamic_cast<TSQLExpressionAnd *>(Inner);
+    auto *And = NodeCast<TSQLExpressionAnd>(Inner);
     if (!And) {
-        if (!dynamic_cast<TSQLExpressionLogicalCollection *>(Inner) &&
+        if (!NodeCast<TSQLExpressionLogicalCollection>(Inner) &&
             TvqLink::CanBeJoinLink(Item, Condition.get())) {
             Parts.push_back(std::move(Condition));
             return nullptr;
@@ -549,7 +549,7 @@ std::unique_ptr<TSQLExpressionItem> SplitJoinParts(TvqQueryBuilderControlOwner *
     }
     for (int I = 0; I < And->GetCount();) {
         TSQLExpressionItem *Part = And->GetExpression(I);
-        if (dynamic_cast<TSQLExpressionAnd *>(UnwrapBrackets(Part))) {
+        if (NodeCast<TSQLExpressionAnd>(UnwrapBrackets(Part))) {
             std::unique_ptr<TSQLExpressionItem> Left =
                 SplitJoinParts(Item, And->ExtractExpressionAt(I), Parts);
             if (Left) {
@@ -558,7 +558,7 @@ std::unique_ptr<TSQLExpressionItem> SplitJoinParts(TvqQueryBuilderControlOwner *
             }
             continue;
         }
-        if (!dynamic_cast<TSQLExpressionLogicalCollection *>(UnwrapBrackets(Part)) &&
+        if (!NodeCast<TSQLExpressionLogicalCollection>(UnwrapBrackets(Part)) &&
             TvqLink::CanBeJoinLink(Item, Part)) {
             Parts.push_back(And->ExtractExpressionAt(I));
             continue;
@@ -665,9 +665,9 @@ TvqDatasourceGroup::ExtractWhereLinks(std::unique_ptr<TSQLExpressionItem> Where)
     std::function<std::unique_ptr<TSQLExpressionItem>(std::unique_ptr<TSQLExpressionItem>)> Split;
     Split = [&](std::unique_ptr<TSQLExpressionItem> Condition) -> std::unique_ptr<TSQLExpressionItem> {
         TSQLExpressionItem *Inner = UnwrapBrackets(Condition.get());
-        auto *And = dynamic_cast<TSQLExpressionAnd *>(Inner);
+        auto *And = NodeCast<TSQLExpressionAnd>(Inner);
         if (!And) {
-            if (!dynamic_cast<TSQLExpressionLogicalCollection *>(Inner) &&
+            if (!NodeCast<TSQLExpressionLogicalCollection>(Inner) &&
                 TvqLink::CanBeWhereLink(this, Condition.get())) {
                 Parts.push_back(std::move(Condition));
                 return nullptr;
@@ -676,14 +676,14 @@ TvqDatasourceGroup::ExtractWhereLinks(std::unique_ptr<TSQLExpressionItem> Where)
         }
         for (int I = 0; I < And->GetCount();) {
             TSQLExpressionItem *Part = And->GetExpression(I);
-            if (dynamic_cast<TSQLExpressionAnd *>(UnwrapBrackets(Part))) {
+            if (NodeCast<TSQLExpressionAnd>(UnwrapBrackets(Part))) {
                 if (std::unique_ptr<TSQLExpressionItem> Left = Split(And->ExtractExpressionAt(I))) {
                     And->Insert(I, std::move(Left));
                     ++I;
                 }
                 continue;
             }
-            if (!dynamic_cast<TSQLExpressionLogicalCollection *>(UnwrapBrackets(Part)) &&
+            if (!NodeCast<TSQLExpressionLogicalCollection>(UnwrapBrackets(Part)) &&
                 TvqLink::CanBeWhereLink(this, Part)) {
                 Parts.push_back(And->ExtractExpressionAt(I));
                 continue;
@@ -723,9 +723,9 @@ TvqDatasourceGroup::AddWhereLinkConditions(std::unique_ptr<TSQLExpressionItem> C
         return Links->GetCount() == 1 ? Links->ExtractExpressionAt(0) : std::move(Links);
     TSQLExpressionItem *Inner = UnwrapBrackets(Criteria.get());
     // The criteria grid writes one row of criteria as an OR holding a single AND.
-    if (auto *Or = dynamic_cast<TSQLExpressionOr *>(Inner); Or && Or->GetCount() == 1)
+    if (auto *Or = NodeCast<TSQLExpressionOr>(Inner); Or && Or->GetCount() == 1)
         Inner = UnwrapBrackets(Or->GetExpression(0));
-    if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Inner)) {
+    if (auto *And = NodeCast<TSQLExpressionAnd>(Inner)) {
         for (int I = Links->GetCount() - 1; I >= 0; --I)
             And->Insert(0, Links->ExtractExpressionAt(I));
         return Criteria;

@@ -63,12 +63,15 @@ bool TvqSelectItem::IsAggregated() const
     TSQLExpressionItem *E = ExpressionItem();
     if (!E)
         return false;
-    if (dynamic_cast<TSQLExpressionAggregate *>(E))
+    // Told by the class records: a failing dynamic_cast compares type names at every step of the
+    // hierarchy, and every node of the expression is asked.
+    const TastClass &Aggregate = TSQLExpressionAggregate::StaticClass();
+    if (E->ClassType().InheritsFrom(Aggregate))
         return true;
     TastNodeList Children;
     E->GetAllChildren(Children);
     for (TastNodeBase *Child : Children)
-        if (dynamic_cast<TSQLExpressionAggregate *>(Child))
+        if (Child->ClassType().InheritsFrom(Aggregate))
             return true;
     return false;
 }
@@ -140,7 +143,7 @@ void TvqSelectItem::SetExpressionText(const QString &Text)
 
 void TvqSelectItem::SetFromASTNode(std::unique_ptr<TastNode> Node, bool Bind)
 {
-    if (auto *Item = dynamic_cast<TSQLSelectItemExpression *>(Node.get())) {
+    if (auto *Item = NodeCast<TSQLSelectItemExpression>(Node.get())) {
         if (Item->Alias)
             FAlias.reset(Item->Alias.release().release());
         FExpression.reset(Item->Expression.release().release());
@@ -413,7 +416,7 @@ QString TvqSelectItem::ResultName() const
         return GetAliasText();
     if (FAggregate)
         return QString();
-    if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(ExpressionItem())))
+    if (auto *Column = NodeCast<TSQLExpressionColumn>(UnwrapBrackets(ExpressionItem())))
         return Column->GetSQL(FSelectList->Context()->UnquotedSQLBuilder()).section(u'.', -1);
     return QString();
 }

@@ -199,7 +199,7 @@ void TvqSelectItem::MakeAutoAlias()
         TSQLExpressionColumn *Only = nullptr;
         int Count = 0;
         for (TastNodeBase *Node : Nodes)
-            if (auto *Column = dynamic_cast<TSQLExpressionColumn *>(Node)) {
+            if (auto *Column = NodeCast<TSQLExpressionColumn>(Node)) {
                 Only = Column;
                 ++Count;
             }
@@ -216,7 +216,7 @@ void TvqSelectItem::MakeAutoAlias()
 
 void TvqSelectItem::NormalizeAggregate()
 {
-    auto *Call = dynamic_cast<TSQLExpressionAggregate *>(ExpressionItem());
+    auto *Call = NodeCast<TSQLExpressionAggregate>(ExpressionItem());
     // An ordered aggregate (ListAgg(x Order By y)) stays one expression: the cell has no place for its order.
     if (Call && !Call->Ordering && !FGrouping &&
         ((FConditionType == 0 && FCriteria.empty()) || FConditionType == 2)) {

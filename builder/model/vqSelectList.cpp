@@ -276,8 +276,7 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
         FNoColumnsAsRead = Items && Items->GetCount() == 0 && Builder() && Builder()->LoadingSQL();
         FSelectItemsTemplate = Items ? std::move(Items) : std::make_unique<TSQLSelectItems>(Context());
         TSQLSelectItems *List = FSelectItemsTemplate.get();
-        const bool LoneStar =
-            List->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(List->GetItem(0));
+        const bool LoneStar = List->GetCount() == 1 && NodeCast<TSQLSelectItemAllColumns>(List->GetItem(0));
         if (LoneStar) {
             List->Clear();
         } else {
@@ -319,7 +318,7 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         TRowLookup Rows(*this);
         while (List->GetCount() > 0) {
             std::unique_ptr<TastNode> Node = List->ExtractAt(0);
-            auto *E = dynamic_cast<TSQLExpressionItem *>(Node.get());
+            auto *E = NodeCast<TSQLExpressionItem>(Node.get());
             TvqSelectItem *Found = Rows.Same(E, [](TvqSelectItem *Row) {
                 return !Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2);
             });
@@ -349,13 +348,13 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
         const auto Unsorted = [this](TvqSelectItem *Row) { return !FSortOrder.contains(Row); };
         while (List->GetCount() > 0) {
             std::unique_ptr<TastNode> Node = List->ExtractAt(0);
-            auto *Item = dynamic_cast<TSQLOrderByItem *>(Node.get());
+            auto *Item = NodeCast<TSQLOrderByItem>(Node.get());
             if (!Item)
                 continue;
             std::unique_ptr<TSQLOrderByItem> Owned(static_cast<TSQLOrderByItem *>(Node.release()));
             TSQLExpressionItem *E = Owned->Expression.get();
             TvqSelectItem *Found = nullptr;
-            auto *Column = dynamic_cast<TSQLExpressionColumn *>(E);
+            auto *Column = NodeCast<TSQLExpressionColumn>(E);
             if (Column && Column->Column && !Column->Column->Source()) {
                 const QString Name = Column->GetSQL(Context()->UnquotedSQLBuilder());
                 Found = Rows.Named(Name, [&](TvqSelectItem *Row) { return Row->CanSort() && Unsorted(Row); });

@@ -114,13 +114,13 @@ void TvqSubQuery::LoadFromStatement(std::unique_ptr<TSQLSubSelectStatement> Stat
 std::unique_ptr<TastNode> TvqSubQuery::BuildASTNode()
 {
     std::unique_ptr<TastNode> Node = TvqUnionGroup::BuildASTNode();
-    auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
+    auto *Statement = NodeCast<TSQLSubSelectStatement>(Node.get());
     if (!Statement)
         return Node;
     if (TvqUnionSubQuery *F = GetFirstUnionSubQuery()) {
         std::unique_ptr<TSQLOrderByClause> Order = F->SelectList()->BuildOrderBy();
         auto *Single = Statement->GetCount() == 1
-                           ? dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0))
+                           ? NodeCast<TSQLSubQuerySelectExpression>(Statement->GetItem(0))
                            : nullptr;
         if (Single)
             Single->OrderBy.reset(std::move(Order));
@@ -303,7 +303,7 @@ QList<TvqDatasource *> TvqSubQuery::CTEReaders() const
             QList<TvqDatasource *> Datasources;
             Union->DatasourceGroup()->CollectDatasources(Datasources);
             for (TvqDatasource *Datasource : Datasources) {
-                auto *Object = dynamic_cast<TSQLFromObject *>(Datasource->FromSource());
+                auto *Object = NodeCast<TSQLFromObject>(Datasource->FromSource());
                 if (Object && Object->CTE == FCTEItem && Object->ObjectName)
                     Readers.append(Datasource);
             }
@@ -570,14 +570,14 @@ TvqSubSelectStatementProxy::TvqSubSelectStatementProxy(TastContextBase *Context,
     FASTNode = Own->ASTNode;
     FSubQuery = new TvqSubQuery(FOwnerNode, Own->Builder);
     FSubQuery->FreeNotification()->AddMethod<&TvqSubSelectStatementProxy::SubQueryFreed>(this);
-    if (auto *Item = dynamic_cast<TSQLWithClauseItem *>(Parent))
+    if (auto *Item = NodeCast<TSQLWithClauseItem>(Parent))
         FSubQuery->FCTEItem = Item;
-    else if (dynamic_cast<TSQLFromQuery *>(Parent))
+    else if (NodeCast<TSQLFromQuery>(Parent))
         FSubQuery->FDerivedTableDatasource = dynamic_cast<TvqDatasourceQuery *>(FOwnerNode);
-    else if (dynamic_cast<TSQLExpressionSelect *>(Parent))
+    else if (NodeCast<TSQLExpressionSelect>(Parent))
         FSubQuery->FSelectItem = FOwnerNode;
     std::unique_ptr<TSQLSubSelectStatement> Typed;
-    if (dynamic_cast<TSQLSubSelectStatement *>(Statement.get()))
+    if (NodeCast<TSQLSubSelectStatement>(Statement.get()))
         Typed.reset(static_cast<TSQLSubSelectStatement *>(Statement.release()));
     vqInUpdate(FSubQuery, [&] {
         FSubQuery->ChangeNotification()->AddMethod<&TvqSubSelectStatementProxy::UpdateOutputFields>(this);
@@ -614,7 +614,7 @@ TvqSubSelectStatementProxy::GetStatement(TastContextBase *Context) const
     if (FSubQuery)
         Node = TvqQueryBuilderControlOwner::BuildingKeptASTNode() ? FSubQuery->TakeASTNode()
                                                                   : FSubQuery->CloneASTNode();
-    if (dynamic_cast<TSQLSubSelectStatement *>(Node.get())) {
+    if (NodeCast<TSQLSubSelectStatement>(Node.get())) {
         if (Context != Node->Context())
             return astClone(*static_cast<TSQLSubSelectStatement *>(Node.get()), Context);
         return std::unique_ptr<TSQLSubSelectStatement>(static_cast<TSQLSubSelectStatement *>(Node.release()));
@@ -625,7 +625,7 @@ TvqSubSelectStatementProxy::GetStatement(TastContextBase *Context) const
 void TvqSubSelectStatementProxy::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     TastNode *Node = FSubQuery ? FSubQuery->GetASTNode() : nullptr;
-    if (dynamic_cast<TSQLSubSelectStatement *>(Node) && Node->Context() == Context()) {
+    if (NodeCast<TSQLSubSelectStatement>(Node) && Node->Context() == Context()) {
         Node->BuildSQL(Builder, Format);
         return;
     }
@@ -774,7 +774,7 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     std::unique_ptr<TastNode> Node;
     // The CTEs of the subquery's own WITH are left out of the copy too, each standing in with the output
     // fields of its subquery: a copy of them copied every level of a WITH nested in CTEs again at each.
-    auto *Own = dynamic_cast<TSQLSubSelectStatement *>(FSubQuery->GetASTNode());
+    auto *Own = NodeCast<TSQLSubSelectStatement>(FSubQuery->GetASTNode());
     const QList<TvqSubQuery *> CTEs = CTESubQueries(FSubQuery, Own);
     QList<TastField<TSQLSubSelectStatement> *> CTEStatements;
     for (int I = 0; I < CTEs.size(); ++I)
@@ -783,7 +783,7 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
         TNestedStatementsSetAside Aside(Own, CTEStatements);
         Node = FSubQuery->CloneASTNode();
     }
-    auto *Statement = dynamic_cast<TSQLSubSelectStatement *>(Node.get());
+    auto *Statement = NodeCast<TSQLSubSelectStatement>(Node.get());
     auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
     if (Statement) {
         StandInForDerivedTables(Statement);

@@ -31,7 +31,7 @@ TvqSubQuery *OwningQuery(TvqQueryBuilderControlOwner *Node)
 // to refuse).
 bool NeedsOwnBrackets(const TSQLSubQueryExpression *Member)
 {
-    auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Member);
+    auto *Block = NodeCast<TSQLSubQuerySelectExpression>(Member);
     return Block && Block->OrderBy;
 }
 
@@ -323,10 +323,10 @@ void TvqUnionGroup::LoadFromExpressions(std::unique_ptr<TSQLSubQueryExpressions>
         while (Own->GetCount() > 0)
             Members.push_back(Own->ExtractAt(0));
         for (std::unique_ptr<TSQLSubQueryExpression> &Member : Members) {
-            if (dynamic_cast<TSQLSubQuerySelectExpression *>(Member.get()))
+            if (NodeCast<TSQLSubQuerySelectExpression>(Member.get()))
                 AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression>(
                     static_cast<TSQLSubQuerySelectExpression *>(Member.release())));
-            else if (dynamic_cast<TSQLSubQueryExpressions *>(Member.get()))
+            else if (NodeCast<TSQLSubQueryExpressions>(Member.get()))
                 AddUnionGroupFromExpression(std::unique_ptr<TSQLSubQueryExpressions>(
                     static_cast<TSQLSubQueryExpressions *>(Member.release())));
         }
@@ -336,14 +336,14 @@ void TvqUnionGroup::LoadFromExpressions(std::unique_ptr<TSQLSubQueryExpressions>
 
 std::unique_ptr<TastNode> TvqUnionGroup::BuildASTNode()
 {
-    auto *Own = dynamic_cast<TSQLSubQueryExpressions *>(UnionExpression());
+    auto *Own = NodeCast<TSQLSubQueryExpressions>(UnionExpression());
     if (!Own)
         return nullptr;
     std::unique_ptr<TSQLSubQueryExpressions> Result = astClone(*Own, Context());
     Result->Clear();
     for (TvqQueryBase *Operand : FItems) {
         std::unique_ptr<TastNode> Member = Operand->TakeASTNode();
-        auto *Typed = dynamic_cast<TSQLSubQueryExpression *>(Member.get());
+        auto *Typed = NodeCast<TSQLSubQueryExpression>(Member.get());
         if (!Typed)
             continue;
         std::unique_ptr<TSQLSubQueryExpression> Item(static_cast<TSQLSubQueryExpression *>(Member.release()));

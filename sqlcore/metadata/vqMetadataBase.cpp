@@ -1,5 +1,6 @@
 #include "sqlcore/metadata/vqMetadataBase.h"
 
+#include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/metadata/vqMetadataXMLSupport.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ pugi::xml_node TvqMetadataBase::WriteXMLElement(pugi::xml_node Parent, const QSt
 
 void TvqMetadataBase::Assign(const TPersistent *Source)
 {
-    if (dynamic_cast<const TvqMetadataBase *>(Source)) {
+    // Read by type records first: every field a binding copies passes here.
+    if (astAssignSource<TvqMetadataBase>(*this, Source)) {
         BeginUpdate();
         Changed();
         EndUpdate();
@@ -106,7 +108,7 @@ int TvqMetadataCollectionBase::IndexOf(const TvqMetadataCollectionItemBase *Item
 
 void TvqMetadataCollectionBase::Assign(const TPersistent *Source)
 {
-    const auto *source = dynamic_cast<const TvqMetadataCollectionBase *>(Source);
+    const auto *source = astAssignSource<TvqMetadataCollectionBase>(*this, Source);
     if (!source) {
         TvqMetadataBase::Assign(Source);
         return;

@@ -1,5 +1,6 @@
 #include "sqlcore/metadata/vqMetadataField.h"
 
+#include "sqlcore/ast/astAssignSource.h"
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -35,7 +36,7 @@ std::unique_ptr<TvqMetadataBase> TvqMetadataField::NewInstance(TvqUpdatablePersi
 
 void TvqMetadataField::Assign(const TPersistent *Source)
 {
-    const auto *source = dynamic_cast<const TvqMetadataField *>(Source);
+    const auto *source = astAssignSource<TvqMetadataField>(*this, Source);
     if (!source) {
         TvqMetadataCollectionItemBase::Assign(Source);
         return;
