@@ -27,14 +27,30 @@ int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
     return GetCount() - 1;
 }
 
+namespace {
+
+// Appended, then passed down to its place: names are read last part first, so most inserts put a part
+// before the one or two a list holds, where a general rotation costs more than the steps. Out of line, so
+// that an insert into an empty list saves no registers for the growing and the steps.
+[[gnu::noinline]] void AppendAndPassDown(TastOwnedNodes<TastNode> &Items, std::size_t Index,
+                                         std::unique_ptr<TastNode> &&Node)
+{
+    Items.push_back(std::move(Node));
+    for (std::size_t I = Items.size() - 1; I > Index; --I)
+        Items[I].swap(Items[I - 1]);
+}
+
+} // namespace
+
 void TastNodeWithList::Insert(int Index, std::unique_ptr<TastNode> Node)
 {
     CheckIndex(Index, GetCount());
-    // Appended, then passed down to its place: names are read last part first, so most inserts put a
-    // part before the one or two a list holds, where a general rotation costs more than the steps.
-    FItems.push_back(std::move(Node));
-    for (std::size_t I = FItems.size() - 1; I > static_cast<std::size_t>(Index); --I)
-        FItems[I].swap(FItems[I - 1]);
+    // The first part of a name, the usual insert: the list's own place takes it.
+    if (FItems.empty() && FItems.capacity() == 1) {
+        FItems.push_back(std::move(Node));
+        return;
+    }
+    AppendAndPassDown(FItems, static_cast<std::size_t>(Index), std::move(Node));
 }
 
 void TastNodeWithList::Delete(int Index)
