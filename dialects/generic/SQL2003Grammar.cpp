@@ -242,13 +242,16 @@ SQL2003Grammar::SQL2003Grammar()
                   N(BooleanPrimary)}));
     // boolean-primary: (0) additive-expression [ predicate-tail ]; (1) predicate-operand predicate-tail,
     // only in criterion mode; (2) EXISTS "(" subquery ")"; (3) overlaps-predicate
+    // OVERLAPS is tried only where an OVERLAPS follows at its depth (a guard of the first recognition):
+    // elsewhere every bracket that opens a primary also opened an OVERLAPS reading up to its first comma.
     // A predicate's left operand is read once, as the additive expression it would be on its own: as
     // two alternatives every operand was read twice. No token that opens a predicate's tail may follow
     // a boolean-primary (a test checks the sets), so taking the tail first decides nothing.
     G.Define(BooleanPrimary,
              Alt({N(AdditiveExpression) + Opt(N(PredicateTail)),
                   (N(PredicateOperand) + N(PredicateTail)).If(TvqGuard::InCriterionMode()),
-                  T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen), N(OverlapsPredicate)}));
+                  T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen),
+                  N(OverlapsPredicate).If(TvqGuard::LaterAtSameDepth(kwOVERLAPS, kLParen, kRParen))}));
     // predicate-operand: nothing (the left operand criterion mode leaves out)
     G.Define(PredicateOperand, Nothing());
     // predicate-tail: (0) "=" ( (0) TRUE | (1) FALSE ), only in criterion mode;
