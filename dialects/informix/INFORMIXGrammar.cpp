@@ -141,13 +141,20 @@ void INFORMIXGrammar::DefineQueries()
 
 namespace {
 
-// What may stand after the first token of a qualifier part and its ".": the "." itself when the part is a
-// name, or the next part (a name or another ".") when it is empty.
 // The kinds that can begin an identifier.
 std::vector<int32_t> IdentifierStart()
 {
     return {kIdentifier, kQuotedIdentifier, kwAVG,   kwMAX,      kwMIN,  kwSUM,  kwCOUNT,
             kwEXTEND,    kwRANGE,           kwSTDEV, kwVARIANCE, kwTRUE, kwFALSE};
+}
+
+// The parts of a plain dotted name for the plain-name guards below: the identifier's kinds, and More.
+TvqTokenKindSet NameParts(std::initializer_list<int32_t> More = {})
+{
+    TvqTokenKindSet parts(More);
+    for (int32_t k : IdentifierStart())
+        parts.Insert(k);
+    return parts;
 }
 
 // Only paths whose token Ahead is none of Kinds.
@@ -177,10 +184,7 @@ TvqGuard QualifierAhead(std::initializer_list<int32_t> More)
 // field selected per ".") reads every such name as far, so no error position moves.
 TvqGuard CallFollows()
 {
-    TvqTokenKindSet items;
-    for (int32_t k : IdentifierStart())
-        items.Insert(k);
-    return TvqGuard::PlainListEndsIn(8, kDot, items, {kLParen});
+    return TvqGuard::PlainListEndsIn(8, kDot, NameParts(), {kLParen});
 }
 
 // An object's ".*" is tried only where it follows a plain dotted name (or a name that is not plain): the
@@ -189,10 +193,7 @@ TvqGuard CallFollows()
 // where the field selected or the sequence reference reads on.
 TvqGuard DotStarFollows()
 {
-    TvqTokenKindSet items{kwROWID, kwCURRVAL, kwNEXTVAL};
-    for (int32_t k : IdentifierStart())
-        items.Insert(k);
-    return TvqGuard::PlainListEndsIn(8, kDot, items, {kDotStar});
+    return TvqGuard::PlainListEndsIn(8, kDot, NameParts({kwROWID, kwCURRVAL, kwNEXTVAL}), {kDotStar});
 }
 
 // A literal is not tried before a plain dotted name (identifiers only): of the literals only a sequence
@@ -201,10 +202,7 @@ TvqGuard DotStarFollows()
 // qualified column no longer also opens a literal reading.
 TvqGuard NoPlainNameFollows()
 {
-    TvqTokenKindSet items;
-    for (int32_t k : IdentifierStart())
-        items.Insert(k);
-    return TvqGuard::PlainListEndsIn(8, kDot, items, {});
+    return TvqGuard::PlainListEndsIn(8, kDot, NameParts(), {});
 }
 
 // A level of an object name that needs Dots dots is not tried before a name of plain parts with fewer:
@@ -212,10 +210,7 @@ TvqGuard NoPlainNameFollows()
 // one dot no longer opens the deeper levels that die at their missing dot.
 TvqGuard NameHasDots(int Dots)
 {
-    TvqTokenKindSet items;
-    for (int32_t k : IdentifierStart())
-        items.Insert(k);
-    return TvqGuard::PlainListAtLeast(Dots, kDot, items);
+    return TvqGuard::PlainListAtLeast(Dots, kDot, NameParts());
 }
 
 // A table function is tried only where "(" follows its plain dotted name (or the name has more than three

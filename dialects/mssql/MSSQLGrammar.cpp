@@ -136,13 +136,21 @@ const std::initializer_list<int32_t> kNonReservedKeywords = {
     kwPARSE,
 };
 
+// The parts of a plain dotted name for the plain-name guards below: the identifier's kinds, and More.
+TvqTokenKindSet NameParts(std::initializer_list<int32_t> More = {})
+{
+    TvqTokenKindSet parts{kIdentifier, kBracketedIdentifier, kQuotedIdentifier};
+    for (int32_t k : More)
+        parts.Insert(k);
+    for (int32_t k : kNonReservedKeywords)
+        parts.Insert(k);
+    return parts;
+}
+
 // A level of a dotted name that needs Dots dots is not tried before a name of plain parts with fewer.
 TvqGuard NameHasDots(int Dots)
 {
-    TvqTokenKindSet parts{kIdentifier, kBracketedIdentifier, kQuotedIdentifier, kwIDENTITYCOL, kwROWGUIDCOL};
-    for (int32_t k : kNonReservedKeywords)
-        parts.Insert(k);
-    return TvqGuard::PlainListAtLeast(Dots, kDot, parts);
+    return TvqGuard::PlainListAtLeast(Dots, kDot, NameParts({kwIDENTITYCOL, kwROWGUIDCOL}));
 }
 
 // A column of one part is read before a dot only where a method call may follow it: the dotted name is
@@ -151,10 +159,7 @@ TvqGuard NameHasDots(int Dots)
 // a qualified column is no longer also read as its first part up to the token after its second.
 TvqGuard MethodMayFollow()
 {
-    TvqTokenKindSet parts{kIdentifier, kBracketedIdentifier, kQuotedIdentifier};
-    for (int32_t k : kNonReservedKeywords)
-        parts.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kDot, kLParen});
+    return TvqGuard::PlainListEndsIn(4, kDot, NameParts(), {kDot, kLParen});
 }
 
 // A call is tried only where its name is followed by "(" (or is no plain dotted name). The column
