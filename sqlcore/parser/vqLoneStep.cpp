@@ -304,9 +304,15 @@ void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
                     ++FDepth;
                     EnterLevel(FDepth, arg);
                     ++FReusedRuleEntries;
-                    if (ReuseRuleResults && RunReused(Packed(arg), P)) {
-                        NoteSize(P);
-                        break;
+                    if (ReuseRuleResults) {
+                        // A kept result made here makes runs of its own, which may move FLoneOps: the step
+                        // is found again by its place.
+                        const std::ptrdiff_t place = op - FLoneOps.data();
+                        if (RunReused(Packed(arg), P)) {
+                            NoteSize(P);
+                            break;
+                        }
+                        op = FLoneOps.data() + place;
                     }
                     LONE_NEXT();
                 case loRecord:
