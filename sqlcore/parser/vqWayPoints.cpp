@@ -202,14 +202,7 @@ inline void NotePeak(TvqWayPointThreadCache &C)
 
 inline TvqWayPoint *AllocRecord()
 {
-    TvqWayPointThreadCache &c = tlCache;
-    if (!c.FreeHead)
-        c.Refill();
-    TvqWayPoint *p = c.FreeHead;
-    c.FreeHead = p->Parent;
-    --c.FreeCount;
-    ++c.Live;
-    return p;
+    return tlCache.Take();
 }
 
 inline void FreeRecord(TvqWayPoint *P)
