@@ -172,6 +172,19 @@ TvqGuard CallFollows()
         {kLParen});
 }
 
+// A cast by "::" is tried only where "::" or the type's "(" follows its plain dotted name: the column
+// alternative reads every such name of up to four dots as far (the type name's parts are its
+// identifiers), so no error position moves, and a column is no longer also read as a type up to the
+// token after it. BINARY is no item, as BINARY VARYING goes on past it.
+TvqGuard CastFollows()
+{
+    TvqTokenKindSet parts{kIdentifier, kBracketedIdentifier, kQuotedIdentifier};
+    for (int32_t k : kNonReservedKeywords)
+        if (k != kwBINARY)
+            parts.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kColonColon, kLParen});
+}
+
 // An object's ".*" is tried only where it follows a plain name (or a name that is not plain): the
 // expression alternative reads every such name of up to four dots, and a variable, as far.
 TvqGuard DotStarFollows()
@@ -457,7 +470,7 @@ MSSQLGrammar::MSSQLGrammar()
                   subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression), N(CastExpression),
                   N(ConvertExpression), N(DateFunction), N(ParseExpression).If(VersionAbove(10)),
                   T(kQuestionParameter), T(kColonParameter), T(kVariable),
-                  N(DataType) + T(kColonColon) + expr + castEnds})
+                  (N(DataType) + T(kColonColon) + expr + castEnds).If(CastFollows())})
                      .MergeTies() +
                  Opt(N(CollateClause)));
 

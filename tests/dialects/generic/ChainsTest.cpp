@@ -279,7 +279,7 @@ TEST(NestingLimit, RefusedFromTheTopAtTheTokenWhereTheLimitIsPassed)
         {"msaccess", "SELECT {(}a{)} FROM t", 186, 194},
         {"oracle", "SELECT a FROM t WHERE {a IN (SELECT a FROM t WHERE }a = 1{)}", 99, 2795},
         {"sqlite", "SELECT a FROM t WHERE {EXISTS (SELECT 1 FROM t WHERE }a = 1{)}", 166, 4988},
-        {"mssql", "SELECT {CASE WHEN a = 1 THEN }1{ ELSE 0 END} FROM t", 185, 3882},
+        {"mssql", "SELECT {CASE WHEN a = 1 THEN }1{ ELSE 0 END} FROM t", 186, 3903},
     };
     for (const Case &c : cases) {
         const std::string where = std::string(c.Dialect) + ": " + c.Pattern + " x" + std::to_string(c.Pieces);
