@@ -20,11 +20,26 @@ void TastNodeWithList::RaiseIndexError(int Index)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
+namespace {
+
+// An append that moves the items to a bigger block, out of line: an append with room then saves no
+// registers for the move.
+[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TastNode> &Items, std::unique_ptr<TastNode> &&Node)
+{
+    Items.push_back(std::move(Node));
+}
+
+} // namespace
+
 // The list holds its first item in place and moves to a block of two on the second (TastOwnedNodes).
 int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
 {
-    FItems.push_back(std::move(Node));
-    return GetCount() - 1;
+    const int Index = GetCount();
+    if (FItems.size() < FItems.capacity())
+        FItems.push_back(std::move(Node));
+    else
+        AppendGrowing(FItems, std::move(Node));
+    return Index;
 }
 
 namespace {

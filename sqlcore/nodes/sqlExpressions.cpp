@@ -127,14 +127,26 @@ void TSQLExpressionItemWithList::CheckIndex(int Index, int Limit) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
+namespace {
+
+// An append that moves the items to a bigger block, out of line: an append with room then saves no
+// registers for the move.
+[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TastNode> &Items, std::unique_ptr<TastNode> &&Node)
+{
+    Items.push_back(std::move(Node));
+}
+
+} // namespace
+
+// The list holds its first operand in place and moves to a block of two on the second (TastOwnedNodes).
 int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> Node)
 {
-    // Room for two operands at once spares the first growth step of short lists; no more, as a long
-    // statement has as many lists as operands.
-    if (FItems.capacity() == 0)
-        FItems.reserve(2);
-    FItems.push_back(std::move(Node));
-    return GetCount() - 1;
+    const int Index = GetCount();
+    if (FItems.size() < FItems.capacity())
+        FItems.push_back(std::move(Node));
+    else
+        AppendGrowing(FItems, std::move(Node));
+    return Index;
 }
 
 void TSQLExpressionItemWithList::Insert(int Index, std::unique_ptr<TastNode> Node)
