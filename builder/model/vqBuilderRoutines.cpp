@@ -10,7 +10,7 @@ bool IsEmptySelectStatement(const TSQLSelectStatement *Statement)
         return true;
     if (Statement->GetCount() != 1 || (Statement->With && Statement->With->GetCount() > 0))
         return false;
-    auto *Block = dynamic_cast<const TSQLSubQuerySelectExpression *>(Statement->GetItem(0));
+    auto *Block = NodeCast<TSQLSubQuerySelectExpression>(Statement->GetItem(0));
     if (!Block || (Block->From && Block->From->GetCount() > 0))
         return false;
     if (Block->Where || Block->GroupBy || Block->Having || Block->OrderBy || Statement->OrderBy)
@@ -20,5 +20,5 @@ bool IsEmptySelectStatement(const TSQLSelectStatement *Statement)
         return false;
     if (Items->GetCount() == 0)
         return true;
-    return Items->GetCount() == 1 && dynamic_cast<TSQLSelectItemAllColumns *>(Items->GetItem(0));
+    return Items->GetCount() == 1 && NodeCast<TSQLSelectItemAllColumns>(Items->GetItem(0));
 }

@@ -146,7 +146,7 @@ QString TvqDatasource::GetNameInQuery()
     TSQLBuilder *Builder = Context()->DefaultSQLBuilder();
     if (TastTokenIdentifier *Alias = FSource->AliasName())
         return Alias->GetSQL(Builder);
-    if (auto *Object = dynamic_cast<TSQLFromObject *>(FSource.get()); Object && Object->ObjectName)
+    if (auto *Object = NodeCast<TSQLFromObject>(FSource.get()); Object && Object->ObjectName)
         return Object->ObjectName->GetSQL(Builder);
     return FSource->GetSourceSQL(Builder);
 }
@@ -229,16 +229,16 @@ void TvqDatasource::UpdateObjectKind()
 {
     TvqQueryBuilder *B = Builder();
     try {
-        if (auto *Object = dynamic_cast<TSQLFromObject *>(FSource.get())) {
+        if (auto *Object = NodeCast<TSQLFromObject>(FSource.get())) {
             const TSQLQualifiedName *Name = Object->ObjectName.get();
             FObjectKind = !B || !Name                 ? okOther
                           : B->IsKnownTable(Name)     ? okTable
                           : B->IsKnownView(Name)      ? okView
                           : B->IsKnownProcedure(Name) ? okProcedure
                                                       : okOther;
-        } else if (dynamic_cast<TSQLFromQuery *>(FSource.get())) {
+        } else if (NodeCast<TSQLFromQuery>(FSource.get())) {
             FObjectKind = okDerivedTable;
-        } else if (auto *Function = dynamic_cast<TSQLFromFunction *>(FSource.get())) {
+        } else if (auto *Function = NodeCast<TSQLFromFunction>(FSource.get())) {
             FObjectKind =
                 B && Function->Name && B->IsKnownProcedure(Function->Name.get()) ? okProcedureCall : okOther;
         } else {
@@ -401,7 +401,7 @@ TvqDatasourceQuery::TvqDatasourceQuery(TvqDatasourceGroup *Group, std::unique_pt
 
 TvqSubQuery *TvqDatasourceQuery::SubQuery() const
 {
-    auto *Query = dynamic_cast<TSQLFromQuery *>(FromSource());
+    auto *Query = NodeCast<TSQLFromQuery>(FromSource());
     auto *Proxy = Query ? dynamic_cast<TvqSubSelectStatementProxy *>(Query->Statement.get()) : nullptr;
     return Proxy ? Proxy->SubQuery() : nullptr;
 }
@@ -528,7 +528,7 @@ void TvqDatasource::ReconcileFields()
 
 TvqSubQuery *TvqDatasourceObject::CTESubQuery() const
 {
-    auto *Object = dynamic_cast<TSQLFromObject *>(FromSource());
+    auto *Object = NodeCast<TSQLFromObject>(FromSource());
     if (!Object || !Object->CTE || !Builder())
         return nullptr;
     const TvqSubQueriesList &All = Builder()->SubQueries();
@@ -540,7 +540,7 @@ TvqSubQuery *TvqDatasourceObject::CTESubQuery() const
 
 QString TvqDatasourceObject::GetObjectName()
 {
-    auto *Object = dynamic_cast<TSQLFromObject *>(FromSource());
+    auto *Object = NodeCast<TSQLFromObject>(FromSource());
     if (Object && Object->CTE && Object->CTE->Name && Context())
         return Object->CTE->Name->GetSQL(Context()->DefaultSQLBuilder());
     return TvqDatasource::GetObjectName();
@@ -548,7 +548,7 @@ QString TvqDatasourceObject::GetObjectName()
 
 QString TvqDatasourceObject::GetCaption()
 {
-    auto *Object = dynamic_cast<TSQLFromObject *>(FromSource());
+    auto *Object = NodeCast<TSQLFromObject>(FromSource());
     TvqBaseSQLContext *Ctx = Context();
     if (!Object || !Object->ObjectName || !Ctx)
         return TvqDatasource::GetCaption();

@@ -114,7 +114,7 @@ bool WalkColumns(TastNodeBase *Root, TOnColumn &&OnColumn, TOnNode &&OnNode)
         Found.clear();
         N->GetColumnReferences(Found);
         for (TastNodeBase *Node : Found) {
-            auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+            auto *Column = NodeCast<TSQLObjectColumn>(Node);
             if (Column && Column->GetCount() > 0 && !OnColumn(Column))
                 return false;
         }
@@ -397,7 +397,7 @@ void TvqLink::UpdateSelectAll()
         FCondition->CollectColumnReferences(Columns);
         bool Marked = false;
         for (TastNodeBase *Node : Columns) {
-            auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+            auto *Column = NodeCast<TSQLObjectColumn>(Node);
             if (!Column || !Column->OuterJoinMark || !FGroup)
                 continue;
             Marked = true;
@@ -475,7 +475,7 @@ void TvqLink::SetPlusMarks(TvqDatasource *Datasource, bool Value)
     TastNodeList Columns;
     FCondition->CollectColumnReferences(Columns);
     for (TastNodeBase *Node : Columns)
-        if (auto *Column = dynamic_cast<TSQLObjectColumn *>(Node);
+        if (auto *Column = NodeCast<TSQLObjectColumn>(Node);
             Column && Column->Source() == Datasource->FromSource())
             Column->OuterJoinMark = Value;
 }
@@ -515,7 +515,7 @@ void TvqLink::SetJoinKind(const TastClass *Kind)
     if (!FValid || !Kind)
         return;
     std::unique_ptr<TastNodeBase> Probe = Kind->Create(Context());
-    auto *JoinKind = dynamic_cast<TSQLJoinKind *>(Probe.get());
+    auto *JoinKind = NodeCast<TSQLJoinKind>(Probe.get());
     const bool L = JoinKind && JoinKind->IsLeftOuter();
     const bool R = JoinKind && JoinKind->IsRightOuter();
     TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;

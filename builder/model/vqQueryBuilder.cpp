@@ -271,7 +271,7 @@ std::unique_ptr<TSQLSelectStatement> TvqQueryBuilder::ParseSQL(const QString &Te
         if (!TrimText(Text).isEmpty()) {
             Statement = FContext->ParseSelectStatement(Text);
             auto *Single = Statement->GetCount() == 1
-                               ? dynamic_cast<TSQLSubQuerySelectExpression *>(Statement->GetItem(0))
+                               ? NodeCast<TSQLSubQuerySelectExpression>(Statement->GetItem(0))
                                : nullptr;
             if (Statement->OrderBy && Single && !Single->OrderBy)
                 Single->OrderBy.reset(Statement->OrderBy.release());
@@ -306,7 +306,7 @@ void TvqQueryBuilder::CheckUnknownObjects(TSQLSelectStatement *Statement)
     TastNodeList Nodes;
     Statement->GetAllChildren(Nodes);
     for (TastNodeBase *Node : Nodes) {
-        auto *Object = dynamic_cast<TSQLFromObject *>(Node);
+        auto *Object = NodeCast<TSQLFromObject>(Node);
         if (!Object || !Object->ObjectName || Object->ObjectName->GetCount() == 0)
             continue;
         if (Object->GetMetadataObject() || Object->CTE)
@@ -323,7 +323,7 @@ bool TvqQueryBuilder::IsEmptyQuery()
     // Binding adds and removes no clause, source or column, so the model's own node tells a query that is
     // not empty without the bound copy of the whole tree, which each text written made again.
     if (!FQueryStatement)
-        if (auto *Own = dynamic_cast<TSQLSelectStatement *>(FRootQuery->GetASTNode());
+        if (auto *Own = NodeCast<TSQLSelectStatement>(FRootQuery->GetASTNode());
             Own && !IsEmptySelectStatement(Own))
             return false;
     return IsEmptySelectStatement(GetQueryStatement());
@@ -347,7 +347,7 @@ void TvqQueryBuilder::RebuildQueryStatement()
 {
     FQueryStatement.reset();
     std::unique_ptr<TastNode> Node = FRootQuery->CloneASTNode();
-    if (!dynamic_cast<TSQLSelectStatement *>(Node.get()))
+    if (!NodeCast<TSQLSelectStatement>(Node.get()))
         return;
     FQueryStatement.reset(static_cast<TSQLSelectStatement *>(Node.release()));
     FQueryStatement->UnbindAll(true);

@@ -167,9 +167,9 @@ QStringList TvqSelectItem::GetResultColumnNames() const
         Names << Name;
         return Names;
     }
-    if (dynamic_cast<TSQLSelectItemAllTableColumns *>(FExpression.get())) {
+    if (NodeCast<TSQLSelectItemAllTableColumns>(FExpression.get())) {
         AppendFieldNames(GetDatasource(), Names);
-    } else if (dynamic_cast<TSQLSelectItemAllColumns *>(FExpression.get())) {
+    } else if (NodeCast<TSQLSelectItemAllColumns>(FExpression.get())) {
         QList<TvqDatasource *> All;
         if (TvqUnionSubQuery *Block = FSelectList->UnionSubQuery())
             Block->DatasourceGroup()->CollectDatasources(All);
@@ -373,7 +373,7 @@ bool NamesColumnOf(TastNodeBase *Node, TSQLFromSource *Source, const QStringList
     TastNodeList Columns;
     Node->CollectColumnReferences(Columns);
     for (TastNodeBase *Reference : Columns)
-        if (auto *Column = dynamic_cast<TSQLObjectColumn *>(Reference);
+        if (auto *Column = NodeCast<TSQLObjectColumn>(Reference);
             Column && Column->Source() == Source && Column->GetCount() > 0 &&
             Names.contains(Column->GetItem(0)->Text(), Qt::CaseInsensitive))
             return true;

@@ -58,7 +58,7 @@ TSQLSubQuerySelectExpression *TvqUnionSubQuery::GetSelectExpression() const
 std::unique_ptr<TSQLSubQuerySelectExpression> TvqUnionSubQuery::GetSelectExpressionCopy()
 {
     std::unique_ptr<TastNode> Node = CloneASTNode();
-    if (!dynamic_cast<TSQLSubQuerySelectExpression *>(Node.get()))
+    if (!NodeCast<TSQLSubQuerySelectExpression>(Node.get()))
         return nullptr;
     return std::unique_ptr<TSQLSubQuerySelectExpression>(
         static_cast<TSQLSubQuerySelectExpression *>(Node.release()));
@@ -108,7 +108,7 @@ std::unique_ptr<TastNode> TvqUnionSubQuery::BuildASTNode()
     std::unique_ptr<TSQLSubQuerySelectExpression> Block = astClone(*Own, Context());
     Block->SelectItems.reset(FSelectList->BuildSelectItems());
     std::unique_ptr<TastNode> From = FDatasourceGroup->TakeASTNode();
-    if (dynamic_cast<TSQLFromClause *>(From.get()))
+    if (NodeCast<TSQLFromClause>(From.get()))
         Block->From.reset(std::unique_ptr<TSQLFromClause>(static_cast<TSQLFromClause *>(From.release())));
     else
         Block->From.reset();

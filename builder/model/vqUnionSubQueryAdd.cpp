@@ -35,7 +35,7 @@ QString TvqUnionSubQuery::GetSourceReferenceName(const TSQLFromSource *Source, b
         return Alias->Text();
     if (TvqMetadataObject *Object = Source->GetMetadataObject())
         return Object->GetShortName();
-    if (const auto *Object = dynamic_cast<const TSQLFromObject *>(Source)) {
+    if (const auto *Object = NodeCast<TSQLFromObject>(Source)) {
         if (Object->CTE && Object->CTE->Name)
             return Object->CTE->Name->Text();
         if (Object->ObjectName && Object->ObjectName->GetCount() > 0)
@@ -86,8 +86,7 @@ TvqDatasource *TvqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> S
             Object && !Object->GetAltName().isEmpty())
             Base = Object->GetAltName();
         if (Base.isEmpty())
-            Base = dynamic_cast<TSQLFromQuery *>(Source.get()) ? QStringLiteral("Query")
-                                                               : QStringLiteral("Object");
+            Base = NodeCast<TSQLFromQuery>(Source.get()) ? QStringLiteral("Query") : QStringLiteral("Object");
         std::unique_ptr<TastTokenIdentifier> Alias = Context()->MakeIdentifier(MakeUniqueAlias(Base));
         if (!Source->Alias)
             Source->Alias.reset(std::make_unique<TSQLAliasObjectAlias>(Context()));
@@ -384,7 +383,7 @@ int TvqUnionSubQuery::CreateLinksFromRelations(TvqDatasource *Datasource)
         if (!Relations)
             return;
         TvqMetadataObject *Other = B->GetMetadataObject();
-        const auto *Written = dynamic_cast<TSQLFromObject *>(B->FromSource());
+        const auto *Written = NodeCast<TSQLFromObject>(B->FromSource());
         for (int I = 0; I < Relations->GetCount(); ++I) {
             TvqMetadataRelation *R = Relations->GetRelation(I);
             const bool Matches = (Other && R->GetChildObject() == Other) ||

@@ -29,7 +29,7 @@ TSQLExpressionItem *DetachFromBrackets(TSQLExpressionItem *E)
 
 TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *E)
 {
-    return dynamic_cast<TSQLExpressionOperatorBinary *>(UnwrapBrackets(E));
+    return NodeCast<TSQLExpressionOperatorBinary>(UnwrapBrackets(E));
 }
 
 std::optional<QString> ExpressionComparisonText(TSQLExpressionItem *E)
@@ -100,7 +100,7 @@ std::unique_ptr<TSQLExpressionItem> StripBrackets(std::unique_ptr<TSQLExpression
 // A constant of exactly one keyword token; its text, else an empty text.
 QString SingleKeywordText(TSQLExpressionItem *E)
 {
-    auto *Constant = dynamic_cast<TSQLExpressionConstant *>(E);
+    auto *Constant = NodeCast<TSQLExpressionConstant>(E);
     if (!Constant || Constant->GetCount() != 1)
         return {};
     auto *Keyword = dynamic_cast<TastTokenKeyword *>(Constant->GetItem(0));
@@ -109,7 +109,7 @@ QString SingleKeywordText(TSQLExpressionItem *E)
 
 std::unique_ptr<TSQLExpressionLogicalCollection> AsCollection(std::unique_ptr<TSQLExpressionItem> &E)
 {
-    if (!dynamic_cast<TSQLExpressionLogicalCollection *>(E.get()))
+    if (!NodeCast<TSQLExpressionLogicalCollection>(E.get()))
         return nullptr;
     return std::unique_ptr<TSQLExpressionLogicalCollection>(
         static_cast<TSQLExpressionLogicalCollection *>(E.release()));
@@ -121,7 +121,7 @@ void NormalizeAndItems(TSQLExpressionAnd *And)
 {
     for (int I = 0; I < And->GetCount(); ++I) {
         TSQLExpressionItem *Item = And->GetExpression(I);
-        auto *Or = dynamic_cast<TSQLExpressionOr *>(UnwrapBrackets(Item));
+        auto *Or = NodeCast<TSQLExpressionOr>(UnwrapBrackets(Item));
         if (!Or) {
             if (Item != UnwrapBrackets(Item))
                 And->Insert(I, StripBrackets(And->ExtractExpressionAt(I)));
@@ -136,7 +136,7 @@ void NormalizeAndItems(TSQLExpressionAnd *And)
 
 std::unique_ptr<TSQLExpressionItem> SimplifyBooleanComparisons(std::unique_ptr<TSQLExpressionItem> E)
 {
-    if (auto *Collection = dynamic_cast<TSQLExpressionLogicalCollection *>(E.get())) {
+    if (auto *Collection = NodeCast<TSQLExpressionLogicalCollection>(E.get())) {
         for (int I = Collection->GetCount() - 1; I >= 0; --I) {
             std::unique_ptr<TSQLExpressionItem> Simple =
                 SimplifyBooleanComparisons(Collection->ExtractExpressionAt(I));
@@ -145,13 +145,13 @@ std::unique_ptr<TSQLExpressionItem> SimplifyBooleanComparisons(std::unique_ptr<T
         }
         return E;
     }
-    if (dynamic_cast<TSQLExpressionNot *>(E.get()) || dynamic_cast<TSQLExpressionBrackets *>(E.get())) {
+    if (NodeCast<TSQLExpressionNot>(E.get()) || NodeCast<TSQLExpressionBrackets>(E.get())) {
         auto *Holder = static_cast<TSQLExpressionExpressionItem *>(E.get());
         if (Holder->Operand)
             Holder->Operand.reset(SimplifyBooleanComparisons(Holder->Operand.release()));
         return E;
     }
-    auto *Binary = dynamic_cast<TSQLExpressionOperatorBinary *>(E.get());
+    auto *Binary = NodeCast<TSQLExpressionOperatorBinary>(E.get());
     if (!Binary || !Binary->Operand || !Binary->Operand->IsCondition() ||
         Binary->OperatorText() != QLatin1String("="))
         return E;
@@ -171,14 +171,13 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     if (!E)
         return E;
     auto Bare = [&E] { return UnwrapBrackets(E.get()); };
-    if (!dynamic_cast<TSQLExpressionNot *>(Bare()) &&
-        !dynamic_cast<TSQLExpressionLogicalCollection *>(Bare()))
+    if (!NodeCast<TSQLExpressionNot>(Bare()) && !NodeCast<TSQLExpressionLogicalCollection>(Bare()))
         return E;
 
     // Not Not x is x.
     for (;;) {
-        auto *Outer = dynamic_cast<TSQLExpressionNot *>(Bare());
-        auto *Inner = Outer ? dynamic_cast<TSQLExpressionNot *>(UnwrapBrackets(Outer->Operand)) : nullptr;
+        auto *Outer = NodeCast<TSQLExpressionNot>(Bare());
+        auto *Inner = Outer ? NodeCast<TSQLExpressionNot>(UnwrapBrackets(Outer->Operand)) : nullptr;
         if (!Inner)
             break;
         std::unique_ptr<TSQLExpressionItem> Operand = Inner->Operand.release();
@@ -188,10 +187,10 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     }
 
     // De Morgan: Not (a And b) is Not a Or Not b, and the other way round.
-    if (auto *Not = dynamic_cast<TSQLExpressionNot *>(Bare())) {
-        if (auto *C = dynamic_cast<TSQLExpressionLogicalCollection *>(UnwrapBrackets(Not->Operand))) {
+    if (auto *Not = NodeCast<TSQLExpressionNot>(Bare())) {
+        if (auto *C = NodeCast<TSQLExpressionLogicalCollection>(UnwrapBrackets(Not->Operand))) {
             std::unique_ptr<TSQLExpressionLogicalCollection> Other;
-            if (dynamic_cast<TSQLExpressionAnd *>(C))
+            if (NodeCast<TSQLExpressionAnd>(C))
                 Other = std::make_unique<TSQLExpressionOr>(C->Context());
             else
                 Other = std::make_unique<TSQLExpressionAnd>(C->Context());
@@ -208,7 +207,7 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
         std::unique_ptr<TSQLExpressionItem> Item = NormalizeCondition(Collection->ExtractExpressionAt(I));
         if (!Item)
             continue;
-        auto *Sub = dynamic_cast<TSQLExpressionLogicalCollection *>(Item.get());
+        auto *Sub = NodeCast<TSQLExpressionLogicalCollection>(Item.get());
         if (Sub && (&Sub->ClassType() == &Collection->ClassType() || Sub->GetCount() <= 1)) {
             for (int J = Sub->GetCount() - 1; J >= 0; --J)
                 Collection->Insert(I, Sub->ExtractAt(J));
@@ -219,13 +218,13 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     if (Collection->GetCount() == 0)
         return nullptr;
 
-    if (dynamic_cast<TSQLExpressionOr *>(Collection.get())) {
+    if (NodeCast<TSQLExpressionOr>(Collection.get())) {
         for (int I = 0; I < Collection->GetCount(); ++I) {
             Collection->Insert(I, StripBrackets(Collection->ExtractExpressionAt(I)));
-            if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Collection->GetItem(I)))
+            if (auto *And = NodeCast<TSQLExpressionAnd>(Collection->GetItem(I)))
                 NormalizeAndItems(And);
         }
-    } else if (auto *And = dynamic_cast<TSQLExpressionAnd *>(Collection.get())) {
+    } else if (auto *And = NodeCast<TSQLExpressionAnd>(Collection.get())) {
         NormalizeAndItems(And);
     }
     return Collection;
