@@ -248,10 +248,26 @@ TSQLSubQueryExpression *TSQLSubQueryExpressions::GetItem(int Index) const
     return FItems[static_cast<std::size_t>(Index)].get();
 }
 
+namespace {
+
+// An append that moves the members to a bigger block, out of line: an append with room then saves no
+// registers for the move.
+[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TSQLSubQueryExpression> &Items,
+                                     std::unique_ptr<TSQLSubQueryExpression> &&Item)
+{
+    Items.push_back(std::move(Item));
+}
+
+} // namespace
+
 int TSQLSubQueryExpressions::Add(std::unique_ptr<TSQLSubQueryExpression> Item)
 {
-    FItems.push_back(std::move(Item));
-    return static_cast<int>(FItems.size()) - 1;
+    const int Index = static_cast<int>(FItems.size());
+    if (FItems.size() < FItems.capacity())
+        FItems.push_back(std::move(Item));
+    else
+        AppendGrowing(FItems, std::move(Item));
+    return Index;
 }
 
 int TSQLSubQueryExpressions::Remove(TSQLSubQueryExpression *Item)
