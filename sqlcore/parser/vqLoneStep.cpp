@@ -205,7 +205,14 @@ template <class TFrames>
 }
 } // namespace
 
-void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
+// GCC's cross-jumping merged the steps' alike tails, so that most steps went to the next through a few shared
+// jumps: it is off for the stepper (0.2% of every dialect's instructions; clang has no such attribute).
+#if defined(__clang__)
+#define LONE_STEPPER_ATTRIBUTES
+#else
+#define LONE_STEPPER_ATTRIBUTES [[gnu::optimize("no-crossjumping")]]
+#endif
+LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsList &P, bool Guarded)
 {
     const int entryDepth = FDepth;
     const std::size_t base = FLoneFrames.size();
