@@ -202,13 +202,29 @@ QString TSQLQualifiedName::GetNameStrNotQuoted()
     return NameWith(Context() ? Context()->UnquotedSQLBuilder() : nullptr);
 }
 
-void TSQLQualifiedName::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+namespace {
+
+// The parts of a name of several, first part last in the list, with the separators between them.
+[[gnu::noinline]] void BuildPartsSQL(const TSQLQualifiedName &Name, TSQLBuilder *Builder,
+                                     TSQLBuilderSelectFormat *Format)
 {
-    for (int I = GetCount() - 1; I >= 0; --I) {
-        BuildNamePartSQL(GetItem(I), Builder, Format);
+    for (int I = Name.GetCount() - 1; I >= 0; --I) {
+        TastNode::BuildNamePartSQL(Name.GetItem(I), Builder, Format);
         if (I > 0)
             Builder->WriteSymbol(QStringLiteral("."));
     }
+}
+
+} // namespace
+
+void TSQLQualifiedName::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    // A name of one part, most names: its write is the last call, made without a frame of this one.
+    if (GetCount() == 1) {
+        BuildNamePartSQL(GetItem(0), Builder, Format);
+        return;
+    }
+    BuildPartsSQL(*this, Builder, Format);
 }
 
 void TSQLQualifiedName::BuildDBLinkSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
