@@ -848,26 +848,37 @@ bool TvqGrammarParser::RunReusedMixed(const TvqPackedElement &E, TvqWayPointsLis
     std::vector<int32_t> &positions = frame.Positions;
     std::vector<int> &firstOf = frame.FirstOf;
     std::vector<int> &entries = frame.Entries;
-    positions.clear();
-    firstOf.clear();
-    entries.clear();
+    // Sized for a token per path and cut to the tokens found, so that the loop writes in place.
+    const auto count = static_cast<std::size_t>(P.Count());
+    positions.resize(count);
+    firstOf.resize(count);
+    entries.resize(count);
+    int32_t *const position0 = positions.data();
+    int *const first0 = firstOf.data();
+    int *const entry0 = entries.data();
     constexpr int kNotKnown = INT32_MIN;
     bool seen = false;
     const uint32_t bit = uint32_t(1) << (E.Count & 31);
     const uint32_t entered = m.Stamps(1);
+    const uint32_t recognition = m.Recognition;
+    std::size_t found = 0;
     int k = 0;
     for (const TvqWayPoint *p : P) {
         const int32_t position = p->TokenIndex;
         TMixedReuse::TTokenSlot &slot = m.TokenSlot(position);
         if (slot.Entered != entered) {
             slot.Entered = entered;
-            positions.push_back(position);
-            firstOf.push_back(k);
-            entries.push_back(slot.Kept == m.Recognition && slot.Body == E.Link ? slot.Entry : kNotKnown);
+            position0[found] = position;
+            first0[found] = k;
+            entry0[found] = slot.Kept == recognition && slot.Body == E.Link ? slot.Entry : kNotKnown;
+            ++found;
             seen |= SeenBefore(position, bit);
         }
         ++k;
     }
+    positions.resize(found);
+    firstOf.resize(found);
+    entries.resize(found);
     // Several paths at one token are readings that went apart before and go on alike from here (an
     // alias or a join word, "t RIGHT JOIN u"): run once for all, or such readings double at each one.
     if (!seen && positions.size() == static_cast<std::size_t>(P.Count()))
