@@ -81,7 +81,10 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
 {
     TastContextBase *Ctx = Context();
     const TvqObjectPrefixSkipping Skip = Builder->ObjectPrefixSkipping();
-    const QString Sep = Ctx && Ctx->HasSyntaxProvider() ? Ctx->GetNameSeparator() : QStringLiteral(".");
+    // Asked only where a separator is written: most names are of one part.
+    const auto Sep = [Ctx] {
+        return Ctx && Ctx->HasSyntaxProvider() ? Ctx->GetNameSeparator() : QStringLiteral(".");
+    };
 
     // 1. A bound source with a metadata object: the metadata object names itself.
     if (TSQLFromSource *Src = Source(); Ctx && Ctx->HasMetadataContainer() && Src) {
@@ -92,7 +95,7 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
             // not start with one.
             if (MetaName->GetCount() > 0) {
                 MetaName->BuildNameSQL(Builder, Format);
-                Builder->WriteSymbol(Sep);
+                Builder->WriteSymbol(Sep());
             }
             BuildChildSQL(ObjectPart.get(), Builder, Format, false);
             if (!IsEmptyQualifiedName(MetaName.get()) && MetaName->DBLink)
@@ -142,7 +145,7 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
                 }
                 if (WriteSchema) {
                     BuildChildSQL(GetItem(SchemaIndex), Builder, Format, false);
-                    Builder->WriteSymbol(Sep);
+                    Builder->WriteSymbol(Sep());
                 }
             }
             BuildChildSQL(GetItem(0), Builder, Format, false);
@@ -156,7 +159,7 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder *Builder, TSQLBuilderSel
         if (I > 1)
             Builder->WriteSymbol(QStringLiteral("."));
         else if (I == 1)
-            Builder->WriteSymbol(Sep);
+            Builder->WriteSymbol(Sep());
     }
 }
 
