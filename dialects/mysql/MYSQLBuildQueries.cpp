@@ -16,6 +16,18 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+namespace {
+
+// The block's MySQL extender, made only for a block that holds one of its clauses. Present when the
+// context's provider is the MySQL one; another provider has no place for the MySQL clauses, which are
+// then read and dropped.
+TMYSQLSubQuerySelectExpressionExtender *BlockExtender(TSQLSubQuerySelectExpression &Block)
+{
+    return dynamic_cast<TMYSQLSubQuerySelectExpressionExtender *>(Block.Extender());
+}
+
+} // namespace
+
 MYSQLTreeBuilder::MYSQLTreeBuilder(TvqReplay &Replay)
     : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(MySQLGrammar())
 {
@@ -179,10 +191,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> MYSQLTreeBuilder::QuerySpecificati
 {
     R.Enter(G.QuerySpecification);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
-    // Present when the context's provider is the MySQL one; another provider has no place for the
-    // MySQL clauses, which are then read and dropped.
-    auto *extender = dynamic_cast<TMYSQLSubQuerySelectExpressionExtender *>(block->Extender());
-    SelectClause(*block, extender);
+    SelectClause(*block);
     if (R.Decision() == 1)
         block->From.reset(FromClause());
     if (R.Decision() == 1) {
@@ -199,14 +208,14 @@ std::unique_ptr<TSQLSubQuerySelectExpression> MYSQLTreeBuilder::QuerySpecificati
         block->OrderBy.reset(OrderByClause());
     if (R.Decision() == 1) {
         std::unique_ptr<TastNode> limit = LimitClause();
-        if (extender)
+        if (auto *extender = BlockExtender(*block))
             extender->LimitClause.reset(std::move(limit));
     }
     if (R.Decision() == 1) {
         R.Enter(G.ProcedureClause);
         R.Skip();
         std::unique_ptr<TSQLExpressionItem> call = FunctionOrAggregateCall();
-        if (extender)
+        if (auto *extender = BlockExtender(*block))
             extender->ProcedureClause.reset(std::move(call));
         R.Leave(G.ProcedureClause);
     }
@@ -214,7 +223,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> MYSQLTreeBuilder::QuerySpecificati
         R.Enter(G.LockingClause);
         const int mode = R.Decision() == 0 ? 1 : 2;
         R.Skip(mode == 1 ? 2 : 4);
-        if (extender)
+        if (auto *extender = BlockExtender(*block))
             extender->LockMode = static_cast<std::uint8_t>(mode);
         R.Leave(G.LockingClause);
     }
@@ -228,8 +237,7 @@ std::unique_ptr<TastTokenString> MYSQLTreeBuilder::ByString()
     return StringToken();
 }
 
-void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block,
-                                    TMYSQLSubQuerySelectExpressionExtender *Extender)
+void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
 {
     R.Enter(G.SelectClause);
     R.Skip();
@@ -252,8 +260,8 @@ void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block,
     while (R.Decision() == 1) {
         const int option = R.Decision();
         R.Skip();
-        if (Extender)
-            Extender->SetOption(static_cast<TMySQLSelectOption>(option), true);
+        if (auto *extender = BlockExtender(Block))
+            extender->SetOption(static_cast<TMySQLSelectOption>(option), true);
     }
     Block.SelectItems.reset(SelectItems());
     if (R.Decision() == 1) {
@@ -291,8 +299,8 @@ void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block,
             dumpfile->FileName.reset(StringToken());
             into = std::move(dumpfile);
         }
-        if (Extender)
-            Extender->IntoClause.reset(std::move(into));
+        if (auto *extender = BlockExtender(Block))
+            extender->IntoClause.reset(std::move(into));
     }
     R.Leave(G.SelectClause);
 }

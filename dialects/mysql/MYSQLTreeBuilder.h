@@ -75,7 +75,7 @@ public:
 
 private:
     // Statement parts.
-    void SelectClause(TSQLSubQuerySelectExpression &Block, TMYSQLSubQuerySelectExpressionExtender *Extender);
+    void SelectClause(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectItems();
     std::unique_ptr<TSQLFromClause> FromClause();
     std::unique_ptr<TSQLGroupByList> GroupByList();

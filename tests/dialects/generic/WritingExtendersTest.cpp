@@ -126,6 +126,8 @@ TEST(WritingExtenders, WritingMakesNoEmptyExtenderThatOnlyAdds)
          "statement: ROWS, FOR UPDATE; SELECT block: PLAN", nullptr},
         {"pgsql", "select a from t where a in (select b from u)", "SELECT block: INTO", nullptr},
         {"mssql", "select a from t where a in (select b from u)", "SELECT block: TOP, INTO", nullptr},
+        {"mysql", "select a from t where a in (select b from u)",
+         "SELECT block: options, INTO, LIMIT, PROCEDURE, locking", nullptr},
         {"msaccess", "select a from t where a in (select b from u)", "SELECT block: TOP, INTO", nullptr},
     };
     constexpr int kTrees = 2000;
@@ -273,10 +275,11 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
 
 // A parse makes a dialect extender only for a node that holds one of its clauses: a statement without
 // ROWS, FOR UPDATE, LIMIT, OFFSET, COMPUTE, FOR, OPTION or DB2's access, OPTIMIZE FOR and isolation
-// clauses, a block without TRANSACTION, FIRST or PLAN, a derived table without LATERAL gets none, and
-// writing makes none either (their empty extenders write them as they write themselves). So asking for
-// the extender of each of many such trees afterwards makes them then, and the node memory grows by about
-// one extender a tree (more than the blocks kept for reuse and a slab's rest could hold).
+// clauses, a block without TRANSACTION, FIRST, PLAN or MySQL's options, INTO, LIMIT, PROCEDURE and
+// locking clauses, a derived table without LATERAL gets none, and writing makes none either (their empty
+// extenders write them as they write themselves). So asking for the extender of each of many such trees
+// afterwards makes them then, and the node memory grows by about one extender a tree (more than the
+// blocks kept for reuse and a slab's rest could hold).
 TEST(WritingExtenders, TheParseMakesNoExtenderForANodeWithoutItsClauses)
 {
     // The node memory is what shows an extender made late; without slabs (the address sanitizer gives
@@ -300,6 +303,7 @@ TEST(WritingExtenders, TheParseMakesNoExtenderForANodeWithoutItsClauses)
         {"ib", "select a from t", "SELECT block", block},
         {"pgsql", "select a from t", "statement", statement},
         {"mssql", "select a from t", "statement", statement},
+        {"mysql", "select a from t", "SELECT block", block},
         {"db2", "select a from t", "statement", statement},
         {"db2", "select a from (select b from u) x", "derived table",
          [](TSQLSelectStatement *S) -> TastNode * {
