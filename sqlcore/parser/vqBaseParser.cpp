@@ -211,33 +211,66 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last, bool Taken)
     // The decisions come head first: they go into the shared log backward, after those a long
     // recognition moved there, and are turned around in place.
     const std::size_t from = FSharedDecisions.ByteSize();
-    // A path handed over gives back what only it holds as it is read; the replay holds the way point
-    // where that stopped until the rest is read, and lets go of it should the log fail to grow.
-    struct THeld
-    {
-        TvqWayPoint *P;
-        ~THeld()
+    bool continuesLog = from == 0;
+    // No path (a parse giving its parser back) lays out nothing: only the logs are forgotten.
+    if (Last) {
+        // A path handed over gives back what only it holds as it is read; the replay holds the way point
+        // where that stopped until the rest is read, and lets go of it should the log fail to grow.
+        struct THeld
         {
-            if (P)
-                ReleaseWayPoint(P);
+            TvqWayPoint *P;
+            ~THeld()
+            {
+                if (P)
+                    ReleaseWayPoint(P);
+            }
+        } held{Taken ? Last : nullptr};
+        TvqWayPoint *p = Last;
+        if (Taken)
+            p = held.P = FSharedDecisions.AppendBackwardPathReleasing(Last);
+        // The walk stops at the root, at a way point without a decision or at one held elsewhere; only the
+        // last goes on.
+        if (p && p->Decision != kNoDecision)
+            p = FSharedDecisions.AppendBackwardPath(p);
+        // A graft head leads through its link into the reused path, whose result root is followed by the
+        // path the graft continues. Between way points without a decision the decisions are read a run at
+        // a time, as above; the prefixes wait on a short stack of the frame's own (grafts seldom nest
+        // deep).
+        TvqWayPoint *root = p;
+        if (p && p->Parent) {
+            constexpr int kNear = 16;
+            TvqWayPoint *near[kNear];
+            int nearCount = 0;
+            std::vector<TvqWayPoint *> far;
+            TvqWayPoint *at = p->Parent;
+            for (;;) {
+                while (at && IsWayPointLink(at)) {
+                    if (nearCount < kNear)
+                        near[nearCount++] = at->Parent;
+                    else
+                        far.push_back(at->Parent);
+                    at = WayPointLinkTarget(at);
+                }
+                if (!at)
+                    break;
+                // A run ends at a way point without a decision (kept as the root so far), or past the root.
+                root = at->Decision != kNoDecision ? FSharedDecisions.AppendBackwardPath(at) : at;
+                at = root ? root->Parent : nullptr;
+                if (!at && nearCount > 0) {
+                    if (far.empty()) {
+                        at = near[--nearCount];
+                    } else {
+                        at = far.back();
+                        far.pop_back();
+                    }
+                }
+            }
         }
-    } held{Taken ? Last : nullptr};
-    if (Taken)
-        held.P = FSharedDecisions.AppendBackwardPathReleasing(Last);
-    TvqWayPoint *p = FSharedDecisions.AppendBackwardPath(Taken ? held.P : Last);
-    TvqWayPoint *root = nullptr;
-    if (p) {
-        TvqPathWalker walker(p);
-        while ((p = walker.Next())) {
-            if (p->Decision != kNoDecision)
-                FSharedDecisions.AppendBackward(p->Decision);
-            root = p;
-        }
+        FSharedDecisions.ReverseFrom(from);
+        continuesLog = continuesLog || (root && IsWayPointLogRoot(root));
+        if (TvqWayPoint *const stop = std::exchange(held.P, nullptr))
+            ReleaseWayPoint(stop);
     }
-    FSharedDecisions.ReverseFrom(from);
-    const bool continuesLog = from == 0 || (root && IsWayPointLogRoot(root));
-    if (TvqWayPoint *const stop = std::exchange(held.P, nullptr))
-        ReleaseWayPoint(stop);
     if (continuesLog) {
         // The shared log then holds the path's decisions, root first.
         FDecisions.Swap(FSharedDecisions);

@@ -61,21 +61,21 @@ TEST(GrammarReplay, APathHandedOverGoesBackWhenItsReplayRunsOutOfMemory)
     // the log's chunks as it grows, the stack that reads a graft; the chunks themselves are mapped, not
     // allocated, outside the sanitizer build) goes back whole, as it does once its decisions are laid out.
     // Paths of Length way points under a root, with a wide decision Wide places from the head, and with a
-    // reused result grafted Graft places from the head.
+    // reused result grafted Graft places from the head, which holds Nest grafts one inside the other (a
+    // reading goes through as many links before it comes back out).
     const struct
     {
         int Length;
         int Wide;
         int Graft;
+        int Nest;
     } cases[] = {
-        {10, -1, -1},
-        {10, 4, -1},
-        {10, -1, 3},
-        {70000, 200, 60000},
+        {10, -1, -1, 1}, {10, 4, -1, 1}, {10, -1, 3, 1},         {10, -1, 3, 16},
+        {10, -1, 3, 17}, {10, 4, 3, 40}, {70000, 200, 60000, 1},
     };
     for (const auto &c : cases) {
-        const std::string where =
-            std::to_string(c.Length) + " / " + std::to_string(c.Wide) + " / " + std::to_string(c.Graft);
+        const std::string where = std::to_string(c.Length) + " / " + std::to_string(c.Wide) + " / " +
+                                  std::to_string(c.Graft) + " / " + std::to_string(c.Nest);
         int failing = 0;
         for (bool failed = true; failed; ++failing) {
             const int64_t before = TvqQBWayPointsCache::LiveCount();
@@ -84,6 +84,9 @@ TEST(GrammarReplay, APathHandedOverGoesBackWhenItsReplayRunsOutOfMemory)
             for (int i = c.Length - 1; i >= 0; --i) {
                 if (i == c.Graft) {
                     TvqWayPoint *reused = NewWayPoint(NewWayPoint(NewResultRoot(0), 1), 2);
+                    for (int n = 1; n < c.Nest; ++n)
+                        reused =
+                            NewWayPoint(NewGraft(NewWayPoint(NewResultRoot(0), 3 + n % 5), reused), 9 + n);
                     head = NewGraft(head, reused);
                 }
                 head = NewWayPoint(head, i == c.Wide ? 300 : i % 3);
