@@ -16,7 +16,8 @@ namespace {
 
 // DropRepeated's set of tokens: open addressing, at most half full, each token stored as TokenIndex + 2
 // (0 is a free place); the first place holds how many there are. The place of Token (stored form).
-template <typename Set> auto &SeenPlace(Set &Seen, std::size_t Mask, int32_t Token)
+template <typename Set>
+[[gnu::always_inline]] inline auto &SeenPlace(Set &Seen, std::size_t Mask, int32_t Token)
 {
     std::size_t j = (static_cast<uint32_t>(Token) * 2654435761u) & Mask;
     while (Seen[j + 1] && Seen[j + 1] != Token)
@@ -39,7 +40,7 @@ struct TTailDrop
 thread_local TTailDrop tTailDrop;
 
 // Whether the set holds Token (a TokenIndex).
-bool SeenHolds(const std::vector<int32_t> &Seen, int32_t Token)
+[[gnu::always_inline]] inline bool SeenHolds(const std::vector<int32_t> &Seen, int32_t Token)
 {
     return SeenPlace(Seen, Seen.size() - 2, Token + 2) != 0;
 }
