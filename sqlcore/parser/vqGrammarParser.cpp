@@ -495,9 +495,12 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
         ReuseSlot(key, position, inserted).Entry = kNone;
         return false;
     }
+    // Whether this call captured the rest: its set then is this loop's own as it stands.
+    bool captured = false;
     if (entry == kNone) {
         if (FCapturingRest || (seen && tCapturingLive))
             return false;
+        captured = true;
         ReuseSlot(key, position, inserted).Entry = kRunning;
         std::vector<int32_t> through;
         if (seen) {
@@ -537,15 +540,20 @@ bool TvqGrammarParser::GraftLoopRest(const TvqPackedElement &E, TvqWayPointsList
         const TRestThrough &t = tRestThrough[static_cast<std::size_t>(entry)];
         if (t.Parser != this || t.Generation != FReuseGeneration)
             return false;
-        for (const int32_t token : t.Tokens)
-            if (SeenHolds(*seen, token))
-                return false;
-        // The rest dropped paths at the tokens of its capturer's set as this loop would in place: where
-        // this loop's set holds them all, it drops at least those paths; the others are dropped above
-        // and below as for any rest.
-        for (const int32_t token : t.Seed)
-            if (!SeenHolds(*seen, token))
-                return false;
+        // Both tests hold where this call captured the rest from this loop's set (Seed is that set, and
+        // the rest began iterations only at tokens its set, grown from Seed, did not hold): they are
+        // asked of the grafts after it, in other loops.
+        if (!captured) {
+            for (const int32_t token : t.Tokens)
+                if (SeenHolds(*seen, token))
+                    return false;
+            // The rest dropped paths at the tokens of its capturer's set as this loop would in place:
+            // where this loop's set holds them all, it drops at least those paths; the others are dropped
+            // above and below as for any rest.
+            for (const int32_t token : t.Seed)
+                if (!SeenHolds(*seen, token))
+                    return false;
+        }
         tThroughGrafted = &t.Tokens;
     }
     RaiseFurthest(rest.Furthest);
