@@ -3,6 +3,7 @@
 #include "sqlcore/parser/vqBaseScanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -86,12 +87,25 @@ void TvqBaseParser::ReloadKinds()
         constexpr int kBlock = TvqBaseScanner::kTokenBlock;
         for (int from = 0; from < count; from += kBlock) {
             const TvqToken *token = blocks[from / kBlock];
-            const TvqToken *const end = token + std::min(kBlock, count - from);
+            const int n = std::min(kBlock, count - from);
+            const TvqToken *const end = token + n;
+            // Four kinds a round: the loop's own steps are shared by four tokens.
+            for (const TvqToken *const rounds = token + (n & ~3); token != rounds; token += 4, kind += 4) {
+                kind[0] = token[0].Kind;
+                kind[1] = token[1].Kind;
+                kind[2] = token[2].Kind;
+                kind[3] = token[3].Kind;
+            }
             for (; token != end; ++token)
                 *kind++ = token->Kind;
         }
     }
-    std::fill_n(kind, kKindsAhead, kind[-1]);
+    // The end token's kind twice in a word, written a word at a time.
+    const uint64_t last = uint64_t(uint32_t(kind[-1])) * 0x100000001u;
+    static_assert(kKindsAhead % 2 == 0, "the places ahead are filled in pairs");
+#pragma GCC unroll 8
+    for (int i = 0; i < kKindsAhead; i += 2)
+        std::memcpy(kind + i, &last, sizeof last);
     FKindsGeneration = CurrentScanGeneration();
 }
 
