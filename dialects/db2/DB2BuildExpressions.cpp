@@ -618,27 +618,7 @@ std::unique_ptr<TastTokenIdentifier> DB2TreeBuilder::AnyIdentifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.AnyIdentifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.AnyIdentifier);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-            break;
-        default:
-            R.Decision();
-            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-            break;
-        }
-        R.Leave(G.AnyIdentifier);
-        return name;
-    };
-    return other();
+    return DoubleQuotedOrKeywordIdentifier(R, G.AnyIdentifier, FSQLContext, C);
 }
 
 std::unique_ptr<TastTokenString> DB2TreeBuilder::StringToken()

@@ -81,6 +81,28 @@ std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context,
     return TastTokenIdentifier::CreateWithKnownQuoting(Context, Text, valid);
 }
 
+std::unique_ptr<TastTokenIdentifier>
+DoubleQuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule, TvqBaseSQLContext *Context, TastContextBase *C)
+{
+    R.Enter(Rule);
+    std::unique_ptr<TastTokenIdentifier> name;
+    switch (R.Decision()) {
+    case 0:
+        name = PlainIdentifier(Context, R.Token()->Text);
+        break;
+    case 1:
+        name = TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
+        break;
+    default:
+        R.Decision();
+        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        break;
+    }
+    R.Leave(Rule);
+    return name;
+}
+
 std::unique_ptr<TSQLExpressionItem>
 MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpressionItem> Operand, bool Apart)
 {
