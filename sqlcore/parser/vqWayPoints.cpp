@@ -264,21 +264,47 @@ void ContinueWayPoints(TvqWayPoint **Items, std::size_t Count, int32_t Decision)
 
 namespace {
 
+// The reused paths of freed link records still to be released, a stack: Items[0, Count), the rest of
+// Items room for more. The thread's stack serves every release (a release never comes back into another):
+// a chain of nested joins releases grafted paths hundreds of thousands of times, and a list made anew
+// each time cost more than the releasing.
+struct TLinkTargets
+{
+    std::vector<TvqWayPoint *> Items;
+    std::size_t Count = 0;
+};
+thread_local TLinkTargets tlLinkTargets;
+
 // Frees the chain from P up to its first shared way point (which loses a reference), as
-// ReleaseWayPointChain; with CheckLinks, Links tells whether a link record was among the freed ones.
-template <bool CheckLinks> inline int32_t FreeChain(TvqWayPointThreadCache &C, TvqWayPoint *P, bool &Links)
+// ReleaseWayPointChain; with CheckLinks, the targets of the link records freed go on top of Targets, the
+// earliest freed topmost (as a walk down the free records from their head would stack them).
+template <bool CheckLinks>
+inline int32_t FreeChain(TvqWayPointThreadCache &C, TvqWayPoint *P, TLinkTargets *Targets)
 {
     TvqWayPoint *head = C.FreeHead;
     int64_t freed = 0;
     int32_t result = 0;
+    TvqWayPoint **first = nullptr, **out = nullptr, **room = nullptr;
+    if constexpr (CheckLinks) {
+        first = Targets->Items.data() + Targets->Count;
+        out = first;
+        room = Targets->Items.data() + Targets->Items.size();
+    }
     while (P) {
         if (P->RefCount != 1) {
             result = --P->RefCount;
             break;
         }
         if (CheckLinks && IsWayPointLink(P)) {
-            Links = true;
-            --C.Links;
+            if (out == room) [[unlikely]] {
+                const std::size_t at = static_cast<std::size_t>(first - Targets->Items.data());
+                const std::size_t n = static_cast<std::size_t>(out - first);
+                Targets->Items.resize(std::max<std::size_t>(64, 2 * Targets->Items.size()));
+                first = Targets->Items.data() + at;
+                out = first + n;
+                room = Targets->Items.data() + Targets->Items.size();
+            }
+            *out++ = WayPointLinkTarget(P);
         }
         TvqWayPoint *parent = P->Parent;
         P->Parent = head;
@@ -290,50 +316,30 @@ template <bool CheckLinks> inline int32_t FreeChain(TvqWayPointThreadCache &C, T
     C.FreeCount += freed;
     NotePeak(C);
     C.Live -= freed;
+    if constexpr (CheckLinks) {
+        const std::size_t n = static_cast<std::size_t>(out - first);
+        C.Links -= static_cast<int64_t>(n);
+        Targets->Count += n;
+        for (TvqWayPoint **lo = first, **hi = out; hi - lo > 1;)
+            std::swap(*lo++, *--hi);
+    }
     return result;
 }
 
-// Releases the reused paths of the link records among the free records from C's free head down to
-// Stop (just freed, so still holding their targets), and those of the links these releases free.
-void ReleaseLinkTargets(TvqWayPointThreadCache &C, TvqWayPoint *Stop)
+// Releases the reused paths on Targets (the top one first), and those of the links these releases free.
+void ReleaseLinkTargets(TvqWayPointThreadCache &C, TLinkTargets &Targets)
 {
-    // The thread's list serves every call (a call never comes back here): a chain of nested joins
-    // releases grafted paths hundreds of thousands of times, and a list made anew each time cost more
-    // than the releasing. One grown past a long text's needs is given back.
-    thread_local std::vector<TvqWayPoint *> kept;
-    std::vector<TvqWayPoint *> &pending = kept;
-    struct TGiveBack
-    {
-        std::vector<TvqWayPoint *> &List;
-        ~TGiveBack()
-        {
-            if (List.capacity() > (std::size_t(1) << 16))
-                std::vector<TvqWayPoint *>().swap(List);
+    while (Targets.Count) {
+        TvqWayPoint *target = Targets.Items[--Targets.Count];
+        if (target->RefCount != 1) {
+            --target->RefCount;
+            continue;
         }
-    } giveBack{pending};
-    TvqWayPoint *top = C.FreeHead;
-    while (top) {
-        for (TvqWayPoint *q = top; q != Stop; q = q->Parent)
-            if (IsWayPointLink(q))
-                pending.push_back(WayPointLinkTarget(q));
-        top = nullptr;
-        while (!pending.empty()) {
-            TvqWayPoint *target = pending.back();
-            pending.pop_back();
-            if (target->RefCount != 1) {
-                --target->RefCount;
-                continue;
-            }
-            TvqWayPoint *const before = C.FreeHead;
-            bool links = false;
-            FreeChain<true>(C, target, links);
-            if (links) {
-                top = C.FreeHead;
-                Stop = before;
-                break;
-            }
-        }
+        FreeChain<true>(C, target, &Targets);
     }
+    // One grown past a long text's needs is given back.
+    if (Targets.Items.size() > (std::size_t(1) << 16))
+        std::vector<TvqWayPoint *>().swap(Targets.Items);
 }
 
 } // namespace
@@ -343,12 +349,16 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
     if (!P || P->RefCount != 1)
         return P ? --P->RefCount : 0;
     TvqWayPointThreadCache &c = tlCache;
-    TvqWayPoint *const stop = c.FreeHead;
-    bool links = false;
-    const int32_t result = c.Links ? FreeChain<true>(c, P, links) : FreeChain<false>(c, P, links);
-    // Links are rare: their reused paths are released in a second step, before any record moves on.
-    if (links)
-        ReleaseLinkTargets(c, stop);
+    int32_t result;
+    if (c.Links) {
+        // Link records' reused paths are released in a second step, before any record moves on.
+        TLinkTargets &targets = tlLinkTargets;
+        result = FreeChain<true>(c, P, &targets);
+        if (targets.Count)
+            ReleaseLinkTargets(c, targets);
+    } else {
+        result = FreeChain<false>(c, P, nullptr);
+    }
     if (c.FreeCount > kLocalLimit)
         c.GiveBack();
     return result;

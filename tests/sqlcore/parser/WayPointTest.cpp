@@ -253,6 +253,38 @@ TEST(WayPoints, GraftsReadAsTheStepsTheyStandForAndFreeEverything)
     EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
 }
 
+TEST(WayPoints, APathOfManyGraftsOfResultsWithManyGraftsFreesEverything)
+{
+    const int64_t before = TvqQBWayPointsCache::LiveCount();
+    // A result root -> 1 grafted 100 times into each of 100 reused results (each graft then -> 2), those
+    // grafted one after another along one path (each graft then -> 3): releasing the path frees 100 link
+    // records in one walk, and each of their results 100 more while the others still wait.
+    TvqWayPoint *inner = NewWayPoint(NewResultRoot(0), 1);
+    AddRefWayPoint(inner);
+    TvqWayPoint *head = NewWayPoint(nullptr, 0);
+    AddRefWayPoint(head);
+    std::vector<int32_t> expected{0};
+    for (int i = 0; i < 100; ++i) {
+        TvqWayPoint *result = NewResultRoot(0);
+        for (int j = 0; j < 100; ++j) {
+            result = NewWayPoint(NewGraft(result, inner), 2);
+            expected.insert(expected.end(), {1, 2});
+        }
+        AddRefWayPoint(result);
+        TvqWayPoint *next = NewWayPoint(NewGraft(head, result), 3);
+        expected.push_back(3);
+        AddRefWayPoint(next);
+        ReleaseWayPoint(head);
+        ReleaseWayPoint(result);
+        head = next;
+    }
+    ReleaseWayPoint(inner);
+    EXPECT_EQ(WayPointDecisions(head), expected);
+    EXPECT_EQ(ReleaseWayPoint(head), 0);
+    EXPECT_FALSE(WayPointLinksAlive());
+    EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
+}
+
 namespace {
 
 // How WriteDecisions writes: forward, found last to first (each appended backward, the run turned
