@@ -620,13 +620,23 @@ TvqWayPoint *NewResultRoot(int32_t TokenIndex)
 
 TvqWayPoint *NewGraft(TvqWayPoint *Prefix, TvqWayPoint *Reused)
 {
-    TvqWayPoint *link = MakeWayPoint(Prefix, 0);
+    // Both records written once each (the link's fields are not those of an ordinary way point).
+    TvqWayPointThreadCache &c = tlCache;
+    TvqWayPoint *link = c.Take();
+    TvqWayPoint *head = c.Take();
+    ++c.Links;
+    link->Parent = Prefix;
+    if (Prefix)
+        ++Prefix->RefCount;
+    link->RefCount = 1;
     link->TokenIndex = kLinkTokenIndex;
-    ++tlCache.Links;
-    ++Reused->RefCount;
     std::memcpy(&link->Decision, &Reused, sizeof Reused);
-    TvqWayPoint *head = MakeWayPoint(link, kNoDecision);
+    ++Reused->RefCount;
+    head->Parent = link;
+    head->RefCount = 0;
     head->TokenIndex = Reused->TokenIndex;
+    head->Decision = kNoDecision;
+    head->Mark = 0;
     return head;
 }
 
