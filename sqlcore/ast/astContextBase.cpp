@@ -78,6 +78,34 @@ void TastContextBase::AddPage()
     FPages.push_back(std::unique_ptr<std::uintptr_t[]>(new std::uintptr_t[kPageSlots]));
 }
 
+int TastContextBase::RegisterNodeSlow(TastNode *Node)
+{
+    TRegistryGuard Guard(FRegistryLock);
+    int Slot = FFreeSlot;
+    if (Slot >= 0) {
+        std::uintptr_t &Entry = SlotEntry(Slot);
+        FFreeSlot = NextFreeSlot(Entry);
+        Entry = reinterpret_cast<std::uintptr_t>(Node);
+    } else {
+        Slot = FSlotCount;
+        if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size())
+            AddPage();
+        ++FSlotCount;
+        SlotEntry(Slot) = reinterpret_cast<std::uintptr_t>(Node);
+    }
+    ++FLiveNodes;
+    return Slot;
+}
+
+void TastContextBase::UnregisterNodeSlow(int Slot)
+{
+    TRegistryGuard Guard(FRegistryLock);
+    SlotEntry(Slot) = FreeEntry(FFreeSlot);
+    FFreeSlot = Slot;
+    if (--FLiveNodes == 0)
+        LastNodeGone();
+}
+
 void TastContextBase::LastNodeGone()
 {
     if (FPages.size() <= 1)

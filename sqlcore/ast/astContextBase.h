@@ -49,34 +49,46 @@ public:
 
     // Node registry. Inline: every node of every parse passes here twice. A short spin lock rather than
     // a mutex: taken by one thread it costs one atomic exchange, and no thread holds it for longer than a
-    // vector step.
+    // vector step. Only the common steps are written here; a held lock, a new page and the last node
+    // going are one out-of-line call each way, so that the constructors and destructors this is written
+    // into save no registers for them.
     int RegisterNode(TastNode *Node)
     {
-        TRegistryGuard Guard(FRegistryLock);
-        ++FLiveNodes;
+        if (!FRegistryLock.TryLock())
+            return RegisterNodeSlow(Node);
         int Slot = FFreeSlot;
         if (Slot >= 0) {
             std::uintptr_t &Entry = SlotEntry(Slot);
             FFreeSlot = NextFreeSlot(Entry);
             Entry = reinterpret_cast<std::uintptr_t>(Node);
-            return Slot;
+        } else {
+            Slot = FSlotCount;
+            if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size()) {
+                FRegistryLock.Unlock();
+                return RegisterNodeSlow(Node);
+            }
+            ++FSlotCount;
+            SlotEntry(Slot) = reinterpret_cast<std::uintptr_t>(Node);
         }
-        Slot = FSlotCount;
-        if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size())
-            AddPage();
-        ++FSlotCount;
-        SlotEntry(Slot) = reinterpret_cast<std::uintptr_t>(Node);
+        ++FLiveNodes;
+        FRegistryLock.Unlock();
         return Slot;
     }
     // Slot is a node's: a node of a live context always has one (its context detaches it before the
     // slots go, and they are only given up once no node holds one), so it is taken without a check.
     void UnregisterNode(int Slot)
     {
-        TRegistryGuard Guard(FRegistryLock);
-        SlotEntry(Slot) = FreeEntry(FFreeSlot);
-        FFreeSlot = Slot;
-        if (--FLiveNodes == 0)
-            LastNodeGone();
+        if (FRegistryLock.TryLock()) {
+            if (FLiveNodes != 1) {
+                SlotEntry(Slot) = FreeEntry(FFreeSlot);
+                FFreeSlot = Slot;
+                --FLiveNodes;
+                FRegistryLock.Unlock();
+                return;
+            }
+            FRegistryLock.Unlock();
+        }
+        UnregisterNodeSlow(Slot);
     }
     int LiveNodeCount() const;
     // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
@@ -161,6 +173,7 @@ private:
                 LockContended();
         }
         void Unlock() { FBusy.store(false, std::memory_order_release); }
+        bool TryLock() { return !FBusy.exchange(true, std::memory_order_acquire); }
 
     private:
         void LockContended();
@@ -219,6 +232,10 @@ private:
     }
     static bool IsFreeEntry(std::uintptr_t Entry) { return (Entry & 1u) != 0; }
     void AddPage();
+    // The registry's steps in full, taking the lock themselves: for a held lock, a new page and the
+    // last node going.
+    int RegisterNodeSlow(TastNode *Node);
+    void UnregisterNodeSlow(int Slot);
     // The last node is gone: the pages but the first go back (a huge tree's registry is not kept).
     void LastNodeGone();
 

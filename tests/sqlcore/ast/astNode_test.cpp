@@ -803,6 +803,48 @@ TEST(AstContext, RegistryReusesTheMostRecentlyFreedSlot)
     EXPECT_EQ(E->ContextIndex(), SlotA);
 }
 
+TEST(AstContext, RegistryKeepsCountAndSlotsWhileThreadsRegisterAtOnce)
+{
+    // Threads that make and free nodes together take the registry's lock from one another and add its
+    // pages in turn: no two live nodes share a slot, the count holds every live node, and the last node
+    // freed, on whichever thread, starts the registry afresh.
+    constexpr int kThreads = 4;
+    constexpr int kNodesEach = 6000;
+    TTestContext Context;
+    std::vector<std::vector<std::unique_ptr<TTestLeaf>>> Made(kThreads);
+    std::vector<std::thread> Threads;
+    for (int T = 0; T < kThreads; ++T)
+        Threads.emplace_back([&, T] {
+            auto &Mine = Made[static_cast<std::size_t>(T)];
+            for (int I = 0; I < kNodesEach; ++I) {
+                Mine.push_back(std::make_unique<TTestLeaf>(&Context));
+                if (I % 3 == 2)
+                    Mine[static_cast<std::size_t>(I - 1)].reset();
+            }
+        });
+    for (std::thread &Thread : Threads)
+        Thread.join();
+    std::set<int> Slots;
+    int Live = 0;
+    for (const auto &Mine : Made)
+        for (const auto &Node : Mine)
+            if (Node) {
+                ++Live;
+                Slots.insert(Node->ContextIndex());
+            }
+    EXPECT_EQ(static_cast<int>(Slots.size()), Live);
+    EXPECT_EQ(Context.LiveNodeCount(), Live);
+
+    Threads.clear();
+    for (int T = 0; T < kThreads; ++T)
+        Threads.emplace_back([&, T] { Made[static_cast<std::size_t>(T)].clear(); });
+    for (std::thread &Thread : Threads)
+        Thread.join();
+    EXPECT_EQ(Context.LiveNodeCount(), 0);
+    TTestLeaf First(&Context);
+    EXPECT_EQ(First.ContextIndex(), 0);
+}
+
 TEST(AstContext, RegistryHoldsManyNodesAndStartsAfreshOnceEmpty)
 {
     // Past several of the registry's pages: every node has its own slot, the most recently freed is
