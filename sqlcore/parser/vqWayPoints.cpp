@@ -275,13 +275,23 @@ struct TLinkTargets
 };
 thread_local TLinkTargets tlLinkTargets;
 
+// What one release frees, kept in registers until it ends: the free records' head, how many were freed
+// and how many of them were link records. The cache takes the sums once, at the end (its live count
+// stays as it was until then, so the peak is noted once, there).
+struct TFreeing
+{
+    TvqWayPoint *Head;
+    int64_t Freed = 0;
+    int64_t Links = 0;
+};
+
 // Frees the chain from P up to its first shared way point (which loses a reference), as
 // ReleaseWayPointChain; with CheckLinks, the targets of the link records freed go on top of Targets, the
 // earliest freed topmost (as a walk down the free records from their head would stack them).
 template <bool CheckLinks>
-inline int32_t FreeChain(TvqWayPointThreadCache &C, TvqWayPoint *P, TLinkTargets *Targets)
+[[gnu::always_inline]] inline int32_t FreeChain(TFreeing &F, TvqWayPoint *P, TLinkTargets *Targets)
 {
-    TvqWayPoint *head = C.FreeHead;
+    TvqWayPoint *head = F.Head;
     int64_t freed = 0;
     int32_t result = 0;
     TvqWayPoint **first = nullptr, **out = nullptr, **room = nullptr;
@@ -312,13 +322,11 @@ inline int32_t FreeChain(TvqWayPointThreadCache &C, TvqWayPoint *P, TLinkTargets
         ++freed;
         P = parent;
     }
-    C.FreeHead = head;
-    C.FreeCount += freed;
-    NotePeak(C);
-    C.Live -= freed;
+    F.Head = head;
+    F.Freed += freed;
     if constexpr (CheckLinks) {
         const std::size_t n = static_cast<std::size_t>(out - first);
-        C.Links -= static_cast<int64_t>(n);
+        F.Links += static_cast<int64_t>(n);
         Targets->Count += n;
         for (TvqWayPoint **lo = first, **hi = out; hi - lo > 1;)
             std::swap(*lo++, *--hi);
@@ -327,7 +335,7 @@ inline int32_t FreeChain(TvqWayPointThreadCache &C, TvqWayPoint *P, TLinkTargets
 }
 
 // Releases the reused paths on Targets (the top one first), and those of the links these releases free.
-void ReleaseLinkTargets(TvqWayPointThreadCache &C, TLinkTargets &Targets)
+void ReleaseLinkTargets(TFreeing &F, TLinkTargets &Targets)
 {
     while (Targets.Count) {
         TvqWayPoint *target = Targets.Items[--Targets.Count];
@@ -335,7 +343,7 @@ void ReleaseLinkTargets(TvqWayPointThreadCache &C, TLinkTargets &Targets)
             --target->RefCount;
             continue;
         }
-        FreeChain<true>(C, target, &Targets);
+        FreeChain<true>(F, target, &Targets);
     }
     // One grown past a long text's needs is given back.
     if (Targets.Items.size() > (std::size_t(1) << 16))
@@ -349,16 +357,22 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
     if (!P || P->RefCount != 1)
         return P ? --P->RefCount : 0;
     TvqWayPointThreadCache &c = tlCache;
+    TFreeing freeing{c.FreeHead};
     int32_t result;
     if (c.Links) {
         // Link records' reused paths are released in a second step, before any record moves on.
         TLinkTargets &targets = tlLinkTargets;
-        result = FreeChain<true>(c, P, &targets);
+        result = FreeChain<true>(freeing, P, &targets);
         if (targets.Count)
-            ReleaseLinkTargets(c, targets);
+            ReleaseLinkTargets(freeing, targets);
+        c.Links -= freeing.Links;
     } else {
-        result = FreeChain<false>(c, P, nullptr);
+        result = FreeChain<false>(freeing, P, nullptr);
     }
+    c.FreeHead = freeing.Head;
+    c.FreeCount += freeing.Freed;
+    NotePeak(c);
+    c.Live -= freeing.Freed;
     if (c.FreeCount > kLocalLimit)
         c.GiveBack();
     return result;
