@@ -291,7 +291,8 @@ struct TFreeing
 template <bool CheckLinks>
 [[gnu::always_inline]] inline int32_t FreeChain(TFreeing &F, TvqWayPoint *P, TLinkTargets *Targets)
 {
-    TvqWayPoint *head = F.Head;
+    TvqWayPoint *const start = P;
+    TvqWayPoint *last = nullptr;
     int64_t freed = 0;
     int32_t result = 0;
     TvqWayPoint **first = nullptr, **out = nullptr, **room = nullptr;
@@ -316,13 +317,15 @@ template <bool CheckLinks>
             }
             *out++ = WayPointLinkTarget(P);
         }
-        TvqWayPoint *parent = P->Parent;
-        P->Parent = head;
-        head = P;
+        last = P;
         ++freed;
-        P = parent;
+        P = P->Parent;
     }
-    F.Head = head;
+    // The freed run is linked through Parent already: it goes onto the free records as it stands.
+    if (last) {
+        last->Parent = F.Head;
+        F.Head = start;
+    }
     F.Freed += freed;
     if constexpr (CheckLinks) {
         const std::size_t n = static_cast<std::size_t>(out - first);
@@ -430,8 +433,8 @@ void TvqDecisionLog::NewChunk()
 
 template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
 {
-    // kNoDecision is no byte either. Released, the way points go to the free records as FreeChain gives
-    // them back, in the same order; that stops at one held elsewhere too, at one without a decision of a
+    // kNoDecision is no byte either. Released, the way points go to the free records one by one as they
+    // are read; that stops at one held elsewhere too, at one without a decision of a
     // byte (a link record is only ever the parent of a graft head, which has none) and where a chunk ends
     // (AppendBackwardPath goes on from there).
     const auto byte = [](const TvqWayPoint *Q) {
