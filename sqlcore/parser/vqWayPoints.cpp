@@ -396,18 +396,15 @@ void UnmapLogChunk(uint8_t *Chunk)
     astFreeTable(Chunk, TvqDecisionLog::kChunkBytes);
 }
 
-// One step of AppendPath's walk: P's decision as the byte At, then on to P's parent; with Release, P goes
-// to the chain of freed records that Freed heads.
+// One step of AppendPath's walk: P's decision as the byte At, then on to P's parent; with Release, P is
+// the last of the run of records read (freed when the walk ends).
 template <bool Release>
-[[gnu::always_inline]] inline void ReadDecisionByte(uint8_t *At, TvqWayPoint *&P, TvqWayPoint *&Freed)
+[[gnu::always_inline]] inline void ReadDecisionByte(uint8_t *At, TvqWayPoint *&P, TvqWayPoint *&Last)
 {
     *At = static_cast<uint8_t>(P->Decision);
-    TvqWayPoint *const parent = P->Parent;
-    if constexpr (Release) {
-        P->Parent = Freed;
-        Freed = P;
-    }
-    P = parent;
+    if constexpr (Release)
+        Last = P;
+    P = P->Parent;
 }
 
 } // namespace
@@ -433,8 +430,8 @@ void TvqDecisionLog::NewChunk()
 
 template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
 {
-    // kNoDecision is no byte either. Released, the way points go to the free records one by one as they
-    // are read; that stops at one held elsewhere too, at one without a decision of a
+    // kNoDecision is no byte either. Released, the way points read go to the free records at the end, as
+    // a release gives a run back; that stops at one held elsewhere too, at one without a decision of a
     // byte (a link record is only ever the parent of a graft head, which has none) and where a chunk ends
     // (AppendBackwardPath goes on from there).
     const auto byte = [](const TvqWayPoint *Q) {
@@ -450,8 +447,9 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         uint8_t *w = FWrite;
         uint8_t *const start = w;
         uint8_t *const end = FWriteEnd;
-        TvqWayPoint *freed = Release ? cache->FreeHead : nullptr;
-        const auto read = [&](uint8_t *At) { ReadDecisionByte<Release>(At, P, freed); };
+        TvqWayPoint *const first = P;
+        TvqWayPoint *last = nullptr;
+        const auto read = [&](uint8_t *At) { ReadDecisionByte<Release>(At, P, last); };
         // Four way points at a time while the chunk has room for them (a path has a way point for most
         // bytes of its text), then one at a time.
         for (; end - w >= 4; w += 4) {
@@ -480,7 +478,11 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         FWrite = w;
         FCount += static_cast<int>(n);
         if constexpr (Release) {
-            cache->FreeHead = freed;
+            // The run read is linked through Parent already: it goes onto the free records as it stands.
+            if (last) {
+                last->Parent = cache->FreeHead;
+                cache->FreeHead = first;
+            }
             cache->FreeCount += n;
             NotePeak(*cache);
             cache->Live -= n;
