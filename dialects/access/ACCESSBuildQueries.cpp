@@ -425,30 +425,5 @@ std::unique_ptr<TastTokenIdentifier> ACCESSTreeBuilder::SimpleIdentifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.SimpleIdentifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.SimpleIdentifier);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);
-            break;
-        case 2:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`")), true);
-            break;
-        default:
-            // An aggregate word standing as a name keeps the query's case.
-            R.Decision();
-            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-            break;
-        }
-        R.Leave(G.SimpleIdentifier);
-        return name;
-    };
-    return other();
+    return QuotedOrKeywordIdentifier(R, G.SimpleIdentifier, FSQLContext, C, "[]``");
 }

@@ -618,7 +618,7 @@ std::unique_ptr<TastTokenIdentifier> DB2TreeBuilder::AnyIdentifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.AnyIdentifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    return DoubleQuotedOrKeywordIdentifier(R, G.AnyIdentifier, FSQLContext, C);
+    return QuotedOrKeywordIdentifier(R, G.AnyIdentifier, FSQLContext, C, "\"\"");
 }
 
 std::unique_ptr<TastTokenString> DB2TreeBuilder::StringToken()

@@ -81,23 +81,43 @@ std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context,
     return TastTokenIdentifier::CreateWithKnownQuoting(Context, Text, valid);
 }
 
-std::unique_ptr<TastTokenIdentifier>
-DoubleQuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule, TvqBaseSQLContext *Context, TastContextBase *C)
+namespace {
+// A quote character as a text of static data, so that unquoting a name allocates nothing for it.
+QString QuoteText(char Quote)
+{
+    switch (Quote) {
+    case '[':
+        return QStringLiteral("[");
+    case ']':
+        return QStringLiteral("]");
+    case '`':
+        return QStringLiteral("`");
+    default:
+        Q_ASSERT(Quote == '"');
+        return QStringLiteral("\"");
+    }
+}
+} // namespace
+
+std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
+                                                               TvqBaseSQLContext *Context, TastContextBase *C,
+                                                               const char *Quotes)
 {
     R.Enter(Rule);
     std::unique_ptr<TastTokenIdentifier> name;
-    switch (R.Decision()) {
-    case 0:
+    const int decision = R.Decision();
+    // The pair of quotes of a quoted alternative; past the last pair, the keyword.
+    const char *pair = Quotes;
+    for (int alternative = 1; alternative < decision && *pair != 0; ++alternative)
+        pair += 2;
+    if (decision == 0) {
         name = PlainIdentifier(Context, R.Token()->Text);
-        break;
-    case 1:
+    } else if (*pair != 0) {
         name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-        break;
-    default:
+            C, UnquoteIdentifier(R.TokenText(), QuoteText(pair[0]), QuoteText(pair[1])), true);
+    } else {
         R.Decision();
         name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-        break;
     }
     R.Leave(Rule);
     return name;

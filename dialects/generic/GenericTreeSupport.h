@@ -115,12 +115,14 @@ std::unique_ptr<TSQLSubQueryExpression> QueryTermBody(TvqReplay &R, TastContextB
 // quotes wherever Context's provider accepts it, which is asked here once for the node.
 std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context, const QString &Text);
 
-// A name read by its rule's events, the rule Rule starting next: a plain identifier, one in double quotes,
-// or a keyword standing as a name, which keeps the case it was written in. Out of line: builders take a
-// plain name by TakeLoneToken first and come here only for the other forms, so that reading a plain one
-// saves and restores no more registers than it uses.
-std::unique_ptr<TastTokenIdentifier>
-DoubleQuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule, TvqBaseSQLContext *Context, TastContextBase *C);
+// A name read by its rule's events, the rule Rule starting next: alternative 0 a plain identifier, each
+// next one a name quoted by the next pair of Quotes' characters (open, close: "\"\"" for double quotes
+// alone), and the last a keyword standing as a name, which keeps the case it was written in. Out of line:
+// builders take a plain name by TakeLoneToken first and come here only for the other forms, so that
+// reading a plain one saves and restores no more registers than it uses.
+std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
+                                                               TvqBaseSQLContext *Context, TastContextBase *C,
+                                                               const char *Quotes);
 
 // The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
 // one is written apart from its operand, as is any operator when Apart is set.

@@ -173,7 +173,7 @@ std::unique_ptr<TastTokenIdentifier> IBFamilyTreeBuilder::Identifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    return DoubleQuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C);
+    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "\"\"");
 }
 
 std::unique_ptr<TSQLQualifiedName> IBFamilyTreeBuilder::QualifiedName()

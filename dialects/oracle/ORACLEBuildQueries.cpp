@@ -788,5 +788,5 @@ std::unique_ptr<TastTokenIdentifier> ORACLETreeBuilder::Identifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    return DoubleQuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C);
+    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "\"\"");
 }

@@ -495,36 +495,7 @@ std::unique_ptr<TastTokenIdentifier> SQLiteTreeBuilder::Identifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.Identifier);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);
-            break;
-        case 2:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-            break;
-        case 3:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`")), true);
-            break;
-        default:
-            // A non-reserved keyword standing as a name keeps the query's case.
-            R.Decision();
-            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-            break;
-        }
-        R.Leave(G.Identifier);
-        return name;
-    };
-    return other();
+    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "[]\"\"``");
 }
 
 std::unique_ptr<TastTokenString> SQLiteTreeBuilder::TokenString()
