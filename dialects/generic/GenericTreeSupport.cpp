@@ -101,7 +101,7 @@ QString QuoteText(char Quote)
 
 std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
                                                                TvqBaseSQLContext *Context, TastContextBase *C,
-                                                               const char *Quotes)
+                                                               const char *Quotes, TvqRule KeywordRule)
 {
     R.Enter(Rule);
     std::unique_ptr<TastTokenIdentifier> name;
@@ -116,18 +116,22 @@ std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, Tvq
         name = TastTokenIdentifier::CreateWithName(
             C, UnquoteIdentifier(R.TokenText(), QuoteText(pair[0]), QuoteText(pair[1])), true);
     } else {
+        if (KeywordRule.IsValid())
+            R.Enter(KeywordRule);
         R.Decision();
         name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        if (KeywordRule.IsValid())
+            R.Leave(KeywordRule);
     }
     R.Leave(Rule);
     return name;
 }
 
-std::unique_ptr<TSQLExpressionItem>
-MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpressionItem> Operand, bool Apart)
+namespace {
+// The prefix operator Text over Operand, written apart from it when Apart is set.
+std::unique_ptr<TSQLExpressionItem> PrefixNode(TastContextBase *C, QString Text,
+                                               std::unique_ptr<TSQLExpressionItem> Operand, bool Apart)
 {
-    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(Operand.get());
-    Apart = Apart || (Text.startsWith(u'-') && inner && inner->OperatorText().startsWith(u'-'));
     std::unique_ptr<TSQLExpressionOperator> prefix;
     if (Apart)
         prefix =
@@ -136,6 +140,25 @@ MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpress
         prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, std::move(Text));
     prefix->Operand.reset(std::move(Operand));
     return prefix;
+}
+} // namespace
+
+std::unique_ptr<TSQLExpressionItem>
+MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpressionItem> Operand, bool Apart)
+{
+    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(Operand.get());
+    Apart = Apart || (Text.startsWith(u'-') && inner && inner->OperatorText().startsWith(u'-'));
+    return PrefixNode(C, std::move(Text), std::move(Operand), Apart);
+}
+
+std::unique_ptr<TSQLExpressionItem> MakeSignOperator(TastContextBase *C, QString Sign,
+                                                     std::unique_ptr<TSQLExpressionItem> Operand,
+                                                     bool ApartFromPrefix)
+{
+    const bool apart = dynamic_cast<TSQLExpressionParameter *>(Operand.get()) ||
+                       (ApartFromPrefix && dynamic_cast<TSQLExpressionOperatorPrefix *>(Operand.get())) ||
+                       dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(Operand.get());
+    return PrefixNode(C, std::move(Sign), std::move(Operand), apart);
 }
 
 void ReadJoinHint(TvqReplay &R, TvqRule Rule, TSQLJoinKind &Kind)

@@ -117,18 +117,26 @@ std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context,
 
 // A name read by its rule's events, the rule Rule starting next: alternative 0 a plain identifier, each
 // next one a name quoted by the next pair of Quotes' characters (open, close: "\"\"" for double quotes
-// alone), and the last a keyword standing as a name, which keeps the case it was written in. Out of line:
-// builders take a plain name by TakeLoneToken first and come here only for the other forms, so that
-// reading a plain one saves and restores no more registers than it uses.
+// alone), and the last a keyword standing as a name, which keeps the case it was written in: a choice of
+// keywords in Rule itself, or the rule KeywordRule where the grammar names one. Out of line: builders take
+// a plain name by TakeLoneToken first and come here only for the other forms, so that reading a plain one
+// saves and restores no more registers than it uses.
 std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
                                                                TvqBaseSQLContext *Context, TastContextBase *C,
-                                                               const char *Quotes);
+                                                               const char *Quotes, TvqRule KeywordRule = {});
 
 // The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
 // one is written apart from its operand, as is any operator when Apart is set.
 std::unique_ptr<TSQLExpressionItem> MakePrefixOperator(TastContextBase *C, QString Text,
                                                        std::unique_ptr<TSQLExpressionItem> Operand,
                                                        bool Apart = false);
+
+// The sign Sign over Operand. Written against a parameter or an operator written apart, it would read
+// back as part of a longer token, so it is written apart from them, and from any prefix operator when
+// ApartFromPrefix is set.
+std::unique_ptr<TSQLExpressionItem> MakeSignOperator(TastContextBase *C, QString Sign,
+                                                     std::unique_ptr<TSQLExpressionItem> Operand,
+                                                     bool ApartFromPrefix);
 
 using TSourceReader = TReaderRef<std::unique_ptr<TSQLFromSource>()>;
 using TExpressionReader = TReaderRef<std::unique_ptr<TSQLExpressionItem>()>;

@@ -4,7 +4,6 @@
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
-#include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
@@ -51,47 +50,13 @@ UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGramm
 {
 }
 
-std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::QuotedIdentifier(const QString &Open,
-                                                                            const QString &Close)
-{
-    return TastTokenIdentifier::CreateWithName(C, UnquoteIdentifier(R.TokenText(), Open, Close), true);
-}
-
-std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::KeywordIdentifier()
-{
-    // Keywords standing as names keep the query's case.
-    R.Enter(G.KeywordName);
-    R.Decision();
-    QString name = R.TokenText();
-    R.Leave(G.KeywordName);
-    return TastTokenIdentifier::CreateWithName(C, std::move(name), false);
-}
-
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::AnsiName()
 {
     // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.Name);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
-            break;
-        default:
-            name = KeywordIdentifier();
-            break;
-        }
-        R.Leave(G.Name);
-        return name;
-    };
-    return other();
+    return QuotedOrKeywordIdentifier(R, G.Name, FSQLContext, C, "\"\"", G.KeywordName);
 }
 
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
@@ -100,31 +65,7 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.Name);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
-            break;
-        case 2:
-            name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
-            break;
-        case 3:
-            name = QuotedIdentifier(QStringLiteral("`"), QStringLiteral("`"));
-            break;
-        default:
-            name = KeywordIdentifier();
-            break;
-        }
-        R.Leave(G.Name);
-        return name;
-    };
-    return other();
+    return QuotedOrKeywordIdentifier(R, G.Name, FSQLContext, C, "[]\"\"``", G.KeywordName);
 }
 
 std::unique_ptr<TastTokenString> UNIVERSALTreeBuilder::StringLiteral()

@@ -147,10 +147,6 @@ protected:
     std::unique_ptr<TSQLExpressionItem> NumberedParameter();
     // A prefix symbol and ( (0) name | (1) integer ).
     std::unique_ptr<TSQLExpressionItem> NamedParameter();
-    // The alternatives of name past a plain identifier, each read from its token on: a name in the given
-    // quotes (case-sensitive), a keyword standing as a name (its text as written).
-    std::unique_ptr<TastTokenIdentifier> QuotedIdentifier(const QString &Open, const QString &Close);
-    std::unique_ptr<TastTokenIdentifier> KeywordIdentifier();
     // name: (0) identifier; (1) double-quoted identifier; (2) keyword-name - the ANSI dialects' names.
     std::unique_ptr<TastTokenIdentifier> AnsiName();
     // Gives an aggregate's name the spelling of the provider's lists (count(x) is written Count(x)); Listed,

@@ -316,19 +316,8 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::SignedFrom()
 {
     R.Decision();
     QString sign = R.TokenText();
-    std::unique_ptr<TSQLExpressionItem> operand = ExpressionUnary();
-    // Two signs written together ("--") would read back as a comment, a sign before a parameter as
-    // another token.
-    const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
-                       dynamic_cast<TSQLExpressionOperatorPrefix *>(operand.get()) ||
-                       dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
-    std::unique_ptr<TSQLExpressionOperator> prefix;
-    if (apart)
-        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
-    else
-        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
-    prefix->Operand.reset(std::move(operand));
-    return prefix;
+    // Two signs written together ("--") would read back as a comment.
+    return MakeSignOperator(C, std::move(sign), ExpressionUnary(), true);
 }
 
 std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsList()

@@ -5,7 +5,6 @@
 #include "dialects/mssql/MSSQLTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
-#include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
@@ -19,34 +18,7 @@ std::unique_ptr<TastTokenIdentifier> MSSQLTreeBuilder::Identifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.Identifier);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("["), QStringLiteral("]")), true);
-            break;
-        case 2:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("\""), QStringLiteral("\"")), true);
-            break;
-        default:
-            // Keywords standing as names keep the query's case.
-            R.Enter(G.NonReservedKeyword);
-            R.Decision();
-            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-            R.Leave(G.NonReservedKeyword);
-            break;
-        }
-        R.Leave(G.Identifier);
-        return name;
-    };
-    return other();
+    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "[]\"\"", G.NonReservedKeyword);
 }
 
 std::unique_ptr<TastTokenString> MSSQLTreeBuilder::StringToken()

@@ -6,7 +6,6 @@
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
-#include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -32,41 +31,9 @@ std::unique_ptr<TastTokenIdentifier> MYSQLTreeBuilder::Identifier()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.Identifier);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = TastTokenIdentifier::CreateWithName(
-                C, UnquoteIdentifier(R.TokenText(), QStringLiteral("`"), QStringLiteral("`")), true);
-            break;
-        case 2: {
-            // The standard scanner gives this kind only to its stand-in word, which is a name as written.
-            const QString text = R.TokenText();
-            name = TastTokenIdentifier::CreateWithName(
-                C,
-                text.startsWith(QLatin1Char('"'))
-                    ? UnquoteIdentifier(text, QStringLiteral("\""), QStringLiteral("\""))
-                    : text,
-                true);
-            break;
-        }
-        default:
-            // Keywords standing as names keep the query's case.
-            R.Enter(G.NonReservedKeyword);
-            R.Decision();
-            name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
-            R.Leave(G.NonReservedKeyword);
-            break;
-        }
-        R.Leave(G.Identifier);
-        return name;
-    };
-    return other();
+    // The standard scanner gives the double-quoted kind to its stand-in word too, which unquoting leaves
+    // as written.
+    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "``\"\"", G.NonReservedKeyword);
 }
 
 std::unique_ptr<TastTokenString> MYSQLTreeBuilder::StringToken()

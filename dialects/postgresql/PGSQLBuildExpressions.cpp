@@ -1,4 +1,5 @@
 // Tree building for conditions, operators and the expression levels.
+#include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLNodes.h"
 #include "dialects/postgresql/PGSQLTreeBuilder.h"
@@ -603,18 +604,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedFrom()
 {
     R.Decision();
     QString sign = R.TokenText();
-    std::unique_ptr<TSQLExpressionItem> operand = SignedExpression();
-    // A sign written against an operand that opens with an operator character ("?1", "@ x") would
-    // read back as one longer operator.
-    const bool apart = dynamic_cast<TSQLExpressionParameter *>(operand.get()) ||
-                       dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(operand.get());
-    std::unique_ptr<TSQLExpressionOperator> prefix;
-    if (apart)
-        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, sign);
-    else
-        prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, sign);
-    prefix->Operand.reset(std::move(operand));
-    return prefix;
+    return MakeSignOperator(C, std::move(sign), SignedExpression(), false);
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PostfixAfter(std::unique_ptr<TSQLExpressionItem> E)

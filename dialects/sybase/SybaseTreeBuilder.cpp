@@ -62,28 +62,7 @@ std::unique_ptr<TastTokenIdentifier> SybaseTreeBuilder::Name()
     // so that the plain one saves and restores no more than it uses.
     if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
         return PlainIdentifier(FSQLContext, token->Text);
-    auto other = [this]() __attribute__((noinline))
-    {
-        R.Enter(G.Name);
-        std::unique_ptr<TastTokenIdentifier> name;
-        switch (R.Decision()) {
-        case 0:
-            name = PlainIdentifier(FSQLContext, R.Token()->Text);
-            break;
-        case 1:
-            name = QuotedIdentifier(QStringLiteral("["), QStringLiteral("]"));
-            break;
-        case 2:
-            name = QuotedIdentifier(QStringLiteral("\""), QStringLiteral("\""));
-            break;
-        default:
-            name = KeywordIdentifier();
-            break;
-        }
-        R.Leave(G.Name);
-        return name;
-    };
-    return other();
+    return QuotedOrKeywordIdentifier(R, G.Name, FSQLContext, C, "[]\"\"", G.KeywordName);
 }
 
 std::unique_ptr<TSQLExpressionConstant> SybaseTreeBuilder::Literal()
