@@ -27,7 +27,7 @@ void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
 {
     if (FSettled)
         Unsettle();
-    if (FCount++ == 0)
+    if (FCount < 2 && FCount++ == 0)
         FFirst = Piece;
     const qsizetype Size = Piece.size();
     if (Size > 0) {
@@ -46,12 +46,23 @@ void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
     } else if (FLength == 0 && FFirstNonNull.isNull() && !Piece.isNull()) {
         FFirstNonNull = Piece;
     }
-    FOpenRoom = FRoom;
+    // The first piece may be handed out as itself: the room opens with the second.
+    FOpenRoom = FCount > 1 ? FRoom : 0;
 }
 
 void TvqSimpleStringBuilder::AppendUnitPiece(char16_t Unit)
 {
-    AppendPiece(QString(QChar(Unit)));
+    if (FSettled)
+        Unsettle();
+    if (FCount == 0) {
+        AppendPiece(QString(QChar(Unit)));
+        return;
+    }
+    if (FLength + 1 > FRoom)
+        Grow(FLength + 1);
+    FData[FLength++] = Unit;
+    FCount = 2;
+    FOpenRoom = FRoom;
 }
 
 void TvqSimpleStringBuilder::Grow(qsizetype Needed)
@@ -206,6 +217,7 @@ void TSQLBuilder::Reset()
     FPendingKind = std::numeric_limits<int>::max();
     // Exactly these classes: a subclass of either may replace any layout step.
     FPlainOutput = typeid(*this) == typeid(TSQLBuilder) || typeid(*this) == typeid(TSQLBuilderFast);
+    FPlainKeywords = FPlainOutput && FKeywordFormat == akfFirstUpper;
 }
 
 QString TSQLBuilder::CaseKeyword(const QString &Text) const
@@ -221,8 +233,19 @@ QString TSQLBuilder::CaseKeyword(const QString &Text) const
     return Text;
 }
 
-// As FlushSpace, EmitSpace, an Emit step and the line start flag would do in the base builder.
+// As FlushSpace, EmitSpace, an Emit step and the line start flag would do in the base builder. The usual
+// text (short, into the kept room) is copied here with its space; the call saves no registers for it.
 inline void TSQLBuilder::WritePlain(const QString &Text)
+{
+    if (FOutput.TryAppendShort(Text, FSpacePending && !FAtLineStart)) {
+        FSpacePending = false;
+        FAtLineStart = false;
+        return;
+    }
+    WritePlainPiece(Text);
+}
+
+[[gnu::noinline]] void TSQLBuilder::WritePlainPiece(const QString &Text)
 {
     if (FSpacePending) {
         FSpacePending = false;
@@ -241,6 +264,14 @@ void TSQLBuilder::WriteVia(void (TSQLBuilder::*Emit)(const QString &), const QSt
 }
 
 void TSQLBuilder::WriteKeyword(const QString &Text)
+{
+    if (FPlainKeywords)
+        WritePlain(Text);
+    else
+        WriteKeywordVia(Text);
+}
+
+[[gnu::noinline]] void TSQLBuilder::WriteKeywordVia(const QString &Text)
 {
     // Keywords are written as given in the default format, without a copy.
     if (FKeywordFormat != akfFirstUpper)
@@ -306,17 +337,6 @@ void TSQLBuilder::WriteString(const QString &Text)
         WritePlain(Text);
     else
         WriteVia(&TSQLBuilder::EmitString, Text);
-}
-
-void TSQLBuilder::Space(int Kind)
-{
-    if (FSpacePending) {
-        if (Kind < FPendingKind)
-            FPendingKind = Kind;
-    } else {
-        FSpacePending = true;
-        FPendingKind = Kind;
-    }
 }
 
 void TSQLBuilder::NewLine()
@@ -470,6 +490,8 @@ void TSQLBuilder::SetRightMargin(int Value)
 void TSQLBuilder::SetKeywordFormat(TvqKeywordFormat Value)
 {
     SetOption(this, FKeywordFormat, Value);
+    // A change within a build holds from the next keyword on, as it did when every write asked it.
+    FPlainKeywords = FPlainOutput && FKeywordFormat == akfFirstUpper;
 }
 
 void TSQLBuilder::SetQuoteIdentifiers(TvqIdentQuotation Value)

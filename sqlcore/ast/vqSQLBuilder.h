@@ -19,30 +19,38 @@ public:
     // Inline for the usual piece (a word or a symbol after the first, into the kept room).
     void Append(const QString &Piece)
     {
+        if (!TryAppendShort(Piece, false))
+            AppendPiece(Piece);
+    }
+    // A space (when Space) and Piece, when Piece is short and both fit the kept room of a text that has
+    // pieces already; else nothing is written and the answer is false. Inline: most words and symbols
+    // are written so, after a space or not, and a call for each would cost more than the copy.
+    bool TryAppendShort(const QString &Piece, bool Space)
+    {
         const qsizetype Size = Piece.size();
-        // FLength + Size <= FOpenRoom, and FLength + Size > 0: an empty piece at the start of the text
-        // decides its null-ness, which AppendPiece looks after.
-        if (Size <= 16 &&
-            static_cast<std::size_t>(FLength + Size - 1) < static_cast<std::size_t>(FOpenRoom)) {
-            CopyShort(FData + FLength, Piece.constData(), Size);
-            FLength += Size;
-            ++FCount;
-            return;
-        }
-        AppendPiece(Piece);
+        const qsizetype End = FLength + static_cast<qsizetype>(Space) + Size;
+        // End <= FOpenRoom, and End > 0: an empty piece at the start of the text decides its null-ness,
+        // which AppendPiece looks after.
+        if (Size > 16 || static_cast<std::size_t>(End - 1) >= static_cast<std::size_t>(FOpenRoom))
+            return false;
+        char16_t *Out = FData + FLength;
+        if (Space)
+            *Out++ = u' ';
+        // The raw pointer: null for a null piece, which copies nothing.
+        CopyShort(Out, reinterpret_cast<const QChar *>(Piece.data_ptr().data()), Size);
+        FLength = End;
+        return true;
     }
     // One unit, as Append of a one-unit text: spaces are most pieces after words, and need no string.
     void AppendUnit(char16_t Unit)
     {
         if (FLength < FOpenRoom) {
             FData[FLength++] = Unit;
-            ++FCount;
             return;
         }
         AppendUnitPiece(Unit);
     }
     void Clear();
-    int Count() const { return FCount; }
     // One piece gives that piece itself; no piece a null text.
     QString GetText() const;
 
@@ -82,13 +90,15 @@ private:
     mutable char16_t *FData = nullptr;
     mutable qsizetype FRoom = 0;
     mutable qsizetype FLength = 0;
-    // FRoom while the text holds a piece and is not handed out, else 0: the inline appends check only it.
+    // FRoom while the text holds more than one piece and is not handed out, else 0: the inline appends
+    // check only it, and need not count the pieces (the count matters only up to two).
     mutable qsizetype FOpenRoom = 0;
     mutable QString FFirst;
     mutable bool FSettled = false;
     // While every piece so far is empty: the first that is not null (it decides the null-ness of an
     // empty result, as joining the pieces one by one would).
     QString FFirstNonNull;
+    // The pieces written: 0, 1, or 2 for more than one.
     int FCount = 0;
 };
 
@@ -126,8 +136,14 @@ public:
     void WriteSymbol(const QString &Text);
     void WriteNumber(const QString &Text);
     void WriteString(const QString &Text);
-    // Requests one space of level Kind before the next text; the smaller level wins.
-    void Space(int Kind);
+    // Requests one space of level Kind before the next text; the smaller level wins. Inline: most texts
+    // written ask one.
+    void Space(int Kind)
+    {
+        if (!FSpacePending || Kind < FPendingKind)
+            FPendingKind = Kind;
+        FSpacePending = true;
+    }
     // A line break unless at line start (no empty lines); drops a pending space.
     virtual void NewLine();
     void NewLineOrSpace(bool Flag, int Kind);
@@ -226,14 +242,20 @@ protected:
 private:
     QString CaseKeyword(const QString &Text) const;
     void FlushPendingSpace();
-    // The writes of a builder whose layout steps are the base's (see FPlainOutput), straight to the output.
+    // The writes of a builder whose layout steps are the base's (see FPlainOutput), straight to the output;
+    // WritePlainPiece takes the texts that do not fit the inline copy.
     void WritePlain(const QString &Text);
+    void WritePlainPiece(const QString &Text);
+    // WriteKeyword for a builder that cases its keywords or lays them out itself.
+    void WriteKeywordVia(const QString &Text);
     // A write through the layout steps, for the builders that replace them.
     void WriteVia(void (TSQLBuilder::*Emit)(const QString &), const QString &Text);
 
     // Set by Reset where the builder is one of the two classes known to keep every Emit step and
     // EmitSpace as the base writes them: the writes then go to the output without the virtual steps.
     bool FPlainOutput = false;
+    // FPlainOutput and keywords written as given: WriteKeyword then asks only this.
+    bool FPlainKeywords = false;
 
     bool FAtLineStart = true;
     bool FSpacePending = false;
