@@ -4,6 +4,7 @@
 #include "dialects/access/ACCESSTreeBuilder.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
@@ -243,8 +244,7 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PrimaryExpression()
         static const char *const prefixes[] = {"?", ":", "@"};
         const QString text = R.TokenText();
         auto parameter = std::make_unique<TSQLExpressionParameter>(C);
-        parameter->Prefix.reset(
-            TastToken::CreateWithText<TastTokenSymbol>(C, QLatin1String(prefixes[d - 6])));
+        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, StaticText(prefixes[d - 6])));
         // The name keeps its brackets: :[Start Date] is named [Start Date].
         if (text.size() > 1)
             parameter->Name.reset(TastToken::CreateWithText<TastToken>(C, text.mid(1)));
@@ -273,7 +273,7 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Literal()
     case 8: {
         static const char *const words[] = {"Null", nullptr, nullptr, "Yes", "No", "True", "False"};
         R.Skip();
-        constant->AddKeyword(QLatin1String(words[d - 2]));
+        constant->AddKeyword(StaticText(words[d - 2]));
         break;
     }
     case 3:
@@ -343,7 +343,7 @@ std::unique_ptr<TSQLQualifiedName> ACCESSTreeBuilder::BuiltinFunctionName()
     const int d = R.Decision();
     R.Skip();
     // A fixed spelling, however the word was written.
-    const QString spelling = QLatin1String(ACCESSBuiltinFunctions()[d].Spelling);
+    const QString spelling = StaticText(ACCESSBuiltinFunctions()[d].Spelling);
     if (d < kACCESSKeywordFunctionCount)
         name->AddKeyword(spelling);
     else

@@ -3,6 +3,7 @@
 #include "dialects/db2/DB2TreeBuilder.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -259,7 +260,7 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationExpression()
         auto list = std::make_unique<TastNodeWithList>(C);
         list->Add(std::move(e));
         list->AddSpace(kListSpace);
-        list->AddKeyword(QString::fromLatin1(word));
+        list->AddKeyword(StaticText(word));
         e = NodesList(C, std::move(list));
     }
     return e;
@@ -383,7 +384,7 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Constant()
     case 5:
     case 6:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(typed[d - 4]));
+        constant->AddKeyword(StaticText(typed[d - 4]));
         constant->AddSpace(kListSpace);
         constant->AddToken(StringToken());
         break;
@@ -409,11 +410,11 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Constant()
         R.Skip(2);
         constant->AddBuiltin(QStringLiteral("Client"));
         constant->AddSpace(kListSpace);
-        constant->AddBuiltin(QString::fromLatin1(clients[d - 9]));
+        constant->AddBuiltin(StaticText(clients[d - 9]));
         break;
     default:
         R.Skip();
-        constant->AddBuiltin(QString::fromLatin1(words[d - 13]));
+        constant->AddBuiltin(StaticText(words[d - 13]));
         break;
     }
     R.Leave(G.Constant);
@@ -593,7 +594,7 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::TrimExpression()
     const int kind = R.Decision();
     if (kind >= 2) {
         R.Skip();
-        list->AddKeyword(QString::fromLatin1(kinds[kind - 2]));
+        list->AddKeyword(StaticText(kinds[kind - 2]));
         list->AddSpace(kListSpace);
     }
     if (R.Decision() == 1) {
@@ -632,7 +633,7 @@ std::unique_ptr<TastTokenKeyword> DB2TreeBuilder::StringUnit()
 {
     static const char *const units[] = {"CodeUnits16", "CodeUnits32", "Octets"};
     R.Enter(G.StringUnit);
-    auto unit = Keyword(C, QString::fromLatin1(units[R.Decision()]));
+    auto unit = Keyword(C, StaticText(units[R.Decision()]));
     R.Skip();
     R.Leave(G.StringUnit);
     return unit;
@@ -666,7 +667,7 @@ std::unique_ptr<TastTokenKeyword> DB2TreeBuilder::NonSecondDateTimeField()
 {
     static const char *const fields[] = {"Year", "Month", "Day", "Hour", "Minute"};
     R.Enter(G.NonSecondDateTimeField);
-    auto field = Keyword(C, QString::fromLatin1(fields[R.Decision()]));
+    auto field = Keyword(C, StaticText(fields[R.Decision()]));
     R.Skip();
     R.Leave(G.NonSecondDateTimeField);
     return field;
@@ -747,12 +748,12 @@ void DB2TreeBuilder::PredefinedType(TastNodeWithList &Tokens)
     };
     auto word = [this, &Tokens](const char *Text) {
         R.Skip();
-        Tokens.AddKeyword(QString::fromLatin1(Text));
+        Tokens.AddKeyword(StaticText(Text));
     };
     auto spaced = [this, &Tokens](const char *Text) {
         R.Skip();
         Tokens.AddSpace(kListSpace);
-        Tokens.AddKeyword(QString::fromLatin1(Text));
+        Tokens.AddKeyword(StaticText(Text));
     };
     switch (R.Decision()) {
     case 0:
@@ -859,7 +860,7 @@ std::unique_ptr<TSQLQualifiedName> DB2TreeBuilder::FunctionNameKeyword()
 {
     R.Enter(G.FunctionNameKeyword);
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    name->AddBuiltin(QString::fromLatin1(DB2FunctionNameKeywords()[R.Decision()].Text));
+    name->AddBuiltin(StaticText(DB2FunctionNameKeywords()[R.Decision()].Text));
     R.Skip();
     R.Leave(G.FunctionNameKeyword);
     return name;

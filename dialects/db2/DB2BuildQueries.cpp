@@ -4,6 +4,7 @@
 #include "dialects/db2/DB2TreeBuilder.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -20,7 +21,7 @@ constexpr int kListSpace = 2;
 
 std::unique_ptr<TastTokenKeyword> Keyword(TastContextBase *C, const char *Text)
 {
-    return TastToken::CreateWithText<TastTokenKeyword>(C, QString::fromLatin1(Text));
+    return TastToken::CreateWithText<TastTokenKeyword>(C, StaticText(Text));
 }
 
 } // namespace
@@ -506,7 +507,7 @@ std::unique_ptr<TastNodeWithList> DB2TreeBuilder::ReturnDataUntilClause()
     auto list = std::make_unique<TastNodeWithList>(C);
     R.Skip(3);
     for (const char *w : {"Return", "Data", "Until"}) {
-        list->AddKeyword(QString::fromLatin1(w));
+        list->AddKeyword(StaticText(w));
         list->AddSpace(kListSpace);
     }
     list->Add(SpecificConditionValue());

@@ -166,7 +166,7 @@ void ReadJoinHint(TvqReplay &R, TvqRule Rule, TSQLJoinKind &Kind)
     static const char *const hints[] = {"Loop", "Hash", "Merge", "Remote"};
     R.Enter(Rule);
     Kind.Hint.reset(
-        TastToken::CreateWithText<TastTokenKeyword>(Kind.Context(), QLatin1String(hints[R.Decision()])));
+        TastToken::CreateWithText<TastTokenKeyword>(Kind.Context(), StaticText(hints[R.Decision()])));
     R.Skip();
     R.Leave(Rule);
 }

@@ -3,6 +3,7 @@
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/SQL2003Grammar.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -96,7 +97,7 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         constant->Add(StringLiteral());
     } else if (d <= 6) {
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(typed[d - 4]));
+        constant->AddKeyword(StaticText(typed[d - 4]));
         constant->AddSpace(kSpace);
         constant->Add(StringLiteral());
     } else if (d == 7) {
@@ -105,7 +106,7 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         constant->AddKeyword(QStringLiteral("Interval"));
         constant->AddSpace(kSpace);
         if (R.Decision() == 1) {
-            constant->AddSymbol(QString::fromLatin1(R.Decision() == 0 ? "+" : "-"));
+            constant->AddSymbol(StaticText(R.Decision() == 0 ? "+" : "-"));
             R.Skip();
         }
         constant->Add(StringLiteral());
@@ -116,10 +117,10 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         R.Leave(G03.IntervalLiteral);
     } else if (d <= 10) {
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(truth[d - 8]));
+        constant->AddKeyword(StaticText(truth[d - 8]));
     } else if (d <= 13) {
         R.Skip();
-        constant->AddBuiltin(QString::fromLatin1(kSessionBuiltins[d - 11]));
+        constant->AddBuiltin(StaticText(kSessionBuiltins[d - 11]));
     } else if (d == 14) {
         R.Skip();
         constant->AddBuiltin(QStringLiteral("Current_Transform_Group_For_Type"));
@@ -128,7 +129,7 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         constant->Add(QualifiedName());
     } else {
         R.Skip();
-        constant->AddBuiltin(QString::fromLatin1(kValueBuiltins[d - 15]));
+        constant->AddBuiltin(StaticText(kValueBuiltins[d - 15]));
     }
     R.Leave(G.Literal);
     return constant;
@@ -217,7 +218,7 @@ void SQL2003TreeBuilder::Keywords(TastNodeWithList &Tokens, std::initializer_lis
     for (const char *word : Words) {
         if (!first)
             Tokens.AddSpace(kSpace);
-        Tokens.AddKeyword(QString::fromLatin1(word), false, kSpace);
+        Tokens.AddKeyword(StaticText(word), false, kSpace);
         first = false;
     }
 }
@@ -280,7 +281,7 @@ void SQL2003TreeBuilder::OptionalLargeObjectLength(TastNodeWithList &Tokens)
     Tokens.AddNumber(R.TokenText(), false, kSpace);
     if (R.Decision() == 1) {
         R.Enter(G03.Multiplier);
-        Tokens.AddKeyword(QString::fromLatin1(multipliers[R.Decision()]), false, kSpace);
+        Tokens.AddKeyword(StaticText(multipliers[R.Decision()]), false, kSpace);
         R.Skip();
         R.Leave(G03.Multiplier);
     }
@@ -329,7 +330,7 @@ void SQL2003TreeBuilder::NonSecondIntervalField(TastNodeWithList &Tokens)
 {
     static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
     R.Enter(G03.NonSecondIntervalField);
-    Tokens.AddKeyword(QString::fromLatin1(words[R.Decision()]), false, kSpace);
+    Tokens.AddKeyword(StaticText(words[R.Decision()]), false, kSpace);
     R.Skip();
     R.Leave(G03.NonSecondIntervalField);
 }
@@ -393,7 +394,7 @@ void SQL2003TreeBuilder::ReferenceType(TastNodeWithList &Tokens)
 void SQL2003TreeBuilder::CharacterStringType(TastNodeWithList &Tokens)
 {
     static const char *const words[] = {"Character", "Char"};
-    auto keyword = [&](const char *Text) { Tokens.AddKeyword(QString::fromLatin1(Text), false, kSpace); };
+    auto keyword = [&](const char *Text) { Tokens.AddKeyword(StaticText(Text), false, kSpace); };
     auto length = [&]() {
         R.Skip();
         Tokens.AppendSymbol(QStringLiteral("("), false, kSpace);
@@ -449,7 +450,7 @@ void SQL2003TreeBuilder::OptionalCharLengthUnits(TastNodeWithList &Tokens)
     if (R.Decision() == 1) {
         R.Enter(G03.CharLengthUnits);
         Tokens.AddSpace(kSpace);
-        Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "Characters" : "Octets"), false, kSpace);
+        Tokens.AddKeyword(StaticText(R.Decision() == 0 ? "Characters" : "Octets"), false, kSpace);
         R.Skip();
         R.Leave(G03.CharLengthUnits);
     }
@@ -480,7 +481,7 @@ void SQL2003TreeBuilder::NumericType(TastNodeWithList &Tokens)
         R.Enter(G03.ExactNumericType);
         const int d = R.Decision();
         R.Skip();
-        Tokens.AddKeyword(QString::fromLatin1(exact[d]), false, kSpace);
+        Tokens.AddKeyword(StaticText(exact[d]), false, kSpace);
         if (d <= 2)
             OptionalPrecisionAndScale(Tokens);
         R.Leave(G03.ExactNumericType);
@@ -514,13 +515,13 @@ void SQL2003TreeBuilder::DatetimeType(TastNodeWithList &Tokens)
     R.Enter(G03.DatetimeType);
     const int d = R.Decision();
     R.Skip();
-    Tokens.AddKeyword(QString::fromLatin1(words[d]), false, kSpace);
+    Tokens.AddKeyword(StaticText(words[d]), false, kSpace);
     if (d > 0) {
         OptionalLength(Tokens);
         if (R.Decision() == 1) {
             R.Enter(G03.WithOrWithoutTimeZone);
             Tokens.AddSpace(kSpace);
-            Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "With" : "Without"), false, kSpace);
+            Tokens.AddKeyword(StaticText(R.Decision() == 0 ? "With" : "Without"), false, kSpace);
             R.Skip(3);
             Tokens.AddSpace(kSpace);
             Tokens.AddKeyword(QStringLiteral("Time"), false, kSpace);
@@ -664,8 +665,7 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::ExtractCall()
         R.Leave(G03.DatetimeField);
     } else {
         R.Enter(G03.TimeZoneField);
-        t.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute"), false,
-                     kSpace);
+        t.AddKeyword(StaticText(R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute"), false, kSpace);
         R.Skip();
         R.Leave(G03.TimeZoneField);
     }

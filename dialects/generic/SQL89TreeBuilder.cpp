@@ -2,6 +2,7 @@
 
 #include "dialects/generic/SQL89Grammar.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -55,7 +56,7 @@ std::unique_ptr<TSQLExpressionConstant> SQL89TreeBuilder::Literal()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(kLiteralKeywords[d - 6]));
+        constant->AddKeyword(StaticText(kLiteralKeywords[d - 6]));
         break;
     }
     R.Leave(G.Literal);
@@ -73,7 +74,7 @@ std::unique_ptr<TSQLType> SQL89TreeBuilder::DataType()
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
-        t.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+        t.AddKeyword(StaticText(Text), SpaceBefore, kTypeSpace);
     };
     switch (R.Decision()) {
     case 0: {

@@ -2,6 +2,7 @@
 
 #include "dialects/generic/SQL92Grammar.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -59,7 +60,7 @@ std::unique_ptr<TSQLExpressionConstant> SQL92TreeBuilder::Literal()
     case 5:
     case 6:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(typed[d - 4]));
+        constant->AddKeyword(StaticText(typed[d - 4]));
         constant->AddSpace(kSpace);
         constant->Add(StringLiteral());
         break;
@@ -69,7 +70,7 @@ std::unique_ptr<TSQLExpressionConstant> SQL92TreeBuilder::Literal()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(kLiteralKeywords[d - 9]));
+        constant->AddKeyword(StaticText(kLiteralKeywords[d - 9]));
         break;
     }
     R.Leave(G.Literal);
@@ -159,8 +160,7 @@ void SQL92TreeBuilder::ExtractField(TastNodeWithList &Tokens)
         R.Leave(G92.DatetimeField);
     } else {
         R.Enter(G92.TimeZoneField);
-        Tokens.AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute"), false,
-                          kSpace);
+        Tokens.AddKeyword(StaticText(R.Decision() == 0 ? "TimeZone_Hour" : "TimeZone_Minute"), false, kSpace);
         R.Skip();
         R.Leave(G92.TimeZoneField);
     }

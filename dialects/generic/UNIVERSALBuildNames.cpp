@@ -3,6 +3,7 @@
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -133,7 +134,7 @@ std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::BuiltinFunctionName()
     const int d = R.Decision();
     R.Skip();
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    name->AddBuiltin(QString::fromLatin1(FBuiltinSpellings[d]));
+    name->AddBuiltin(StaticText(FBuiltinSpellings[d]));
     R.Leave(G.BuiltinFunctionName);
     return name;
 }
@@ -162,7 +163,7 @@ std::unique_ptr<TSQLExpressionConstant> UNIVERSALTreeBuilder::Literal()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(kLiteralKeywords[d - 6]));
+        constant->AddKeyword(StaticText(kLiteralKeywords[d - 6]));
         break;
     }
     R.Leave(G.Literal);
@@ -183,7 +184,7 @@ void UNIVERSALTreeBuilder::OptionalLength(TastNodeWithList &Tokens)
 void UNIVERSALTreeBuilder::ExactNumericType(TastNodeWithList &Tokens)
 {
     static const char *const words[] = {"Decimal", "Dec", "Numeric"};
-    Tokens.AddKeyword(QString::fromLatin1(words[R.Decision()]), false, kTypeSpace);
+    Tokens.AddKeyword(StaticText(words[R.Decision()]), false, kTypeSpace);
     R.Skip();
     if (R.Decision() == 1) {
         R.Skip();
@@ -210,7 +211,7 @@ std::unique_ptr<TSQLType> UNIVERSALTreeBuilder::DataType()
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
-        t.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+        t.AddKeyword(StaticText(Text), SpaceBefore, kTypeSpace);
     };
     // An optional VARYING after a character type word.
     auto varying = [&]() {
@@ -302,7 +303,7 @@ void UNIVERSALTreeBuilder::NonSecondField(TastNodeWithList &Tokens)
 {
     static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
     R.Enter(G.NonSecondField);
-    Tokens.AddKeyword(QString::fromLatin1(words[R.Decision()]), false, kTypeSpace);
+    Tokens.AddKeyword(StaticText(words[R.Decision()]), false, kTypeSpace);
     R.Skip();
     R.Leave(G.NonSecondField);
 }

@@ -5,6 +5,7 @@
 #include "dialects/informix/INFORMIXNodes.h"
 #include "dialects/informix/INFORMIXTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -365,7 +366,7 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::CollectionConstructor()
     static const char *const kinds[] = {"Row", "Set", "MultiSet", "List"};
     R.Enter(G.CollectionConstructor);
     auto node = std::make_unique<TinfSQLConctructorExpression>(C);
-    node->KindText = QLatin1String(kinds[R.Decision()]);
+    node->KindText = StaticText(kinds[R.Decision()]);
     R.Skip(2);
     CommaList(R, *node, [this] { return Expression(); });
     R.Skip();

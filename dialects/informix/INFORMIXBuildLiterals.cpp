@@ -3,6 +3,7 @@
 #include "dialects/informix/INFORMIXGrammar.h"
 #include "dialects/informix/INFORMIXTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -111,7 +112,7 @@ std::unique_ptr<TSQLExpressionConstant> INFORMIXTreeBuilder::Literal()
         break;
     default:
         R.Skip();
-        k.AddKeyword(QLatin1String(kSpecialValues[d - 1]));
+        k.AddKeyword(StaticText(kSpecialValues[d - 1]));
         break;
     }
     R.Leave(G.Literal);
@@ -248,7 +249,7 @@ std::unique_ptr<TastTokenKeyword> INFORMIXTreeBuilder::DatetimeField()
 {
     const int d = R.Decision();
     R.Skip();
-    return TastToken::CreateWithText<TastTokenKeyword>(C, QLatin1String(kFields[d]));
+    return TastToken::CreateWithText<TastTokenKeyword>(C, StaticText(kFields[d]));
 }
 
 std::unique_ptr<TSQLType> INFORMIXTreeBuilder::DataType()
@@ -281,7 +282,7 @@ void INFORMIXTreeBuilder::BuiltinType(TastNodeWithList &Tokens)
 {
     R.Enter(G.BuiltinType);
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
-        Tokens.AddKeyword(QLatin1String(Text), SpaceBefore, kWordSpace);
+        Tokens.AddKeyword(StaticText(Text), SpaceBefore, kWordSpace);
     };
     switch (R.Decision()) {
     case 0:

@@ -5,6 +5,7 @@
 #include "dialects/informix/INFORMIXNodes.h"
 #include "dialects/informix/INFORMIXTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -119,7 +120,7 @@ void INFORMIXTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
         const int d = R.Decision();
         R.Skip();
         auto &x = ExtenderOf<TinfSQLSubQuerySelectExpressionExtender>(Block, "FIRST");
-        x.FirstKeyword.reset(TastToken::CreateWithText<TastTokenKeyword>(C, QLatin1String(keywords[d])));
+        x.FirstKeyword.reset(TastToken::CreateWithText<TastTokenKeyword>(C, StaticText(keywords[d])));
         x.FirstCountText = R.TokenText();
     }
     switch (R.Decision()) {

@@ -2,6 +2,7 @@
 #include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
@@ -83,7 +84,7 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::FunctionCall()
     std::unique_ptr<TSQLQualifiedName> name;
     if (R.Decision() == 0) {
         name = std::make_unique<TSQLQualifiedName>(C);
-        name->AddBuiltin(QString::fromLatin1(R.Decision() == 0 ? "Left" : "Right"));
+        name->AddBuiltin(StaticText(R.Decision() == 0 ? "Left" : "Right"));
         R.Skip();
     } else {
         name = QualifiedName();

@@ -3,6 +3,7 @@
 #include "dialects/interbase/IBFamilyGrammar.h"
 #include "dialects/interbase/IBFamilyNodes.h"
 #include "dialects/interbase/IBFamilyTreeBuilder.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -150,7 +151,7 @@ IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
         // A criterion cell's "= True": the constant, not a column named true.
         auto op = TSQLOperator::CreateWithText(C, R.TokenText());
         auto constant = std::make_unique<TSQLExpressionConstant>(C);
-        constant->AddKeyword(QString::fromLatin1(R.Decision() == 0 ? "True" : "False"));
+        constant->AddKeyword(StaticText(R.Decision() == 0 ? "True" : "False"));
         R.Skip();
         e = Binary(C, std::move(Left), std::move(op), std::move(constant));
         break;

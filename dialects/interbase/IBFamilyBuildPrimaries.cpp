@@ -5,6 +5,7 @@
 #include "dialects/interbase/IBFamilyGrammar.h"
 #include "dialects/interbase/IBFamilyTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -80,18 +81,18 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Constant()
         break;
     case TConstantForm::Keyword:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(form.Word));
+        constant->AddKeyword(StaticText(form.Word));
         break;
     case TConstantForm::Builtin:
         R.Skip();
-        constant->AddBuiltin(QString::fromLatin1(form.Word));
+        constant->AddBuiltin(StaticText(form.Word));
         break;
     case TConstantForm::String:
         constant->AddString(StringLiteral());
         break;
     case TConstantForm::TypedString:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(form.Word));
+        constant->AddKeyword(StaticText(form.Word));
         constant->AddString(StringLiteral(), true);
         break;
     }
@@ -177,9 +178,9 @@ std::unique_ptr<TSQLType> IBFamilyTreeBuilder::StandardType(int D, const char *c
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
-        t.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+        t.AddKeyword(StaticText(Text), SpaceBefore, kTypeSpace);
     };
-    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kTypeSpace); };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(StaticText(Text), false, kTypeSpace); };
     auto number = [&]() { t.AddNumber(R.TokenText(), false, kTypeSpace); };
     if (D < TypeWordCount) {
         R.Skip();
@@ -221,7 +222,7 @@ void IBFamilyTreeBuilder::CharacterType(TastNodeWithList &Tokens)
 {
     // An inline rule: its decisions stand in the caller's, with no marks of its own.
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
-        Tokens.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+        Tokens.AddKeyword(StaticText(Text), SpaceBefore, kTypeSpace);
     };
     auto varying = [&]() {
         if (R.Decision() == 1) {

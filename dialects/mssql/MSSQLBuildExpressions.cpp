@@ -5,6 +5,7 @@
 #include "dialects/mssql/MSSQLTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -445,7 +446,7 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Parameter(const char *Pref
 {
     auto parameter = std::make_unique<TSQLExpressionParameter>(C);
     const QString text = R.TokenText();
-    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, QString::fromLatin1(Prefix)));
+    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, StaticText(Prefix)));
     if (text.size() >= 2)
         parameter->Name.reset(TastToken::CreateWithText<TastToken>(C, text.mid(1)));
     return parameter;
@@ -478,7 +479,7 @@ std::unique_ptr<TSQLQualifiedName> MSSQLTreeBuilder::KeywordFunctionName()
                                         "Char", "NChar",    "Coalesce", "NullIf"};
     R.Enter(G.KeywordFunctionName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    name->AddBuiltin(QString::fromLatin1(names[R.Decision()]));
+    name->AddBuiltin(StaticText(names[R.Decision()]));
     R.Skip();
     R.Leave(G.KeywordFunctionName);
     return name;
@@ -665,7 +666,7 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::DateFunction()
     R.Enter(G.DateFunction);
     auto function = std::make_unique<TSQLExpressionFunction>(C);
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    name->Insert(0, TastTokenIdentifier::CreateWithName(C, QString::fromLatin1(names[R.Decision()]), false));
+    name->Insert(0, TastTokenIdentifier::CreateWithName(C, StaticText(names[R.Decision()]), false));
     function->Name.reset(std::move(name));
     R.Skip(2);
     auto arguments = std::make_unique<TSQLExpressionsList>(C);

@@ -4,6 +4,7 @@
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/MSSQLTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -183,7 +184,7 @@ std::unique_ptr<TSQLExpressionConstant> MSSQLTreeBuilder::Constant()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(words[d - 7]));
+        constant->AddKeyword(StaticText(words[d - 7]));
         break;
     }
     R.Leave(G.Constant);

@@ -4,6 +4,7 @@
 #include "dialects/mssql/MSSQLNodes.h"
 #include "dialects/mssql/MSSQLTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -672,7 +673,7 @@ std::unique_ptr<TastNode> MSSQLTreeBuilder::TableHint()
     R.Skip();
     std::unique_ptr<TastNode> result;
     if (words[d]) {
-        result = TastToken::CreateWithText<TastTokenKeyword>(C, QString::fromLatin1(words[d]));
+        result = TastToken::CreateWithText<TastTokenKeyword>(C, StaticText(words[d]));
     } else {
         auto list = std::make_unique<TastNodeWithList>(C);
         TastNodeWithList &t = *list;

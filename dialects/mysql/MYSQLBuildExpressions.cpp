@@ -4,6 +4,7 @@
 #include "dialects/mysql/MYSQLTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -419,7 +420,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Parameter(const char *Pref
 {
     auto parameter = std::make_unique<TSQLExpressionParameter>(C);
     const QString text = R.TokenText();
-    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, QString::fromLatin1(Prefix)));
+    parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, StaticText(Prefix)));
     if (text.size() >= 2)
         parameter->Name.reset(TastToken::CreateWithText<TastToken>(C, text.mid(1)));
     return parameter;
@@ -480,7 +481,7 @@ std::unique_ptr<TastNode> MYSQLTreeBuilder::ExtractField()
         R.Leave(G.TimeZoneField);
     }
     R.Leave(G.ExtractField);
-    return TastToken::CreateWithText<TastTokenKeyword>(C, QString::fromLatin1(text));
+    return TastToken::CreateWithText<TastTokenKeyword>(C, StaticText(text));
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::CaseExpression()
@@ -594,7 +595,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::TrimExpression()
     R.Skip(2);
     t.AddBuiltin(QStringLiteral("Trim"), false, kListSpace);
     t.AddSymbol(QStringLiteral("("), false, kListSpace);
-    t.AddKeyword(QString::fromLatin1(sides[R.Decision()]), false, kListSpace);
+    t.AddKeyword(StaticText(sides[R.Decision()]), false, kListSpace);
     R.Skip();
     if (R.Decision() == 1) {
         t.AddSpace(kListSpace);
@@ -640,7 +641,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::IntervalExpression()
     constant->AddSpace(kListSpace);
     constant->Add(Expression());
     constant->AddSpace(kListSpace);
-    constant->AddKeyword(QString::fromLatin1(units[R.Decision()]));
+    constant->AddKeyword(StaticText(units[R.Decision()]));
     R.Skip();
     R.Leave(G.IntervalExpression);
     return constant;

@@ -5,6 +5,7 @@
 #include "dialects/mysql/MYSQLTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
@@ -112,7 +113,7 @@ std::unique_ptr<TSQLQualifiedName> MYSQLTreeBuilder::KeywordFunctionName()
     static const char *const names[] = {"Left", "Right", "Trim"};
     R.Enter(G.KeywordFunctionName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    name->AddBuiltin(QString::fromLatin1(names[R.Decision()]));
+    name->AddBuiltin(StaticText(names[R.Decision()]));
     R.Skip();
     R.Leave(G.KeywordFunctionName);
     return name;
@@ -149,7 +150,7 @@ std::unique_ptr<TSQLExpressionConstant> MYSQLTreeBuilder::Constant()
     case 7:
     case 8:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(typed[d - 6]));
+        constant->AddKeyword(StaticText(typed[d - 6]));
         constant->AddSpace(kTypeSpace);
         constant->Add(StringToken());
         break;
@@ -161,7 +162,7 @@ std::unique_ptr<TSQLExpressionConstant> MYSQLTreeBuilder::Constant()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(current[d - 10]));
+        constant->AddKeyword(StaticText(current[d - 10]));
         if (R.Decision() == 1) {
             R.Skip(2);
             constant->AddSymbol(QStringLiteral("("));
@@ -253,8 +254,8 @@ std::unique_ptr<TSQLType> MYSQLTreeBuilder::DataType()
     }
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
-    auto keyword = [&](const char *Text) { t.AddKeyword(QString::fromLatin1(Text), false, kTypeSpace); };
-    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kTypeSpace); };
+    auto keyword = [&](const char *Text) { t.AddKeyword(StaticText(Text), false, kTypeSpace); };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(StaticText(Text), false, kTypeSpace); };
     auto number = [&]() { t.AddNumber(R.TokenText(), false, kTypeSpace); };
     switch (R.Decision()) {
     case 0:

@@ -5,6 +5,7 @@
 #include "dialects/oracle/ORACLEGrammar.h"
 #include "dialects/oracle/ORACLETreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -183,7 +184,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
         static const char *const spellings[] = {"All", "Distinct", "Set", "Unique", "Extract", "Date"};
         const int d = R.Decision();
         R.Skip();
-        name->AppendPart(TastToken::CreateWithText<TastTokenBuiltin>(C, QString::fromLatin1(spellings[d])));
+        name->AppendPart(TastToken::CreateWithText<TastTokenBuiltin>(C, StaticText(spellings[d])));
     } else {
         name->Insert(0, Identifier());
     }
@@ -236,7 +237,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Literal()
     case 8: {
         static const char *const words[] = {"Date", "Time", "Timestamp"};
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(words[d - 6]), false, kListSpace);
+        constant->AddKeyword(StaticText(words[d - 6]), false, kListSpace);
         constant->AddSpace(kListSpace);
         constant->Add(StringLiteral());
         break;
@@ -251,7 +252,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Literal()
     default: {
         static const char *const words[] = {"SysDate", "UId", "User", "RowId"};
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(words[d - 10]), false, kListSpace);
+        constant->AddKeyword(StaticText(words[d - 10]), false, kListSpace);
         break;
     }
     }
@@ -363,12 +364,12 @@ std::unique_ptr<TSQLType> ORACLETreeBuilder::BuiltinDataType()
     R.Enter(G.BuiltinDataType);
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
-    auto keyword = [&](const char *Text) { t.AddKeyword(QString::fromLatin1(Text), false, kListSpace); };
+    auto keyword = [&](const char *Text) { t.AddKeyword(StaticText(Text), false, kListSpace); };
     auto spacedKeyword = [&](const char *Text) {
         t.AddSpace(kListSpace);
         keyword(Text);
     };
-    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kListSpace); };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(StaticText(Text), false, kListSpace); };
     auto number = [&]() { t.AddNumber(R.TokenText(), false, kListSpace); };
     // "(" n ")" after its decision was read as taken.
     auto precision = [&]() {
@@ -637,7 +638,7 @@ void ORACLETreeBuilder::DatetimeField(TastNodeWithList &List)
 {
     R.Enter(G.DatetimeField);
     static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
-    List.AddKeyword(QString::fromLatin1(words[R.Decision()]));
+    List.AddKeyword(StaticText(words[R.Decision()]));
     R.Skip();
     R.Leave(G.DatetimeField);
 }
@@ -777,7 +778,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExtractFunction()
     R.Enter(G.ExtractField);
     static const char *const fields[] = {"Year",   "Month",  "Day",           "Hour",
                                          "Minute", "Second", "TimeZone_Hour", "TimeZone_Minute"};
-    list->AddKeyword(QString::fromLatin1(fields[R.Decision()]));
+    list->AddKeyword(StaticText(fields[R.Decision()]));
     R.Skip();
     R.Leave(G.ExtractField);
     R.Skip();

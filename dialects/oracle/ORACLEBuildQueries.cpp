@@ -6,6 +6,7 @@
 #include "dialects/oracle/ORACLENodes.h"
 #include "dialects/oracle/ORACLETreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -96,7 +97,7 @@ void ORACLETreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
             all = true;
         }
         std::unique_ptr<TSQLSubQueryExpression> term = QueryTerm();
-        term->UnionOperator = QString::fromLatin1(operators[d]);
+        term->UnionOperator = StaticText(operators[d]);
         term->All = all;
         Group.Add(std::move(term));
     }

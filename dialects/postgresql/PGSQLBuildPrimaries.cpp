@@ -5,6 +5,7 @@
 #include "dialects/postgresql/PGSQLTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -176,7 +177,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AtTimeZoneRound(std::uniqu
     t.AddNode(std::move(E), false, kListSpace);
     for (const char *word : {"At", "Time", "Zone"}) {
         t.AddSpace(kListSpace);
-        t.AddKeyword(QString::fromLatin1(word), false, kListSpace);
+        t.AddKeyword(StaticText(word), false, kListSpace);
     }
     t.AddSpace(kListSpace);
     t.AddNode(TokenString(), false, kListSpace);
@@ -273,7 +274,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::FunctionCall()
     if (R.Decision() == 0) {
         R.Enter(G.BuiltinFunctionName);
         name = std::make_unique<TSQLQualifiedName>(C);
-        name->AddBuiltin(QString::fromLatin1(builtins[R.Decision()]));
+        name->AddBuiltin(StaticText(builtins[R.Decision()]));
         R.Skip();
         R.Leave(G.BuiltinFunctionName);
     } else {
@@ -453,7 +454,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExtractOrLengthFunction()
         R.Enter(G.LengthFunction);
         auto function = std::make_unique<TSQLExpressionFunction>(C);
         function->Name.reset(std::make_unique<TSQLQualifiedName>(C));
-        function->Name->AddBuiltin(QString::fromLatin1(names[R.Decision()]));
+        function->Name->AddBuiltin(StaticText(names[R.Decision()]));
         R.Skip(2);
         function->Arguments.reset(std::make_unique<TSQLExpressionsList>(C))->Add(ExpressionOr());
         R.Skip();
@@ -519,7 +520,7 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
     case 9:
     case 10:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(typed[d - 8]));
+        constant->AddKeyword(StaticText(typed[d - 8]));
         constant->AddSpace(kListSpace);
         constant->Add(TokenString());
         break;
@@ -590,7 +591,7 @@ std::unique_ptr<TSQLExpressionConstant> PGSQLTreeBuilder::ExpressionConstant()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(current[d - 13]));
+        constant->AddKeyword(StaticText(current[d - 13]));
         if (d == 13 || d == 15 || d == 16 || d == 17)
             length();
         break;
@@ -620,7 +621,7 @@ std::unique_ptr<TSQLType> PGSQLTreeBuilder::DataTypeFrom(int Alternative)
         t.AddSpace(kListSpace);
         word();
     };
-    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kListSpace); };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(StaticText(Text), false, kListSpace); };
     auto bracketed = [&](bool WithScale) {
         if (R.Decision() != 1)
             return;

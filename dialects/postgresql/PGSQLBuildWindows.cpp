@@ -4,6 +4,7 @@
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
@@ -20,7 +21,7 @@ void AddWords(TastNodeWithList &List, std::initializer_list<const char *> Words)
         if (!first)
             List.AddSpace(kWindowSpace);
         first = false;
-        List.AddKeyword(QString::fromLatin1(word), false, kWindowSpace);
+        List.AddKeyword(StaticText(word), false, kWindowSpace);
     }
 }
 

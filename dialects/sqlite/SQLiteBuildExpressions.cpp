@@ -6,6 +6,7 @@
 #include "dialects/sqlite/SQLiteTokens.h"
 #include "dialects/sqlite/SQLiteTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/nodes/sqlCasts.h"
@@ -201,7 +202,7 @@ SQLiteTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
         auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionLikeTemplate>(
             C, std::move(Subject));
         node->Negated = negated();
-        node->Keyword = QString::fromLatin1(keywords[R.Decision()]);
+        node->Keyword = StaticText(keywords[R.Decision()]);
         R.Skip();
         node->Pattern.reset(RelationalComparison());
         if (R.Decision() == 1) {
@@ -471,7 +472,7 @@ std::unique_ptr<TSQLObjectColumn> SQLiteTreeBuilder::ObjectColumn()
         name->Insert(0, Identifier());
     } else {
         R.Skip();
-        name->InsertKeyword(0, QString::fromLatin1(rowIds[d - 1]));
+        name->InsertKeyword(0, StaticText(rowIds[d - 1]));
     }
     R.Leave(G.ObjectColumn);
     return name;
@@ -577,10 +578,8 @@ std::unique_ptr<TSQLType> SQLiteTreeBuilder::StandardType()
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     // The type's first keyword has no space before it, every further one has one.
-    auto keyword = [&](const char *Text) {
-        t.AddKeyword(QString::fromLatin1(Text), t.GetCount() > 0, kTypeSpace);
-    };
-    auto symbol = [&](const char *Text) { t.AppendSymbol(QString::fromLatin1(Text), false, kTypeSpace); };
+    auto keyword = [&](const char *Text) { t.AddKeyword(StaticText(Text), t.GetCount() > 0, kTypeSpace); };
+    auto symbol = [&](const char *Text) { t.AppendSymbol(StaticText(Text), false, kTypeSpace); };
     auto number = [&]() { t.AddNumber(R.TokenText(), false, kTypeSpace); };
     auto optionalLength = [&]() {
         if (R.Decision() != 1)

@@ -5,6 +5,7 @@
 #include "dialects/sqlite/SQLiteNodes.h"
 #include "dialects/sqlite/SQLiteTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -135,7 +136,7 @@ void SQLiteTreeBuilder::UnionChain(TSQLSubSelectStatement &Statement)
             all = true;
         }
         std::unique_ptr<TSQLSubQuerySelectExpression> member = SubQuerySelectExpression();
-        member->UnionOperator = QString::fromLatin1(operators[d]);
+        member->UnionOperator = StaticText(operators[d]);
         member->All = all;
         Statement.Add(std::move(member));
     }

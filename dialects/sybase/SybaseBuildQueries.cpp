@@ -6,6 +6,7 @@
 #include "dialects/sybase/SybaseNodes.h"
 #include "dialects/sybase/SybaseTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -192,7 +193,7 @@ std::unique_ptr<TastNodeWithList> SybaseTreeBuilder::TableHints()
     auto hint = [&] {
         R.Enter(GS.TableHint);
         if (R.Decision() == 1) {
-            written << QLatin1String(words[R.Decision()]);
+            written << StaticText(words[R.Decision()]);
             R.Skip();
         }
         R.Leave(GS.TableHint);
@@ -231,7 +232,7 @@ void SybaseTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
         if (all)
             R.Skip();
         std::unique_ptr<TSQLSubQueryExpression> member = QueryPrimary();
-        member->UnionOperator = QString::fromLatin1(operators[op]);
+        member->UnionOperator = StaticText(operators[op]);
         member->All = all;
         Group.Add(std::move(member));
     }

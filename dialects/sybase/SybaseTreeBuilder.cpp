@@ -4,6 +4,7 @@
 #include "dialects/sybase/SybaseGrammar.h"
 #include "dialects/sybase/SybaseNodes.h"
 #include "sqlcore/ast/astQualifiedName.h"
+#include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -95,7 +96,7 @@ std::unique_ptr<TSQLExpressionConstant> SybaseTreeBuilder::Literal()
         break;
     default:
         R.Skip();
-        constant->AddKeyword(QString::fromLatin1(kNiladicSpellings[d - 7]));
+        constant->AddKeyword(StaticText(kNiladicSpellings[d - 7]));
         break;
     }
     R.Leave(G.Literal);
@@ -183,7 +184,7 @@ std::unique_ptr<TSQLType> SybaseTreeBuilder::DataType()
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
-        t.AddKeyword(QString::fromLatin1(Text), SpaceBefore, kTypeSpace);
+        t.AddKeyword(StaticText(Text), SpaceBefore, kTypeSpace);
     };
     auto varying = [&]() {
         if (R.Decision() == 1) {
