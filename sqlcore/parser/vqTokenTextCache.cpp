@@ -4,6 +4,7 @@
 #include "sqlcore/parser/vqToken.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -27,22 +28,20 @@ inline uint32_t Load2(const QChar *Chars)
 
 // The length and the first and last four units (overlapping below eight), and the middle four of a longer
 // word; below four units, the first and the last two (the same units, overlapping, for two). A fixed
-// number of reads, no loop: similar names (t1, t2, customer_id, customer_no) still differ in them.
-inline uint32_t HashWord(const QChar *Chars, int Length)
+// number of reads, no loop, and one product whose top bits pick the place: similar names (t1, t2,
+// customer_id, customer_no) still differ in them.
+inline uint32_t HashWord(const QChar *Chars, int Length, int PlaceBits)
 {
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-    uint64_t h = static_cast<uint64_t>(Length) * kMix;
+    uint64_t h;
     if (Length >= 4) {
-        h = (h ^ Load4(Chars)) * kMix;
+        h = Load4(Chars) + std::rotl(Load4(Chars + Length - 4), 23);
         if (Length > 8)
-            h = (h ^ Load4(Chars + (Length >> 1) - 2)) * kMix;
-        h = (h ^ Load4(Chars + Length - 4)) * kMix;
-    } else if (Length >= 2) {
-        h = (h ^ ((uint64_t(Load2(Chars + Length - 2)) << 16) | Chars[0].unicode())) * kMix;
+            h ^= std::rotl(Load4(Chars + (Length >> 1) - 2), 41);
     } else {
-        h = (h ^ Chars[0].unicode()) * kMix;
+        h = Load2(Chars) | (uint64_t(Load2(Chars + Length - 2)) << 32);
     }
-    return static_cast<uint32_t>(h >> 32);
+    return static_cast<uint32_t>(((h ^ static_cast<uint64_t>(Length)) * kMix) >> (64 - PlaceBits));
 }
 
 // Length is the length of Text; Chars holds Length units.
@@ -156,12 +155,11 @@ void TvqTokenTextCache::SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *
     SetTokenText(Token.Text, Slot.Text);
 }
 
-void TvqTokenTextCache::SetNewUnitText(TSlot &Slot, TvqToken &Token, const QChar *Chars)
+void TvqTokenTextCache::SetFirstUnitKind(TvqToken &Token, char16_t Unit)
 {
-    // The unit's text is made once for the process (UnitTexts), whichever cache meets it first.
-    Slot.Text = FUnitTexts[Chars[0].unicode()];
-    Slot.WordKind = -1;
-    SetSlotText(Slot, Token, Chars, 1);
+    const QChar unit(Unit);
+    Token.Kind = FUnitKinds[Unit] = FLookupKind(&unit, 1);
+    SetTokenText(Token.Text, FUnitTexts[Unit]);
 }
 
 const QString *TvqTokenTextCache::UnitTexts()
@@ -182,39 +180,104 @@ const QString *TvqTokenTextCache::UnitTexts()
 
 void TvqTokenTextCache::SetUnitText(TvqToken &Token, const QString &Text)
 {
-    const int position = Token.Position;
-    if (position >= 0 && position < Text.size()) {
-        const char16_t unit = UnitsOf(Text)[position].unicode();
-        if (unit < kUnits) {
-            TSlot &slot = FUnits[unit];
-            if (slot.Text.isNull()) [[unlikely]]
-                SetNewUnitText(slot, Token, UnitsOf(Text) + position);
-            else
-                SetSlotText(slot, Token, UnitsOf(Text) + position, 1);
+    // A negative position, taken unsigned, lies past any text.
+    const auto position = static_cast<uint32_t>(Token.Position);
+    const char16_t unit = position < Text.size() ? UnitsOf(Text)[position].unicode() : kUnits;
+    if (unit >= kUnits) [[unlikely]] {
+        SetOddText(Token, Text, 1);
+        return;
+    }
+    if (Token.Kind == FIdentifier) {
+        const int32_t kind = FUnitKinds[unit];
+        if (kind < 0) [[unlikely]] {
+            SetFirstUnitKind(Token, unit);
             return;
         }
+        Token.Kind = kind;
     }
-    SetWordText(Token, Text, 1);
+    SetTokenText(Token.Text, FUnitTexts[unit]);
+}
+
+void TvqTokenTextCache::SetOddText(TvqToken &Token, const QString &Text, int Length)
+{
+    const int position = Token.Position;
+    if (Length != 1 || position < 0 || position >= Text.size()) {
+        SetUncachedText(Token, Text, Length);
+        return;
+    }
+    // A unit beyond ASCII: hashed as a word is, on its own.
+    const QChar *chars = UnitsOf(Text) + position;
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    TPlace &place = FPlaces[((chars[0].unicode() ^ 1ULL) * kMix) >> (64 - kPlaceBits)];
+    TSlot &slot = place.Ways[place.Ways[0].Recent];
+    if (!SameText(slot.Text, chars, 1))
+        SetOtherWayText(place, Token, chars, 1);
+    else
+        SetSlotText(slot, Token, chars, 1);
+}
+
+void TvqTokenTextCache::SetMissedWordText(TvqToken &Token, const QChar *Chars, int Length)
+{
+    TPlace &place = FPlaces[HashWord(Chars, Length, kPlaceBits)];
+    TSlot &slot = place.Ways[place.Ways[0].Recent];
+    if (!SameText(slot.Text, Chars, Length)) {
+        SetOtherWayText(place, Token, Chars, Length);
+        return;
+    }
+    SetSlotText(slot, Token, Chars, Length);
 }
 
 void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Length)
 {
-    const int position = Token.Position;
-    if (static_cast<unsigned>(Length - 1) >= static_cast<unsigned>(kMaxLength) || position < 0 ||
-        position + Length > Text.size()) [[unlikely]] {
-        SetUncachedText(Token, Text, Length);
+    // A negative position, taken unsigned, lies past any text; one compare bounds the length both ways.
+    const auto position = static_cast<uint32_t>(Token.Position);
+    if (static_cast<unsigned>(Length - 2) >= static_cast<unsigned>(kMaxLength - 1) ||
+        static_cast<qsizetype>(position) + Length > Text.size()) [[unlikely]] {
+        SetOddText(Token, Text, Length);
         return;
     }
     // Text holds the word, so it has units.
     const QChar *chars = UnitsOf(Text) + position;
-    TPlace &place = FPlaces[HashWord(chars, Length) % kPlaces];
-    // The compare reads the units again rather than keep what the hash read: held across the look-up,
-    // they need more registers than are free, saved and restored on every word (a compiler barrier).
-    asm volatile("" ::: "memory");
-    TSlot &slot = place.Ways[place.Ways[0].Recent];
-    if (!SameText(slot.Text, chars, Length)) [[unlikely]] {
-        SetOtherWayText(place, Token, chars, Length);
+    // A word of more than eight units is compared in a loop, and a word not in the way met last is
+    // searched for, out of line (hashed again), so that the hits on shorter words (most) keep to the
+    // registers a call may use.
+    if (Length > 8) {
+        SetMissedWordText(Token, chars, Length);
         return;
     }
-    SetSlotText(slot, Token, chars, Length);
+    TSlot *const ways = FPlaces[HashWord(chars, Length, kPlaceBits)].Ways;
+    TSlot *const slot = ways + ways[0].Recent;
+    // What the hit needs of the slot, read before anything is written to the token (which the compiler
+    // cannot tell apart from the slot).
+    const QString::DataPointer &own = slot->Text.data_ptr();
+    auto *const block = const_cast<QString::DataPointer &>(own).d_ptr();
+    const QChar *const units = reinterpret_cast<const QChar *>(own.data());
+    const qsizetype size = own.size;
+    // The first and last four units (two below four) are all of the word.
+    const bool same =
+        size == Length &&
+        (Length >= 4
+             ? Load4(units) == Load4(chars) && Load4(units + Length - 4) == Load4(chars + Length - 4)
+             : Load2(units) == Load2(chars) && Load2(units + Length - 2) == Load2(chars + Length - 2));
+    if (!same) [[unlikely]] {
+        SetMissedWordText(Token, chars, Length);
+        return;
+    }
+    if (Token.Kind == FIdentifier) {
+        const int32_t wordKind = slot->WordKind;
+        if (wordKind < 0) [[unlikely]] {
+            SetFirstKind(*slot, Token, chars, Length);
+            return;
+        }
+        Token.Kind = wordKind;
+    }
+    if (!HasNoCountedBlock(Token.Text)) [[unlikely]] {
+        AssignTokenText(Token.Text, slot->Text);
+        return;
+    }
+    // The slot's text copied into the token's fresh one, from what was read above.
+    if (block)
+        block->ref();
+    ::new (&Token.Text) QString(
+        QString::DataPointer(block, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(units)), size));
 }

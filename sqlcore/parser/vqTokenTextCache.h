@@ -6,6 +6,7 @@
 #include "sqlcore/parser/vqToken.h"
 
 #include <QString>
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <new>
@@ -13,6 +14,8 @@
 class TvqTokenTextCache
 {
 public:
+    TvqTokenTextCache() { std::fill(std::begin(FUnitKinds), std::end(FUnitKinds), -1); }
+
     using TLookupKind = int32_t (*)(const QChar *Chars, int Length);
 
     // The kind of the tokens whose text decides their kind (Identifier), and the lookup that gives a
@@ -53,7 +56,8 @@ private:
     // words of one place met in turn do not either (with two, a statement of a few hundred words had
     // some places of three, whose words pushed each other out at every reading). With 512 places, one
     // word in eight still met another of its place in between and went the slower way.
-    static constexpr int kPlaces = 1024;
+    static constexpr int kPlaceBits = 10;
+    static constexpr int kPlaces = 1 << kPlaceBits;
     static constexpr int kWays = 4;
     static constexpr int kMaxLength = 32; // as kInternedTextMaxLength
     struct TSlot
@@ -74,21 +78,28 @@ private:
     // Out of line, with no more than the token, the text and the length to carry: the hits on the way
     // met last (most words) then need no registers saved.
     void SetWordText(TvqToken &Token, const QString &Text, int Length);
-    // A token of one unit: the unit's own slot, no hash.
+    // A word of more than eight units, or one not in the way met last: the word path from the hash on,
+    // with the compare in a loop and the search of the other ways.
+    [[gnu::noinline]] void SetMissedWordText(TvqToken &Token, const QChar *Chars, int Length);
+    // What the word path does not take: a unit beyond ASCII (hashed on its own), a text outside Text, of
+    // no units or too long to keep.
+    [[gnu::noinline]] void SetOddText(TvqToken &Token, const QString &Text, int Length);
+    // A token of one unit: the unit's text and kind by unit, no hash.
     [[gnu::noinline]] void SetUnitText(TvqToken &Token, const QString &Text);
     void SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetUncachedText(TvqToken &Token, const QString &Text, int Length);
-    // A unit met first: its slot takes its text, then Token takes it (a jump, where a call would need
+    // A name of one unit met first: the unit's kind is looked up (a jump, where a call would need
     // SetUnitText to save registers on every unit).
-    [[gnu::noinline]] void SetNewUnitText(TSlot &Slot, TvqToken &Token, const QChar *Chars);
+    [[gnu::noinline]] void SetFirstUnitKind(TvqToken &Token, char16_t Unit);
     int32_t FIdentifier = -1;
     TLookupKind FLookupKind = nullptr;
     TPlace FPlaces[kPlaces];
-    // The texts of one ASCII unit, by unit.
+    // The kind a name of one ASCII unit takes, by unit; -1 until one was met. Its text is the unit's
+    // (UnitTexts).
     static constexpr char16_t kUnits = 128;
-    TSlot FUnits[kUnits];
+    int32_t FUnitKinds[kUnits];
     // The interned text of every ASCII unit, made once for the process (kUnits texts).
     static const QString *UnitTexts();
     const QString *FUnitTexts = UnitTexts();
