@@ -229,7 +229,6 @@ int32_t TvqGenericScanner::ScanEndExec()
 
 int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
 {
-    const QString &text = FInput.Text();
     const int nameLength = FTokenEnd - Start;
     // The words whose part before their first hyphen is the name read, kept on the stack: most names
     // before a hyphen are none of them (a minus between operands).
@@ -242,11 +241,16 @@ int32_t TvqGenericScanner::ScanHyphenatedWord(int Start)
         candidates = onHeap.data();
     }
     int count = 0;
+    // A word whose first letter differs from the name's (most of them) is passed with one compare.
+    const QChar *const name = FInput.Data() + Start;
+    const int first = LowerAscii(name[0].unicode());
     for (int i = 0; i < FSpec.HyphenatedWordCount; ++i) {
         const char *word = FSpec.HyphenatedWords[i];
+        if (LowerAscii(word[0]) != first)
+            continue;
         int n = 0;
         while (n < nameLength && word[n] != '\0' && word[n] != '-' &&
-               LowerAscii(text.at(Start + n).unicode()) == LowerAscii(word[n]))
+               LowerAscii(name[n].unicode()) == LowerAscii(word[n]))
             ++n;
         if (n == nameLength && word[n] == '-')
             candidates[count++] = word;
