@@ -385,10 +385,13 @@ void ACCESSGrammar::DefineFrom()
 {
     // DatabaseObjectName: [ [ [ SimpleIdentifier '.' ] SimpleIdentifier '.' ] SimpleIdentifier '.' ]
     //                     SimpleIdentifier
+    // The outermost level is skipped without a guard: it and the name after it both begin with a
+    // SimpleIdentifier, so the recogniser tells the two ways apart by the two tokens (a skip before a dot
+    // ends the name, and no dot may follow one); the guard only cost a test on every name read.
     const TvqGrammarExpr part = N(SimpleIdentifier) + T(kDot);
     G.Define(DatabaseObjectName,
-             DottedLevel(DottedLevel(DottedLevel(part, 6, kDot, kNoSym) + part, 4, kDot, kNoSym) + part, 2,
-                         kDot, kNoSym) +
+             Opt((DottedLevel(DottedLevel(part, 6, kDot, kNoSym) + part, 4, kDot, kNoSym) + part)
+                     .If(Ahead(2, {kDot}))) +
                  N(SimpleIdentifier));
     // FromGroup: FromSource { JoinPart }
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinPart)));

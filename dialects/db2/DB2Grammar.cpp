@@ -36,6 +36,15 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kDotStar});
 }
 
+// The outermost level of a dotted name (its dot the token after the next) whose body and the name after it
+// both begin with AnyIdentifier: taken where the dot stands, and skipped without a guard, as the recogniser
+// tells the two ways apart by those two tokens (a skip before a dot ends the name, and no dot may follow
+// one); the guard only cost a test on every name read.
+TvqGrammarExpr OuterDottedLevel(const TvqGrammarExpr &Body)
+{
+    return Opt(Body.If(Ahead(2, {kDot})));
+}
+
 TvqGrammarExpr AnyOfList(const std::vector<int32_t> &Kinds)
 {
     std::vector<TvqGrammarExpr> alternatives;
@@ -352,11 +361,10 @@ void DB2Grammar::DefineFrom()
     // Each level is taken or skipped by the dot furthest ahead, so a name does not try every depth.
     G.Define(ObjectName,
              Alt({N(SystemNamePair),
-                  DottedLevel(DottedLevel(DottedLevel(N(AnyIdentifier) + T(kDot), 6, kDot, kMaxKind) +
-                                              N(AnyIdentifier) + T(kDot),
-                                          4, kDot, kMaxKind) +
-                                  N(AnyIdentifier) + T(kDot),
-                              2, kDot, kMaxKind) +
+                  OuterDottedLevel(DottedLevel(DottedLevel(N(AnyIdentifier) + T(kDot), 6, kDot, kMaxKind) +
+                                                   N(AnyIdentifier) + T(kDot),
+                                               4, kDot, kMaxKind) +
+                                   N(AnyIdentifier) + T(kDot)) +
                       N(AnyIdentifier)}));
     // TableReferenceList: TableReference { JoinedTable }
     G.Define(TableReferenceList, N(TableReference) + Loop(N(JoinedTable)));
@@ -454,17 +462,16 @@ void DB2Grammar::DefineExpressions()
     // ColumnReference: (0) SystemNamePair '.' AnyIdentifier
     //   | (1) [ [ [ [ AnyIdentifier '.' ] AnyIdentifier '.' ] AnyIdentifier '.' ] AnyIdentifier '.' ]
     //     AnyIdentifier
-    G.Define(
-        ColumnReference,
-        Alt({N(SystemNamePair) + T(kDot) + N(AnyIdentifier),
-             DottedLevel(DottedLevel(DottedLevel(DottedLevel(N(AnyIdentifier) + T(kDot), 8, kDot, kMaxKind) +
-                                                     N(AnyIdentifier) + T(kDot),
-                                                 6, kDot, kMaxKind) +
-                                         N(AnyIdentifier) + T(kDot),
-                                     4, kDot, kMaxKind) +
-                             N(AnyIdentifier) + T(kDot),
-                         2, kDot, kMaxKind) +
-                 N(AnyIdentifier)}));
+    G.Define(ColumnReference,
+             Alt({N(SystemNamePair) + T(kDot) + N(AnyIdentifier),
+                  OuterDottedLevel(
+                      DottedLevel(DottedLevel(DottedLevel(N(AnyIdentifier) + T(kDot), 8, kDot, kMaxKind) +
+                                                  N(AnyIdentifier) + T(kDot),
+                                              6, kDot, kMaxKind) +
+                                      N(AnyIdentifier) + T(kDot),
+                                  4, kDot, kMaxKind) +
+                      N(AnyIdentifier) + T(kDot)) +
+                      N(AnyIdentifier)}));
     // ValuesClause: VALUES RowValue { ',' RowValue }
     G.Define(ValuesClause, T(kwVALUES) + N(RowValue) + Loop(T(kComma) + N(RowValue)));
     G.Define(RowValue, N(Expression));

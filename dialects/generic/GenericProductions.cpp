@@ -26,8 +26,13 @@ TvqGuard ArgumentsFollow(const GenericTokenKinds &K)
     return TvqGuard::PlainNameEndsIn(3, K.Dot, K.MaxKind, {}, {K.LParen});
 }
 
+// The outermost level (Ahead 2) has no skip guard: its body and the name after it both begin with a name,
+// so the recogniser tells taking from skipping by the two tokens (a skip before a dot ends the name where
+// no dot may follow), and the guard only cost a test on every name read.
 TvqGrammarExpr Dotted(const GenericTokenKinds &K, const TvqGrammarExpr &Body, int Ahead)
 {
+    if (Ahead == 2)
+        return Opt(Body.If(SecondNextIs(K, {K.Dot})));
     return DottedLevel(Body, Ahead, K.Dot, K.MaxKind);
 }
 

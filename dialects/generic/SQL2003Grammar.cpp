@@ -78,8 +78,12 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
+// As the shared productions' levels: the outermost one, whose body and the name after it both begin with
+// a name, is told from skipping by the two tokens alone and needs no skip guard.
 TvqGrammarExpr Dotted(const TvqGrammarExpr &Body, int Ahead)
 {
+    if (Ahead == 2)
+        return Opt(Body.If(SecondNextIs({kDot})));
     return DottedLevel(Body, Ahead, kDot, kMaxKind);
 }
 

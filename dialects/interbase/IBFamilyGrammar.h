@@ -69,8 +69,11 @@ template <class K> void IBFamilyGrammar::DefineShared()
     // ForUpdateClause: FOR UPDATE [ OF ObjectColumn { ',' ObjectColumn } ]
     G.Define(ForUpdateClause, T(K::kwFOR) + T(K::kwUPDATE) +
                                   Opt(T(K::kwOF) + N(ObjectColumn) + Loop(T(K::kComma) + N(ObjectColumn))));
-    // ObjectColumn: [ Identifier '.' ] Identifier
-    G.Define(ObjectColumn, DottedLevel(N(Identifier) + T(K::kDot), 2, K::kDot, K::kMaxKind) + N(Identifier));
+    // ObjectColumn: [ Identifier '.' ] Identifier; the qualifier is taken where its dot stands, and skipping
+    // needs no guard: both ways begin with an Identifier, so the recogniser tells them apart by the two
+    // tokens (a skip before a dot ends the name, and no dot may follow one).
+    G.Define(ObjectColumn,
+             Opt((N(Identifier) + T(K::kDot)).If(AheadIs(2, {K::kDot}, K::kMaxKind))) + N(Identifier));
     // DatabaseObject: Identifier
     G.Define(DatabaseObject, N(Identifier));
     // Identifier: (0) Identifier | (1) QuotedIdentifier | (2) KeywordIdentifier

@@ -218,8 +218,10 @@ void SQLiteGrammar::DefineQueries()
     G.Define(Limit,
              T(kwLIMIT) + Alt({(T(kInteger) + T(kwOFFSET) + T(kInteger)).If(Ahead(2, {kwOFFSET})),
                                (T(kInteger) + T(kComma) + T(kInteger)).If(Ahead(2, {kComma})), T(kInteger)}));
-    // DatabaseObject: [ Identifier '.' ] Identifier
-    G.Define(DatabaseObject, DottedLevel(N(Identifier) + T(kDot), 2, kDot, kMaxKind) + N(Identifier));
+    // DatabaseObject: [ Identifier '.' ] Identifier; the qualifier is taken where its dot stands, and
+    // skipping needs no guard: both ways begin with an Identifier, so the recogniser tells them apart by the
+    // two tokens (a skip before a dot ends the name, and no dot may follow one).
+    G.Define(DatabaseObject, Opt((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) + N(Identifier));
     // ExpressionsList: [ ExpressionOr { ',' ExpressionOr } ]
     G.Define(ExpressionsList, Opt(N(ExpressionOr) + Loop(T(kComma) + N(ExpressionOr))));
     G.Define(SearchCondition, N(ExpressionOr));
@@ -309,10 +311,16 @@ void SQLiteGrammar::DefineExpressions()
              Alt({T(kInteger), T(kFloat), T(kwNULL), N(TokenString), T(kHexNumber), T(kDateTimeLiteral)}));
     // ObjectColumn: [ [ Identifier '.' ] Identifier '.' ] ( (0) Identifier | (1) ROWID | (2) OID | (3)
     // _ROWID_ )
+    // The outermost qualifier is skipped without a guard, as the recogniser tells taking from skipping by the
+    // two tokens where both begin with an Identifier (a skip before a dot ends the column, and no dot may
+    // follow one); the last parts that are no Identifier stand before no dot instead, so that a skip does not
+    // read one that the qualifier could not.
+    const TvqGuard noDotAfter = TvqGuard::AheadNotIn(2, TvqTokenKindSet{kDot});
     G.Define(ObjectColumn,
-             DottedLevel(DottedLevel(N(Identifier) + T(kDot), 4, kDot, kMaxKind) + N(Identifier) + T(kDot), 2,
-                         kDot, kMaxKind) +
-                 Alt({N(Identifier), T(kwROWID), T(kwOID), T(kw_ROWID_)}));
+             Opt((DottedLevel(N(Identifier) + T(kDot), 4, kDot, kMaxKind) + N(Identifier) + T(kDot))
+                     .If(Ahead(2, {kDot}))) +
+                 Alt({N(Identifier), T(kwROWID).If(noDotAfter), T(kwOID).If(noDotAfter),
+                      T(kw_ROWID_).If(noDotAfter)}));
     // FunctionCall: QualifiedName '(' ( (0) '*' | (1) [ (0) ALL | (1) DISTINCT ] ExpressionsList ) ')'
     G.Define(FunctionCall, N(QualifiedName) + T(kLParen) +
                                Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ExpressionsList)}) +
