@@ -29,13 +29,12 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
-// Skips a level of a dotted name only where no dot stands Ahead tokens on nor at the next token (a name
-// may begin with a bare "."). Exact because no dot can follow a whole name; it spares the paths that
-// would try every depth of every name.
+// Skips a level of a dotted name only where no dot stands Ahead tokens on. Exact because no dot can follow
+// a whole name; it spares the paths that would try every depth of every name. (A skip before a bare "."
+// needs no guard: the name after it cannot begin with one, which the recogniser sees by the next token.)
 TvqGrammarExpr SkipUnlessDot(const TvqGrammarExpr &Option, int Ahead)
 {
-    return Option.ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}))
-        .ElseIf(TvqGuard::AheadNotIn(1, TvqTokenKindSet{kDot}));
+    return Option.ElseIf(TvqGuard::AheadNotIn(Ahead, TvqTokenKindSet{kDot}));
 }
 
 // A call is tried only where its name is followed by "(" (or is no plain dotted name). The column
@@ -300,7 +299,9 @@ MYSQLGrammar::MYSQLGrammar()
     // The introducer is one token, so it is there exactly when a string follows it.
     G.Define(StringToken, Opt(id.If(SecondNextIs({kString}))) + T(kString) + Opt(T(kwCOLLATE) + id));
     // (19) ObjectName: [ ( (0) Identifier | (1) nothing ) "." ] Identifier
-    G.Define(ObjectName, SkipUnlessDot(Opt((Alt({id, Nothing()}) + T(kDot)).If(NameHasDots(1))), 2) + id);
+    // Its level is skipped without a guard: it and the Identifier after it begin alike (the level also with a
+    // bare "."), so the recogniser tells taking from skipping by the two tokens.
+    G.Define(ObjectName, Opt((Alt({id, Nothing()}) + T(kDot)).If(NameHasDots(1))) + id);
     // (21) FromGroup: FromSource { JoinedSource }
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
     // (22) FromSource: (0) "(" ( (0) FromGroup ")" | (1) SubSelectStatement ")" [ ObjectAlias ] );
@@ -411,11 +412,11 @@ MYSQLGrammar::MYSQLGrammar()
                             T(kwCURRENT_TIMESTAMP) + brackets, T(kwCURRENT_USER) + brackets,
                             T(kwLOCALTIME) + brackets, T(kwLOCALTIMESTAMP) + brackets}));
     // (41) ObjectColumn: [ [ [ Identifier ] "." ] Identifier "." ] Identifier
-    G.Define(ObjectColumn,
-             SkipUnlessDot(Opt((SkipUnlessDot(Opt((Opt(id) + T(kDot)).If(NameHasDots(2))), 4) + id + T(kDot))
-                                   .If(NameHasDots(1))),
-                           2) +
-                 id);
+    //      The outer level is skipped without a guard: it and the Identifier after it begin alike (the level
+    //      also with a bare "."), so the recogniser tells taking from skipping by the two tokens.
+    G.Define(ObjectColumn, Opt((SkipUnlessDot(Opt((Opt(id) + T(kDot)).If(NameHasDots(2))), 4) + id + T(kDot))
+                                   .If(NameHasDots(1))) +
+                               id);
     // (55) QualifiedName: { Identifier "." } Identifier
     G.Define(QualifiedName, Loop((id + T(kDot)).If(SecondNextIs({kDot}))) + id);
     // (56) KeywordFunctionName: (0) LEFT; (1) RIGHT; (2) TRIM
