@@ -25,7 +25,7 @@ namespace {
 TAccessSubQuerySelectExpressionExtender &BlockExtender(TSQLSubQuerySelectExpression &Block,
                                                        const char *Clause)
 {
-    auto *extender = dynamic_cast<TAccessSubQuerySelectExpressionExtender *>(Block.Extender());
+    auto *extender = NodeCast<TAccessSubQuerySelectExpressionExtender>(Block.Extender());
     if (!extender)
         throw EvqSQLError::CreateFromText(
             QStringLiteral("%1 needs the MS Access syntax provider").arg(QLatin1String(Clause)),

@@ -37,9 +37,7 @@ std::unique_ptr<TSQLSelectStatement> DB2TreeBuilder::SelectStatement()
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     // Made only for a statement that has one of its clauses (another provider's context has none, and
     // the clauses are dropped).
-    auto extender = [&statement] {
-        return dynamic_cast<TDB2SQLSelectStatementExtender *>(statement->Extender());
-    };
+    auto extender = [&statement] { return NodeCast<TDB2SQLSelectStatementExtender>(statement->Extender()); };
     if (R.Decision() == 1)
         statement->With.reset(WithClause());
     QueryExpression(*statement);
@@ -406,7 +404,7 @@ std::unique_ptr<TSQLFromSource> DB2TreeBuilder::TableReference()
                 handler->AddSpace(kListSpace);
                 handler->AddKeyword(QStringLiteral("Within"));
             }
-            if (auto *extender = dynamic_cast<TDB2SQLFromQueryExtender *>(query->Extender())) {
+            if (auto *extender = NodeCast<TDB2SQLFromQueryExtender>(query->Extender())) {
                 extender->LateralKeyword.reset(std::move(lateral));
                 extender->ContinueHandler.reset(std::move(handler));
             }
@@ -453,7 +451,7 @@ std::unique_ptr<TSQLFromSource> DB2TreeBuilder::TableReference()
             object->Alias.reset(CorrelationClause());
         if (R.Decision() == 1) {
             std::unique_ptr<TastNodeWithList> sample = TablesampleClause();
-            if (auto *extender = dynamic_cast<TDB2SQLFromObjectExtender *>(object->Extender()))
+            if (auto *extender = NodeCast<TDB2SQLFromObjectExtender>(object->Extender()))
                 extender->TableSample.reset(std::move(sample));
         }
         source = std::move(object);
@@ -485,7 +483,7 @@ void DB2TreeBuilder::ColumnAliases(TSQLFromSource &Source)
     R.Skip();
     auto names = std::make_unique<TastIdentifiersList>(C);
     for (int i = 0; i < aliases->GetCount(); ++i)
-        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(aliases->GetItem(i)->Name.get()))
+        if (auto *identifier = NodeCast<TastTokenIdentifier>(aliases->GetItem(i)->Name.get()))
             names->Add(
                 TastTokenIdentifier::CreateWithName(C, identifier->Text(), identifier->CaseSensitive()));
     Source.ColumnAliases.reset(std::move(names));

@@ -146,7 +146,7 @@ std::unique_ptr<TSQLExpressionItem> PrefixNode(TastContextBase *C, QString Text,
 std::unique_ptr<TSQLExpressionItem>
 MakePrefixOperator(TastContextBase *C, QString Text, std::unique_ptr<TSQLExpressionItem> Operand, bool Apart)
 {
-    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(Operand.get());
+    const auto *inner = NodeCast<TSQLExpressionOperatorPrefix>(Operand.get());
     Apart = Apart || (Text.startsWith(u'-') && inner && inner->OperatorText().startsWith(u'-'));
     return PrefixNode(C, std::move(Text), std::move(Operand), Apart);
 }
@@ -155,9 +155,9 @@ std::unique_ptr<TSQLExpressionItem> MakeSignOperator(TastContextBase *C, QString
                                                      std::unique_ptr<TSQLExpressionItem> Operand,
                                                      bool ApartFromPrefix)
 {
-    const bool apart = dynamic_cast<TSQLExpressionParameter *>(Operand.get()) ||
-                       (ApartFromPrefix && dynamic_cast<TSQLExpressionOperatorPrefix *>(Operand.get())) ||
-                       dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(Operand.get());
+    const bool apart = NodeCast<TSQLExpressionParameter>(Operand.get()) ||
+                       (ApartFromPrefix && NodeCast<TSQLExpressionOperatorPrefix>(Operand.get())) ||
+                       NodeCast<TSQLExpressionOperatorPrefixWithSpace>(Operand.get());
     return PrefixNode(C, std::move(Sign), std::move(Operand), apart);
 }
 
@@ -441,7 +441,7 @@ void SetSourceColumnAliases(TastContextBase *C, TSQLFromSource &Source,
     auto names = std::make_unique<TastIdentifiersList>(C);
     for (int i = 0; i < Aliases.GetCount(); ++i) {
         TastToken *name = Aliases.GetItem(i)->Name;
-        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(name))
+        if (auto *identifier = NodeCast<TastTokenIdentifier>(name))
             names->Add(
                 TastTokenIdentifier::CreateWithName(C, identifier->Text(), identifier->CaseSensitive()));
         else if (name)
@@ -454,12 +454,11 @@ std::unique_ptr<TSQLExpressionItem> BracketedBeforeDot(TastContextBase *C,
                                                        std::unique_ptr<TSQLExpressionItem> Value)
 {
     bool integer = false;
-    if (const auto *parameter = dynamic_cast<const TSQLExpressionParameter *>(Value.get())) {
-        integer = dynamic_cast<const TastTokenNumber *>(parameter->Name.get()) != nullptr;
-    } else if (const auto *constant = dynamic_cast<const TSQLExpressionConstant *>(Value.get())) {
+    if (const auto *parameter = NodeCast<TSQLExpressionParameter>(Value.get())) {
+        integer = NodeCast<TastTokenNumber>(parameter->Name.get()) != nullptr;
+    } else if (const auto *constant = NodeCast<TSQLExpressionConstant>(Value.get())) {
         const int count = constant->GetCount();
-        const auto *number =
-            count > 0 ? dynamic_cast<const TastTokenNumber *>(constant->GetItem(count - 1)) : nullptr;
+        const auto *number = count > 0 ? NodeCast<TastTokenNumber>(constant->GetItem(count - 1)) : nullptr;
         integer = number && !number->Text().isEmpty() && number->Text().back().isDigit() &&
                   !number->Text().contains(u'.') && !number->Text().contains(u'e', Qt::CaseInsensitive);
     }

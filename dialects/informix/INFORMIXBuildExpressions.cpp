@@ -221,7 +221,7 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr
         R.Leave(G.SelectedField);
         const bool star = !field;
         // A dotted column grows its name: t.a is one column of two parts.
-        auto *column = dynamic_cast<TSQLExpressionColumn *>(Operand.get());
+        auto *column = NodeCast<TSQLExpressionColumn>(Operand.get());
         if (field && column && column->Column) {
             column->Column->Insert(0, std::move(field));
             e = std::move(Operand);

@@ -26,7 +26,7 @@ constexpr int kClauseSpace = 2;
 // back, so the parse is refused rather than the clause dropped.
 template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Clause)
 {
-    auto *extender = dynamic_cast<Extender *>(Node.Extender());
+    auto *extender = NodeCast<Extender>(Node.Extender());
     if (!extender)
         throw EvqSQLError::CreateFromText(
             QStringLiteral("%1 needs the Informix syntax provider").arg(QLatin1String(Clause)),

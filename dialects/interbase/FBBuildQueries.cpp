@@ -171,7 +171,7 @@ std::unique_ptr<TSQLOrderByItem> FBTreeBuilder::OrderByItem()
 template <class Extender> Extender *FBTreeBuilder::StatementPart(TastNode &Node, const char *Name)
 {
     // Only a context of another dialect leaves a node without the Firebird extender.
-    auto *Target = dynamic_cast<Extender *>(Node.Extender());
+    auto *Target = NodeCast<Extender>(Node.Extender());
     if (!Target)
         UnsupportedAt(R.Token(), Name);
     return Target;

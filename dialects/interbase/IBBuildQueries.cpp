@@ -21,7 +21,7 @@ IBTreeBuilder::IBTreeBuilder(TvqReplay &Replay)
 template <class Extender> Extender *IBTreeBuilder::StatementPart(TastNode &Node, const char *Name)
 {
     // Only a context bound to another dialect's provider leaves a node without the InterBase extender.
-    auto *Target = dynamic_cast<Extender *>(Node.Extender());
+    auto *Target = NodeCast<Extender>(Node.Extender());
     if (!Target)
         UnsupportedAt(R.Token(), Name);
     return Target;

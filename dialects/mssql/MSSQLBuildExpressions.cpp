@@ -330,8 +330,8 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrefixedFrom()
     const QString op = R.TokenText();
     std::unique_ptr<TSQLExpressionItem> operand = PrefixExpression();
     // "- -x" written without its space would begin a line comment.
-    auto *inner = dynamic_cast<TSQLExpressionOperator *>(operand.get());
-    const bool spaced = op == u"-" && inner && dynamic_cast<TSQLExpressionOperatorPrefix *>(inner) &&
+    auto *inner = NodeCast<TSQLExpressionOperator>(operand.get());
+    const bool spaced = op == u"-" && inner && NodeCast<TSQLExpressionOperatorPrefix>(inner) &&
                         inner->Operator && inner->Operator->Text == u"-";
     std::unique_ptr<TSQLExpressionOperator> prefix;
     if (spaced)
@@ -435,7 +435,7 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrimaryExpression()
     }
     if (R.Decision() == 1) {
         std::unique_ptr<TMSSQLCollate> collate = CollateClause();
-        if (auto *extender = dynamic_cast<TMSSQLExpressionItemExtender *>(e->Extender()))
+        if (auto *extender = NodeCast<TMSSQLExpressionItemExtender>(e->Extender()))
             extender->Collation.reset(std::move(collate));
     }
     R.Leave(G.PrimaryExpression);

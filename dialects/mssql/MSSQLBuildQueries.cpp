@@ -95,9 +95,7 @@ void MSSQLTreeBuilder::StatementTail(TSQLSubSelectStatement &Statement, bool Wit
     }
     // Made only for a statement that has one of its clauses (another provider's context has none, and
     // the clauses are dropped).
-    auto extender = [&Statement] {
-        return dynamic_cast<TMSSQLSubSelectStatementExtender *>(Statement.Extender());
-    };
+    auto extender = [&Statement] { return NodeCast<TMSSQLSubSelectStatementExtender>(Statement.Extender()); };
     if (WithCompute && R.Decision() == 1) {
         std::unique_ptr<TSQLComputeClause> compute = ComputeClause();
         if (auto *x = extender())
@@ -354,7 +352,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> MSSQLTreeBuilder::QuerySpecificati
         R.Enter(G.IntoTarget);
         R.Skip();
         std::unique_ptr<TSQLQualifiedName> target = QualifiedName();
-        if (auto *extender = dynamic_cast<TMSSQLSubQuerySelectExpressionExtender *>(block->Extender()))
+        if (auto *extender = NodeCast<TMSSQLSubQuerySelectExpressionExtender>(block->Extender()))
             extender->IntoTarget.reset(std::move(target));
         R.Leave(G.IntoTarget);
     }
@@ -405,7 +403,7 @@ void MSSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
             R.Skip(2);
             top->WithTiesNode.reset(std::make_unique<TSQLSubQueryTopWithTies>(C));
         }
-        if (auto *extender = dynamic_cast<TMSSQLSubQuerySelectExpressionExtender *>(Block.Extender()))
+        if (auto *extender = NodeCast<TMSSQLSubQuerySelectExpressionExtender>(Block.Extender()))
             extender->Top.reset(std::move(top));
     }
     Block.SelectItems.reset(SelectItems());
@@ -488,7 +486,7 @@ std::unique_ptr<TSQLGroupByList> MSSQLTreeBuilder::GroupByList()
 {
     R.Enter(G.GroupByList);
     auto list = std::make_unique<TSQLGroupByList>(C);
-    auto *extender = dynamic_cast<TMSSQLGroupByListExtender *>(list->Extender());
+    auto *extender = NodeCast<TMSSQLGroupByListExtender>(list->Extender());
     R.Skip(2);
     if (R.Decision() == 1) {
         R.Skip();
@@ -849,7 +847,7 @@ std::unique_ptr<TSQLFromSource> MSSQLTreeBuilder::FromSource()
         alias();
         if (R.Decision() == 1) {
             std::unique_ptr<TastNodeWithList> hints = TableHintList();
-            if (auto *extender = dynamic_cast<TMSSQLFromSourceExtender *>(source->Extender()))
+            if (auto *extender = NodeCast<TMSSQLFromSourceExtender>(source->Extender()))
                 extender->Hints.reset(std::move(hints));
         }
         break;

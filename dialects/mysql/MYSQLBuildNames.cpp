@@ -50,7 +50,7 @@ std::unique_ptr<TastTokenString> MYSQLTreeBuilder::StringToken()
         collation = Identifier();
     }
     if (introducer || collation) {
-        if (auto *extender = dynamic_cast<TMYSQLastTokenStringExtender *>(s->Extender())) {
+        if (auto *extender = NodeCast<TMYSQLastTokenStringExtender>(s->Extender())) {
             extender->CharsetIntroducer.reset(std::move(introducer));
             extender->Collation.reset(std::move(collation));
         }

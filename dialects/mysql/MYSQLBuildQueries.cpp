@@ -23,7 +23,7 @@ namespace {
 // then read and dropped.
 TMYSQLSubQuerySelectExpressionExtender *BlockExtender(TSQLSubQuerySelectExpression &Block)
 {
-    return dynamic_cast<TMYSQLSubQuerySelectExpressionExtender *>(Block.Extender());
+    return NodeCast<TMYSQLSubQuerySelectExpressionExtender>(Block.Extender());
 }
 
 } // namespace
@@ -57,15 +57,15 @@ std::unique_ptr<TSQLSelectStatement> MYSQLTreeBuilder::SelectStatement()
 bool MYSQLTreeBuilder::EndsWithRowClauses(const TSQLSubQueryExpressions &Statement)
 {
     // A bracketed last member keeps its clauses inside its brackets.
-    const auto *block = Statement.GetCount() > 0
-                            ? dynamic_cast<const TSQLSubQuerySelectExpression *>(
-                                  Statement.GetItem(Statement.GetCount() - 1))
-                            : nullptr;
+    const auto *block =
+        Statement.GetCount() > 0
+            ? NodeCast<TSQLSubQuerySelectExpression>(Statement.GetItem(Statement.GetCount() - 1))
+            : nullptr;
     if (!block)
         return false;
     if (block->OrderBy)
         return true;
-    const auto *extender = dynamic_cast<const TMYSQLSubQuerySelectExpressionExtender *>(block->Extender());
+    const auto *extender = NodeCast<TMYSQLSubQuerySelectExpressionExtender>(block->Extender());
     return extender && (extender->LimitClause || extender->ProcedureClause || extender->LockMode != 0);
 }
 
@@ -384,7 +384,7 @@ std::unique_ptr<TSQLGroupByList> MYSQLTreeBuilder::GroupByList()
     }
     if (R.Decision() == 1) {
         R.Skip(2);
-        if (auto *extender = dynamic_cast<TMYSQLGroupByListExtender *>(list->Extender()))
+        if (auto *extender = NodeCast<TMYSQLGroupByListExtender>(list->Extender()))
             extender->WithRollup = true;
     }
     R.Leave(G.GroupByList);

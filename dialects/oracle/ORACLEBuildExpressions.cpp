@@ -200,7 +200,7 @@ ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
         const bool isNot = negated();
         R.Skip();
         std::unique_ptr<TSQLExpressionItem> set = Expression();
-        if (auto *select = dynamic_cast<TSQLExpressionSelect *>(set.get())) {
+        if (auto *select = NodeCast<TSQLExpressionSelect>(set.get())) {
             auto node = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSubQuery>(
                 C, std::move(Subject));
             node->Statement.reset(select->Statement.release());
@@ -211,11 +211,11 @@ ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
         auto node =
             TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionInSet>(C, std::move(Subject));
         node->Negated = isNot;
-        if (auto *row = dynamic_cast<TSQLExpressionExpressionsList *>(set.get())) {
+        if (auto *row = NodeCast<TSQLExpressionExpressionsList>(set.get())) {
             node->Values.reset(row->Expressions.release());
         } else {
             auto values = std::make_unique<TSQLExpressionsList>(C);
-            if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(set.get()))
+            if (auto *brackets = NodeCast<TSQLExpressionBrackets>(set.get()))
                 values->Add(brackets->Operand.release());
             else
                 values->Add(std::move(set));
@@ -359,7 +359,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::PrefixedFrom()
     QString text = R.TokenText();
     std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
     // "-" written against another "-" would open a comment: the two are written apart.
-    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+    const auto *inner = NodeCast<TSQLExpressionOperatorPrefix>(operand.get());
     std::unique_ptr<TSQLExpressionOperator> prefix;
     if (minus && inner && inner->OperatorText().startsWith(u'-'))
         prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefixWithSpace>(C, text);

@@ -44,12 +44,12 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberExpression()
     while (R.Decision() == 1) {
         R.Skip();
         std::unique_ptr<TSQLExpressionItem> call = FunctionCall();
-        auto *column = dynamic_cast<TSQLExpressionColumn *>(e.get());
-        auto *function = dynamic_cast<TSQLExpressionFunction *>(call.get());
+        auto *column = NodeCast<TSQLExpressionColumn>(e.get());
+        auto *function = NodeCast<TSQLExpressionFunction>(call.get());
         if (column && column->Column && function && function->Name) {
             // pkg.f(x): the column's parts qualify the function's name.
             TSQLQualifiedName &name = *function->Name;
-            if (name.GetCount() > 0 && !dynamic_cast<TastTokenIdentifier *>(name.GetItem(0))) {
+            if (name.GetCount() > 0 && !NodeCast<TastTokenIdentifier>(name.GetItem(0))) {
                 const QString text = name.GetItem(0)->Text();
                 name.DeleteLastPart();
                 name.AppendPart(TastTokenIdentifier::CreateFromText(C, text));
@@ -859,7 +859,7 @@ ORACLETreeBuilder::DatetimeDifferenceInterval(std::unique_ptr<TSQLExpressionItem
     const TvqToken *to = R.Token();
     // Only a difference of two values takes the qualifier: any other bracket is refused where the
     // qualifier goes on, as a bracket followed by an alias would be.
-    auto *minus = dynamic_cast<TSQLExpressionOperatorBinary *>(Difference.get());
+    auto *minus = NodeCast<TSQLExpressionOperatorBinary>(Difference.get());
     if (!minus || minus->OperatorText() != u"-" || !minus->Operand || !minus->Right)
         throw EvqSQLError::CreateUnexpectedToken(to);
     TastNodeWithList *list = nullptr;

@@ -35,7 +35,7 @@ ORACLETreeBuilder::ORACLETreeBuilder(TvqReplay &Replay)
 
 template <class Extender> Extender &ORACLETreeBuilder::ExtenderOf(TastNode &Node, const char *Clause)
 {
-    auto *extender = dynamic_cast<Extender *>(Node.Extender());
+    auto *extender = NodeCast<Extender>(Node.Extender());
     if (!extender)
         throw EvqSQLError::CreateFromText(
             QStringLiteral("%1 needs the Oracle syntax provider").arg(QLatin1String(Clause)),

@@ -38,19 +38,18 @@ std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<T
 // or a prefix or binary operator whose last operand ends so.
 bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 {
-    while (const auto *prefix = dynamic_cast<const TSQLExpressionOperator *>(E)) {
-        if (dynamic_cast<const TSQLExpressionOperatorPostfix *>(E))
+    while (const auto *prefix = NodeCast<TSQLExpressionOperator>(E)) {
+        if (NodeCast<TSQLExpressionOperatorPostfix>(E))
             return true;
-        if (const auto *binary = dynamic_cast<const TSQLExpressionOperatorBinary *>(E)) {
+        if (const auto *binary = NodeCast<TSQLExpressionOperatorBinary>(E)) {
             E = binary->Right.get();
             continue;
         }
-        if (!dynamic_cast<const TSQLExpressionOperatorPrefix *>(E) &&
-            !dynamic_cast<const TSQLExpressionOperatorPrefixWithSpace *>(E))
+        if (!NodeCast<TSQLExpressionOperatorPrefix>(E) && !NodeCast<TSQLExpressionOperatorPrefixWithSpace>(E))
             return false;
         E = prefix->Operand.get();
     }
-    return dynamic_cast<const TSQLExpressionParameter *>(E) != nullptr;
+    return NodeCast<TSQLExpressionParameter>(E) != nullptr;
 }
 
 } // namespace
@@ -416,7 +415,7 @@ PGSQLTreeBuilder::OperatorTail(int First, std::unique_ptr<TSQLExpressionItem> E,
         std::unique_ptr<TSQLOperator> op = OperatorSymbol();
         // A postfix operator written against an operand that ends in an operator character ("?", "x !")
         // would read back as one longer operator, and OPERATOR(...) against a name as a longer name.
-        if (EndsWithOperatorCharacter(E.get()) || dynamic_cast<TPGSQLOperator *>(op.get()))
+        if (EndsWithOperatorCharacter(E.get()) || NodeCast<TPGSQLOperator>(op.get()))
             return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfixWithSpace>(
                 C, std::move(E), std::move(op));
         return TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorPostfix>(C, std::move(E),
@@ -659,7 +658,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::PostfixForms(std::unique_p
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::Overlaps(std::unique_ptr<TSQLExpressionItem> Left)
 {
     const TvqToken *keyword = R.Token();
-    auto *row = dynamic_cast<TSQLExpressionExpressionsList *>(Left.get());
+    auto *row = NodeCast<TSQLExpressionExpressionsList>(Left.get());
     if (!row || !row->Expressions || row->Expressions->GetCount() != 2)
         throw EvqSQLError::CreateFromToken(
             GetQBLocalizer()->Translate(

@@ -19,6 +19,8 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <algorithm>
+
 namespace {
 
 // Space kind of the spaces inside node lists, constants and types.
@@ -27,6 +29,24 @@ constexpr int kListSpace = 2;
 // A keyword the tree writes itself: its words with a capital first letter ("Double Precision").
 QString FixedSpelling(const QString &Written)
 {
+    // Keywords are plain ASCII: spelled in one pass over the units, with no case tables asked.
+    const qsizetype size = Written.size();
+    const QChar *in = Written.constData();
+    if (std::all_of(in, in + size, [](QChar c) { return c.unicode() < 0x80; })) {
+        QString spelled(size, Qt::Uninitialized);
+        QChar *out = spelled.data();
+        bool first = true;
+        for (qsizetype i = 0; i < size; ++i) {
+            char16_t c = in[i].unicode();
+            if (first && c >= u'a' && c <= u'z')
+                c = char16_t(c - u'a' + u'A');
+            else if (!first && c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+            out[i] = QChar(c);
+            first = c == u' ' || c == u'_';
+        }
+        return spelled;
+    }
     QString text = Written.toLower();
     bool start = true;
     for (QChar &c : text) {

@@ -111,7 +111,7 @@ void PGSQLTreeBuilder::LimitAndOffset(TSQLSubSelectStatement &Statement)
     // Present when the context's provider is the PostgreSQL one; elsewhere there is no place for LIMIT
     // and OFFSET, and they are refused rather than dropped. Made only for a statement that has one.
     auto extenderFor = [&Statement, this](const TvqToken *Keyword, const char *Clause) {
-        auto *extender = dynamic_cast<TPgSQLSubSelectStatementExtender *>(Statement.Extender());
+        auto *extender = NodeCast<TPgSQLSubSelectStatementExtender>(Statement.Extender());
         if (!extender)
             UnsupportedAt(Keyword, Clause);
         return extender;
@@ -191,7 +191,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> PGSQLTreeBuilder::SubQuerySelectEx
     block->SelectItems.reset(SelectItems());
     if (R.Decision() == 1) {
         std::unique_ptr<TastNode> into = SelectIntoClause();
-        auto *extender = dynamic_cast<TPgSQLSubQuerySelectExpressionExtender *>(block->Extender());
+        auto *extender = NodeCast<TPgSQLSubQuerySelectExpressionExtender>(block->Extender());
         if (!extender)
             UnsupportedAt(nullptr, "INTO");
         extender->IntoClause.reset(

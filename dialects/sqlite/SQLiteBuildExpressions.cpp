@@ -342,7 +342,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::PrefixedFrom()
     std::unique_ptr<TSQLExpressionItem> operand = UnaryExpression();
     // "~" is a name character, and "-" before another "-" would open a comment: both are written
     // apart from their operand so the text reads back the same.
-    const auto *inner = dynamic_cast<const TSQLExpressionOperatorPrefix *>(operand.get());
+    const auto *inner = NodeCast<TSQLExpressionOperatorPrefix>(operand.get());
     const bool apart = d == 3 || (d == 0 && inner && inner->OperatorText().startsWith(u'-'));
     std::unique_ptr<TSQLExpressionOperator> prefix;
     if (apart)

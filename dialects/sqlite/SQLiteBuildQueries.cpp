@@ -54,7 +54,7 @@ void SQLiteTreeBuilder::StatementBody(TSQLSubSelectStatement &Statement)
     if (R.Decision() == 1)
         Statement.OrderBy.reset(OrderByClause());
     if (R.Decision() == 1) {
-        auto *extender = dynamic_cast<TSQLtSubSelectStatementExtender *>(Statement.Extender());
+        auto *extender = NodeCast<TSQLtSubSelectStatementExtender>(Statement.Extender());
         std::unique_ptr<TSQLLimit> limit = Limit();
         // Without the dialect's extender the limit could not be written back: refuse rather than drop it.
         if (!extender)
@@ -397,7 +397,7 @@ std::unique_ptr<TSQLOrderByItem> SQLiteTreeBuilder::OrderByItem()
         R.Skip();
         auto collate = std::make_unique<TSQLiteCollate>(C);
         collate->Name.reset(Identifier());
-        auto *extender = dynamic_cast<TSQLOrderByItemExtender *>(item->Extender());
+        auto *extender = NodeCast<TSQLOrderByItemExtender>(item->Extender());
         if (!extender)
             throw EvqSQLError::CreateFromText(QStringLiteral("COLLATE needs the SQLite syntax provider"),
                                               QStringLiteral("COLLATE"));

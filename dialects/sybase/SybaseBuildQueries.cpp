@@ -33,7 +33,7 @@ void Comma(TastNodeWithList &List)
 // rather than the clause dropped.
 template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Clause)
 {
-    auto *extender = dynamic_cast<Extender *>(Node.Extender());
+    auto *extender = NodeCast<Extender>(Node.Extender());
     if (!extender)
         throw EvqSQLError::CreateFromText(
             QStringLiteral("%1 needs the Sybase syntax provider").arg(QLatin1String(Clause)),

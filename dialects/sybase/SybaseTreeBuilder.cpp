@@ -275,7 +275,7 @@ void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
         }
         R.Leave(GS.RowLimit);
         // The Sybase provider registers the extender for every block its contexts make.
-        if (auto *extender = dynamic_cast<TSybaseSubQuerySelectExpressionExtender *>(Block.Extender()))
+        if (auto *extender = NodeCast<TSybaseSubQuerySelectExpressionExtender>(Block.Extender()))
             extender->TopPart.reset(std::move(limit));
     }
     Block.SelectItems.reset(SelectList());
