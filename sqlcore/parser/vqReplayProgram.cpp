@@ -646,7 +646,7 @@ room:
 next:
     // The operation's word is read again where more of it is needed, so that it takes no register
     // across the dispatch.
-    goto *kOps[*ip & 0xff];
+    goto *kOps[*reinterpret_cast<const uint8_t *>(ip)];
 
 doEmitChecked : {
     // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
