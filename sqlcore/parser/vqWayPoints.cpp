@@ -27,6 +27,7 @@ namespace {
 constexpr int64_t kBlockSize = 1 << 16;
 constexpr int kBatch = 512;
 constexpr int kLocalLimit = 8 * kBatch;
+static_assert(kLocalLimit == TvqWayPointThreadCache::kKeptFree, "the cache keeps what a thread keeps");
 // A chain of up to this many records is traded whole: kept as the spare when freed, taken whole from the
 // pool. A longer one was freed in bulk.
 constexpr int kWholeChainLimit = 2 * kLocalLimit;
@@ -99,11 +100,10 @@ TvqWayPointThreadCache::~TvqWayPointThreadCache()
     TSharedArena &s = Shared();
     std::lock_guard<std::mutex> guard(s.Lock);
     if (FreeHead)
-        GiveChain(s, FreeHead, FreeCount);
+        GiveChain(s, FreeHead, FreeCount());
     if (spare.Head)
         GiveChain(s, spare.Head, spare.Count);
-    FreeHead = nullptr;
-    FreeCount = 0;
+    SetFreeChain(nullptr, 0);
     spare = TSpareChain{nullptr, 0};
 }
 
@@ -111,11 +111,10 @@ void TvqWayPointThreadCache::Refill()
 {
     // Called with the free chain empty: the spare one, else a chain of the shared pool, else a fresh batch
     // becomes the free chain, each ending in nullptr.
-    assert(!FreeHead && FreeCount == 0);
+    assert(!FreeHead && FreeCount() == 0);
     TSpareChain &spare = tlSpare;
     if (spare.Head) {
-        FreeHead = spare.Head;
-        FreeCount = spare.Count;
+        SetFreeChain(spare.Head, spare.Count);
         spare = TSpareChain{nullptr, 0};
         return;
     }
@@ -136,14 +135,12 @@ void TvqWayPointThreadCache::Refill()
         first[n - 1].Parent = nullptr;
         s.Fresh += n;
         s.FreshLeft -= n;
-        FreeHead = first;
-        FreeCount = n;
+        SetFreeChain(first, n);
         return;
     }
     TSharedArena::TChain &chain = s.Chains.back();
     if (chain.Count <= kWholeChainLimit) {
-        FreeHead = chain.Head;
-        FreeCount = chain.Count;
+        SetFreeChain(chain.Head, chain.Count);
         s.FreeCount -= chain.Count;
         s.Chains.pop_back();
         return;
@@ -153,8 +150,7 @@ void TvqWayPointThreadCache::Refill()
     TvqWayPoint *last = chain.Head;
     for (int i = 1; i < kLocalLimit; ++i)
         last = last->Parent;
-    FreeHead = chain.Head;
-    FreeCount = kLocalLimit;
+    SetFreeChain(chain.Head, kLocalLimit);
     chain.Head = last->Parent;
     chain.Count -= kLocalLimit;
     last->Parent = nullptr;
@@ -167,11 +163,10 @@ void TvqWayPointThreadCache::GiveBack()
     // the shared pool whole, so that a thread that freed much does not hoard. Else it becomes the spare
     // one and the spare one (if any) goes to the pool, so that a thread that frees and takes about
     // kLocalLimit records by turns trades with no one.
-    TSpareChain given{FreeHead, FreeCount};
-    if (FreeCount <= kWholeChainLimit)
+    TSpareChain given{FreeHead, FreeCount()};
+    if (given.Count <= kWholeChainLimit)
         std::swap(given, tlSpare);
-    FreeHead = nullptr;
-    FreeCount = 0;
+    SetFreeChain(nullptr, 0);
     if (!given.Head)
         return;
     TSharedArena &s = Shared();
@@ -210,10 +205,9 @@ inline void FreeRecord(TvqWayPoint *P)
     TvqWayPointThreadCache &c = tlCache;
     P->Parent = c.FreeHead;
     c.FreeHead = P;
-    ++c.FreeCount;
     NotePeak(c);
     --c.Live;
-    if (c.FreeCount > kLocalLimit)
+    if (c.Live < c.LiveFloor)
         c.GiveBack();
 }
 
@@ -373,10 +367,9 @@ int32_t ReleaseWayPointChain(TvqWayPoint *P)
         result = FreeChain<false>(freeing, P, nullptr);
     }
     c.FreeHead = freeing.Head;
-    c.FreeCount += freeing.Freed;
     NotePeak(c);
     c.Live -= freeing.Freed;
-    if (c.FreeCount > kLocalLimit)
+    if (c.Live < c.LiveFloor)
         c.GiveBack();
     return result;
 }
@@ -483,10 +476,9 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
                 last->Parent = cache->FreeHead;
                 cache->FreeHead = first;
             }
-            cache->FreeCount += n;
             NotePeak(*cache);
             cache->Live -= n;
-            if (cache->FreeCount > kLocalLimit)
+            if (cache->Live < cache->LiveFloor)
                 cache->GiveBack();
             return P;
         } else {
@@ -709,7 +701,7 @@ void TvqQBWayPointsCache::Trim()
     // holds some, so a busy process trims at a quieter moment.
     const int64_t carved = static_cast<int64_t>(s.Blocks.size()) * kBlockSize - s.FreshLeft;
     TSpareChain &spare = tlSpare;
-    if (s.FreeCount + c.FreeCount + spare.Count != carved)
+    if (s.FreeCount + c.FreeCount() + spare.Count != carved)
         return;
     for (TvqWayPoint *block : s.Blocks)
         UnmapBlock(block);
@@ -719,8 +711,7 @@ void TvqQBWayPointsCache::Trim()
     s.FreeCount = 0;
     s.Fresh = nullptr;
     s.FreshLeft = 0;
-    c.FreeHead = nullptr;
-    c.FreeCount = 0;
+    c.SetFreeChain(nullptr, 0);
     spare = TSpareChain{nullptr, 0};
 }
 

@@ -263,9 +263,15 @@ inline int32_t AdvanceWayPoint(TvqWayPoint *P)
 // reference to its thread's cache for the length of one recognition.
 struct TvqWayPointThreadCache
 {
+    // Free records a thread keeps at most in its free chain (see GiveBack).
+    static constexpr int64_t kKeptFree = 8 * 512;
+
     TvqWayPoint *FreeHead = nullptr;
-    int64_t FreeCount = 0;
     int64_t Live = 0;
+    // The free chain holds LiveFloor + kKeptFree - Live records (see FreeCount): they are counted where
+    // the chain is traded, so that taking or freeing a record counts only Live, and the chain holds more
+    // than it keeps once Live falls below LiveFloor.
+    int64_t LiveFloor = -kKeptFree;
     int64_t Peak = 0;
     // Link records alive: while there are none, releases need not look for them.
     int64_t Links = 0;
@@ -276,6 +282,7 @@ struct TvqWayPointThreadCache
     // Gives the free records back to the shared arena for other threads.
     ~TvqWayPointThreadCache();
     static TvqWayPointThreadCache &Current();
+    int64_t FreeCount() const { return LiveFloor + kKeptFree - Live; }
 
     // A free record, counted live (the peak is noted where the count falls, not here).
     [[gnu::always_inline]] TvqWayPoint *Take()
@@ -284,7 +291,6 @@ struct TvqWayPointThreadCache
             Refill();
         TvqWayPoint *p = FreeHead;
         FreeHead = p->Parent;
-        --FreeCount;
         ++Live;
         return p;
     }
@@ -302,8 +308,14 @@ struct TvqWayPointThreadCache
     }
     // Called with no free record: takes the spare chain, a chain of the shared pool or a fresh batch.
     void Refill();
-    // Called past kLocalLimit free records: the free chain becomes the spare or goes to the pool.
+    // Called past kKeptFree free records: the free chain becomes the spare or goes to the pool.
     void GiveBack();
+    // The free chain is now Head, of Count records.
+    void SetFreeChain(TvqWayPoint *Head, int64_t Count)
+    {
+        FreeHead = Head;
+        LiveFloor = Live + Count - kKeptFree;
+    }
 };
 
 // The global way-point allocator. Records come from large blocks through a per-thread free list, so the
