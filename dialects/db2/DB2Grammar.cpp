@@ -442,8 +442,12 @@ void DB2Grammar::DefineConditions()
     //   | (5) [ NOT ] IN '(' ( (0) SubSelect | (1) ExpressionList ) ')'
     // IN ((SELECT ...)) reads both ways, and so does = ANY ((SELECT ...)) (a call to ANY or a quantified
     // comparison): ties merged, the first reading built.
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     G.Define(PredicateTail,
-             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                      .If(Ahead(2, {kwTRUE, kwFALSE}))
+                      .If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedComparison)}).MergeTies(),
                   T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
                   Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),

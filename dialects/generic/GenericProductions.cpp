@@ -213,8 +213,12 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
     // (3) [ NOT ] LIKE expression [ ESCAPE expression ]; (4) [ NOT ] BETWEEN expression AND expression;
     // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")", ties merged (IN ((SELECT ...)) reads
     // both ways)
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     G.Define(PredicateTail,
-             Alt({(T(K.Eq) + AnyOf({K.kwTRUE, K.kwFALSE})).If(TvqGuard::InCriterionMode()),
+             Alt({(T(K.Eq) + AnyOf({K.kwTRUE, K.kwFALSE}))
+                      .If(SecondNextIs(K, {K.kwTRUE, K.kwFALSE}))
+                      .If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + Alt({N(Expression), N(QuantifiedSubquery)}),
                   T(K.kwIS) + Opt(T(K.kwNOT)) +
                       (K.kwUNKNOWN < 0 ? T(K.kwNULL)

@@ -263,9 +263,13 @@ SQL2003Grammar::SQL2003Grammar()
     // (3) [ NOT ] LIKE additive-expression [ ESCAPE additive-expression ];
     // (4) [ NOT ] BETWEEN additive-expression AND additive-expression;
     // (5) [ NOT ] IN "(" ( (0) subquery | (1) expression-list ) ")", ties merged (IN ((SELECT ...)))
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     G.Define(
         PredicateTail,
-        Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+        Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                 .If(SecondNextIs({kwTRUE, kwFALSE}))
+                 .If(TvqGuard::InCriterionMode()),
              N(ComparisonOperator) + Alt({N(AdditiveExpression), N(QuantifiedSubquery)}),
              T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
              Opt(T(kwNOT)) + T(kwLIKE) + N(AdditiveExpression) + Opt(T(kwESCAPE) + N(AdditiveExpression)),

@@ -291,8 +291,12 @@ void INFORMIXGrammar::DefineConditions()
     //   | (1) comparison_operator comparison_operand | (2) IS [NOT] NULL
     //   | (3) [NOT] LIKE expression [ESCAPE expression] | (4) [NOT] BETWEEN expression AND expression
     //   | (5) [NOT] IN "(" in_list ")"
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     G.Define(PredicateTail,
-             Alt({(T(kEq) + N(BooleanValue)).If(TvqGuard::InCriterionMode()),
+             Alt({(T(kEq) + N(BooleanValue))
+                      .If(AheadIs(2, {kwTRUE, kwFALSE}, kMaxKind))
+                      .If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + N(ComparisonOperand), T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
                   Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
                   Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),

@@ -141,8 +141,12 @@ void FBGrammar::DefineConditions()
     //   | (6) [ NOT ] BETWEEN Expression AND Expression
     //   | (7) [ NOT ] IN '(' ( (0) SubSelectStatement | (1) ExpressionsList ) ')'
     //   | (8) [ NOT ] CONTAINING Expression | (9) [ NOT ] STARTING [ WITH ] Expression
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     G.Define(PredicateTail,
-             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                      .If(Ahead(2, {kwTRUE, kwFALSE}))
+                      .If(TvqGuard::InCriterionMode()),
                   N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
                   T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
                   T(kwIS) + Opt(T(kwNOT)) + T(kwDISTINCT) + T(kwFROM) + N(Expression),

@@ -73,7 +73,11 @@ IBGrammar::IBGrammar()
     //   | (3) [ NOT ] LIKE Expression [ ESCAPE Expression ] | (4) [ NOT ] BETWEEN Expression AND Expression
     //   | (5) [ NOT ] IN '(' ( (0) SubSelectStatement | (1) ExpressionsList ) ')'
     //   | (6) [ NOT ] CONTAINING Expression | (7) [ NOT ] STARTING [ WITH ] Expression
-    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
+    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                                     .If(AheadIs(2, {kwTRUE, kwFALSE}, kMaxKind))
+                                     .If(TvqGuard::InCriterionMode()),
                                  N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
                                  T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
                                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),

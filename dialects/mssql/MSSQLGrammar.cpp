@@ -411,8 +411,10 @@ MSSQLGrammar::MSSQLGrammar()
     //      "," StringToken ")"
     const TvqGrammarExpr isWord = Alt({T(kwNULL), T(kwFALSE).If(VersionAbove(8)),
                                        T(kwTRUE).If(VersionAbove(8)), T(kwUNKNOWN).If(VersionAbove(8))});
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     const TvqGrammarExpr tails = Alt(
-        {(T(kEq) + Kw({kwTRUE, kwFALSE})).If(TruthCriterion()),
+        {(T(kEq) + Kw({kwTRUE, kwFALSE})).If(SecondNextIs({kwTRUE, kwFALSE})).If(TruthCriterion()),
          N(ComparisonOperator) + Alt({expr, N(SubQueryComparison)}), T(kwIS) + Opt(T(kwNOT)) + isWord,
          Opt(T(kwNOT)) + T(kwLIKE) + expr + Opt(T(kwESCAPE) + expr),
          Opt(T(kwNOT)) + T(kwBETWEEN) + expr + T(kwAND) + expr,

@@ -334,7 +334,11 @@ void ORACLEGrammar::DefineConditions()
     //   | (6) [ NOT ] LIKE expression [ ESCAPE expression ] | (7) [ NOT ] BETWEEN expression AND expression
     //   | (8) [ NOT ] IN expression
     const TvqGrammarExpr isNot = T(kwIS) + Opt(T(kwNOT));
-    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE})).If(TvqGuard::InCriterionMode()),
+    // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
+    // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
+    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                                     .If(Ahead(2, {kwTRUE, kwFALSE}))
+                                     .If(TvqGuard::InCriterionMode()),
                                  N(ComparisonOperator) + N(ComparisonOperand), isNot + T(kwNULL),
                                  isNot + T(kwNAN), isNot + T(kwEMPTY),
                                  isNot + T(kwOF) + Opt(T(kwTYPE)) + T(kLParen) + N(TypeListItem) +
