@@ -427,10 +427,12 @@ MSSQLGrammar::MSSQLGrammar()
     // --- Operators and expression levels ---
 
     // (35) (0) one of = <> != <= !> < >= !< >; (1) "*" "="; (2) "=" "*" (the last two up to SQL Server 2000)
-    G.Define(ComparisonOperator,
-             Alt({Kw({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess, kGreaterEqual, kNotLess,
-                      kGreater}),
-                  (T(kStar) + T(kEq)).If(VersionAtMost(8)), (T(kEq) + T(kStar)).If(VersionAtMost(8))}));
+    //      "=" "*" is tried only before its "*" (the two tokens tell, so "=" no longer opens it beside every
+    //      "=" comparison); elsewhere it died after the "=", which (0) reads too.
+    G.Define(ComparisonOperator, Alt({Kw({kEq, kNotEqual, kBangEqual, kLessEqual, kNotGreater, kLess,
+                                          kGreaterEqual, kNotLess, kGreater}),
+                                      (T(kStar) + T(kEq)).If(VersionAtMost(8)),
+                                      (T(kEq) + T(kStar)).If(SecondNextIs({kStar})).If(VersionAtMost(8))}));
     // (36) ( (0) ALL | (1) SOME | (2) ANY ) "(" SubSelectStatement ")"
     G.Define(SubQueryComparison, Kw({kwALL, kwSOME, kwANY}) + subSelect);
     // (37) [ [ [ [ Part "." ] Part "." ] Part "." ] Identifier "." ] ( Identifier | IDENTITYCOL | ROWGUIDCOL
