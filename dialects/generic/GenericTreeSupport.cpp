@@ -74,13 +74,6 @@ MakeCallNode(TvqBaseSQLContext *Context, TastContextBase *C, std::unique_ptr<TSQ
     return function;
 }
 
-std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context, const QString &Text)
-{
-    TvqBaseSyntaxProvider *provider = Context ? Context->SyntaxProvider() : nullptr;
-    const bool valid = provider && !Text.isEmpty() && provider->IsIdentifierAcceptable(Text);
-    return TastTokenIdentifier::CreateWithKnownQuoting(Context, Text, valid);
-}
-
 namespace {
 // A quote character as a text of static data, so that unquoting a name allocates nothing for it.
 QString QuoteText(char Quote)

@@ -2,8 +2,11 @@
 // that a called name is an aggregate.
 #pragma once
 
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <functional>
 #include <memory>
@@ -112,8 +115,14 @@ std::unique_ptr<TSQLSubQueryExpression> QueryTermBody(TvqReplay &R, TastContextB
                                                       const TQueryGroupReader &Expression);
 
 // The name a plain identifier token stands for. Its text alone scans as that one token, so it needs no
-// quotes wherever Context's provider accepts it, which is asked here once for the node.
-std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context, const QString &Text);
+// quotes wherever Context's provider accepts it, which is asked here once for the node. Inline: every
+// builder's name reader makes its plain names here, the commonest node of all.
+inline std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *Context, const QString &Text)
+{
+    TvqBaseSyntaxProvider *provider = Context ? Context->SyntaxProvider() : nullptr;
+    const bool valid = provider && !Text.isEmpty() && provider->IsIdentifierAcceptable(Text);
+    return TastTokenIdentifier::CreateWithKnownQuoting(Context, Text, valid);
+}
 
 // A name read by its rule's events, the rule Rule starting next: alternative 0 a plain identifier, each
 // next one a name quoted by the next pair of Quotes' characters (open, close: "\"\"" for double quotes
