@@ -345,7 +345,11 @@ void INFORMIXGrammar::DefineExpressions()
                   T(kColon) + Alt({N(Identifier), T(kInteger)})})
                  .MergeTies());
     // column_reference = (0) identifier | (1) ROWID
-    G.Define(ColumnReference, Alt({N(Identifier), T(kwROWID)}));
+    // An identifier is no column before "(" (the two tokens tell, so a call's name no longer opens a column
+    // reading beside the call): no "(" may follow a column, so that reading died at the bracket, where the
+    // call (its name the same identifier) reads on.
+    G.Define(ColumnReference,
+             Alt({N(Identifier).If(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kLParen})), T(kwROWID)}));
     G.Define(CastExpression, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
     // case_expression = CASE ((0) simple_when | (1) searched_when) [ELSE expression] END
     G.Define(CaseExpression,
