@@ -443,27 +443,21 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         TvqWayPoint *const first = P;
         TvqWayPoint *last = nullptr;
         const auto read = [&](uint8_t *At) { ReadDecisionByte<Release>(At, P, last); };
-        // Four way points at a time while the chunk has room for them (a path has a way point for most
-        // bytes of its text), then one at a time.
-        for (; end - w >= 4; w += 4) {
-            if (!byte(P))
-                break;
-            read(w);
-            if (!byte(P)) {
-                w += 1;
-                break;
+        // Eight way points at a time while the chunk has room for them (a path has a way point for most
+        // bytes of its text; the blocks are counted down instead of the room looked at each time), then
+        // one at a time.
+        constexpr std::size_t kBlock = 8;
+        for (std::size_t blocks = static_cast<std::size_t>(end - w) / kBlock; blocks != 0; --blocks) {
+            std::size_t k = 0;
+#pragma GCC unroll 8
+            for (; k < kBlock; ++k) {
+                if (!byte(P))
+                    break;
+                read(w + k);
             }
-            read(w + 1);
-            if (!byte(P)) {
-                w += 2;
+            w += k;
+            if (k != kBlock)
                 break;
-            }
-            read(w + 2);
-            if (!byte(P)) {
-                w += 3;
-                break;
-            }
-            read(w + 3);
         }
         for (; w != end && byte(P); ++w)
             read(w);
