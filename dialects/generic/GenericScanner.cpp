@@ -67,6 +67,22 @@ void TvqGenericScanner::InitStartTable()
             t.Add(c, FSpec.AsciiStates[c]);
 }
 
+void TvqGenericScanner::SetTokenText(TvqToken &Token)
+{
+    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
+}
+
+int32_t TvqGenericScanner::ScanWord()
+{
+    const int start = FPos;
+    TakeThenWhile<TvqTaken::EndsToken>(FIdentAscii, [this](int C) { return IsIdentChar(C); });
+    // A name followed right after it (no blank stepped over) by one "-" (two begin a comment): END-EXEC,
+    // or a hyphenated word. Looked at only then, so that the run of a name is read in one place.
+    if (FCh == '-' && FPos == FTokenEnd && FInput.Peek() != '-') [[unlikely]]
+        return ScanAfterHyphen(start);
+    return FSpec.Identifier;
+}
+
 void TvqGenericScanner::ReadToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
@@ -84,11 +100,6 @@ void TvqGenericScanner::ReadToken(TvqToken &Token)
     }
     Token.Kind = ScanToken(state);
     SetTokenText(Token);
-}
-
-void TvqGenericScanner::SetTokenText(TvqToken &Token)
-{
-    FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
 }
 
 int32_t TvqGenericScanner::ScanToken(int16_t State)
@@ -194,18 +205,12 @@ int32_t TvqGenericScanner::ScanToken(int16_t State)
     }
 }
 
-int32_t TvqGenericScanner::ScanWord()
+int32_t TvqGenericScanner::ScanAfterHyphen(int Start)
 {
-    const int start = FPos;
-    TakeThenWhile<TvqTaken::EndsToken>(FIdentAscii, [this](int C) { return IsIdentChar(C); });
-    // A name followed right after it (no blank stepped over) by one "-" (two begin a comment): END-EXEC,
-    // or a hyphenated word. Looked at only then, so that the run of a name is read in one place.
-    if (FCh == '-' && FPos == FTokenEnd && FInput.Peek() != '-') {
-        if (FTokenEnd - start == 3 && FSpec.AsciiStates[int('e')] == gsE && IsEnd(start))
-            return ScanEndExec();
-        if (FSpec.HyphenatedWordCount > 0)
-            return ScanHyphenatedWord(start);
-    }
+    if (FTokenEnd - Start == 3 && FSpec.AsciiStates[int('e')] == gsE && IsEnd(Start))
+        return ScanEndExec();
+    if (FSpec.HyphenatedWordCount > 0)
+        return ScanHyphenatedWord(Start);
     return FSpec.Identifier;
 }
 

@@ -150,7 +150,10 @@ private:
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
     int32_t ScanOdbcLiteral();
-    int32_t ScanWord();
+    // A name; inlined into ReadToken as the names' run is most of the reading. Its hyphen goes out of line.
+    [[gnu::always_inline]] inline int32_t ScanWord();
+    // At a "-" right after a name that began at Start (not "--"): END-EXEC, a hyphenated word, or the name.
+    int32_t ScanAfterHyphen(int Start);
     // The name of three units at Start is END, in any case (read as END-EXEC before a "-" where "e"
     // starts gsE).
     bool IsEnd(int Start) const;
@@ -173,7 +176,7 @@ private:
     }
     // Sets the token's text to the characters [Position, FTokenEnd) of the input, and the kind of a
     // word: a keyword's or the identifier kind (through the cache of recent words).
-    void SetTokenText(TvqToken &Token);
+    [[gnu::always_inline]] inline void SetTokenText(TvqToken &Token);
     bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
     int16_t StartState() const { return FCh < 128 ? FSpec.AsciiStates[FCh] : int16_t(gsIdent); }
 
