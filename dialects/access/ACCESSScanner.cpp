@@ -105,15 +105,13 @@ void ACCESSScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, static_cast<int32_t (*)(const QChar *, int)>(&LookupKeyword));
 }
 
+bool ACCESSScanner::SkipBeforeToken(TvqToken &Token)
+{
+    return SkipCommentsAndBlanks(Token, false, kNoSym);
+}
+
 void ACCESSScanner::ReadToken(TvqToken &Token)
 {
-    if (SkipBlanksAndComments(Token, false, kNoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = kEnd;
-        return;
-    }
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
         TakePunctuation(Token, OneCharKind(FCh), FTextCache);

@@ -30,7 +30,11 @@ private:
     // Tokens keep the exact characters of the query; a word met again shares its text and keyword kind
     // with the last one (through the cache of recent words). An unclosed "/*" comment is an invalid token
     // where it begins.
-    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
+    // Skips blanks and comments before a token (not after one blank: see ReadStartedTokensBy); true when
+    // Token was made an unclosed comment's invalid token.
+    [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
+    // One token, read into the token made where it starts (never the end of the text): inlined into the
+    // loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanName();
     int32_t ScanNumber();

@@ -94,16 +94,14 @@ void DB2Scanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupKeywordChars);
 }
 
-void DB2Scanner::ReadToken(TvqToken &Token)
+bool DB2Scanner::SkipBeforeToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (SkipBlanksAndComments(Token, false, kNoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = kEnd;
-        return;
-    }
+    return SkipCommentsAndBlanks(Token, false, kNoSym);
+}
+
+void DB2Scanner::ReadToken(TvqToken &Token)
+{
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
         TakePunctuation(Token, OneCharKind(FCh), FTextCache);

@@ -83,16 +83,14 @@ int32_t TvqGenericScanner::ScanWord()
     return FSpec.Identifier;
 }
 
-void TvqGenericScanner::ReadToken(TvqToken &Token)
+bool TvqGenericScanner::SkipBeforeToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (SkipBlanksAndComments(Token, false, FSpec.NoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = FSpec.End;
-        return;
-    }
+    return SkipCommentsAndBlanks(Token, false, FSpec.NoSym);
+}
+
+void TvqGenericScanner::ReadToken(TvqToken &Token)
+{
     const int16_t state = StartState();
     if (state >= gsOneCharState) {
         TakePunctuation(Token, state - gsOneCharState, FTextCache);

@@ -145,7 +145,11 @@ private:
     // Strings, quoted names and ODBC literals keep the exact characters of the query (line breaks
     // included), so a literal that spans lines is written back unchanged. An unclosed "/*" comment is an
     // invalid token where it begins rather than swallowing the rest silently.
-    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
+    // Skips blanks and comments before a token (not after one blank: see ReadStartedTokensBy); true when
+    // Token was made an unclosed comment's invalid token.
+    [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
+    // One token, read into the token made where it starts (never the end of the text): inlined into the
+    // loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);

@@ -101,15 +101,13 @@ void INFORMIXScanner::InitStartTable()
                          [](const QChar *Text, int Length) { return LookupKeyword(Text, Length); });
 }
 
+bool INFORMIXScanner::SkipBeforeToken(TvqToken &Token)
+{
+    return SkipCommentsAndBlanks(Token, false, kNoSym);
+}
+
 void INFORMIXScanner::ReadToken(TvqToken &Token)
 {
-    if (SkipBlanksAndComments(Token, false, kNoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = kEnd;
-        return;
-    }
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
         TakePunctuation(Token, OneCharKind(FCh), FTextCache);

@@ -107,14 +107,14 @@ void TvqIBFamilyScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
+bool TvqIBFamilyScanner::SkipBeforeToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (SkipBlanksAndComments(Token, true, FSpec.NoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0)
-        return;
+    return SkipCommentsAndBlanks(Token, true, FSpec.NoSym);
+}
+
+void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
+{
     const int16_t state = GetState();
     if (state >= sOneChar) {
         TakePunctuation(Token, state - sOneChar, FTextCache);

@@ -107,7 +107,11 @@ private:
     [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // An unclosed "/*" comment is an invalid token where it begins rather than swallowing the rest of
     // the text silently.
-    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
+    // Skips blanks and comments before a token (not after one blank: see ReadStartedTokensBy); true when
+    // Token was made an unclosed comment's invalid token.
+    [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
+    // One token, read into the token made where it starts (never the end of the text): inlined into the
+    // loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     int32_t ScanQuoted(int Close, int32_t Kind);
     int32_t ScanDateTime();

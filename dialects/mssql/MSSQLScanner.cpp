@@ -107,16 +107,14 @@ void MSSQLScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupWordKind);
 }
 
-void MSSQLScanner::ReadToken(TvqToken &Token)
+bool MSSQLScanner::SkipBeforeToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (SkipBlanksAndComments(Token, true, kNoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = kEnd;
-        return;
-    }
+    return SkipCommentsAndBlanks(Token, true, kNoSym);
+}
+
+void MSSQLScanner::ReadToken(TvqToken &Token)
+{
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
         TakePunctuation(Token, OneCharKind(FCh), FTextCache);

@@ -101,6 +101,8 @@ int32_t OneCharKind(int C)
 void MYSQLBaseScanner::InitStartTable()
 {
     FillStartTable(StartTable(), IgnoreSet(), kStarts, stNone, stIdent, stDigit, '1');
+    // "#" comments are this dialect's own: a token after one blank is not looked for at them.
+    SetCommentStart(u'#');
     FTextCache.SetLookup(kIdentifier, LookupWordKind);
 }
 
@@ -142,16 +144,13 @@ bool MYSQLBaseScanner::SkipBlanksAndOwnComments(TvqToken &Token)
     }
 }
 
+bool MYSQLBaseScanner::SkipBeforeToken(TvqToken &Token)
+{
+    return SkipBlanksAndOwnComments(Token);
+}
+
 void MYSQLBaseScanner::ReadToken(TvqToken &Token)
 {
-    // "#" comments are this dialect's own: the step over one blank stops at them as at a token.
-    if ((!AtTokenAfterOneBlank() || FCh == '#') && SkipBlanksAndOwnComments(Token))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = kEnd;
-        return;
-    }
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
         TakePunctuation(Token, OneCharKind(FCh), FTextCache);

@@ -34,7 +34,11 @@ private:
     [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
     // Tokens keep the exact characters of the query (line breaks included), so a literal spanning lines
     // is written back unchanged. An unclosed "/*" comment is an invalid token where it begins.
-    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
+    // Skips blanks and comments before a token (not after one blank: see ReadStartedTokensBy); true when
+    // Token was made an unclosed comment's invalid token.
+    [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
+    // One token, read into the token made where it starts (never the end of the text): inlined into the
+    // loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // A string body after its opening quote: a backslash takes the next character whatever it is, two
     // quotes in a row stay in the string.

@@ -158,14 +158,14 @@ void PGSQLScanner::CheckLiteral(TvqToken &Token)
         Token.Kind = kind;
 }
 
-void PGSQLScanner::ReadToken(TvqToken &Token)
+bool PGSQLScanner::SkipBeforeToken(TvqToken &Token)
 {
     // An unclosed "/*" comment is reported where it begins rather than swallowing the rest silently.
-    if (SkipBlanksAndComments(Token, true, kNoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0)
-        return;
+    return SkipCommentsAndBlanks(Token, true, kNoSym);
+}
+
+void PGSQLScanner::ReadToken(TvqToken &Token)
+{
     const int16_t state = GetState();
     if (state >= sOneChar) {
         TakePunctuation(Token, state - sOneChar, FTextCache);

@@ -37,7 +37,11 @@ private:
     // Inlined into ReadToken, its one caller (defined beside it): a call of its own, with a frame
     // of its own, cost as much again on every token.
     [[gnu::always_inline]] inline int32_t ScanToken(int16_t State);
-    // One token, read into the fresh Token: inlined into the loop of ReadTokens (TvqScannerReading).
+    // Skips blanks and comments before a token (not after one blank: see ReadStartedTokensBy); true when
+    // Token was made an unclosed comment's invalid token.
+    [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
+    // One token, read into the token made where it starts (never the end of the text): inlined into the
+    // loop of ReadTokens (TvqScannerReading).
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);

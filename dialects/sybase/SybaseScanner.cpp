@@ -103,15 +103,13 @@ void SybaseScanner::InitStartTable()
     FTextCache.SetLookup(kIdentifier, LookupKeyword);
 }
 
+bool SybaseScanner::SkipBeforeToken(TvqToken &Token)
+{
+    return SkipCommentsAndBlanks(Token, true, kNoSym);
+}
+
 void SybaseScanner::ReadToken(TvqToken &Token)
 {
-    if (SkipBlanksAndComments(Token, true, kNoSym))
-        return;
-    StartTokenHere(Token);
-    if (FCh < 0) {
-        Token.Kind = kEnd;
-        return;
-    }
     const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
     if (state == stOneChar) {
         TakePunctuation(Token, OneCharKind(FCh), FTextCache);

@@ -77,7 +77,8 @@ void TvqBaseScanner::FillBeforeToken()
         const int unit = LowerAscii(static_cast<int>(c));
         if (FSkipIgnoreChars && FIgnoreSet.Contains(unit))
             FBeforeToken[c] = kSkippedUnit;
-        else if (FSkipComments && (unit == '-' || unit == '/'))
+        else if (FSkipComments &&
+                 (unit == '-' || unit == '/' || (FCommentStart != 0 && unit == FCommentStart)))
             FBeforeToken[c] = kCommentUnit;
         else
             FBeforeToken[c] = kTokenUnit;

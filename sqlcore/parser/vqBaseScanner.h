@@ -75,6 +75,13 @@ public:
         return FIgnoreSet;
     }
     TvqStartTable &StartTable() { return FStartTable; }
+    // A plain ASCII unit (not a letter) that begins a comment of the dialect, as "#" in MySQL: a token
+    // after one blank is not looked for at it, so that the dialect's skip of blanks and comments meets it.
+    void SetCommentStart(char16_t Unit)
+    {
+        FCommentStart = Unit;
+        FBeforeTokenStale = true;
+    }
 
     // The words CheckLiteral takes for keywords, lower case; for tools that list a dialect's vocabulary
     // (the fuzzing dictionaries). None unless the dialect lists them.
@@ -96,6 +103,34 @@ protected:
     {
         for (;;) {
             TvqToken &token = AppendToken();
+            Read(token);
+            if (token.Kind == 0)
+                break;
+        }
+    }
+
+    // The loop the dialect scanners read with (TvqScannerReading): a token that follows no blank or one,
+    // and no comment (most), is made at once where it starts, its kind 0 and text null; before any other,
+    // Skip(Token), on a fresh Token, skips blanks and comments and says whether it made Token itself (an
+    // unclosed comment). Read(Token) then reads the token at the current character, never the end of the
+    // text, into the token made there. The end of the text gives the end token (kind 0), as does a Read
+    // that leaves the kind 0.
+    template <class TSkip, class TRead>
+    [[gnu::always_inline]] void ReadStartedTokensBy(TSkip Skip, TRead Read)
+    {
+        for (;;) {
+            TvqToken *const place = NextTokenPlace();
+            if (!AtTokenAfterOneBlank()) [[unlikely]] {
+                ::new (place) TvqToken();
+                if (Skip(*place))
+                    continue;
+                if (FCh < 0) {
+                    StartTokenHere(*place);
+                    break;
+                }
+                // The fresh token, its text null, is made again below where it starts.
+            }
+            TvqToken &token = *::new (place) TvqToken(0, FPos, FPos - FLineStart + 1, FLine);
             Read(token);
             if (token.Kind == 0)
                 break;
@@ -225,6 +260,9 @@ protected:
             return false;
         return SkipCommentsAndBlanks(Token, NestedBlockComments, NoSymKind);
     }
+    // SkipBlanksAndComments without its first look for a token after one blank: the long way, from any
+    // character (the Skip of ReadStartedTokensBy, which has looked already).
+    bool SkipCommentsAndBlanks(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind);
     // True when a token begins at the current unit, or at the one after it when that is a blank to skip:
     // plain ASCII that is neither skipped nor "-" or "/" (with comments skipped), passed with a table
     // look-up or two (the blank stepped over). False, with nothing read, for anything else: the long way
@@ -269,7 +307,7 @@ private:
     static constexpr uint8_t kTokenUnit = 0;   // it begins the token
     static constexpr uint8_t kSkippedUnit = 1; // an ignored unit, skipped
     static constexpr uint8_t kCommentUnit = 2; // "-" or "/", which may begin a comment
-    // Makes FBeforeToken from the switches and the ignore set.
+    // Makes FBeforeToken from the switches, the ignore set and FCommentStart.
     void FillBeforeToken();
     // The current unit, a skipped one, is one blank before a plain ASCII unit above 13 that begins the
     // token: steps to that unit, as NextCh would. False, and nothing read, for anything else.
@@ -362,8 +400,6 @@ private:
     // The end token a scanner answers with before it has scanned anything.
     static TvqToken *EndOfNothing();
     struct TSavedState;
-    // SkipBlanksAndComments from a character that may begin a comment.
-    bool SkipCommentsAndBlanks(TvqToken &Token, bool NestedBlockComments, int32_t NoSymKind);
     TSavedState Save() const;
     void Restore(const TSavedState &State);
     // The tokens of the text, in blocks of kTokenBlock tokens, each a table of its full size made when
@@ -377,11 +413,14 @@ private:
     }
     // A fresh token at the end of the list, for the reading to fill where it stays. The count is not
     // kept up token by token: it follows from where the tokens end (AppendedCount).
-    TvqToken &AppendToken()
+    TvqToken &AppendToken() { return *::new (NextTokenPlace()) TvqToken(); }
+    // The place of the next token, which the caller makes there before anything else can happen (the
+    // tokens appended are destroyed as made).
+    TvqToken *NextTokenPlace()
     {
         if (FNextToken == FBlockEnd) [[unlikely]]
             BeginTokenBlock();
-        return *::new (FNextToken++) TvqToken();
+        return FNextToken++;
     }
     // Points FNextToken at the start of the next token's block and FBlockEnd at its end, making the block
     // unless the last text's first one is there.
@@ -401,6 +440,8 @@ private:
     // FBeforeToken no longer follows the switches or the ignore set: made again at the next ScanText.
     bool FBeforeTokenStale = true;
     uint8_t FBeforeToken[kAsciiUnits] = {};
+    // A plain ASCII unit besides "-" and "/" that may begin a comment of the dialect, 0 for none.
+    char16_t FCommentStart = 0;
     uint32_t FScanGeneration = 0;
     int FUnclosedPos = -1;
     int FUnclosedLine = 1;
@@ -408,8 +449,9 @@ private:
 };
 
 // The base of a dialect scanner TScanner that reads one token with its own
-// `[[gnu::always_inline]] inline void ReadToken(TvqToken &)` (TScanner makes this class its friend):
-// ReadTokens runs ReadTokensBy over it, the reading inlined into the loop. ReadToken is defined in the
+// `[[gnu::always_inline]] inline void ReadToken(TvqToken &)` and skips what comes before a token with
+// `bool SkipBeforeToken(TvqToken &)` (TScanner makes this class its friend): ReadTokens runs
+// ReadStartedTokensBy over them, the reading inlined into the loop. ReadToken is defined in the
 // scanner's source only, so ReadTokens is made there alone: the scanner's header declares
 // `extern template class TvqScannerReading<TScanner>;` and its source ends with
 // `template class TvqScannerReading<TScanner>;`.
@@ -421,5 +463,7 @@ protected:
 
 template <class TScanner> void TvqScannerReading<TScanner>::ReadTokens()
 {
-    ReadTokensBy([this](TvqToken &Token) { static_cast<TScanner *>(this)->ReadToken(Token); });
+    ReadStartedTokensBy(
+        [this](TvqToken &Token) { return static_cast<TScanner *>(this)->SkipBeforeToken(Token); },
+        [this](TvqToken &Token) { static_cast<TScanner *>(this)->ReadToken(Token); });
 }
