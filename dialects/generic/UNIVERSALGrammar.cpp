@@ -39,6 +39,22 @@ TvqGuard CallFollows()
     return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, kBuiltinFunctionNames, {kLParen});
 }
 
+// An argument is read as a condition only where it is not a plain dotted name or a one-token literal
+// followed by "," or ")": the condition reads such an argument through the same expression rule and then
+// needs a predicate's tail, which neither of them begins, so it died there; the expression reading reads
+// as far, and no error position moves. Each such argument of each call kept a condition reading up to it.
+TvqGuard ConditionMayFollow()
+{
+    TvqTokenKindSet ends;
+    for (int32_t k = 0; k <= kMaxKind; ++k)
+        if (k != kRParen && k != kComma && k != kDot)
+            ends.Insert(k);
+    return TvqGuard::PlainListEndsIn(4, kDot,
+                                     {kIdentifier, kBracketedIdentifier, kQuotedIdentifier,
+                                      kBackquotedIdentifier, kInteger, kReal, kHexInteger, kString},
+                                     ends);
+}
+
 } // namespace
 
 UNIVERSALGrammar::UNIVERSALGrammar()
@@ -71,7 +87,8 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     // builtin-function-name: the 31 keywords that name a function, in decision order.
     G.Define(BuiltinFunctionName, AnyOf(kBuiltinFunctionNames));
     // argument-list: [ ( (0) expression | (1) search-condition ) { "," expression } ]
-    G.Define(ArgumentList, Opt(Alt({N(Expression), N(SearchCondition)}) + Loop(T(kComma) + N(Expression))));
+    G.Define(ArgumentList, Opt(Alt({N(Expression), N(SearchCondition).If(ConditionMayFollow())}) +
+                               Loop(T(kComma) + N(Expression))));
 
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);

@@ -273,7 +273,7 @@ TEST(NestingLimit, RefusedFromTheTopAtTheTokenWhereTheLimitIsPassed)
         {"pgsql", "SELECT * FROM t WHERE 1 = x{ -.t.c + ..t.c + x}", 165, 2991},
         {"pgsql", "SELECT a FROM t WHERE {(}a = 1{)}", 213, 236},
         {"db2", "SELECT {f(}a{)} FROM t", 186, 380},
-        {"universal", "SELECT {f(}a{)} FROM t", 124, 256},
+        {"universal", "SELECT {f(}a{)} FROM t", 125, 258},
         {"sybase", "SELECT a FROM t WHERE {(}a = 1{)}", 297, 320},
         {"mysql", "SELECT a FROM {(}t{)}", 746, 761},
         {"msaccess", "SELECT {(}a{)} FROM t", 186, 194},
