@@ -672,24 +672,54 @@ void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test)
     throw std::length_error("astSetWritesAsNode: too many extender classes");
 }
 
+namespace {
+// What a pending lookup found for a node whose class may have an extender.
+enum class TPendingExtender { None, WritesItself, Writes };
+
+// The lookup past the class's own answer, out of line: the writers that inline the rest keep no register
+// for it.
+[[gnu::noinline]] TPendingExtender LookUpPendingExtender(const TastContextBase &Ctx,
+                                                         const TastClass &NodeClass, const TastNode &Node)
+{
+    const TastClass *Found = Ctx.ExtenderClassFor(NodeClass);
+    if (!Found)
+        return TPendingExtender::None;
+    if (Found->InheritsFrom(TastOptionalExtender::StaticClass()) || EmptyExtenderWritesAsNode(*Found, Node))
+        return TPendingExtender::WritesItself;
+    return TPendingExtender::Writes;
+}
+} // namespace
+
 // Always inline: every node written asks it, in BuildSQL's frame or, for a name part, in place of it,
 // and a call would add a frame to both.
 [[gnu::always_inline]] inline TastExtender *TastNode::WritingExtender(const TastClass *Class) const
 {
     if (FExtenderPending && !ExtenderSlot().Node()) {
-        // EnsureExtender's lookup, without making an optional extender.
+        // EnsureExtender's lookup, without making an optional extender. The class first: the context is
+        // read after the call, and kept in no register across it. Most classes have no extender in the
+        // context's dialect, which the class itself says.
+        const TastClass &NodeClass = Class ? *Class : ClassType();
         const TastContextBase *Ctx = Context();
-        const TastClass *Found = Ctx ? Ctx->ExtenderClassFor(Class ? *Class : ClassType()) : nullptr;
-        if (!Found) {
+        const TPendingExtender Found = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
+                                           ? TPendingExtender::None
+                                           : LookUpPendingExtender(*Ctx, NodeClass, *this);
+        if (Found == TPendingExtender::None) {
             FExtenderPending = false;
             return nullptr;
         }
-        if (Found->InheritsFrom(TastOptionalExtender::StaticClass()) ||
-            EmptyExtenderWritesAsNode(*Found, *this))
+        if (Found == TPendingExtender::WritesItself)
             return nullptr;
     }
     return Extender();
 }
+
+namespace {
+// The end event, out of line: most writes have none, and their frame then keeps no room for the call.
+[[gnu::noinline]] void EndNodeEvent(TSQLBuilder *Builder, TastNode *Node)
+{
+    Builder->EndNode(Node);
+}
+} // namespace
 
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
@@ -702,23 +732,15 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
         else
             DoBuildSQL(Builder, Format);
     } catch (...) {
-        Builder->EndNode(this);
+        EndNodeEvent(Builder, this);
         throw;
     }
-    Builder->EndNode(this);
+    if (Builder->OnEndBuildSQLForNode)
+        EndNodeEvent(Builder, this);
 }
 
-void TastNode::BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
-                             bool SpaceAfter)
+void TastNode::SpaceAfterChild(TSQLBuilder *Builder)
 {
-    if (!Child)
-        return;
-    // Most children are written without a space after: their write is then the last call.
-    if (!SpaceAfter) {
-        Child->BuildSQL(Builder, Format);
-        return;
-    }
-    Child->BuildSQL(Builder, Format);
     Builder->Space(3);
 }
 

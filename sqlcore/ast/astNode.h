@@ -295,9 +295,17 @@ public:
         Q_UNUSED(Builder);
         Q_UNUSED(Format);
     }
-    // Child's BuildSQL, then a space of kind 3 when SpaceAfter; nothing for a null child.
+    // Child's BuildSQL, then a space of kind 3 when SpaceAfter; nothing for a null child. Inline: most
+    // writers hand on to their children through it, often as their last call.
     static void BuildChildSQL(TastNode *Child, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
-                              bool SpaceAfter);
+                              bool SpaceAfter)
+    {
+        if (!Child)
+            return;
+        Child->BuildSQL(Builder, Format);
+        if (SpaceAfter)
+            SpaceAfterChild(Builder);
+    }
     // BuildChildSQL without the space, for the parts of names: a plain identifier that writes itself (no
     // extender, none in its dialect) is written without the node frame when the builder has no node
     // events. Names are most of what is written, a few small nodes each.
@@ -310,6 +318,8 @@ private:
     friend class TastContextBase;
     void DetachContext() override;
     void EnsureExtender() const;
+    // The space BuildChildSQL writes after a child (the builder is not known here).
+    static void SpaceAfterChild(TSQLBuilder *Builder);
     // The extender BuildSQL writes the node through, null when the node writes itself (DoBuildSQL).
     // Class is the node's ClassType when the caller has it, else null (asked only for a pending lookup).
     // A pending lookup that finds none is settled; an optional extender not made yet is left to be made

@@ -351,14 +351,6 @@ void TSQLBuilder::NewLine()
     FSpacePending = false;
 }
 
-void TSQLBuilder::NewLineOrSpace(bool Flag, int Kind)
-{
-    if (Flag)
-        NewLine();
-    else
-        Space(Kind);
-}
-
 void TSQLBuilder::BreakMark(int Kind)
 {
     EmitBreakMark(Kind);

@@ -146,7 +146,13 @@ public:
     }
     // A line break unless at line start (no empty lines); drops a pending space.
     virtual void NewLine();
-    void NewLineOrSpace(bool Flag, int Kind);
+    void NewLineOrSpace(bool Flag, int Kind)
+    {
+        if (Flag)
+            NewLine();
+        else
+            Space(Kind);
+    }
     // A zero-width place where the piped builder may break.
     void BreakMark(int Kind);
     virtual void Indent(double Width);
