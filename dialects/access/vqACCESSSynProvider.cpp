@@ -146,10 +146,20 @@ void TvqMSAccessSyntaxProvider::GetComparisonOperators(QStringList &Strings) con
 bool TvqMSAccessSyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
 {
     // A name opening with a back quote or a double quote would be written bare and read back as another
-    // name (or a string).
-    if (Text.startsWith(u'`') || Text.startsWith(u'"'))
+    // name (or a string). Asked for every plain name: the units are read by hand, the first one once.
+    const qsizetype Size = Text.size();
+    if (Size == 0)
+        return true;
+    const QChar *Units = Text.constData();
+    const char16_t First = Units[0].unicode();
+    if (First == u'`' || First == u'"')
         return false;
-    return Text.startsWith(u'[') || !Text.contains(u'_');
+    if (First == u'[')
+        return true;
+    for (qsizetype i = 1; i < Size; ++i)
+        if (Units[i].unicode() == u'_')
+            return false;
+    return First != u'_';
 }
 
 QString TvqMSAccessSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const

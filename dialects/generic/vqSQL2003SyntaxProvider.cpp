@@ -32,10 +32,24 @@ bool TvqSQL2003SyntaxProvider::IsIdentifierAcceptable(const QString &Text) const
 {
     // TRUE, FALSE and UNKNOWN may name things here, but written bare where a value may stand they read
     // back as truth values: such a name keeps its quotes.
-    // Asked for every name written: the length test spares most of the comparisons.
-    for (QLatin1String word : {QLatin1String("true"), QLatin1String("false"), QLatin1String("unknown")})
-        if (Text.size() == word.size() && Text.compare(word, Qt::CaseInsensitive) == 0)
-            return false;
+    // Asked for every name written: the length and the first unit pick the one word worth comparing.
+    QLatin1String Word;
+    switch (Text.size()) {
+    case 4:
+        Word = QLatin1String("true");
+        break;
+    case 5:
+        Word = QLatin1String("false");
+        break;
+    case 7:
+        Word = QLatin1String("unknown");
+        break;
+    default:
+        return TvqSQL92SyntaxProvider::IsIdentifierAcceptable(Text);
+    }
+    if ((Text.front().unicode() | 0x20) == char16_t(Word.front().unicode()) &&
+        Text.compare(Word, Qt::CaseInsensitive) == 0)
+        return false;
     return TvqSQL92SyntaxProvider::IsIdentifierAcceptable(Text);
 }
 

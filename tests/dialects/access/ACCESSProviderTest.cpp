@@ -57,10 +57,27 @@ TEST(ACCESSProvider, ListsAndCapabilities)
     EXPECT_EQ(builtins.mid(0, 8).join(u',').toStdString(), "Rank,All,BNot,Distinct,First,Last,Not,Abs");
     EXPECT_EQ(builtins.mid(110, 4).join(u',').toStdString(), "TimeValue,Trim,Trim$,TypeName");
     EXPECT_EQ(builtins.last().toStdString(), "Year");
-    EXPECT_TRUE(p.IsIdentifierAcceptable(QStringLiteral("Name")));
-    EXPECT_FALSE(p.IsIdentifierAcceptable(QStringLiteral("First_Name")));
-    EXPECT_TRUE(p.IsIdentifierAcceptable(QStringLiteral("[First_Name]")));
-    EXPECT_FALSE(p.IsIdentifierAcceptable(QStringLiteral("`D`")));
+    // A plain name has no underscore anywhere and opens with no quote; a bracketed text is taken as it is.
+    const struct
+    {
+        QString Text;
+        bool Acceptable;
+    } names[] = {
+        {QStringLiteral("Name"), true},
+        {QStringLiteral("First_Name"), false},
+        {QStringLiteral("[First_Name]"), true},
+        {QStringLiteral("`D`"), false},
+        {QStringLiteral("\"D"), false},
+        {QStringLiteral("_a"), false},
+        {QStringLiteral("a_"), false},
+        {QStringLiteral("_"), false},
+        {QString(), true},
+        {QStringLiteral("a[b_"), false},
+        {QStringLiteral("a`"), true},
+        {QStringLiteral("\u00e9t\u00e9"), true},
+    };
+    for (const auto &c : names)
+        EXPECT_EQ(p.IsIdentifierAcceptable(c.Text), c.Acceptable) << c.Text.toStdString();
     EXPECT_EQ(p.GetQuoteBegin().toStdString(), "[");
     EXPECT_EQ(p.GetQuoteEnd().toStdString(), "]");
     EXPECT_EQ(p.GetIdentCaseSens(), icsNonSensitive);

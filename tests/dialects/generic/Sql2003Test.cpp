@@ -177,6 +177,29 @@ TEST(Sql2003Trees, AnUnclosedCommentIsRefusedAtItsToken)
     }
 }
 
+// Truth-value words keep their quotes in any letter case; a word of their length but another text, or
+// theirs with more, is a plain name like any other.
+TEST(Sql2003Provider, PlainNamesAreNoTruthValues)
+{
+    TvqSQL2003SyntaxProvider p;
+    const struct
+    {
+        QString Text;
+        bool Acceptable;
+    } cases[] = {
+        {QStringLiteral("true"), false},   {QStringLiteral("TrUe"), false},
+        {QStringLiteral("FALSE"), false},  {QStringLiteral("Unknown"), false},
+        {QStringLiteral("tree"), true},    {QStringLiteral("truth"), true},
+        {QStringLiteral("falsE_"), true},  {QStringLiteral("Unknowns"), true},
+        {QStringLiteral("xalse"), true},   {QStringLiteral("unknowx"), true},
+        {QStringLiteral("\"true"), false}, {QStringLiteral("[tru"), false},
+        {QStringLiteral("`false"), false}, {QString(), true},
+        {QStringLiteral("t"), true},       {QStringLiteral("\u00fcnknown"), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(p.IsIdentifierAcceptable(c.Text), c.Acceptable) << c.Text.toStdString();
+}
+
 TEST(Sql2003Provider, Answers)
 {
     TvqSQL2003SyntaxProvider p;
