@@ -92,6 +92,40 @@ QString QuoteText(char Quote)
 }
 } // namespace
 
+namespace {
+// The last answer of one thread to whether a keyword kind's text needs no quotes as a name, filed under
+// the extender epoch of the context that gave it (new with every context and every change of its
+// dialect). The answer depends on nothing else, and the same few keywords stand as names again and
+// again: a kept answer spares the hash and the lookup of the context's own identifier answers.
+struct TKeywordNameAnswer
+{
+    uint64_t Epoch = 0;
+    int32_t Kind = 0;
+    QString Text;
+    bool Valid = false;
+};
+constexpr int32_t kKeywordNameSlots = 64;
+thread_local TKeywordNameAnswer GKeywordNameAnswers[kKeywordNameSlots];
+
+// A keyword token standing as a name: not case sensitive, quoted when written only where the context
+// cannot read its text as a plain identifier.
+std::unique_ptr<TastTokenIdentifier> KeywordName(TastContextBase *C, const TvqToken &Token)
+{
+    if (!C || !C->HasSyntaxProvider())
+        return TastTokenIdentifier::CreateWithName(C, Token.Text, false);
+    TKeywordNameAnswer &kept = GKeywordNameAnswers[Token.Kind & (kKeywordNameSlots - 1)];
+    const uint64_t epoch = C->ExtenderEpoch();
+    if (kept.Epoch != epoch || kept.Kind != Token.Kind || kept.Text.size() != Token.Text.size() ||
+        (kept.Text.constData() != Token.Text.constData() && kept.Text != Token.Text)) {
+        kept.Valid = C->IsValidIdentifier(Token.Text);
+        kept.Epoch = epoch;
+        kept.Kind = Token.Kind;
+        kept.Text = Token.Text;
+    }
+    return TastTokenIdentifier::CreateWithKnownQuoting(C, Token.Text, kept.Valid);
+}
+} // namespace
+
 std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
                                                                TvqBaseSQLContext *Context, TastContextBase *C,
                                                                const char *Quotes, TvqRule KeywordRule)
@@ -112,7 +146,7 @@ std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, Tvq
         if (KeywordRule.IsValid())
             R.Enter(KeywordRule);
         R.Decision();
-        name = TastTokenIdentifier::CreateWithName(C, R.TokenText(), false);
+        name = KeywordName(C, *R.Token());
         if (KeywordRule.IsValid())
             R.Leave(KeywordRule);
     }
