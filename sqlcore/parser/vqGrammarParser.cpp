@@ -840,6 +840,45 @@ int TvqGrammarParser::CaptureRule(int Body, int32_t Position, bool InContext)
     return static_cast<int>(FReusedCount++);
 }
 
+// (Inlined where asked, so that the lone path's guards call nothing while they pass.)
+[[gnu::always_inline]] inline bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items,
+                                                                      int32_t Separator, int32_t Count) const
+{
+    for (int ahead = 1, separators = 0;; ahead += 2) {
+        if (!InSet(Items, KindFarAhead(Path, ahead)))
+            return false;
+        if (KindFarAhead(Path, ahead + 1) != Separator)
+            return true;
+        if (++separators >= Count)
+            return false;
+    }
+}
+
+[[gnu::always_inline]] inline bool TvqGrammarParser::PlainListEndsOutside(const TvqWayPoint *Path,
+                                                                          int32_t Items, int32_t Separator,
+                                                                          int32_t MaxSeparators,
+                                                                          int32_t Ends) const
+{
+    for (int ahead = 1, separators = 0;; ahead += 2) {
+        if (!InSet(Items, KindFarAhead(Path, ahead)))
+            return false;
+        const int32_t next = KindFarAhead(Path, ahead + 1);
+        if (next != Separator)
+            return !InSet(Ends, next) && (separators != 0 || !InSet(Ends, Separator));
+        if (++separators > MaxSeparators)
+            return false;
+    }
+}
+
+namespace {
+// The lone path failed a guard: it goes (out of line, so that the guards' loop saves no registers).
+[[gnu::noinline]] bool DropLonePath(TvqWayPointsList &P)
+{
+    P.Clear();
+    return false;
+}
+} // namespace
+
 bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P)
 {
     const TvqPackedGuard *g = FGuards + E.Guards;
@@ -848,6 +887,69 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
             ++g;
         ++g;
     }
+    if (P.Count() != 1)
+        return ApplyGuardsFrom(E, Skip, g, P);
+    // Mostly one path comes (the lone stepper's) and its guards test the kind of a token ahead: those
+    // are tested in place, with no list pass per guard and no register saved; the path goes at the
+    // first guard it fails.
+    const TvqWayPoint *p = P.GetItem(0);
+    for (;; ++g) {
+        switch (g->Kind) {
+        case -1:
+            return true;
+        case TvqGuard::gkNextIn:
+            if (!InSet(g->Set, KindAhead(p, 1)))
+                return DropLonePath(P);
+            continue;
+        case TvqGuard::gkNextNotIn:
+        case TvqGuard::gkSecondNextNotIn:
+        case TvqGuard::gkAheadNotIn:
+            if (InSet(g->Set, KindFarAhead(p, g->Source)))
+                return DropLonePath(P);
+            continue;
+        default:
+            return ApplyLoneGuards(E, Skip, g, P);
+        }
+    }
+}
+
+bool TvqGrammarParser::ApplyLoneGuards(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
+                                       TvqWayPointsList &P)
+{
+    // The token-kind and plain-list tests in place, as ApplyGuardList's, up to a test of texts, of the
+    // parser or of a table.
+    const TvqWayPoint *p = P.GetItem(0);
+    for (const TvqPackedGuard *g = G;; ++g) {
+        bool fails;
+        switch (g->Kind) {
+        case -1:
+            return true;
+        case TvqGuard::gkNextIn:
+            fails = !InSet(g->Set, KindAhead(p, 1));
+            break;
+        case TvqGuard::gkNextNotIn:
+        case TvqGuard::gkSecondNextNotIn:
+        case TvqGuard::gkAheadNotIn:
+            fails = InSet(g->Set, KindFarAhead(p, g->Source));
+            break;
+        case TvqGuard::gkPlainListAtLeast:
+            fails = PlainListShorter(p, g->Set, g->Separator, g->Source);
+            break;
+        case TvqGuard::gkPlainListEndsIn:
+            fails = PlainListEndsOutside(p, g->Set, g->Separator, g->Source - 1, g->Ends);
+            break;
+        default:
+            return ApplyGuardsFrom(E, Skip, g, P);
+        }
+        if (fails)
+            return DropLonePath(P);
+    }
+}
+
+bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
+                                       TvqWayPointsList &P)
+{
+    const TvqPackedGuard *g = G;
     // Text and predicate tests are read from the grammar's own guard.
     auto original = [&]() -> const TvqGuard & {
         const TvqGrammarElement &full = FGrammar.Element(IndexOf(E));
@@ -1030,33 +1132,6 @@ void TvqGrammarParser::FillGroupCounts(const TvqPackedGuard &Guard, std::vector<
     for (int i = 0; i < count; ++i) {
         const TGroupCount &c = counts[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
         Passes[static_cast<std::size_t>(i)] = c.Kind < c.Than;
-    }
-}
-
-bool TvqGrammarParser::PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator,
-                                        int32_t Count) const
-{
-    for (int ahead = 1, separators = 0;; ahead += 2) {
-        if (!InSet(Items, KindFarAhead(Path, ahead)))
-            return false;
-        if (KindFarAhead(Path, ahead + 1) != Separator)
-            return true;
-        if (++separators >= Count)
-            return false;
-    }
-}
-
-bool TvqGrammarParser::PlainListEndsOutside(const TvqWayPoint *Path, int32_t Items, int32_t Separator,
-                                            int32_t MaxSeparators, int32_t Ends) const
-{
-    for (int ahead = 1, separators = 0;; ahead += 2) {
-        if (!InSet(Items, KindFarAhead(Path, ahead)))
-            return false;
-        const int32_t next = KindFarAhead(Path, ahead + 1);
-        if (next != Separator)
-            return !InSet(Ends, next) && (separators != 0 || !InSet(Ends, Separator));
-        if (++separators > MaxSeparators)
-            return false;
     }
 }
 

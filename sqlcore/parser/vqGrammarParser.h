@@ -467,6 +467,12 @@ private:
         return !(E.Flags & TvqPackedElement::pfSkipGuards) ? !P.IsEmpty() : ApplyGuardList(E, true, P);
     }
     bool ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P);
+    // ApplyGuardList from its guard G on: for a lone path (up to a test of texts, of the parser or of
+    // a table), and path by path.
+    [[gnu::noinline]] bool ApplyLoneGuards(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
+                                           TvqWayPointsList &P);
+    [[gnu::noinline]] bool ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
+                                           TvqWayPointsList &P);
     // Whether Path stands before a plain list (see TvqGuard::PlainListAtLeast) of fewer than Count
     // separators, its items in the packed set Items.
     bool PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator, int32_t Count) const;
