@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstddef>
 #include <type_traits>
 #include <unordered_map>
 
@@ -1529,6 +1531,110 @@ void TvqGrammarParser::RunChoice(const TvqPackedElement &E, TvqWayPointsList &P)
     RunAlternatives(E, P, nullptr, E.Count);
 }
 
+namespace {
+constexpr int kFewKinds = 8;
+constexpr int kFewChosen = 64;
+// Choices of fewer alternatives copy the paths for each, which costs less than choosing among them.
+constexpr int kFewChosenFrom = 16;
+
+// For a choice whose paths stand before several kinds: the alternatives whose prediction holds one of
+// those kinds, in order, into Chosen, each with whether it holds them all (Whole), and how many; -1
+// where the kinds or those alternatives are many. Entries, AltKinds and Lists are the choice's table
+// of alternatives by kind (see AlternativesFor).
+[[gnu::noinline]] int ChooseByNextKinds(const TvqWayPointsList &P, const int32_t *KindsData,
+                                        const uint32_t *Entries, int32_t AltKinds, const uint16_t *Lists,
+                                        uint16_t *Chosen, uint8_t *Whole)
+{
+    int32_t kinds[kFewKinds];
+    int kindCount = 0;
+    int32_t last = INT32_MIN;
+    for (const TvqWayPoint *p : P) {
+        const int32_t kind = KindsData[p->TokenIndex + 1];
+        if (kind == last || std::find(kinds, kinds + kindCount, kind) != kinds + kindCount)
+            continue;
+        if (kindCount == kFewKinds)
+            return -1;
+        last = kind;
+        kinds[kindCount++] = kind;
+    }
+    // Each kind's alternatives, in order (a lone one as a list of one), merged.
+    const uint16_t *at[kFewKinds];
+    const uint16_t *end[kFewKinds];
+    uint16_t single[kFewKinds];
+    int lists = 0;
+    for (int j = 0; j < kindCount; ++j) {
+        const int32_t kind = kinds[j];
+        if (kind < 0 || kind >= AltKinds)
+            continue;
+        const uint32_t entry = Entries[kind];
+        if (entry & 1) {
+            single[lists] = static_cast<uint16_t>(entry >> 1);
+            at[lists] = &single[lists];
+            end[lists] = at[lists] + 1;
+        } else {
+            const uint16_t *list = Lists + (entry >> 1);
+            at[lists] = list + 1;
+            end[lists] = list + 1 + *list;
+        }
+        ++lists;
+    }
+    int n = 0;
+    for (;;) {
+        int next = INT_MAX;
+        for (int j = 0; j < lists; ++j)
+            if (at[j] != end[j] && *at[j] < next)
+                next = *at[j];
+        if (next == INT_MAX)
+            return n;
+        int holding = 0;
+        for (int j = 0; j < lists; ++j)
+            if (at[j] != end[j] && *at[j] == next) {
+                ++at[j];
+                ++holding;
+            }
+        if (n == kFewChosen)
+            return -1;
+        Chosen[n] = static_cast<uint16_t>(next);
+        Whole[n] = holding == kindCount;
+        ++n;
+    }
+}
+
+// ChooseByNextKinds's lists, one per RunAlternatives call open on this thread that has needed one
+// (outermost first), taken and given back in the order the calls nest: a frame of their own would
+// deepen every level of a deep nesting. The flags (Whole) follow the alternatives, kFewChosen places on.
+struct TChosenAlternatives
+{
+    uint16_t Alternatives[kFewChosen];
+    uint8_t Whole[kFewChosen];
+};
+thread_local std::vector<std::unique_ptr<TChosenAlternatives>> tChosen;
+thread_local std::size_t tChosenLevel = 0;
+
+// ChooseByNextKinds into the next list, which List then points at and the caller gives back (--tChosenLevel)
+// when done; -1 (nothing taken) where it gives that.
+[[gnu::noinline]] int TakeChosen(const TvqWayPointsList &P, const int32_t *KindsData, const uint32_t *Entries,
+                                 int32_t AltKinds, const uint16_t *Lists, const uint16_t *&List)
+{
+    if (tChosenLevel == tChosen.size())
+        tChosen.push_back(std::make_unique<TChosenAlternatives>());
+    TChosenAlternatives *c = tChosen[tChosenLevel].get();
+    const int n = ChooseByNextKinds(P, KindsData, Entries, AltKinds, Lists, c->Alternatives, c->Whole);
+    if (n >= 0) {
+        List = c->Alternatives;
+        ++tChosenLevel;
+    }
+    return n;
+}
+
+// Whether chosen alternative I (of a list TakeChosen gave) takes every path.
+bool ChosenWhole(const uint16_t *List, int I)
+{
+    static_assert(offsetof(TChosenAlternatives, Whole) == sizeof(uint16_t) * kFewChosen);
+    return reinterpret_cast<const uint8_t *>(List + kFewChosen)[I];
+}
+} // namespace
+
 void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsList &P, const uint16_t *List,
                                        int Count)
 {
@@ -1550,15 +1656,33 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
     TListLease saved(*this);
     TListLease result(*this);
     saved->MoveFrom(P);
+    // Without the table's list for one kind (the paths stand before several): the alternatives that may
+    // start with one of them, where they are few of many, each taking every path where its prediction
+    // holds all those kinds, with no test per path and none for the others (a DB2 expression's choice
+    // tried some 240 alternatives, all but a few on no path, on every path of a CASE nesting's ENDs).
+    // Their list is leased outside the frame, which deep nestings repeat.
+    bool chosen = false;
+    if (!List && Count > kFewChosenFrom && UseLookaheadFilters) {
+        const int n = TakeChosen(*saved, KindsData(), FAltEntries + E.AltStart, E.AltKinds, FAltLists, List);
+        if (n >= 0) {
+            Count = n;
+            chosen = true;
+        }
+    }
     // Only the alternatives whose prediction holds the next token, from the table built with the grammar,
     // or every one on a copy of the paths that may start it; the last takes the saved paths instead.
     for (int i = 0; i < Count; ++i) {
         const int32_t k = List ? List[i] : i;
         if (List) {
-            if (i + 1 == Count)
+            if (i + 1 == Count) {
                 P.MoveFrom(*saved);
-            else
+                if (chosen && !ChosenWhole(List, i))
+                    FilterPredict(Packed(children[k]).Predict, P);
+            } else if (!chosen || ChosenWhole(List, i)) {
                 P.Assign(*saved);
+            } else {
+                CopyPredicted(Packed(children[k]).Predict, *saved, P);
+            }
         } else if (i + 1 == Count) {
             P.MoveFrom(*saved);
             FilterPredict(Packed(children[k]).Predict, P);
@@ -1582,6 +1706,7 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
         if (FTooDeep) [[unlikely]]
             break;
     }
+    tChosenLevel -= chosen;
     FLaterAlternatives -= !result->IsEmpty();
     if (FTooDeep) [[unlikely]]
         return;
