@@ -2238,6 +2238,22 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
     return kept;
 }
 
+int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second,
+                                        const uint16_t *List, int Count)
+{
+    // As KeepBySecondKind with one path, up to where what it finds depends on the path (its depth).
+    if (E.Count > 64 || (E.Flags & TvqPackedElement::pfMergeTies) || Next < 0 || Next > 0xFFFF ||
+        Second < 0 || Second > 0xFFFF)
+        return kLoneNone;
+    if (!FSecond)
+        FSecond.reset(new TSecondKinds(*this));
+    const TSecondKinds::TChoice &choice = FSecond->Choose(IndexOf(E), Next, Second, List, Count);
+    if (choice.Follows || !choice.Dropped || std::popcount(choice.Kept) != 1 || choice.Depth < 0 ||
+        choice.Depth >= (1 << 23))
+        return kLoneNone;
+    return choice.Depth << 7 | (choice.Reads ? 64 : 0) | std::countr_zero(choice.Kept);
+}
+
 void TvqGrammarParser::DropTies(TvqWayPointsList &P)
 {
     if (P.Count() < 2)

@@ -399,6 +399,12 @@ private:
     // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).
     int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                          const uint16_t *List, int Count, uint16_t *Kept);
+    // What KeepBySecondKind finds from the grammar alone for one path before Next and Second at choice E
+    // (List and Count as AlternativesFor gives them for Next), where it keeps one alternative and the
+    // choice merges no ties: Depth << 7 | 64 where a dropped alternative reads Next | the alternative kept;
+    // kLoneNone where anything else (several or none kept, none dropped, what follows asked) may come.
+    int32_t LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second, const uint16_t *List,
+                          int Count);
     // KeepBySecondKind for an option's or loop's two ways as a choice of two: which of skipping or
     // leaving (bit 0) and the body (bit 1) go on; both where it drops none.
     int WaysBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next)

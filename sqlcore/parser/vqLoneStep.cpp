@@ -36,7 +36,8 @@ enum TLoneOp : int32_t {
     loBodyAlone,
     // The choice at the argument, of several alternatives that can start with the kind: where the kind
     // after it leaves one (and the choice merges no ties), that one goes on in place (as RunElement would
-    // take it), else those left run (RunAlternatives); the run ends.
+    // take it), else those left run (RunAlternatives); the run ends. The word after the step holds the
+    // row of what the kind after leaves (in FLoneRows, per kind after; see LoneChoiceWay), filled as asked.
     loChoose,
     // The option at the argument, where both skipping it and its body can start with the kind and go on
     // from it: where the kind after it leaves one way, that way goes on in place, else both run
@@ -451,6 +452,34 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                     const uint16_t *list = nullptr;
                     // No token was read since the run began.
                     const int32_t next = KindAhead(P.GetItem(0), 1);
+                    // Mostly the kind after leaves one alternative, known from the grammar once asked
+                    // (LoneChoiceWay, kept per kind after in the step's row): it goes on without the ask
+                    // (about 80 instructions), noting what those dropped would have left as that does.
+                    if (const int32_t second = KindAhead(P.GetItem(0), 2);
+                        static_cast<uint32_t>(second) < FSetBits) [[likely]] {
+                        const std::size_t place =
+                            static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(second);
+                        int32_t way = FLoneRows[place];
+                        if (way == kLoneUnknown) [[unlikely]] {
+                            const int count = AlternativesFor(choice, next, single, list);
+                            way = LoneChoiceWay(choice, next, second, list, count);
+                            FLoneRows[place] = way;
+                        }
+                        const int depth = way >> 7;
+                        if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
+                            if (way & 64)
+                                RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
+                            if (FDepth + depth > FPeakDepth)
+                                SetPeakDepth(FDepth + depth);
+                            const int32_t k = way & 63;
+                            element = FChildren[choice.Link + k];
+                            if (!ApplyGuards(Packed(element), P))
+                                break;
+                            RecordLone(*FWayPoints, P, k);
+                            Guarded = true;
+                            goto stepElement;
+                        }
+                    }
                     const int count = AlternativesFor(choice, next, single, list);
                     uint16_t kept[64];
                     const int n = KeepBySecondKind(choice, P, next, list, count, kept);
@@ -627,6 +656,10 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
     // sequences entered at their first part. Anything else is handed to RunElement.
     int32_t &row = FLoneRowOf[static_cast<std::size_t>(Element)];
     if (row < 0) {
+        // A bench corpus makes a few hundred rows: room for them at once spares copying them each time the
+        // rows outgrow their room (pages not filled yet hold no memory).
+        if (FLoneRows.capacity() == 0)
+            FLoneRows.reserve(std::size_t(512) * FSetBits);
         row = static_cast<int32_t>(FLoneRows.size());
         FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
     }
@@ -829,6 +862,10 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         }
     } else {
         fuse(FLoneOps.size());
+        if ((FLoneOps.back() & kLoneOpMask) == loChoose) {
+            FLoneOps.push_back(static_cast<int32_t>(FLoneRows.size()));
+            FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
+        }
     }
     FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(Kind)] = at;
     return at;
