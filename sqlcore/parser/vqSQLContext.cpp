@@ -450,14 +450,15 @@ template <class T, class F> T &TvqBaseSQLContext::CachedList(std::unique_ptr<T> 
     }
 }
 
-// Takes the context's kept scanner and parser for one parse (or makes a new pair when they are taken)
-// and puts them back afterwards, unless the parse ended by an exception it did not expect or the dialect
-// changed meanwhile.
+// Takes the context's kept scanner and parser for one parse (or makes a new pair when they are taken).
+// Every way out that ends the parse cleanly puts them back by GiveBack, unless the dialect changed
+// meanwhile; a parse left by an exception it did not expect drops them with the lease. Asked once a
+// statement: the lease keeps no count of exceptions in flight, which costs a library call each way.
 class TvqBaseSQLContext::TParseLease
 {
 public:
     TParseLease(TvqBaseSQLContext &Context, TvqBaseSyntaxProvider &Provider, TParseSlotKind Kind)
-        : FContext(Context), FIndex(Kind), FExceptions(std::uncaught_exceptions())
+        : FContext(Context), FIndex(Kind)
     {
         {
             std::lock_guard<std::mutex> guard(Context.FLock);
@@ -475,18 +476,14 @@ public:
             FPair.Parser = Provider.CreateParser(FPair.Scanner.get(), &Context);
         }
     }
-    ~TParseLease()
-    {
-        if (std::uncaught_exceptions() == FExceptions)
-            GiveBack();
-    }
+    ~TParseLease() = default;
     TParseLease(const TParseLease &) = delete;
     TParseLease &operator=(const TParseLease &) = delete;
 
     TvqBaseScanner *Scanner() const { return FPair.Scanner.get(); }
     TvqBaseParser *Parser() const { return FPair.Parser.get(); }
 
-    // Puts the pair back now (before a failure is raised: the recognition itself finished cleanly).
+    // Puts the pair back now (also before a failure is raised: the recognition itself finished cleanly).
     void GiveBack()
     {
         if (!FPair.Parser)
@@ -510,7 +507,6 @@ public:
 private:
     TvqBaseSQLContext &FContext;
     int FIndex;
-    int FExceptions;
     uint32_t FGeneration = 0;
     TParseSlot FPair;
 };
@@ -533,8 +529,10 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
         ((*parser).*Recognize)(*paths);
         parser->Expect(*paths, 0);
         if ((*paths).IsEmpty()) {
-            if (!Setup.FailureKey)
+            if (!Setup.FailureKey) {
+                lease.GiveBack();
                 return nullptr;
+            }
             EvqSQLError error = EvqSQLError::CreateFromToken(Text(Setup.FailureKey, Setup.FailureDefault),
                                                              scanner->GetToken(parser->ErrorTokenIndex()));
             (*paths).Clear();
@@ -548,7 +546,9 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
     }
     // The root's own decision.
     parser->NextDecision();
-    return ((*parser).*Build)();
+    R built = ((*parser).*Build)();
+    lease.GiveBack();
+    return built;
 }
 
 std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ParseSelectStatement(const QString &Source)
@@ -672,10 +672,13 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
             TParseLease lease(*this, *provider, pskIdentifierCheck);
             lease.Scanner()->ScanText(Source);
             lease.Parser()->ResetFurthest();
-            TRootPaths paths;
-            lease.Parser()->RecognizeIdentifier(*paths);
-            lease.Parser()->Expect(*paths, 0);
-            readable = !(*paths).IsEmpty();
+            {
+                TRootPaths paths;
+                lease.Parser()->RecognizeIdentifier(*paths);
+                lease.Parser()->Expect(*paths, 0);
+                readable = !(*paths).IsEmpty();
+            }
+            lease.GiveBack();
         }
         std::lock_guard<std::mutex> guard(FLock);
         // An answer of a dialect that changed meanwhile is not kept.
