@@ -205,6 +205,17 @@ public:
             Regrow(N);
     }
     void push_back(value_type &&Item) { emplace_back(std::move(Item)); }
+    // push_back for the lists a parse fills: an append with room is a few instructions here, and a full
+    // list moves to a bigger block in one out-of-line call, so that the caller saves no registers for it.
+    void Append(value_type &&Item)
+    {
+        if (FSize < FCapacity) [[likely]] {
+            ::new (static_cast<void *>(data() + FSize)) value_type(std::move(Item));
+            ++FSize;
+            return;
+        }
+        AppendGrowing(std::move(Item));
+    }
     template <class... A> reference emplace_back(A &&...Args)
     {
         if (FSize == FCapacity)
@@ -265,6 +276,32 @@ private:
         if (FCapacity > 1)
             astFreeNodeBlock(FHeap, FCapacity * sizeof(value_type));
         FCapacity = 1;
+    }
+    // Append to a full list: the one item held in place and Item go to a block of two (the usual case: most
+    // lists that grow hold two items), the items of a block to a block twice the size. The items' pointers
+    // move over as they are; nothing is left in the old places to free.
+    [[gnu::noinline]] void AppendGrowing(value_type &&Item)
+    {
+        if (FCapacity == 1) {
+            auto *Block = static_cast<value_type *>(astAllocateNodeBlock(2 * sizeof(value_type)));
+            ::new (static_cast<void *>(Block))
+                value_type(std::launder(reinterpret_cast<value_type *>(FOne))->release());
+            ::new (static_cast<void *>(Block + 1)) value_type(std::move(Item));
+            FHeap = Block;
+            FCapacity = 2;
+            FSize = 2;
+            return;
+        }
+        const size_type N = 2 * static_cast<size_type>(FCapacity);
+        auto *Block = static_cast<value_type *>(astAllocateNodeBlock(N * sizeof(value_type)));
+        value_type *Items = FHeap;
+        for (size_type I = 0; I < FSize; ++I)
+            ::new (static_cast<void *>(Block + I)) value_type(Items[I].release());
+        ::new (static_cast<void *>(Block + FSize)) value_type(std::move(Item));
+        astFreeNodeBlock(Items, FCapacity * sizeof(value_type));
+        FHeap = Block;
+        FCapacity = static_cast<uint32_t>(N);
+        ++FSize;
     }
     // Moves the items to a block of N (N > 1, and at least the size).
     void Regrow(size_type N)

@@ -9,8 +9,6 @@
 
 AST_DEFINE_CLASS(TastNodeWithList)
 
-TastNodeWithList::TastNodeWithList(TastContextBase *Context) : TastNode(Context) {}
-
 // The list member frees the items, last first, before the registered fields of the ancestors: a
 // Clear here would first move them to a list of its own, at a cost in every list node freed.
 TastNodeWithList::~TastNodeWithList() = default;
@@ -20,25 +18,11 @@ void TastNodeWithList::RaiseIndexError(int Index)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
-namespace {
-
-// An append that moves the items to a bigger block, out of line: an append with room then saves no
-// registers for the move.
-[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TastNode> &Items, std::unique_ptr<TastNode> &&Node)
-{
-    Items.push_back(std::move(Node));
-}
-
-} // namespace
-
 // The list holds its first item in place and moves to a block of two on the second (TastOwnedNodes).
 int TastNodeWithList::Add(std::unique_ptr<TastNode> Node)
 {
     const int Index = GetCount();
-    if (FItems.size() < FItems.capacity())
-        FItems.push_back(std::move(Node));
-    else
-        AppendGrowing(FItems, std::move(Node));
+    FItems.Append(std::move(Node));
     return Index;
 }
 
@@ -50,7 +34,7 @@ namespace {
 [[gnu::noinline]] void AppendAndPassDown(TastOwnedNodes<TastNode> &Items, std::size_t Index,
                                          std::unique_ptr<TastNode> &&Node)
 {
-    Items.push_back(std::move(Node));
+    Items.Append(std::move(Node));
     for (std::size_t I = Items.size() - 1; I > Index; --I)
         Items[I].swap(Items[I - 1]);
 }

@@ -13,7 +13,8 @@ class TastNodeWithList : public TastNode
 {
     AST_CLASS(TastNodeWithList, TastNode)
 public:
-    explicit TastNodeWithList(TastContextBase *Context);
+    // Inline, as every constructor of the node chain: most names and clauses are lists.
+    explicit TastNodeWithList(TastContextBase *Context) : TastNode(Context) {}
     ~TastNodeWithList() override;
 
     int Add(std::unique_ptr<TastNode> Node);

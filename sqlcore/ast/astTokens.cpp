@@ -18,8 +18,6 @@ AST_DEFINE_CLASS(TastTokenIdentifier)
 AST_DEFINE_CLASS(TastNodeSpace)
 AST_DEFINE_CLASS(TastNodeNewLine)
 
-TastToken::TastToken(TastContextBase *Context) : TastNode(Context) {}
-
 void TastToken::SetText(QString Text)
 {
     FText = std::move(Text);
@@ -86,8 +84,6 @@ void TastTokenString::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-TastTokenIdentifier::TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
 
 std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateWithName(TastContextBase *Context,
                                                                          QString Name, bool CaseSensitive)
@@ -276,8 +272,6 @@ void TastTokenIdentifier::LoadFromXML(pugi::xml_node Element)
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-TastNodeSpace::TastNodeSpace(TastContextBase *Context) : TastNode(Context) {}
 
 std::unique_ptr<TastNodeSpace> TastNodeSpace::CreateWithKind(TastContextBase *Context, int Kind)
 {

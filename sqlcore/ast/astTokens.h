@@ -13,7 +13,8 @@ class TastToken : public TastNode
 {
     AST_CLASS(TastToken, TastNode)
 public:
-    explicit TastToken(TastContextBase *Context);
+    // Inline, as every constructor of the node chain: a parse makes tokens by the hundred.
+    explicit TastToken(TastContextBase *Context) : TastNode(Context) {}
     // A token of class T holding Text. Texts are taken by value, so that a caller's temporary moves in.
     template <class T> static std::unique_ptr<T> CreateWithText(TastContextBase *Context, QString Text)
     {
@@ -86,7 +87,7 @@ class TastTokenIdentifier : public TastToken
 {
     AST_CLASS(TastTokenIdentifier, TastToken)
 public:
-    explicit TastTokenIdentifier(TastContextBase *Context);
+    explicit TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
     // A raw name.
     static std::unique_ptr<TastTokenIdentifier> CreateWithName(TastContextBase *Context, QString Name,
                                                                bool CaseSensitive);
@@ -136,7 +137,7 @@ class TastNodeSpace : public TastNode
 {
     AST_CLASS(TastNodeSpace, TastNode)
 public:
-    explicit TastNodeSpace(TastContextBase *Context);
+    explicit TastNodeSpace(TastContextBase *Context) : TastNode(Context) {}
     static std::unique_ptr<TastNodeSpace> CreateWithKind(TastContextBase *Context, int Kind);
     int Kind() const { return FKind; }
     void SetKind(int Kind) { FKind = Kind; }

@@ -90,8 +90,6 @@ std::unique_ptr<TSQLExpressionItem> CloneExpression(const TSQLExpressionItem *Ex
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLExpressionItem::TSQLExpressionItem(TastContextBase *Context) : TastNode(Context) {}
-
 std::unique_ptr<TSQLExpressionItem>
 TSQLExpressionItem::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self, TSQLExpressionItem *&Subject)
 {
@@ -114,10 +112,6 @@ void TSQLExpressionItem::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSele
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLExpressionItemWithList::TSQLExpressionItemWithList(TastContextBase *Context) : TSQLExpressionItem(Context)
-{
-}
-
 // Items go before the registered fields of the subclasses are freed; the order does not matter to them.
 TSQLExpressionItemWithList::~TSQLExpressionItemWithList() = default;
 
@@ -127,25 +121,11 @@ void TSQLExpressionItemWithList::CheckIndex(int Index, int Limit) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
-namespace {
-
-// An append that moves the items to a bigger block, out of line: an append with room then saves no
-// registers for the move.
-[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TastNode> &Items, std::unique_ptr<TastNode> &&Node)
-{
-    Items.push_back(std::move(Node));
-}
-
-} // namespace
-
 // The list holds its first operand in place and moves to a block of two on the second (TastOwnedNodes).
 int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> Node)
 {
     const int Index = GetCount();
-    if (FItems.size() < FItems.capacity())
-        FItems.push_back(std::move(Node));
-    else
-        AppendGrowing(FItems, std::move(Node));
+    FItems.Append(std::move(Node));
     return Index;
 }
 
@@ -401,11 +381,6 @@ const TSQLExpressionExpressionItem *ChainLink(const TSQLExpressionItem *Node)
 }
 } // namespace
 
-TSQLExpressionExpressionItem::TSQLExpressionExpressionItem(TastContextBase *Context)
-    : TSQLExpressionItem(Context)
-{
-}
-
 TSQLExpressionExpressionItem::~TSQLExpressionExpressionItem()
 {
     // Each link is freed after its operand was taken from it, so none frees the rest of the chain.
@@ -618,8 +593,6 @@ TSQLExpressionOperation::SplitCondition(std::unique_ptr<TSQLExpressionItem> Self
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-TSQLOperator::TSQLOperator(TastContextBase *Context) : TastNode(Context) {}
 
 std::unique_ptr<TSQLOperator> TSQLOperator::CreateWithText(TastContextBase *Context, QString Text)
 {

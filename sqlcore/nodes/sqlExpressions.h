@@ -14,7 +14,8 @@ class TSQLExpressionItem : public TastNode
 {
     AST_CLASS(TSQLExpressionItem, TastNode)
 public:
-    explicit TSQLExpressionItem(TastContextBase *Context);
+    // Inline, as every constructor of the node chain: a parse makes expressions by the hundred.
+    explicit TSQLExpressionItem(TastContextBase *Context) : TastNode(Context) {}
 
     // Removes the subject from a criterion before the grid shows it (the operand when it writes as
     // Expression does).
@@ -41,7 +42,7 @@ class TSQLExpressionItemWithList : public TSQLExpressionItem
 {
     AST_CLASS(TSQLExpressionItemWithList, TSQLExpressionItem)
 public:
-    explicit TSQLExpressionItemWithList(TastContextBase *Context);
+    explicit TSQLExpressionItemWithList(TastContextBase *Context) : TSQLExpressionItem(Context) {}
     ~TSQLExpressionItemWithList() override;
 
     int Add(std::unique_ptr<TastNode> Node);
@@ -126,7 +127,7 @@ class TSQLExpressionExpressionItem : public TSQLExpressionItem
 {
     AST_CLASS(TSQLExpressionExpressionItem, TSQLExpressionItem)
 public:
-    explicit TSQLExpressionExpressionItem(TastContextBase *Context);
+    explicit TSQLExpressionExpressionItem(TastContextBase *Context) : TSQLExpressionItem(Context) {}
     ~TSQLExpressionExpressionItem() override;
     // A node of class T owning Operand.
     template <class T>
@@ -227,7 +228,7 @@ class TSQLOperator : public TastNode
 {
     AST_CLASS(TSQLOperator, TastNode)
 public:
-    explicit TSQLOperator(TastContextBase *Context);
+    explicit TSQLOperator(TastContextBase *Context) : TastNode(Context) {}
     static std::unique_ptr<TSQLOperator> CreateWithText(TastContextBase *Context, QString Text);
     QString Text;
     void Assign(const TPersistent *Source) override;

@@ -638,26 +638,11 @@ void TSQLFromNodesList::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
 
 TSQLFromGroup::~TSQLFromGroup() = default;
 
-namespace {
-
-// An append that moves the sources to a bigger block, out of line: an append with room then saves no
-// registers for the move.
-[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TSQLFromSource> &Items,
-                                     std::unique_ptr<TSQLFromSource> &&Source)
-{
-    Items.push_back(std::move(Source));
-}
-
-} // namespace
-
 // The group holds its first source in place and moves to a block of two on the second (TastOwnedNodes).
 int TSQLFromGroup::Add(std::unique_ptr<TSQLFromSource> Source)
 {
     const int Index = GetCount();
-    if (FItems.size() < FItems.capacity())
-        FItems.push_back(std::move(Source));
-    else
-        AppendGrowing(FItems, std::move(Source));
+    FItems.Append(std::move(Source));
     return Index;
 }
 

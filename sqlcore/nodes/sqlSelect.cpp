@@ -248,25 +248,10 @@ TSQLSubQueryExpression *TSQLSubQueryExpressions::GetItem(int Index) const
     return FItems[static_cast<std::size_t>(Index)].get();
 }
 
-namespace {
-
-// An append that moves the members to a bigger block, out of line: an append with room then saves no
-// registers for the move.
-[[gnu::noinline]] void AppendGrowing(TastOwnedNodes<TSQLSubQueryExpression> &Items,
-                                     std::unique_ptr<TSQLSubQueryExpression> &&Item)
-{
-    Items.push_back(std::move(Item));
-}
-
-} // namespace
-
 int TSQLSubQueryExpressions::Add(std::unique_ptr<TSQLSubQueryExpression> Item)
 {
     const int Index = static_cast<int>(FItems.size());
-    if (FItems.size() < FItems.capacity())
-        FItems.push_back(std::move(Item));
-    else
-        AppendGrowing(FItems, std::move(Item));
+    FItems.Append(std::move(Item));
     return Index;
 }
 

@@ -278,6 +278,13 @@ template <class L> std::string RunScript(const std::string &Script)
         case 'p':
             First.push_back(std::make_unique<TCountedItem>(A));
             break;
+        case 'a':
+            // The owned lists' append for the lists a parse fills; a vector's push_back for the model.
+            if constexpr (requires { First.Append(std::make_unique<TCountedItem>(A)); })
+                First.Append(std::make_unique<TCountedItem>(A));
+            else
+                First.push_back(std::make_unique<TCountedItem>(A));
+            break;
         case 'i':
             First.insert(First.begin() + A, std::make_unique<TCountedItem>(B));
             break;
@@ -337,16 +344,19 @@ TEST(NodeMemory, OwnedNodeListsActAsAVectorAcrossTheirOwnItemAndABlock)
     using TModel = std::vector<std::unique_ptr<TCountedItem>>;
     using TList = TastOwnedNodes<TCountedItem>;
     const char *Scripts[] = {
-        "p1 e0 p2",                 // the own item freed, then taken again
-        "p1 p2 p3 e0 e0 i0:4 i2:5", // down to one item in a block, then inserting at both ends
-        "i0:1 i0:2 i0:3",           // inserting at the front of an empty list and of one item
-        "r3 s1:7 r1 r4 s3:8",       // null places, shrinking to one and growing again
-        "p1 o2 o3 o4 m p5",         // a block moved over the own item
-        "p1 p2 p3 o4 m o5 M",       // the own item moved over a block, into a new list
-        "p1 o2 o3 w w b",           // swaps between one item and a block
-        "p1 p2 c p3 v5 p4 E0:1",    // cleared room kept, reserved room, a range erased
-        "o1 M b o2 o3 w E0:2",      // moving an own item, then emptying through a range
-        "p1 p2 p3 p4 p5 E1:4 b b",  // a block emptied down to nothing
+        "p1 e0 p2",                   // the own item freed, then taken again
+        "p1 p2 p3 e0 e0 i0:4 i2:5",   // down to one item in a block, then inserting at both ends
+        "i0:1 i0:2 i0:3",             // inserting at the front of an empty list and of one item
+        "r3 s1:7 r1 r4 s3:8",         // null places, shrinking to one and growing again
+        "p1 o2 o3 o4 m p5",           // a block moved over the own item
+        "p1 p2 p3 o4 m o5 M",         // the own item moved over a block, into a new list
+        "p1 o2 o3 w w b",             // swaps between one item and a block
+        "p1 p2 c p3 v5 p4 E0:1",      // cleared room kept, reserved room, a range erased
+        "o1 M b o2 o3 w E0:2",        // moving an own item, then emptying through a range
+        "p1 p2 p3 p4 p5 E1:4 b b",    // a block emptied down to nothing
+        "a1 a2 a3 a4 a5 a6 a7 a8 a9", // appends over the own item and blocks of two, four and eight
+        "a1 a2 e0 e0 a3 a4 a5 i1:6",  // appends into the room a block keeps, then past it
+        "r2 a3 c a4 a5 o6 w a7",      // appends after null places, into cleared room, after a swap
     };
     for (const char *Script : Scripts) {
         SCOPED_TRACE(Script);
