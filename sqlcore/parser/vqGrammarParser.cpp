@@ -1627,11 +1627,12 @@ thread_local std::size_t tChosenLevel = 0;
     return n;
 }
 
-// Whether chosen alternative I (of a list TakeChosen gave) takes every path.
+// Whether chosen alternative I (of a list TakeChosen gave, the Alternatives its record begins with) takes
+// every path.
 bool ChosenWhole(const uint16_t *List, int I)
 {
-    static_assert(offsetof(TChosenAlternatives, Whole) == sizeof(uint16_t) * kFewChosen);
-    return reinterpret_cast<const uint8_t *>(List + kFewChosen)[I];
+    static_assert(offsetof(TChosenAlternatives, Alternatives) == 0);
+    return reinterpret_cast<const TChosenAlternatives *>(List)->Whole[I];
 }
 } // namespace
 

@@ -26,13 +26,19 @@ inline uint32_t Load2(const QChar *Chars)
     return Value;
 }
 
+// The place of a word whose units give Bits, of Length units: one product, its top bits.
+inline uint32_t PlaceOf(uint64_t Bits, int Length, int PlaceBits)
+{
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    return static_cast<uint32_t>(((Bits ^ static_cast<uint64_t>(Length)) * kMix) >> (64 - PlaceBits));
+}
+
 // The length and the first and last four units (overlapping below eight), and the middle four of a longer
 // word; below four units, the first and the last two (the same units, overlapping, for two). A fixed
 // number of reads, no loop, and one product whose top bits pick the place: similar names (t1, t2,
 // customer_id, customer_no) still differ in them.
 inline uint32_t HashWord(const QChar *Chars, int Length, int PlaceBits)
 {
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
     uint64_t h;
     if (Length >= 4) {
         h = Load4(Chars) + std::rotl(Load4(Chars + Length - 4), 23);
@@ -41,7 +47,7 @@ inline uint32_t HashWord(const QChar *Chars, int Length, int PlaceBits)
     } else {
         h = Load2(Chars) | (uint64_t(Load2(Chars + Length - 2)) << 32);
     }
-    return static_cast<uint32_t>(((h ^ static_cast<uint64_t>(Length)) * kMix) >> (64 - PlaceBits));
+    return PlaceOf(h, Length, PlaceBits);
 }
 
 // Length is the length of Text; Chars holds Length units.
@@ -207,8 +213,7 @@ void TvqTokenTextCache::SetOddText(TvqToken &Token, const QString &Text, int Len
     }
     // A unit beyond ASCII: hashed as a word is, on its own.
     const QChar *chars = UnitsOf(Text) + position;
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-    TPlace &place = FPlaces[((chars[0].unicode() ^ 1ULL) * kMix) >> (64 - kPlaceBits)];
+    TPlace &place = FPlaces[PlaceOf(chars[0].unicode(), 1, kPlaceBits)];
     TSlot &slot = place.Ways[place.Ways[0].Recent];
     if (!SameText(slot.Text, chars, 1))
         SetOtherWayText(place, Token, chars, 1);
