@@ -28,8 +28,10 @@
 # and END as names, so each nested CASE may also be a column that the CASE around it goes on after),
 # EXISTS and IN subqueries nested in WHERE (nestedexists, nestedin); and at 40 and 160 levels, their levels
 # being short, derived tables (nestedderived) and a table in brackets (bracketedfrom, 4N brackets for N:
-# 640, short of the limit of about 745). Each selects the base text's column, so that the base's first
-# use of it is not taken off a text that has none.
+# 640, short of the limit of about 745).
+# Only a second pass over the statement is counted (sql_corpus --repeat 1, callgrind collecting inside its
+# repeated passes alone): the first parse of a text also compiles the replay programs of the rules it
+# reaches, a one-time cost that no base text could take off every shape alike.
 # More nestings: CASEs nested in ELSE and in WHEN (nestedelse, nestedwhen), scalar subqueries in the select
 # list (nestedscalar), calls of two arguments (calls2), at 20 and 80; AND and OR alternating in nested
 # brackets (nestedlogic), joins nested in brackets to the left and to the right (bracketjoins,
@@ -169,20 +171,9 @@ statement() {
 
 count() {
   local out=$1; shift
-  timeout "${LIMIT:-900}" valgrind --tool=callgrind --callgrind-out-file="$out.cg" "$program" "$@" >"$out.txt" \
-    2>/dev/null || return 1
+  timeout "${LIMIT:-900}" valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RepeatPasses*' \
+    --callgrind-out-file="$out.cg" "$program" --repeat 1 "$@" >"$out.txt" 2>/dev/null || return 1
   awk '/^summary:/ {print $2}' "$out.cg"
-}
-
-# The base text's count, once per dialect.
-base_count() {
-  local d=$1 c
-  if [ ! -s "$work/$d.base" ]; then
-    echo 'SELECT a FROM t' >"$work/$d.empty.sql"
-    c=$(count "$work/$d.empty.$$" --dialect "$d" "$work/$d.empty.sql") || return 1
-    echo "$c" >"$work/$d.base.$$" && mv "$work/$d.base.$$" "$work/$d.base"
-  fi
-  cat "$work/$d.base"
 }
 
 # measure DIALECT SHAPE N [M]: the shape with N and with M pieces (4N if not given).
@@ -190,9 +181,8 @@ measure() {
   local d=$1 shape=$2 n=$3 m=${4:-$(($3 * 4))} tag=$1.$2
   statement "$shape" "$n" >"$work/$tag.small.sql"
   statement "$shape" "$m" >"$work/$tag.large.sql"
-  local base small large
-  if ! base=$(base_count "$d") ||
-    ! small=$(count "$work/$tag.small" --dialect "$d" "$work/$tag.small.sql") ||
+  local small large
+  if ! small=$(count "$work/$tag.small" --dialect "$d" "$work/$tag.small.sql") ||
     ! large=$(count "$work/$tag.large" --dialect "$d" "$work/$tag.large.sql"); then
     printf '%-10s %-17s %6d -> %6d pieces: failed or over %d s (LIMIT)\n' "$d" "$shape" "$n" "$m" "${LIMIT:-900}"
     return
@@ -200,9 +190,9 @@ measure() {
   local verdict= bytes
   grep -q '^accepted 1 of 1' "$work/$tag.large.txt" || verdict=' rejected'
   bytes=$(($(wc -c <"$work/$tag.large.sql") - 1))
-  awk -v d="$d" -v s="$shape" -v n="$n" -v m="$m" -v a="$base" -v b="$small" -v c="$large" -v v="$verdict" \
+  awk -v d="$d" -v s="$shape" -v n="$n" -v m="$m" -v b="$small" -v c="$large" -v v="$verdict" \
     -v z="$bytes" 'BEGIN {printf "%-10s %-17s %5d -> %5d pieces (%5d bytes): %11.0f -> %11.0f instructions, ratio %5.2f%s\n",
-      d, s, n, m, z, b - a, c - a, (c - a) / (b - a), v}'
+      d, s, n, m, z, b, c, c / b, v}'
 }
 
 # The most pieces whose text is at most BYTES long.
@@ -215,7 +205,7 @@ pieces_within() {
   done
   echo "$lo"
 }
-export -f statement count base_count measure
+export -f statement count measure
 export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions

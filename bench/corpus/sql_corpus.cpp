@@ -197,6 +197,17 @@ int Usage(const char *Message)
     return 2;
 }
 
+// The timed passes, apart and never inlined, so that callgrind can count them alone
+// (--toggle-collect=*RepeatPasses*): a statement's first parse also compiles the replay programs of the rules
+// it reaches, a one-time cost that must not count as the statement's own.
+template <typename TRun>
+[[gnu::noinline]] void RepeatPasses(const std::vector<Statement> &Statements, int Repeat, const TRun &Run)
+{
+    for (int r = 0; r < Repeat; ++r)
+        for (const Statement &s : Statements)
+            Run(s.Text);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -309,9 +320,7 @@ int main(int argc, char **argv)
             bytes += s.Text.toUtf8().size();
         QElapsedTimer timer;
         timer.start();
-        for (int r = 0; r < repeat; ++r)
-            for (const Statement &s : statements)
-                run(s.Text);
+        RepeatPasses(statements, repeat, run);
         const double seconds = std::max(timer.nsecsElapsed(), qint64(1)) / 1e9;
         out << QString::asprintf("%.2f MB/s, %.0f statements/s (%d passes over %lld bytes, single thread)\n",
                                  double(bytes) * repeat / seconds / 1e6,

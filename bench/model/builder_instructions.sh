@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instructions (callgrind) the builder spends on SQL -> design -> SQL of one statement as sql_corpus --builder
-# runs it (SetSQL and GetSQL of the text, then of the text it wrote), for a chain join of 10 to 400 tables,
+# runs it again after a first run (SetSQL and GetSQL of the text), for a chain join of 10 to 400 tables,
 # seven nesting shapes at growing depths (a scalar subquery in WHERE, with and without columns, among
 # them) and two long lists, ORDER BY and an OR of LIKEs (the last sizes about 4 KB of text; a WITH nested
 # in CTEs loads in Oracle and SQLite only); counted, not timed, so a busy machine does not move them.
@@ -73,8 +73,9 @@ for dialect in "${dialects[@]}"; do
         printf '%-9s %6d %7d %15s\n' $shape $n $(stat -c %s "$work/s.sql") "not loaded"
         continue
       fi
-      valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect='*RunBuilder*::operator()*' \
-        "$corpus" --builder --dialect "$dialect" "$work/s.sql" > /dev/null 2> "$work/cg.log"
+      # The second run alone: the first also compiles the replay programs of the rules the text reaches, once.
+      valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect='*RepeatPasses*' \
+        "$corpus" --builder --dialect "$dialect" --repeat 1 "$work/s.sql" > /dev/null 2> "$work/cg.log"
       ins=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")
       growth=$(awk -v a="$prev_i" -v b="$ins" -v m="$prev_n" -v n="$n" \
         'BEGIN { if (a == "") print "-"; else printf "%.2f", log(b / a) / log(n / m) }')
