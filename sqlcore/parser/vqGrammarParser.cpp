@@ -2155,9 +2155,17 @@ struct TvqGrammarParser::TSecondKinds
                         s.Takes = s.Takes || Element(c).First.Contains(B);
                         s.Depth = std::max(s.Depth, Corner(c));
                     }
-                    // A body that ends after A goes on only where B may follow the option.
-                    if (option && !Element(Index).Continuation.Contains(B))
+                    // A body or an alternative that ends after A goes on only where B may follow the
+                    // choice: where only the levels above can tell, that is asked per path.
+                    const TvqGrammarElement &choice = Element(Index);
+                    if (!choice.Continuation.Contains(B))
                         s.EndsAfter = false;
+                    else if (!option && s.EndsAfter && !s.Takes && !s.Unknown && choice.OpenEnd &&
+                             !choice.RestFirst.Contains(B)) {
+                        out.Follows |= uint64_t(1) << k;
+                        out.FollowDepth = std::max(out.FollowDepth, s.Depth);
+                        continue;
+                    }
                     keep = s.Takes || s.EndsAfter || s.Unknown;
                 }
             }
@@ -2212,12 +2220,21 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
         // Up to 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
         // cost more than the ways dropped save); past them the way is kept.
         const auto follows = [&] { return AskLevelFollows(FDepth, second, 16) != 0; };
-        if ((choice.Follows & 1) && !choice.SkipEndsDead && follows())
-            keep |= 1;
-        // (Continues, with the levels asked as above.)
-        if ((choice.Follows & 2) && InSet(E.Continuation, second) &&
-            (!(E.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[IndexOf(E)], second) || follows()))
-            keep |= 2;
+        if (E.Kind == TvqGrammarExpr::Choice) {
+            // Alternatives that end after the next token, where the second may follow the choice's rule.
+            // Where none other is kept, the path goes on with them: asking would only spare a run
+            // that reads the next token and fails at the second.
+            if (!keep || follows())
+                keep |= choice.Follows;
+        } else {
+            if ((choice.Follows & 1) && !choice.SkipEndsDead && follows())
+                keep |= 1;
+            // (Continues, with the levels asked as above.)
+            if ((choice.Follows & 2) && InSet(E.Continuation, second) &&
+                (!(E.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[IndexOf(E)], second) ||
+                 follows()))
+                keep |= 2;
+        }
         if (choice.Follows & ~keep) {
             dropped = reads = true;
             depth = std::max(depth, choice.FollowDepth);
@@ -2249,10 +2266,13 @@ int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next,
     if (!FSecond)
         FSecond.reset(new TSecondKinds(*this));
     const TSecondKinds::TChoice &choice = FSecond->Choose(IndexOf(E), Next, Second, List, Count);
-    if (choice.Follows || !choice.Dropped || std::popcount(choice.Kept) != 1 || choice.Depth < 0 ||
-        choice.Depth >= (1 << 23))
+    // A choice's alternatives kept where the second kind may follow the rule count as kept here: what
+    // the path finds above is not the row's to know.
+    const uint64_t kept = choice.Kept | choice.Follows;
+    if ((choice.Follows && E.Kind != TvqGrammarExpr::Choice) || !choice.Dropped || std::popcount(kept) != 1 ||
+        choice.Depth < 0 || choice.Depth >= (1 << 23))
         return kLoneNone;
-    return choice.Depth << 7 | (choice.Reads ? 64 : 0) | std::countr_zero(choice.Kept);
+    return choice.Depth << 7 | (choice.Reads ? 64 : 0) | std::countr_zero(kept);
 }
 
 void TvqGrammarParser::DropTies(TvqWayPointsList &P)
