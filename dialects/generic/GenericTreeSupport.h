@@ -28,39 +28,60 @@ class TastAliasExpressionsList;
 class TastNodeWithList;
 class TastTokenIdentifier;
 
-// A chain of one precedence level read from a loop of ( operator choice, operand ): it nests to the
-// left, a - b - c being (a - b) - c, each operator keeping its text as written.
+// The rest of a LeftChain after its first operand Left, from the first operator on (the loop's decision 1
+// read). Out of line, so that a level with no operator after its operand costs its caller one decision.
 template <class Operand>
-std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C, Operand Next)
+[[gnu::noinline]] std::unique_ptr<TSQLExpressionItem>
+LeftChainRest(TvqReplay &R, TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Left, Operand Next)
 {
-    std::unique_ptr<TSQLExpressionItem> left = Next();
-    while (R.Decision() == 1) {
+    do {
         R.Decision();
         auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-            C, std::move(left), TSQLOperator::CreateWithText(C, R.TokenText()));
+            C, std::move(Left), TSQLOperator::CreateWithText(C, R.TokenText()));
         node->Right.reset(Next());
-        left = std::move(node);
-    }
+        Left = std::move(node);
+    } while (R.Decision() == 1);
+    return Left;
+}
+
+// A chain of one precedence level read from a loop of ( operator choice, operand ): it nests to the
+// left, a - b - c being (a - b) - c, each operator keeping its text as written. Inline, and so is the
+// first operand where Next's level is: most operands have no operator after them, and each level read
+// in its own frame cost them a call, a frame and a result moved through memory.
+template <class Operand>
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> LeftChain(TvqReplay &R, TastContextBase *C,
+                                                                            Operand Next)
+{
+    std::unique_ptr<TSQLExpressionItem> left = Next();
+    if (R.Decision() == 1) [[unlikely]]
+        return LeftChainRest(R, C, std::move(left), Next);
     return left;
 }
 
-// A chain of terms joined by one logical operator (a loop of ( keyword, term )): one collection node
-// only when there are at least two members, else the term itself.
+// The rest of a LogicalChain after its first term First, from the first keyword on (the loop's decision 1
+// read); out of line as LeftChainRest is.
 template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
+[[gnu::noinline]] std::unique_ptr<TSQLExpressionItem>
+LogicalChainRest(TvqReplay &R, TastContextBase *C, std::unique_ptr<TSQLExpressionItem> First, Member Next)
+{
+    auto chain = std::make_unique<Collection>(C);
+    chain->Add(std::move(First));
+    do {
+        R.Skip();
+        chain->Add(Next());
+    } while (R.Decision() == 1);
+    return chain;
+}
+
+// A chain of terms joined by one logical operator (a loop of ( keyword, term )): one collection node
+// only when there are at least two members, else the term itself. Inline as LeftChain is.
+template <class Collection, class Member>
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+LogicalChain(TvqReplay &R, TastContextBase *C, Member Next)
 {
     std::unique_ptr<TSQLExpressionItem> first = Next();
-    std::unique_ptr<Collection> chain;
-    while (R.Decision() == 1) {
-        R.Skip();
-        if (!chain) {
-            chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(first));
-        }
-        chain->Add(Next());
-    }
-    if (chain)
-        return chain;
+    if (R.Decision() == 1) [[unlikely]]
+        return LogicalChainRest<Collection>(R, C, std::move(first), Next);
     return first;
 }
 

@@ -14,16 +14,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqToken.h"
 
-std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
-{
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
-    R.Leave(G.Expression);
-    return e;
-}
-
-// The unary and multiplicative levels are read inline by the level above them, so that an operand passes
-// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+// The additive, multiplicative and unary levels are read inline by the level above them, so that an
+// operand passes them all in the frame of Expression (each level still reads its own rule and decisions);
+// what an operator starts goes out of line.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryLevel()
 {
     R.Enter(G.UnaryExpression);
@@ -35,17 +28,32 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeLevel()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveLevel()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
+    R.Leave(G.Expression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
-    return e;
+    return AdditiveLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeExpression()

@@ -69,7 +69,8 @@ public:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
-    // The bodies of the two levels above, which the level above each reads inline.
+    // The bodies of the three levels above, which the level above each reads inline.
+    std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
     // UnaryExpression after the decision that a prefix operator comes first.

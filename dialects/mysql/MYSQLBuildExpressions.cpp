@@ -37,33 +37,52 @@ namespace {
 
 // A chain joined by one logical operator becomes one collection node only with two members or more.
 // In criterion mode a member may be empty (a predicate with neither operand nor tail); a chain refuses
-// such a member at its connective instead of holding a missing member.
+// such a member at its connective instead of holding a missing member. The rest after the first member,
+// from the loop's decision 1 on, is out of line: most chains have one member.
 template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
-                                                 void (*Raise)(const TvqToken *))
+[[gnu::noinline]] std::unique_ptr<TSQLExpressionItem>
+LogicalChainRest(TvqReplay &R, TastContextBase *C, std::unique_ptr<TSQLExpressionItem> First, Member Next,
+                 void (*Raise)(const TvqToken *))
 {
-    std::unique_ptr<TSQLExpressionItem> first = Next();
     std::unique_ptr<Collection> chain;
-    while (R.Decision() == 1) {
+    do {
         R.Decision();
         const TvqToken *connective = R.Token();
         if (!chain) {
-            if (!first)
+            if (!First)
                 Raise(connective);
             chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(first));
+            chain->Add(std::move(First));
         }
         std::unique_ptr<TSQLExpressionItem> next = Next();
         if (!next)
             Raise(connective);
         chain->Add(std::move(next));
-    }
-    if (chain)
-        return chain;
+    } while (R.Decision() == 1);
+    return chain;
+}
+
+template <class Collection, class Member>
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+LogicalChain(TvqReplay &R, TastContextBase *C, Member Next, void (*Raise)(const TvqToken *))
+{
+    std::unique_ptr<TSQLExpressionItem> first = Next();
+    if (R.Decision() == 1) [[unlikely]]
+        return LogicalChainRest<Collection>(R, C, std::move(first), Next, Raise);
     return first;
 }
 
 } // namespace
+
+// A predicate's tail after its left operand; no tail (0), the commonest, is read inline.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    const int tail = R.Decision();
+    if (tail == 0)
+        return Left;
+    return PredicateTailFrom(tail, std::move(Left));
+}
 
 // --- Conditions ---
 
@@ -112,17 +131,14 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Predicate()
             left = AdditiveExpression();
         e = PredicateTail(std::move(left));
     } else {
-        R.Skip(2);
-        auto exists = std::make_unique<TSQLExpressionExists>(C);
-        exists->Statement.reset(SubSelectStatement());
-        R.Skip();
-        e = std::move(exists);
+        e = ExistsFrom();
     }
     R.Leave(G.Predicate);
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
+std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::PredicateTailFrom(int Tail, std::unique_ptr<TSQLExpressionItem> Left)
 {
     // The NOT of tails 4 to 7.
     auto negated = [this]() {
@@ -131,9 +147,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PredicateTail(std::unique_
         R.Skip();
         return true;
     };
-    switch (R.Decision()) {
-    case 0:
-        return Left;
+    switch (Tail) {
     case 1: {
         R.Skip();
         auto truth = std::make_unique<TSQLExpressionConstant>(C);
@@ -244,57 +258,9 @@ MYSQLTreeBuilder::SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
 
 // --- Expression levels ---
 
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
-{
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
-        R, C, [this] { return AndExpression(); }, &RaiseEmptySide);
-    R.Leave(G.Expression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AndExpression()
-{
-    R.Enter(G.AndExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
-        R, C, [this] { return NotExpression(); }, &RaiseEmptySide);
-    R.Leave(G.AndExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NotExpression()
-{
-    R.Enter(G.NotExpression);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotExpression());
-    } else {
-        e = ExpressionPredicate();
-    }
-    R.Leave(G.NotExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionPredicate()
-{
-    R.Enter(G.ExpressionPredicate);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        e = PredicateTail(AdditiveExpression());
-    } else {
-        R.Skip(2);
-        auto exists = std::make_unique<TSQLExpressionExists>(C);
-        exists->Statement.reset(SubSelectStatement());
-        R.Skip();
-        e = std::move(exists);
-    }
-    R.Leave(G.ExpressionPredicate);
-    return e;
-}
-
-// The multiplicative and prefix levels are read inline by the level above them, so that an operand passes
-// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+// The levels from AND down to the additive one are read inline by the level above them, so that an
+// operand with no operator after it passes them all in the frame of Expression (each level still reads
+// its own rule and decisions); what an operator starts goes out of line.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixLevel()
 {
     R.Enter(G.PrefixExpression);
@@ -308,16 +274,81 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionPredicate()
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::MultiplicativeLevel()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return PrefixLevel(); });
     R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveLevel()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
 {
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
+    return AdditiveLevel();
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionPredicate()
+{
+    R.Enter(G.ExpressionPredicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0)
+        e = PredicateTail(AdditiveLevel());
+    else
+        e = ExistsFrom();
+    R.Leave(G.ExpressionPredicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExistsFrom()
+{
+    R.Skip(2);
+    auto exists = std::make_unique<TSQLExpressionExists>(C);
+    exists->Statement.reset(SubSelectStatement());
+    R.Skip();
+    return exists;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NotLevel()
+{
+    R.Enter(G.NotExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? NegatedExpression() : ExpressionPredicate();
+    R.Leave(G.NotExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NotExpression()
+{
+    return NotLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NegatedExpression()
+{
+    R.Skip();
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotExpression());
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AndLevel()
+{
+    R.Enter(G.AndExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this]() __attribute__((always_inline)) { return NotLevel(); }, &RaiseEmptySide);
+    R.Leave(G.AndExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this]() __attribute__((always_inline)) { return AndLevel(); }, &RaiseEmptySide);
+    R.Leave(G.Expression);
     return e;
 }
 

@@ -93,15 +93,25 @@ private:
     std::unique_ptr<TSQLExpressionItem> AndCondition();
     std::unique_ptr<TSQLExpressionItem> NotCondition();
     std::unique_ptr<TSQLExpressionItem> Predicate();
-    // The tail of a predicate with its left operand (null when left out).
+    // The tail of a predicate with its left operand (null when left out); PredicateTailFrom, a tail
+    // other than none after its decision Tail.
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLExpressionItem> PredicateTailFrom(int Tail, std::unique_ptr<TSQLExpressionItem> Left);
+    // The additive level, as a call and read inline by the levels above it.
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
     std::unique_ptr<TSQLOperator> ComparisonOperator();
     std::unique_ptr<TSQLExpressionItem> SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
                                                            std::unique_ptr<TSQLOperator> Operator);
-    std::unique_ptr<TSQLExpressionItem> AndExpression();
+    // The AND, NOT and predicate levels, read inline by the level above them; NotExpression is the NOT
+    // level as a call, for the operand of NOT (NegatedExpression, read after its decision), and
+    // ExistsFrom an EXISTS predicate after its decision.
+    std::unique_ptr<TSQLExpressionItem> AndLevel();
+    std::unique_ptr<TSQLExpressionItem> NotLevel();
     std::unique_ptr<TSQLExpressionItem> NotExpression();
+    std::unique_ptr<TSQLExpressionItem> NegatedExpression();
     std::unique_ptr<TSQLExpressionItem> ExpressionPredicate();
+    std::unique_ptr<TSQLExpressionItem> ExistsFrom();
     // The multiplicative and prefix levels, which the level above each reads inline; PrefixExpression is
     // the prefix level as a call, for an operand after a prefix.
     std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
