@@ -260,16 +260,38 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         if (!Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
             break;
         const int32_t kind = KindAhead(P.GetItem(0), 1);
-        const int32_t at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
+        int32_t at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
         // Whether the run left P's path alone for sure (it called nothing that could change P).
         bool lone = false;
-        if (at < 0) {
-            if (at == kLoneNone) {
-                RunElement(element, P, true);
-            } else {
+        if (at <= kLoneSkip) {
+            // The element only records a decision (an option or loop skipped), and so mostly does the next
+            // one a frame gives, before the same kind: they are taken here, up to one that does more.
+            for (;;) {
                 RecordLone(*FWayPoints, P, kLoneSkip - at);
-                lone = true;
+                if (FLoneFrames.size() == base) {
+                    lone = true;
+                    at = kLoneUnknown;
+                    break;
+                }
+                TLoneFrame &f = FLoneFrames.back();
+                const int32_t next = *f.Next;
+                if (next < 0 || (Packed(next).Flags & TvqPackedElement::pfGuards)) {
+                    lone = true;
+                    at = kLoneUnknown;
+                    break;
+                }
+                at = LoneRunAt(next, kind);
+                FDepth = f.Depth;
+                if (++f.Next == f.End)
+                    FLoneFrames.pop_back();
+                element = next;
+                if (at > kLoneSkip)
+                    break;
             }
+        }
+        if (at < 0) {
+            if (at == kLoneNone)
+                RunElement(element, P, true);
         } else {
             // The sequence rest or loop a frame pushed waits with.
             const int32_t *next;
