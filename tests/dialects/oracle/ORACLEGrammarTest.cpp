@@ -2,6 +2,7 @@
 
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
+#include "dialects/generic/SQL92Parser.h"
 #include "dialects/oracle/ORACLEParser.h"
 #include "dialects/oracle/ORACLEScanner.h"
 #include "dialects/oracle/ORACLETokens.h"
@@ -85,6 +86,32 @@ TEST(ORACLEGrammar, VersionGates)
             }
         }
     }
+}
+
+TEST(ORACLEGrammar, VersionCodeOfEachParserClass)
+{
+    // The code is read where each parser class holds the settings: parsers of classes that hold them at
+    // other places (here before the parser's own part), or not at all, read their own, in turn on one
+    // thread.
+    struct TSettingsFirst : ORACLEParserSettings, SQL92Parser
+    {
+        TSettingsFirst(TvqBaseScanner *Scanner, int Code) : SQL92Parser(Scanner, nullptr)
+        {
+            ServerVersionCode = Code;
+        }
+    };
+    ORACLEScanner scanner;
+    const ORACLEParser eight(&scanner, nullptr, 8);
+    const ORACLEParser seven(&scanner, nullptr, 7);
+    const TSettingsFirst nine(&scanner, 9);
+    const SQL92Parser other(&scanner, nullptr);
+    struct Case
+    {
+        const TvqBaseParser *Parser;
+        int Code;
+    } cases[] = {{&eight, 8}, {&nine, 9}, {&other, 10}, {&seven, 7}, {&eight, 8}, {&other, 10}, {&nine, 9}};
+    for (const Case &c : cases)
+        EXPECT_EQ(OracleServerVersionCode(*c.Parser), c.Code) << "case " << (&c - cases);
 }
 
 TEST(ORACLEGrammar, ReservedWordsNeedQuotes)
