@@ -90,6 +90,23 @@ TvqGuard AheadIs(int Ahead, std::initializer_list<int32_t> Kinds, int32_t MaxKin
     return TvqGuard::AheadNotIn(Ahead, others);
 }
 
+TvqGuard NameRunBefore(const TvqTokenKindSet &Parts, int32_t Dot, int32_t Open)
+{
+    return TvqGuard::TokenTable(
+        [Parts, Dot, Open](const int32_t *Kinds, int Count, std::vector<uint8_t> &Table) {
+            // From the last token back, the kind after the run each token stands in.
+            Table.assign(static_cast<std::size_t>(Count), 1);
+            int32_t after = -1;
+            for (int i = Count - 1; i >= 0; --i) {
+                if (Kinds[i] == Dot || Parts.Contains(Kinds[i]))
+                    Table[static_cast<std::size_t>(i)] = after == Open;
+                else
+                    after = Kinds[i];
+            }
+        },
+        1);
+}
+
 TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead, int32_t Dot, int32_t MaxKind)
 {
     return Opt(Body.If(AheadIs(Ahead, {Dot}, MaxKind)))

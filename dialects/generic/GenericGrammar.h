@@ -115,6 +115,12 @@ TvqGrammarExpr AnyOf(std::initializer_list<int32_t> Kinds);
 // tokens that another branch consumes as well, so neither the language nor the error position changes.
 TvqGuard AheadIs(int Ahead, std::initializer_list<int32_t> Kinds, int32_t MaxKind);
 
+// A guard of the first recognition (see TvqGuard::TokenTable) for a reading that reads a dotted name,
+// some of whose parts may be empty, and then Open: it passes where the next token begins no run of parts
+// (Parts) and dots (Dot), or one that Open follows. Elsewhere the reading dies at the latest at the run's
+// end, and the plain-name guards cannot tell that where a part is empty (db..t).
+TvqGuard NameRunBefore(const TvqTokenKindSet &Parts, int32_t Dot, int32_t Open);
+
 // One optional level of a dotted name whose parts end with a dot (of kind Dot) Ahead tokens on: taken
 // when that dot is there, skipped when it is not. Exact only where no dot can follow the whole name.
 TvqGrammarExpr DottedLevel(const TvqGrammarExpr &Body, int Ahead, int32_t Dot, int32_t MaxKind);

@@ -221,6 +221,13 @@ TvqGuard ArgumentsFollow()
     return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kLParen});
 }
 
+// The same where a part of the name is empty (db..t), which the test above keeps: such a table no longer
+// reads its name twice, once as a function's up to the "(" it lacks.
+TvqGuard ArgumentsFollowEmptyPart()
+{
+    return NameRunBefore(NameParts(), kDot, kLParen);
+}
+
 } // namespace
 
 void INFORMIXGrammar::DefineNames()
@@ -255,7 +262,8 @@ void INFORMIXGrammar::DefineNames()
              Alt({T(kLParen) + N(FromList) + T(kRParen),
                   (N(ObjectName) + T(kLParen) + N(ExpressionList) + T(kRParen) + Opt(N(FromAlias)))
                       .If(QualifierAhead({kLParen}))
-                      .If(ArgumentsFollow()),
+                      .If(ArgumentsFollow())
+                      .If(ArgumentsFollowEmptyPart()),
                   N(ObjectName) + Opt(N(FromAlias))}));
     // join_part = (0) "," from_source | (1) CROSS JOIN from_source
     //           | (2) join_type JOIN from_source [ join_part { join_part } ] ON search_condition

@@ -50,12 +50,17 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 // that are no names): the column reading reads every dotted name of up to four dots whose parts are names
 // as far, so no error position moves, and a qualified column no longer keeps a call reading open up to its
 // last part. Its parts are names alone: a column level is not taken before a part that is none.
-TvqGuard CallFollows()
+TvqTokenKindSet NameKinds()
 {
     TvqTokenKindSet names{kIdentifier, kBracketIdentifier, kQuotedIdentifier};
     for (int32_t k : kKeywordNames)
         names.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot, names, {kLParen});
+    return names;
+}
+
+TvqGuard CallFollows()
+{
+    return TvqGuard::PlainListEndsIn(4, kDot, NameKinds(), {kLParen});
 }
 
 // A table function is tried only where "(" follows its plain dotted name (or the name has more than three
@@ -64,6 +69,13 @@ TvqGuard CallFollows()
 TvqGuard ArgumentsFollow()
 {
     return TvqGuard::PlainNameEndsIn(3, kDot, kMaxKind, {}, {kLParen});
+}
+
+// The same where a part of the name is empty (db..t), which the test above keeps: such a table no longer
+// reads its name twice, once as a function's up to the "(" it lacks.
+TvqGuard ArgumentsFollowEmptyPart()
+{
+    return NameRunBefore(NameKinds(), kDot, kLParen);
 }
 
 // "(" integer ")"
@@ -361,7 +373,8 @@ void SybaseGrammar::DefineFromClause()
                      .MergeTies(),
              (N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation)))
                  .If(SecondNextIs({kLParen, kDot}))
-                 .If(ArgumentsFollow()),
+                 .If(ArgumentsFollow())
+                 .If(ArgumentsFollowEmptyPart()),
              N(ObjectName) + Opt(N(Correlation)) + Opt(N(TableHints)),
              T(kAtAt) + N(ObjectName) + T(kLParen) + N(ArgumentList) + T(kRParen) + Opt(N(Correlation))}));
     // table-hints: [ WITH ] "(" table-hint { "," table-hint } ")"
