@@ -118,6 +118,9 @@ struct TvqGrammarParser::TReplayProgram
     std::vector<const uint32_t *> Returns;
     // The decisions of the log's take window being read, copied with a 255 after them (see the run).
     std::vector<uint8_t> Window;
+    // A replay that checks its tokens' kinds notes the kind the grammar expects of each token here, by
+    // its place from the run's first token, and compares them all with the scanner's at the end.
+    std::vector<int32_t> Expected;
 };
 
 void TvqGrammarParser::TReplayProgramDelete::operator()(TReplayProgram *Program) const
@@ -152,6 +155,9 @@ public:
         Events = FEvents;
         Thread(at);
         MakeRelative(at);
+        // A run's expected kinds are copied a block at a time: the block read past the last run's kinds
+        // stays in the code.
+        FCode.insert(FCode.end(), kRunBlock - 1, opReturn);
         return at;
     }
 
@@ -480,10 +486,16 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         int DecisionsBefore;
         const uint32_t **Rp, **RpEnd;
         int Cursor;
-        // What a seldom step hands back: a decision or a token's kind.
+        // What a seldom step hands back: a decision.
         int32_t Value;
+        // Where the kind expected of the token after the cursor goes is Expect + Cursor + 1.
+        int32_t *Expect;
     } st;
-    enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsKind };
+    enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsCheck };
+    const bool checked = CheckReplayTokens;
+    // The tokens the run consumes start there, and its events in written.
+    const int first = TokenCursor() + 1;
+    const std::size_t from = written.size();
     if (program.Window.empty())
         program.Window.resize(kWindowBytes + 1);
     uint8_t *const copy = program.Window.data();
@@ -500,8 +512,37 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     };
     // Where the log's reading stands once Take is read up to.
     auto logAt = [&st, copy](const uint8_t *Take) { return st.Copied + (Take - copy); };
-    auto seldom = [ this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow, copy ](TSeldom What)
-        __attribute__((noinline))
+    // A replay that checks its tokens compares the kinds noted with the scanner's once it is done (or
+    // about to raise another error): the first token of another kind raises as it would have where it was
+    // consumed, with the decisions read before it.
+    auto checkKinds = [this, &st, &program, &written, &log, &logAt, first, from]() {
+        const int end = st.Cursor + 1;
+        if (end <= first)
+            return;
+        const int32_t *const expected = program.Expected.data();
+        const int inKinds = std::clamp(KindsCount(), first, end);
+        if (inKinds == end && std::memcmp(KindsData() + first, expected,
+                                          static_cast<std::size_t>(end - first) * sizeof(int32_t)) == 0)
+            return;
+        for (int i = first; i < end; ++i) {
+            const int32_t kind = i < inKinds ? KindsData()[i] : Scanner()->GetToken(i)->Kind;
+            if (kind == expected[i - first])
+                continue;
+            int decisions = 0;
+            for (const TvqReplay::TEvent *e = written.data() + from;; ++e) {
+                if (e->Kind == TvqReplay::evToken && e->Value == i)
+                    break;
+                decisions += e->Kind == TvqReplay::evDecision;
+            }
+            log.PutTakeAt(logAt(st.Take));
+            PutReplayCursors(i, decisions);
+            RaiseReplayedKind(kind, expected[i - first]);
+        }
+    };
+    auto seldom = [
+        this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow, &checkKinds, copy, checked,
+        first
+    ](TSeldom What) __attribute__((noinline))
     {
         switch (What) {
         case rsRoom: {
@@ -512,6 +553,16 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
                 written.resize(std::max({written.size() * 2, used + straight + 256, written.capacity()}));
             st.W = written.data() + used;
             st.WLimit = written.data() + (written.size() - straight);
+            if (checked) {
+                // Each token is an event: room for as many kinds as events, and a block past them.
+                std::vector<int32_t> &expected = program.Expected;
+                const std::size_t need =
+                    static_cast<std::size_t>(st.Cursor + 1 - first) + (written.size() - used) + kRunBlock;
+                if (expected.size() < need)
+                    expected.resize(std::max(need, expected.size() * 2));
+                st.Expect = reinterpret_cast<int32_t *>(reinterpret_cast<uintptr_t>(expected.data()) -
+                                                        static_cast<uintptr_t>(first) * sizeof(int32_t));
+            }
             break;
         }
         case rsDeeper: {
@@ -555,6 +606,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
             }
             const TTaken t = TakeOutsideWindow(log, at);
             if (!t.Ok) {
+                if (checked)
+                    checkKinds();
                 PutReplayCursors(st.Cursor, before + 1);
                 RaiseWalkError(nullptr, 0);
             }
@@ -562,8 +615,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
             st.Value = t.Decision;
             break;
         }
-        case rsKind:
-            st.Value = Scanner()->GetToken(st.Value)->Kind;
+        case rsCheck:
+            checkKinds();
             break;
         }
     };
@@ -579,8 +632,6 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     const uint8_t *take = st.Take;
     int cursor = TokenCursor();
     std::size_t d = 0;
-    int32_t kind = 0;
-    int32_t expected = 0;
     auto save = [&]() __attribute__((always_inline))
     {
         st.Ip = ip;
@@ -634,7 +685,10 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
                                  &&doChoice,       &&doToken,       &&doEvent,       &&doExit,
                                  &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice};
     static_assert(std::size(kOps) == opKinds, "an entry per kind");
-    const bool checked = CheckReplayTokens;
+    // The table's address stays in a register: worked out again at every dispatch it costs one more
+    // instruction an operation.
+    void *const *ops = kOps;
+    asm("" : "+r"(ops));
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
     // the next such place it writes no more than Straight events. What is done seldom is out of the way
@@ -646,28 +700,19 @@ room:
 next:
     // The operation's word is read again where more of it is needed, so that it takes no register
     // across the dispatch.
-    goto *kOps[*reinterpret_cast<const uint8_t *>(ip)];
+    goto *ops[*reinterpret_cast<const uint8_t *>(ip)];
 
 doEmitChecked : {
-    // As Walk checks them: the kinds in step with the scanner, or a long text's tokens.
-    const uint32_t n = (*ip >> 8) & 0xfff;
+    // The kinds the run's tokens are to have are noted, a block at a time (see rsCheck).
     const uint32_t tokens = *ip >> 20;
-    for (uint32_t i = 0; i < tokens; ++i) {
-        const int index = cursor + 1 + static_cast<int>(i);
-        expected = static_cast<int32_t>(ip[1 + RunWords(n) + i]);
-        if (index < KindsCount()) [[likely]] {
-            kind = KindsData()[index];
-        } else {
-            save();
-            st.Value = index;
-            seldom(rsKind);
-            load();
-            kind = st.Value;
-        }
-        if (kind != expected) {
-            cursor = index;
-            goto badKind;
-        }
+    if (tokens) {
+        const uint32_t *const kinds = ip + 1 + RunWords((*ip >> 8) & 0xfff);
+        int32_t *const to = st.Expect + cursor + 1;
+        uint32_t i = 0;
+        do {
+            std::memcpy(to + i, kinds + i, kRunBlock * sizeof(uint32_t));
+            i += kRunBlock;
+        } while (i < tokens);
     }
     goto emitRun;
 }
@@ -683,24 +728,9 @@ doEmitChoice:
         goto doEmitChecked;
     putRun();
     goto doChoice;
-doTokenChecked : {
-    const int index = cursor + 1;
-    expected = static_cast<int32_t>(ip[1]);
-    if (index < KindsCount()) [[likely]] {
-        kind = KindsData()[index];
-    } else {
-        save();
-        st.Value = index;
-        seldom(rsKind);
-        load();
-        kind = st.Value;
-    }
-    if (kind != expected) {
-        cursor = index;
-        goto badKind;
-    }
+doTokenChecked:
+    st.Expect[cursor + 1] = static_cast<int32_t>(ip[1]);
     goto tokenRun;
-}
 doToken:
     if (checked) [[unlikely]]
         goto doTokenChecked;
@@ -748,6 +778,11 @@ doReturn:
     ip = *--rp;
     goto room;
 doExit:
+    if (checked) [[unlikely]] {
+        save();
+        seldom(rsCheck);
+        load();
+    }
     log.PutTakeAt(logAt(take));
     PutReplayCursors(cursor, decisions());
     written.resize(static_cast<std::size_t>(w - written.data()));
@@ -798,16 +833,17 @@ wideChoice:
         ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
         goto next;
     }
+    if (checked) {
+        save();
+        seldom(rsCheck);
+        load();
+    }
     log.PutTakeAt(logAt(take));
     PutReplayCursors(cursor, decisions());
     RaiseWalkError((*ip & 0xff) == opOption ? "an option"
                    : (*ip & 0xff) == opLoop ? "a loop"
                                             : "alternatives",
                    static_cast<int32_t>(d));
-badKind:
-    log.PutTakeAt(logAt(take));
-    PutReplayCursors(cursor, decisions());
-    RaiseReplayedKind(kind, expected);
 grow:
     save();
     seldom(rsRoom);
