@@ -23,9 +23,10 @@ namespace {
 // call goes is its distance from the operation's first word, so that the run needs the code's start only
 // where it compiles a body.
 enum TOp : uint32_t {
-    // Events: the count above the kind byte, the tokens among them from bit 20; the event words follow,
-    // padded to a block of words (see RunWords), then the kind the grammar expects of each token (for a
-    // replay that checks them).
+    // Events: the count in the next byte, the tokens among them in the one after and the operation's
+    // words in the last; the event words follow a block at a time, each block followed by a block of
+    // masks (all ones for a token, whose word takes the cursor before the run), then the kind the grammar
+    // expects of each token (for a replay that checks them).
     opEmit,
     // The body (a packed element) follows; the caller goes on after it. Once the body is compiled the
     // call is rewritten as a call of its code.
@@ -81,6 +82,12 @@ constexpr uint32_t kRunBlock = 4;
 uint32_t RunWords(uint32_t Events)
 {
     return (Events + kRunBlock - 1) & ~(kRunBlock - 1);
+}
+// The first word of a run of Events events, Tokens of them tokens (each fits the byte it is kept in).
+constexpr uint32_t kRunWordsShift = 24;
+uint32_t RunWord(uint32_t Op, uint32_t Events, uint32_t Tokens)
+{
+    return Op | Events << 8 | Tokens << 16 | (1 + 2 * RunWords(Events) + Tokens) << kRunWordsShift;
 }
 using TRunBlock = uint32_t __attribute__((vector_size(kRunBlock * sizeof(uint32_t))));
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
@@ -169,7 +176,7 @@ private:
         switch (op & 0xff) {
         case opEmit:
         case opEmitChoice:
-            return 1 + RunWords((op >> 8) & 0xfff) + (op >> 20);
+            return op >> kRunWordsShift;
         case opReturn:
             return 1;
         case opOption:
@@ -297,10 +304,15 @@ private:
             FRunKinds.clear();
             return;
         }
-        FCode.push_back(opEmit | static_cast<uint32_t>(FRun.size()) << 8 |
-                        static_cast<uint32_t>(FRunKinds.size()) << 20);
-        FCode.insert(FCode.end(), FRun.begin(), FRun.end());
-        FCode.resize(FCode.size() + RunWords(static_cast<uint32_t>(FRun.size())) - FRun.size());
+        static_assert(1 + 2 * kMaxRun + kMaxRun < 256, "a run's counts fit a byte each");
+        const auto n = static_cast<uint32_t>(FRun.size());
+        FCode.push_back(RunWord(opEmit, n, static_cast<uint32_t>(FRunKinds.size())));
+        for (uint32_t block = 0; block < n; block += kRunBlock) {
+            for (uint32_t i = block; i < block + kRunBlock; ++i)
+                FCode.push_back(i < n ? FRun[i] : 0);
+            for (uint32_t i = block; i < block + kRunBlock; ++i)
+                FCode.push_back(i < n && (FRun[i] & 3) == TvqReplay::evToken ? ~0u : 0);
+        }
         FCode.insert(FCode.end(), FRunKinds.begin(), FRunKinds.end());
         FRun.clear();
         FRunKinds.clear();
@@ -656,25 +668,30 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     // The events of the run at Ip.
     auto putRun = [&]() __attribute__((always_inline))
     {
-        const uint32_t op = *ip;
-        const uint32_t n = (op >> 8) & 0xfff;
-        const uint32_t tokens = op >> 20;
-        const uint32_t *run = ip + 1;
+        const auto *const counts = reinterpret_cast<const uint8_t *>(ip);
+        const uint32_t n = counts[1];
         // A token's word takes the cursor before the run, the other events' words are as they are.
         const TRunBlock base = TRunBlock{} + (static_cast<uint32_t>(cursor) << 2);
-        // A run holds two events at least.
-        uint32_t i = 0;
-        do {
-            TRunBlock words;
-            std::memcpy(&words, run + i, sizeof words);
-            words +=
-                base & reinterpret_cast<TRunBlock>((words & 3u) == static_cast<uint32_t>(TvqReplay::evToken));
-            std::memcpy(static_cast<void *>(w + i), &words, sizeof words);
-            i += kRunBlock;
-        } while (i < n);
+        const auto block = [&](uint32_t I) __attribute__((always_inline))
+        {
+            TRunBlock words, masks;
+            std::memcpy(&words, ip + 1 + 2 * I, sizeof words);
+            std::memcpy(&masks, ip + 1 + 2 * I + kRunBlock, sizeof masks);
+            words += base & masks;
+            std::memcpy(static_cast<void *>(w + I), &words, sizeof words);
+        };
+        // Most runs fit a block.
+        block(0);
+        if (n > kRunBlock) [[unlikely]] {
+            uint32_t i = kRunBlock;
+            do {
+                block(i);
+                i += kRunBlock;
+            } while (i < n);
+        }
         w += n;
-        cursor += static_cast<int>(tokens);
-        ip += 1 + RunWords(n) + tokens;
+        cursor += counts[2];
+        ip += counts[3];
     };
 
     // Operations by kind (the order of TOp). One table whatever the replay checks, so that the dispatch
@@ -704,15 +721,15 @@ next:
 
 doEmitChecked : {
     // The kinds the run's tokens are to have are noted, a block at a time (see rsCheck).
-    const uint32_t tokens = *ip >> 20;
+    const uint32_t tokens = reinterpret_cast<const uint8_t *>(ip)[2];
     if (tokens) {
-        const uint32_t *const kinds = ip + 1 + RunWords((*ip >> 8) & 0xfff);
+        const uint32_t *const kinds = ip + (*ip >> kRunWordsShift) - tokens;
         int32_t *const to = st.Expect + cursor + 1;
-        uint32_t i = 0;
-        do {
-            std::memcpy(to + i, kinds + i, kRunBlock * sizeof(uint32_t));
-            i += kRunBlock;
-        } while (i < tokens);
+        std::memcpy(to, kinds, kRunBlock * sizeof(uint32_t));
+        if (tokens > kRunBlock) [[unlikely]] {
+            for (uint32_t i = kRunBlock; i < tokens; i += kRunBlock)
+                std::memcpy(to + i, kinds + i, kRunBlock * sizeof(uint32_t));
+        }
     }
     goto emitRun;
 }
