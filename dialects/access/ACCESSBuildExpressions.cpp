@@ -176,7 +176,8 @@ std::unique_ptr<TSQLExpressionsList> ACCESSTreeBuilder::ExpressionList()
 ACCESSTreeBuilder::MultiplicativeExpression()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     R.Leave(G.MultiplicativeExpression);
     return e;
 }
@@ -184,7 +185,8 @@ ACCESSTreeBuilder::MultiplicativeExpression()
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeExpression(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeExpression(); });
     R.Leave(G.AdditiveExpression);
     return e;
 }

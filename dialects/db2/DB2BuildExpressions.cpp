@@ -228,7 +228,8 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveExpression()
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::MultiplicativeExpression()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     R.Leave(G.MultiplicativeExpression);
     return e;
 }

@@ -164,7 +164,8 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ArithmeticExpression()
 {
     R.Enter(G.ArithmeticExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     R.Leave(G.ArithmeticExpression);
     return e;
 }

@@ -287,7 +287,8 @@ IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 IBFamilyTreeBuilder::ExpressionMultiplicative()
 {
     R.Enter(G.ExpressionMultiplicative);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     R.Leave(G.ExpressionMultiplicative);
     return e;
 }
@@ -295,7 +296,8 @@ IBFamilyTreeBuilder::ExpressionMultiplicative()
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAdditive()
 {
     R.Enter(G.ExpressionAdditive);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return ExpressionMultiplicative(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return ExpressionMultiplicative(); });
     R.Leave(G.ExpressionAdditive);
     return e;
 }

@@ -301,7 +301,8 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::BitwiseOrExpression()
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MultiplicativeLevel()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return PrefixLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return PrefixLevel(); });
     R.Leave(G.MultiplicativeExpression);
     return e;
 }
@@ -309,7 +310,8 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::BitwiseOrExpression()
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::AdditiveExpression()
 {
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
     R.Leave(G.AdditiveExpression);
     return e;
 }

@@ -317,12 +317,23 @@ std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
     return list;
 }
 
-// The multiplicative and unary levels are read inline by the level above them, so that an operand passes
-// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
+// The levels from the additive one down to the member level are read inline by the level above them, so
+// that an operand passes them all in the frame of Expression (each level still reads its own rule and
+// decisions); what an operator or a method call starts goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberLevel()
+{
+    R.Enter(G.MemberExpression);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    if (R.Decision() == 1) [[unlikely]]
+        e = MemberCallsFrom(std::move(e));
+    R.Leave(G.MemberExpression);
+    return e;
+}
+
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::UnaryLevel()
 {
     R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MemberExpression();
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MemberLevel();
     R.Leave(G.UnaryExpression);
     return e;
 }
@@ -330,17 +341,32 @@ std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MultiplicativeLevel()
 {
     R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return UnaryLevel(); });
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveLevel()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
+    R.Leave(G.Expression);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveExpression()
 {
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
-    return e;
+    return AdditiveLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MultiplicativeExpression()

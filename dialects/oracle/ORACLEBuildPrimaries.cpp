@@ -37,11 +37,11 @@ bool ORACLETreeBuilder::IsAggregate(const TSQLQualifiedName &Name) const
     return IsAggregateName(FSQLContext, Name);
 }
 
-std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberExpression()
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target)
 {
-    R.Enter(G.MemberExpression);
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
-    while (R.Decision() == 1) {
+    std::unique_ptr<TSQLExpressionItem> e = std::move(Target);
+    do {
         R.Skip();
         std::unique_ptr<TSQLExpressionItem> call = FunctionCall();
         auto *column = NodeCast<TSQLExpressionColumn>(e.get());
@@ -62,8 +62,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberExpression()
             method->MethodCall.reset(std::move(call));
             e = std::move(method);
         }
-    }
-    R.Leave(G.MemberExpression);
+    } while (R.Decision() == 1);
     return e;
 }
 

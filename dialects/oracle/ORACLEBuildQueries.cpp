@@ -775,14 +775,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Condition()
     return first;
 }
 
-std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
-{
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
-    R.Leave(G.Expression);
-    return e;
-}
-
 std::unique_ptr<TastTokenIdentifier> ORACLETreeBuilder::Identifier()
 {
     // A plain name, the commonest, is read in one check of its four events; the other forms out of line,

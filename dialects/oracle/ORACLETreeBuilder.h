@@ -134,14 +134,18 @@ private:
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
-    // The bodies of the two levels above, which the level above each reads inline.
+    // The bodies of the three levels above and of the member level, which the level above each reads
+    // inline.
+    std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    std::unique_ptr<TSQLExpressionItem> MemberLevel();
     // UnaryExpression after the decision that a sign comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
 
     // Primaries, literals, types and special forms (ORACLEBuildPrimaries.cpp).
-    std::unique_ptr<TSQLExpressionItem> MemberExpression();
+    // The method calls after a member expression's first part Target, from the loop's decision 1 on.
+    std::unique_ptr<TSQLExpressionItem> MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> ExpressionRow();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();

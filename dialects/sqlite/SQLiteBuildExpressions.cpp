@@ -100,10 +100,53 @@ void OperatorSteps(TvqReplay &R, TastContextBase *C, TOperatorStack &Stack, cons
 
 } // namespace
 
+// The NOT, comparison and unary levels are read inline by the level above them, so that an operand with
+// no operator or predicate after it passes them all in the frame of ExpressionOr (each level still reads
+// its own rule and decisions); what an operator, a predicate or NOT starts goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : Primary();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalLevel()
+{
+    R.Enter(G.RelationalComparison);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        e = SubjectlessComparison();
+    } else {
+        e = UnaryLevel();
+        // Most operands stand alone: the operator stack is set up only when an operator follows.
+        if (R.Decision() == 1) [[unlikely]]
+            e = OperatorChainFrom(std::move(e), kChainOperatorLevel);
+    }
+    R.Leave(G.RelationalComparison);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::NotLevel()
+{
+    R.Enter(G.ExpressionNot);
+    std::unique_ptr<TSQLExpressionItem> e;
+    const int d = R.Decision();
+    if (d == 0) [[unlikely]] {
+        e = NegatedFrom();
+    } else {
+        e = d == 1 ? PredicateTail(nullptr) : RelationalLevel();
+        if (R.Decision() == 1) [[unlikely]]
+            e = PredicateTailsFrom(std::move(e));
+    }
+    R.Leave(G.ExpressionNot);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
 {
     R.Enter(G.ExpressionOr);
-    std::unique_ptr<TSQLExpressionItem> term = ExpressionNot();
+    std::unique_ptr<TSQLExpressionItem> term = NotLevel();
     // Most conditions and values are one term: no chain to build.
     if (R.Decision() == 0) {
         R.Leave(G.ExpressionOr);
@@ -151,19 +194,23 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::OrChainFrom(std::unique_p
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionNot()
 {
-    R.Enter(G.ExpressionNot);
-    std::unique_ptr<TSQLExpressionItem> e;
-    const int d = R.Decision();
-    if (d == 0) {
-        R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, ExpressionNot());
-    } else {
-        // Each tail of a predicate takes the node so far as its subject: a = b IS NULL is (a = b) IS NULL.
-        e = d == 1 ? PredicateTail(nullptr) : RelationalComparison();
-        while (R.Decision() == 1)
-            e = PredicateTail(std::move(e));
-    }
-    R.Leave(G.ExpressionNot);
+    return NotLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::NegatedFrom()
+{
+    R.Skip();
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, ExpressionNot());
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQLiteTreeBuilder::PredicateTailsFrom(std::unique_ptr<TSQLExpressionItem> Subject)
+{
+    // Each tail of a predicate takes the node so far as its subject: a = b IS NULL is (a = b) IS NULL.
+    std::unique_ptr<TSQLExpressionItem> e = std::move(Subject);
+    do
+        e = PredicateTail(std::move(e));
+    while (R.Decision() == 1);
     return e;
 }
 
@@ -283,18 +330,7 @@ std::unique_ptr<TSQLExpressionsList> SQLiteTreeBuilder::InList()
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalComparison()
 {
-    R.Enter(G.RelationalComparison);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        e = SubjectlessComparison();
-    } else {
-        e = UnaryExpression();
-        // Most operands stand alone: the operator stack is set up only when an operator follows.
-        if (R.Decision() == 1)
-            e = OperatorChainFrom(std::move(e), kChainOperatorLevel);
-    }
-    R.Leave(G.RelationalComparison);
-    return e;
+    return RelationalLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SubjectlessComparison()
@@ -329,10 +365,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::BitExpression()
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::UnaryExpression()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : Primary();
-    R.Leave(G.UnaryExpression);
-    return e;
+    return UnaryLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::PrefixedFrom()

@@ -86,7 +86,15 @@ private:
     std::unique_ptr<TSQLExpressionItem> BitExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
     // The common case of these levels (one operand, nothing around it) is read apart from the rest, so a
-    // plain operand passes each level in a small frame.
+    // plain operand passes the levels in one frame: the bodies of the NOT, comparison and unary levels,
+    // which the level above each reads inline.
+    std::unique_ptr<TSQLExpressionItem> NotLevel();
+    std::unique_ptr<TSQLExpressionItem> RelationalLevel();
+    std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    // ExpressionNot after the decision that NOT comes first.
+    std::unique_ptr<TSQLExpressionItem> NegatedFrom();
+    // The predicate tails after the subject Subject and the decision that one follows.
+    std::unique_ptr<TSQLExpressionItem> PredicateTailsFrom(std::unique_ptr<TSQLExpressionItem> Subject);
     // ExpressionOr after its first term and a first connective.
     std::unique_ptr<TSQLExpressionItem> OrChainFrom(std::unique_ptr<TSQLExpressionItem> First);
     // RelationalComparison after the decision that its first comparison has no left operand.
