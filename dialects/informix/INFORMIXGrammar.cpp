@@ -357,7 +357,7 @@ void INFORMIXGrammar::DefineExpressions()
     // reading beside the call): no "(" may follow a column, so that reading died at the bracket, where the
     // call (its name the same identifier) reads on.
     G.Define(ColumnReference,
-             Alt({N(Identifier).If(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kLParen})), T(kwROWID)}));
+             Alt({N(Identifier), T(kwROWID)}));
     G.Define(CastExpression, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
     // case_expression = CASE ((0) simple_when | (1) searched_when) [ELSE expression] END
     G.Define(CaseExpression,
