@@ -410,11 +410,14 @@ void ORACLEGrammar::DefinePrimaries()
     // each form it might take. Likewise the datetime difference "(" a "-" b ")" field TO field is the
     // bracketed expression with the qualifier after it: read as an alternative of its own, every "-"
     // inside a bracket would keep a reading alive up to the closing bracket, and nested brackets would
-    // multiply them. ((SELECT ...)) reads as (0) and as (5): ties merged, the first reading built.
+    // multiply them. ((SELECT ...)) reads as (0) and as (5): ties merged, the first reading built. A row
+    // whose first item is one token, "(" a "," ..., is not read as (0) too: that died at the comma, where
+    // the row reads on.
     G.Define(
         Primary,
-        Alt({T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)), N(ExpressionRow),
-             N(Literal), N(ColumnReference),
+        Alt({(T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)))
+                 .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma})),
+             N(ExpressionRow), N(Literal), N(ColumnReference),
              (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))).If(Ahead(2, {kLParen})),
              (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
              N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),
