@@ -15,11 +15,94 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqToken.h"
 
+// The levels from AND down to the sign level are read inline by the level above them, so that an operand
+// with no operator after it passes them all in the frame of Expression (each level still reads its own rule
+// and decisions); what an operator, a predicate tail or NOT starts goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? SignedFrom() : PrimaryExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+ACCESSTreeBuilder::MultiplicativeExpression()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveLevel()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeExpression(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
+{
+    return AdditiveLevel();
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PredicateLevel()
+{
+    R.Enter(G.Predicate);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() == 0) {
+        e = PredicateTail(nullptr);
+    } else {
+        e = AdditiveLevel();
+        if (R.Decision() == 1) [[unlikely]]
+            e = PredicateTail(std::move(e));
+    }
+    R.Leave(G.Predicate);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Predicate()
+{
+    return PredicateLevel();
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NotLevel()
+{
+    R.Enter(G.NotCondition);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? NegatedFrom() : PredicateLevel();
+    R.Leave(G.NotCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NotCondition()
+{
+    return NotLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NegatedFrom()
+{
+    R.Skip();
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotCondition());
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AndLevel()
+{
+    R.Enter(G.AndCondition);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this]() __attribute__((always_inline)) { return NotLevel(); });
+    R.Leave(G.AndCondition);
+    return e;
+}
+
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
 {
     R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionOr>(R, C, [this] { return AndCondition(); });
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this]() __attribute__((always_inline)) { return AndLevel(); });
     R.Leave(G.Expression);
     return e;
 }
@@ -29,44 +112,6 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Condition()
     R.Enter(G.Condition);
     std::unique_ptr<TSQLExpressionItem> e = Expression();
     R.Leave(G.Condition);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AndCondition()
-{
-    R.Enter(G.AndCondition);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
-    R.Leave(G.AndCondition);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NotCondition()
-{
-    R.Enter(G.NotCondition);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotCondition());
-    } else {
-        e = Predicate();
-    }
-    R.Leave(G.NotCondition);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Predicate()
-{
-    R.Enter(G.Predicate);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
-        e = PredicateTail(nullptr);
-    } else {
-        e = AdditiveExpression();
-        if (R.Decision() == 1)
-            e = PredicateTail(std::move(e));
-    }
-    R.Leave(G.Predicate);
     return e;
 }
 
@@ -160,35 +205,6 @@ std::unique_ptr<TSQLExpressionsList> ACCESSTreeBuilder::ExpressionList()
     }
     R.Leave(G.ExpressionList);
     return list;
-}
-
-// The multiplicative and sign levels are read inline by the level above them, so that an operand passes
-// the arithmetic levels in one frame (each level still reads its own rule and decisions).
-[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryLevel()
-{
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? SignedFrom() : PrimaryExpression();
-    R.Leave(G.UnaryExpression);
-    return e;
-}
-
-[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
-ACCESSTreeBuilder::MultiplicativeExpression()
-{
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
-        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
-}
-
-std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
-{
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
-        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeExpression(); });
-    R.Leave(G.AdditiveExpression);
-    return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::UnaryExpression()

@@ -67,9 +67,16 @@ private:
     // Always a list, empty for "()".
     std::unique_ptr<TSQLExpressionsList> ArgumentList();
 
-    std::unique_ptr<TSQLExpressionItem> AndCondition();
     std::unique_ptr<TSQLExpressionItem> NotCondition();
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    // The bodies of the AND, NOT, predicate and additive levels, which the level above each reads inline
+    // (the OR level is read in Expression); NegatedFrom, NotCondition after the decision that NOT comes
+    // first.
+    std::unique_ptr<TSQLExpressionItem> AndLevel();
+    std::unique_ptr<TSQLExpressionItem> NotLevel();
+    std::unique_ptr<TSQLExpressionItem> NegatedFrom();
+    std::unique_ptr<TSQLExpressionItem> PredicateLevel();
+    std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
     std::unique_ptr<TSQLExpressionsList> ExpressionList();
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();

@@ -185,29 +185,50 @@ std::unique_ptr<TastNodeWithList> DB2TreeBuilder::RowValue()
     return list;
 }
 
-std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
+// The levels from the additive one down to the duration level are read inline by the level above them,
+// so that an operand passes them all in the frame of Expression (each level still reads its own rule and
+// decisions); what an operator or a duration starts goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationLevel()
 {
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = AdditiveExpression();
-    R.Leave(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    if (R.Decision() == 1) [[unlikely]]
+        e = DurationFrom(std::move(e));
     return e;
 }
 
-// The unary level is read inline by the multiplicative level, so that an operand passes the two in one
-// frame (each level still reads its own rule and decisions).
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::UnaryLevel()
 {
     R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : DurationExpression();
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : DurationLevel();
     R.Leave(G.UnaryExpression);
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveExpression()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::MultiplicativeLevel()
 {
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
     R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> left = MultiplicativeExpression();
-    while (R.Decision() == 1) {
+    std::unique_ptr<TSQLExpressionItem> e = MultiplicativeLevel();
+    if (R.Decision() == 1) [[unlikely]]
+        e = AdditiveFrom(std::move(e));
+    R.Leave(G.AdditiveExpression);
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveFrom(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    std::unique_ptr<TSQLExpressionItem> left = std::move(Left);
+    do {
         QString text;
         if (R.Decision() == 0) {
             R.Decision();
@@ -220,18 +241,13 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveExpression()
             C, std::move(left), TSQLOperator::CreateWithText(C, text));
         node->Right.reset(MultiplicativeExpression());
         left = std::move(node);
-    }
-    R.Leave(G.AdditiveExpression);
+    } while (R.Decision() == 1);
     return left;
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::MultiplicativeExpression()
 {
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
-        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
+    return MultiplicativeLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::UnaryExpression()
@@ -252,19 +268,15 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PrefixedFrom()
     return prefix;
 }
 
-std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationExpression()
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
-    if (R.Decision() == 1) {
-        const char *word = DB2DurationKeywords()[R.Decision()].Text;
-        R.Skip();
-        auto list = std::make_unique<TastNodeWithList>(C);
-        list->Add(std::move(e));
-        list->AddSpace(kListSpace);
-        list->AddKeyword(StaticText(word));
-        e = NodesList(C, std::move(list));
-    }
-    return e;
+    const char *word = DB2DurationKeywords()[R.Decision()].Text;
+    R.Skip();
+    auto list = std::make_unique<TastNodeWithList>(C);
+    list->Add(std::move(Operand));
+    list->AddSpace(kListSpace);
+    list->AddKeyword(StaticText(word));
+    return NodesList(C, std::move(list));
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Primary()

@@ -103,14 +103,20 @@ private:
     std::unique_ptr<TSQLObjectColumn> ColumnReference();
     std::unique_ptr<TastNodeWithList> ValuesClause();
     std::unique_ptr<TastNodeWithList> RowValue();
-    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
+    // The additive level after its first operand Left and the decision that an operator follows (the
+    // level itself is read in Expression).
+    std::unique_ptr<TSQLExpressionItem> AdditiveFrom(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
-    // The body of UnaryExpression, which the multiplicative level reads inline.
+    // The bodies of the multiplicative, unary and duration levels, which the level above each reads
+    // inline.
+    std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
+    std::unique_ptr<TSQLExpressionItem> DurationLevel();
     // UnaryExpression after the decision that a prefix operator comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
-    std::unique_ptr<TSQLExpressionItem> DurationExpression();
+    // A duration keyword after the operand Operand and the decision that one follows.
+    std::unique_ptr<TSQLExpressionItem> DurationFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();

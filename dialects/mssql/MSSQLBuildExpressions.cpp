@@ -272,28 +272,23 @@ MSSQLTreeBuilder::SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
 
 // --- Expression levels ---
 
-std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
+// The levels from the bitwise one down to the method-call level are read inline by the level above them,
+// so that an operand passes them all in the frame of Expression (each level still reads its own rule and
+// decisions); what an operator or a method call starts goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MethodCallLevel()
 {
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = BitwiseOrExpression();
-    R.Leave(G.Expression);
+    R.Enter(G.MethodCallExpression);
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+    if (R.Decision() == 1) [[unlikely]]
+        e = MethodCallsFrom(std::move(e));
+    R.Leave(G.MethodCallExpression);
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::BitwiseOrExpression()
-{
-    R.Enter(G.BitwiseOrExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(R, C, [this] { return AdditiveExpression(); });
-    R.Leave(G.BitwiseOrExpression);
-    return e;
-}
-
-// The multiplicative and prefix levels are read inline by the level above them, so that an operand passes
-// the three arithmetic levels in one frame (each level still reads its own rule and decisions).
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrefixLevel()
 {
     R.Enter(G.PrefixExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MethodCallExpression();
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MethodCallLevel();
     R.Leave(G.PrefixExpression);
     return e;
 }
@@ -307,12 +302,23 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::BitwiseOrExpression()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::AdditiveExpression()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::AdditiveLevel()
 {
     R.Enter(G.AdditiveExpression);
     std::unique_ptr<TSQLExpressionItem> e = LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
     R.Leave(G.AdditiveExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    R.Enter(G.BitwiseOrExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return AdditiveLevel(); });
+    R.Leave(G.BitwiseOrExpression);
+    R.Leave(G.Expression);
     return e;
 }
 
@@ -344,18 +350,17 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrefixedFrom()
     return prefix;
 }
 
-std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MethodCallExpression()
+std::unique_ptr<TSQLExpressionItem>
+MSSQLTreeBuilder::MethodCallsFrom(std::unique_ptr<TSQLExpressionItem> Target)
 {
-    R.Enter(G.MethodCallExpression);
-    std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
-    while (R.Decision() == 1) {
+    std::unique_ptr<TSQLExpressionItem> e = std::move(Target);
+    do {
         R.Skip();
         auto call = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionMethodCall>(
             C, BracketedBeforeDot(C, std::move(e)));
         call->MethodCall.reset(MemberFunctionCall());
         e = std::move(call);
-    }
-    R.Leave(G.MethodCallExpression);
+    } while (R.Decision() == 1);
     return e;
 }
 

@@ -112,16 +112,18 @@ private:
     std::unique_ptr<TSQLOperator> ComparisonOperator();
     std::unique_ptr<TSQLExpressionItem> SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
                                                            std::unique_ptr<TSQLOperator> Operator);
-    std::unique_ptr<TSQLExpressionItem> BitwiseOrExpression();
-    std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> PrefixExpression();
-    // The bodies of the two levels above, which the level above each reads inline.
+    // The bodies of the additive, multiplicative, prefix and method-call levels, which the level above
+    // each reads inline (the bitwise level is read in Expression).
+    std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeLevel();
     std::unique_ptr<TSQLExpressionItem> PrefixLevel();
+    std::unique_ptr<TSQLExpressionItem> MethodCallLevel();
     // PrefixExpression after the decision that a prefix operator comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
-    std::unique_ptr<TSQLExpressionItem> MethodCallExpression();
+    // The method calls after the operand Target, from the loop's decision 1 on.
+    std::unique_ptr<TSQLExpressionItem> MethodCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
 
