@@ -181,10 +181,13 @@ TvqGuard QualifierAhead(std::initializer_list<int32_t> More)
 }
 
 // A call is tried only where its dotted name is followed by "(": the column reading (a name, then a
-// field selected per ".") reads every such name as far, so no error position moves.
+// field selected per ".") reads every such name as far, so no error position moves. ROWID, CURRVAL and
+// NEXTVAL are parts of such a name too: no call's name holds them (the call reading died before them, where
+// the field selected or the sequence reference reads on), and a name that ends in one is no longer also
+// read as a call.
 TvqGuard CallFollows()
 {
-    return TvqGuard::PlainListEndsIn(8, kDot, NameParts(), {kLParen});
+    return TvqGuard::PlainListEndsIn(8, kDot, NameParts({kwROWID, kwCURRVAL, kwNEXTVAL}), {kLParen});
 }
 
 // An object's ".*" is tried only where it follows a plain dotted name (or a name that is not plain): the
@@ -353,9 +356,6 @@ void INFORMIXGrammar::DefineExpressions()
                   T(kColon) + Alt({N(Identifier), T(kInteger)})})
                  .MergeTies());
     // column_reference = (0) identifier | (1) ROWID
-    // An identifier is no column before "(" (the two tokens tell, so a call's name no longer opens a column
-    // reading beside the call): no "(" may follow a column, so that reading died at the bracket, where the
-    // call (its name the same identifier) reads on.
     G.Define(ColumnReference,
              Alt({N(Identifier), T(kwROWID)}));
     G.Define(CastExpression, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
