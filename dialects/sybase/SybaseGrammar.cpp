@@ -46,10 +46,7 @@ TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
     return AheadIs(2, Kinds, kMaxKind);
 }
 
-// A call is tried only where "(" follows its dotted name (or the name has more than four dots or parts
-// that are no names): the column reading reads every dotted name of up to four dots whose parts are names
-// as far, so no error position moves, and a qualified column no longer keeps a call reading open up to its
-// last part. Its parts are names alone: a column level is not taken before a part that is none.
+// The kinds a name may be.
 TvqTokenKindSet NameKinds()
 {
     TvqTokenKindSet names{kIdentifier, kBracketIdentifier, kQuotedIdentifier};
@@ -58,9 +55,18 @@ TvqTokenKindSet NameKinds()
     return names;
 }
 
+// A call is tried only where "(" follows its dotted name (or the name has more than four dots or parts
+// that are no names): the column reading reads every dotted name of up to four dots whose parts are names
+// as far, so no error position moves, and a qualified column no longer keeps a call reading open up to its
+// last part. Its parts are names alone: a column level is not taken before a part that is none. IDENTITYCOL
+// and ROWGUIDCOL count as parts too: no call's name holds them (the call reading died before them, where the
+// column reads on), so a column that ends in one is no longer also read as a call.
 TvqGuard CallFollows()
 {
-    return TvqGuard::PlainListEndsIn(4, kDot, NameKinds(), {kLParen});
+    TvqTokenKindSet parts = NameKinds();
+    parts.Insert(kwIDENTITYCOL);
+    parts.Insert(kwROWGUIDCOL);
+    return TvqGuard::PlainListEndsIn(4, kDot, parts, {kLParen});
 }
 
 // A table function is tried only where "(" follows its plain dotted name (or the name has more than three
