@@ -2,6 +2,7 @@
 
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/SQL2003Grammar.h"
+#include "dialects/generic/UNIVERSALTreeBuilderLevels.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
@@ -533,49 +534,37 @@ void SQL2003TreeBuilder::DatetimeType(TastNodeWithList &Tokens)
     R.Leave(G03.DatetimeType);
 }
 
-std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::Expression()
+// The levels from the boolean term down to the unary level are read inline by the level above them, so
+// that an operand with no operator after it passes them all in the frame of Expression (each level still
+// reads its own rule and decisions); what an operator, NOT or a predicate tail starts goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimaryLevel()
 {
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> first = BooleanTerm();
-    std::unique_ptr<TSQLExpressionOr> chain;
-    while (R.Decision() == 1) {
-        R.Skip();
-        if (!chain) {
-            chain = std::make_unique<TSQLExpressionOr>(C);
-            chain->Add(std::move(first));
-        }
-        chain->Add(BooleanTerm());
+    R.Enter(G.BooleanPrimary);
+    std::unique_ptr<TSQLExpressionItem> e;
+    const int form = R.Decision();
+    if (form == 0) [[likely]] {
+        e = AdditiveLevel();
+        if (R.Decision() == 1)
+            e = PredicateTail(std::move(e));
+    } else {
+        e = BooleanPrimaryFrom(form);
     }
-    R.Leave(G.Expression);
-    if (chain)
-        return chain;
-    return first;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::SearchCondition()
-{
-    R.Enter(G.SearchCondition);
-    std::unique_ptr<TSQLExpressionItem> e = Expression();
-    R.Leave(G.SearchCondition);
+    R.Leave(G.BooleanPrimary);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
 {
-    R.Enter(G.BooleanPrimary);
-    std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
-    case 0:
-        e = AdditiveExpression();
-        if (R.Decision() == 1)
-            e = PredicateTail(std::move(e));
-        break;
+    return BooleanPrimaryLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimaryFrom(int Form)
+{
+    switch (Form) {
     case 1:
-        e = PredicateTail(nullptr);
-        break;
+        return PredicateTail(nullptr);
     case 2:
-        e = ExistsPredicate();
-        break;
+        return ExistsPredicate();
     default: {
         R.Enter(G03.OverlapsPredicate);
         auto overlaps = std::make_unique<TSQLExpressionOverlaps>(C);
@@ -589,10 +578,48 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
         overlaps->D.reset(Expression());
         R.Skip();
         R.Leave(G03.OverlapsPredicate);
-        e = std::move(overlaps);
+        return overlaps;
     }
     }
-    R.Leave(G.BooleanPrimary);
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanFactorLevel()
+{
+    R.Enter(G.BooleanFactor);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? NegatedFactorFrom() : BooleanPrimaryLevel();
+    R.Leave(G.BooleanFactor);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::NegatedFactorFrom()
+{
+    R.Skip();
+    return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, BooleanFactor());
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanTermLevel()
+{
+    R.Enter(G.BooleanTerm);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+        R, C, [this]() __attribute__((always_inline)) { return BooleanFactorLevel(); });
+    R.Leave(G.BooleanTerm);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::Expression()
+{
+    R.Enter(G.Expression);
+    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+        R, C, [this]() __attribute__((always_inline)) { return BooleanTermLevel(); });
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::SearchCondition()
+{
+    R.Enter(G.SearchCondition);
+    std::unique_ptr<TSQLExpressionItem> e = Expression();
+    R.Leave(G.SearchCondition);
     return e;
 }
 

@@ -41,6 +41,14 @@ protected:
     void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 
 private:
+    // The bodies of the boolean term, factor and primary levels, which the level above each reads inline;
+    // NegatedFactorFrom, a factor after the decision that NOT comes first, and BooleanPrimaryFrom, a
+    // primary of form Form other than an operand (its decision read).
+    std::unique_ptr<TSQLExpressionItem> BooleanTermLevel();
+    std::unique_ptr<TSQLExpressionItem> BooleanFactorLevel();
+    std::unique_ptr<TSQLExpressionItem> NegatedFactorFrom();
+    std::unique_ptr<TSQLExpressionItem> BooleanPrimaryLevel();
+    std::unique_ptr<TSQLExpressionItem> BooleanPrimaryFrom(int Form);
     // A predicate's tail after its left operand Left (null where criterion mode left it out).
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
     void PredefinedType(TastNodeWithList &Tokens);

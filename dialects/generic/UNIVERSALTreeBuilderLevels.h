@@ -1,0 +1,35 @@
+// The bodies of UNIVERSALTreeBuilder's additive, multiplicative and unary levels, for the builders that
+// read them inline: an operand passes them all in the frame of the level above (each level still reads its
+// own rule and decisions), and what an operator starts goes out of line.
+#pragma once
+
+#include "dialects/generic/GenericTreeSupport.h"
+#include "dialects/generic/GenericGrammar.h"
+#include "dialects/generic/UNIVERSALTreeBuilder.h"
+#include "sqlcore/parser/vqGrammarParser.h"
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryLevel()
+{
+    R.Enter(G.UnaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : PrimaryExpression();
+    R.Leave(G.UnaryExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeLevel()
+{
+    R.Enter(G.MultiplicativeExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveLevel()
+{
+    R.Enter(G.AdditiveExpression);
+    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+        R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    return e;
+}
