@@ -56,10 +56,49 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 
 // --- Conditions ---
 
+// The comparison and operator levels are read inline in a chain's member, so that an operand with
+// nothing around it passes them in the frame of ExpressionOr; the rest of each level goes out of line.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorLevel()
+{
+    const int first = R.Decision();
+    if (first < 4)
+        return OperatorTail(first, nullptr, 0);
+    // The tested operand (an AdditiveExpression), most often an unsigned primary with no postfix form, no
+    // arithmetic and no test or operator after it: its levels are read here as SignedExpression,
+    // PostfixAfter and AdditiveFrom read them, instead of a call each.
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.Decision() != 0) {
+        e = PrimaryFrom(R.Decision());
+        if (const int form = R.Decision())
+            e = PostfixForms(std::move(e), form - 1);
+    } else {
+        e = SignedFrom();
+    }
+    if (R.Decision() != 0)
+        e = AdditiveChain(std::move(e));
+    const int after = R.Decision();
+    if (after == 0)
+        return e;
+    return OperatorTail(first, std::move(e), after);
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityLevel()
+{
+    const int form = R.Decision();
+    if (form != 3)
+        return ComparisonFrom(form, nullptr, 0);
+    // An operand first, most often alone.
+    std::unique_ptr<TSQLExpressionItem> operand = OperatorLevel();
+    const int tail = R.Decision();
+    if (tail == 4)
+        return operand;
+    return ComparisonFrom(form, std::move(operand), tail);
+}
+
 inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
 {
     if (R.Decision() == 0)
-        return EqualityComparison();
+        return EqualityLevel();
     return NegatedFrom(R.Token());
 }
 
@@ -145,15 +184,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NegatedFrom(const TvqToken
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
 {
-    const int form = R.Decision();
-    if (form != 3)
-        return ComparisonFrom(form, nullptr, 0);
-    // An operand first, most often alone.
-    std::unique_ptr<TSQLExpressionItem> operand = OperatorExpression();
-    const int tail = R.Decision();
-    if (tail == 4)
-        return operand;
-    return ComparisonFrom(form, std::move(operand), tail);
+    return EqualityLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem>
@@ -384,26 +415,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandOrSet(std::unique_p
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorExpression()
 {
-    const int first = R.Decision();
-    if (first < 4)
-        return OperatorTail(first, nullptr, 0);
-    // The tested operand (an AdditiveExpression), most often an unsigned primary with no postfix form, no
-    // arithmetic and no test or operator after it: its levels are read here as SignedExpression,
-    // PostfixAfter and AdditiveFrom read them, instead of a call each.
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() != 0) {
-        e = PrimaryFrom(R.Decision());
-        if (const int form = R.Decision())
-            e = PostfixForms(std::move(e), form - 1);
-    } else {
-        e = SignedFrom();
-    }
-    if (R.Decision() != 0)
-        e = AdditiveChain(std::move(e));
-    const int after = R.Decision();
-    if (after == 0)
-        return e;
-    return OperatorTail(first, std::move(e), after);
+    return OperatorLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem>

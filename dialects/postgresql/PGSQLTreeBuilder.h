@@ -96,6 +96,10 @@ private:
     // NotOperand after its first NOT, the keyword First.
     std::unique_ptr<TSQLExpressionItem> NegatedFrom(const TvqToken *First);
     std::unique_ptr<TSQLExpressionItem> EqualityComparison();
+    // The bodies of EqualityComparison and OperatorExpression, which NotOperand and the comparison read
+    // inline.
+    std::unique_ptr<TSQLExpressionItem> EqualityLevel();
+    std::unique_ptr<TSQLExpressionItem> OperatorLevel();
     // EqualityComparison after its first decision Form; for Form 3, after its operand Operand and the
     // decision Tail that follows it.
     std::unique_ptr<TSQLExpressionItem> ComparisonFrom(int Form, std::unique_ptr<TSQLExpressionItem> Operand,
