@@ -296,9 +296,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             // The sequence rest or loop a frame pushed waits with.
             const int32_t *next;
             const int32_t *end;
-            // The switch takes a run's first step; each step then goes to the next one itself, through a
-            // table of their places (indexed as TLoneOp), instead of back through the switch: a jump and the
-            // table's address fewer a step, about 1% of every dialect's instructions.
+            // Each step goes to the next one itself, through a table of their places (indexed as TLoneOp),
+            // and so does a run's first: through a switch, a step took a jump and the table's address more
+            // (about 1% of every dialect's instructions), a run's first step two instructions more. Runs hold
+            // no other step: the jump needs no range check.
             static const void *const steps[] = {&&onEnter,      &&onEnterReused, &&onRecord,
                                                 &&onRecordEnd,  &&onRecordToken, &&onPush,
                                                 &&onGuards,     &&onSkipGuards,  &&onToken,
@@ -319,261 +320,229 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             int32_t arg = *op >> kLoneOpBits;
             // (A loop only so that a step's break ends the run.)
             for (;;) {
-                switch (static_cast<TLoneOp>(*op & kLoneOpMask)) {
-                case loEnter:
-                onEnter:
-                    if (FDepth >= FDepthLimit && !DepthLimitReached(P))
-                        break;
-                    ++FDepth;
-                    EnterLevel(FDepth, arg);
-                    LONE_NEXT();
-                case loEnterReused:
-                onEnterReused:
-                    if (FDepth >= FDepthLimit && !DepthLimitReached(P))
-                        break;
-                    ++FDepth;
-                    EnterLevel(FDepth, arg);
-                    ++FReusedRuleEntries;
-                    if (ReuseRuleResults) {
-                        // A kept result made here makes runs of its own, which may move FLoneOps: the step
-                        // is found again by its place.
-                        const std::ptrdiff_t place = op - FLoneOps.data();
-                        if (RunReused(Packed(arg), P)) {
-                            NoteSize(P);
-                            break;
-                        }
-                        op = FLoneOps.data() + place;
-                    }
-                    LONE_NEXT();
-                case loRecord:
-                onRecord:
-                    RecordLone(*FWayPoints, P, arg);
-                    LONE_NEXT();
-                case loRecordEnd:
-                onRecordEnd:
-                    RecordLone(*FWayPoints, P, arg);
-                    lone = true;
+                goto *steps[*op & kLoneOpMask];
+            onEnter:
+                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
                     break;
-                case loRecordToken:
-                onRecordToken:
-                    RaiseFurthest(AdvanceWayPoint(RecordLone(*FWayPoints, P, arg)));
-                    lone = true;
+                ++FDepth;
+                EnterLevel(FDepth, arg);
+                LONE_NEXT();
+            onEnterReused:
+                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
                     break;
-                case loLoop:
-                onLoop:
-                    next = FLoopResume.data() + arg;
-                    end = next + 1;
-                    // One place pushes, so that the push stays inline.
-                    goto push;
-                case loEnterPush:
-                onEnterPush:
-                    if (FDepth >= FDepthLimit && !DepthLimitReached(P))
-                        break;
-                    ++FDepth;
-                    EnterLevel(FDepth, arg);
-                    arg = Packed(arg).Link;
-                    goto onPush;
-                case loPush:
-                onPush : {
-                    const TvqPackedElement &sequence = Packed(arg);
-                    next = FChildren + sequence.Link + 1;
-                    end = FChildren + sequence.Link + sequence.Count;
-                }
-                push:
-                    FLoneFrames.push_back({next, end, FDepth});
-                    LONE_NEXT();
-                case loBodyAlone:
-                onBodyAlone:
-                    // No token was read since the run began.
-                    if (Continues(Packed(arg), KindAhead(P.GetItem(0), 1))) {
-                        RunElement(arg, P, true);
+                ++FDepth;
+                EnterLevel(FDepth, arg);
+                ++FReusedRuleEntries;
+                if (ReuseRuleResults) {
+                    // A kept result made here makes runs of its own, which may move FLoneOps: the step
+                    // is found again by its place.
+                    const std::ptrdiff_t place = op - FLoneOps.data();
+                    if (RunReused(Packed(arg), P)) {
+                        NoteSize(P);
                         break;
                     }
-                    LONE_NEXT();
-                case loGuards:
-                onGuards:
-                    if (!ApplyGuardList(Packed(arg), false, P))
-                        break;
-                    LONE_NEXT();
-                case loSkipGuards:
-                onSkipGuards:
-                    if (!ApplyGuardList(Packed(arg), true, P))
-                        break;
-                    LONE_NEXT();
-                case loToken:
-                onToken:
-                    RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
-                    lone = true;
-                    break;
-                case loRecordTokenTail:
-                onRecordTokenTail:
-                    RecordLone(*FWayPoints, P, arg);
-                    [[fallthrough]];
-                case loTokenTail:
-                onTokenTail : {
-                    RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
-                    const int32_t after = KindAhead(P.GetItem(0), 1);
-                    if (static_cast<uint32_t>(after) >= FSetBits) [[unlikely]] {
-                        // No tail for a kind no set holds: the rest the run left unpushed waits as the
-                        // frame it stands for, and the frames go on as after loToken.
-                        if (const int32_t rest = op[3]; rest >= 0) {
-                            const TvqPackedElement &sequence = Packed(rest);
-                            PushFrameApart(FLoneFrames, FChildren + sequence.Link + 1,
-                                           FChildren + sequence.Link + sequence.Count, FDepth - op[4]);
-                        }
-                        lone = true;
-                        break;
-                    }
-                    int32_t tail =
-                        FLoneRows[static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(after)];
-                    if (tail == kLoneUnknown) [[unlikely]]
-                        tail = makeTail(op - FLoneOps.data(), after);
-                    op = FLoneOps.data() + tail - 1;
-                    LONE_NEXT();
+                    op = FLoneOps.data() + place;
                 }
-                case loResume:
-                onResume:
-                    resume(arg, op[1]);
-                    ++op;
-                    LONE_NEXT();
-                case loResumeRun:
-                onResumeRun:
-                    resume(arg, op[1]);
-                    op = FLoneOps.data() + op[2] - 1;
-                    LONE_NEXT();
-                case loRest:
-                onRest:
-                case loRestRun:
-                onRestRun : {
-                    FDepth -= arg;
-                    const int32_t child = op[1];
-                    end = FChildren + op[2];
-                    op = (*op & kLoneOpMask) == loRestRun ? FLoneOps.data() + op[3] - 1 : op + 2;
-                    if (child < 0)
-                        LONE_NEXT();
-                    next = FChildren + child;
-                    goto push;
-                }
-                case loJump:
-                onJump:
-                    op = FLoneOps.data() + arg - 1;
-                    LONE_NEXT();
-                case loDrop:
-                onDrop:
-                    FLoneFrames.erase(FLoneFrames.end() - arg, FLoneFrames.end());
-                    lone = true;
+                LONE_NEXT();
+            onRecord:
+                RecordLone(*FWayPoints, P, arg);
+                LONE_NEXT();
+            onRecordEnd:
+                RecordLone(*FWayPoints, P, arg);
+                lone = true;
+                break;
+            onRecordToken:
+                RaiseFurthest(AdvanceWayPoint(RecordLone(*FWayPoints, P, arg)));
+                lone = true;
+                break;
+            onLoop:
+                next = FLoopResume.data() + arg;
+                end = next + 1;
+                // One place pushes, so that the push stays inline.
+                goto push;
+            onEnterPush:
+                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
                     break;
-                case loHand:
-                onHand:
+                ++FDepth;
+                EnterLevel(FDepth, arg);
+                arg = Packed(arg).Link;
+                goto onPush;
+            onPush : {
+                const TvqPackedElement &sequence = Packed(arg);
+                next = FChildren + sequence.Link + 1;
+                end = FChildren + sequence.Link + sequence.Count;
+            }
+            push:
+                FLoneFrames.push_back({next, end, FDepth});
+                LONE_NEXT();
+            onBodyAlone:
+                // No token was read since the run began.
+                if (Continues(Packed(arg), KindAhead(P.GetItem(0), 1))) {
                     RunElement(arg, P, true);
                     break;
-                case loChoose:
-                onChoose : {
-                    const TvqPackedElement &choice = Packed(arg);
-                    int32_t single = 0;
-                    const uint16_t *list = nullptr;
-                    // No token was read since the run began.
-                    const int32_t next = KindAhead(P.GetItem(0), 1);
-                    // Mostly the kind after leaves one alternative, known from the grammar once asked
-                    // (LoneChoiceWay, kept per kind after in the step's row): it goes on without the ask
-                    // (about 80 instructions), noting what those dropped would have left as that does.
-                    if (const int32_t second = KindAhead(P.GetItem(0), 2);
-                        static_cast<uint32_t>(second) < FSetBits) [[likely]] {
-                        const std::size_t place =
-                            static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(second);
-                        int32_t way = FLoneRows[place];
-                        if (way == kLoneUnknown) [[unlikely]] {
-                            const int count = AlternativesFor(choice, next, single, list);
-                            way = LoneChoiceWay(choice, next, second, list, count);
-                            FLoneRows[place] = way;
-                        }
-                        const int depth = way >> 7;
-                        if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
-                            if (way & 64)
-                                RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
-                            if (FDepth + depth > FPeakDepth)
-                                SetPeakDepth(FDepth + depth);
-                            const int32_t k = way & 63;
-                            element = FChildren[choice.Link + k];
-                            if (!ApplyGuards(Packed(element), P))
-                                break;
-                            RecordLone(*FWayPoints, P, k);
-                            Guarded = true;
-                            goto stepElement;
-                        }
-                    }
-                    const int count = AlternativesFor(choice, next, single, list);
-                    uint16_t kept[64];
-                    const int n = KeepBySecondKind(choice, P, next, list, count, kept);
-                    // (One alternative of a choice that merges ties still merges those it leaves.)
-                    if (n == 1 && !(choice.Flags & TvqPackedElement::pfMergeTies)) {
-                        element = FChildren[choice.Link + kept[0]];
-                        if (!ApplyGuards(Packed(element), P))
-                            break;
-                        RecordLone(*FWayPoints, P, kept[0]);
-                        Guarded = true;
-                        goto stepElement;
-                    }
-                    // None or several go on.
-                    if (n < 0)
-                        RunAlternatives(choice, P, list, count);
-                    else
-                        RunAlternatives(choice, P, kept, n);
-                    NoteSize(P);
-                    break;
                 }
-                case loOption:
-                onOption : {
-                    const TvqPackedElement &option = Packed(arg);
-                    // No token was read since the run began.
-                    const int ways = WaysBySecondKind(option, P, KindAhead(P.GetItem(0), 1));
-                    if (ways == 1 || ways == 2) {
-                        const bool take = ways == 2;
-                        if (take) {
-                            element = option.Link;
-                            if (!ApplyGuards(Packed(element), P))
-                                break;
-                        } else if (!ApplySkipGuards(option, P)) {
-                            break;
-                        }
-                        RecordLone(*FWayPoints, P, take ? 1 : 0);
-                        if (!take)
-                            break;
-                        Guarded = true;
-                        goto stepElement;
-                    }
-                    if (ways == 0) {
-                        P.Clear();
-                        break;
-                    }
-                    // Both ways go on (RunOption would find them so and ask again).
-                    RunOptionBothWays(option, P);
-                    NoteSize(P);
+                LONE_NEXT();
+            onGuards:
+                if (!ApplyGuardList(Packed(arg), false, P))
                     break;
-                }
-                case loLoopChoose:
-                onLoopChoose : {
-                    // No token was read since the run began.
-                    const int ways = WaysBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1));
-                    if (ways == 2)
-                        LONE_NEXT();
-                    if (ways == 1) {
-                        RecordLone(*FWayPoints, P, 0);
-                    } else if (ways == 0) {
-                        P.Clear();
-                    } else {
-                        RunElement(arg, P, true);
-                    }
+                LONE_NEXT();
+            onSkipGuards:
+                if (!ApplyGuardList(Packed(arg), true, P))
                     break;
-                }
-                case loEnd:
-                onEnd:
+                LONE_NEXT();
+            onToken:
+                RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
+                lone = true;
+                break;
+            onRecordTokenTail:
+                RecordLone(*FWayPoints, P, arg);
+            onTokenTail : {
+                RaiseFurthest(AdvanceWayPoint(P.GetItem(0)));
+                const int32_t after = KindAhead(P.GetItem(0), 1);
+                if (static_cast<uint32_t>(after) >= FSetBits) [[unlikely]] {
+                    // No tail for a kind no set holds: the rest the run left unpushed waits as the
+                    // frame it stands for, and the frames go on as after loToken.
+                    if (const int32_t rest = op[3]; rest >= 0) {
+                        const TvqPackedElement &sequence = Packed(rest);
+                        PushFrameApart(FLoneFrames, FChildren + sequence.Link + 1,
+                                       FChildren + sequence.Link + sequence.Count, FDepth - op[4]);
+                    }
                     lone = true;
                     break;
-                default:
-                    // Runs hold no other step: the jump needs no range check.
-                    __builtin_unreachable();
                 }
+                int32_t tail = FLoneRows[static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(after)];
+                if (tail == kLoneUnknown) [[unlikely]]
+                    tail = makeTail(op - FLoneOps.data(), after);
+                op = FLoneOps.data() + tail - 1;
+                LONE_NEXT();
+            }
+            onResume:
+                resume(arg, op[1]);
+                ++op;
+                LONE_NEXT();
+            onResumeRun:
+                resume(arg, op[1]);
+                op = FLoneOps.data() + op[2] - 1;
+                LONE_NEXT();
+            onRest:
+            onRestRun : {
+                FDepth -= arg;
+                const int32_t child = op[1];
+                end = FChildren + op[2];
+                op = (*op & kLoneOpMask) == loRestRun ? FLoneOps.data() + op[3] - 1 : op + 2;
+                if (child < 0)
+                    LONE_NEXT();
+                next = FChildren + child;
+                goto push;
+            }
+            onJump:
+                op = FLoneOps.data() + arg - 1;
+                LONE_NEXT();
+            onDrop:
+                FLoneFrames.erase(FLoneFrames.end() - arg, FLoneFrames.end());
+                lone = true;
+                break;
+            onHand:
+                RunElement(arg, P, true);
+                break;
+            onChoose : {
+                const TvqPackedElement &choice = Packed(arg);
+                int32_t single = 0;
+                const uint16_t *list = nullptr;
+                // No token was read since the run began.
+                const int32_t next = KindAhead(P.GetItem(0), 1);
+                // Mostly the kind after leaves one alternative, known from the grammar once asked
+                // (LoneChoiceWay, kept per kind after in the step's row): it goes on without the ask
+                // (about 80 instructions), noting what those dropped would have left as that does.
+                if (const int32_t second = KindAhead(P.GetItem(0), 2);
+                    static_cast<uint32_t>(second) < FSetBits) [[likely]] {
+                    const std::size_t place =
+                        static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(second);
+                    int32_t way = FLoneRows[place];
+                    if (way == kLoneUnknown) [[unlikely]] {
+                        const int count = AlternativesFor(choice, next, single, list);
+                        way = LoneChoiceWay(choice, next, second, list, count);
+                        FLoneRows[place] = way;
+                    }
+                    const int depth = way >> 7;
+                    if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
+                        if (way & 64)
+                            RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
+                        if (FDepth + depth > FPeakDepth)
+                            SetPeakDepth(FDepth + depth);
+                        const int32_t k = way & 63;
+                        element = FChildren[choice.Link + k];
+                        if (!ApplyGuards(Packed(element), P))
+                            break;
+                        RecordLone(*FWayPoints, P, k);
+                        Guarded = true;
+                        goto stepElement;
+                    }
+                }
+                const int count = AlternativesFor(choice, next, single, list);
+                uint16_t kept[64];
+                const int n = KeepBySecondKind(choice, P, next, list, count, kept);
+                // (One alternative of a choice that merges ties still merges those it leaves.)
+                if (n == 1 && !(choice.Flags & TvqPackedElement::pfMergeTies)) {
+                    element = FChildren[choice.Link + kept[0]];
+                    if (!ApplyGuards(Packed(element), P))
+                        break;
+                    RecordLone(*FWayPoints, P, kept[0]);
+                    Guarded = true;
+                    goto stepElement;
+                }
+                // None or several go on.
+                if (n < 0)
+                    RunAlternatives(choice, P, list, count);
+                else
+                    RunAlternatives(choice, P, kept, n);
+                NoteSize(P);
+                break;
+            }
+            onOption : {
+                const TvqPackedElement &option = Packed(arg);
+                // No token was read since the run began.
+                const int ways = WaysBySecondKind(option, P, KindAhead(P.GetItem(0), 1));
+                if (ways == 1 || ways == 2) {
+                    const bool take = ways == 2;
+                    if (take) {
+                        element = option.Link;
+                        if (!ApplyGuards(Packed(element), P))
+                            break;
+                    } else if (!ApplySkipGuards(option, P)) {
+                        break;
+                    }
+                    RecordLone(*FWayPoints, P, take ? 1 : 0);
+                    if (!take)
+                        break;
+                    Guarded = true;
+                    goto stepElement;
+                }
+                if (ways == 0) {
+                    P.Clear();
+                    break;
+                }
+                // Both ways go on (RunOption would find them so and ask again).
+                RunOptionBothWays(option, P);
+                NoteSize(P);
+                break;
+            }
+            onLoopChoose : {
+                // No token was read since the run began.
+                const int ways = WaysBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1));
+                if (ways == 2)
+                    LONE_NEXT();
+                if (ways == 1) {
+                    RecordLone(*FWayPoints, P, 0);
+                } else if (ways == 0) {
+                    P.Clear();
+                } else {
+                    RunElement(arg, P, true);
+                }
+                break;
+            }
+            onEnd:
+                lone = true;
                 break;
             }
 #undef LONE_NEXT
