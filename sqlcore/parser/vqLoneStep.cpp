@@ -70,10 +70,14 @@ enum TLoneOp : int32_t {
     loDrop,
     // loEnter, then loPush of the rule's body (most levels a run enters begin with a sequence: one step
     // where two were taken, see FuseEnterPush).
-    loEnterPush
+    loEnterPush,
+    // loEnter of the rule reference in the argument's high bits, then loRecord of the decision in its low
+    // kLoneDecisionBits (a rule that is a choice: see FuseEnterPush).
+    loEnterRecord
 };
 constexpr int kLoneOpBits = 5;
 constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
+constexpr int kLoneDecisionBits = 6;
 // A run that only records a decision (most often an option or loop skipped) has no steps: its place in
 // the rows (see LoneRunAt) is kLoneSkip minus the decision.
 constexpr int32_t kLoneSkip = -3;
@@ -162,8 +166,8 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t
 }
 
 // Each loEnter of the steps from First to Last that the push of its rule's body follows becomes one
-// loEnterPush (BodyOf(rule reference) is the rule's body); the steps after close up. Returns where the
-// steps end now.
+// loEnterPush (BodyOf(rule reference) is the rule's body), and one that a decision follows one
+// loEnterRecord; the steps after close up. Returns where the steps end now.
 template <class TBodyOf>
 std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, TBodyOf BodyOf)
 {
@@ -173,6 +177,14 @@ std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, T
         if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
             Steps[i + 1] == (BodyOf(step >> kLoneOpBits) << kLoneOpBits | loPush)) {
             Steps[out++] = step - loEnter + loEnterPush;
+            ++i;
+        } else if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
+                   (Steps[i + 1] & kLoneOpMask) == loRecord &&
+                   (Steps[i + 1] >> kLoneOpBits) < (1 << kLoneDecisionBits) &&
+                   (step >> kLoneOpBits) < (1 << (31 - kLoneOpBits - kLoneDecisionBits))) {
+            Steps[out++] = ((step >> kLoneOpBits) << kLoneDecisionBits | Steps[i + 1] >> kLoneOpBits)
+                               << kLoneOpBits |
+                           loEnterRecord;
             ++i;
         } else {
             Steps[out++] = step;
@@ -308,8 +320,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                                                 &&onLoopChoose, &&onTokenTail,   &&onRecordTokenTail,
                                                 &&onResume,     &&onResumeRun,   &&onRest,
                                                 &&onRestRun,    &&onJump,        &&onDrop,
-                                                &&onEnterPush};
-            static_assert(std::size(steps) == loEnterPush + 1, "a place for every step");
+                                                &&onEnterPush,  &&onEnterRecord};
+            static_assert(std::size(steps) == loEnterRecord + 1, "a place for every step");
 #define LONE_NEXT()                                                                                          \
     do {                                                                                                     \
         ++op;                                                                                                \
@@ -346,6 +358,13 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 LONE_NEXT();
             onRecord:
                 RecordLone(*FWayPoints, P, arg);
+                LONE_NEXT();
+            onEnterRecord:
+                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                    break;
+                ++FDepth;
+                EnterLevel(FDepth, arg >> kLoneDecisionBits);
+                RecordLone(*FWayPoints, P, arg & ((1 << kLoneDecisionBits) - 1));
                 LONE_NEXT();
             onRecordEnd:
                 RecordLone(*FWayPoints, P, arg);
