@@ -915,6 +915,38 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
     }
 }
 
+int TvqGrammarParser::KindGuardsFor(const TvqPackedElement &E, bool Skip, int32_t Kind) const
+{
+    if (!(E.Flags & (Skip ? TvqPackedElement::pfSkipGuards : TvqPackedElement::pfGuards)))
+        return 1;
+    const TvqPackedGuard *g = FGuards + E.Guards;
+    if (Skip) {
+        while (g->Kind >= 0)
+            ++g;
+        ++g;
+    }
+    // In order, up to a guard the kind does not decide (a table guard there notes what it drops).
+    for (; g->Kind >= 0; ++g) {
+        switch (g->Kind) {
+        case TvqGuard::gkNextIn:
+            if (!InSet(g->Set, Kind))
+                return 0;
+            continue;
+        case TvqGuard::gkNextNotIn:
+        case TvqGuard::gkSecondNextNotIn:
+        case TvqGuard::gkAheadNotIn:
+            if (g->Source != 1)
+                return -1;
+            if (InSet(g->Set, Kind))
+                return 0;
+            continue;
+        default:
+            return -1;
+        }
+    }
+    return 1;
+}
+
 bool TvqGrammarParser::ApplyLoneGuards(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
                                        TvqWayPointsList &P)
 {

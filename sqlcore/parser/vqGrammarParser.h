@@ -473,6 +473,9 @@ private:
         return !(E.Flags & TvqPackedElement::pfSkipGuards) ? !P.IsEmpty() : ApplyGuardList(E, true, P);
     }
     bool ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P);
+    // What E's guards (or skip guards) do to any path before Kind, for runs made per next kind: 1 where
+    // all read the next token's kind alone and pass, 0 where one of those fails, -1 where others decide.
+    int KindGuardsFor(const TvqPackedElement &E, bool Skip, int32_t Kind) const;
     // ApplyGuardList from its guard G on: for a lone path (up to a test of texts, of the parser or of
     // a table), and path by path.
     [[gnu::noinline]] bool ApplyLoneGuards(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
