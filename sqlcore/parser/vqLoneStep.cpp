@@ -248,7 +248,12 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         }
         const std::vector<int32_t> steps = LoneTailSteps(
             frames, rest >= 0 ? FLoneOps[static_cast<std::size_t>(TokenOp) + 4] : -1, FChildren,
-            [&](int32_t E) { return LoneRunAt(E, After); }, [&](int32_t E) { return Packed(E).Flags; });
+            [&](int32_t E) { return LoneRunAt(E, After); },
+            [&](int32_t E) {
+                // Guards the kind after decides to pass need no step.
+                const TvqPackedElement &e = Packed(E);
+                return KindGuardsFor(e, false, After) == 1 ? e.Flags & ~TvqPackedElement::pfGuards : e.Flags;
+            });
         const int32_t at = static_cast<int32_t>(FLoneOps.size());
         FLoneOps.insert(FLoneOps.end(), steps.begin(), steps.end());
         FLoneRows[row + static_cast<std::size_t>(After)] = at;
@@ -683,6 +688,11 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         }
         FLoneOps.push_back(Arg << kLoneOpBits | Op);
     };
+    // Guards the kind decides to pass need no step (those it fails, and any it does not decide, stay).
+    const auto addGuards = [&](int32_t Op, int32_t Arg) {
+        if (KindGuardsFor(Packed(Arg), Op == loSkipGuards, Kind) != 1)
+            add(Op, Arg);
+    };
     int el = Element;
     // Whether el's guards were applied already: the caller's, or a branch's before its decision.
     bool checked = true;
@@ -691,12 +701,12 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         // An option or loop only the rest after it goes on from: its skip guards, decision 0, done.
         const auto skipOver = [&] {
             if (e.Flags & TvqPackedElement::pfSkipGuards)
-                add(loSkipGuards, el);
+                addGuards(loSkipGuards, el);
             add(loRecord, 0);
             add(loEnd, 0);
         };
         if (!checked && (e.Flags & TvqPackedElement::pfGuards))
-            add(loGuards, el);
+            addGuards(loGuards, el);
         checked = false;
         if (e.Kind == TvqGrammarExpr::RuleRef) {
             add((e.Flags & TvqPackedElement::pfReused) ? loEnterReused : loEnter, el);
@@ -731,7 +741,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             // The alternative's guards go before its decision.
             el = FChildren[e.Link + single];
             if (Packed(el).Flags & TvqPackedElement::pfGuards)
-                add(loGuards, el);
+                addGuards(loGuards, el);
             add(loRecord, single);
             checked = true;
             continue;
@@ -747,7 +757,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 add(loBodyAlone, el);
             if (take && (!skip || alone)) {
                 if (body.Flags & TvqPackedElement::pfGuards)
-                    add(loGuards, e.Link);
+                    addGuards(loGuards, e.Link);
                 add(loRecord, 1);
                 el = e.Link;
                 checked = true;
@@ -785,7 +795,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                         add(loBodyAlone, el);
                 }
                 if (body.Flags & TvqPackedElement::pfGuards)
-                    add(loGuards, e.Link);
+                    addGuards(loGuards, e.Link);
                 add(loRecord, 1);
                 add(loLoop, el);
                 el = e.Link;
