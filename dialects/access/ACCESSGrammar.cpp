@@ -12,7 +12,7 @@ using namespace msaccess;
 
 int ACCESSServerVersionCode(const TvqBaseParser &Parser)
 {
-    const auto *settings = dynamic_cast<const ACCESSParserSettings *>(&Parser);
+    const auto *settings = SettingsOf<ACCESSParserSettings>(Parser);
     return settings ? settings->ServerVersionCode : 4;
 }
 

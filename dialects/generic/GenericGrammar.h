@@ -5,7 +5,9 @@
 
 #include "sqlcore/parser/vqGrammar.h"
 
+#include <cstddef>
 #include <initializer_list>
+#include <typeinfo>
 
 // The keywords and symbols the shared productions are written with; each dialect numbers them its own way.
 // clang-format off
@@ -106,6 +108,27 @@ struct GenericGrammarRules
     // Marks the start symbols of the eight parser entries and finishes G.
     void FinishStarts();
 };
+
+// The settings of type TSettings a parser carries, or null. Where a class holds them depends on the class
+// alone, so the cast across (hundreds of instructions, and grammar guards ask at every statement) is made
+// once per parser class and thread.
+template <class TSettings> const TSettings *SettingsOf(const TvqBaseParser &Parser)
+{
+    struct TPlace
+    {
+        const std::type_info *Class = nullptr;
+        bool Holds = false;
+        std::ptrdiff_t Offset = 0;
+    };
+    thread_local TPlace place;
+    const char *parser = reinterpret_cast<const char *>(&Parser);
+    if (const std::type_info &type = typeid(Parser); place.Class != &type) [[unlikely]] {
+        const auto *settings = dynamic_cast<const TSettings *>(&Parser);
+        place = {&type, settings != nullptr,
+                 settings ? reinterpret_cast<const char *>(settings) - parser : 0};
+    }
+    return place.Holds ? reinterpret_cast<const TSettings *>(parser + place.Offset) : nullptr;
+}
 
 // ( (0) k0 | (1) k1 | ... ) over single tokens.
 TvqGrammarExpr AnyOf(std::initializer_list<int32_t> Kinds);

@@ -33,7 +33,7 @@ TvqGuard FromVersion(int Code)
 
 int FirebirdServerVersionCode(const TvqBaseParser &Parser)
 {
-    const auto *settings = dynamic_cast<const FBParserSettings *>(&Parser);
+    const auto *settings = SettingsOf<FBParserSettings>(Parser);
     return settings ? settings->ServerVersionCode : 0;
 }
 

@@ -12,7 +12,7 @@ using namespace mssql;
 
 int MSSQLServerVersionCode(const TvqBaseParser &Parser)
 {
-    const auto *settings = dynamic_cast<const MSSQLParserSettings *>(&Parser);
+    const auto *settings = SettingsOf<MSSQLParserSettings>(Parser);
     return settings ? settings->ServerVersionCode : 12;
 }
 

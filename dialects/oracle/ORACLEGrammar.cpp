@@ -3,9 +3,6 @@
 #include "dialects/generic/GenericGrammar.h"
 #include "dialects/oracle/ORACLETokens.h"
 
-#include <cstddef>
-#include <typeinfo>
-
 using namespace oracle;
 
 const int32_t kOracleKeywordIdentifiers[kOracleKeywordIdentifierCount] = {
@@ -22,25 +19,8 @@ const int32_t kOracleKeywordIdentifiers[kOracleKeywordIdentifierCount] = {
 
 int OracleServerVersionCode(const TvqBaseParser &Parser)
 {
-    // The cast across to the settings costs hundreds of instructions, and the version guards ask often;
-    // where the settings stand in a parser depends on its class alone, so that place is found once per
-    // class (and thread).
-    struct TPlace
-    {
-        const std::type_info *Class = nullptr;
-        bool Settings = false;
-        std::ptrdiff_t Offset = 0;
-    };
-    thread_local TPlace place;
-    const char *parser = reinterpret_cast<const char *>(&Parser);
-    if (const std::type_info &type = typeid(Parser); place.Class != &type) [[unlikely]] {
-        const auto *settings = dynamic_cast<const ORACLEParserSettings *>(&Parser);
-        place = {&type, settings != nullptr,
-                 settings ? reinterpret_cast<const char *>(settings) - parser : 0};
-    }
-    return place.Settings
-               ? reinterpret_cast<const ORACLEParserSettings *>(parser + place.Offset)->ServerVersionCode
-               : 10;
+    const auto *settings = SettingsOf<ORACLEParserSettings>(Parser);
+    return settings ? settings->ServerVersionCode : 10;
 }
 
 namespace {

@@ -156,7 +156,7 @@ TvqGuard IntoAllowed()
 TvqGuard NotAComparisonOperator()
 {
     return TvqGuard::NextTextNotIn([](const TvqBaseParser &P) -> const QStringList & {
-        if (const auto *holder = dynamic_cast<const PGSQLComparisonOperators *>(&P))
+        if (const auto *holder = SettingsOf<PGSQLComparisonOperators>(P))
             return holder->ComparisonOperators;
         static const QStringList defaults = PGSQLComparisonOperators::DefaultList();
         return defaults;

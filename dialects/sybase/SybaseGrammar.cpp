@@ -37,7 +37,7 @@ constexpr std::initializer_list<int32_t> kAdditiveOperators = {kPlus, kMinus, kA
 // EXCEPT, INTERSECT and IS [ NOT ] TRUE / FALSE / UNKNOWN: from server version 9 on.
 bool FromVersion9(const TvqBaseParser &Parser)
 {
-    const auto *parser = dynamic_cast<const SybaseParser *>(&Parser);
+    const auto *parser = SettingsOf<SybaseParser>(Parser);
     return !parser || parser->ServerVersion >= 9;
 }
 
