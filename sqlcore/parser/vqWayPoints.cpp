@@ -279,7 +279,7 @@ struct TFreeing
     int64_t Links = 0;
 };
 
-// Frees the chain from P up to its first shared way point (which loses a reference), as
+// Frees the chain from P (held once) up to its first shared way point (which loses a reference), as
 // ReleaseWayPointChain; with CheckLinks, the targets of the link records freed go on top of Targets, the
 // earliest freed topmost (as a walk down the free records from their head would stack them).
 template <bool CheckLinks>
@@ -294,6 +294,29 @@ template <bool CheckLinks>
         first = Targets->Items.data() + Targets->Count;
         out = first;
         room = Targets->Items.data() + Targets->Items.size();
+    }
+    if constexpr (!CheckLinks) {
+        // Two records a step, so that the walk keeps no copy of the record it leaves (a release of a
+        // long path frees hundreds in a row). P is freed here.
+        for (;;) {
+            TvqWayPoint *const q = P->Parent;
+            if (!q || q->RefCount != 1) {
+                last = P;
+                ++freed;
+                if (q)
+                    result = --q->RefCount;
+                break;
+            }
+            P = q->Parent;
+            freed += 2;
+            if (!P || P->RefCount != 1) {
+                last = q;
+                if (P)
+                    result = --P->RefCount;
+                break;
+            }
+        }
+        P = nullptr;
     }
     while (P) {
         if (P->RefCount != 1) {
