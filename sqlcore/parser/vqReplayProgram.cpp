@@ -105,6 +105,20 @@ uint32_t EventWord(TvqReplay::TEventKind Kind, int32_t Value)
     return word;
 }
 
+// The event word of a decision read as a byte. On x86-64 the word is made into a register of its own:
+// left to itself, the compiler makes it in the byte's register and copies the byte first, one more
+// instruction at each decision.
+[[gnu::always_inline]] inline uint32_t DecisionEvent(std::size_t Byte)
+{
+#if defined(__x86_64__)
+    uint32_t event;
+    asm("lea %c2(,%1,4), %k0" : "=r"(event) : "r"(Byte), "i"(TvqReplay::evDecision));
+    return event;
+#else
+    return static_cast<uint32_t>(Byte << 2 | TvqReplay::evDecision);
+#endif
+}
+
 void Put(TvqReplay::TEvent *At, uint32_t Word)
 {
     std::memcpy(static_cast<void *>(At), &Word, sizeof Word);
@@ -669,7 +683,7 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     auto putRun = [&]() __attribute__((always_inline))
     {
         const auto *const counts = reinterpret_cast<const uint8_t *>(ip);
-        const uint32_t n = counts[1];
+        const std::size_t n = counts[1];
         // A token's word takes the cursor before the run, the other events' words are as they are.
         const TRunBlock base = TRunBlock{} + (static_cast<uint32_t>(cursor) << 2);
         const auto block = [&](uint32_t I) __attribute__((always_inline))
@@ -682,12 +696,13 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         };
         // Most runs fit a block.
         block(0);
-        if (n > kRunBlock) [[unlikely]] {
+        // The count is read again there, so that the common way keeps no copy of it.
+        if (counts[1] > kRunBlock) [[unlikely]] {
             uint32_t i = kRunBlock;
             do {
                 block(i);
                 i += kRunBlock;
-            } while (i < n);
+            } while (i < counts[1]);
         }
         w += n;
         cursor += counts[2];
@@ -780,19 +795,23 @@ doCall:
 doCallAt:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
-    *rp++ = ip + 2;
+    *rp = ip + 2;
+    ++rp;
     ip += static_cast<int32_t>(ip[1]);
     goto room;
 doCallAtChoice:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
-    *rp++ = ip + 2;
+    *rp = ip + 2;
+    ++rp;
     ip += static_cast<int32_t>(ip[1]);
     if (w >= wLimit) [[unlikely]]
         goto grow;
     goto doChoice;
 doReturn:
-    ip = *--rp;
+    ip = rp[-1];
+    asm("" : "+r"(ip));
+    --rp;
     goto room;
 doExit:
     if (checked) [[unlikely]] {
@@ -816,8 +835,8 @@ doChoice:
     // is past the bound too. The byte is read before the steps, so that take and w stay in their
     // registers up to the dispatch instead of being copied to others.
     {
-        const uint32_t byte = *take;
-        Put(w, byte << 2 | TvqReplay::evDecision);
+        const std::size_t byte = *take;
+        Put(w, DecisionEvent(byte));
         // The count a byte holds, read as that byte: no shift and mask of the word.
         if (byte >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]] {
             d = byte;
