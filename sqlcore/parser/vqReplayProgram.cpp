@@ -709,17 +709,21 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         ip += counts[3];
     };
 
-    // Operations by kind (the order of TOp). One table whatever the replay checks, so that the dispatch
-    // reads it at a fixed place; a replay that checks its tokens' kinds goes through the checks from the
-    // operations that make tokens.
+    // Operations by kind (the order of TOp). A replay that checks its tokens' kinds has a table of its
+    // own, whose operations that make tokens note their kinds first (and go on to a decision after them
+    // through the dispatch).
     static void *const kOps[] = {&&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,
                                  &&doReturn,       &&doChoice,      &&doChoice,      &&doJump,
                                  &&doChoice,       &&doToken,       &&doEvent,       &&doExit,
                                  &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice};
-    static_assert(std::size(kOps) == opKinds, "an entry per kind");
+    static void *const kCheckedOps[] = {
+        &&doEmitChecked,  &&doCall,        &&doCallAt,       &&doReturn,       &&doReturn, &&doChoice,
+        &&doChoice,       &&doJump,        &&doChoice,       &&doTokenChecked, &&doEvent,  &&doExit,
+        &&doCallAtChoice, &&doEventChoice, &&doTokenChecked, &&doEmitChecked};
+    static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
     // The table's address stays in a register: worked out again at every dispatch it costs one more
     // instruction an operation.
-    void *const *ops = kOps;
+    void *const *ops = checked ? kCheckedOps : kOps;
     asm("" : "+r"(ops));
 
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
@@ -749,23 +753,16 @@ doEmitChecked : {
     goto emitRun;
 }
 doEmit:
-    if (checked) [[unlikely]]
-        goto doEmitChecked;
 emitRun:
     putRun();
     goto next;
 doEmitChoice:
-    // A replay that checks its tokens goes on from the checks as from a plain run.
-    if (checked) [[unlikely]]
-        goto doEmitChecked;
     putRun();
     goto doChoice;
 doTokenChecked:
     st.Expect[cursor + 1] = static_cast<int32_t>(ip[1]);
     goto tokenRun;
 doToken:
-    if (checked) [[unlikely]]
-        goto doTokenChecked;
 tokenRun:
     ++cursor;
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
@@ -776,8 +773,6 @@ doEvent:
     ip += 2;
     goto next;
 doTokenChoice:
-    if (checked) [[unlikely]]
-        goto doTokenChecked;
     ++cursor;
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
     ip += 2;
