@@ -674,7 +674,7 @@ void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test)
 
 namespace {
 // What a pending lookup found for a node whose class may have an extender.
-enum class TPendingExtender { None, WritesItself, Writes };
+enum class TPendingExtender { None, Optional, WritesAsNode, Writes };
 
 // The lookup past the class's own answer, out of line: the writers that inline the rest keep no register
 // for it.
@@ -684,50 +684,121 @@ enum class TPendingExtender { None, WritesItself, Writes };
     const TastClass *Found = Ctx.ExtenderClassFor(NodeClass);
     if (!Found)
         return TPendingExtender::None;
-    if (Found->InheritsFrom(TastOptionalExtender::StaticClass()) || EmptyExtenderWritesAsNode(*Found, Node))
-        return TPendingExtender::WritesItself;
+    if (Found->InheritsFrom(TastOptionalExtender::StaticClass()))
+        return TPendingExtender::Optional;
+    if (EmptyExtenderWritesAsNode(*Found, Node))
+        return TPendingExtender::WritesAsNode;
     return TPendingExtender::Writes;
 }
-} // namespace
 
-// Always inline: every node written asks it, in BuildSQL's frame or, for a name part, in place of it,
-// and a call would add a frame to both.
-[[gnu::always_inline]] inline TastExtender *TastNode::WritingExtender(const TastClass *Class) const
-{
-    if (FExtenderPending && !ExtenderSlot().Node()) {
-        // EnsureExtender's lookup, without making an optional extender. The class first: the context is
-        // read after the call, and kept in no register across it. Most classes have no extender in the
-        // context's dialect, which the class itself says.
-        const TastClass &NodeClass = Class ? *Class : ClassType();
-        const TastContextBase *Ctx = Context();
-        const TPendingExtender Found = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
-                                           ? TPendingExtender::None
-                                           : LookUpPendingExtender(*Ctx, NodeClass, *this);
-        if (Found == TPendingExtender::None) {
-            FExtenderPending = false;
-            return nullptr;
-        }
-        if (Found == TPendingExtender::WritesItself)
-            return nullptr;
-    }
-    return Extender();
-}
-
-namespace {
 // The end event, out of line: most writes have none, and their frame then keeps no room for the call.
 [[gnu::noinline]] void EndNodeEvent(TSQLBuilder *Builder, TastNode *Node)
 {
     Builder->EndNode(Node);
 }
+
+// The node types written so far, placed by their C++ type: ClassType's answer (a function of the type)
+// read without its virtual call, which would cost the writers a frame, and the extender epoch in which
+// the type's extender was found optional (its nodes write themselves until something asks for it). A
+// record is published once and never freed (a few hundred classes); a type whose place another took is
+// asked the slow way.
+struct TTypeClass
+{
+    const std::type_info *Type;
+    const TastClass *Class;
+    mutable std::atomic<uint64_t> OptionalExtenderEpoch{0};
+};
+constexpr std::size_t kTypeClassPlaces = 1024;
+std::atomic<const TTypeClass *> GTypeClasses[kTypeClassPlaces];
+
+inline std::atomic<const TTypeClass *> &TypeClassPlace(const std::type_info *Type)
+{
+    // Type records lie a few words apart.
+    return GTypeClasses[(reinterpret_cast<std::uintptr_t>(Type) >> 3) & (kTypeClassPlaces - 1)];
+}
+
+inline const TTypeClass *KnownTypeOf(const TastNode &Node)
+{
+    const std::type_info *Type = &typeid(Node);
+    const TTypeClass *Known = TypeClassPlace(Type).load(std::memory_order_acquire);
+    return Known && Known->Type == Type ? Known : nullptr;
+}
+
+// The record of Node's type (Class its ClassType), made when missing; null when another type holds its
+// place.
+[[gnu::noinline]] const TTypeClass *RememberTypeOf(const TastNode &Node, const TastClass &Class)
+{
+    const std::type_info *Type = &typeid(Node);
+    std::atomic<const TTypeClass *> &Place = TypeClassPlace(Type);
+    const TTypeClass *Known = Place.load(std::memory_order_acquire);
+    if (!Known) {
+        const TTypeClass *Made = new TTypeClass{Type, &Class};
+        if (Place.compare_exchange_strong(Known, Made, std::memory_order_acq_rel, std::memory_order_acquire))
+            return Made;
+        delete Made;
+    }
+    return Known->Type == Type ? Known : nullptr;
+}
 } // namespace
+
+[[gnu::always_inline]] inline bool TastNode::WritesItselfNow() const
+{
+    // An extender, or the extras that may hold one.
+    if (FRare.Node())
+        return false;
+    if (!FExtenderPending)
+        return true;
+    // The framed path's answers for a type seen before: none in this dialect (settled), or an optional one
+    // not made yet (still pending).
+    const TTypeClass *Known = KnownTypeOf(*this);
+    const TastContextBase *Ctx = Context();
+    if (!Known || !Ctx)
+        return false;
+    const uint64_t Epoch = Ctx->ExtenderEpoch();
+    if (Known->Class->NoExtenderEpoch() == Epoch) {
+        FExtenderPending = false;
+        return true;
+    }
+    return Known->OptionalExtenderEpoch.load(std::memory_order_relaxed) == Epoch;
+}
 
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    // Tested here first: a node written with no begin event, the usual case, makes no call for it.
+    // Most nodes: no events, no extender. A tail call, so that a nesting of nodes stacks no frames of
+    // this function.
+    if (!Builder->OnBeginBuildSQLForNode && !Builder->OnEndBuildSQLForNode && WritesItselfNow()) {
+        DoBuildSQL(Builder, Format);
+        return;
+    }
+    BuildSQLFramed(Builder, Format);
+}
+
+[[gnu::noinline]] void TastNode::BuildSQLFramed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
     if (Builder->OnBeginBuildSQLForNode && !vqBeginNode(Builder, this))
         return;
     try {
-        if (TastExtender *Ext = WritingExtender(nullptr))
+        TastExtender *Ext = nullptr;
+        if (FExtenderPending && !ExtenderSlot().Node()) {
+            // EnsureExtender's lookup, without making an optional extender: it would write the node as
+            // the node writes itself, and is made when something asks for it. Most classes have no
+            // extender in the context's dialect, which the class itself says.
+            const TastClass &NodeClass = ClassType();
+            const TTypeClass *Known = RememberTypeOf(*this, NodeClass);
+            const TastContextBase *Ctx = Context();
+            const TPendingExtender Found = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
+                                               ? TPendingExtender::None
+                                               : LookUpPendingExtender(*Ctx, NodeClass, *this);
+            if (Found == TPendingExtender::None)
+                FExtenderPending = false;
+            else if (Found == TPendingExtender::Optional && Known)
+                Known->OptionalExtenderEpoch.store(Ctx->ExtenderEpoch(), std::memory_order_relaxed);
+            else if (Found == TPendingExtender::Writes)
+                Ext = Extender();
+        } else {
+            Ext = Extender();
+        }
+        if (Ext)
             Ext->BuildNodeSQL(this, Builder, Format);
         else
             DoBuildSQL(Builder, Format);
@@ -748,10 +819,9 @@ void TastNode::BuildNamePartSQL(TastNode *Part, TSQLBuilder *Builder, TSQLBuilde
 {
     if (!Part)
         return;
-    // Exactly the identifier class: a subclass may write itself otherwise.
-    const TastClass &Class = Part->ClassType();
-    if (&Class == &TastTokenIdentifier::StaticClass() && !Builder->OnBeginBuildSQLForNode &&
-        !Builder->OnEndBuildSQLForNode && !Part->WritingExtender(&Class)) {
+    // Exactly the identifier class (a subclass may write itself otherwise), told by its type: no call.
+    if (&typeid(*Part) == &typeid(TastTokenIdentifier) && !Builder->OnBeginBuildSQLForNode &&
+        !Builder->OnEndBuildSQLForNode && Part->WritesItselfNow()) {
         // What BuildSQL would do, without the node frame (no events to call); most names are written as
         // their text, in place.
         auto *Identifier = static_cast<TastTokenIdentifier *>(Part);

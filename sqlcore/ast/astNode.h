@@ -320,11 +320,12 @@ private:
     void EnsureExtender() const;
     // The space BuildChildSQL writes after a child (the builder is not known here).
     static void SpaceAfterChild(TSQLBuilder *Builder);
-    // The extender BuildSQL writes the node through, null when the node writes itself (DoBuildSQL).
-    // Class is the node's ClassType when the caller has it, else null (asked only for a pending lookup).
-    // A pending lookup that finds none is settled; an optional extender not made yet is left to be made
-    // when something asks for it: it would write the node as the node writes itself.
-    TastExtender *WritingExtender(const TastClass *Class) const;
+    // Whether the node writes itself (no extender, none in this context, or an optional one not made yet)
+    // as far as can be told without a call: then BuildSQL with no node events goes straight to DoBuildSQL,
+    // with no frame of its own. A pending lookup that it answers with none is settled.
+    bool WritesItselfNow() const;
+    // BuildSQL for every other case: the events, the extender, a lookup that needs the class.
+    void BuildSQLFramed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     // Keeps, replaces or drops the extender so that it is an instance of Class (null: none).
     void PutExtender(const TastClass *Class);
 

@@ -320,3 +320,41 @@ TEST(WritingExtenders, TheParseMakesNoExtenderForANodeWithoutItsClauses)
         EXPECT_GT(astNodeSlabBytes(), before) << c.Dialect << ", " << c.Node << ": " << c.Sql;
     }
 }
+
+// Trees of several dialects written in turn, each in a context of its own that lives beside the others:
+// a node class with an extender in one dialect (made by writing, optional, or holding clauses) and none
+// in another must be written each dialect's way whichever was written last.
+TEST(WritingExtenders, DialectsWrittenInTurnEachWriteTheirWay)
+{
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Dialect;
+        const char *Sql;
+        const char *Written;
+    };
+    const Case cases[] = {
+        {"oracle", "select a from table(f)", "Select a From Table(f)"},
+        {"pgsql", "select a from f() x", "Select a From f() x"},
+        {"mssql", "select a collate Latin1_General_CI_AS from t where a = 1 order by a",
+         "Select a Collate Latin1_General_CI_AS From t Where a = 1 Order By a"},
+        {"mysql", "select a, 'x' collate utf8_bin from t group by a with rollup",
+         "Select a, 'x' Collate utf8_bin From t Group By a With Rollup"},
+        {"sqlite", "select a from t order by a collate nocase desc",
+         "Select a From t Order By a Collate nocase Desc"},
+        {"oracle", "select a from t x where a = 1", "Select a From t x Where a = 1"},
+        {"mssql", "select a from t where a in (select b from u)",
+         "Select a From t Where a In (Select b From u)"},
+        {"sql92", "select a from t where a in (select b from u) order by a",
+         "Select a From t Where a In (Select b From u) Order By a"},
+    };
+    std::vector<std::unique_ptr<TTreesWrittenAlike>> dialects;
+    for (const Case &c : cases) {
+        dialects.push_back(std::make_unique<TTreesWrittenAlike>(c.Dialect, c.Sql, 3));
+        ASSERT_FALSE(dialects.back()->Trees.empty()) << c.Dialect << ": " << c.Sql;
+        EXPECT_EQ(dialects.back()->Written.toStdString(), c.Written) << c.Dialect << ": " << c.Sql;
+    }
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < dialects.size(); ++i)
+            EXPECT_TRUE(dialects[i]->WriteAll()) << cases[i].Dialect << ": " << cases[i].Sql;
+}
