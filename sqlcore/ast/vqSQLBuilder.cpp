@@ -256,7 +256,8 @@ inline void TSQLBuilder::WritePlain(const QString &Text)
     FAtLineStart = false;
 }
 
-void TSQLBuilder::WriteVia(void (TSQLBuilder::*Emit)(const QString &), const QString &Text)
+// Out of line: the writes that inline the plain copy then keep no frame for it.
+[[gnu::noinline]] void TSQLBuilder::WriteVia(void (TSQLBuilder::*Emit)(const QString &), const QString &Text)
 {
     FlushSpace();
     (this->*Emit)(Text);
