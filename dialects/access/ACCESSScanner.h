@@ -35,7 +35,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     int32_t ScanName();
     int32_t ScanNumber();
     int32_t ScanDelimited(char16_t Close, int32_t Kind);

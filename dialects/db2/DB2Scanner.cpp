@@ -100,11 +100,11 @@ bool DB2Scanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, false, kNoSym);
 }
 
-void DB2Scanner::ReadToken(TvqToken &Token)
+void DB2Scanner::ReadToken(TvqToken &Token, int Unit)
 {
-    const int16_t state = FCh < 128 ? kAsciiStates[FCh] : int16_t(stIdent);
+    const int16_t state = Unit < 128 ? kAsciiStates[Unit] : int16_t(stIdent);
     if (state == stOneChar) {
-        TakePunctuation(Token, OneCharKind(FCh), FTextCache);
+        TakePunctuation(Token, OneCharKind(Unit), FTextCache);
         return;
     }
     Token.Kind = ScanToken(state);

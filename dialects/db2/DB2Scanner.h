@@ -36,7 +36,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     // A body after its opening Quote up to the closing one; with Doubled two quotes in a row stand for
     // one. NoSym when the text ends first.
     int32_t ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind);

@@ -89,9 +89,9 @@ bool TvqGenericScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, false, FSpec.NoSym);
 }
 
-void TvqGenericScanner::ReadToken(TvqToken &Token)
+void TvqGenericScanner::ReadToken(TvqToken &Token, int Unit)
 {
-    const int16_t state = StartState();
+    const int16_t state = StartState(Unit);
     if (state >= gsOneCharState) {
         TakePunctuation(Token, state - gsOneCharState, FTextCache);
         return;

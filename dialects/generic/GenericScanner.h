@@ -150,7 +150,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
     int32_t ScanOdbcLiteral();
@@ -182,7 +182,8 @@ private:
     // word: a keyword's or the identifier kind (through the cache of recent words).
     [[gnu::always_inline]] inline void SetTokenText(TvqToken &Token);
     bool IsBlank() const { return FCh == 9 || FCh == 10 || FCh == 13 || FCh == 32; }
-    int16_t StartState() const { return FCh < 128 ? FSpec.AsciiStates[FCh] : int16_t(gsIdent); }
+    // The start state of Unit, the current character.
+    int16_t StartState(int Unit) const { return Unit < 128 ? FSpec.AsciiStates[Unit] : int16_t(gsIdent); }
 
     const TvqGenericScannerSpec &FSpec;
     // IsIdentChar's plain ASCII units, for reading names a run at a time.

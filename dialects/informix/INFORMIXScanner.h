@@ -32,7 +32,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
 
     TvqTokenTextCache FTextCache;

@@ -113,9 +113,9 @@ bool TvqIBFamilyScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, true, FSpec.NoSym);
 }
 
-void TvqIBFamilyScanner::ReadToken(TvqToken &Token)
+void TvqIBFamilyScanner::ReadToken(TvqToken &Token, int Unit)
 {
-    const int16_t state = GetState();
+    const int16_t state = GetState(Unit);
     if (state >= sOneChar) {
         TakePunctuation(Token, state - sOneChar, FTextCache);
         return;

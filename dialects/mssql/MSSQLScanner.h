@@ -33,7 +33,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     // A body after its opening Quote up to the closing one, two in a row standing for one.
     int32_t ScanQuoted(char16_t Quote, int32_t Kind);
     int32_t ScanDateTimeEscape();

@@ -39,7 +39,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     // A string body after its opening quote: a backslash takes the next character whatever it is, two
     // quotes in a row stay in the string.
     int32_t ScanString(char16_t Quote);

@@ -164,9 +164,9 @@ bool PGSQLScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, true, kNoSym);
 }
 
-void PGSQLScanner::ReadToken(TvqToken &Token)
+void PGSQLScanner::ReadToken(TvqToken &Token, int Unit)
 {
-    const int16_t state = GetState();
+    const int16_t state = GetState(Unit);
     if (state >= sOneChar) {
         TakePunctuation(Token, state - sOneChar, FTextCache);
         return;

@@ -42,7 +42,7 @@ private:
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
     // One token, read into the token made where it starts (never the end of the text): inlined into the
     // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token);
+    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
     int32_t ScanIdentifierRest();

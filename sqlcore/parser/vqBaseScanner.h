@@ -112,15 +112,17 @@ protected:
     // The loop the dialect scanners read with (TvqScannerReading): a token that follows no blank or one,
     // and no comment (most), is made at once where it starts, its kind 0 and text null; before any other,
     // Skip(Token), on a fresh Token, skips blanks and comments and says whether it made Token itself (an
-    // unclosed comment). Read(Token) then reads the token at the current character, never the end of the
-    // text, into the token made there. The end of the text gives the end token (kind 0), as does a Read
-    // that leaves the kind 0.
+    // unclosed comment). Read(Token, Unit) then reads the token at the current character, never the end
+    // of the text, into the token made there; Unit is the current character (FCh), handed over in a
+    // register, as the token's stores would have it read again. The end of the text gives the end token
+    // (kind 0), as does a Read that leaves the kind 0.
     template <class TSkip, class TRead>
     [[gnu::always_inline]] void ReadStartedTokensBy(TSkip Skip, TRead Read)
     {
         for (;;) {
             TvqToken *const place = NextTokenPlace();
-            if (!AtTokenAfterOneBlank()) [[unlikely]] {
+            int unit = UnitAtTokenAfterOneBlank();
+            if (unit < 0) [[unlikely]] {
                 ::new (place) TvqToken();
                 if (Skip(*place))
                     continue;
@@ -128,10 +130,11 @@ protected:
                     StartTokenHere(*place);
                     break;
                 }
+                unit = FCh;
                 // The fresh token, its text null, is made again below where it starts.
             }
             TvqToken &token = *::new (place) TvqToken(0, FPos, FPos - FLineStart + 1, FLine);
-            Read(token);
+            Read(token, unit);
             if (token.Kind == 0)
                 break;
         }
@@ -166,6 +169,8 @@ protected:
     }
     // The state of the current character; only meaningful before the end of the text.
     int16_t GetState() const { return FStartTable.GetState(static_cast<char16_t>(FCh)); }
+    // The same for Unit, the current character as ReadToken is handed it.
+    int16_t GetState(int Unit) const { return FStartTable.GetState(static_cast<char16_t>(Unit)); }
     void SkipIgnored()
     {
         while (FCh >= 0 && FIgnoreSet.Contains(FCh))
@@ -184,13 +189,15 @@ protected:
     // table where it stands, without a call and a frame for each name.
     template <class TAccept> [[gnu::always_inline]] void TakeWhile(TAccept Accept)
     {
-        TakeRuns(Accept, [&Accept](int C) { return C > 13 && C < 128 && Accept(LowerAscii(C)); });
+        TakeRuns(Accept, [&Accept](unsigned C) {
+            return C - 14 < kAsciiUnits - 14 && Accept(LowerAscii(static_cast<int>(C)));
+        });
     }
     // The same for a class of name characters whose plain ASCII units Ascii holds (TvqAsciiSet::Of (Accept)):
     // a unit of a run costs a table look-up (the set holds no unit below 14).
     template <class TAccept> [[gnu::always_inline]] void TakeWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
-        TakeRuns(Accept, [&Ascii](int C) { return C < 128 && Ascii.Contains(C); });
+        TakeRuns(Accept, [&Ascii](unsigned C) { return C < kAsciiUnits && Ascii.Contains(C); });
     }
     // Take() and then TakeWhile(Ascii, Accept), for a name whose first character is taken whatever it is:
     // the run after it is read straight away, without first reading the next character alone. A name
@@ -198,7 +205,7 @@ protected:
     template <TvqTaken Taken = TvqTaken::Open, class TAccept>
     [[gnu::always_inline]] void TakeThenWhile(const TvqAsciiSet &Ascii, TAccept Accept)
     {
-        const auto inRun = [&Ascii](int C) { return C < 128 && Ascii.Contains(C); };
+        const auto inRun = [&Ascii](unsigned C) { return C < kAsciiUnits && Ascii.Contains(C); };
         if (FPendingLineBreaks > 0)
             Take();
         else if (TakeWithRun<Taken>(inRun))
@@ -212,7 +219,7 @@ protected:
         if (FPendingLineBreaks > 0)
             Take();
         else
-            TakeWithRun<TvqTaken::EndsToken>([](int) { return false; });
+            TakeWithRun<TvqTaken::EndsToken>([](unsigned) { return false; });
     }
     // A token of one punctuation unit: Kind (worked out before the unit is taken), the unit's own text from
     // Texts (the scanner's token text cache), one blank after it stepped over.
@@ -267,12 +274,17 @@ protected:
     // plain ASCII that is neither skipped nor "-" or "/" (with comments skipped), passed with a table
     // look-up or two (the blank stepped over). False, with nothing read, for anything else: the long way
     // then skips what there is. Most tokens follow no blank or one, and no comment.
-    bool AtTokenAfterOneBlank()
+    bool AtTokenAfterOneBlank() { return UnitAtTokenAfterOneBlank() >= 0; }
+    // The same, giving the unit the token begins with (FCh then), or -1 for the long way.
+    int UnitAtTokenAfterOneBlank()
     {
-        if (static_cast<unsigned>(FCh) >= kAsciiUnits)
-            return false;
-        const uint8_t before = FBeforeToken[FCh];
-        return before == kTokenUnit || (before == kSkippedUnit && StepOverBlank());
+        const int ch = FCh;
+        if (static_cast<unsigned>(ch) >= kAsciiUnits)
+            return -1;
+        const uint8_t before = FBeforeToken[ch];
+        if (before == kTokenUnit)
+            return ch;
+        return before == kSkippedUnit ? StepOverBlank() : -1;
     }
 
     // The kind of a quoted name of Length characters, delimiters included, that has just been closed:
@@ -310,19 +322,21 @@ private:
     // Makes FBeforeToken from the switches, the ignore set and FCommentStart.
     void FillBeforeToken();
     // The current unit, a skipped one, is one blank before a plain ASCII unit above 13 that begins the
-    // token: steps to that unit, as NextCh would. False, and nothing read, for anything else.
-    bool StepOverBlank()
+    // token: steps to that unit, as NextCh would, and gives it lower-cased (the new FCh). -1, and nothing
+    // read, for anything else.
+    int StepOverBlank()
     {
         if (FPendingLineBreaks > 0)
-            return false;
+            return -1;
         const int c = FInput.PeekUnit();
         if (static_cast<unsigned>(c - 14) >= kAsciiUnits - 14 || FBeforeToken[c] != kTokenUnit)
-            return false;
+            return -1;
         FInput.SetPosWithin(FInput.Pos() + 1);
         ++FPos;
         FSourceCh = static_cast<char16_t>(c);
-        FCh = LowerAscii(c);
-        return true;
+        const int lower = LowerAscii(c);
+        FCh = lower;
+        return lower;
     }
     // The loop of both TakeWhile: an accepted character is taken with the run of units after it that
     // InRun holds for (as written; it must take plain ASCII above 13 only, never the zero unit that
@@ -376,25 +390,19 @@ private:
     {
         const QChar *at = From;
         // The zero unit after the text ends any run, so no unit is checked against the end; four units
-        // a round, so that one jump back serves four.
+        // a round, so that one jump back serves four. Each way out works out its own end, so that a unit
+        // read costs no address kept for the way out.
         for (;;) {
-            if (!InRun(at[0].unicode()))
-                break;
-            if (!InRun(at[1].unicode())) {
-                at += 1;
-                break;
-            }
-            if (!InRun(at[2].unicode())) {
-                at += 2;
-                break;
-            }
-            if (!InRun(at[3].unicode())) {
-                at += 3;
-                break;
-            }
+            if (!InRun(at[0].unicode())) [[unlikely]]
+                return at;
+            if (!InRun(at[1].unicode())) [[unlikely]]
+                return at + 1;
+            if (!InRun(at[2].unicode())) [[unlikely]]
+                return at + 2;
+            if (!InRun(at[3].unicode())) [[unlikely]]
+                return at + 3;
             at += 4;
         }
-        return at;
     }
 
     // The end token a scanner answers with before it has scanned anything.
@@ -449,8 +457,9 @@ private:
 };
 
 // The base of a dialect scanner TScanner that reads one token with its own
-// `[[gnu::always_inline]] inline void ReadToken(TvqToken &)` and skips what comes before a token with
-// `bool SkipBeforeToken(TvqToken &)` (TScanner makes this class its friend): ReadTokens runs
+// `[[gnu::always_inline]] inline void ReadToken(TvqToken &, int Unit)` (Unit the current character) and
+// skips what comes before a token with `bool SkipBeforeToken(TvqToken &)` (TScanner makes this class its
+// friend): ReadTokens runs
 // ReadStartedTokensBy over them, the reading inlined into the loop. ReadToken is defined in the
 // scanner's source only, so ReadTokens is made there alone: the scanner's header declares
 // `extern template class TvqScannerReading<TScanner>;` and its source ends with
@@ -465,5 +474,5 @@ template <class TScanner> void TvqScannerReading<TScanner>::ReadTokens()
 {
     ReadStartedTokensBy(
         [this](TvqToken &Token) { return static_cast<TScanner *>(this)->SkipBeforeToken(Token); },
-        [this](TvqToken &Token) { static_cast<TScanner *>(this)->ReadToken(Token); });
+        [this](TvqToken &Token, int Unit) { static_cast<TScanner *>(this)->ReadToken(Token, Unit); });
 }

@@ -65,7 +65,7 @@ struct TvqAsciiSet
         return Set;
     }
     // Unit is below 128.
-    bool Contains(int Unit) const { return Units[Unit]; }
+    bool Contains(unsigned Unit) const { return Units[Unit]; }
     // A byte a unit rather than a bit: a look-up is one load, no shift and mask.
     bool Units[128] = {};
 };
