@@ -243,10 +243,10 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     }
     // Text holds the word, so it has units.
     const QChar *chars = UnitsOf(Text) + position;
-    // A word of more than eight units is compared in a loop, and a word not in the way met last is
-    // searched for, out of line (hashed again), so that the hits on shorter words (most) keep to the
-    // registers a call may use.
-    if (Length > 8) {
+    // A word of more than sixteen units is compared in a loop, and a word not in the way met last is
+    // searched for, out of line (hashed again), so that the hits (most words) keep to the registers a
+    // call may use.
+    if (Length > 16) {
         SetMissedWordText(Token, chars, Length);
         return;
     }
@@ -258,11 +258,14 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     auto *const block = const_cast<QString::DataPointer &>(own).d_ptr();
     const QChar *const units = reinterpret_cast<const QChar *>(own.data());
     const qsizetype size = own.size;
-    // The first and last four units (two below four) are all of the word.
+    // The first and last four units (two below four) are all of a word of up to eight units; the second
+    // and the last but one four the rest of one of up to sixteen (names as customer_id).
     const bool same =
         size == Length &&
         (Length >= 4
-             ? Load4(units) == Load4(chars) && Load4(units + Length - 4) == Load4(chars + Length - 4)
+             ? Load4(units) == Load4(chars) && Load4(units + Length - 4) == Load4(chars + Length - 4) &&
+                   (Length <= 8 || (Load4(units + 4) == Load4(chars + 4) &&
+                                    Load4(units + Length - 8) == Load4(chars + Length - 8)))
              : Load2(units) == Load2(chars) && Load2(units + Length - 2) == Load2(chars + Length - 2));
     if (!same) [[unlikely]] {
         SetMissedWordText(Token, chars, Length);

@@ -78,7 +78,7 @@ private:
     // Out of line, with no more than the token, the text and the length to carry: the hits on the way
     // met last (most words) then need no registers saved.
     void SetWordText(TvqToken &Token, const QString &Text, int Length);
-    // A word of more than eight units, or one not in the way met last: the word path from the hash on,
+    // A word of more than sixteen units, or one not in the way met last: the word path from the hash on,
     // with the compare in a loop and the search of the other ways.
     [[gnu::noinline]] void SetMissedWordText(TvqToken &Token, const QChar *Chars, int Length);
     // What the word path does not take: a unit beyond ASCII (hashed on its own), a text outside Text, of
