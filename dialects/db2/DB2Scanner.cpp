@@ -119,15 +119,19 @@ void DB2Scanner::CheckLiteral(TvqToken &Token)
 int32_t DB2Scanner::ScanToken(int16_t State)
 {
     const int first = FCh;
-    // Names are most tokens: the first character is taken with the run after it.
-    if (State == stIdent) {
+    // Names are most tokens: the first character is taken with the run after it. A word beginning with
+    // a string prefix is a name unless a quote or an "x" follows the letter (no pending line break
+    // stands at a letter, so the next unit is the text's); one beginning with "e" may be END-EXEC.
+    if (State == stIdent || State == stE || (State == stPrefix && !MayBePrefixedString())) {
+        const int start = FPos;
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
-        return ScanSystemNamePart(false, kIdentifier);
+        if (State == stE && FCh == '-' && FPos == FTokenEnd) [[unlikely]]
+            return ScanEndExec(start);
+        // The system-name part is looked for only under system naming, without a call for every name.
+        return FSystemNaming ? ScanSystemNamePart(false, kIdentifier) : kIdentifier;
     }
     Take();
     switch (State) {
-    case stE:
-        return ScanName(true);
     case stPrefix:
         return ScanPrefixed(first);
     case stBang:
@@ -206,12 +210,22 @@ int32_t DB2Scanner::ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind)
     }
 }
 
-int32_t DB2Scanner::ScanName(bool StartsWithE)
+int32_t DB2Scanner::ScanName()
 {
-    const int start = FTokenEnd - 1;
     TakeWhile(kNameCharAscii, IsNameChar);
-    if (StartsWithE && FCh == '-' && FTokenEnd - start == 3 &&
-        FInput.Text().mid(start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
+    return ScanSystemNamePart(false, kIdentifier);
+}
+
+bool DB2Scanner::MayBePrefixedString() const
+{
+    const char16_t next = FInput.PeekUnit();
+    return next == '\'' || next == 'x' || next == 'X';
+}
+
+int32_t DB2Scanner::ScanEndExec(int Start)
+{
+    if (FTokenEnd - Start == 3 &&
+        FInput.Text().mid(Start, 3).compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
         // END-EXEC, or an invalid token of what was read after "end-".
         Take();
         for (char c : {'e', 'x', 'e', 'c'}) {
@@ -264,7 +278,7 @@ int32_t DB2Scanner::ScanPrefixed(int First)
         Take();
         return ScanQuoted(u'\'', true, First == 'u' ? kUnicodeHexString : kGraphicString);
     }
-    return ScanName(false);
+    return ScanName();
 }
 
 int32_t DB2Scanner::ScanDateTimeEscape()

@@ -42,7 +42,13 @@ private:
     int32_t ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind);
     int32_t ScanDateTimeEscape();
     // The rest of a name whose first character is taken, then a system-name part after "/".
-    int32_t ScanName(bool StartsWithE);
+    int32_t ScanName();
+    // At a string prefix letter: whether the unit after it may make it a prefixed string (a quote or
+    // an "x"); otherwise the word is a name.
+    bool MayBePrefixedString() const;
+    // After a name that began at Start with "e", read up to a "-" directly after it: END-EXEC (or an
+    // invalid token of what follows "end-") when the name is "end", else the name as ScanName ends it.
+    int32_t ScanEndExec(int Start);
     // After a plain name (Quoted false) or a quoted one: "/" and a second part, under system naming.
     int32_t ScanSystemNamePart(bool QuotedLeft, int32_t Kind);
     // A word whose first letter is a string prefix (x, n, g, u): the prefixed string when its quote
