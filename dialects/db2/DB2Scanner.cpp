@@ -199,6 +199,9 @@ int32_t DB2Scanner::ScanToken(int16_t State)
 int32_t DB2Scanner::ScanQuoted(char16_t Quote, bool Doubled, int32_t Kind)
 {
     for (;;) {
+        // Up to the next quote a run at a time (no quote is a letter, so the lower-cased current
+        // character is the quote exactly where the written one is).
+        TakeWhile([Quote](int C) { return C != Quote; });
         if (FCh < 0)
             return kNoSym;
         if (FSourceCh == Quote) {

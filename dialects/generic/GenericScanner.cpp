@@ -322,15 +322,16 @@ int32_t TvqGenericScanner::ScanQuoted(char16_t Close, int32_t Kind)
     const int start = FPos;
     Take();
     for (;;) {
+        // Up to the next closing character a run at a time (none is a letter, so the lower-cased
+        // current character is it exactly where the written one is).
+        TakeWhile([Close](int C) { return C != Close; });
         if (FCh < 0) {
             FTokenEnd = FInput.Length();
             return FSpec.NoSym;
         }
-        if (FCh == Close) {
-            Take();
-            if (FCh != Close)
-                return Kind == FSpec.String ? Kind : QuotedNameKind(FTokenEnd - start, Kind, FSpec.NoSym);
-        }
+        Take();
+        if (FCh != Close)
+            return Kind == FSpec.String ? Kind : QuotedNameKind(FTokenEnd - start, Kind, FSpec.NoSym);
         Take();
     }
 }

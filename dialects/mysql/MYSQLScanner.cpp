@@ -292,6 +292,9 @@ int32_t MYSQLBaseScanner::ScanToken(int16_t State)
 int32_t MYSQLBaseScanner::ScanString(char16_t Quote)
 {
     for (;;) {
+        // Up to the next quote or backslash a run at a time (neither is a letter, so the lower-cased
+        // current character is one exactly where the written one is).
+        TakeWhile([Quote](int C) { return C != Quote && C != '\\'; });
         if (FCh < 0)
             return kNoSym;
         if (FSourceCh == '\\') {
