@@ -141,8 +141,10 @@ void MSSQLScanner::ScanWord()
 
 int32_t MSSQLScanner::ScanToken(int16_t State)
 {
-    // Names are most tokens: the first character is taken with the run after it.
-    if (State == stIdent) {
+    // Names are most tokens: the first character is taken with the run after it. A word beginning with
+    // "n" (not, null) is one unless a quote follows the letter (a letter is never a pending line break,
+    // so the next unit is the text's).
+    if (State == stIdent || (State == stN && FInput.PeekUnit() != '\'')) {
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }

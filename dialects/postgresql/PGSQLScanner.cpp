@@ -271,6 +271,15 @@ int32_t PGSQLScanner::ScanToken(int16_t State)
             return kDollar;
         }
         return ScanIdentifierRest();
+    case sB:
+    case sE:
+    case sU:
+        // A word beginning with b, e or u (by, end, union) is a name unless a quote or "&" follows the
+        // letter (a letter is never a pending line break, so the next unit is the text's): read as
+        // below, the letter with the run after it.
+        if (const char16_t next = FInput.PeekUnit(); next == '\'' || next == '&')
+            return ScanPrefixed(State);
+        [[fallthrough]];
     case sIdent:
         TakeThenWhile<TvqTaken::EndsToken>(kIdentCharAscii, IsIdentChar);
         return kIdentifier;
@@ -335,6 +344,20 @@ int32_t PGSQLScanner::ScanToken(int16_t State)
             Take();
         }
         return kString;
+    case sOperator:
+        while (IsOperatorChar(FCh))
+            Take();
+        // As a name: the text gives the kind, a keyword's ("=") or kOperator (KindOfWord).
+        return kIdentifier;
+    default:
+        Take();
+        return kNoSym;
+    }
+}
+
+int32_t PGSQLScanner::ScanPrefixed(int16_t State)
+{
+    switch (State) {
     case sB:
         Take();
         if (FCh == '\'') {
@@ -352,7 +375,7 @@ int32_t PGSQLScanner::ScanToken(int16_t State)
         if (FCh == '\'')
             return ScanEscapedBody(kEscapeString);
         return ScanIdentifierRest();
-    case sU:
+    default: // sU
         Take();
         if (FCh == '&') {
             // U& opens a Unicode string only before a quote; elsewhere the U is a name and the & begins an
@@ -364,14 +387,6 @@ int32_t PGSQLScanner::ScanToken(int16_t State)
             return ScanEscapedBody(kUnicodeString);
         }
         return ScanIdentifierRest();
-    case sOperator:
-        while (IsOperatorChar(FCh))
-            Take();
-        // As a name: the text gives the kind, a keyword's ("=") or kOperator (KindOfWord).
-        return kIdentifier;
-    default:
-        Take();
-        return kNoSym;
     }
 }
 

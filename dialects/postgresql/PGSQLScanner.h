@@ -45,6 +45,9 @@ private:
     [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
     // After the opening quote of E'...' or U&'...': up to the closing quote, backslash escapes kept.
     int32_t ScanEscapedBody(int32_t Kind);
+    // At b, e or u (State) before a quote or "&": the bit, escape or Unicode string it begins, else the
+    // name it begins.
+    int32_t ScanPrefixed(int16_t State);
     int32_t ScanIdentifierRest();
     // Sets the text of the string token Token: its Length units from its position.
     void SetStringText(TvqToken &Token, int Length);
