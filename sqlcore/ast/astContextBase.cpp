@@ -76,6 +76,10 @@ TastContextBase::~TastContextBase()
 void TastContextBase::AddPage()
 {
     FPages.push_back(std::unique_ptr<std::uintptr_t[]>(new std::uintptr_t[kPageSlots]));
+    if (FPages.size() == 1) {
+        FFirstPage = FPages.front().get();
+        FFirstPageRoom = kPageSlots;
+    }
 }
 
 int TastContextBase::RegisterNodeSlow(TastNode *Node)

@@ -51,24 +51,23 @@ public:
     // a mutex: taken by one thread it costs one atomic exchange, and no thread holds it for longer than a
     // vector step. Only the common steps are written here; a held lock, a new page and the last node
     // going are one out-of-line call each way, so that the constructors and destructors this is written
-    // into save no registers for them.
+    // into save no registers for them. The inline steps reach only the first page's slots, without the
+    // page table: a statement's nodes rarely need more.
     int RegisterNode(TastNode *Node)
     {
         if (!FRegistryLock.TryLock())
             return RegisterNodeSlow(Node);
         int Slot = FFreeSlot;
-        if (Slot >= 0) {
-            std::uintptr_t &Entry = SlotEntry(Slot);
+        if (static_cast<unsigned>(Slot) < static_cast<unsigned>(kPageSlots)) {
+            std::uintptr_t &Entry = FFirstPage[Slot];
             FFreeSlot = NextFreeSlot(Entry);
             Entry = reinterpret_cast<std::uintptr_t>(Node);
+        } else if (Slot < 0 && FSlotCount < FFirstPageRoom) {
+            Slot = FSlotCount++;
+            FFirstPage[Slot] = reinterpret_cast<std::uintptr_t>(Node);
         } else {
-            Slot = FSlotCount;
-            if (static_cast<std::size_t>(Slot) >> kPageShift >= FPages.size()) {
-                FRegistryLock.Unlock();
-                return RegisterNodeSlow(Node);
-            }
-            ++FSlotCount;
-            SlotEntry(Slot) = reinterpret_cast<std::uintptr_t>(Node);
+            FRegistryLock.Unlock();
+            return RegisterNodeSlow(Node);
         }
         ++FLiveNodes;
         FRegistryLock.Unlock();
@@ -79,8 +78,8 @@ public:
     void UnregisterNode(int Slot)
     {
         if (FRegistryLock.TryLock()) {
-            if (FLiveNodes != 1) {
-                SlotEntry(Slot) = FreeEntry(FFreeSlot);
+            if (FLiveNodes != 1 && static_cast<unsigned>(Slot) < static_cast<unsigned>(kPageSlots)) {
+                FFirstPage[Slot] = FreeEntry(FFreeSlot);
                 FFreeSlot = Slot;
                 --FLiveNodes;
                 FRegistryLock.Unlock();
@@ -248,6 +247,10 @@ private:
     uint64_t FExtenderEpoch;
     mutable TRegistryLock FRegistryLock;
     std::vector<std::unique_ptr<std::uintptr_t[]>> FPages;
+    // The first page (null until made), and how many slots of it the inline steps may take: none until
+    // it is made.
+    std::uintptr_t *FFirstPage = nullptr;
+    int FFirstPageRoom = 0;
     int FSlotCount = 0;
     int FFreeSlot = -1;
     int FLiveNodes = 0;

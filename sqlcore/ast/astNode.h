@@ -151,6 +151,15 @@ public:
     void ForEachDescendant(void (*Proc)(void *Data, TastNodeBase *Child), void *Data);
 
 protected:
+    // For TastNode, which takes its registry slot before its bases are built: no call follows then that
+    // could see the node half made, so the classes' vtable stores fold into the last one, and the slot is
+    // stored once.
+    TastNodeBase(TastContextBase *Context, int ContextIndex)
+        : FContextNumber(Context ? Context->Number() : 0u), FExtenderPending(true),
+          FContextIndex(ContextIndex)
+    {
+    }
+
     // The children CalcStats walks into, in the order their statistics are computed: GetChildren.
     virtual void GetStatsChildren(TastNodeList &List) const { GetChildren(List); }
     // Whether UnbindAll unbinds Child itself (it always walks into Child's children).
@@ -223,10 +232,11 @@ private:
     TastFieldSlot FRare;
     // The context by its number (TastContextBase::FromNumber): half a pointer.
     uint32_t FContextNumber;
-    // A TastNode's slot in its context's node registry (-1 once detached) and whether its extender is
-    // still to be looked up; kept here, beside the context's number, so that a node takes three words.
-    int32_t FContextIndex : 31 = -1;
+    // Whether a TastNode's extender is still to be looked up, and its slot in its context's node registry
+    // (-1 once detached); kept here, beside the context's number, so that a node takes three words. The
+    // slot in the high bits is read with one shift.
     mutable bool FExtenderPending : 1 = true;
+    int32_t FContextIndex : 31 = -1;
 };
 
 TastFieldSlot::~TastFieldSlot() = default;
@@ -242,6 +252,9 @@ public:
     virtual bool ForwardHook(TastNode *Node, void *Value);
     // Writes the owner node; the base writes it through the owner's DoBuildSQL.
     virtual void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+
+protected:
+    TastExtender(TastContextBase *Context, int ContextIndex) : TastNodeBase(Context, ContextIndex) {}
 };
 
 // The base of every node that is written as SQL.
@@ -249,13 +262,9 @@ class TastNode : public TastExtender
 {
     AST_CLASS(TastNode, TastExtender)
 public:
-    explicit TastNode(TastContextBase *Context) : TastExtender(Context)
+    explicit TastNode(TastContextBase *Context)
+        : TastExtender(Context, Context ? Context->RegisterNode(this) : -1)
     {
-        // Both fields of the word at once: one store instead of a read, a mask and a store.
-        if (Context) {
-            FContextIndex = Context->RegisterNode(this);
-            FExtenderPending = true;
-        }
     }
     ~TastNode() override
     {

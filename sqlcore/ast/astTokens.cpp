@@ -97,10 +97,7 @@ std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateWithName(TastCon
 std::unique_ptr<TastTokenIdentifier>
 TastTokenIdentifier::CreateWithKnownQuoting(TastContextBase *Context, QString Name, bool ValidUnquoted)
 {
-    auto Identifier = std::make_unique<TastTokenIdentifier>(Context);
-    Identifier->FText = std::move(Name);
-    Identifier->FValidUnquoted = ValidUnquoted;
-    return Identifier;
+    return std::make_unique<TastTokenIdentifier>(Context, std::move(Name), ValidUnquoted);
 }
 
 std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateFromText(TastContextBase *Context,

@@ -15,12 +15,19 @@ class TastToken : public TastNode
 public:
     // Inline, as every constructor of the node chain: a parse makes tokens by the hundred.
     explicit TastToken(TastContextBase *Context) : TastNode(Context) {}
+    TastToken(TastContextBase *Context, QString Text) : TastNode(Context), FText(std::move(Text)) {}
     // A token of class T holding Text. Texts are taken by value, so that a caller's temporary moves in.
+    // A class that keeps SetText as it is gets its text as it is made, without the call.
     template <class T> static std::unique_ptr<T> CreateWithText(TastContextBase *Context, QString Text)
     {
-        auto Token = std::make_unique<T>(Context);
-        Token->SetText(std::move(Text));
-        return Token;
+        if constexpr (std::is_same_v<decltype(&T::SetText), void (TastToken::*)(QString)> &&
+                      std::is_constructible_v<T, TastContextBase *, QString &&>) {
+            return std::make_unique<T>(Context, std::move(Text));
+        } else {
+            auto Token = std::make_unique<T>(Context);
+            Token->SetText(std::move(Text));
+            return Token;
+        }
     }
 
     const QString &Text() const { return FText; }
@@ -88,6 +95,11 @@ class TastTokenIdentifier : public TastToken
     AST_CLASS(TastTokenIdentifier, TastToken)
 public:
     explicit TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
+    // CreateWithKnownQuoting's node.
+    TastTokenIdentifier(TastContextBase *Context, QString Name, bool ValidUnquoted)
+        : TastToken(Context, std::move(Name)), FValidUnquoted(ValidUnquoted)
+    {
+    }
     // A raw name.
     static std::unique_ptr<TastTokenIdentifier> CreateWithName(TastContextBase *Context, QString Name,
                                                                bool CaseSensitive);
