@@ -883,12 +883,7 @@ namespace {
 
 bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P)
 {
-    const TvqPackedGuard *g = FGuards + E.Guards;
-    if (Skip) {
-        while (g->Kind >= 0)
-            ++g;
-        ++g;
-    }
+    const TvqPackedGuard *g = GuardListOf(E, Skip);
     if (P.Count() != 1)
         return ApplyGuardsFrom(E, Skip, g, P);
     // Mostly one path comes (the lone stepper's) and its guards test the kind of a token ahead: those
@@ -919,12 +914,7 @@ int TvqGrammarParser::KindGuardsFor(const TvqPackedElement &E, bool Skip, int32_
 {
     if (!(E.Flags & (Skip ? TvqPackedElement::pfSkipGuards : TvqPackedElement::pfGuards)))
         return 1;
-    const TvqPackedGuard *g = FGuards + E.Guards;
-    if (Skip) {
-        while (g->Kind >= 0)
-            ++g;
-        ++g;
-    }
+    const TvqPackedGuard *g = GuardListOf(E, Skip);
     // In order, up to a guard the kind does not decide (a table guard there notes what it drops).
     for (; g->Kind >= 0; ++g) {
         switch (g->Kind) {
@@ -1825,12 +1815,7 @@ struct TvqGrammarParser::TSecondKinds
         const TvqPackedElement &e = Parser.Packed(Index);
         if (!(e.Flags & (Skip ? TvqPackedElement::pfSkipGuards : TvqPackedElement::pfGuards)))
             return grPass;
-        const TvqPackedGuard *g = Parser.FGuards + e.Guards;
-        if (Skip) {
-            while (g->Kind >= 0)
-                ++g;
-            ++g;
-        }
+        const TvqPackedGuard *g = Parser.GuardListOf(e, Skip);
         for (; g->Kind >= 0; ++g) {
             switch (g->Kind) {
             case TvqGuard::gkNextIn:

@@ -473,6 +473,17 @@ private:
         return !(E.Flags & TvqPackedElement::pfSkipGuards) ? !P.IsEmpty() : ApplyGuardList(E, true, P);
     }
     bool ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqWayPointsList &P);
+    // E's guards, or its skip guards (which follow the guards' end mark).
+    const TvqPackedGuard *GuardListOf(const TvqPackedElement &E, bool Skip) const
+    {
+        const TvqPackedGuard *g = FGuards + E.Guards;
+        if (Skip) {
+            while (g->Kind >= 0)
+                ++g;
+            ++g;
+        }
+        return g;
+    }
     // What E's guards (or skip guards) do to any path before Kind, for runs made per next kind: 1 where
     // all read the next token's kind alone and pass, 0 where one of those fails, -1 where others decide.
     int KindGuardsFor(const TvqPackedElement &E, bool Skip, int32_t Kind) const;
