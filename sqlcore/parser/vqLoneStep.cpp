@@ -327,6 +327,15 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                                                 &&onRestRun,    &&onJump,        &&onDrop,
                                                 &&onEnterPush,  &&onEnterRecord};
             static_assert(std::size(steps) == loEnterRecord + 1, "a place for every step");
+            // Enters Rule's level one deeper, unless the nesting limit stops the run there (false).
+            auto enter = [&](int32_t Rule) __attribute__((always_inline))
+            {
+                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                    return false;
+                ++FDepth;
+                EnterLevel(FDepth, Rule);
+                return true;
+            };
 #define LONE_NEXT()                                                                                          \
     do {                                                                                                     \
         ++op;                                                                                                \
@@ -339,16 +348,12 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             for (;;) {
                 goto *steps[*op & kLoneOpMask];
             onEnter:
-                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                if (!enter(arg))
                     break;
-                ++FDepth;
-                EnterLevel(FDepth, arg);
                 LONE_NEXT();
             onEnterReused:
-                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                if (!enter(arg))
                     break;
-                ++FDepth;
-                EnterLevel(FDepth, arg);
                 ++FReusedRuleEntries;
                 if (ReuseRuleResults) {
                     // A kept result made here makes runs of its own, which may move FLoneOps: the step
@@ -365,10 +370,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 RecordLone(*FWayPoints, P, arg);
                 LONE_NEXT();
             onEnterRecord:
-                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                if (!enter(arg >> kLoneDecisionBits))
                     break;
-                ++FDepth;
-                EnterLevel(FDepth, arg >> kLoneDecisionBits);
                 RecordLone(*FWayPoints, P, arg & ((1 << kLoneDecisionBits) - 1));
                 LONE_NEXT();
             onRecordEnd:
@@ -385,10 +388,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 // One place pushes, so that the push stays inline.
                 goto push;
             onEnterPush:
-                if (FDepth >= FDepthLimit && !DepthLimitReached(P))
+                if (!enter(arg))
                     break;
-                ++FDepth;
-                EnterLevel(FDepth, arg);
                 arg = Packed(arg).Link;
                 goto onPush;
             onPush : {
