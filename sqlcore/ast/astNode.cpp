@@ -697,16 +697,15 @@ enum class TPendingExtender { None, Optional, WritesAsNode, Writes };
     Builder->EndNode(Node);
 }
 
-// The node types written so far, placed by their C++ type: ClassType's answer (a function of the type)
-// read without its virtual call, which would cost the writers a frame, and the extender epoch in which
-// the type's extender was found optional (its nodes write themselves until something asks for it). A
-// record is published once and never freed (a few hundred classes); a type whose place another took is
-// asked the slow way.
+// The node types written so far, placed by their C++ type, with the extender epoch in which the type's
+// nodes were found to write themselves: no extender in that epoch, or an optional one (made when something
+// asks for it). Read without ClassType's virtual call, which would cost the writers a frame. A record is
+// published once and never freed (a few hundred classes); a type whose place another took is asked the
+// slow way.
 struct TTypeClass
 {
     const std::type_info *Type;
-    const TastClass *Class;
-    mutable std::atomic<uint64_t> OptionalExtenderEpoch{0};
+    mutable std::atomic<uint64_t> WritesItselfEpoch{0};
 };
 constexpr std::size_t kTypeClassPlaces = 1024;
 std::atomic<const TTypeClass *> GTypeClasses[kTypeClassPlaces];
@@ -724,15 +723,14 @@ inline const TTypeClass *KnownTypeOf(const TastNode &Node)
     return Known && Known->Type == Type ? Known : nullptr;
 }
 
-// The record of Node's type (Class its ClassType), made when missing; null when another type holds its
-// place.
-[[gnu::noinline]] const TTypeClass *RememberTypeOf(const TastNode &Node, const TastClass &Class)
+// The record of Node's type, made when missing; null when another type holds its place.
+[[gnu::noinline]] const TTypeClass *RememberTypeOf(const TastNode &Node)
 {
     const std::type_info *Type = &typeid(Node);
     std::atomic<const TTypeClass *> &Place = TypeClassPlace(Type);
     const TTypeClass *Known = Place.load(std::memory_order_acquire);
     if (!Known) {
-        const TTypeClass *Made = new TTypeClass{Type, &Class};
+        const TTypeClass *Made = new TTypeClass{Type};
         if (Place.compare_exchange_strong(Known, Made, std::memory_order_acq_rel, std::memory_order_acquire))
             return Made;
         delete Made;
@@ -748,18 +746,11 @@ inline const TTypeClass *KnownTypeOf(const TastNode &Node)
         return false;
     if (!FExtenderPending)
         return true;
-    // The framed path's answers for a type seen before: none in this dialect (settled), or an optional one
-    // not made yet (still pending).
+    // The framed path's answer for a type seen before in this epoch: no extender, or an optional one not
+    // made yet. The node stays pending (a later ask settles it): it is seldom written twice.
     const TTypeClass *Known = KnownTypeOf(*this);
     const TastContextBase *Ctx = Context();
-    if (!Known || !Ctx)
-        return false;
-    const uint64_t Epoch = Ctx->ExtenderEpoch();
-    if (Known->Class->NoExtenderEpoch() == Epoch) {
-        FExtenderPending = false;
-        return true;
-    }
-    return Known->OptionalExtenderEpoch.load(std::memory_order_relaxed) == Epoch;
+    return Known && Ctx && Known->WritesItselfEpoch.load(std::memory_order_relaxed) == Ctx->ExtenderEpoch();
 }
 
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -784,15 +775,15 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
             // the node writes itself, and is made when something asks for it. Most classes have no
             // extender in the context's dialect, which the class itself says.
             const TastClass &NodeClass = ClassType();
-            const TTypeClass *Known = RememberTypeOf(*this, NodeClass);
+            const TTypeClass *Known = RememberTypeOf(*this);
             const TastContextBase *Ctx = Context();
             const TPendingExtender Found = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
                                                ? TPendingExtender::None
                                                : LookUpPendingExtender(*Ctx, NodeClass, *this);
             if (Found == TPendingExtender::None)
                 FExtenderPending = false;
-            else if (Found == TPendingExtender::Optional && Known)
-                Known->OptionalExtenderEpoch.store(Ctx->ExtenderEpoch(), std::memory_order_relaxed);
+            if ((Found == TPendingExtender::None || Found == TPendingExtender::Optional) && Known && Ctx)
+                Known->WritesItselfEpoch.store(Ctx->ExtenderEpoch(), std::memory_order_relaxed);
             else if (Found == TPendingExtender::Writes)
                 Ext = Extender();
         } else {
