@@ -21,6 +21,9 @@ template <class T> void SetOption(TvqUpdatablePersistent *Owner, T &Field, T Val
 namespace {
 // Texts up to this many units keep the builder's room for the next build.
 constexpr qsizetype kKeptRoom = 64 * 1024;
+// How much room beyond its length a text handed out in the builder's room may hold (at most as much as
+// its own length, or this).
+constexpr qsizetype kSharedSlack = 1024;
 } // namespace
 
 void TvqSimpleStringBuilder::AppendPiece(const QString &Piece)
@@ -87,7 +90,19 @@ void TvqSimpleStringBuilder::Unsettle()
 
 void TvqSimpleStringBuilder::Clear()
 {
-    // The text keeps its room for the next build.
+    // The text keeps its room for the next build: a room handed out with the last text is written again
+    // once its reader let it go, else the next build takes a new one.
+    if (FSettled && !FBuffer.isNull()) {
+        FFirst = QString();
+        if (FBuffer.isDetached()) {
+            FBuffer.resize(FRoom);
+            FData = reinterpret_cast<char16_t *>(FBuffer.data());
+        } else {
+            FBuffer = QString();
+            FRoom = 0;
+            FData = nullptr;
+        }
+    }
     FSettled = false;
     FLength = 0;
     FOpenRoom = 0;
@@ -109,18 +124,28 @@ QString TvqSimpleStringBuilder::GetText() const
         Result.append(FFirstNonNull);
         return Result;
     }
-    if (FRoom <= kKeptRoom)
+    if (FRoom > kKeptRoom) {
+        // The buffer itself becomes the text: cut to its length (in place) instead of copied.
+        FBuffer.resize(FLength);
+        FBuffer.squeeze();
+        FFirst = std::move(FBuffer);
+        FBuffer = QString();
+        FSettled = true;
+        FLength = 0;
+        FRoom = 0;
+        FOpenRoom = 0;
+        FData = nullptr;
+        return FFirst;
+    }
+    // A text that fills much of the room is handed out in it, shared, and the room is written again by the
+    // next build when the reader has let it go (most let it go at once); one that fills little of it is
+    // copied, so that a kept text does not hold the room of a long one written before.
+    if (FRoom - FLength > std::max<qsizetype>(FLength, kSharedSlack))
         return QString(reinterpret_cast<const QChar *>(FData), FLength);
-    // The buffer itself becomes the text: cut to its length (in place) instead of copied.
     FBuffer.resize(FLength);
-    FBuffer.squeeze();
-    FFirst = std::move(FBuffer);
-    FBuffer = QString();
+    FFirst = FBuffer;
     FSettled = true;
-    FLength = 0;
-    FRoom = 0;
     FOpenRoom = 0;
-    FData = nullptr;
     return FFirst;
 }
 

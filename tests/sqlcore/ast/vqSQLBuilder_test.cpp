@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -231,6 +232,62 @@ TEST(SQLBuilder, OutputKeepsEveryPieceOverLongTextsAndReadsBetweenWrites)
             Builder.Space(2);
             Builder.WriteSymbol(QStringLiteral(";"));
             EXPECT_EQ(Builder.GetText(), Expected + QStringLiteral(" ;")) << C.Name << ", round " << Round;
+        }
+    }
+}
+
+// A text read from the builder stays as it was read while its reader keeps it: when the builder writes on
+// without a Reset, and when it builds the next texts (which may reuse the room the kept one was written in,
+// once its reader let it go). Texts of every size: in a room they fill, in a room they fill little (after
+// a longer one), and too long to keep room for.
+TEST(SQLBuilder, TextsReadStayAsTheyWereWhileTheBuilderWritesOn)
+{
+    struct Case
+    {
+        const char *Name;
+        int Words;
+    };
+    const Case Cases[] = {
+        {"a short text", 3},    {"a text of a few hundred units", 150}, {"a short text after a long one", 2},
+        {"a long text", 40000}, {"a short text after that", 4},         {"one of a thousand units", 500},
+    };
+    auto Words = [](int Count, const QString &Word) {
+        QString Text = Word;
+        for (int I = 1; I < Count; ++I)
+            Text += u' ' + Word;
+        return Text;
+    };
+    auto Write = [](TSQLBuilder &B, int Count, const QString &Word) {
+        B.WriteIdentifier(Word);
+        for (int I = 1; I < Count; ++I) {
+            B.Space(3);
+            B.WriteIdentifier(Word);
+        }
+    };
+    TSQLBuilderFast Builder;
+    for (const bool Keep : {true, false}) {
+        std::vector<QString> Kept;
+        std::vector<QString> Expected;
+        for (const Case &C : Cases) {
+            const QString Text =
+                Build(Builder, [&](TSQLBuilder &B) { Write(B, C.Words, QStringLiteral("ab")); });
+            EXPECT_EQ(Text, Words(C.Words, QStringLiteral("ab"))) << C.Name;
+            // Writing on changes the builder's text, not the one read.
+            Builder.Space(3);
+            Builder.WriteIdentifier(QStringLiteral("cd"));
+            EXPECT_EQ(Builder.GetText(), Words(C.Words, QStringLiteral("ab")) + QStringLiteral(" cd"))
+                << C.Name;
+            EXPECT_EQ(Text, Words(C.Words, QStringLiteral("ab"))) << C.Name;
+            if (Keep) {
+                Kept.push_back(Text);
+                Expected.push_back(Words(C.Words, QStringLiteral("ab")));
+            }
+            // The next build, read and let go at once, over the room of the texts kept or let go.
+            const QString Next =
+                Build(Builder, [&](TSQLBuilder &B) { Write(B, C.Words, QStringLiteral("xy")); });
+            EXPECT_EQ(Next, Words(C.Words, QStringLiteral("xy"))) << C.Name;
+            for (std::size_t I = 0; I < Kept.size(); ++I)
+                EXPECT_EQ(Kept[I], Expected[I]) << C.Name << ", kept text " << I;
         }
     }
 }
