@@ -289,9 +289,54 @@ MYSQLTreeBuilder::SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
     return e;
 }
 
+const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const MYSQLGrammar &g = MySQLGrammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
+                       primary = TvqReplay::DecisionWord(2);
+        return TOperandRuns{{enter(g.Expression), enter(g.AndExpression), enter(g.NotExpression), d1,
+                             enter(g.ExpressionPredicate), d0, enter(g.AdditiveExpression),
+                             enter(g.MultiplicativeExpression), enter(g.PrefixExpression), primary},
+                            {leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
+                             leave(g.AdditiveExpression), d0, leave(g.ExpressionPredicate),
+                             leave(g.NotExpression), d0, leave(g.AndExpression), d0, leave(g.Expression)},
+                            {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+                             enter(g.PrefixExpression), primary},
+                            {leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
+                             leave(g.AdditiveExpression)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
 {
-    return AdditiveLevel();
+    if (!R.TakeWords(W.AdditiveDown)) [[unlikely]]
+        return AdditiveLevel();
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+    if (R.TakeWords(W.AdditiveUp)) [[likely]]
+        return e;
+    return AdditiveUpFrom(std::move(e));
+}
+
+// The prefix level's end and the multiplicative and additive levels' loops after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Leave(G.PrefixExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return PrefixLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C,
+            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    return Operand;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionPredicate()
@@ -344,6 +389,36 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::NegatedExpression()
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
+{
+    if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
+        return ExpressionLevels();
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+    if (R.TakeWords(W.ExpressionUp)) [[likely]]
+        return e;
+    return ExpressionUpFrom(std::move(e));
+}
+
+// The levels above the additive one after their first operand, as AndLevel and Expression read them.
+std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    std::unique_ptr<TSQLExpressionItem> e = PredicateTail(AdditiveUpFrom(std::move(Operand)));
+    R.Leave(G.ExpressionPredicate);
+    R.Leave(G.NotExpression);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionAnd>(
+            R, C, std::move(e), [this]() __attribute__((always_inline)) { return NotLevel(); },
+            &RaiseEmptySide);
+    R.Leave(G.AndExpression);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionOr>(
+            R, C, std::move(e), [this]() __attribute__((always_inline)) { return AndLevel(); },
+            &RaiseEmptySide);
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionLevels()
 {
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(

@@ -29,7 +29,7 @@ TMYSQLSubQuerySelectExpressionExtender *BlockExtender(TSQLSubQuerySelectExpressi
 } // namespace
 
 MYSQLTreeBuilder::MYSQLTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(MySQLGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(MySQLGrammar()), W(OperandRuns())
 {
 }
 

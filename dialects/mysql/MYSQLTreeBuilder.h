@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -119,6 +120,11 @@ private:
     std::unique_ptr<TSQLExpressionItem> PrefixExpression();
     // The prefix level after its decision Decision, a prefix (0, an operator; 1, BINARY).
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom(int Decision);
+    // The levels read one event at a time, where an operand's events are not the common run (see
+    // Expression): from the top, and back up from a primary Operand read inside the prefix level.
+    std::unique_ptr<TSQLExpressionItem> ExpressionLevels();
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
 
     // Primaries, special forms and types.
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
@@ -139,8 +145,21 @@ private:
     // connective.
     [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
 
+public:
+    // The events of an operand that passes the levels from Expression (or the additive level) to a
+    // primary with no prefix, operator, tail or connective: the way down to the primary's decision and
+    // the way back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const MYSQLGrammar &G;
+    const TOperandRuns &W;
 };

@@ -3005,7 +3005,7 @@ std::vector<TvqReplay::TEvent> TvqReplay::Events()
     if (FEnd != &kStop) {
         FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Cursor()));
         FAt = FEvents.data();
-        FEnd = FEvents.data() + FEvents.size() - 1;
+        FEnd = FEvents.data() + FEvents.size() - kMaxRun;
     }
     while (FParser->FillReplay(*this)) {
     }

@@ -935,6 +935,41 @@ public:
         FAt = at + 4;
         return TokenAt(at[2].Value);
     }
+    // The event word a read compares with (see TakeWords): a rule's start or end, a decision's value.
+    static uint32_t EnterWord(TvqRule Rule) { return Word(TEvent(evEnter, Rule.Index)); }
+    static uint32_t LeaveWord(TvqRule Rule) { return Word(TEvent(evLeave, Rule.Index)); }
+    static uint32_t DecisionWord(int32_t Value) { return Word(TEvent(evDecision, Value)); }
+    // The most words one TakeWords compares.
+    static constexpr int kMaxRun = 16;
+    // Where the next events are Words (a run of rule starts, ends and decisions a builder made once,
+    // such as an operand's way down the precedence levels), reads them all and returns true; otherwise
+    // reads none and returns false, and the builder reads them one by one. The words are compared all
+    // at once, two to a compare and with one branch: the stop and the stops after it (see kStops) are
+    // there to be read, and match no word.
+    template <std::size_t N> bool TakeWords(const uint32_t (&Words)[N])
+    {
+        static_assert(N >= 2 && N <= kMaxRun, "a run the stops cover");
+        uint64_t differ = 0;
+        const unsigned char *at = reinterpret_cast<const unsigned char *>(FAt);
+        const unsigned char *words = reinterpret_cast<const unsigned char *>(Words);
+        std::size_t i = 0;
+        for (; i + 2 <= N; i += 2) {
+            uint64_t a, b;
+            std::memcpy(&a, at + i * 4, 8);
+            std::memcpy(&b, words + i * 4, 8);
+            differ |= a ^ b;
+        }
+        if constexpr (N % 2 != 0) {
+            uint32_t a, b;
+            std::memcpy(&a, at + i * 4, 4);
+            std::memcpy(&b, words + i * 4, 4);
+            differ |= a ^ b;
+        }
+        if (differ != 0)
+            return false;
+        FAt += N;
+        return true;
+    }
     // Consumes a token that leaves no trace in the tree (a keyword, punctuation); Count of them.
     void Skip() { Next(evToken, "a token"); }
     void Skip(int Count);
@@ -958,18 +993,20 @@ private:
         // Kind and value in one comparison of the packed event.
         return Ready() && Word(*FAt) == Word(TEvent(Kind, Value));
     }
-    // FEnd stands on a stop word that no read takes: after the last event made (the back of FEvents),
-    // or kStop where none are. A read looks at the next event's kind (or whole word) alone; only where
-    // that does not match does it look whether the events ran out and more are to be made.
-    static const TEvent kStop;
-    // Reads on from event Cursor of FEvents, after the events were made (the stop goes after them).
+    // FEnd stands on a stop word that no read takes: after the last event made (FEvents ends in kMaxRun
+    // stops), or kStops where none are. A read looks at the next event's kind (or whole word) alone; only
+    // where that does not match does it look whether the events ran out and more are to be made. The
+    // stops after the first let TakeWords read a whole run from anywhere up to the first.
+    static const TEvent kStops[kMaxRun];
+    static constexpr const TEvent &kStop = kStops[0];
+    // Reads on from event Cursor of FEvents, after the events were made (the stops go after them).
     void ReadFrom(std::size_t Cursor)
     {
-        FEvents.push_back(kStop);
+        FEvents.insert(FEvents.end(), std::begin(kStops), std::end(kStops));
         FAt = FEvents.data() + Cursor;
-        FEnd = FEvents.data() + FEvents.size() - 1;
+        FEnd = FEvents.data() + FEvents.size() - kMaxRun;
     }
-    // The events made, without the stop.
+    // The events made, without the stops.
     std::size_t Made() const { return FEnd == &kStop ? 0 : static_cast<std::size_t>(FEnd - FEvents.data()); }
     std::size_t Cursor() const { return FAt == &kStop ? 0 : static_cast<std::size_t>(FAt - FEvents.data()); }
     // The scanner's tokens, looked up in place (the scanner's own block size, checked where they are
@@ -1033,4 +1070,8 @@ private:
     std::vector<TStep> FSteps;
 };
 
-inline const TvqReplay::TEvent TvqReplay::kStop{TvqReplay::evEnter, -(1 << 29)};
+inline const TvqReplay::TEvent TvqReplay::kStops[TvqReplay::kMaxRun] = {
+    {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)},
+    {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)},
+    {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)},
+    {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}, {evEnter, -(1 << 29)}};
