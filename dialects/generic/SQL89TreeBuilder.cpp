@@ -23,7 +23,7 @@ const char *const kLiteralKeywords[] = {"Current_TimeStamp", "Current_User", "Se
 } // namespace
 
 SQL89TreeBuilder::SQL89TreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, Sql89Grammar(), kNoBuiltinSpellings)
+    : UNIVERSALTreeBuilder(Replay, Sql89Grammar(), kNoBuiltinSpellings, RunsOf<&Sql89Grammar>())
 {
 }
 

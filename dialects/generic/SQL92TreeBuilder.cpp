@@ -28,7 +28,8 @@ const char *const kLiteralKeywords[] = {"Current_Date", "Current_Time", "Current
 } // namespace
 
 SQL92TreeBuilder::SQL92TreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, Sql92Grammar(), kBuiltinSpellings), G92(Sql92Grammar())
+    : UNIVERSALTreeBuilder(Replay, Sql92Grammar(), kBuiltinSpellings, RunsOf<&Sql92Grammar>()),
+      G92(Sql92Grammar())
 {
 }
 

@@ -15,8 +15,34 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqToken.h"
 
+UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const GenericGrammarRules &g)
+{
+    auto enter = TvqReplay::EnterWord;
+    auto leave = TvqReplay::LeaveWord;
+    const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+    return TOperandRuns{{enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+                         enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
+                        {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
+                         leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression),
+                         leave(g.Expression)},
+                        {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+                         enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
+                        {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
+                         leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)}};
+}
+
+// Most operands are a primary with nothing around it: its way down to the primary's decision and back
+// up are each one run.
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 {
+    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+        if (R.TakeWords(W.ExpressionUp)) [[likely]]
+            return e;
+        e = AdditiveUpFrom(std::move(e));
+        R.Leave(G.Expression);
+        return e;
+    }
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
     R.Leave(G.Expression);
@@ -25,7 +51,32 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
+    if (R.TakeWords(W.AdditiveDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+        if (R.TakeWords(W.AdditiveUp)) [[likely]]
+            return e;
+        return AdditiveUpFrom(std::move(e));
+    }
     return AdditiveLevel();
+}
+
+// The primary's end, the unary level's, and the multiplicative and additive levels' loops after their
+// first operand.
+std::unique_ptr<TSQLExpressionItem>
+UNIVERSALTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Leave(G.PrimaryExpression);
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C,
+            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    return Operand;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeExpression()

@@ -40,13 +40,13 @@ const char *const kLiteralKeywords[] = {"Current_Date", "Current_Time", "Current
 } // namespace
 
 UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, UniversalGrammar(), kBuiltinSpellings)
+    : UNIVERSALTreeBuilder(Replay, UniversalGrammar(), kBuiltinSpellings, RunsOf<&UniversalGrammar>())
 {
 }
 
 UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGrammarRules &Grammar,
-                                           const char *const *BuiltinSpellings)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar),
+                                           const char *const *BuiltinSpellings, const TOperandRuns &Runs)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar), W(Runs),
       FBuiltinSpellings(BuiltinSpellings)
 {
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -75,6 +76,9 @@ public:
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
     // UnaryExpression after the decision that a prefix operator comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // AdditiveExpression): back up from a primary's form Operand to the additive level's end.
+    std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     // The form of primary-expression alternative Decision.
     virtual std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
@@ -120,11 +124,26 @@ public:
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
     virtual std::unique_ptr<TSQLOrderByItem> SortSpecification();
 
+    // The events of an operand that passes the levels from expression (or the additive level) to a
+    // primary with no prefix or operator: the way down to the primary's decision and the way back up,
+    // each read as one run (TvqReplay::TakeWords).
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6];
+    };
+    static TOperandRuns MakeOperandRuns(const GenericGrammarRules &Grammar);
+    // The runs of the grammar Grammar() returns (the same every call), made on first use.
+    template <auto Grammar> static const TOperandRuns &RunsOf()
+    {
+        static const TOperandRuns runs = MakeOperandRuns(Grammar());
+        return runs;
+    }
+
 protected:
     // Builders over grammar G, which declares the shared productions; BuiltinSpellings are the names
-    // of builtin-function-name's alternatives, in order.
+    // of builtin-function-name's alternatives, in order; Runs are G's (RunsOf).
     UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGrammarRules &Grammar,
-                         const char *const *BuiltinSpellings);
+                         const char *const *BuiltinSpellings, const TOperandRuns &Runs);
 
     // Called with the name of an aggregate call that has arguments; the universal names need nothing.
     // Listed is the provider's aggregate or extra aggregate entry the name matches, null when none.
@@ -176,6 +195,7 @@ protected:
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const GenericGrammarRules &G;
+    const TOperandRuns &W;
 
 private:
     const char *const *FBuiltinSpellings;

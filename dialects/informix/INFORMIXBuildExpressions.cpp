@@ -170,12 +170,50 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
     return e;
 }
 
+const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const INFORMIXGrammar &g = InformixGrammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+        return TOperandRuns{{enter(g.Expression), enter(g.ArithmeticExpression), enter(g.UnaryExpression), d1,
+                             enter(g.PostfixExpression)},
+                            {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0,
+                             leave(g.ArithmeticExpression), leave(g.Expression)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
 {
+    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = Primary();
+        if (R.TakeWords(W.ExpressionUp)) [[likely]]
+            return e;
+        return ExpressionUpFrom(std::move(e));
+    }
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = ArithmeticExpression();
     R.Leave(G.Expression);
     return e;
+}
+
+// The postfix level after its primary, and the levels above it after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+INFORMIXTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    while (R.Decision() == 1)
+        Operand = Postfix(std::move(Operand));
+    R.Leave(G.PostfixExpression);
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.ArithmeticExpression);
+    R.Leave(G.Expression);
+    return Operand;
 }
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::UnaryExpression()

@@ -37,7 +37,7 @@ template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Claus
 } // namespace
 
 INFORMIXTreeBuilder::INFORMIXTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(InformixGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(InformixGrammar()), W(OperandRuns())
 {
 }
 

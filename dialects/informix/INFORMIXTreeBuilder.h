@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -94,6 +95,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> SignedFrom();
     std::unique_ptr<TSQLExpressionItem> PostfixExpression();
     std::unique_ptr<TSQLExpressionItem> Postfix(std::unique_ptr<TSQLExpressionItem> Operand);
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // Expression): back up from a primary Operand read inside the postfix level.
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> ColumnReference();
     std::unique_ptr<TSQLExpressionItem> CastExpression();
@@ -122,8 +126,21 @@ private:
     // FIELD [ "(" n ")" ] TO FIELD [ "(" n ")" ] of a DATETIME or INTERVAL type.
     void TypeQualifier(TastNodeWithList &Tokens);
 
+public:
+    // The events of an operand that passes the levels from Expression to a primary with no sign, operator
+    // or postfix: the way down to the primary and the way back up, each read as one run
+    // (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[5], ExpressionUp[6];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const INFORMIXGrammar &G;
+    const TOperandRuns &W;
 };

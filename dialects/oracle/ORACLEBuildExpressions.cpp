@@ -356,7 +356,55 @@ std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
     return e;
 }
 
+const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const ORACLEGrammar &g = OracleGrammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+        return TOperandRuns{
+            {enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+             enter(g.UnaryExpression), d1, enter(g.MemberExpression)},
+            {d0, leave(g.MemberExpression), leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression),
+             d0, leave(g.AdditiveExpression), leave(g.Expression)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
+{
+    if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
+        return ExpressionLevels();
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    if (R.TakeWords(W.ExpressionUp)) [[likely]]
+        return e;
+    return ExpressionUpFrom(std::move(e));
+}
+
+// The member level after its primary, and the levels above it after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.Decision() == 1)
+        Operand = MemberCallsFrom(std::move(Operand));
+    R.Leave(G.MemberExpression);
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C,
+            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    R.Leave(G.Expression);
+    return Operand;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionLevels()
 {
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();

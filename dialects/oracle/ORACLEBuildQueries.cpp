@@ -29,7 +29,7 @@ constexpr int kListSpace = 2;
 } // namespace
 
 ORACLETreeBuilder::ORACLETreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(OracleGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(OracleGrammar()), W(OperandRuns())
 {
 }
 

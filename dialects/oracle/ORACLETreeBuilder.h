@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -142,6 +143,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> MemberLevel();
     // UnaryExpression after the decision that a sign comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
+    // The levels read one event at a time, where an operand's events are not the common run (see
+    // Expression): from the top, and back up from a primary Operand read inside the member level.
+    std::unique_ptr<TSQLExpressionItem> ExpressionLevels();
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
 
     // Primaries, literals, types and special forms (ORACLEBuildPrimaries.cpp).
     // The method calls after a member expression's first part Target, from the loop's decision 1 on.
@@ -184,8 +189,21 @@ private:
     // an EvqSQLError at the clause's first word, since the clause could not be written back.
     template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Clause);
 
+public:
+    // The events of an operand that passes the levels from Expression to a primary with no sign, operator
+    // or method call: the way down to the primary and the way back up, each read as one run
+    // (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[6], ExpressionUp[8];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const ORACLEGrammar &G;
+    const TOperandRuns &W;
 };

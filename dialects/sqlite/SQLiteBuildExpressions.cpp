@@ -143,7 +143,53 @@ void OperatorSteps(TvqReplay &R, TastContextBase *C, TOperatorStack &Stack, cons
     return e;
 }
 
+const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const SQLiteGrammar &g = SqliteGrammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
+                       d2 = TvqReplay::DecisionWord(2);
+        return TOperandRuns{{enter(g.ExpressionOr), enter(g.ExpressionNot), d2, enter(g.RelationalComparison),
+                             d1, enter(g.UnaryExpression), d1},
+                            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0,
+                             leave(g.ExpressionNot), d0, leave(g.ExpressionOr)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
+{
+    if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
+        return ExpressionOrLevels();
+    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    if (R.TakeWords(W.ExpressionUp)) [[likely]]
+        return e;
+    return ExpressionOrUpFrom(std::move(e));
+}
+
+// The unary level's end, and the levels above it after their first operand, as NotLevel and
+// ExpressionOrLevels read them.
+std::unique_ptr<TSQLExpressionItem>
+SQLiteTreeBuilder::ExpressionOrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1) [[unlikely]]
+        Operand = OperatorChainFrom(std::move(Operand), kChainOperatorLevel);
+    R.Leave(G.RelationalComparison);
+    if (R.Decision() == 1) [[unlikely]]
+        Operand = PredicateTailsFrom(std::move(Operand));
+    R.Leave(G.ExpressionNot);
+    if (R.Decision() == 0) {
+        R.Leave(G.ExpressionOr);
+        return Operand;
+    }
+    return OrChainFrom(std::move(Operand));
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOrLevels()
 {
     R.Enter(G.ExpressionOr);
     std::unique_ptr<TSQLExpressionItem> term = NotLevel();

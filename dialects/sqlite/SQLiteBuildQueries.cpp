@@ -22,7 +22,7 @@
 #include <limits>
 
 SQLiteTreeBuilder::SQLiteTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(SqliteGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(SqliteGrammar()), W(OperandRuns())
 {
 }
 

@@ -4,6 +4,7 @@
 // sets, the type words) are read inside the production that uses them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -97,6 +98,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> PredicateTailsFrom(std::unique_ptr<TSQLExpressionItem> Subject);
     // ExpressionOr after its first term and a first connective.
     std::unique_ptr<TSQLExpressionItem> OrChainFrom(std::unique_ptr<TSQLExpressionItem> First);
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // ExpressionOr): from the top, and back up from a primary Operand read inside the unary level.
+    std::unique_ptr<TSQLExpressionItem> ExpressionOrLevels();
+    std::unique_ptr<TSQLExpressionItem> ExpressionOrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     // RelationalComparison after the decision that its first comparison has no left operand.
     std::unique_ptr<TSQLExpressionItem> SubjectlessComparison();
     // The operators after the operand First and the decision that one follows, each of the level Levels gives
@@ -115,8 +120,21 @@ private:
     std::unique_ptr<TSQLType> DataType();
     std::unique_ptr<TSQLType> StandardType();
 
+public:
+    // The events of an operand that passes the levels from ExpressionOr to a primary with no NOT, sign,
+    // operator, predicate or connective: the way down to the primary and the way back up, each read as
+    // one run (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[7], ExpressionUp[7];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const SQLiteGrammar &G;
+    const TOperandRuns &W;
 };

@@ -52,7 +52,8 @@ const char *const kSingleTypes[] = {"BigInt",
 } // namespace
 
 SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr), GS(SybaseSqlGrammar())
+    : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr, RunsOf<&SybaseSqlGrammar>()),
+      GS(SybaseSqlGrammar())
 {
     FTruthTests = true;
 }
