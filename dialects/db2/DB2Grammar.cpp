@@ -45,6 +45,23 @@ TvqGrammarExpr OuterDottedLevel(const TvqGrammarExpr &Body)
     return Opt(Body.If(Ahead(2, {kDot})));
 }
 
+// CASE before WHEN is read as a name only where the text reads no other way. As a name it lets the CASE
+// around it take that WHEN, so each CASE nested in a THEN could close at every END after it: nested CASEs
+// cost time quadratic in their depth (a kept reading per pair of CASE and END). A server reads such a CASE
+// as the one that opens a nesting, and so does the first recognition; a text that reads only with the name
+// (or none) is recognised again with it.
+TvqGuard CaseNotBeforeWhen()
+{
+    return TvqGuard::PreferTable(
+        [](const int32_t *Kinds, int Count, std::vector<uint8_t> &Table) {
+            Table.assign(static_cast<std::size_t>(Count), 1);
+            for (int i = 0; i + 1 < Count; ++i)
+                if (Kinds[i] == kwCASE && Kinds[i + 1] == kwWHEN)
+                    Table[static_cast<std::size_t>(i)] = 0;
+        },
+        1);
+}
+
 TvqGrammarExpr AnyOfList(const std::vector<int32_t> &Kinds)
 {
     std::vector<TvqGrammarExpr> alternatives;
@@ -604,7 +621,11 @@ void DB2Grammar::DefineNames()
 {
     // AnyIdentifier: (0) Identifier | (1) QuotedIdentifier | (2) IdentifierKeyword
     G.Define(AnyIdentifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(IdentifierKeyword)}));
-    G.Define(IdentifierKeyword, AnyOfList(IdentifierKeywordKinds()));
+    // CASE's own alternative carries the guard, so that no other name pays for it.
+    std::vector<TvqGrammarExpr> keywords;
+    for (int32_t k : IdentifierKeywordKinds())
+        keywords.push_back(k == kwCASE ? T(k).If(CaseNotBeforeWhen()) : T(k));
+    G.Define(IdentifierKeyword, Alt(keywords));
     // StringToken: (0) UnicodeHexString | (1) String | (2) HexString | (3) GraphicString
     G.Define(StringToken, AnyOf({kUnicodeHexString, kString, kHexString, kGraphicString}));
     G.Define(StringUnit, AnyOf({kwCODEUNITS16, kwCODEUNITS32, kwOCTETS}));

@@ -143,6 +143,13 @@ TvqGuard TvqGuard::TokenTable(TTableFill Fill, uint8_t Mask)
     return g;
 }
 
+TvqGuard TvqGuard::PreferTable(TTableFill Fill, uint8_t Mask)
+{
+    TvqGuard g = TokenTable(std::move(Fill), Mask);
+    g.Kind = TvqGuard::gkPreferTable;
+    return g;
+}
+
 TvqGuard TvqGuard::NextTextNotIn(const QStringList &Texts)
 {
     TvqGuard g;
@@ -414,6 +421,7 @@ void TvqGrammar::Pack()
                                               g.Open, g.Close});
                         continue;
                     case TvqGuard::gkTokenTable:
+                    case TvqGuard::gkPreferTable:
                         out.FirstPassGuards = true;
                         out.Guards.push_back(
                             {static_cast<int32_t>(g.Kind), -1, static_cast<int32_t>(i), g.Mask, -1});

@@ -51,7 +51,8 @@ struct TvqGuard
         gkPlainListEndsIn,
         gkLaterAtSameDepth,
         gkFewerInGroup,
-        gkTokenTable
+        gkTokenTable,
+        gkPreferTable
     };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
@@ -71,7 +72,8 @@ struct TvqGuard
     std::function<const QStringList &(const TvqBaseParser &)> TextsOf;
     // For When: a test of the parser (criterion mode, server version, ...); all paths pass or none.
     std::function<bool(const TvqBaseParser &)> Predicate;
-    // For TokenTable: what fills the table from the token kinds, and the bits of an entry that pass.
+    // For TokenTable and PreferTable: what fills the table from the token kinds, and the bits of an entry
+    // that pass.
     using TTableFill = std::function<void(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)>;
     TTableFill Fill;
     uint8_t Mask = 0;
@@ -121,6 +123,13 @@ struct TvqGuard
     // only where no reading that goes on from there is the one a single recognition reads (the first
     // of the readings in the recogniser's order), so the first recognition keeps that one or finds none.
     static TvqGuard TokenTable(TTableFill Fill, uint8_t Mask);
+    // A table guard of the first recognition, as TokenTable, whose entries may leave out readings that
+    // read the text: the first recognition reads one of those it keeps where there is one, and where it
+    // finds none the text is recognised again without it, whatever the first one's reach, so that a text
+    // only the readings left out read keeps its reading and a refused one its error position. For a
+    // reading most texts never mean that makes others cost more than linear time (a keyword read as a
+    // name where it opens a nesting).
+    static TvqGuard PreferTable(TTableFill Fill, uint8_t Mask);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -247,8 +256,8 @@ struct TvqPackedGuard
     int32_t Source;
     // The plain-list tests: the separator's kind (Source holds the count) and the set of what may follow.
     // LaterAtSameDepth and FewerInGroup: the opening bracket's kind in Separator, the closing one's in
-    // Ends; FewerInGroup: the kind counted against the set in Source. TokenTable: the guard's place in
-    // the element's guards in Source, its mask in Separator.
+    // Ends; FewerInGroup: the kind counted against the set in Source. TokenTable and PreferTable: the
+    // guard's place in the element's guards in Source, its mask in Separator.
     int32_t Separator = -1;
     int32_t Ends = -1;
 };
@@ -270,7 +279,7 @@ struct TvqPackedGrammar
     std::vector<int32_t> RestFirst;
     std::vector<int32_t> RuleFollow;
     // Whether any element has a guard of the first recognition only (LaterAtSameDepth, FewerInGroup,
-    // TokenTable).
+    // TokenTable, PreferTable).
     bool FirstPassGuards = false;
     // The brackets of those guards (open, close) that every text the grammar reads keeps balanced.
     std::vector<std::pair<int32_t, int32_t>> BalancedBrackets;

@@ -221,6 +221,7 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         }
     };
     int reach = -1;
+    FDroppedReadingInFirstPass = false;
     try {
         const TCarried carried(*this, furthest);
         RecognizeOnce(Start, List, true);
@@ -236,8 +237,10 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         // error stands where it would. A refused join chain cost its readings of every join form there
         // (1.7 G instructions at 4 KB). The readings dropped differ only in how join parts nest, at most
         // a level for each token up to there (see DroppedNestingBound), so below the limit by more than
-        // that the second pass cannot nest too deeply either.
-        if (FPeakDepth + DroppedNestingBound(FGrammar, KindsData(), root.TokenIndex + 1,
+        // that the second pass cannot nest too deeply either. A readable text may have only readings a
+        // PreferTable guard dropped, so after one of those drops the second pass always runs.
+        if (!FDroppedReadingInFirstPass &&
+            FPeakDepth + DroppedNestingBound(FGrammar, KindsData(), root.TokenIndex + 1,
                                              std::min(reach + 1, KindsCount() - 1),
                                              MaxNestingDepth - FPeakDepth) <
                 MaxNestingDepth &&
@@ -1027,10 +1030,11 @@ bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, con
             break;
         case TvqGuard::gkLaterAtSameDepth:
         case TvqGuard::gkFewerInGroup:
-        case TvqGuard::gkTokenTable: {
+        case TvqGuard::gkTokenTable:
+        case TvqGuard::gkPreferTable: {
             if (!FFirstPass)
                 break;
-            const bool table = g->Kind == TvqGuard::gkTokenTable;
+            const bool table = g->Kind == TvqGuard::gkTokenTable || g->Kind == TvqGuard::gkPreferTable;
             const uint8_t *passes = LaterTable(*g, table ? &original() : nullptr);
             const uint8_t mask = table ? static_cast<uint8_t>(g->Separator) : 0xFF;
             const int last = KindsCount() - 1;
@@ -1040,6 +1044,7 @@ bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, con
                 return (passes[next < last ? next : last] & mask) != 0;
             });
             FDroppedInFirstPass |= P.Count() != before;
+            FDroppedReadingInFirstPass |= g->Kind == TvqGuard::gkPreferTable && P.Count() != before;
             break;
         }
         }
@@ -1068,7 +1073,7 @@ const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard, const T
         FillGroupCounts(Guard, table->Passes);
         return table->Passes.data();
     }
-    if (Guard.Kind == TvqGuard::gkTokenTable) {
+    if (Guard.Kind == TvqGuard::gkTokenTable || Guard.Kind == TvqGuard::gkPreferTable) {
         // An entry for every token whatever the fill makes (one it leaves out passes).
         const auto count = static_cast<std::size_t>(KindsCount());
         table->Passes.clear();

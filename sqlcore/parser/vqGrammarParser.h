@@ -113,7 +113,8 @@ public:
     // where the second would stop at the same token. The guards drop only readings that cannot succeed,
     // so the first finds the reading the second would; the second finds the error and its position. False
     // runs the second alone; either way the reading built, the error and its position are the same (tests
-    // compare both).
+    // compare both), but for a text that reads both with and without what a PreferTable guard drops: the
+    // first recognition reads it the way the guard prefers, the second alone the other way.
     bool TwoPasses = true;
     // Checks that every rule result kept for reuse lists its paths in the order KeyAt gives them
     // (EvqGrammarError otherwise); for tests, as it costs a walk of each result.
@@ -215,6 +216,8 @@ private:
     // Guards of the first recognition only, while it runs; whether they dropped a path.
     bool FFirstPass = false;
     bool FDroppedInFirstPass = false;
+    // Whether a PreferTable guard dropped one (a reading that may read the text).
+    bool FDroppedReadingInFirstPass = false;
     // While the first pass runs, the furthest token earlier recognitions left (the pass counts its own).
     int FCarriedFurthest = -1;
     // Whether no reading at all (guards aside) can take the token at At, of a recognition that started

@@ -2,6 +2,7 @@
 #include "DialectTestSupport.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
+#include "sqlcore/ast/astNode.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqLoopTokenSets.h"
@@ -11,8 +12,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <thread>
@@ -53,16 +54,20 @@ Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const QString &T
     return r;
 }
 
-// Kept rule results and loop rests only save work: each text reads alike with and without them.
+// Kept rule results and loop rests only save work: each text reads alike with and without them, with two
+// recognitions and with one (where DB2 reads a CASE before WHEN as a name too).
 void ExpectKeptResultsChangeNoReading(TvqGrammarParser &Parser, TvqBaseScanner &Scanner,
                                       const QString &Dialect, std::span<const QString> Texts)
 {
-    for (const QString &text : Texts) {
-        const std::string where = Dialect.toStdString() + ": " + text.toStdString();
-        Parser.ReuseRuleResults = false;
-        const Reading unkept = Read(Parser, Scanner, text, true);
-        Parser.ReuseRuleResults = true;
-        ExpectSameReading(Read(Parser, Scanner, text, true), unkept, where);
+    for (const bool twoPasses : {true, false}) {
+        for (const QString &text : Texts) {
+            const std::string where =
+                Dialect.toStdString() + (twoPasses ? "" : ", one pass") + ": " + text.toStdString();
+            Parser.ReuseRuleResults = false;
+            const Reading unkept = Read(Parser, Scanner, text, twoPasses);
+            Parser.ReuseRuleResults = true;
+            ExpectSameReading(Read(Parser, Scanner, text, twoPasses), unkept, where);
+        }
     }
 }
 
@@ -437,9 +442,11 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << dialect.toStdString();
         ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
-        Read(*parser, *made.Scanner, NestedCases(10), true);
+        // Measured in one recognition, where DB2 reads a CASE before WHEN as a name too (the first of
+        // two does not).
+        Read(*parser, *made.Scanner, NestedCases(10), false);
         const int64_t small = parser->ReusedPathsGrafted();
-        const Reading large = Read(*parser, *made.Scanner, NestedCases(40), true);
+        const Reading large = Read(*parser, *made.Scanner, NestedCases(40), false);
         if (!large.Result.Accepted)
             continue;
         EXPECT_LE(parser->ReusedPathsGrafted(), 24 * std::max<int64_t>(small, 10))
@@ -452,13 +459,68 @@ TEST(Nestings, LoopsGraftNoPathTheyDrop)
         // 3.7, 3.2, 3.1 before; 3.3, 2.4, 2.2 now.
         if (dialect == QLatin1String("db2")) {
             for (const int levels : {40, 80}) {
-                Read(*parser, *made.Scanner, NestedCases(levels), true);
+                Read(*parser, *made.Scanner, NestedCases(levels), false);
                 const int64_t pairs = levels * (levels + 1) / 2;
                 EXPECT_LE(parser->ReusedPathsGrafted() * 2, pairs * 5)
                     << levels << " levels: " << parser->ReusedPathsGrafted() << " paths grafted";
             }
         }
     }
+}
+
+TEST(Nestings, CaseBeforeWhenOpensANestingWhereItCan)
+{
+    // DB2 reads CASE as a name, so a CASE in a THEN followed by WHEN could also be a name the CASE
+    // around it goes on after: every CASE could close at each END after it, a kept reading per pair (80
+    // levels: 6,699 paths grafted). The first recognition reads such a CASE as opening a nesting; texts
+    // that read only with the name keep their reading (a second recognition finds it, also where the
+    // nested reading fails only at the end) and refused ones their error position; a text that reads
+    // both ways reads nested.
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        QString Text;
+        // What the text reads as, written back; empty where one recognition without the first's guards
+        // reads it alike (a name-only or refused text).
+        const char *Nested;
+    };
+    const Case cases[] = {
+        {QStringLiteral("SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN 3 END FROM t"), ""},
+        {QStringLiteral("SELECT a FROM t WHERE x = CASE WHEN a = 1 THEN case WHEN b = 2 THEN 3 END"), ""},
+        {QStringLiteral("SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN 3 END FROM t WHERE"), ""},
+        {QStringLiteral("SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN 3 END END"), ""},
+        {QStringLiteral(
+             "SELECT CASE WHEN a = 1 THEN case WHEN b = 2 THEN CASE WHEN c = 3 THEN case WHEN d = 4 "
+             "THEN 5 ELSE 6 END END FROM t"),
+         ""},
+        {QStringLiteral("SELECT case WHEN FROM t"), ""},
+        {NestedCases(6), ""},
+        {NestedCases(6, QStringLiteral("case WHEN b = 1 THEN 2")), ""},
+        {QStringLiteral("SELECT CASE WHEN x = 1 THEN case WHEN y = 2 THEN 1 END END FROM t"),
+         "Select Case When x = 1 Then Case When y = 2 Then 1 End End From t"},
+    };
+    std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(QStringLiteral("db2"));
+    ProviderParser made(*provider);
+    TvqGrammarParser *parser = made.Parser;
+    ASSERT_NE(parser, nullptr);
+    for (const Case &c : cases) {
+        const std::string where = c.Text.toStdString();
+        const Reading twice = Read(*parser, *made.Scanner, c.Text, true);
+        if (*c.Nested) {
+            EXPECT_TRUE(twice.Result.Accepted) << where;
+            std::unique_ptr<TastNode> node = ParseFrom(*made.Context, QStringLiteral("select"), c.Text);
+            EXPECT_EQ(Regenerate(*made.Context, node.get()).toStdString(), c.Nested) << where;
+        } else {
+            ExpectSameReading(twice, Read(*parser, *made.Scanner, c.Text, false), where);
+        }
+    }
+    // Paths grafted from kept results grow with the levels, not with the pairs of CASE and END.
+    Read(*parser, *made.Scanner, NestedCases(40), true);
+    const int64_t small = parser->ReusedPathsGrafted();
+    const Reading large = Read(*parser, *made.Scanner, NestedCases(80), true);
+    EXPECT_TRUE(large.Result.Accepted);
+    EXPECT_LE(parser->ReusedPathsGrafted(), 2 * small + 40)
+        << small << " -> " << parser->ReusedPathsGrafted();
 }
 
 TEST(Nestings, AlikeOperandsAfterManyEndsGraftInOrder)
@@ -528,9 +590,10 @@ TEST(Nestings, LoopRestsRunOnceWhereEachRunGoesOnAlike)
         TvqGrammarParser *parser = made.Parser;
         ASSERT_NE(parser, nullptr) << dialect.toStdString();
         ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
-        Read(*parser, *made.Scanner, NestedCases(10), true);
+        // In one recognition, where DB2 reads a CASE before WHEN as a name too.
+        Read(*parser, *made.Scanner, NestedCases(10), false);
         const int64_t small = parser->ReusedRuleEntries();
-        const Reading large = Read(*parser, *made.Scanner, NestedCases(40), true);
+        const Reading large = Read(*parser, *made.Scanner, NestedCases(40), false);
         if (!large.Result.Accepted)
             continue;
         EXPECT_LE(parser->ReusedRuleEntries(), 6 * std::max<int64_t>(small, 10))
@@ -575,12 +638,13 @@ TEST(Nestings, DeepRulesRunOnceAtEachToken)
             parser->KeepDeepFirstRuns = keep;
             ExpectKeptResultsChangeNoReading(*parser, *made.Scanner, dialect, texts);
         }
-        // Entries into reused rules at 40 levels, without and with the first runs kept.
+        // Entries into reused rules at 40 levels, without and with the first runs kept, in one
+        // recognition (where DB2 reads a CASE before WHEN as a name too).
         int64_t entries[2] = {0, 0};
         bool accepted = true;
         for (bool keep : {false, true}) {
             parser->KeepDeepFirstRuns = keep;
-            const Reading r = Read(*parser, *made.Scanner, NestedCases(40), true);
+            const Reading r = Read(*parser, *made.Scanner, NestedCases(40), false);
             accepted = accepted && r.Result.Accepted;
             entries[keep] = parser->ReusedRuleEntries();
         }
