@@ -2282,7 +2282,7 @@ int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next,
                                         const uint16_t *List, int Count)
 {
     // As KeepBySecondKind with one path, up to where what it finds depends on the path (its depth).
-    if (E.Count > 64 || (E.Flags & TvqPackedElement::pfMergeTies) || Next < 0 || Next > 0xFFFF ||
+    if (E.Count > 64 || Next < 0 || Next > 0xFFFF ||
         Second < 0 || Second > 0xFFFF)
         return kLoneNone;
     if (!FSecond)

@@ -403,9 +403,9 @@ private:
     int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                          const uint16_t *List, int Count, uint16_t *Kept);
     // What KeepBySecondKind finds from the grammar alone for one path before Next and Second at choice E
-    // (List and Count as AlternativesFor gives them for Next), where it keeps one alternative and the
-    // choice merges no ties: Depth << 7 | 64 where a dropped alternative reads Next | the alternative kept;
-    // kLoneNone where anything else (several or none kept, none dropped, what follows asked) may come.
+    // (List and Count as AlternativesFor gives them for Next), where it keeps one alternative: Depth << 7 |
+    // 64 where a dropped alternative reads Next | the alternative kept; kLoneNone where anything else
+    // (several or none kept, none dropped, what follows asked) may come.
     int32_t LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second, const uint16_t *List,
                           int Count);
     // KeepBySecondKind for an option's or loop's two ways as a choice of two: which of skipping or

@@ -35,8 +35,8 @@ enum TLoneOp : int32_t {
     // RunElement takes the element (its guards passed) from here, and the run ends.
     loBodyAlone,
     // The choice at the argument, of several alternatives that can start with the kind: where the kind
-    // after it leaves one (and the choice merges no ties), that one goes on in place (as RunElement would
-    // take it), else those left run (RunAlternatives); the run ends. The word after the step holds the
+    // after it leaves one, that one goes on in place (as RunElement would take it), else those left run
+    // (RunAlternatives); the run ends. The word after the step holds the
     // row of what the kind after leaves (in FLoneRows, per kind after; see LoneChoiceWay), filled as asked.
     loChoose,
     // The option at the argument, where both skipping it and its body can start with the kind and go on
@@ -73,7 +73,10 @@ enum TLoneOp : int32_t {
     loEnterPush,
     // loEnter of the rule reference in the argument's high bits, then loRecord of the decision in its low
     // kLoneDecisionBits (a rule that is a choice: see FuseEnterPush).
-    loEnterRecord
+    loEnterRecord,
+    // loChoose (its row in the word after) of a choice that merges ties: the paths the alternatives leave
+    // are merged where the choice ends, which a frame pushed first marks (see kTiesEnd).
+    loChooseTies
 };
 constexpr int kLoneOpBits = 5;
 constexpr int32_t kLoneOpMask = (1 << kLoneOpBits) - 1;
@@ -81,6 +84,9 @@ constexpr int kLoneDecisionBits = 6;
 // A run that only records a decision (most often an option or loop skipped) has no steps: its place in
 // the rows (see LoneRunAt) is kLoneSkip minus the decision.
 constexpr int32_t kLoneSkip = -3;
+// What a frame holds where a choice that merges ties ends (see loChooseTies): the paths its alternative
+// going on in place leaves are merged there (no element or loop is this).
+constexpr int32_t kTiesEnd[1] = {INT32_MIN};
 
 // The frames a run pushed, bottom first: a sequence's children from First to End (places in the packed
 // child list), or a loop stepped in place (First < 0). The top one may be a rest the run left unpushed.
@@ -325,8 +331,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                                                 &&onLoopChoose, &&onTokenTail,   &&onRecordTokenTail,
                                                 &&onResume,     &&onResumeRun,   &&onRest,
                                                 &&onRestRun,    &&onJump,        &&onDrop,
-                                                &&onEnterPush,  &&onEnterRecord};
-            static_assert(std::size(steps) == loEnterRecord + 1, "a place for every step");
+                                                &&onEnterPush,  &&onEnterRecord, &&onChooseTies};
+            static_assert(std::size(steps) == loChooseTies + 1, "a place for every step");
             // Enters Rule's level one deeper, unless the nesting limit stops the run there (false).
             auto enter = [&](int32_t Rule) __attribute__((always_inline))
             {
@@ -470,6 +476,11 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             onHand:
                 RunElement(arg, P, true);
                 break;
+            onChooseTies:
+                // Where the choice runs its alternatives apart, they merge their paths themselves and the
+                // frame finds none to merge.
+                PushFrameApart(FLoneFrames, kTiesEnd, kTiesEnd + 1, FDepth);
+                goto onChoose;
             onChoose : {
                 const TvqPackedElement &choice = Packed(arg);
                 int32_t single = 0;
@@ -507,8 +518,9 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 const int count = AlternativesFor(choice, next, single, list);
                 uint16_t kept[64];
                 const int n = KeepBySecondKind(choice, P, next, list, count, kept);
-                // (One alternative of a choice that merges ties still merges those it leaves.)
-                if (n == 1 && !(choice.Flags & TvqPackedElement::pfMergeTies)) {
+                // (One alternative of a choice that merges ties still merges those it leaves: see
+                // loChooseTies.)
+                if (n == 1) {
                     element = FChildren[choice.Link + kept[0]];
                     if (!ApplyGuards(Packed(element), P))
                         break;
@@ -581,6 +593,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             if (element >= 0) {
                 if (++f.Next == f.End)
                     FLoneFrames.pop_back();
+            } else if (element == kTiesEnd[0]) {
+                // One path: no ties to merge.
+                FLoneFrames.pop_back();
+                element = -1;
             } else {
                 // A loop stepped in place ended an iteration: its body again (guarded, the loop's frame
                 // stays), or it is done.
@@ -600,10 +616,12 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         FLoneFrames.pop_back();
         FDepth = f.Depth;
         for (const int32_t *c = f.Next; c != f.End && !P.IsEmpty(); ++c) {
-            if (*c < 0)
-                ResumeLoop(Packed(~*c), P);
-            else
+            if (*c >= 0)
                 Run(*c, P);
+            else if (*c == kTiesEnd[0])
+                DropTies(P);
+            else
+                ResumeLoop(Packed(~*c), P);
         }
     }
     FLoneFrames.resize(base);
@@ -736,7 +754,10 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             const uint16_t *list = nullptr;
             const int count = AlternativesFor(e, Kind, single, list);
             if (count != 1) {
-                add(count > 1 ? loChoose : loHand, el);
+                add(count <= 1                                  ? loHand
+                    : (e.Flags & TvqPackedElement::pfMergeTies) ? loChooseTies
+                                                                : loChoose,
+                    el);
                 break;
             }
             // The alternative's guards go before its decision.
@@ -883,7 +904,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         }
     } else {
         fuse(FLoneOps.size());
-        if ((FLoneOps.back() & kLoneOpMask) == loChoose) {
+        if (const int32_t last = FLoneOps.back() & kLoneOpMask; last == loChoose || last == loChooseTies) {
             FLoneOps.push_back(static_cast<int32_t>(FLoneRows.size()));
             FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
         }

@@ -68,6 +68,9 @@ struct Reading
 {
     RecognizeResult Result;
     bool TooDeep = false;
+    // The nesting error's token.
+    int TooDeepLine = -1;
+    int TooDeepColumn = -1;
 };
 
 Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const Text &T, bool Stepper)
@@ -86,13 +89,110 @@ Reading Read(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, const Text &T, b
     Reading r;
     try {
         r.Result = RecognizeWith(Parser, Scanner, start);
-    } catch (const EvqSQLError &) {
+    } catch (const EvqSQLError &e) {
         r.TooDeep = true;
+        r.TooDeepLine = e.TokenLine();
+        r.TooDeepColumn = e.TokenColumn();
     }
     return r;
 }
 
+// Whether the readings of a text with the stepper and without it agree: reading, error token, nesting
+// error and work in reused rules; else what differs, for the failure's message.
+std::string Differs(const Reading &On, const Reading &Off)
+{
+    if (On.TooDeep == Off.TooDeep && On.TooDeepLine == Off.TooDeepLine &&
+        On.TooDeepColumn == Off.TooDeepColumn && On.Result.Accepted == Off.Result.Accepted &&
+        On.Result.Decisions == Off.Result.Decisions && On.Result.ErrorAt == Off.Result.ErrorAt &&
+        On.Result.Paths == Off.Result.Paths && On.Result.ReusedRuleEntries == Off.Result.ReusedRuleEntries)
+        return {};
+    const auto describe = [](const Reading &R) {
+        return (R.TooDeep ? "too deep at column " + std::to_string(R.TooDeepColumn) + " " : std::string()) +
+               (R.Result.Accepted ? "read" : "error at " + R.Result.ErrorAt.toStdString()) + ", " +
+               std::to_string(R.Result.Decisions.size()) + " decisions, " +
+               std::to_string(R.Result.ReusedRuleEntries) + " reused entries";
+    };
+    return "\n stepping: " + describe(On) + "\n not stepping: " + describe(Off);
+}
+
 } // namespace
+
+// An operand (a name, a qualified name, a literal, a call, a bracketed name) before every kind of token
+// that may follow it, and the same texts broken right after the operand, in every dialect: the stepper
+// goes down the expression rules for the operand's kind and the kind after it and takes their ends at
+// once, so its readings and error tokens must be those of the plain walk. Each also nested in brackets
+// up to one past a lowered nesting limit: the nesting error names the same token either way.
+TEST(LoneStepper, OperandsBeforeEveryFollowerReadAlike)
+{
+    RegisterSyntaxProviders();
+    const char *const operands[] = {"a", "t.a", "1", "'x'", "f(a)", "(a)", "current_date", "case"};
+    // %1 is the operand.
+    const char *const shapes[] = {
+        "SELECT %1, b FROM t",
+        "SELECT %1 FROM t",
+        "SELECT %1 b FROM t",
+        "SELECT %1 AS b FROM t",
+        "SELECT %1 + b FROM t",
+        "SELECT %1 * b FROM t",
+        "SELECT %1 || b FROM t",
+        "SELECT a FROM t WHERE %1 = 1",
+        "SELECT a FROM t WHERE %1 < b",
+        "SELECT a FROM t WHERE %1 IN (1)",
+        "SELECT a FROM t WHERE %1 IS NULL",
+        "SELECT f(%1) FROM t",
+        "SELECT f(%1, b) FROM t",
+        "SELECT %1(b) FROM t",
+        "SELECT %1.b FROM t",
+        "SELECT a FROM t ORDER BY %1",
+        "SELECT a FROM t GROUP BY %1 HAVING %1 > 1",
+        "SELECT a FROM t WHERE b = %1 AND c = 1",
+        "SELECT CASE WHEN %1 THEN 1 END FROM t",
+        "SELECT a FROM t WHERE %1 BETWEEN 1 AND 2",
+    };
+    // The text cut right after the operand, and followed by a token nothing lets follow there.
+    const char *const broken[] = {"SELECT %1", "SELECT %1 )", "SELECT a FROM t WHERE %1 ) = 1",
+                                  "SELECT f(%1 FROM t", "SELECT %1 , FROM t"};
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        ASSERT_NE(made.Parser, nullptr) << dialect.toStdString();
+        TvqGrammarParser &parser = *made.Parser;
+        const auto check = [&](const QString &Sql) {
+            const Text t{QStringLiteral("select"), Sql, QStringLiteral("table")};
+            const std::string differs =
+                Differs(Read(parser, *made.Scanner, t, true), Read(parser, *made.Scanner, t, false));
+            EXPECT_EQ(differs, "") << dialect.toStdString() << ": " << Sql.toStdString();
+        };
+        int read = 0;
+        for (const char *operand : operands) {
+            for (const char *shape : shapes) {
+                const QString sql = QString::fromLatin1(shape).arg(QLatin1String(operand));
+                check(sql);
+                read +=
+                    Read(parser, *made.Scanner, {QStringLiteral("select"), sql, {}}, true).Result.Accepted;
+            }
+            for (const char *shape : broken)
+                check(QString::fromLatin1(shape).arg(QLatin1String(operand)));
+        }
+        // Most of them read in every dialect (the table tests more than error paths).
+        EXPECT_GT(read, 60) << dialect.toStdString();
+        // Up to one past the limit: the limit lies between 2 and 40 brackets for every shape.
+        const int limit = parser.MaxNestingDepth;
+        parser.MaxNestingDepth = 48;
+        int refused = 0;
+        for (const char *shape :
+             {"SELECT %1, b FROM t", "SELECT a FROM t WHERE %1 = 1", "SELECT f(%1) FROM t"})
+            for (int n = 1; n <= 40; ++n) {
+                const QString operand = QString(n, u'(') + QStringLiteral("a") + QString(n, u')');
+                const QString sql = QString::fromLatin1(shape).arg(operand);
+                check(sql);
+                refused += Read(parser, *made.Scanner, {QStringLiteral("select"), sql, {}}, true).TooDeep;
+            }
+        parser.MaxNestingDepth = limit;
+        EXPECT_GT(refused, 0) << dialect.toStdString() << ": no text passed the lowered limit";
+        EXPECT_LT(refused, 120) << dialect.toStdString() << ": every text passed the lowered limit";
+    }
+}
 
 // The lone-path stepper only saves work: in every dialect, every text of the tests and bench corpora
 // gets the same reading (every decision), error token, nesting error and work in reused rules with it
