@@ -2288,11 +2288,19 @@ int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next,
     if (!FSecond)
         FSecond.reset(new TSecondKinds(*this));
     const TSecondKinds::TChoice &choice = FSecond->Choose(IndexOf(E), Next, Second, List, Count);
+    if (E.Kind != TvqGrammarExpr::Choice) {
+        // An option's (or loop's) ways as WaysBySecondKind gives them (both where none is dropped), with
+        // the depth and read as for a choice, where no level above is asked.
+        if (choice.Follows || choice.Depth < 0 || choice.Depth >= (1 << 23))
+            return kLoneNone;
+        return !choice.Dropped
+                   ? 3
+                   : choice.Depth << 7 | (choice.Reads ? 64 : 0) | static_cast<int32_t>(choice.Kept & 3);
+    }
     // A choice's alternatives kept where the second kind may follow the rule count as kept here: what
     // the path finds above is not the row's to know.
     const uint64_t kept = choice.Kept | choice.Follows;
-    if ((choice.Follows && E.Kind != TvqGrammarExpr::Choice) || !choice.Dropped || std::popcount(kept) != 1 ||
-        choice.Depth < 0 || choice.Depth >= (1 << 23))
+    if (!choice.Dropped || std::popcount(kept) != 1 || choice.Depth < 0 || choice.Depth >= (1 << 23))
         return kLoneNone;
     return choice.Depth << 7 | (choice.Reads ? 64 : 0) | std::countr_zero(kept);
 }

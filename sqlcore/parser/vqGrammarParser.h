@@ -402,10 +402,10 @@ private:
     // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).
     int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                          const uint16_t *List, int Count, uint16_t *Kept);
-    // What KeepBySecondKind finds from the grammar alone for one path before Next and Second at choice E
-    // (List and Count as AlternativesFor gives them for Next), where it keeps one alternative: Depth << 7 |
-    // 64 where a dropped alternative reads Next | the alternative kept; kLoneNone where anything else
-    // (several or none kept, none dropped, what follows asked) may come.
+    // What KeepBySecondKind finds from the grammar alone for one path before Next and Second at E (List and
+    // Count as AlternativesFor gives them for Next): Depth << 7 | 64 where a dropped way reads Next | a
+    // choice's one alternative kept, or an option's or loop's ways as WaysBySecondKind gives them; kLoneNone
+    // where the path may tell (a choice keeping several or none, or dropping none; what follows asked).
     int32_t LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second, const uint16_t *List,
                           int Count);
     // KeepBySecondKind for an option's or loop's two ways as a choice of two: which of skipping or

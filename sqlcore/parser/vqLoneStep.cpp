@@ -41,7 +41,8 @@ enum TLoneOp : int32_t {
     loChoose,
     // The option at the argument, where both skipping it and its body can start with the kind and go on
     // from it: where the kind after it leaves one way, that way goes on in place, else both run
-    // (RunOptionBothWays); the run ends.
+    // (RunOptionBothWays); the run ends. The word after the step holds the row of the ways the kind after
+    // leaves, as loChoose's.
     loOption,
     // The loop at the argument (no skip guards, its body not nullable), where both leaving it and an
     // iteration can start with the kind and go on from it: where the kind after it leaves the iteration
@@ -539,7 +540,31 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             onOption : {
                 const TvqPackedElement &option = Packed(arg);
                 // No token was read since the run began.
-                const int ways = WaysBySecondKind(option, P, KindAhead(P.GetItem(0), 1));
+                const int32_t next = KindAhead(P.GetItem(0), 1);
+                // Mostly the kind after tells the ways from the grammar alone, as loChoose's row keeps
+                // them (the word after the step; see LoneChoiceWay).
+                int ways = -1;
+                if (const int32_t second = KindAhead(P.GetItem(0), 2);
+                    static_cast<uint32_t>(second) < FSetBits) [[likely]] {
+                    const std::size_t place =
+                        static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(second);
+                    int32_t way = FLoneRows[place];
+                    if (way == kLoneUnknown) [[unlikely]] {
+                        static constexpr uint16_t both[2] = {0, 1};
+                        way = LoneChoiceWay(option, next, second, both, 2);
+                        FLoneRows[place] = way;
+                    }
+                    const int depth = way >> 7;
+                    if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
+                        if (way & 64)
+                            RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
+                        if (FDepth + depth > FPeakDepth)
+                            SetPeakDepth(FDepth + depth);
+                        ways = way & 3;
+                    }
+                }
+                if (ways < 0)
+                    ways = WaysBySecondKind(option, P, next);
                 if (ways == 1 || ways == 2) {
                     const bool take = ways == 2;
                     if (take) {
@@ -904,7 +929,8 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         }
     } else {
         fuse(FLoneOps.size());
-        if (const int32_t last = FLoneOps.back() & kLoneOpMask; last == loChoose || last == loChooseTies) {
+        if (const int32_t last = FLoneOps.back() & kLoneOpMask;
+            last == loChoose || last == loChooseTies || last == loOption) {
             FLoneOps.push_back(static_cast<int32_t>(FLoneRows.size()));
             FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
         }
