@@ -45,9 +45,54 @@ ACCESSTreeBuilder::MultiplicativeExpression()
     return e;
 }
 
+const ACCESSTreeBuilder::TOperandRuns &ACCESSTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const ACCESSGrammar &g = AccessGrammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+        return TOperandRuns{
+            {enter(g.Expression), enter(g.AndCondition), enter(g.NotCondition), d1, enter(g.Predicate), d1,
+             enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
+            {leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression),
+             d0, leave(g.Predicate), leave(g.NotCondition), d0, leave(g.AndCondition), d0,
+             leave(g.Expression)},
+            {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
+            {leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
+             leave(g.AdditiveExpression)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
 {
+    if (R.TakeWords(W.AdditiveDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+        if (R.TakeWords(W.AdditiveUp)) [[likely]]
+            return e;
+        return AdditiveUpFrom(std::move(e));
+    }
     return AdditiveLevel();
+}
+
+// The unary level's end, and the multiplicative and additive levels' loops after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+ACCESSTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) {
+                return MultiplicativeExpression();
+            });
+    R.Leave(G.AdditiveExpression);
+    return Operand;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PredicateLevel()
@@ -100,9 +145,36 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NegatedFrom()
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
 {
+    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+        if (R.TakeWords(W.ExpressionUp)) [[likely]]
+            return e;
+        return ExpressionUpFrom(std::move(e));
+    }
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
         R, C, [this]() __attribute__((always_inline)) { return AndLevel(); });
+    R.Leave(G.Expression);
+    return e;
+}
+
+// The levels above the additive one after their first operand, as PredicateLevel, AndLevel and Expression
+// read them.
+std::unique_ptr<TSQLExpressionItem>
+ACCESSTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    std::unique_ptr<TSQLExpressionItem> e = AdditiveUpFrom(std::move(Operand));
+    if (R.Decision() == 1)
+        e = PredicateTail(std::move(e));
+    R.Leave(G.Predicate);
+    R.Leave(G.NotCondition);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionAnd>(
+            R, C, std::move(e), [this]() __attribute__((always_inline)) { return NotLevel(); });
+    R.Leave(G.AndCondition);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionOr>(
+            R, C, std::move(e), [this]() __attribute__((always_inline)) { return AndLevel(); });
     R.Leave(G.Expression);
     return e;
 }

@@ -36,7 +36,7 @@ TAccessSubQuerySelectExpressionExtender &BlockExtender(TSQLSubQuerySelectExpress
 } // namespace
 
 ACCESSTreeBuilder::ACCESSTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(AccessGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(AccessGrammar()), W(OperandRuns())
 {
 }
 

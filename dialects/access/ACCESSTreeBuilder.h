@@ -4,6 +4,7 @@
 // operators, the name separator, the aggregate words) are read inside the production that uses them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -86,6 +87,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
     // UnaryExpression after the decision that a sign comes first.
     std::unique_ptr<TSQLExpressionItem> SignedFrom();
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // Expression): back up from a primary Operand to the level the run started at.
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     std::unique_ptr<TSQLExpressionItem> Literal();
     std::unique_ptr<TastTokenString> StringLiteral();
@@ -94,8 +99,21 @@ private:
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLQualifiedName> BuiltinFunctionName();
 
+public:
+    // The events of an operand that passes the levels from Expression (or the additive level) to a primary
+    // with no NOT, sign, operator, predicate tail or connective: the way down to the primary and the way
+    // back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const ACCESSGrammar &G;
+    const TOperandRuns &W;
 };

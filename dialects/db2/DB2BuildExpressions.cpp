@@ -213,8 +213,30 @@ std::unique_ptr<TastNodeWithList> DB2TreeBuilder::RowValue()
     return e;
 }
 
+const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const DB2Grammar &g = Db2Grammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+        return TOperandRuns{{enter(g.Expression), enter(g.AdditiveExpression),
+                             enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
+                            {d0, leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
+                             leave(g.AdditiveExpression), leave(g.Expression)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
 {
+    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = Primary();
+        if (R.TakeWords(W.ExpressionUp)) [[likely]]
+            return e;
+        return ExpressionUpFrom(std::move(e));
+    }
     R.Enter(G.Expression);
     R.Enter(G.AdditiveExpression);
     std::unique_ptr<TSQLExpressionItem> e = MultiplicativeLevel();
@@ -223,6 +245,24 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
     R.Leave(G.AdditiveExpression);
     R.Leave(G.Expression);
     return e;
+}
+
+// The duration level after its primary, and the levels above it after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+DB2TreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.Decision() == 1)
+        Operand = DurationFrom(std::move(Operand));
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = AdditiveFrom(std::move(Operand));
+    R.Leave(G.AdditiveExpression);
+    R.Leave(G.Expression);
+    return Operand;
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AdditiveFrom(std::unique_ptr<TSQLExpressionItem> Left)

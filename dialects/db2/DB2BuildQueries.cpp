@@ -27,7 +27,7 @@ std::unique_ptr<TastTokenKeyword> Keyword(TastContextBase *C, const char *Text)
 } // namespace
 
 DB2TreeBuilder::DB2TreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Db2Grammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Db2Grammar()), W(OperandRuns())
 {
 }
 

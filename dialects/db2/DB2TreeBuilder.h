@@ -8,6 +8,7 @@
 // fixed spellings ("Current", "TimeStamp", "varchar").
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -117,6 +118,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     // A duration keyword after the operand Operand and the decision that one follows.
     std::unique_ptr<TSQLExpressionItem> DurationFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // Expression): back up from a primary Operand to the level the run started at.
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
@@ -146,8 +150,21 @@ private:
     // so the parts come outermost first.
     void DottedNameLevels(TSQLQualifiedName &Name, int MaxLevels);
 
+public:
+    // The events of an operand that passes the levels from Expression to a primary with no sign, duration
+    // or operator: the way down to the primary and the way back up, each read as one run
+    // (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[5], ExpressionUp[7];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const DB2Grammar &G;
+    const TOperandRuns &W;
 };

@@ -302,12 +302,49 @@ IBFamilyTreeBuilder::ExpressionMultiplicative()
     return e;
 }
 
+IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBFamilyGrammar &g)
+{
+    auto enter = TvqReplay::EnterWord;
+    auto leave = TvqReplay::LeaveWord;
+    const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+    return TOperandRuns{{enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
+                         enter(g.ExpressionUnary), d1},
+                        {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0,
+                         leave(g.ExpressionAdditive), leave(g.Expression)}};
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 {
+    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = Primary();
+        if (R.TakeWords(W.ExpressionUp)) [[likely]]
+            return e;
+        return ExpressionUpFrom(std::move(e));
+    }
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = ExpressionAdditive();
     R.Leave(G.Expression);
     return e;
+}
+
+// The sign level's end, and the levels above it after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+IBFamilyTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Leave(G.ExpressionUnary);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    R.Leave(G.ExpressionMultiplicative);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) {
+                return ExpressionMultiplicative();
+            });
+    R.Leave(G.ExpressionAdditive);
+    R.Leave(G.Expression);
+    return Operand;
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionUnary()

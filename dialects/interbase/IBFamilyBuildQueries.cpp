@@ -15,8 +15,9 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
-IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar)
+IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar,
+                                         const TOperandRuns &Runs)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar), W(Runs)
 {
 }
 

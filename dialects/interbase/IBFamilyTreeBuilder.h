@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -40,7 +41,23 @@ struct TvqRule;
 class IBFamilyTreeBuilder
 {
 public:
-    IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar);
+    // The events of an operand that passes the levels from Expression to a primary with no sign or
+    // operator: the way down to the primary and the way back up, each read as one run
+    // (TvqReplay::TakeWords).
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[5], ExpressionUp[6];
+    };
+    static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
+    // The runs of the grammar Grammar() returns (the same every call), made on first use.
+    template <auto Grammar> static const TOperandRuns &RunsOf()
+    {
+        static const TOperandRuns runs = MakeOperandRuns(Grammar());
+        return runs;
+    }
+
+    // Runs are Grammar's (RunsOf).
+    IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar, const TOperandRuns &Runs);
     virtual ~IBFamilyTreeBuilder() = default;
 
     virtual std::unique_ptr<TSQLSelectStatement> SelectStatement() = 0;
@@ -119,6 +136,9 @@ protected:
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
     // ExpressionUnary after the decision that a sign comes first.
     std::unique_ptr<TSQLExpressionItem> SignedFrom();
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // Expression): back up from a primary Operand to the level the run started at.
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
     std::unique_ptr<TSQLExpressionItem> Constant();
     // The call after its name: '(' then '*' or [ALL | DISTINCT] arguments, then ')'.
@@ -138,10 +158,12 @@ protected:
     [[noreturn]] static void UnsupportedAt(const TvqToken *Token, const char *Name);
     [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
 
+protected:
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const IBFamilyGrammar &G;
+    const TOperandRuns &W;
     // The dialect's ExtractDatePart words in alternative order.
     const char *const *FDateWords = nullptr;
     // StringLiteral chooses between token kinds (a decision of its own) rather than taking one.

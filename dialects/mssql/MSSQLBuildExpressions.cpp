@@ -311,8 +311,32 @@ MSSQLTreeBuilder::SubQueryComparison(std::unique_ptr<TSQLExpressionItem> Left,
     return e;
 }
 
+const MSSQLTreeBuilder::TOperandRuns &MSSQLTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const MSSQLGrammar &g = MsSqlGrammar();
+        auto enter = TvqReplay::EnterWord;
+        auto leave = TvqReplay::LeaveWord;
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+        return TOperandRuns{{enter(g.Expression), enter(g.BitwiseOrExpression), enter(g.AdditiveExpression),
+                             enter(g.MultiplicativeExpression), enter(g.PrefixExpression), d1,
+                             enter(g.MethodCallExpression)},
+                            {d0, leave(g.MethodCallExpression), leave(g.PrefixExpression), d0,
+                             leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression), d0,
+                             leave(g.BitwiseOrExpression), leave(g.Expression)}};
+    }();
+    return runs;
+}
+
+// Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
 {
+    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+        if (R.TakeWords(W.ExpressionUp)) [[likely]]
+            return e;
+        return ExpressionUpFrom(std::move(e));
+    }
     R.Enter(G.Expression);
     R.Enter(G.BitwiseOrExpression);
     std::unique_ptr<TSQLExpressionItem> e = LeftChain(
@@ -320,6 +344,31 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
     R.Leave(G.BitwiseOrExpression);
     R.Leave(G.Expression);
     return e;
+}
+
+// The method-call level after its primary, and the levels above it after their first operand.
+std::unique_ptr<TSQLExpressionItem>
+MSSQLTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.Decision() == 1)
+        Operand = MethodCallsFrom(std::move(Operand));
+    R.Leave(G.MethodCallExpression);
+    R.Leave(G.PrefixExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return PrefixLevel(); });
+    R.Leave(G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C,
+            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
+    R.Leave(G.AdditiveExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return AdditiveLevel(); });
+    R.Leave(G.BitwiseOrExpression);
+    R.Leave(G.Expression);
+    return Operand;
 }
 
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::MultiplicativeExpression()

@@ -34,7 +34,7 @@ void Kw2(TastNodeWithList &List, const char *First, const char *Second)
 } // namespace
 
 MSSQLTreeBuilder::MSSQLTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(MsSqlGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(MsSqlGrammar()), W(OperandRuns())
 {
 }
 

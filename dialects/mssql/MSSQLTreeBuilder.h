@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     // The method calls after the operand Target, from the loop's decision 1 on.
     std::unique_ptr<TSQLExpressionItem> MethodCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
+    // The levels read one event at a time where an operand's events are not the common run (see
+    // Expression): back up from a primary Operand to the level the run started at.
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
 
@@ -145,8 +149,21 @@ private:
     // connective.
     [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
 
+public:
+    // The events of an operand that passes the levels from Expression to a primary with no prefix, method
+    // call or operator: the way down to the primary and the way back up, each read as one run
+    // (TvqReplay::TakeWords). Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t ExpressionDown[7], ExpressionUp[10];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const MSSQLGrammar &G;
+    const TOperandRuns &W;
 };
