@@ -2657,27 +2657,28 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
     if (P.IsEmpty())
         return;
     // Every path of the recognition runs through the topmost way point that two paths (or a path and a
-    // list) hold: above it each way point has one child. A run kept for reuse has a root of its own.
+    // list) hold: above it each way point has one child. A run kept for reuse has a root of its own. A way
+    // point marked by a loop still running stays, with its parent (the loop reads there where its
+    // iteration started) and what follows it; the topmost such way point at or above the shared one
+    // decides. One walk finds both.
     TvqWayPoint *shared = P.GetItem(0);
+    const TvqWayPoint *marked = nullptr;
     TvqWayPoint *top = shared;
+    const int32_t *const marksBegin = FLiveMarks.data();
+    const int32_t *const marksEnd = marksBegin + FLiveMarks.size();
     for (TvqWayPoint *q = shared; q; q = q->Parent) {
-        if (q->RefCount != 1)
+        if (q->RefCount != 1) {
             shared = q;
+            marked = nullptr;
+        }
+        if (q->Mark != 0 && !IsWayPointLink(q) && !IsWayPointLogRoot(q) &&
+            std::find(marksBegin, marksEnd, q->Mark) != marksEnd) [[unlikely]]
+            marked = q;
         top = q;
     }
     if (!IsWayPointLogRoot(top) && top->Decision == kNoDecision)
         return;
-    // A way point marked by a loop still running stays, with its parent (the loop reads there where its
-    // iteration started) and what follows it; the topmost such way point decides.
-    const auto liveMark = [this](const TvqWayPoint *q) {
-        return !IsWayPointLink(q) && q->Mark != 0 &&
-               std::find(FLiveMarks.begin(), FLiveMarks.end(), q->Mark) != FLiveMarks.end();
-    };
     const auto aboveEnd = [](const TvqWayPoint *q) { return !q || IsWayPointLogRoot(q); };
-    const TvqWayPoint *marked = liveMark(shared) ? shared : nullptr;
-    for (TvqWayPoint *q = shared->Parent; !aboveEnd(q); q = q->Parent)
-        if (liveMark(q))
-            marked = q;
     // The way points from cut up are logged. The path can hold millions of them: their decisions are
     // gathered bottom up, straight into the log, and turned around there.
     TvqWayPoint *keep = marked ? marked->Parent : shared;
@@ -2685,9 +2686,48 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
         return;
     TvqWayPoint *cut = keep->Parent;
     const std::size_t logFrom = FSharedDecisions.ByteSize();
-    for (const TvqWayPoint *q = cut; !aboveEnd(q); q = q->Parent) {
+    TvqWayPoint *root = NewWayPoint(nullptr, kNoDecision);
+    root->TokenIndex = kLogTokenIndex;
+    AddRefWayPoint(root);
+    keep->Parent = root;
+    // Each way point logged is held by its child alone, so keep's reference on cut is the whole path's:
+    // runs of them are logged and freed as they are read, and what stops a run (a wide decision, a graft:
+    // its head and the link record under it) is logged and freed on its own. The reference a record
+    // freed so held on its parent passes to the walk.
+    const auto freeAlone = [](TvqWayPoint *Q) {
+        TvqWayPoint *parent = Q->Parent;
+        Q->Parent = nullptr;
+        ReleaseWayPoint(Q);
+        return parent;
+    };
+    TvqWayPoint *rest = cut;
+    for (;;) {
+        TvqWayPoint *const from = rest;
+        rest = FSharedDecisions.AppendBackwardPathReleasing(rest);
+        if (aboveEnd(rest) || rest->RefCount != 1)
+            break;
+        // A run ends where a chunk of the log fills, too.
+        if (rest != from && static_cast<uint32_t>(rest->Decision) < 255u)
+            continue;
+        if (rest->Decision != kNoDecision) {
+            FSharedDecisions.AppendBackward(rest->Decision);
+            rest = freeAlone(rest);
+            continue;
+        }
+        TvqWayPoint *link = rest->Parent;
+        if (!link || !IsWayPointLink(link) || link->RefCount != 1)
+            break;
+        // The reused path's decisions, as a walk reads them; freeing the link releases that path.
+        TvqPathWalker walker(WayPointLinkTarget(link));
+        while (const TvqWayPoint *r = walker.Next())
+            if (r->Decision != kNoDecision)
+                FSharedDecisions.AppendBackward(r->Decision);
+        freeAlone(rest);
+        rest = freeAlone(link);
+    }
+    // Anything else (none is known) by a walk, freed after it.
+    for (const TvqWayPoint *q = rest; !aboveEnd(q); q = q->Parent) {
         if (IsWayPointLink(q)) {
-            // The reused path's decisions, as a walk reads them.
             TvqPathWalker walker(WayPointLinkTarget(q));
             while (const TvqWayPoint *r = walker.Next())
                 if (r->Decision != kNoDecision)
@@ -2697,12 +2737,7 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
         }
     }
     FSharedDecisions.ReverseFrom(logFrom);
-    TvqWayPoint *root = NewWayPoint(nullptr, kNoDecision);
-    root->TokenIndex = kLogTokenIndex;
-    AddRefWayPoint(root);
-    keep->Parent = root;
-    // Each way point logged is held by its child alone: they all go, with the old root.
-    ReleaseWayPoint(cut);
+    ReleaseWayPoint(rest);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqBaseScanner.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqLoopTokenSets.h"
@@ -145,6 +146,27 @@ QString NestedCases(int Levels, const QString &Inner = QStringLiteral("1"),
     return text + Tail;
 }
 
+// The text read as a select statement, its tree built and written back by the default builder; "error
+// at N" where it is refused.
+QString ReadAndWrite(ProviderParser &Made, const QString &Text)
+{
+    Made.Scanner->ScanText(Text);
+    TvqGrammarParser &parser = *Made.Parser;
+    parser.ResetFurthest();
+    const std::unique_ptr<TvqWayPointsList, void (*)(TvqWayPointsList *)> paths(
+        TvqQBWayPointListsCache::Acquire(), &TvqQBWayPointListsCache::Release);
+    paths->Add(NewWayPoint(nullptr, 0));
+    parser.RecognizeSelectStatement(*paths);
+    parser.Expect(*paths, 0);
+    if (paths->IsEmpty())
+        return QStringLiteral("error at %1").arg(parser.ErrorTokenIndex());
+    parser.BeginReplay(paths->GetItem(0));
+    parser.NextDecision();
+    const std::unique_ptr<TSQLSelectStatement> tree = Made.Base->BuildSelectStatement();
+    parser.BeginReplay(nullptr);
+    return Regenerate(*Made.Context, tree.get());
+}
+
 } // namespace
 
 TEST(JoinLists, FirstRecognitionReadsAsOne)
@@ -210,6 +232,41 @@ TEST(LongChains, GrowLinearlyInEveryDialect)
                                   static_cast<double>(std::max<int64_t>(1, small.Result.ReusedRuleEntries));
             EXPECT_LE(growth, bound) << where << ": " << small.Result.ReusedRuleEntries << " -> "
                                      << large.Result.ReusedRuleEntries << " entries into reused rules";
+        }
+    }
+}
+
+TEST(LongChains, SharedPathLoggedAtEveryIterationReadsAlike)
+{
+    // A long text's shared path moves to the parser's log, freed as it is read: runs of way points of a
+    // decision byte at a time, the rest (grafts of kept results, wide decisions such as a keyword read as a
+    // name) by a walk. Logged after every loop iteration, each text reads and is written back as without
+    // the log, or is refused at the same token.
+    RegisterSyntaxProviders();
+    const QString texts[] = {
+        NestedCases(8),
+        NestedCases(8, QStringLiteral("case WHEN b = 1 THEN case WHEN c = 2 THEN 1")),
+        NestedCases(6, QStringLiteral("1 WHEN")),
+        QStringLiteral("SELECT name, type, value, f(f(f(a, b), c), d) FROM t WHERE a = 1 AND b = 2 AND "
+                       "(c = 3 OR d = 4) AND name = type"),
+        QStringLiteral(
+            "SELECT * FROM a RIGHT JOIN t RIGHT JOIN u ON 1 = 1 RIGHT JOIN t RIGHT JOIN u ON 1 = 1 + "
+            "RIGHT JOIN t RIGHT JOIN u ON 1 = 1 WHERE x = 1 AND y = 2"),
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        ASSERT_NE(made.Parser, nullptr) << dialect.toStdString();
+        // One recognition too: DB2 grafts kept results where it reads a CASE before WHEN as a name.
+        for (const bool twoPasses : {true, false}) {
+            made.Parser->TwoPasses = twoPasses;
+            for (const QString &text : texts) {
+                made.Parser->LogSharedPathAfter = int64_t(1) << 40;
+                const QString unlogged = ReadAndWrite(made, text);
+                made.Parser->LogSharedPathAfter = 0;
+                EXPECT_EQ(ReadAndWrite(made, text).toStdString(), unlogged.toStdString())
+                    << dialect.toStdString() << (twoPasses ? "" : ", one pass") << ": " << text.toStdString();
+            }
         }
     }
 }
