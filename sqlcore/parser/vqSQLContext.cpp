@@ -21,7 +21,7 @@
 
 namespace {
 
-// A scanner that read more tokens than this is not kept for the next parse.
+// A scanner that read more tokens than this gives them back as its parse ends; its pair is kept.
 constexpr int kMaxKeptTokens = 8192;
 
 // Places for remembered identifier answers (a power of two), in pairs.
@@ -233,26 +233,37 @@ QString Text(const char *Key, const char *Default)
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
 }
 
-// A list from the global pool holding one root path, given back on every way out. A huge parse's way points
-// are all free then, so their memory goes back before its tree is built.
+// The parse pair's list, holding one root path, emptied on every way out. A huge parse's way points are all
+// free then, so their memory goes back before its tree is built.
 class TRootPaths
 {
 public:
-    TRootPaths() : FList(TvqQBWayPointListsCache::Acquire()) { FList->Add(NewWayPoint(nullptr, 0)); }
+    explicit TRootPaths(TvqWayPointsList &List) : FList(List) { FList.Add(NewWayPoint(nullptr, 0)); }
     ~TRootPaths()
     {
-        TvqQBWayPointListsCache::Release(FList);
+        FList.Clear();
         TvqQBWayPointsCache::Trim();
     }
     TRootPaths(const TRootPaths &) = delete;
     TRootPaths &operator=(const TRootPaths &) = delete;
-    TvqWayPointsList &operator*() const { return *FList; }
+    TvqWayPointsList &operator*() const { return FList; }
 
 private:
-    TvqWayPointsList *FList;
+    TvqWayPointsList &FList;
 };
 
 } // namespace
+
+struct TvqBaseSQLContext::TParsePair
+{
+    // The parser reads the scanner's tokens, so it goes first.
+    std::unique_ptr<TvqBaseScanner> Scanner;
+    std::unique_ptr<TvqBaseParser> Parser;
+    // The root paths' list.
+    TvqWayPointsList Roots;
+    // FDialectGeneration when the pair was made.
+    uint32_t Generation = 0;
+};
 
 struct TvqBaseSQLContext::TParseSetup
 {
@@ -279,6 +290,8 @@ TvqBaseSQLContext::~TvqBaseSQLContext()
             this);
     FMetadataProvider = nullptr;
     FMetadataContainer = nullptr;
+    for (std::atomic<TParsePair *> &slot : FParseSlots)
+        delete slot.exchange(nullptr, std::memory_order_acquire);
 }
 
 void TvqBaseSQLContext::DetachSyntaxProvider()
@@ -364,7 +377,7 @@ void TvqBaseSQLContext::Assign(const TPersistent *Source)
 void TvqBaseSQLContext::FreeDialectCaches()
 {
     // Taken out under the lock, freed after it: freeing a name list frees nodes.
-    TParseSlot pairs[pskCount];
+    std::unique_ptr<TParsePair> pairs[pskCount];
     std::unique_ptr<QStringList> operators;
     std::unique_ptr<QHash<QString, QString>> builtins;
     std::unique_ptr<QStringList> aggregates;
@@ -372,9 +385,9 @@ void TvqBaseSQLContext::FreeDialectCaches()
     {
         std::lock_guard<std::mutex> guard(FLock);
         FIdentifierAnswers.clear();
-        ++FDialectGeneration;
+        FDialectGeneration.fetch_add(1, std::memory_order_relaxed);
         for (int i = 0; i < pskCount; ++i)
-            pairs[i] = std::move(FParseSlots[i]);
+            pairs[i].reset(FParseSlots[i].exchange(nullptr, std::memory_order_acquire));
         operators = std::move(FComparisonOperators);
         builtins = std::move(FBuiltinSpellings);
         aggregates = std::move(FAggregateNames);
@@ -437,13 +450,13 @@ template <class T, class F> T &TvqBaseSQLContext::CachedList(std::unique_ptr<T> 
             std::lock_guard<std::mutex> guard(FLock);
             if (Slot)
                 return *Slot;
-            generation = FDialectGeneration;
+            generation = FDialectGeneration.load(std::memory_order_relaxed);
         }
         // Made outside the lock (the provider is asked); a list of a dialect that changed meanwhile is
         // made again.
         std::unique_ptr<T> made = Make();
         std::lock_guard<std::mutex> guard(FLock);
-        if (!Slot && generation == FDialectGeneration)
+        if (!Slot && generation == FDialectGeneration.load(std::memory_order_relaxed))
             Slot = std::move(made);
         if (Slot)
             return *Slot;
@@ -458,57 +471,56 @@ class TvqBaseSQLContext::TParseLease
 {
 public:
     TParseLease(TvqBaseSQLContext &Context, TvqBaseSyntaxProvider &Provider, TParseSlotKind Kind)
-        : FContext(Context), FIndex(Kind)
+        : FContext(Context), FIndex(Kind),
+          FPair(Context.FParseSlots[Kind].exchange(nullptr, std::memory_order_acquire))
     {
-        {
-            std::lock_guard<std::mutex> guard(Context.FLock);
-            TParseSlot &slot = Context.FParseSlots[FIndex];
-            FGeneration = Context.FDialectGeneration;
-            FPair.Scanner = std::move(slot.Scanner);
-            FPair.Parser = std::move(slot.Parser);
+        const uint32_t generation = Context.FDialectGeneration.load(std::memory_order_relaxed);
+        if (FPair && FPair->Generation == generation) [[likely]]
+            return;
+        // Another parse has the pair, or it is of an older dialect, which a parse that put it back as the
+        // dialect changed may have left.
+        auto pair = std::make_unique<TParsePair>();
+        pair->Generation = generation;
+        pair->Scanner = Provider.CreateScanner();
+        if (Kind != pskStatements) {
+            pair->Scanner->SetSkipComments(false);
+            pair->Scanner->SetSkipIgnoreChars(false);
         }
-        if (!FPair.Parser) {
-            FPair.Scanner = Provider.CreateScanner();
-            if (Kind != pskStatements) {
-                FPair.Scanner->SetSkipComments(false);
-                FPair.Scanner->SetSkipIgnoreChars(false);
-            }
-            FPair.Parser = Provider.CreateParser(FPair.Scanner.get(), &Context);
-        }
+        pair->Parser = Provider.CreateParser(pair->Scanner.get(), &Context);
+        FPair = std::move(pair);
     }
     ~TParseLease() = default;
     TParseLease(const TParseLease &) = delete;
     TParseLease &operator=(const TParseLease &) = delete;
 
-    TvqBaseScanner *Scanner() const { return FPair.Scanner.get(); }
-    TvqBaseParser *Parser() const { return FPair.Parser.get(); }
+    TvqBaseScanner *Scanner() const { return FPair->Scanner.get(); }
+    TvqBaseParser *Parser() const { return FPair->Parser.get(); }
+    TvqWayPointsList &Roots() const { return FPair->Roots; }
 
     // Puts the pair back now (also before a failure is raised: the recognition itself finished cleanly).
     void GiveBack()
     {
-        if (!FPair.Parser)
+        if (!FPair)
             return;
         // Forget the replayed decisions (a long statement's would stay with the kept parser).
-        FPair.Parser->BeginReplay(nullptr);
-        TParseSlot spare;
-        {
-            std::lock_guard<std::mutex> guard(FContext.FLock);
-            TParseSlot &slot = FContext.FParseSlots[FIndex];
-            // A pair that read a huge text is not kept, so that its tokens do not stay in memory.
-            if (FGeneration == FContext.FDialectGeneration && !slot.Parser &&
-                FPair.Scanner->TokenCount() <= kMaxKeptTokens)
-                slot = std::move(FPair);
-            else
-                spare = std::move(FPair);
-        }
-        FPair = TParseSlot();
+        FPair->Parser->BeginReplay(nullptr);
+        // A long text's tokens go now rather than with the next text; the pair stays, as what its parser
+        // made for the grammar (the replay program above all) costs a long text's parse a fifth more.
+        if (FPair->Scanner->TokenCount() > kMaxKeptTokens) [[unlikely]]
+            FPair->Scanner->ScanText(QString());
+        std::unique_ptr<TParsePair> pair = std::move(FPair);
+        if (pair->Generation != FContext.FDialectGeneration.load(std::memory_order_relaxed))
+            return;
+        TParsePair *empty = nullptr;
+        if (FContext.FParseSlots[FIndex].compare_exchange_strong(empty, pair.get(), std::memory_order_release,
+                                                                 std::memory_order_relaxed))
+            pair.release();
     }
 
 private:
     TvqBaseSQLContext &FContext;
     int FIndex;
-    uint32_t FGeneration = 0;
-    TParseSlot FPair;
+    std::unique_ptr<TParsePair> FPair;
 };
 
 template <class R>
@@ -524,25 +536,29 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
     parser->ResetFurthest();
     parser->StrictConditions = Setup.StrictConditions;
     parser->ConditionOperand = Setup.ConditionOperand;
+    bool read = false;
+    // The root paths' list is the pair's: it is emptied before the pair goes back.
     {
-        TRootPaths paths;
+        TRootPaths paths(lease.Roots());
         ((*parser).*Recognize)(*paths);
         parser->Expect(*paths, 0);
-        if ((*paths).IsEmpty()) {
-            if (!Setup.FailureKey) {
-                lease.GiveBack();
-                return nullptr;
-            }
-            EvqSQLError error = EvqSQLError::CreateFromToken(Text(Setup.FailureKey, Setup.FailureDefault),
-                                                             scanner->GetToken(parser->ErrorTokenIndex()));
-            (*paths).Clear();
-            lease.GiveBack();
-            throw error;
+        read = !(*paths).IsEmpty();
+        if (read) {
+            // The path read goes to the replay, which gives its way points back as it reads them.
+            TvqWayPoint *const first = (*paths).GetItem(0);
+            (*paths).PutItem(0, nullptr);
+            parser->BeginReplay(first, true);
         }
-        // The path read goes to the replay, which gives its way points back as it reads them.
-        TvqWayPoint *const read = (*paths).GetItem(0);
-        (*paths).PutItem(0, nullptr);
-        parser->BeginReplay(read, true);
+    }
+    if (!read) {
+        if (!Setup.FailureKey) {
+            lease.GiveBack();
+            return nullptr;
+        }
+        EvqSQLError error = EvqSQLError::CreateFromToken(Text(Setup.FailureKey, Setup.FailureDefault),
+                                                         scanner->GetToken(parser->ErrorTokenIndex()));
+        lease.GiveBack();
+        throw error;
     }
     // The root's own decision.
     parser->NextDecision();
@@ -653,7 +669,7 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
     uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(FLock);
-        generation = FDialectGeneration;
+        generation = FDialectGeneration.load(std::memory_order_relaxed);
         if (FIdentifierAnswers.empty())
             FIdentifierAnswers.resize(kIdentifierAnswerSlots);
         const TIdentifierAnswer &first = FIdentifierAnswers[at];
@@ -673,7 +689,7 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
             lease.Scanner()->ScanText(Source);
             lease.Parser()->ResetFurthest();
             {
-                TRootPaths paths;
+                TRootPaths paths(lease.Roots());
                 lease.Parser()->RecognizeIdentifier(*paths);
                 lease.Parser()->Expect(*paths, 0);
                 readable = !(*paths).IsEmpty();
@@ -682,7 +698,7 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
         }
         std::lock_guard<std::mutex> guard(FLock);
         // An answer of a dialect that changed meanwhile is not kept.
-        if (generation == FDialectGeneration && !FIdentifierAnswers.empty()) {
+        if (generation == FDialectGeneration.load(std::memory_order_relaxed) && !FIdentifierAnswers.empty()) {
             TIdentifierAnswer &first = FIdentifierAnswers[at];
             FIdentifierAnswers[at + 1] = std::move(first);
             first.Text = Source;

@@ -6,6 +6,7 @@
 #include "sqlcore/common/vqUpdatablePersistent.h"
 
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -189,20 +190,18 @@ private:
     // parsing a short statement. One pair per use (statements with blanks skipped, identifiers with
     // blanks kept, and the identifier check, which runs inside the other two as their identifier nodes
     // are made); a parse that finds its pair taken (a parse inside a parse, another thread) makes its
-    // own. Guarded by FLock; FDialectGeneration tells a pair of an older dialect, which is not put back.
+    // own. A slot is taken and filled by one atomic exchange, without FLock: a statement's parse takes
+    // no lock. A pair notes the dialect generation it was made in; one of an older dialect is dropped
+    // where it is met. FDialectGeneration only changes under FLock.
     //
-    // FLock is held only to take and put back pairs and answers, never while the syntax provider is
-    // asked anything: a provider may answer by choosing its dialect first and report the change, whose
-    // handler frees these caches under the same lock.
+    // FLock is held only to put back answers and lists, never while the syntax provider is asked
+    // anything: a provider may answer by choosing its dialect first and report the change, whose handler
+    // frees these caches under the same lock.
     enum TParseSlotKind { pskStatements, pskIdentifiers, pskIdentifierCheck, pskCount };
-    struct TParseSlot
-    {
-        std::unique_ptr<TvqBaseScanner> Scanner;
-        std::unique_ptr<TvqBaseParser> Parser;
-    };
+    struct TParsePair;
     class TParseLease;
-    TParseSlot FParseSlots[pskCount];
-    uint32_t FDialectGeneration = 0;
+    std::atomic<TParsePair *> FParseSlots[pskCount] = {};
+    std::atomic<uint32_t> FDialectGeneration{0};
     // Whether a text reads as one plain identifier of the current dialect, as the check's parser answered:
     // every identifier node asks this, mostly for the same few names. A small table indexed by a cheap
     // hash of the text, a newer answer taking the place of an older one; guarded by FLock and emptied

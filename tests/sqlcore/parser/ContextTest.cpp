@@ -177,6 +177,63 @@ TEST(ParseContext, IdentifierAnswersBelongToTheirContextAndDialect)
     EXPECT_TRUE(first.IsValidIdentifier("order"));
 }
 
+// The test dialect, counting the parsers it makes.
+class CountingProvider : public TestProvider
+{
+public:
+    mutable int Parsers = 0;
+
+protected:
+    std::unique_ptr<TvqBaseParser> NewParser(TvqBaseScanner *Scanner,
+                                             TvqBaseSQLContext *Context) const override
+    {
+        ++Parsers;
+        return TestProvider::NewParser(Scanner, Context);
+    }
+};
+
+// A statement's parse takes the context's kept scanner and parser: a long text's too, whose replay program
+// would be made again by a new pair. A parse left by an exception drops its pair, and so does a change of
+// dialect.
+TEST(ParseContext, ParsesKeepTheirScannerAndParser)
+{
+    QString longText = "a = 1";
+    while (longText.size() < 60000)
+        longText += " and a = 1";
+    const QString shortText = "a = 1 and b = 2";
+    enum Between { Nothing, AFailedBuild, ADialectChange };
+    struct Case
+    {
+        const char *Name;
+        const QString &Text;
+        Between Step;
+        int Parsers;
+    } cases[] = {
+        {"a short text", shortText, Nothing, 1},
+        {"a text of more tokens than a scanner keeps", longText, Nothing, 1},
+        {"after a parse that left by an exception", shortText, AFailedBuild, 2},
+        {"a long text after that", longText, AFailedBuild, 2},
+        {"after a change of dialect", shortText, ADialectChange, 2},
+        {"a long text after that", longText, ADialectChange, 2},
+    };
+    for (const Case &c : cases) {
+        CountingProvider provider;
+        TvqBaseSQLContext context;
+        context.SetSyntaxProvider(&provider);
+        const std::unique_ptr<TSQLExpressionItem> first = context.ParseSearchCondition(c.Text);
+        ASSERT_NE(first, nullptr) << c.Name;
+        const QString written = first->GetSQL(context.PlainSQLBuilder());
+        if (c.Step == AFailedBuild)
+            EXPECT_THROW(context.ParseSelectStatement("select a"), EvqGrammarError) << c.Name;
+        else if (c.Step == ADialectChange)
+            provider.SetIdentCaseSens(icsNonSensitive);
+        const std::unique_ptr<TSQLExpressionItem> second = context.ParseSearchCondition(c.Text);
+        ASSERT_NE(second, nullptr) << c.Name;
+        EXPECT_EQ(second->GetSQL(context.PlainSQLBuilder()), written) << c.Name;
+        EXPECT_EQ(provider.Parsers, c.Parsers) << c.Name;
+    }
+}
+
 TEST(ParseContext, AFreedProviderDetachesItself)
 {
     TvqBaseSQLContext context;
