@@ -2249,7 +2249,10 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
             if (!keep || follows())
                 keep |= choice.Follows;
         } else {
-            if ((choice.Follows & 1) && !choice.SkipEndsDead && follows())
+            // Where leaving a loop is all that is left, the path goes on with it unasked, as with a
+            // choice's alternatives above.
+            if ((choice.Follows & 1) && !choice.SkipEndsDead &&
+                ((!keep && choice.Follows == 1 && E.Kind == TvqGrammarExpr::Loop) || follows()))
                 keep |= 1;
             // (Continues, with the levels asked as above.)
             if ((choice.Follows & 2) && InSet(E.Continuation, second) &&
