@@ -642,17 +642,18 @@ constexpr int kWritesAsNodeEntries = 16;
 TWritesAsNodeEntry GWritesAsNode[kWritesAsNodeEntries];
 std::mutex GWritesAsNodeLock;
 
-// Out of line: asked only for nodes whose class has an extender that is not optional.
-[[gnu::noinline]] bool EmptyExtenderWritesAsNode(const TastClass &ExtenderClass, const TastNode &Node)
+// The WritesAsNode test of ExtenderClass, null for none. Out of line: asked only for nodes whose class has
+// an extender that is not optional.
+[[gnu::noinline]] TastWritesAsNode WritesAsNodeTestOf(const TastClass &ExtenderClass)
 {
     for (const TWritesAsNodeEntry &Entry : GWritesAsNode) {
         const TastClass *Class = Entry.ExtenderClass.load(std::memory_order_acquire);
         if (!Class)
-            return false;
+            return nullptr;
         if (Class == &ExtenderClass)
-            return Entry.Test.load(std::memory_order_relaxed)(Node);
+            return Entry.Test.load(std::memory_order_relaxed);
     }
-    return false;
+    return nullptr;
 }
 } // namespace
 
@@ -673,22 +674,27 @@ void astSetWritesAsNode(const TastClass &ExtenderClass, TastWritesAsNode Test)
 }
 
 namespace {
-// What a pending lookup found for a node whose class may have an extender.
+// What a pending lookup found for a node whose class may have an extender, and the WritesAsNode test of an
+// extender that is not optional (null for none).
 enum class TPendingExtender { None, Optional, WritesAsNode, Writes };
+struct TPendingAnswer
+{
+    TPendingExtender Found;
+    TastWritesAsNode Test = nullptr;
+};
 
 // The lookup past the class's own answer, out of line: the writers that inline the rest keep no register
 // for it.
-[[gnu::noinline]] TPendingExtender LookUpPendingExtender(const TastContextBase &Ctx,
-                                                         const TastClass &NodeClass, const TastNode &Node)
+[[gnu::noinline]] TPendingAnswer LookUpPendingExtender(const TastContextBase &Ctx, const TastClass &NodeClass,
+                                                       const TastNode &Node)
 {
     const TastClass *Found = Ctx.ExtenderClassFor(NodeClass);
     if (!Found)
-        return TPendingExtender::None;
+        return {TPendingExtender::None};
     if (Found->InheritsFrom(TastOptionalExtender::StaticClass()))
-        return TPendingExtender::Optional;
-    if (EmptyExtenderWritesAsNode(*Found, Node))
-        return TPendingExtender::WritesAsNode;
-    return TPendingExtender::Writes;
+        return {TPendingExtender::Optional};
+    const TastWritesAsNode Test = WritesAsNodeTestOf(*Found);
+    return {Test && Test(Node) ? TPendingExtender::WritesAsNode : TPendingExtender::Writes, Test};
 }
 
 // The end event, out of line: most writes have none, and their frame then keeps no room for the call.
@@ -706,6 +712,35 @@ struct TTypeClass
 {
     const std::type_info *Type;
     mutable std::atomic<uint64_t> WritesItselfEpoch{0};
+    // For a type whose extender (not optional) has a WritesAsNode test: the epoch it was found in and the
+    // test, so that its nodes, which ask on every write until the extender is made, need not find the
+    // extender class again. Read as one: a writer makes the version odd while it writes them.
+    mutable std::atomic<uint32_t> TestVersion{0};
+    mutable std::atomic<uint64_t> TestEpoch{0};
+    mutable std::atomic<TastWritesAsNode> Test{nullptr};
+
+    TastWritesAsNode TestIn(uint64_t Epoch) const
+    {
+        const uint32_t Version = TestVersion.load(std::memory_order_acquire);
+        const uint64_t Found = TestEpoch.load(std::memory_order_relaxed);
+        const TastWritesAsNode Answer = Test.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return (Version & 1u) == 0 && Found == Epoch && TestVersion.load(std::memory_order_relaxed) == Version
+                   ? Answer
+                   : nullptr;
+    }
+    void KeepTest(uint64_t Epoch, TastWritesAsNode Answer) const
+    {
+        uint32_t Version = TestVersion.load(std::memory_order_relaxed);
+        // Another thread is writing them: its answer will do as well as ours.
+        if ((Version & 1u) != 0 ||
+            !TestVersion.compare_exchange_strong(Version, Version + 1, std::memory_order_relaxed))
+            return;
+        std::atomic_thread_fence(std::memory_order_release);
+        TestEpoch.store(Epoch, std::memory_order_relaxed);
+        Test.store(Answer, std::memory_order_relaxed);
+        TestVersion.store(Version + 2, std::memory_order_release);
+    }
 };
 constexpr std::size_t kTypeClassPlaces = 1024;
 std::atomic<const TTypeClass *> GTypeClasses[kTypeClassPlaces];
@@ -770,18 +805,30 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
         return;
     try {
         TastExtender *Ext = nullptr;
-        if (FExtenderPending && !ExtenderSlot().Node()) {
+        const bool Pending = FExtenderPending && !ExtenderSlot().Node();
+        // A type whose extender writes as the node while it holds nothing, as this node's type was found to
+        // have in this epoch: the test alone decides.
+        TastWritesAsNode Test = nullptr;
+        if (const TTypeClass *Seen = Pending ? KnownTypeOf(*this) : nullptr; Seen && Context())
+            Test = Seen->TestIn(Context()->ExtenderEpoch());
+        if (Test) {
+            if (!Test(*this))
+                Ext = Extender();
+        } else if (Pending) {
             // EnsureExtender's lookup, without making an optional extender: it would write the node as
             // the node writes itself, and is made when something asks for it. Most classes have no
             // extender in the context's dialect, which the class itself says.
             const TastClass &NodeClass = ClassType();
             const TTypeClass *Known = RememberTypeOf(*this);
             const TastContextBase *Ctx = Context();
-            const TPendingExtender Found = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
-                                               ? TPendingExtender::None
-                                               : LookUpPendingExtender(*Ctx, NodeClass, *this);
+            const TPendingAnswer Answer = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
+                                              ? TPendingAnswer{TPendingExtender::None}
+                                              : LookUpPendingExtender(*Ctx, NodeClass, *this);
+            const TPendingExtender Found = Answer.Found;
             if (Found == TPendingExtender::None)
                 FExtenderPending = false;
+            if (Answer.Test && Known)
+                Known->KeepTest(Ctx->ExtenderEpoch(), Answer.Test);
             if ((Found == TPendingExtender::None || Found == TPendingExtender::Optional) && Known && Ctx)
                 Known->WritesItselfEpoch.store(Ctx->ExtenderEpoch(), std::memory_order_relaxed);
             else if (Found == TPendingExtender::Writes)

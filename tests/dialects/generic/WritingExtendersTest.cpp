@@ -254,14 +254,23 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
         ASSERT_TRUE(provider) << c.Dialect;
         TvqBaseSQLContext context;
         context.SetSyntaxProvider(provider.get());
-        QString texts[2];
-        for (int made = 0; made < 2; ++made) {
+        // Written with no extender made, with every extender made first, and with no extender made after a
+        // tree of the statement without the change was written in the same context (its nodes of the same
+        // classes were written as the nodes write themselves, and the answer is kept for their types).
+        QString texts[3];
+        for (int made = 0; made < 3; ++made) {
+            if (made == 2) {
+                std::unique_ptr<TSQLSelectStatement> plain =
+                    context.ParseSelectStatement(QString::fromLatin1(c.Sql));
+                ASSERT_TRUE(plain) << c.Dialect << ": " << c.Sql;
+                plain->GetSQL(context.DefaultSQLBuilder());
+            }
             std::unique_ptr<TSQLSelectStatement> tree =
                 context.ParseSelectStatement(QString::fromLatin1(c.Sql));
             ASSERT_TRUE(tree) << c.Dialect << ": " << c.Sql;
             if (c.Edit)
                 c.Edit(&context, tree.get());
-            if (made) {
+            if (made == 1) {
                 // Walking a node's fields makes its extender.
                 TastNodeList all;
                 tree->GetAllChildren(all);
@@ -270,6 +279,8 @@ TEST(WritingExtenders, AnExtenderThatWritesItsNodeOtherwiseIsMadeByWriting)
         }
         EXPECT_EQ(texts[0].toStdString(), texts[1].toStdString())
             << c.Dialect << ": " << c.Sql << ", " << c.Change;
+        EXPECT_EQ(texts[2].toStdString(), texts[1].toStdString())
+            << c.Dialect << ": " << c.Sql << ", " << c.Change << ", after the statement without it";
     }
 }
 
