@@ -184,6 +184,14 @@ struct TAggregatesIndex : TNameListIndex
     int AggregateCount = 0;
 };
 thread_local TAggregatesIndex GAggregatesIndexes[2];
+// The built-in function names by their ASCII lower case, with the spelling of each (as FBuiltinSpellings
+// holds them): the writer asks for every function it writes, and the index answers without the lock that
+// the table is kept under, nor a copy of the text to fold. The same two per thread.
+struct TSpellingsIndex : TNameListIndex
+{
+    std::vector<QString> Spellings;
+};
+thread_local TSpellingsIndex GBuiltinSpellingsIndexes[2];
 
 // The one of a thread's two indexes that answers for Epoch, the one used last first; when neither does,
 // the older is made again by Make (Index), which fills it through TNameListIndex::Make.
@@ -933,19 +941,35 @@ bool TvqBaseSQLContext::IsBuiltinFunction(const TSQLQualifiedName &Name)
 
 QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
 {
-    const QHash<QString, QString> &spellings = CachedList(FBuiltinSpellings, [this] {
-        auto table = std::make_unique<QHash<QString, QString>>();
-        QStringList names;
-        RequireProvider().GetBuiltinFunctionNames(names);
-        for (const QString &n : names) {
-            const QString key = n.toCaseFolded();
-            if (!table->contains(key))
-                table->insert(key, n);
-        }
-        return table;
+    auto BuiltinSpellings = [this]() -> const QHash<QString, QString> & {
+        return CachedList(FBuiltinSpellings, [this] {
+            auto table = std::make_unique<QHash<QString, QString>>();
+            QStringList names;
+            RequireProvider().GetBuiltinFunctionNames(names);
+            for (const QString &n : names) {
+                const QString key = n.toCaseFolded();
+                if (!table->contains(key))
+                    table->insert(key, n);
+            }
+            return table;
+        });
+    };
+    const uint64_t epoch = ExtenderEpoch();
+    const TSpellingsIndex &index = IndexFor(GBuiltinSpellingsIndexes, epoch, [&](TSpellingsIndex &Made) {
+        const QHash<QString, QString> &spellings = BuiltinSpellings();
+        Made.Spellings.assign(spellings.cbegin(), spellings.cend());
+        std::vector<const QString *> keys;
+        keys.reserve(static_cast<std::size_t>(spellings.size()));
+        for (auto i = spellings.cbegin(); i != spellings.cend(); ++i)
+            keys.push_back(&i.key());
+        Made.Make(epoch, static_cast<int>(keys.size()),
+                  [&keys](int I) -> const QString & { return *keys[I]; });
     });
-    // A name of ASCII letters is folded into a local buffer and looked up in place (one per function
-    // written).
+    if (index.Complete)
+        if (const int place = index.Find(Text); place != TNameListIndex::kNotIndexed)
+            return place >= 0 ? index.Spellings[static_cast<std::size_t>(place)] : QString();
+    const QHash<QString, QString> &spellings = BuiltinSpellings();
+    // A name of ASCII letters is folded into a local buffer and looked up in place.
     char16_t folded[kFoldedName];
     if (const QStringView key = FoldAscii(Text, folded); !key.isNull())
         return spellings.value(QString::fromRawData(key.data(), key.size()));
