@@ -21,7 +21,8 @@
 
 namespace {
 
-// A scanner that read more tokens than this gives them back as its parse ends; its pair is kept.
+// A scanner that read more tokens than this gives them back as its parse ends, and its parser the decisions
+// read; the pair is kept.
 constexpr int kMaxKeptTokens = 8192;
 
 // Places for remembered identifier answers (a power of two), in pairs.
@@ -510,12 +511,13 @@ public:
     {
         if (!FPair)
             return;
-        // Forget the replayed decisions (a long statement's would stay with the kept parser).
-        FPair->Parser->BeginReplay(nullptr);
-        // A long text's tokens go now rather than with the next text; the pair stays, as what its parser
-        // made for the grammar (the replay program above all) costs a long text's parse a fifth more.
-        if (FPair->Scanner->TokenCount() > kMaxKeptTokens) [[unlikely]]
+        // A long text's decisions and tokens go now rather than with the next text (a shorter one's are
+        // few, and the next parse starts afresh over them). The pair stays, as what its parser made for
+        // the grammar (the replay program above all) costs a long text's parse a fifth more.
+        if (FPair->Scanner->TokenCount() > kMaxKeptTokens) [[unlikely]] {
+            FPair->Parser->BeginReplay(nullptr);
             FPair->Scanner->ScanText(QString());
+        }
         std::unique_ptr<TParsePair> pair = std::move(FPair);
         if (pair->Generation != FContext.FDialectGeneration.load(std::memory_order_relaxed))
             return;
