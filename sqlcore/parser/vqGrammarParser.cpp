@@ -394,6 +394,7 @@ void TvqGrammarParser::ClearReused()
     giveBack(FDeadTailAt);
     giveBack(FDeadTails);
     giveBack(FLoopRests);
+    giveBack(FTieTokens);
 }
 
 bool TvqGrammarParser::FindLoopTails(int Loop)
