@@ -580,16 +580,19 @@ bool TvqDecisionLog::TakeSlow(int32_t &Decision)
 
 void TvqDecisionLog::ReverseFrom(std::size_t Offset)
 {
+    // The run's ends are swapped a stretch at a time, each as long as both ends have in their chunks (the
+    // whole run's half where it lies in one chunk), eight bytes from each end at a time: a path's decisions
+    // are turned around at every statement, and a long statement's span chunks.
     std::size_t i = Offset;
-    std::size_t j = ByteSize();
-    if (j - i < 2)
-        return;
-    --j;
-    if ((i >> kChunkShift) == (j >> kChunkShift)) {
-        // Eight bytes from each end at a time (a path's decisions are turned around at every statement).
+    std::size_t end = ByteSize();
+    while (end - i >= 2) {
         uint8_t *first = &ByteAt(i);
-        uint8_t *last = first + (j - i + 1);
-        while (last - first >= 16) {
+        uint8_t *last = &ByteAt(end - 1) + 1;
+        std::size_t k =
+            std::min({kChunkBytes - (i & kChunkMask), ((end - 1) & kChunkMask) + 1, (end - i) / 2});
+        i += k;
+        end -= k;
+        for (; k >= 8; k -= 8) {
             last -= 8;
             uint64_t front = 0;
             uint64_t back = 0;
@@ -601,18 +604,8 @@ void TvqDecisionLog::ReverseFrom(std::size_t Offset)
             std::memcpy(last, &front, sizeof front);
             first += 8;
         }
-        std::reverse(first, last);
-        return;
-    }
-    // A run over several chunks: two cursors that step chunk by chunk.
-    uint8_t *a = &ByteAt(i);
-    uint8_t *b = &ByteAt(j);
-    while (i < j) {
-        std::swap(*a, *b);
-        ++i;
-        --j;
-        a = (i & kChunkMask) == 0 ? FChunks[i >> kChunkShift] : a + 1;
-        b = (j & kChunkMask) == kChunkMask ? FChunks[j >> kChunkShift] + kChunkMask : b - 1;
+        for (; k != 0; --k)
+            std::swap(*first++, *--last);
     }
 }
 

@@ -51,6 +51,44 @@ inline TvqWayPoint *WayPointLinkTarget(const TvqWayPoint *Link)
     std::memcpy(&target, &Link->Decision, sizeof target);
     return target;
 }
+// Blocks. A lone path records one decision after another; while its head is held by the path alone, the
+// next decisions go into that head, up to kBlockDecisions of them, instead of a record each. A block keeps
+// its decision bytes in Decision and Mark (bytes 0 to 6, the oldest first) and 0x80 | their count in the
+// last byte: its Mark is negative, which no loop's mark is (those count up from 1) nor a link's (a
+// pointer's top bits are clear).
+constexpr int kBlockDecisions = 7;
+inline bool IsWayPointBlock(const TvqWayPoint *P)
+{
+    return P->Mark < 0;
+}
+// A block's bytes as a word: the decisions from the low byte up, the count in the top byte's low bits.
+inline uint64_t WayPointBlockWord(const TvqWayPoint *P)
+{
+    uint64_t word;
+    std::memcpy(&word, &P->Decision, sizeof word);
+    return word;
+}
+inline int WayPointBlockCount(uint64_t Word)
+{
+    return static_cast<int>((Word >> 56) & 0x7f);
+}
+// Whether P records a decision (one, or a block of them).
+inline bool WayPointDecides(const TvqWayPoint *P)
+{
+    return IsWayPointBlock(P) || P->Decision != kNoDecision;
+}
+// Visit(decision) for each decision P records, the newest first, as a walk from a head meets them.
+template <class F> void ForEachWayPointDecision(const TvqWayPoint *P, F &&Visit)
+{
+    if (IsWayPointBlock(P)) {
+        const uint64_t word = WayPointBlockWord(P);
+        for (int i = WayPointBlockCount(word); i-- > 0;)
+            Visit(static_cast<int32_t>((word >> (8 * i)) & 0xff));
+    } else if (P->Decision != kNoDecision) {
+        Visit(P->Decision);
+    }
+}
+
 // A result root (no parent, no decision) standing before the token after TokenIndex; RefCount 0.
 TvqWayPoint *NewResultRoot(int32_t TokenIndex);
 // A graft head continuing Prefix with the path Reused (which ends at a result root): RefCount 0; the
@@ -122,6 +160,11 @@ public:
             return;
         }
         AppendSlow(Decision, true);
+    }
+    // AppendBackward of each decision P records (newest first).
+    void AppendBackwardWayPoint(const TvqWayPoint *P)
+    {
+        ForEachWayPointDecision(P, [this](int32_t Decision) { AppendBackward(Decision); });
     }
     // AppendBackward of the decisions of P and its parents up to the first way point that records none,
     // which it returns (null past the root).
@@ -294,6 +337,37 @@ struct TvqWayPointThreadCache
         ++Live;
         return p;
     }
+    // Continue for the head of a lone path (never null), which takes the decision in place where it can
+    // (see kBlockDecisions): held by Slot alone, recording a block with room or a decision of a byte (and
+    // no loop's mark). Returns the head.
+    [[gnu::always_inline]] TvqWayPoint *ContinueInBlock(TvqWayPoint *&Slot, int32_t Decision)
+    {
+        TvqWayPoint *const head = Slot;
+        if (head->RefCount == 1 && static_cast<uint32_t>(Decision) < 255u) {
+            // The bytes of Decision and Mark: a block's count is its top byte less 0x80.
+            auto *const bytes = reinterpret_cast<uint8_t *>(&head->Decision);
+            const uint32_t count = static_cast<uint32_t>(bytes[7]) - 0x80;
+            if (count < kBlockDecisions) {
+                bytes[count] = static_cast<uint8_t>(Decision);
+                ++bytes[7];
+                return head;
+            }
+            // A decision of a byte and no mark leave the other bytes 0.
+            if (static_cast<uint32_t>(head->Decision) < 255u && head->Mark == 0) {
+                bytes[1] = static_cast<uint8_t>(Decision);
+                bytes[7] = 0x82;
+                return head;
+            }
+        }
+        TvqWayPoint *p = Take();
+        p->Parent = head;
+        p->RefCount = 1;
+        p->TokenIndex = head->TokenIndex;
+        p->Decision = Decision;
+        p->Mark = 0;
+        Slot = p;
+        return p;
+    }
     // As ContinueWayPoints for one slot.
     void Continue(TvqWayPoint *&Slot, int32_t Decision)
     {
@@ -359,6 +433,8 @@ public:
     TvqWayPoint *GetItem(int Index) const { return FItems[static_cast<std::size_t>(Index)]; }
     // Plain store: moves no reference.
     void PutItem(int Index, TvqWayPoint *P) { FItems[static_cast<std::size_t>(Index)] = P; }
+    // The entry itself, for a caller that stores in it only as PutItem does.
+    TvqWayPoint *&ItemSlot(int Index) { return FItems[static_cast<std::size_t>(Index)]; }
 
     // Appends P and takes a reference.
     void Add(TvqWayPoint *P)
