@@ -244,7 +244,7 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last, bool Taken)
             p = held.P = FSharedDecisions.AppendBackwardPathReleasing(Last);
         // The walk stops at the root, at a way point without a decision or at one held elsewhere; only the
         // last goes on.
-        if (p && p->Decision != kNoDecision)
+        if (p && WayPointDecides(p))
             p = FSharedDecisions.AppendBackwardPath(p);
         // A graft head leads through its link into the reused path, whose result root is followed by the
         // path the graft continues. Between way points without a decision the decisions are read a run at
@@ -268,7 +268,7 @@ void TvqBaseParser::BeginReplay(TvqWayPoint *Last, bool Taken)
                 if (!at)
                     break;
                 // A run ends at a way point without a decision (kept as the root so far), or past the root.
-                root = at->Decision != kNoDecision ? FSharedDecisions.AppendBackwardPath(at) : at;
+                root = WayPointDecides(at) ? FSharedDecisions.AppendBackwardPath(at) : at;
                 at = root ? root->Parent : nullptr;
                 if (!at && nearCount > 0) {
                     if (far.empty()) {

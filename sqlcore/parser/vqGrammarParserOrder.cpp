@@ -284,7 +284,10 @@ struct TvqGrammarParser::TMixedReuse
         for (const TvqWayPoint *p = R.Paths[0]; p != R.Root; p = p->Parent) {
             if (IsWayPointLink(p))
                 return known;
-            AlikeDecisions.push_back(p->Decision);
+            if (IsWayPointBlock(p))
+                ForEachWayPointDecision(p, [this](int32_t Decision) { AlikeDecisions.push_back(Decision); });
+            else
+                AlikeDecisions.push_back(p->Decision);
         }
         bool added = false;
         known = Alike.Add(AlikeDecisions.data(), AlikeDecisions.size(), added);
@@ -477,8 +480,8 @@ struct TvqGrammarParser::TMixedReuse
                     Out.push_back({nullptr, 0, rest});
                 else
                     CollectItems(target, Out);
-            } else if (q->Decision != kNoDecision) {
-                Out.push_back({nullptr, q->Decision});
+            } else {
+                ForEachWayPointDecision(q, [&Out](int32_t Decision) { Out.push_back({nullptr, Decision}); });
             }
         }
     }
@@ -683,7 +686,7 @@ struct TvqGrammarParser::TMixedReuse
                         inner = FindRest(target);
                     break;
                 }
-                if (q->Decision != kNoDecision)
+                if (WayPointDecides(q))
                     break;
             }
             if (inner < 0 || RestExits[static_cast<std::size_t>(inner)].Key != kUnknownKey)

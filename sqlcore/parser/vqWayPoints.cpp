@@ -412,17 +412,6 @@ void UnmapLogChunk(uint8_t *Chunk)
     astFreeTable(Chunk, TvqDecisionLog::kChunkBytes);
 }
 
-// One step of AppendPath's walk: P's decision as the byte At, then on to P's parent; with Release, P is
-// the last of the run of records read (freed when the walk ends).
-template <bool Release>
-[[gnu::always_inline]] inline void ReadDecisionByte(uint8_t *At, TvqWayPoint *&P, TvqWayPoint *&Last)
-{
-    *At = static_cast<uint8_t>(P->Decision);
-    if constexpr (Release)
-        Last = P;
-    P = P->Parent;
-}
-
 } // namespace
 
 TvqDecisionLog::~TvqDecisionLog()
@@ -446,16 +435,16 @@ void TvqDecisionLog::NewChunk()
 
 template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
 {
-    // kNoDecision is no byte either. Released, the way points read go to the free records at the end, as
-    // a release gives a run back; that stops at one held elsewhere too, at one without a decision of a
-    // byte (a link record is only ever the parent of a graft head, which has none) and where a chunk ends
-    // (AppendBackwardPath goes on from there).
-    const auto byte = [](const TvqWayPoint *Q) {
-        return Q && static_cast<uint32_t>(Q->Decision) < 255u && (!Release || Q->RefCount == 1);
-    };
+    // kNoDecision is no byte either. A block's decisions go in at once, its bytes turned around in a word
+    // written whole (the bytes past its decisions are written over next). Released, the way points read
+    // go to the free records at the end, as a release gives a run back; that stops at one held elsewhere
+    // too, at one without a decision of a byte (a link record is only ever the parent of a graft head,
+    // which has none) and where a chunk ends (AppendBackwardPath goes on from there).
+    const auto held = [](const TvqWayPoint *Q) { return Q && (!Release || Q->RefCount == 1); };
     TvqWayPointThreadCache *cache = nullptr;
     if constexpr (Release) {
-        if (FWrite == FWriteEnd && byte(P))
+        if (FWrite == FWriteEnd && held(P) &&
+            (IsWayPointBlock(P) || static_cast<uint32_t>(P->Decision) < 255u))
             NewChunk();
         cache = &tlCache;
     }
@@ -465,28 +454,67 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
         uint8_t *const end = FWriteEnd;
         TvqWayPoint *const first = P;
         TvqWayPoint *last = nullptr;
-        const auto read = [&](uint8_t *At) { ReadDecisionByte<Release>(At, P, last); };
-        // Eight way points at a time while the chunk has room for them (a path has a way point for most
-        // bytes of its text; the blocks are counted down instead of the room looked at each time), then
-        // one at a time.
-        constexpr std::size_t kBlock = 8;
-        for (std::size_t blocks = static_cast<std::size_t>(end - w) / kBlock; blocks != 0; --blocks) {
-            std::size_t k = 0;
-#pragma GCC unroll 8
-            for (; k < kBlock; ++k) {
-                if (!byte(P))
-                    break;
-                read(w + k);
+        int64_t records = 0;
+        // P's decisions into the log at w, then on to P's parent; false, reading nothing, at a way point
+        // that ends the run. Needs a word's room.
+        const auto read = [&]() __attribute__((always_inline))
+        {
+            if (!held(P))
+                return false;
+            const uint64_t word = WayPointBlockWord(P);
+            if (static_cast<int64_t>(word) < 0) {
+                const int count = WayPointBlockCount(word);
+                const uint64_t turned = __builtin_bswap64(word << (64 - 8 * count));
+                std::memcpy(w, &turned, sizeof turned);
+                w += count;
+            } else if (static_cast<uint32_t>(word) < 255u) {
+                *w++ = static_cast<uint8_t>(word);
+            } else {
+                return false;
             }
-            w += k;
-            if (k != kBlock)
-                break;
+            if constexpr (Release) {
+                last = P;
+                ++records;
+            }
+            P = P->Parent;
+            return true;
+        };
+        // Eight way points at a time while the chunk has room for eight blocks (a path has a way point for
+        // most bytes of its text; the rounds are counted down instead of the room looked at each time),
+        // then one at a time while it has a word's room, then the last bytes one by one.
+        constexpr std::size_t kRound = 8;
+        constexpr std::size_t kRoundRoom = kRound * sizeof(uint64_t);
+        for (std::size_t rounds = static_cast<std::size_t>(end - w) / kRoundRoom; rounds != 0; --rounds) {
+#pragma GCC unroll 8
+            for (std::size_t k = 0; k < kRound; ++k)
+                if (!read())
+                    goto tail;
         }
-        for (; w != end && byte(P); ++w)
-            read(w);
-        const int64_t n = w - start;
+        while (static_cast<std::size_t>(end - w) >= sizeof(uint64_t))
+            if (!read())
+                goto tail;
+        while (w != end && held(P)) {
+            const uint64_t word = WayPointBlockWord(P);
+            if (static_cast<int64_t>(word) < 0) {
+                const int count = WayPointBlockCount(word);
+                if (end - w < count)
+                    break;
+                for (int i = count; i-- > 0;)
+                    *w++ = static_cast<uint8_t>(word >> (8 * i));
+            } else if (static_cast<uint32_t>(word) < 255u) {
+                *w++ = static_cast<uint8_t>(word);
+            } else {
+                break;
+            }
+            if constexpr (Release) {
+                last = P;
+                ++records;
+            }
+            P = P->Parent;
+        }
+    tail:
         FWrite = w;
-        FCount += static_cast<int>(n);
+        FCount += static_cast<int>(w - start);
         if constexpr (Release) {
             // The run read is linked through Parent already: it goes onto the free records as it stands.
             if (last) {
@@ -494,15 +522,15 @@ template <bool Release> TvqWayPoint *TvqDecisionLog::AppendPath(TvqWayPoint *P)
                 cache->FreeHead = first;
             }
             NotePeak(*cache);
-            cache->Live -= n;
+            cache->Live -= records;
             if (cache->Live < cache->LiveFloor)
                 cache->GiveBack();
             return P;
         } else {
-            if (!P || P->Decision == kNoDecision)
+            if (!P || !WayPointDecides(P))
                 return P;
-            // A wide decision, or the chunk is full.
-            AppendSlow(P->Decision, true);
+            // A wide decision, a block where the chunk ends, or the chunk is full.
+            AppendBackwardWayPoint(P);
             P = P->Parent;
         }
     }
@@ -672,8 +700,7 @@ std::vector<int32_t> WayPointDecisions(TvqWayPoint *Head, const TvqDecisionLog *
     TvqPathWalker walker(Head);
     bool logged = false;
     while (TvqWayPoint *p = walker.Next()) {
-        if (p->Decision != kNoDecision)
-            out.push_back(p->Decision);
+        ForEachWayPointDecision(p, [&out](int32_t Decision) { out.push_back(Decision); });
         logged = IsWayPointLogRoot(p);
     }
     std::reverse(out.begin(), out.end());

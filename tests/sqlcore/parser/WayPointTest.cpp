@@ -143,6 +143,65 @@ TEST(WayPoints, ChildrenCopyTheTokenIndexOfTheirParent)
     ReleaseWayPoint(root);
 }
 
+TEST(WayPoints, ALonePathKeepsItsDecisionsInBlocksWhileItsHeadIsHeldAlone)
+{
+    // A lone path records Length decisions. Up to seven of them go into a head held by the path alone;
+    // after the one at At, the head is also held elsewhere (which keeps reading the decisions it had),
+    // or the decision at At is recorded and marked as a loop marks an iteration's start (the mark
+    // stays), or it is wide. Every way reads the
+    // decisions back, and the records they take are counted (the root included).
+    enum class Then { Nothing, Shared, Marked, Wide };
+    struct Case
+    {
+        int Length;
+        Then What;
+        int At;
+        int64_t Records;
+    };
+    const Case cases[] = {
+        {1, Then::Nothing, 0, 2},  {7, Then::Nothing, 0, 2}, {8, Then::Nothing, 0, 3},
+        {20, Then::Nothing, 0, 4}, {20, Then::Shared, 2, 5}, {20, Then::Marked, 2, 6},
+        {20, Then::Wide, 3, 6},    {20, Then::Shared, 6, 4}, {20, Then::Marked, 0, 5},
+    };
+    for (const Case &c : cases) {
+        const std::string where =
+            std::to_string(c.Length) + " / " + std::to_string(int(c.What)) + " / " + std::to_string(c.At);
+        const int64_t before = TvqQBWayPointsCache::LiveCount();
+        TvqWayPoint *root = NewWayPoint(nullptr, kNoDecision);
+        AddRefWayPoint(root);
+        TvqWayPoint *head = root;
+        TvqWayPoint *shared = nullptr;
+        TvqWayPoint *marked = nullptr;
+        std::vector<int32_t> decisions;
+        for (int i = 0; i < c.Length; ++i) {
+            const int32_t d = c.What == Then::Wide && i == c.At ? 300 : (i * 37 + 3) % 255;
+            // A loop marks the way point it records an iteration's start in, a record of its own.
+            if (i == c.At && c.What == Then::Marked) {
+                TvqWayPointThreadCache::Current().Continue(head, d);
+                (marked = head)->Mark = 5;
+            } else {
+                TvqWayPointThreadCache::Current().ContinueInBlock(head, d);
+            }
+            decisions.push_back(d);
+            if (i == c.At && c.What == Then::Shared)
+                AddRefWayPoint(shared = head);
+        }
+        EXPECT_EQ(TvqQBWayPointsCache::LiveCount() - before, c.Records) << where;
+        EXPECT_EQ(WayPointDecisions(head), decisions) << where;
+        if (shared) {
+            EXPECT_EQ(WayPointDecisions(shared),
+                      std::vector<int32_t>(decisions.begin(), decisions.begin() + c.At + 1))
+                << where;
+            ReleaseWayPoint(shared);
+        }
+        if (marked) {
+            EXPECT_EQ(marked->Mark, 5) << where;
+        }
+        ReleaseWayPoint(head);
+        EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before) << where;
+    }
+}
+
 TEST(WayPoints, ThePeakIsTheMostAliveAtOnceHoweverTheyGo)
 {
     // Length way points made on a path of their own (NewWayPoint for the first, ContinueWayPoints on),
@@ -253,6 +312,49 @@ TEST(WayPoints, GraftsReadAsTheStepsTheyStandForAndFreeEverything)
     EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
 }
 
+TEST(WayPoints, AResultOfBlocksGraftedIntoTwoReadingsReadsAlikeInBoth)
+{
+    // A reused result and two prefixes recorded as a lone path records (in blocks); the result is grafted
+    // into both readings, which go on in blocks of their own. What the result's holder records after the
+    // grafts goes into a record of its own: the readings keep the result as it was grafted.
+    const int64_t before = TvqQBWayPointsCache::LiveCount();
+    TvqWayPointThreadCache &cache = TvqWayPointThreadCache::Current();
+    const auto record = [&cache](TvqWayPoint *&Head, std::initializer_list<int32_t> Decisions) {
+        for (int32_t d : Decisions)
+            cache.ContinueInBlock(Head, d);
+    };
+    TvqWayPoint *reused = NewResultRoot(3);
+    AddRefWayPoint(reused);
+    record(reused, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    TvqWayPoint *first = NewWayPoint(nullptr, 0);
+    AddRefWayPoint(first);
+    record(first, {7});
+    TvqWayPoint *second = NewWayPoint(nullptr, 0);
+    AddRefWayPoint(second);
+    record(second, {8, 8});
+    TvqWayPoint *firstHead = NewGraft(first, reused);
+    AddRefWayPoint(firstHead);
+    TvqWayPoint *secondHead = NewGraft(second, reused);
+    AddRefWayPoint(secondHead);
+    ReleaseWayPoint(first);
+    ReleaseWayPoint(second);
+    record(firstHead, {10, 11});
+    record(secondHead, {12});
+    record(reused, {42});
+    const std::vector<int32_t> firstReads{0, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<int32_t> secondReads{0, 8, 8, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+    EXPECT_EQ(WayPointDecisions(firstHead), firstReads);
+    EXPECT_EQ(WayPointDecisions(secondHead), secondReads);
+    EXPECT_EQ(WayPointDecisions(reused), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 42}));
+    ReleaseWayPoint(reused);
+    EXPECT_EQ(WayPointDecisions(firstHead), firstReads);
+    ReleaseWayPoint(firstHead);
+    EXPECT_EQ(WayPointDecisions(secondHead), secondReads);
+    ReleaseWayPoint(secondHead);
+    EXPECT_FALSE(WayPointLinksAlive());
+    EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), before);
+}
+
 TEST(WayPoints, APathOfManyGraftsOfResultsWithManyGraftsFreesEverything)
 {
     const int64_t before = TvqQBWayPointsCache::LiveCount();
@@ -288,8 +390,10 @@ TEST(WayPoints, APathOfManyGraftsOfResultsWithManyGraftsFreesEverything)
 namespace {
 
 // How WriteDecisions writes: forward, found last to first (each appended backward, the run turned
-// around after), or as the way points of a path read from its head (backward too).
-enum class Written { Forward, Backward, FromPath };
+// around after), as the way points of a path read from its head (backward too), or as a path a lone
+// stepper records (blocks of decisions in its heads), read, or read while handed over (as a replay
+// reads the path it is given).
+enum class Written { Forward, Backward, FromPath, FromBlocks, FromBlocksHandedOver };
 
 // Writes Decisions to Log as the recogniser and the replay do.
 void WriteDecisions(TvqDecisionLog &Log, const std::vector<int32_t> &Decisions, Written How)
@@ -312,6 +416,28 @@ void WriteDecisions(TvqDecisionLog &Log, const std::vector<int32_t> &Decisions, 
         AddRefWayPoint(head);
         EXPECT_EQ(Log.AppendBackwardPath(head), root);
         ReleaseWayPoint(head);
+    } else if (!Decisions.empty()) {
+        const int64_t live = TvqQBWayPointsCache::LiveCount();
+        TvqWayPoint *head = NewWayPoint(nullptr, kNoDecision);
+        TvqWayPoint *const root = head;
+        AddRefWayPoint(head);
+        for (int32_t d : Decisions)
+            TvqWayPointThreadCache::Current().ContinueInBlock(head, d);
+        if (How == Written::FromBlocks) {
+            EXPECT_EQ(Log.AppendBackwardPath(head), root);
+            ReleaseWayPoint(head);
+        } else {
+            // Where the handed-over read stops (a chunk's end, a decision that is no byte), the rest is
+            // read as the replay reads it.
+            TvqWayPoint *held = Log.AppendBackwardPathReleasing(head);
+            if (held && WayPointDecides(held))
+                EXPECT_EQ(Log.AppendBackwardPath(held), root);
+            else
+                EXPECT_EQ(held, root);
+            if (held)
+                ReleaseWayPoint(held);
+        }
+        EXPECT_EQ(TvqQBWayPointsCache::LiveCount(), live);
     }
     Log.ReverseFrom(from);
 }
@@ -375,11 +501,14 @@ TEST(DecisionLog, DecisionsReadBackInOrderAcrossChunks)
         scripts.push_back(run);
     }
     for (const std::vector<int32_t> &script : scripts)
-        for (Written how : {Written::Forward, Written::Backward, Written::FromPath})
+        for (Written how : {Written::Forward, Written::Backward, Written::FromPath, Written::FromBlocks,
+                            Written::FromBlocksHandedOver})
             for (std::size_t split : {script.size(), script.size() / 3}) {
-                const char *way = how == Written::Forward    ? ""
-                                  : how == Written::Backward ? " backward"
-                                                             : " path";
+                const char *way = how == Written::Forward      ? ""
+                                  : how == Written::Backward   ? " backward"
+                                  : how == Written::FromPath   ? " path"
+                                  : how == Written::FromBlocks ? " blocks"
+                                                               : " blocks handed over";
                 TvqDecisionLog log;
                 TvqDecisionLog windowed;
                 const std::vector<int32_t> first(script.begin(),
