@@ -200,7 +200,7 @@ void TvqGrammarParser::Recognize(TvqRule Start, TvqWayPointsList &List)
         throw EvqGrammarError("not a start rule: " + FGrammar.GetRule(Start).Name.toStdString());
     // Two passes start from one root of a parse, which the second makes again.
     const bool twoPasses = TwoPasses && FGrammar.Packed().FirstPassGuards && List.Count() == 1 &&
-                           !List.GetItem(0)->Parent && List.GetItem(0)->Decision != kNoDecision;
+                           !List.GetItem(0)->Parent && WayPointDecides(List.GetItem(0));
     if (!twoPasses) {
         RecognizeOnce(Start, List, false);
         return;
@@ -2680,7 +2680,7 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
             marked = q;
         top = q;
     }
-    if (!IsWayPointLogRoot(top) && top->Decision == kNoDecision)
+    if (!IsWayPointLogRoot(top) && !WayPointDecides(top))
         return;
     const auto aboveEnd = [](const TvqWayPoint *q) { return !q || IsWayPointLogRoot(q); };
     // The way points from cut up are logged. The path can hold millions of them: their decisions are
@@ -2710,11 +2710,11 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
         rest = FSharedDecisions.AppendBackwardPathReleasing(rest);
         if (aboveEnd(rest) || rest->RefCount != 1)
             break;
-        // A run ends where a chunk of the log fills, too.
-        if (rest != from && static_cast<uint32_t>(rest->Decision) < 255u)
+        // A run ends where a chunk of the log fills, too (or has no room for a block).
+        if (rest != from && (IsWayPointBlock(rest) || static_cast<uint32_t>(rest->Decision) < 255u))
             continue;
-        if (rest->Decision != kNoDecision) {
-            FSharedDecisions.AppendBackward(rest->Decision);
+        if (WayPointDecides(rest)) {
+            FSharedDecisions.AppendBackwardWayPoint(rest);
             rest = freeAlone(rest);
             continue;
         }
@@ -2724,8 +2724,7 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
         // The reused path's decisions, as a walk reads them; freeing the link releases that path.
         TvqPathWalker walker(WayPointLinkTarget(link));
         while (const TvqWayPoint *r = walker.Next())
-            if (r->Decision != kNoDecision)
-                FSharedDecisions.AppendBackward(r->Decision);
+            FSharedDecisions.AppendBackwardWayPoint(r);
         freeAlone(rest);
         rest = freeAlone(link);
     }
@@ -2734,10 +2733,9 @@ void TvqGrammarParser::LogSharedPath(const TvqWayPointsList &P)
         if (IsWayPointLink(q)) {
             TvqPathWalker walker(WayPointLinkTarget(q));
             while (const TvqWayPoint *r = walker.Next())
-                if (r->Decision != kNoDecision)
-                    FSharedDecisions.AppendBackward(r->Decision);
-        } else if (q->Decision != kNoDecision) {
-            FSharedDecisions.AppendBackward(q->Decision);
+                FSharedDecisions.AppendBackwardWayPoint(r);
+        } else {
+            FSharedDecisions.AppendBackwardWayPoint(q);
         }
     }
     FSharedDecisions.ReverseFrom(logFrom);
