@@ -208,20 +208,12 @@ template <class TFrames>
     Frames.push_back({Next, End, Depth});
 }
 
-// A lone path's next decision: TvqWayPointThreadCache::Continue for the head of P, which in the
-// stepper is never null, so that its parent needs no test.
+// A lone path's next decision: TvqWayPointThreadCache::ContinueInBlock for the head of P, which in the
+// stepper is never null (a head held by the path alone takes it in place).
 [[gnu::always_inline]] inline TvqWayPoint *RecordLone(TvqWayPointThreadCache &C, TvqWayPointsList &P,
                                                       int32_t Decision)
 {
-    TvqWayPoint *p = C.Take();
-    TvqWayPoint *parent = P.GetItem(0);
-    p->Parent = parent;
-    p->RefCount = 1;
-    p->TokenIndex = parent->TokenIndex;
-    p->Decision = Decision;
-    p->Mark = 0;
-    P.PutItem(0, p);
-    return p;
+    return C.ContinueInBlock(P.ItemSlot(0), Decision);
 }
 } // namespace
 
