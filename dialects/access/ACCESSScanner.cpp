@@ -110,6 +110,30 @@ bool ACCESSScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, false, kNoSym);
 }
 
+void ACCESSScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = kAsciiStates[unit];
+    if (state == stOneChar) {
+        TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
+        return;
+    }
+    if (state == stIdent) {
+        const QChar *const from = Cursor.At;
+        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
+        if (NameEndsInFields(Cursor, from + length, '$', '-')) [[unlikely]] {
+            Token.Kind = NameSuffix(Token.Position);
+            FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
+            return;
+        }
+        Token.Kind = kIdentifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void ACCESSScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = Unit < 128 ? kAsciiStates[Unit] : int16_t(stIdent);
@@ -199,8 +223,13 @@ int32_t ACCESSScanner::ScanName()
 {
     const int start = FPos;
     TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
-    const QChar *text = FInput.Text().constData() + start;
-    const int length = FTokenEnd - start;
+    return NameSuffix(start);
+}
+
+int32_t ACCESSScanner::NameSuffix(int Start)
+{
+    const QChar *text = FInput.Text().constData() + Start;
+    const int length = FTokenEnd - Start;
     // What follows the name itself: nothing when the reading stepped over a blank after it.
     if (FCh == '$' && FPos == FTokenEnd) {
         const int32_t dollar = LookupDollarWord(text, length);

@@ -33,10 +33,17 @@ private:
     // Skips blanks and comments before a token (not after one blank: see ReadStartedTokensBy); true when
     // Token was made an unclosed comment's invalid token.
     [[gnu::always_inline]] inline bool SkipBeforeToken(TvqToken &Token);
-    // One token, read into the token made where it starts (never the end of the text): inlined into the
-    // loop of ReadTokens (TvqScannerReading).
-    [[gnu::always_inline]] inline void ReadToken(TvqToken &Token, int Unit);
+    // One token, read into the token made where it starts (never the end of the text), from the cursor
+    // held in the loop of ReadTokens (TvqScannerReading), into which it is inlined: names and punctuation
+    // there, the others by ReadToken.
+    [[gnu::always_inline]] inline void ReadHeldToken(TvqToken &Token, TvqCursor &Cursor);
+    // The same from the fields, Unit the current character: out of line, so that the loop keeps its
+    // registers for names and punctuation.
+    [[gnu::noinline]] void ReadToken(TvqToken &Token, int Unit);
     int32_t ScanName();
+    // After a name that began at Start (taken, FTokenEnd): a "$" or "-" right after it may make it a
+    // longer word; the name alone otherwise.
+    int32_t NameSuffix(int Start);
     int32_t ScanNumber();
     int32_t ScanDelimited(char16_t Close, int32_t Kind);
     // A bracketed or back-quoted name; an empty one ([] or ``) names nothing and is an invalid token.

@@ -100,6 +100,33 @@ bool DB2Scanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, false, kNoSym);
 }
 
+void DB2Scanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = kAsciiStates[unit];
+    if (state == stOneChar) {
+        TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
+        return;
+    }
+    // As ScanToken reads names, but for the system-name part after them.
+    if (!FSystemNaming &&
+        (state == stIdent || state == stE ||
+         (state == stPrefix && Cursor.At[1] != u'\'' && Cursor.At[1] != u'x' && Cursor.At[1] != u'X'))) {
+        const QChar *const from = Cursor.At;
+        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
+        if (state == stE && NameEndsInFields(Cursor, from + length, '-')) [[unlikely]] {
+            Token.Kind = FCh == '-' && FPos == FTokenEnd ? ScanEndExec(Token.Position) : kIdentifier;
+            FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
+            return;
+        }
+        Token.Kind = kIdentifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void DB2Scanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = Unit < 128 ? kAsciiStates[Unit] : int16_t(stIdent);

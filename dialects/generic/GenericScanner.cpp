@@ -89,6 +89,33 @@ bool TvqGenericScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, false, FSpec.NoSym);
 }
 
+void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = FSpec.AsciiStates[unit];
+    if (state >= gsOneCharState) {
+        TakeHeldPunctuation(Token, Cursor, state - gsOneCharState, FTextCache);
+        return;
+    }
+    // As ScanWord reads names.
+    if (state == gsIdent || state == gsE) {
+        const QChar *const from = Cursor.At;
+        const int length = TakeHeldName(Cursor, FIdentAscii, [this](int C) { return IsIdentChar(C); });
+        if (NameEndsInFields(Cursor, from + length, '-')) [[unlikely]] {
+            Token.Kind = FCh == '-' && FPos == FTokenEnd && FInput.Peek() != '-'
+                             ? ScanAfterHyphen(Token.Position)
+                             : FSpec.Identifier;
+            SetTokenText(Token);
+            return;
+        }
+        Token.Kind = FSpec.Identifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void TvqGenericScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = StartState(Unit);

@@ -106,6 +106,24 @@ bool INFORMIXScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, false, kNoSym);
 }
 
+void INFORMIXScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = kAsciiStates[unit];
+    if (state == stOneChar) {
+        TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
+        return;
+    }
+    if (state == stIdent) {
+        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
+        Token.Kind = kIdentifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void INFORMIXScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = Unit < 128 ? kAsciiStates[Unit] : int16_t(stIdent);

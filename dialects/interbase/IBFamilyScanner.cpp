@@ -113,6 +113,24 @@ bool TvqIBFamilyScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, true, FSpec.NoSym);
 }
 
+void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = GetState(unit);
+    if (state >= sOneChar) {
+        TakeHeldPunctuation(Token, Cursor, state - sOneChar, FTextCache);
+        return;
+    }
+    if (state == sIdent) {
+        const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
+        Token.Kind = FSpec.Identifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void TvqIBFamilyScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = GetState(Unit);

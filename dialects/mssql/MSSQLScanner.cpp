@@ -113,6 +113,25 @@ bool MSSQLScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, true, kNoSym);
 }
 
+void MSSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = kAsciiStates[unit];
+    if (state == stOneChar) {
+        TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
+        return;
+    }
+    // As ScanToken reads "n": a name unless a quote follows the letter.
+    if (state == stIdent || (state == stN && Cursor.At[1] != u'\'')) {
+        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
+        Token.Kind = kIdentifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void MSSQLScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = Unit < 128 ? kAsciiStates[Unit] : int16_t(stIdent);

@@ -149,6 +149,26 @@ bool MYSQLBaseScanner::SkipBeforeToken(TvqToken &Token)
     return SkipBlanksAndOwnComments(Token);
 }
 
+void MYSQLBaseScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = kAsciiStates[unit];
+    if (state == stOneChar) {
+        TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
+        return;
+    }
+    if (state == stIdent) {
+        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
+        Token.Kind = kIdentifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        if (Token.Kind == kIdentifier)
+            CheckPlaceholder(Token);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void MYSQLBaseScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = Unit < 128 ? kAsciiStates[Unit] : int16_t(stIdent);

@@ -164,6 +164,26 @@ bool PGSQLScanner::SkipBeforeToken(TvqToken &Token)
     return SkipCommentsAndBlanks(Token, true, kNoSym);
 }
 
+void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
+{
+    const int unit = Cursor.Ch;
+    const int16_t state = GetState(unit);
+    if (state >= sOneChar) {
+        TakeHeldPunctuation(Token, Cursor, state - sOneChar, FTextCache);
+        return;
+    }
+    // As ScanToken reads b, e and u: a name unless a quote or "&" follows the letter.
+    if (state == sIdent ||
+        ((state == sB || state == sE || state == sU) && Cursor.At[1] != u'\'' && Cursor.At[1] != u'&')) {
+        const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
+        Token.Kind = kIdentifier;
+        FTextCache.SetText(Token, FInput.Text(), length);
+        return;
+    }
+    PutCursor(Cursor);
+    ReadToken(Token, unit);
+}
+
 void PGSQLScanner::ReadToken(TvqToken &Token, int Unit)
 {
     const int16_t state = GetState(Unit);

@@ -120,6 +120,14 @@ void TvqBaseScanner::ClearTokens(bool All)
     }
 }
 
+void TvqBaseScanner::TakeUpTo(const QChar *At)
+{
+    const int at = static_cast<int>(At - FInput.Data());
+    FInput.SetPosWithin(at);
+    FPos = at - 1;
+    Take();
+}
+
 void TvqBaseScanner::NextChSlow()
 {
     if (FPendingLineBreaks > 0) {

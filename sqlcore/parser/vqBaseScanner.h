@@ -140,6 +140,143 @@ protected:
         }
     }
 
+    // The read position of the token loop while tokens follow one another with one blank or none
+    // between them (most do), kept in registers rather than in the fields: At is the current unit, a
+    // plain ASCII one above 13 that begins a token, and Ch its lower-cased value, with no line break
+    // pending. Ch below 0 says the fields hold the position instead (FPos, FCh...), as after a token read
+    // the long way. A line break (folded, or pending after a comment) or a unit beyond ASCII is never
+    // held: the fields alone say what it stands for.
+    struct TvqCursor
+    {
+        const QChar *At;
+        int Ch;
+    };
+    // The loop of a scanner that reads with a held cursor (TvqScannerReading, for a scanner with
+    // ReadHeldToken): as ReadStartedTokensBy, but Read(Token, Cursor) is handed the cursor at the token's
+    // first unit and the token already made there. A Read that ends its token at a unit that begins the
+    // next one (after one blank or none) leaves the cursor there (EndTokenAt), and the next token is made
+    // without the fields read or written; any other puts the cursor in the fields first (PutCursor) and
+    // reads the long way. A token left with a held cursor is never the end token. A token that begins
+    // at a unit the cursor cannot stand at (a line break, a unit beyond ASCII) is read by ReadLong(Token,
+    // Unit), as ReadStartedTokensBy's Read.
+    template <class TSkip, class TRead, class TReadLong>
+    [[gnu::always_inline]] void ReadHeldTokensBy(TSkip Skip, TRead Read, TReadLong ReadLong)
+    {
+        const QChar *const data = FInput.Data();
+        for (;;) {
+            TvqToken *place = NextTokenPlace();
+            int unit = UnitAtTokenAfterOneBlank();
+            if (unit < 0) [[unlikely]] {
+                ::new (place) TvqToken();
+                if (Skip(*place))
+                    continue;
+                if (FCh < 0) {
+                    StartTokenHere(*place);
+                    break;
+                }
+                unit = FCh;
+            }
+            if (static_cast<unsigned>(unit - 14) >= kAsciiUnits - 14) [[unlikely]] {
+                TvqToken &token = *::new (place) TvqToken(0, FPos, FPos - FLineStart + 1, FLine);
+                ReadLong(token, unit);
+                if (token.Kind == 0)
+                    break;
+                continue;
+            }
+            TvqCursor cursor{data + FPos, unit};
+            for (;;) {
+                const int pos = static_cast<int>(cursor.At - data);
+                TvqToken &token = *::new (place) TvqToken(0, pos, pos - FLineStart + 1, FLine);
+                Read(token, cursor);
+                if (cursor.Ch < 0) {
+                    if (token.Kind == 0)
+                        return;
+                    break;
+                }
+                place = NextTokenPlace();
+            }
+        }
+    }
+    // Puts a held cursor in the fields, for a reading the long way: Take, NextCh and the others then go on
+    // from its unit. The cursor is no longer held.
+    void PutCursor(TvqCursor &Cursor)
+    {
+        const int pos = static_cast<int>(Cursor.At - FInput.Data());
+        FPos = pos;
+        FInput.SetPosWithin(pos + 1);
+        FSourceCh = Cursor.At->unicode();
+        FCh = Cursor.Ch;
+        Cursor.Ch = -1;
+    }
+    // The token read from a held cursor ends before At: the cursor moves to At when a token begins there,
+    // or to the unit after it when At is one blank before one, as the next token's head would step. Else
+    // the unit before At (the token's last) is put in the fields and taken, as Take() would, for the long
+    // way.
+    [[gnu::always_inline]] void EndTokenAt(TvqCursor &Cursor, const QChar *At)
+    {
+        const unsigned unit = At[0].unicode();
+        if (unit - 14 < kAsciiUnits - 14) {
+            const uint8_t before = FBeforeToken[unit];
+            if (before == kTokenUnit) {
+                Cursor = {At, LowerAscii(static_cast<int>(unit))};
+                return;
+            }
+            // The unit after the blank is read only after a blank, as the zero unit may end the text.
+            if (before == kSkippedUnit) {
+                const unsigned next = At[1].unicode();
+                if (next - 14 < kAsciiUnits - 14 && FBeforeToken[next] == kTokenUnit) {
+                    Cursor = {At + 1, LowerAscii(static_cast<int>(next))};
+                    return;
+                }
+            }
+        }
+        TakeUpTo(At);
+        Cursor.Ch = -1;
+    }
+    // The long way of EndTokenAt, out of line (given the cursor, it would keep it in memory).
+    [[gnu::noinline]] void TakeUpTo(const QChar *At);
+    // A name read from a held cursor: its first unit whatever it is, then the run of units Ascii holds
+    // (TvqAsciiSet::Of (Accept)), then, when the run ends at a unit that is not plain ASCII above 13, the
+    // long way with Accept from there. Gives the name's length; the cursor ends it as EndTokenAt does.
+    template <class TAccept>
+    [[gnu::always_inline]] int TakeHeldName(TvqCursor &Cursor, const TvqAsciiSet &Ascii, TAccept Accept)
+    {
+        const QChar *const from = Cursor.At;
+        const QChar *const at =
+            RunEnd(from + 1, [&Ascii](unsigned C) { return C < kAsciiUnits && Ascii.Contains(C); });
+        EndTokenAt(Cursor, at);
+        if (Cursor.Ch >= 0) [[likely]]
+            return static_cast<int>(at - from);
+        if (FSourceCh <= 13 || FSourceCh >= kAsciiUnits)
+            TakeWhile(Ascii, Accept);
+        return FTokenEnd - static_cast<int>(from - FInput.Data());
+    }
+    // After TakeHeldName, for a dialect that looks at what directly follows some names: true when the
+    // reading is in the fields, or when the cursor is held at one of Units right after the name (at End,
+    // no blank between), which is then put in the fields with the name taken (FTokenEnd), as
+    // TakeThenWhile would have left them.
+    template <class... TUnits>
+    [[gnu::always_inline]] bool NameEndsInFields(TvqCursor &Cursor, const QChar *End, TUnits... Units)
+    {
+        if (Cursor.Ch < 0)
+            return true;
+        if (Cursor.At != End || ((Cursor.Ch != Units) && ...)) [[likely]]
+            return false;
+        PutCursor(Cursor);
+        FTokenEnd = FPos;
+        return true;
+    }
+    // A token of one punctuation unit read from a held cursor, as TakePunctuation.
+    template <class TTexts>
+    [[gnu::always_inline]] void TakeHeldPunctuation(TvqToken &Token, TvqCursor &Cursor, int32_t Kind,
+                                                    const TTexts &Texts)
+    {
+        const char16_t unit = Cursor.At->unicode();
+        EndTokenAt(Cursor, Cursor.At + 1);
+        Token.Kind = Kind;
+        Texts.SetPunctuationText(Token, unit);
+    }
+
     // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
     // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
     void NextCh()
@@ -390,19 +527,32 @@ private:
     {
         const QChar *at = From;
         // The zero unit after the text ends any run, so no unit is checked against the end; four units
-        // a round, so that one jump back serves four. Each way out works out its own end, so that a unit
-        // read costs no address kept for the way out.
+        // a round, so that one jump back serves four. Each way out says how far into its round the run
+        // ended, and the end is made from that once, after the loop, opaque to the compiler: made at each
+        // way out, the ways out were joined and every unit's address worked out before its test; the
+        // unit that ended the run is read again by the caller rather than copied at every unit.
+        long into;
         for (;;) {
-            if (!InRun(at[0].unicode())) [[unlikely]]
-                return at;
-            if (!InRun(at[1].unicode())) [[unlikely]]
-                return at + 1;
-            if (!InRun(at[2].unicode())) [[unlikely]]
-                return at + 2;
-            if (!InRun(at[3].unicode())) [[unlikely]]
-                return at + 3;
+            if (!InRun(at[0].unicode())) [[unlikely]] {
+                into = 0;
+                break;
+            }
+            if (!InRun(at[1].unicode())) [[unlikely]] {
+                into = 1;
+                break;
+            }
+            if (!InRun(at[2].unicode())) [[unlikely]] {
+                into = 2;
+                break;
+            }
+            if (!InRun(at[3].unicode())) [[unlikely]] {
+                into = 3;
+                break;
+            }
             at += 4;
         }
+        asm("" : "+r"(at), "+r"(into));
+        return at + into;
     }
 
     // The end token a scanner answers with before it has scanned anything.
@@ -459,11 +609,11 @@ private:
 // The base of a dialect scanner TScanner that reads one token with its own
 // `[[gnu::always_inline]] inline void ReadToken(TvqToken &, int Unit)` (Unit the current character) and
 // skips what comes before a token with `bool SkipBeforeToken(TvqToken &)` (TScanner makes this class its
-// friend): ReadTokens runs
-// ReadStartedTokensBy over them, the reading inlined into the loop. ReadToken is defined in the
-// scanner's source only, so ReadTokens is made there alone: the scanner's header declares
-// `extern template class TvqScannerReading<TScanner>;` and its source ends with
-// `template class TvqScannerReading<TScanner>;`.
+// friend): ReadTokens runs ReadStartedTokensBy over them, the reading inlined into the loop. A scanner
+// with `void ReadHeldToken(TvqToken &, TvqCursor &)` reads from the held cursor instead
+// (ReadHeldTokensBy). The reading is defined in the scanner's source only, so ReadTokens is made there
+// alone: the scanner's header declares `extern template class TvqScannerReading<TScanner>;` and its
+// source ends with `template class TvqScannerReading<TScanner>;`.
 template <class TScanner> class TvqScannerReading : public TvqBaseScanner
 {
 protected:
@@ -472,7 +622,15 @@ protected:
 
 template <class TScanner> void TvqScannerReading<TScanner>::ReadTokens()
 {
-    ReadStartedTokensBy(
-        [this](TvqToken &Token) { return static_cast<TScanner *>(this)->SkipBeforeToken(Token); },
-        [this](TvqToken &Token, int Unit) { static_cast<TScanner *>(this)->ReadToken(Token, Unit); });
+    if constexpr (requires(TScanner & S, TvqToken & T, TvqCursor & C) { S.ReadHeldToken(T, C); })
+        ReadHeldTokensBy(
+            [this](TvqToken &Token) { return static_cast<TScanner *>(this)->SkipBeforeToken(Token); },
+            [this](TvqToken &Token, TvqCursor &Cursor) {
+                static_cast<TScanner *>(this)->ReadHeldToken(Token, Cursor);
+            },
+            [this](TvqToken &Token, int Unit) { static_cast<TScanner *>(this)->ReadToken(Token, Unit); });
+    else
+        ReadStartedTokensBy(
+            [this](TvqToken &Token) { return static_cast<TScanner *>(this)->SkipBeforeToken(Token); },
+            [this](TvqToken &Token, int Unit) { static_cast<TScanner *>(this)->ReadToken(Token, Unit); });
 }

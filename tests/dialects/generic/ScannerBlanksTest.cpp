@@ -84,3 +84,54 @@ TEST(DialectScanners, OneBlankAfterATokenReadsAsSeveralDo)
     }
     EXPECT_GT(compared, 10000);
 }
+
+TEST(DialectScanners, AWordBeginningBeyondAsciiReadsWholeWhereverItStands)
+{
+    // Where letters beyond ASCII continue a name (z followed by them is one name), they begin one too: a
+    // word of them is one name, of the kind of a plain one, at the start of the text, after blanks,
+    // after a line break of either kind and after a comment, in every dialect.
+    RegisterSyntaxProviders();
+    const QStringList words = {
+        QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u00dfe"),      QStringLiteral("\u00f6l"),
+        QStringLiteral("\u00c5r"),       QStringLiteral("\u03b1\u03b2"), QStringLiteral("\u0416\u0438"),
+        QStringLiteral("\u540d\u524d"),  QStringLiteral("\uac00\ub098"), QStringLiteral("\u05d0b"),
+        QStringLiteral("\u0e01x"),       QStringLiteral("\u3042\u3044"), QStringLiteral("\u4e00z"),
+        QStringLiteral("\u7acb\u5834"),  QStringLiteral("\u9f8dq"),      QStringLiteral("\ud55c\uae00"),
+        QStringLiteral("\u0101\u0103"),  QStringLiteral("\u1e00a"),      QStringLiteral("\u2c00b"),
+        QStringLiteral("\ua000c"),       QStringLiteral("\uff41\uff42")};
+    const QStringList before = {QString(),
+                                QStringLiteral("  "),
+                                QStringLiteral("\n"),
+                                QStringLiteral("\r\n"),
+                                QStringLiteral("/* c */"),
+                                QStringLiteral("/* c\n */ "),
+                                QStringLiteral("x\n"),
+                                QStringLiteral("x "),
+                                QStringLiteral("x -- c\n")};
+    int compared = 0;
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqBaseScanner &scanner = *made.Scanner;
+        for (const QString &word : words) {
+            scanner.ScanText(QStringLiteral("z") + word);
+            if (scanner.TokenCount() != 2)
+                continue;
+            const int32_t name = scanner.GetToken(0)->Kind;
+            for (const QString &lead : before) {
+                const QString text = lead + word + QStringLiteral(" ,");
+                scanner.ScanText(text);
+                const int index = lead.startsWith(u'x') ? 1 : 0;
+                const TvqToken *t = scanner.GetToken(index);
+                ++compared;
+                EXPECT_EQ(QStringLiteral("%1⟨%2⟩ %3")
+                              .arg(t->Kind)
+                              .arg(t->Text, scanner.GetToken(index + 1)->Text)
+                              .toStdString(),
+                          QStringLiteral("%1⟨%2⟩ ,").arg(name).arg(word).toStdString())
+                    << dialect.toStdString() << ": " << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
