@@ -97,6 +97,11 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         TakeHeldPunctuation(Token, Cursor, state - gsOneCharState, FTextCache);
         return;
     }
+    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
+    if (state == gsDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
+        TakeHeldPunctuation(Token, Cursor, FSpec.Dot, FTextCache);
+        return;
+    }
     // As ScanWord reads names.
     if (state == gsIdent || state == gsE) {
         const QChar *const from = Cursor.At;

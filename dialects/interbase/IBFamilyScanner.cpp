@@ -121,6 +121,11 @@ void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         TakeHeldPunctuation(Token, Cursor, state - sOneChar, FTextCache);
         return;
     }
+    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
+    if (state == sDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
+        TakeHeldPunctuation(Token, Cursor, FSpec.Dot, FTextCache);
+        return;
+    }
     if (state == sIdent) {
         const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
         Token.Kind = FSpec.Identifier;

@@ -121,6 +121,11 @@ void MSSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
         return;
     }
+    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
+    if (state == stDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
+        TakeHeldPunctuation(Token, Cursor, kDot, FTextCache);
+        return;
+    }
     // As ScanToken reads "n": a name unless a quote follows the letter.
     if (state == stIdent || (state == stN && Cursor.At[1] != u'\'')) {
         const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);

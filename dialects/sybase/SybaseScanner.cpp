@@ -116,6 +116,11 @@ void SybaseScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
         return;
     }
+    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
+    if (state == stDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
+        TakeHeldPunctuation(Token, Cursor, kDot, FTextCache);
+        return;
+    }
     if (state == stIdent) {
         const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
         Token.Kind = kIdentifier;
