@@ -297,35 +297,39 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
                        primary = TvqReplay::DecisionWord(2);
-        return TOperandRuns{{enter(g.Expression), enter(g.AndExpression), enter(g.NotExpression), d1,
-                             enter(g.ExpressionPredicate), d0, enter(g.AdditiveExpression),
-                             enter(g.MultiplicativeExpression), enter(g.PrefixExpression), primary},
-                            {leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
-                             leave(g.AdditiveExpression), d0, leave(g.ExpressionPredicate),
-                             leave(g.NotExpression), d0, leave(g.AndExpression), d0, leave(g.Expression)},
-                            {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
-                             enter(g.PrefixExpression), primary},
-                            {leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
-                             leave(g.AdditiveExpression)}};
+        return TOperandRuns{
+            {enter(g.Expression), enter(g.AndExpression), enter(g.NotExpression), d1,
+             enter(g.ExpressionPredicate), d0, enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+             enter(g.PrefixExpression), primary, enter(g.PrimaryExpression)},
+            {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
+             leave(g.AdditiveExpression), d0, leave(g.ExpressionPredicate), leave(g.NotExpression), d0,
+             leave(g.AndExpression), d0, leave(g.Expression)},
+            {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), enter(g.PrefixExpression),
+             primary, enter(g.PrimaryExpression)},
+            {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
+             leave(g.AdditiveExpression)}};
     }();
     return runs;
 }
 
-// Most operands are a primary with nothing around it: its way down and back up are each one run.
+// Most operands are a primary with nothing around it: its way down to the primary's decision and back up
+// are each one run.
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
 {
     if (!R.TakeWords(W.AdditiveDown)) [[unlikely]]
         return AdditiveLevel();
-    std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
     if (R.TakeWords(W.AdditiveUp)) [[likely]]
         return e;
     return AdditiveUpFrom(std::move(e));
 }
 
-// The prefix level's end and the multiplicative and additive levels' loops after their first operand.
+// The primary's and the prefix level's ends, and the multiplicative and additive levels' loops after their
+// first operand.
 std::unique_ptr<TSQLExpressionItem>
 MYSQLTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
+    R.Leave(G.PrimaryExpression);
     R.Leave(G.PrefixExpression);
     if (R.Decision() == 1)
         Operand = LeftChainRest(
@@ -392,7 +396,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));
@@ -457,8 +461,15 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrefixedFrom(int Decision)
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryExpression()
 {
     R.Enter(G.PrimaryExpression);
+    std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+    R.Leave(G.PrimaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryForm(int Decision)
+{
     std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
+    switch (Decision) {
     case 0:
         R.Skip();
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, Expression());
@@ -518,7 +529,6 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryExpression()
         e = Parameter("&");
         break;
     }
-    R.Leave(G.PrimaryExpression);
     return e;
 }
 

@@ -121,13 +121,15 @@ private:
     // The prefix level after its decision Decision, a prefix (0, an operator; 1, BINARY).
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom(int Decision);
     // The levels read one event at a time, where an operand's events are not the common run (see
-    // Expression): from the top, and back up from a primary Operand read inside the prefix level.
+    // Expression): from the top, and back up from a primary's form Operand.
     std::unique_ptr<TSQLExpressionItem> ExpressionLevels();
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
 
     // Primaries, special forms and types.
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    // The form of PrimaryExpression's alternative Decision, read after the decision.
+    std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
     std::unique_ptr<TSQLExpressionConstant> Constant();
     std::unique_ptr<TSQLObjectColumn> ObjectColumn();
     std::unique_ptr<TSQLExpressionItem> ExtractExpression();
@@ -151,7 +153,7 @@ public:
     // the way back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5];
+        uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6];
     };
 
 private:

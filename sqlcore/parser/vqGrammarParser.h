@@ -956,6 +956,7 @@ public:
         const unsigned char *at = reinterpret_cast<const unsigned char *>(FAt);
         const unsigned char *words = reinterpret_cast<const unsigned char *>(Words);
         std::size_t i = 0;
+#pragma GCC unroll 8
         for (; i + 2 <= N; i += 2) {
             uint64_t a, b;
             std::memcpy(&a, at + i * 4, 8);
