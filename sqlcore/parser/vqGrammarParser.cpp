@@ -2294,12 +2294,41 @@ int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next,
     const TSecondKinds::TChoice &choice = FSecond->Choose(IndexOf(E), Next, Second, List, Count);
     if (E.Kind != TvqGrammarExpr::Choice) {
         // An option's (or loop's) ways as WaysBySecondKind gives them (both where none is dropped), with
-        // the depth and read as for a choice, where no level above is asked.
-        if (choice.Follows || choice.Depth < 0 || choice.Depth >= (1 << 23))
+        // the depth and read as for a choice. Where KeepBySecondKind asks the levels above whether the
+        // second kind may follow, both answers' ways: 32 set, the ways, read and depth a yes leaves in
+        // bits 0-1, 6 and 7-18, those a no leaves in bits 2-3, 4 and 19-30 (the stepper asks the path).
+        if (std::min(choice.Depth, choice.FollowDepth) < 0 ||
+            std::max(choice.Depth, choice.FollowDepth) >= (1 << 23))
             return kLoneNone;
-        return !choice.Dropped
-                   ? 3
-                   : choice.Depth << 7 | (choice.Reads ? 64 : 0) | static_cast<int32_t>(choice.Kept & 3);
+        const auto word = [&](uint64_t Keep) {
+            const bool dropped = choice.Dropped || (choice.Follows & ~Keep);
+            const int depth =
+                choice.Follows & ~Keep ? std::max(choice.Depth, choice.FollowDepth) : choice.Depth;
+            const bool reads = choice.Reads || (choice.Follows & ~Keep);
+            return !dropped ? 3 : depth << 7 | (reads ? 64 : 0) | static_cast<int32_t>(Keep & 3);
+        };
+        if (!choice.Follows)
+            return word(choice.Kept);
+        // What KeepBySecondKind keeps with the levels' answer no, and with yes.
+        uint64_t no = choice.Kept;
+        uint64_t yes = choice.Kept;
+        if ((choice.Follows & 1) && !choice.SkipEndsDead) {
+            yes |= 1;
+            if (!choice.Kept && choice.Follows == 1 && E.Kind == TvqGrammarExpr::Loop)
+                no |= 1;
+        }
+        if ((choice.Follows & 2) && InSet(E.Continuation, Second)) {
+            yes |= 2;
+            if (!(E.Flags & TvqPackedElement::pfOpenEnd) || InSet(FRestFirst[IndexOf(E)], Second))
+                no |= 2;
+        }
+        if (yes == no)
+            return word(yes);
+        const int32_t ifYes = word(yes);
+        const int32_t ifNo = word(no);
+        if (std::max(choice.Depth, choice.FollowDepth) >= (1 << 12))
+            return kLoneNone;
+        return (ifNo >> 7) << 19 | (ifNo & 64 ? 16 : 0) | (ifNo & 3) << 2 | 32 | (ifYes & ~32);
     }
     // A choice's alternatives kept where the second kind may follow the rule count as kept here: what
     // the path finds above is not the row's to know.

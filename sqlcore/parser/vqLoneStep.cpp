@@ -85,6 +85,10 @@ constexpr int kLoneDecisionBits = 6;
 // A run that only records a decision (most often an option or loop skipped) has no steps: its place in
 // the rows (see LoneRunAt) is kLoneSkip minus the decision.
 constexpr int32_t kLoneSkip = -3;
+// In an option's row (see loOption, LoneChoiceWay): the ways kept depend on whether the second kind may
+// follow the option's rule where the path stands (mostly a name's part skipped before what follows the
+// name): the row holds both, and the path's levels are asked.
+constexpr int32_t kLoneIfFollows = 32;
 // What a frame holds where a choice that merges ties ends (see loChooseTies): the paths its alternative
 // going on in place leaves are merged there (no element or loop is this).
 constexpr int32_t kTiesEnd[1] = {INT32_MIN};
@@ -269,6 +273,29 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             FLoneFrames.pop_back();
         else
             f.Next = FChildren + Next;
+    };
+    // Whether Kind may follow the rule at this level where it was entered, asked as KeepBySecondKind asks
+    // it (up to 16 levels, unfilled: a fill is undone by the next operand's levels; past them, yes).
+    const auto followsHere = [this](int32_t Kind) __attribute__((noinline))
+    {
+        // (The tables read through locals, as AskLevelFollows reads them.)
+        const int32_t *refs = FLevelRef.data();
+        const int32_t *restFirst = FRestFirst;
+        const uint64_t *sets = FSets + (Kind >> 6);
+        const TvqPackedElement *packed = FPacked;
+        const uint64_t bit = uint64_t(1) << (Kind & 63);
+        const int filled = FFollowsUpTo;
+        const int last = std::max(filled, FDepth - 16);
+        for (int k = FDepth; k > last; --k) {
+            const int32_t ref = refs[k];
+            if (ref < 0)
+                return ref == kTextEndLevel ? Kind == 0 : (sets[FRuleFollow[~ref]] & bit) != 0;
+            if (sets[restFirst[ref]] & bit)
+                return true;
+            if (!(packed[ref].Flags & TvqPackedElement::pfOpenEnd))
+                return false;
+        }
+        return last != filled || FilledLevelFollows(filled, Kind);
     };
     for (;;) {
     stepElement:
@@ -546,6 +573,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                         way = LoneChoiceWay(option, next, second, both, 2);
                         FLoneRows[place] = way;
                     }
+                    // (Where the row holds both answers, the path's levels choose one.)
+                    if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
+                        way = followsHere(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
+                                                  : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
                     const int depth = way >> 7;
                     if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
                         if (way & 64)
