@@ -297,13 +297,17 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         }
         return last != filled || FilledLevelFollows(filled, Kind);
     };
+    // The kind before the path and the run for it from element.
+    int32_t kind;
+    int32_t at;
     for (;;) {
     stepElement:
-        const TvqPackedElement &e = Packed(element);
-        if (!Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
+        if (const TvqPackedElement &e = Packed(element);
+            !Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
             break;
-        const int32_t kind = KindAhead(P.GetItem(0), 1);
-        int32_t at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
+        kind = KindAhead(P.GetItem(0), 1);
+        at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
+    runAt:
         // Whether the run left P's path alone for sure (it called nothing that could change P).
         bool lone = false;
         if (at <= kLoneSkip) {
@@ -531,8 +535,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                         if (!ApplyGuards(Packed(element), P))
                             break;
                         RecordLone(*FWayPoints, P, k);
-                        Guarded = true;
-                        goto stepElement;
+                        // The alternative's run for the same kind: no token was read, its guards passed.
+                        kind = next;
+                        at = LoneRunAt(element, next);
+                        goto runAt;
                     }
                 }
                 const int count = AlternativesFor(choice, next, single, list);
