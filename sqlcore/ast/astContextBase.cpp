@@ -11,6 +11,7 @@
 #include <vector>
 
 TastContextBase *TastContextBase::GByNumber[TastContextBase::kMaxContexts] = {};
+thread_local constinit TastFreeRun GastFreeRun{nullptr, TastFreeRun::kNone, -1, -1, 0, -1};
 
 namespace {
 // The numbers of contexts: the next one never given, and those given back.
@@ -99,6 +100,47 @@ int TastContextBase::RegisterNodeSlow(TastNode *Node)
     }
     ++FLiveNodes;
     return Slot;
+}
+
+void TastContextBase::OpenFreeRun(TastNode *Root)
+{
+    // A detached root has no run to end.
+    TastContextBase *Context = Root->Context();
+    if (!Context)
+        return;
+    TastFreeRun &Run = GastFreeRun;
+    Run.FirstPage = Context->FFirstPage;
+    Run.Number = Context->FNumber;
+    Run.Top = -1;
+    Run.Bottom = -1;
+    Run.Count = 0;
+    Run.RootSlot = Root->FContextIndex;
+    Root->FContextIndex = kFreeRunRoot;
+}
+
+void TastContextBase::JoinFreeRunSlow(int Slot)
+{
+    TastFreeRun &Run = GastFreeRun;
+    TastContextBase *Context = FromNumber(Run.Number);
+    TRegistryGuard Guard(Context->FRegistryLock);
+    if (Slot != kFreeRunRoot) {
+        Context->SlotEntry(Slot) = FreeEntry(Run.Top);
+        if (Run.Top < 0)
+            Run.Bottom = Slot;
+        Run.Top = Slot;
+        ++Run.Count;
+        return;
+    }
+    if (Run.Count != 0) {
+        Context->SlotEntry(Run.Bottom) = FreeEntry(Context->FFreeSlot);
+        Context->FFreeSlot = Run.Top;
+    }
+    Context->SlotEntry(Run.RootSlot) = FreeEntry(Context->FFreeSlot);
+    Context->FFreeSlot = Run.RootSlot;
+    Context->FLiveNodes -= Run.Count + 1;
+    Run.Number = TastFreeRun::kNone;
+    if (Context->FLiveNodes == 0)
+        Context->LastNodeGone();
 }
 
 void TastContextBase::UnregisterNodeSlow(int Slot)

@@ -20,6 +20,26 @@ class TSQLBuilder;
 
 enum TvqIdentCaseSensitivity { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
 
+// A thread freeing a whole tree (a statement) frees its nodes as one run: each node of the run's context
+// links its slot into a chain of the run's own, without the lock, and the chain joins the registry's free
+// list in one step when the root goes, in the order the nodes went. The registry then is as if each
+// node had unregistered alone; meanwhile the run's slots are neither free for others nor counted out.
+struct TastFreeRun
+{
+    // The first page of the run's context (the inline step reaches no other).
+    std::uintptr_t *FirstPage;
+    // The number of the run's context; kNone (no context has it, nor a detached node) while none is open.
+    uint32_t Number;
+    // The slot last freed (-1 for none), and the first.
+    int Top;
+    int Bottom;
+    int Count;
+    // The root's own slot: the root, freed last, joins the free list on top of the run.
+    int RootSlot;
+    static constexpr uint32_t kNone = ~0u;
+};
+extern thread_local constinit TastFreeRun GastFreeRun;
+
 // The part of the SQL context that tree nodes talk to. The parse context (TvqBaseSQLContext) derives
 // from it and answers the dialect questions from its syntax provider, metadata provider and container;
 // this base answers them as a context without any provider does, which is also what tests use.
@@ -89,6 +109,35 @@ public:
         }
         UnregisterNodeSlow(Slot);
     }
+    // The unregistration of a node freed inside this thread's run (see TastFreeRun): false, and nothing
+    // done, for a node of another context.
+    static bool UnregisterIntoFreeRun(uint32_t Number, int Slot)
+    {
+        TastFreeRun &Run = GastFreeRun;
+        if (Run.Number != Number)
+            return false;
+        if (static_cast<unsigned>(Slot) >= static_cast<unsigned>(kPageSlots)) {
+            JoinFreeRunSlow(Slot);
+            return true;
+        }
+        const int Top = Run.Top;
+        Run.FirstPage[Slot] = FreeEntry(Top);
+        if (Top < 0)
+            Run.Bottom = Slot;
+        Run.Top = Slot;
+        ++Run.Count;
+        return true;
+    }
+    // Opens this thread's run for Root's tree, unless one is open; Root's slot is then kFreeRunRoot until
+    // its unregistration ends the run.
+    static void BeginFreeRun(TastNode *Root)
+    {
+        if (GastFreeRun.Number == TastFreeRun::kNone)
+            OpenFreeRun(Root);
+    }
+    // The slot a run's root holds while its tree is freed: beyond every page, so that its unregistration
+    // takes the slow step, which ends the run.
+    static constexpr int kFreeRunRoot = (1 << 30) - 1;
     int LiveNodeCount() const;
     // SyntaxProviderChanged on every live node, in slot order (nodes created meanwhile included).
     void NotifyNodesSyntaxProviderChanged();
@@ -237,6 +286,10 @@ private:
     void UnregisterNodeSlow(int Slot);
     // The last node is gone: the pages but the first go back (a huge tree's registry is not kept).
     void LastNodeGone();
+    static void OpenFreeRun(TastNode *Root);
+    // A node of the run beyond the first page joins the chain under the lock (another thread may add a
+    // page meanwhile); the root ends the run: the chain and then the root join the free list.
+    static void JoinFreeRunSlow(int Slot);
 
     // Every live context at its number; the rest are null. Written under a lock when a context is made
     // or destroyed; a node reads only the place of its own context, which is set for as long as the

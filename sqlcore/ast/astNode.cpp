@@ -567,6 +567,12 @@ const TastClass &TastNode::MakeStaticClass()
     return Info;
 }
 
+void TastNode::UnregisterAlone() noexcept
+{
+    if (TastContextBase *Ctx = Context())
+        Ctx->UnregisterNode(FContextIndex);
+}
+
 void TastNode::DetachContext()
 {
     TastExtender::DetachContext();

@@ -266,10 +266,12 @@ public:
         : TastExtender(Context, Context ? Context->RegisterNode(this) : -1)
     {
     }
+    // Most nodes go with their statement's tree, in its run (TastFreeRun): that step is written into every
+    // destructor, the step of a node going alone is one call.
     ~TastNode() override
     {
-        if (TastContextBase *Ctx = Context())
-            Ctx->UnregisterNode(FContextIndex);
+        if (!TastContextBase::UnregisterIntoFreeRun(FContextNumber, FContextIndex))
+            UnregisterAlone();
     }
 
     // The generic copy, then, for a source from another context, the extender is brought in line with
@@ -326,6 +328,7 @@ public:
 private:
     friend class TastContextBase;
     void DetachContext() override;
+    void UnregisterAlone() noexcept;
     void EnsureExtender() const;
     // The space BuildChildSQL writes after a child (the builder is not known here).
     static void SpaceAfterChild(TSQLBuilder *Builder);

@@ -292,6 +292,11 @@ private:
             FSize = 2;
             return;
         }
+        AppendDoubling(std::move(Item));
+    }
+    // The doubling on its own, so that the usual growth from one item saves no registers for its loop.
+    [[gnu::noinline]] void AppendDoubling(value_type &&Item)
+    {
         const size_type N = 2 * static_cast<size_type>(FCapacity);
         auto *Block = static_cast<value_type *>(astAllocateNodeBlock(N * sizeof(value_type)));
         value_type *Items = FHeap;

@@ -15,7 +15,8 @@ class TastToken : public TastNode
 public:
     // Inline, as every constructor of the node chain: a parse makes tokens by the hundred.
     explicit TastToken(TastContextBase *Context) : TastNode(Context) {}
-    TastToken(TastContextBase *Context, QString Text) : TastNode(Context), FText(std::move(Text)) {}
+    // The text is moved in from the caller's string (make_unique binds it without a temporary).
+    TastToken(TastContextBase *Context, QString &&Text) : TastNode(Context), FText(std::move(Text)) {}
     // A token of class T holding Text. Texts are taken by value, so that a caller's temporary moves in.
     // A class that keeps SetText as it is gets its text as it is made, without the call.
     template <class T> static std::unique_ptr<T> CreateWithText(TastContextBase *Context, QString Text)
@@ -96,7 +97,7 @@ class TastTokenIdentifier : public TastToken
 public:
     explicit TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
     // CreateWithKnownQuoting's node.
-    TastTokenIdentifier(TastContextBase *Context, QString Name, bool ValidUnquoted)
+    TastTokenIdentifier(TastContextBase *Context, QString &&Name, bool ValidUnquoted)
         : TastToken(Context, std::move(Name)), FValidUnquoted(ValidUnquoted)
     {
     }

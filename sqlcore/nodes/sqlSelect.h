@@ -120,6 +120,8 @@ class TSQLSubSelectStatement : public TSQLSubQueryExpressions
     AST_CLASS(TSQLSubSelectStatement, TSQLSubQueryExpressions)
 public:
     using TSQLSubQueryExpressions::TSQLSubQueryExpressions;
+    // A statement is mostly freed as the root of its tree: its nodes leave the registry as one run.
+    ~TSQLSubSelectStatement() override { TastContextBase::BeginFreeRun(this); }
     TastField<TSQLWithClause> With;
     TastField<TSQLOrderByClause> OrderBy;
     TastField<TSQLResultOffsetClause> ResultOffset;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -216,3 +217,115 @@ TEST_F(OwnershipTest, VisibleCTEsReachTheBinderAsCTEItems)
 
     astSetBindingRunner(Previous);
 }
+
+namespace {
+
+// A statement's nodes leave the registry together when the statement is freed, and the registry must end
+// as it would had each node gone alone: the same count, and the same slots handed out again in the same
+// order (most recently freed first), whatever the tree holds and wherever it is freed.
+class FreeingStatementsTest : public NodesTest
+{
+protected:
+    // "Select a, t.b From emp e Where x = 1", with a derived table "(Select c From d)" when Nested.
+    std::unique_ptr<TSQLSelectStatement> Statement(TastContextBase *Context, bool Nested)
+    {
+        C = Context;
+        auto B = Block({"a", "t.b"}, "emp");
+        B->Where.reset(And(Eq("x", "1"), Not(Eq("y", "2"))));
+        if (Nested) {
+            auto Inner = std::make_unique<TSQLSelectStatement>(C);
+            Inner->Add(Block({"c"}, "d"));
+            auto Query = std::make_unique<TSQLFromQuery>(C);
+            Query->Statement.reset(std::move(Inner));
+            B->From->Add(std::move(Query));
+        }
+        auto S = std::make_unique<TSQLSelectStatement>(C);
+        S->Add(std::move(B));
+        C = &Ctx;
+        return S;
+    }
+    // The slots Count new nodes take, which frees them again.
+    static std::vector<int> NextSlots(TastContextBase *Context, int Count)
+    {
+        std::vector<std::unique_ptr<TastNodeSpace>> Nodes;
+        std::vector<int> Slots;
+        for (int I = 0; I < Count; ++I) {
+            Nodes.push_back(std::make_unique<TastNodeSpace>(Context));
+            Slots.push_back(Nodes.back()->ContextIndex());
+        }
+        return Slots;
+    }
+};
+
+TEST_F(FreeingStatementsTest, TheRegistryEndsAsIfEveryNodeWentAlone)
+{
+    enum TWhere { wHere, wOtherThread, wInsideAnotherContextsStatement };
+    struct TCase
+    {
+        const char *Name;
+        bool Nested;
+        // Nodes made first, every other one freed again: a free list to join, and slots on later pages.
+        int Before;
+        TWhere Where;
+        // The nodes made first are freed after the statement, so that the last node goes with them.
+        bool FreeBeforeLast;
+    };
+    const TCase Cases[] = {
+        {"a plain statement", false, 0, wHere, false},
+        {"a statement with a sub-statement", true, 0, wHere, false},
+        {"over a free list", true, 40, wHere, false},
+        {"partly beyond the first page", true, 4100, wHere, false},
+        {"wholly beyond the first page", true, 5000, wHere, false},
+        {"freed on another thread", true, 40, wOtherThread, false},
+        {"inside another context's statement", true, 40, wInsideAnotherContextsStatement, false},
+        {"the last nodes going", true, 5000, wHere, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        // Alone is freed one node after another: inside a statement of a third context, whose run takes
+        // none of them.
+        TestContext Run, Alone, Holder;
+        std::vector<std::unique_ptr<TastNodeSpace>> KeptRun, KeptAlone;
+        for (int I = 0; I < Case.Before; ++I) {
+            KeptRun.push_back(std::make_unique<TastNodeSpace>(&Run));
+            KeptAlone.push_back(std::make_unique<TastNodeSpace>(&Alone));
+        }
+        for (int I = 0; I < Case.Before; I += 2) {
+            KeptRun[static_cast<std::size_t>(I)].reset();
+            KeptAlone[static_cast<std::size_t>(I)].reset();
+        }
+        auto Freed = Statement(&Run, Case.Nested);
+        auto Reference = Statement(&Alone, Case.Nested);
+        ASSERT_EQ(Freed->ContextIndex(), Reference->ContextIndex());
+        ASSERT_EQ(Run.LiveNodeCount(), Alone.LiveNodeCount());
+
+        auto Wrapper = std::make_unique<TSQLSelectStatement>(&Holder);
+        Wrapper->Add(std::move(Reference));
+        Wrapper.reset();
+        switch (Case.Where) {
+        case wHere:
+            Freed.reset();
+            break;
+        case wOtherThread:
+            std::thread([&] { Freed.reset(); }).join();
+            break;
+        case wInsideAnotherContextsStatement: {
+            auto Outer = std::make_unique<TSQLSelectStatement>(&Holder);
+            Outer->Add(std::move(Freed));
+            Outer.reset();
+            break;
+        }
+        }
+        EXPECT_EQ(Holder.LiveNodeCount(), 0);
+        if (Case.FreeBeforeLast) {
+            KeptRun.clear();
+            KeptAlone.clear();
+            EXPECT_EQ(Run.LiveNodeCount(), 0);
+        }
+        EXPECT_EQ(Run.LiveNodeCount(), Alone.LiveNodeCount());
+        EXPECT_EQ(NextSlots(&Run, 60), NextSlots(&Alone, 60));
+        EXPECT_EQ(Run.LiveNodeCount(), Alone.LiveNodeCount());
+    }
+}
+
+} // namespace
