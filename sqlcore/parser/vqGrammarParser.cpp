@@ -1226,6 +1226,13 @@ bool TvqGrammarParser::UnfilledLevelFollows(int Level, int32_t Kind)
     const int asked = AskLevelFollows(Level, Kind, 8);
     if (asked >= 0)
         return asked != 0;
+    // Where the fill would take more than 16 levels, the next 16 are asked first: mostly one of them
+    // answers (a deep nesting's every level is still filled once).
+    if (Level - FFollowsUpTo > 16) {
+        const int further = AskLevelFollows(Level - 8, Kind, 16);
+        if (further >= 0)
+            return further != 0;
+    }
     FillLevelFollows(Level);
     return FilledLevelFollows(Level, Kind);
 }
