@@ -82,16 +82,12 @@ std::unique_ptr<TSQLExpressionItem>
 ACCESSTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     R.Leave(G.UnaryExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) {
-                return MultiplicativeExpression();
-            });
-    R.Leave(G.AdditiveExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
+        G.MultiplicativeExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeExpression(); },
+        G.AdditiveExpression);
     return Operand;
 }
 

@@ -254,10 +254,9 @@ DB2TreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
     if (R.Decision() == 1)
         Operand = DurationFrom(std::move(Operand));
     R.Leave(G.UnaryExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
+        G.MultiplicativeExpression);
     if (R.Decision() == 1)
         Operand = AdditiveFrom(std::move(Operand));
     R.Leave(G.AdditiveExpression);

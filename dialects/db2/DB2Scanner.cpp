@@ -104,15 +104,10 @@ void DB2Scanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = kAsciiStates[unit];
-    if (state == stOneChar) {
-        TakeHeldPunctuation(Token, Cursor, OneCharKind(unit), FTextCache);
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state == stOneChar, [&] { return OneCharKind(unit); }, state == stDot, kDot,
+            FTextCache))
         return;
-    }
-    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
-    if (state == stDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
-        TakeHeldPunctuation(Token, Cursor, kDot, FTextCache);
-        return;
-    }
     // As ScanToken reads names, but for the system-name part after them.
     if (!FSystemNaming &&
         (state == stIdent || state == stE ||

@@ -93,15 +93,10 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = FSpec.AsciiStates[unit];
-    if (state >= gsOneCharState) {
-        TakeHeldPunctuation(Token, Cursor, state - gsOneCharState, FTextCache);
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state >= gsOneCharState, [&] { return state - gsOneCharState; }, state == gsDot,
+            FSpec.Dot, FTextCache))
         return;
-    }
-    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
-    if (state == gsDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
-        TakeHeldPunctuation(Token, Cursor, FSpec.Dot, FTextCache);
-        return;
-    }
     // As ScanWord reads names.
     if (state == gsIdent || state == gsE) {
         const QChar *const from = Cursor.At;

@@ -58,6 +58,19 @@ template <class Operand>
     return left;
 }
 
+// A level met on the way back up from an operand read below it: the rest of its chain where it goes on
+// (the loop's decision 1), then its end. Operand is updated in place, so that this costs what writing the
+// two steps out does.
+template <class Operand>
+[[gnu::always_inline]] inline void LeftChainUp(TvqReplay &R, TastContextBase *C,
+                                               std::unique_ptr<TSQLExpressionItem> &Left, Operand Next,
+                                               TvqRule Rule)
+{
+    if (R.Decision() == 1)
+        Left = LeftChainRest(R, C, std::move(Left), Next);
+    R.Leave(Rule);
+}
+
 // The rest of a LogicalChain after its first term First, from the first keyword on (the loop's decision 1
 // read); out of line as LeftChainRest is.
 template <class Collection, class Member>

@@ -67,15 +67,12 @@ UNIVERSALTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand
 {
     R.Leave(G.PrimaryExpression);
     R.Leave(G.UnaryExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C,
-            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
+        G.MultiplicativeExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); },
+        G.AdditiveExpression);
     return Operand;
 }
 

@@ -208,10 +208,9 @@ INFORMIXTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operan
         Operand = Postfix(std::move(Operand));
     R.Leave(G.PostfixExpression);
     R.Leave(G.UnaryExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.ArithmeticExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
+        G.ArithmeticExpression);
     R.Leave(G.Expression);
     return Operand;
 }

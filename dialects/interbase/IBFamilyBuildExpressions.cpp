@@ -333,16 +333,12 @@ std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     R.Leave(G.ExpressionUnary);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.ExpressionMultiplicative);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) {
-                return ExpressionMultiplicative();
-            });
-    R.Leave(G.ExpressionAdditive);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
+        G.ExpressionMultiplicative);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return ExpressionMultiplicative(); },
+        G.ExpressionAdditive);
     R.Leave(G.Expression);
     return Operand;
 }

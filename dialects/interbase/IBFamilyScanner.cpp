@@ -117,15 +117,10 @@ void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = GetState(unit);
-    if (state >= sOneChar) {
-        TakeHeldPunctuation(Token, Cursor, state - sOneChar, FTextCache);
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state >= sOneChar, [&] { return state - sOneChar; }, state == sDot, FSpec.Dot,
+            FTextCache))
         return;
-    }
-    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
-    if (state == sDot && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
-        TakeHeldPunctuation(Token, Cursor, FSpec.Dot, FTextCache);
-        return;
-    }
     if (state == sIdent) {
         const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
         Token.Kind = FSpec.Identifier;

@@ -354,19 +354,15 @@ MSSQLTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
         Operand = MethodCallsFrom(std::move(Operand));
     R.Leave(G.MethodCallExpression);
     R.Leave(G.PrefixExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return PrefixLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C,
-            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return AdditiveLevel(); });
-    R.Leave(G.BitwiseOrExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return PrefixLevel(); },
+        G.MultiplicativeExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); },
+        G.AdditiveExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return AdditiveLevel(); },
+        G.BitwiseOrExpression);
     R.Leave(G.Expression);
     return Operand;
 }

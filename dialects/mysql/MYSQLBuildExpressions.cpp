@@ -331,15 +331,12 @@ MYSQLTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     R.Leave(G.PrimaryExpression);
     R.Leave(G.PrefixExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return PrefixLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    if (R.Decision() == 1)
-        Operand = LeftChainRest(
-            R, C,
-            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return PrefixLevel(); },
+        G.MultiplicativeExpression);
+    LeftChainUp(
+        R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); },
+        G.AdditiveExpression);
     return Operand;
 }
 

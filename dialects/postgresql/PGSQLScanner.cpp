@@ -168,15 +168,10 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = GetState(unit);
-    if (state >= sOneChar) {
-        TakeHeldPunctuation(Token, Cursor, state - sOneChar, FTextCache);
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state >= sOneChar, [&] { return state - sOneChar; }, state == sPoint, kDot,
+            FTextCache))
         return;
-    }
-    // A dot before neither a digit nor "*" is punctuation, as ScanToken reads it.
-    if (state == sPoint && !IsDigit(Cursor.At[1].unicode()) && Cursor.At[1] != u'*') {
-        TakeHeldPunctuation(Token, Cursor, kDot, FTextCache);
-        return;
-    }
     // As ScanToken reads b, e and u: a name unless a quote or "&" follows the letter.
     if (state == sIdent ||
         ((state == sB || state == sE || state == sU) && Cursor.At[1] != u'\'' && Cursor.At[1] != u'&')) {

@@ -276,6 +276,27 @@ protected:
         Token.Kind = Kind;
         Texts.SetPunctuationText(Token, unit);
     }
+    // Punctuation read from a held cursor, as ScanToken reads it: a one-unit token (OneChar; its kind from
+    // KindOf, asked only then) or a dot (Dot) before neither a digit nor "*", which would make it part of a
+    // number or of a qualified star. False, with nothing read, for any other unit.
+    template <class TKindOf, class TTexts>
+    [[gnu::always_inline]] bool TakeHeldPunctuationOf(TvqToken &Token, TvqCursor &Cursor, bool OneChar,
+                                                      TKindOf KindOf, bool Dot, int32_t DotKind,
+                                                      const TTexts &Texts)
+    {
+        if (OneChar) {
+            TakeHeldPunctuation(Token, Cursor, KindOf(), Texts);
+            return true;
+        }
+        if (Dot) {
+            const int next = Cursor.At[1].unicode();
+            if (!(next >= '0' && next <= '9') && next != '*') {
+                TakeHeldPunctuation(Token, Cursor, DotKind, Texts);
+                return true;
+            }
+        }
+        return false;
+    }
 
     // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
     // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
