@@ -59,6 +59,15 @@ TvqGuard DotStarFollows()
     return TvqGuard::PlainNameEndsIn(4, kDot, kMaxKind, {}, {kDotStar, kAt});
 }
 
+// A column of one name is no column before "(" but in its "(+)": elsewhere the reading dies at the
+// bracket, where a call reads the name and the bracket, and went up the expression levels beside the call
+// before it did. The one place a column's level may end before "(" (a bracketed query after WITH's
+// CYCLE ... DEFAULT) is read again without it (a guard of the first recognition).
+TvqGuard NoColumnBeforeBracket()
+{
+    return TvqGuard::AheadPair(2, {kLParen}, {kPlus}, true, true);
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -397,7 +406,7 @@ void ORACLEGrammar::DefinePrimaries()
         Primary,
         Alt({(T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)))
                  .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma})),
-             N(ExpressionRow), N(Literal), N(ColumnReference),
+             N(ExpressionRow), N(Literal), N(ColumnReference).If(NoColumnBeforeBracket()),
              (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))).If(Ahead(2, {kLParen})),
              (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
              N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),

@@ -74,6 +74,17 @@ TvqGuard TvqGuard::AheadNotIn(int Ahead, const TvqTokenKindSet &Kinds)
     return g;
 }
 
+TvqGuard TvqGuard::AheadPair(int Ahead, const TvqTokenKindSet &Kinds, const TvqTokenKindSet &Then,
+                             bool ThenIn, bool FirstRecognition)
+{
+    TvqGuard g = AheadNotIn(Ahead, Kinds);
+    g.Kind = TvqGuard::gkAheadPair;
+    g.Ends = Then;
+    g.Mask =
+        static_cast<uint8_t>((ThenIn ? kPairThenIn : 0) | (FirstRecognition ? kPairFirstRecognition : 0));
+    return g;
+}
+
 TvqGuard TvqGuard::PlainListAtLeast(int Count, int32_t Separator, const TvqTokenKindSet &Items)
 {
     if (Count < 1 || Separator <= 0 || Items.Contains(Separator))
@@ -419,6 +430,11 @@ void TvqGrammar::Pack()
                                               g.Kind == TvqGuard::gkFewerInGroup ? g.Than
                                                                                   : static_cast<int32_t>(i),
                                               g.Open, g.Close});
+                        continue;
+                    case TvqGuard::gkAheadPair:
+                        out.FirstPassGuards |= (g.Mask & TvqGuard::kPairFirstRecognition) != 0;
+                        out.Guards.push_back({static_cast<int32_t>(g.Kind), setOffset(g.Kinds), g.Ahead,
+                                              g.Mask, setOffset(g.Ends)});
                         continue;
                     case TvqGuard::gkTokenTable:
                     case TvqGuard::gkPreferTable:

@@ -52,14 +52,16 @@ struct TvqGuard
         gkLaterAtSameDepth,
         gkFewerInGroup,
         gkTokenTable,
-        gkPreferTable
+        gkPreferTable,
+        gkAheadPair
     };
     TKind Kind = gkWhen;
     TvqTokenKindSet Kinds;
-    // For AheadNotIn: which token after the last one consumed (1 the next, 2 the one after ...); for
-    // PlainListAtLeast and PlainListEndsIn: the number of separators.
+    // For AheadNotIn and AheadPair: which token after the last one consumed (1 the next, 2 the one after
+    // ...); for PlainListAtLeast and PlainListEndsIn: the number of separators.
     int Ahead = 0;
-    // For the plain-list tests: the separator's kind, and the kinds that may follow the list.
+    // For the plain-list tests: the separator's kind, and the kinds that may follow the list; for
+    // AheadPair, the kinds of the token after the one Ahead tells.
     int32_t Separator = -1;
     TvqTokenKindSet Ends;
     // For LaterAtSameDepth and FewerInGroup: the kinds of the opening and the closing bracket; for
@@ -73,10 +75,12 @@ struct TvqGuard
     // For When: a test of the parser (criterion mode, server version, ...); all paths pass or none.
     std::function<bool(const TvqBaseParser &)> Predicate;
     // For TokenTable and PreferTable: what fills the table from the token kinds, and the bits of an entry
-    // that pass.
+    // that pass; for AheadPair, kPairThenIn and kPairFirstRecognition.
     using TTableFill = std::function<void(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)>;
     TTableFill Fill;
     uint8_t Mask = 0;
+    static constexpr uint8_t kPairThenIn = 1;
+    static constexpr uint8_t kPairFirstRecognition = 2;
 
     // Only paths whose next token is one of Kinds.
     static TvqGuard NextIn(std::initializer_list<int32_t> Kinds);
@@ -130,6 +134,14 @@ struct TvqGuard
     // reading most texts never mean that makes others cost more than linear time (a keyword read as a
     // name where it opens a nesting).
     static TvqGuard PreferTable(TTableFill Fill, uint8_t Mask);
+    // Only paths whose token Ahead places after the last one consumed is none of Kinds, or whose token
+    // after that one is (ThenIn) or is not (ThenIn false) one of Then. A test of two kinds as cheap as
+    // AheadNotIn, for a reading that dies at a token but where a certain one follows it ("(" but in
+    // "(+)"). FirstRecognition: a guard of the first recognition, whose drops keep what TokenTable's
+    // entries keep; else its drops must keep every reading of the text and the error position, as
+    // AheadNotIn's.
+    static TvqGuard AheadPair(int Ahead, const TvqTokenKindSet &Kinds, const TvqTokenKindSet &Then,
+                              bool ThenIn, bool FirstRecognition);
     // Only paths whose next token's text is none of Texts, in any case.
     static TvqGuard NextTextNotIn(const QStringList &Texts);
     // The same with texts the parser holds (a list a provider sets per parser).
@@ -257,7 +269,8 @@ struct TvqPackedGuard
     // The plain-list tests: the separator's kind (Source holds the count) and the set of what may follow.
     // LaterAtSameDepth and FewerInGroup: the opening bracket's kind in Separator, the closing one's in
     // Ends; FewerInGroup: the kind counted against the set in Source. TokenTable and PreferTable: the
-    // guard's place in the element's guards in Source, its mask in Separator.
+    // guard's place in the element's guards in Source, its mask in Separator. AheadPair: the set after it
+    // in Ends, its Mask in Separator.
     int32_t Separator = -1;
     int32_t Ends = -1;
 };
@@ -279,7 +292,7 @@ struct TvqPackedGrammar
     std::vector<int32_t> RestFirst;
     std::vector<int32_t> RuleFollow;
     // Whether any element has a guard of the first recognition only (LaterAtSameDepth, FewerInGroup,
-    // TokenTable, PreferTable).
+    // TokenTable, PreferTable, AheadPair of the first recognition).
     bool FirstPassGuards = false;
     // The brackets of those guards (open, close) that every text the grammar reads keeps balanced.
     std::vector<std::pair<int32_t, int32_t>> BalancedBrackets;

@@ -905,8 +905,11 @@ bool TvqGrammarParser::ApplyGuardList(const TvqPackedElement &E, bool Skip, TvqW
         case TvqGuard::gkNextNotIn:
         case TvqGuard::gkSecondNextNotIn:
         case TvqGuard::gkAheadNotIn:
+        case TvqGuard::gkAheadPair:
+            // A pair's first kind mostly passes it; the second is tested out of line (a pair has a set
+            // in Ends, AheadNotIn none).
             if (InSet(g->Set, KindFarAhead(p, g->Source)))
-                return DropLonePath(P);
+                return g->Ends >= 0 ? ApplyLoneGuards(E, Skip, g, P) : DropLonePath(P);
             continue;
         default:
             return ApplyLoneGuards(E, Skip, g, P);
@@ -941,6 +944,20 @@ int TvqGrammarParser::KindGuardsFor(const TvqPackedElement &E, bool Skip, int32_
     return 1;
 }
 
+[[gnu::always_inline]] inline bool TvqGrammarParser::PairPasses(const TvqPackedGuard &G,
+                                                                const TvqWayPoint *Path)
+{
+    if (!InSet(G.Set, KindFarAhead(Path, G.Source)))
+        return true;
+    const bool first = (G.Separator & TvqGuard::kPairFirstRecognition) != 0;
+    if (first && !FFirstPass)
+        return true;
+    if (InSet(G.Ends, KindFarAhead(Path, G.Source + 1)) == ((G.Separator & TvqGuard::kPairThenIn) != 0))
+        return true;
+    FDroppedInFirstPass |= first;
+    return false;
+}
+
 bool TvqGrammarParser::ApplyLoneGuards(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
                                        TvqWayPointsList &P)
 {
@@ -965,6 +982,9 @@ bool TvqGrammarParser::ApplyLoneGuards(const TvqPackedElement &E, bool Skip, con
             break;
         case TvqGuard::gkPlainListEndsIn:
             fails = PlainListEndsOutside(p, g->Set, g->Separator, g->Source - 1, g->Ends);
+            break;
+        case TvqGuard::gkAheadPair:
+            fails = !PairPasses(*g, p);
             break;
         default:
             return ApplyGuardsFrom(E, Skip, g, P);
@@ -1009,6 +1029,9 @@ bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, con
             P.Filter([&](TvqWayPoint *p) { return !PlainListEndsOutside(p, set, separator, most, ends); });
             break;
         }
+        case TvqGuard::gkAheadPair:
+            P.Filter([&](TvqWayPoint *p) { return PairPasses(*g, p); });
+            break;
         case TvqGuard::gkNextTextNotIn: {
             const TvqGuard &guard = original();
             const QStringList &texts = guard.TextsOf ? guard.TextsOf(*this) : guard.Texts;

@@ -496,6 +496,8 @@ private:
                                            TvqWayPointsList &P);
     [[gnu::noinline]] bool ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
                                            TvqWayPointsList &P);
+    // Whether Path passes an AheadPair guard (one of the first recognition notes what it drops).
+    bool PairPasses(const TvqPackedGuard &G, const TvqWayPoint *Path);
     // Whether Path stands before a plain list (see TvqGuard::PlainListAtLeast) of fewer than Count
     // separators, its items in the packed set Items.
     bool PlainListShorter(const TvqWayPoint *Path, int32_t Items, int32_t Separator, int32_t Count) const;

@@ -1594,6 +1594,61 @@ TEST(GrammarRecognition, ATokenTableGuardHoldsInTheFirstPassOnly)
     }
 }
 
+TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
+{
+    // A name with "(+)" or "(1)" after it (alternative 0) beside a call (1). The pair guard on 0 tests
+    // the bracket and the token after it: with Then {+} in, 0 goes before "( x" but "( +"; with Then
+    // {ident} not in, 0 goes before "( ident". Of the first recognition, a text only 0 reads is read
+    // in a second one; otherwise that text is refused where the call fails.
+    struct Case
+    {
+        const char *Text;
+        int32_t Then;
+        bool ThenIn;
+        bool First;
+        int32_t Read;
+        int ErrorAt;
+        int64_t SecondPasses;
+    };
+    const Case cases[] = {
+        {"a", kPlus, true, true, 0, -1, 0},          {"a ( + )", kPlus, true, true, 0, -1, 0},
+        {"a ( b )", kPlus, true, true, 1, -1, 0},    {"a ( 1 )", kPlus, true, true, 0, -1, 1},
+        {"a ( 1 )", kPlus, true, false, -1, 2, 0},   {"a ( b", kPlus, true, true, -1, 3, 0},
+        {"a ( b", kPlus, true, false, -1, 3, 0},     {"a ( 1 )", kIdent, false, false, 0, -1, 0},
+        {"a ( b )", kIdent, false, false, 1, -1, 0}, {"a ( + )", kIdent, false, false, 0, -1, 0},
+    };
+    for (const Case &c : cases) {
+        TvqGrammar g;
+        const TvqRule start = g.Rule("start");
+        const TvqGrammarExpr column =
+            T(kIdent) + Opt(T(kLParen) + T(kPlus) + T(kRParen)) + Opt(T(kLParen) + T(kInt) + T(kRParen));
+        const TvqGrammarExpr call = T(kIdent) + T(kLParen) + T(kIdent) + T(kRParen);
+        g.Define(
+            start,
+            Alt({column.If(TvqGuard::AheadPair(2, {kLParen}, TvqTokenKindSet{c.Then}, c.ThenIn, c.First)),
+                 call}));
+        g.Start(start);
+        g.Finish();
+        TestScanner scanner;
+        scanner.ScanText(QString::fromUtf8(c.Text));
+        TestParser parser(g, &scanner);
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        parser.Expect(list, kEnd);
+        const std::string what = std::string(c.Text) + (c.ThenIn ? ", then in" : ", then not in") +
+                                 (c.First ? ", first recognition" : "");
+        EXPECT_EQ(parser.SecondPasses(), c.SecondPasses) << what;
+        if (c.Read < 0) {
+            EXPECT_TRUE(list.IsEmpty()) << what;
+            EXPECT_EQ(parser.ErrorTokenIndex(), c.ErrorAt) << what;
+            continue;
+        }
+        ASSERT_FALSE(list.IsEmpty()) << what;
+        EXPECT_EQ(WayPointDecisions(list.GetItem(0)).at(1), c.Read) << what;
+    }
+}
+
 TEST(GrammarRecognition, TheFirstPassIsJudgedByItsOwnReach)
 {
     // "a b" first (the table lets only that alternative into the first pass), or names up to a comma.
