@@ -466,11 +466,15 @@ MSSQLGrammar::MSSQLGrammar()
     //      reads as (0) and as (4), IN ((SELECT ...)) both ways too: ties merged, the first reading built.
     //      The expression after "::" reads as far as it can (int::x + 1 is int::(x + 1)): it ends only
     //      before a token that cannot go on with it, or each cast in a chain would double the readings.
+    //      CAST before "(" is no call in a first recognition: that reading died at AS beside the cast (a
+    //      call CAST(x) is read again without the guard).
     const TvqGrammarExpr castEnds = Nothing().If(
         TvqGuard::NextNotIn({kDot, kStar, kSlash, kPercent, kPlus, kMinus, kAmp, kCaret, kBar, kwCOLLATE}));
     G.Define(PrimaryExpression,
              Alt({lp + expr + rp, N(Constant), N(ObjectColumn),
-                  (N(FunctionOrAggregateCall) + Opt(N(OverClause))).If(CallFollows()),
+                  (N(FunctionOrAggregateCall) + Opt(N(OverClause)))
+                      .If(CallFollows())
+                      .If(TvqGuard::AheadPair(1, {kwCAST}, {kLParen}, false, true)),
                   subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression), N(CastExpression),
                   N(ConvertExpression), N(DateFunction), N(ParseExpression).If(VersionAbove(10)),
                   T(kQuestionParameter), T(kColonParameter), T(kVariable),
