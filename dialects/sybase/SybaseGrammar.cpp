@@ -186,15 +186,17 @@ SybaseGrammar::SybaseGrammar()
     // (8) cast-expression; (9) convert-expression; (10) "?" [ integer ];
     // (11) ":" ( (0) name | (1) integer ); (12) "@" ( (0) name | (1) integer ). ((SELECT ...)) reads as
     // (0) and as (5): ties merged, the first reading built. An integer after "?" is always its number:
-    // after TOP ? it could else as well start the select list.
-    G.Define(PrimaryExpression,
-             Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
-                  N(FunctionCall).If(CallFollows()),
-                  (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
-                  N(CaseExpression), N(IfExpression), N(CastExpression), N(ConvertExpression),
-                  T(kQuestion) + Alt({Nothing().If(TvqGuard::NextNotIn({kInteger})), T(kInteger)}),
-                  T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
-                 .MergeTies());
+    // after TOP ? it could else as well start the select list. CAST before "(" is no call in a first
+    // recognition: that reading died at AS beside the cast (a call CAST(x) is read again without the guard).
+    G.Define(
+        PrimaryExpression,
+        Alt({T(kLParen) + N(Expression) + T(kRParen), N(Literal), T(kAtAt) + N(Name), N(ColumnReference),
+             N(FunctionCall).If(CallFollows()).If(TvqGuard::AheadPair(1, {kwCAST}, {kLParen}, false, true)),
+             (T(kLParen) + N(Subquery) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression),
+             N(IfExpression), N(CastExpression), N(ConvertExpression),
+             T(kQuestion) + Alt({Nothing().If(TvqGuard::NextNotIn({kInteger})), T(kInteger)}),
+             T(kColon) + Alt({N(Name), T(kInteger)}), T(kAt) + Alt({N(Name), T(kInteger)})})
+            .MergeTies());
     // Every call is written with a qualified name: the dialect has no keyword-named built-in calls.
     G.Define(BuiltinFunctionName, T(kAbsent));
     // argument-list: [ expression { "," expression } ]
