@@ -392,10 +392,14 @@ MYSQLGrammar::MYSQLGrammar()
     //      (6) CaseExpression; (7) CastExpression; (8) GroupConcatCall; (9) ConvertExpression;
     //      (10) TrimExpression; (11) IntervalExpression; (12) question parameter; (13) colon parameter;
     //      (14) variable; (15) ampersand parameter. ((SELECT ...)) reads as (0) and as (4): ties merged,
-    //      the first reading built.
+    //      the first reading built. CAST before "(" is no call in a first recognition: that reading died at
+    //      AS beside the cast (a call CAST(x) is read again without the guard).
     G.Define(PrimaryExpression,
              Alt({T(kLParen) + expr + T(kRParen), N(Constant), N(ObjectColumn),
-                  N(FunctionOrAggregateCall).If(SecondNextIs({kLParen, kDot})).If(CallFollows()),
+                  N(FunctionOrAggregateCall)
+                      .If(SecondNextIs({kLParen, kDot}))
+                      .If(CallFollows())
+                      .If(TvqGuard::AheadPair(1, {kwCAST}, {kLParen}, false, true)),
                   (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(SecondNextIs({kwSELECT, kLParen})),
                   N(ExtractExpression), N(CaseExpression), N(CastExpression), N(GroupConcatCall),
                   N(ConvertExpression), N(TrimExpression), N(IntervalExpression), T(kQuestionParameter),

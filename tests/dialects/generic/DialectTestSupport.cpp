@@ -148,6 +148,24 @@ RecognizeResult RecognizeWith(TvqGrammarParser &parser, TvqBaseScanner &Scanner,
     return r;
 }
 
+void ExpectOneRecognitionAndTwoAlike(
+    const std::vector<RecognitionCase> &Cases,
+    const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool TwoPasses)> &Recognize)
+{
+    for (const RecognitionCase &c : Cases) {
+        const RecognizeResult one = Recognize(QString::fromUtf8(c.Sql), c.Start, false);
+        const RecognizeResult two = Recognize(QString::fromUtf8(c.Sql), c.Start, true);
+        for (const RecognizeResult *r : {&one, &two}) {
+            const std::string what = std::string(c.Sql) + (r == &two ? ", two recognitions" : ", one");
+            EXPECT_EQ(r->Accepted, !*c.ErrorAt) << what << " at " << r->ErrorAt.toStdString();
+            if (*c.ErrorAt)
+                EXPECT_EQ(r->ErrorAt.toStdString(), c.ErrorAt) << what;
+        }
+        EXPECT_EQ(one.Decisions, two.Decisions) << c.Sql;
+        EXPECT_EQ(one.ErrorAt, two.ErrorAt) << c.Sql;
+    }
+}
+
 std::unique_ptr<TastNode> ParseFrom(TvqBaseSQLContext &Context, const QString &Start, const QString &Text)
 {
     if (Start == u"select")

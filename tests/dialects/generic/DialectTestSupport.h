@@ -57,6 +57,18 @@ RecognizeResult RecognizeTokens(const TvqGrammar &Grammar, TvqBaseScanner &Scann
 // The same with a parser of the dialect's own (which may carry settings its grammar reads); the parser
 // reads the tokens of Scanner.
 RecognizeResult RecognizeWith(TvqGrammarParser &Parser, TvqBaseScanner &Scanner, TvqRule Start);
+// A text, the rule it is read from, and the token it is refused at ("EOF" the end; "" where it reads).
+struct RecognitionCase
+{
+    const char *Sql;
+    TvqRule Start;
+    const char *ErrorAt;
+};
+// Each text recognised once and in two recognitions (Recognize's TwoPasses): read or refused at its token
+// both ways, and read alike.
+void ExpectOneRecognitionAndTwoAlike(
+    const std::vector<RecognitionCase> &Cases,
+    const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool TwoPasses)> &Recognize);
 
 // A SELECT of thousands of tokens that every generic dialect reads: prefix operators and nested brackets
 // in the select list, NOT over nested OR and AND in WHERE.

@@ -89,41 +89,25 @@ TEST(MSSQLGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
     // text is recognised again. One recognition and two read every text alike and refuse the others at
     // the same token.
     const MSSQLGrammar &g = MsSqlGrammar();
-    struct Case
-    {
-        const char *Sql;
-        TvqRule Start;
-        const char *ErrorAt;
-    } cases[] = {
-        {"CAST(x AS int)", g.SelectItem, ""},
-        {"CAST(x)", g.SelectItem, ""},
-        {"cast (x, y) + 1", g.SelectItem, ""},
-        {"CAST(x AS int) + CAST(y)", g.SelectItem, ""},
-        {"dbo.CAST(x)", g.SelectItem, ""},
-        {"CAST", g.SelectItem, ""},
-        {"CAST(x AS int", g.SelectItem, "EOF"},
-        {"CAST(x", g.SelectItem, "EOF"},
-        {"CAST(x AS)", g.SelectItem, ")"},
-        {"SELECT CAST(a AS varchar(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
-    };
-    for (const Case &c : cases) {
-        RecognizeResult results[2];
-        for (const bool two : {false, true}) {
+    ExpectOneRecognitionAndTwoAlike(
+        {
+            {"CAST(x AS int)", g.SelectItem, ""},
+            {"CAST(x)", g.SelectItem, ""},
+            {"cast (x, y) + 1", g.SelectItem, ""},
+            {"CAST(x AS int) + CAST(y)", g.SelectItem, ""},
+            {"dbo.CAST(x)", g.SelectItem, ""},
+            {"CAST", g.SelectItem, ""},
+            {"CAST(x AS int", g.SelectItem, "EOF"},
+            {"CAST(x", g.SelectItem, "EOF"},
+            {"CAST(x AS)", g.SelectItem, ")"},
+            {"SELECT CAST(a AS varchar(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
+        },
+        [](const QString &Text, TvqRule Start, bool TwoPasses) {
             MSSQLScanner scanner;
-            scanner.ScanText(QString::fromUtf8(c.Sql));
+            scanner.ScanText(Text);
             Recognizer parser(&scanner);
             parser.StrictConditions = true;
-            parser.TwoPasses = two;
-            results[two] = RecognizeWith(parser, scanner, c.Start);
-        }
-        for (const bool two : {false, true}) {
-            const RecognizeResult &r = results[two];
-            const std::string what = std::string(c.Sql) + (two ? ", two recognitions" : ", one");
-            EXPECT_EQ(r.Accepted, !*c.ErrorAt) << what << " at " << r.ErrorAt.toStdString();
-            if (*c.ErrorAt)
-                EXPECT_EQ(r.ErrorAt.toStdString(), c.ErrorAt) << what;
-        }
-        EXPECT_EQ(results[0].Decisions, results[1].Decisions) << c.Sql;
-        EXPECT_EQ(results[0].ErrorAt, results[1].ErrorAt) << c.Sql;
-    }
+            parser.TwoPasses = TwoPasses;
+            return RecognizeWith(parser, scanner, Start);
+        });
 }

@@ -130,3 +130,30 @@ TEST(MySQLGrammar, LongExpressionsKeepFewPaths)
     EXPECT_LE(parser.PeakListSize(), 8);
     RecordProperty("PeakLivePaths", parser.PeakListSize());
 }
+
+TEST(MySQLGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
+{
+    // CAST before "(" is no call in a first recognition: where that leaves no reading (a call CAST(x)), the
+    // text is recognised again.
+    const MYSQLGrammar &g = MySQLGrammar();
+    ExpectOneRecognitionAndTwoAlike(
+        {
+            {"CAST(x AS char)", g.Expression, ""},
+            {"CAST(x)", g.Expression, ""},
+            {"cast (x, y) + 1", g.Expression, ""},
+            {"CAST(x AS char) + CAST(y)", g.Expression, ""},
+            {"db.CAST(x)", g.Expression, ""},
+            {"CAST(x AS char", g.Expression, "EOF"},
+            {"CAST(x", g.Expression, "EOF"},
+            {"CAST(x AS)", g.Expression, ")"},
+            {"SELECT CAST(a AS char(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
+        },
+        [](const QString &Text, TvqRule Start, bool TwoPasses) {
+            MYSQLScanner scanner;
+            scanner.ScanText(Text);
+            MYSQLParser parser(&scanner, nullptr);
+            parser.StrictConditions = true;
+            parser.TwoPasses = TwoPasses;
+            return RecognizeWith(parser, scanner, Start);
+        });
+}

@@ -138,46 +138,29 @@ TEST(ORACLEGrammar, ANameBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
     // no reading (a column's level ending before a bracketed query), the text is recognised again. One
     // recognition and two read every text alike and refuse the others at the same token.
     const ORACLEGrammar &g = OracleGrammar();
-    struct Case
-    {
-        const char *Sql;
-        TvqRule Start;
-        const char *ErrorAt;
-    } cases[] = {
-        {"a(+)", g.SelectItem, ""},
-        {"a (+)", g.SelectItem, ""},
-        {"f(x)", g.SelectItem, ""},
-        {"f(+1)", g.SelectItem, ""},
-        {"f()", g.SelectItem, ""},
-        {"f(x", g.SelectItem, "EOF"},
-        {"a(+", g.SelectItem, "EOF"},
-        {"a(+ 1)", g.SelectItem, ""},
-        {"a(+) (+)", g.SelectItem, "(#2"},
-        {"SELECT a FROM t, u WHERE t.x = x(+) AND f(x) = y(+)", g.SelectStatement, ""},
-        {"WITH r AS (SELECT 1 FROM dual) CYCLE a SET c TO 1 DEFAULT d (SELECT * FROM r)", g.SelectStatement,
-         ""},
-        {"WITH r AS (SELECT 1 FROM dual) CYCLE a SET c TO 1 DEFAULT d (SELECT * FROM r", g.SelectStatement,
-         "EOF"},
-    };
-    for (const Case &c : cases) {
-        RecognizeResult results[2];
-        for (const bool two : {false, true}) {
+    ExpectOneRecognitionAndTwoAlike(
+        {
+            {"a(+)", g.SelectItem, ""},
+            {"a (+)", g.SelectItem, ""},
+            {"f(x)", g.SelectItem, ""},
+            {"f(+1)", g.SelectItem, ""},
+            {"f()", g.SelectItem, ""},
+            {"f(x", g.SelectItem, "EOF"},
+            {"a(+", g.SelectItem, "EOF"},
+            {"a(+ 1)", g.SelectItem, ""},
+            {"a(+) (+)", g.SelectItem, "(#2"},
+            {"SELECT a FROM t, u WHERE t.x = x(+) AND f(x) = y(+)", g.SelectStatement, ""},
+            {"WITH r AS (SELECT 1 FROM dual) CYCLE a SET c TO 1 DEFAULT d (SELECT * FROM r)",
+             g.SelectStatement, ""},
+            {"WITH r AS (SELECT 1 FROM dual) CYCLE a SET c TO 1 DEFAULT d (SELECT * FROM r",
+             g.SelectStatement, "EOF"},
+        },
+        [](const QString &Text, TvqRule Start, bool TwoPasses) {
             ORACLEScanner scanner;
-            const QString text = QString::fromUtf8(c.Sql);
-            scanner.ScanText(text);
+            scanner.ScanText(Text);
             ORACLEParser parser(&scanner, nullptr, 10);
             parser.StrictConditions = true;
-            parser.TwoPasses = two;
-            results[two] = RecognizeWith(parser, scanner, c.Start);
-        }
-        for (const bool two : {false, true}) {
-            const RecognizeResult &r = results[two];
-            const std::string what = std::string(c.Sql) + (two ? ", two recognitions" : ", one");
-            EXPECT_EQ(r.Accepted, !*c.ErrorAt) << what;
-            if (*c.ErrorAt)
-                EXPECT_EQ(r.ErrorAt.toStdString(), c.ErrorAt) << what;
-        }
-        EXPECT_EQ(results[0].Decisions, results[1].Decisions) << c.Sql;
-        EXPECT_EQ(results[0].ErrorAt, results[1].ErrorAt) << c.Sql;
-    }
+            parser.TwoPasses = TwoPasses;
+            return RecognizeWith(parser, scanner, Start);
+        });
 }

@@ -112,40 +112,24 @@ TEST(SybaseGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
     // text is recognised again. One recognition and two read every text alike and refuse the others at
     // the same token.
     const SybaseGrammar &g = SybaseSqlGrammar();
-    struct Case
-    {
-        const char *Sql;
-        TvqRule Start;
-        const char *ErrorAt;
-    } cases[] = {
-        {"CAST(x AS int)", g.Expression, ""},
-        {"CAST(x)", g.Expression, ""},
-        {"cast (x, y) + 1", g.Expression, ""},
-        {"CAST(x AS int) + CAST(y)", g.Expression, ""},
-        {"dbo.CAST(x)", g.Expression, ""},
-        {"CAST(x AS int", g.Expression, "EOF"},
-        {"CAST(x", g.Expression, "EOF"},
-        {"CAST(x AS)", g.Expression, ")"},
-        {"SELECT CAST(a AS varchar(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
-    };
-    for (const Case &c : cases) {
-        RecognizeResult results[2];
-        for (const bool two : {false, true}) {
+    ExpectOneRecognitionAndTwoAlike(
+        {
+            {"CAST(x AS int)", g.Expression, ""},
+            {"CAST(x)", g.Expression, ""},
+            {"cast (x, y) + 1", g.Expression, ""},
+            {"CAST(x AS int) + CAST(y)", g.Expression, ""},
+            {"dbo.CAST(x)", g.Expression, ""},
+            {"CAST(x AS int", g.Expression, "EOF"},
+            {"CAST(x", g.Expression, "EOF"},
+            {"CAST(x AS)", g.Expression, ")"},
+            {"SELECT CAST(a AS varchar(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
+        },
+        [](const QString &Text, TvqRule Start, bool TwoPasses) {
             SybaseScanner scanner;
-            scanner.ScanText(QString::fromUtf8(c.Sql));
+            scanner.ScanText(Text);
             SybaseParser parser(&scanner, nullptr);
             parser.StrictConditions = true;
-            parser.TwoPasses = two;
-            results[two] = RecognizeWith(parser, scanner, c.Start);
-        }
-        for (const bool two : {false, true}) {
-            const RecognizeResult &r = results[two];
-            const std::string what = std::string(c.Sql) + (two ? ", two recognitions" : ", one");
-            EXPECT_EQ(r.Accepted, !*c.ErrorAt) << what << " at " << r.ErrorAt.toStdString();
-            if (*c.ErrorAt)
-                EXPECT_EQ(r.ErrorAt.toStdString(), c.ErrorAt) << what;
-        }
-        EXPECT_EQ(results[0].Decisions, results[1].Decisions) << c.Sql;
-        EXPECT_EQ(results[0].ErrorAt, results[1].ErrorAt) << c.Sql;
-    }
+            parser.TwoPasses = TwoPasses;
+            return RecognizeWith(parser, scanner, Start);
+        });
 }
