@@ -1241,6 +1241,11 @@ void TvqGrammarParser::CopyPredicted(int32_t Set, const TvqWayPointsList &From, 
     return last != filled ? -1 : FilledLevelFollows(filled, Kind);
 }
 
+bool TvqGrammarParser::FollowsUnfilled(int32_t Kind) const
+{
+    return AskLevelFollows(FDepth, Kind, 16) != 0;
+}
+
 bool TvqGrammarParser::UnfilledLevelFollows(int Level, int32_t Kind)
 {
     // Each level's set is its reference's rest, united with the level above where that rest can be
@@ -2270,9 +2275,7 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
     int depth = choice.Depth;
     if (choice.Follows) [[unlikely]] {
         // Where an option's (or loop's) way ends after the next token, the levels above tell what may follow.
-        // Up to 16 levels are asked here without filling their table (a fill for a deep nesting of open ends
-        // cost more than the ways dropped save); past them the way is kept.
-        const auto follows = [&] { return AskLevelFollows(FDepth, second, 16) != 0; };
+        const auto follows = [&] { return FollowsUnfilled(second); };
         if (E.Kind == TvqGrammarExpr::Choice) {
             // Alternatives that end after the next token, where the second may follow the choice's rule.
             // Where none other is kept, the path goes on with them: asking would only spare a run

@@ -572,6 +572,10 @@ private:
     // The levels from Level up to the filled ones asked one by one, without filling: 1 where Kind may
     // follow, 0 where not, -1 where Levels of them left it open.
     int AskLevelFollows(int Level, int32_t Kind, int Levels) const;
+    // Whether Kind may follow the rule at the path's level where it was entered, for a way that ends after
+    // the next token: up to 16 levels asked without filling their table (a fill is undone by the next
+    // operand's levels and cost more than the ways dropped save); past them, yes.
+    bool FollowsUnfilled(int32_t Kind) const;
     void FillLevelFollows(int Level);
     // CopyPredicted for the paths that leave option or loop E: those that Continues keeps.
     void CopyContinuing(const TvqPackedElement &E, const TvqWayPointsList &From, TvqWayPointsList &To);

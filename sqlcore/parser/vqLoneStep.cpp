@@ -274,29 +274,6 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         else
             f.Next = FChildren + Next;
     };
-    // Whether Kind may follow the rule at this level where it was entered, asked as KeepBySecondKind asks
-    // it (up to 16 levels, unfilled: a fill is undone by the next operand's levels; past them, yes).
-    const auto followsHere = [this](int32_t Kind) __attribute__((noinline))
-    {
-        // (The tables read through locals, as AskLevelFollows reads them.)
-        const int32_t *refs = FLevelRef.data();
-        const int32_t *restFirst = FRestFirst;
-        const uint64_t *sets = FSets + (Kind >> 6);
-        const TvqPackedElement *packed = FPacked;
-        const uint64_t bit = uint64_t(1) << (Kind & 63);
-        const int filled = FFollowsUpTo;
-        const int last = std::max(filled, FDepth - 16);
-        for (int k = FDepth; k > last; --k) {
-            const int32_t ref = refs[k];
-            if (ref < 0)
-                return ref == kTextEndLevel ? Kind == 0 : (sets[FRuleFollow[~ref]] & bit) != 0;
-            if (sets[restFirst[ref]] & bit)
-                return true;
-            if (!(packed[ref].Flags & TvqPackedElement::pfOpenEnd))
-                return false;
-        }
-        return last != filled || FilledLevelFollows(filled, Kind);
-    };
     // The kind before the path and the run for it from element.
     int32_t kind;
     int32_t at;
@@ -581,8 +558,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                     }
                     // (Where the row holds both answers, the path's levels choose one.)
                     if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
-                        way = followsHere(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
-                                                  : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
+                        way = FollowsUnfilled(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
+                                                      : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
                     const int depth = way >> 7;
                     if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
                         if (way & 64)
