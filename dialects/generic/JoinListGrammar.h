@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 constexpr uint8_t kPlainJoin = 1;
@@ -31,27 +32,60 @@ struct TJoinListKinds
 };
 
 // Fills Table (one entry per token) as above. Free(Kinds, At) tells a JOIN surely free; Neutral(Kinds,
-// At) one that may never open.
+// At) one that may never open. Both join guards of a grammar ask for the table of the same text in a
+// recognition: the table of the last short text is kept (one per thread and dialect) and given again for
+// the same kinds.
 template <class TFree, class TNeutral>
 void FillJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table, const TJoinListKinds &K,
                    TFree &&Free, TNeutral &&Neutral)
 {
-    Table.assign(static_cast<std::size_t>(Count), kPlainJoin | kNestedJoin);
+    constexpr int kKeptKinds = 4096;
+    struct TKept
+    {
+        std::vector<int32_t> Kinds;
+        std::vector<uint8_t> Table;
+    };
+    thread_local TKept kept;
+    const auto count = static_cast<std::size_t>(Count);
+    if (Count > 0 && kept.Kinds.size() == count &&
+        std::memcmp(kept.Kinds.data(), Kinds, count * sizeof(int32_t)) == 0) {
+        Table.assign(kept.Table.begin(), kept.Table.end());
+        return;
+    }
+    Table.assign(count, kPlainJoin | kNestedJoin);
+    // The five kinds as a bit set: most tokens are none of them, and pass by one test.
+    constexpr int32_t kMarkedKinds = 1024;
+    uint64_t marked[kMarkedKinds / 64] = {};
+    bool markedAll = false;
+    for (const int32_t kind : {K.Join, K.On, K.Select, K.Open, K.Close}) {
+        if (kind >= 0 && kind < kMarkedKinds)
+            marked[kind / 64] |= uint64_t(1) << (kind % 64);
+        else
+            markedAll = true;
+    }
     struct TJoin
     {
         int At;
         bool Free;
         bool Neutral;
     };
-    // The JOINs of the open join lists, innermost list last, and per list where its JOINs start and its
-    // ON count.
-    std::vector<TJoin> joins;
     struct TList
     {
         std::size_t First;
         int64_t Ons;
     };
-    std::vector<TList> lists{{0, 0}};
+    // The JOINs of the open join lists, innermost list last, and per list where its JOINs start and its
+    // ON count; kept per thread, as a text's tables are made again and again.
+    struct TScratch
+    {
+        std::vector<TJoin> Joins;
+        std::vector<TList> Lists;
+    };
+    thread_local TScratch scratch;
+    std::vector<TJoin> &joins = scratch.Joins;
+    std::vector<TList> &lists = scratch.Lists;
+    joins.clear();
+    lists.assign(1, TList{0, 0});
     const auto finish = [&]() {
         TList &list = lists.back();
         int64_t notFree = 0;
@@ -78,6 +112,10 @@ void FillJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table,
     };
     for (int i = 0; i < Count; ++i) {
         const int32_t kind = Kinds[i];
+        const auto bit = static_cast<uint32_t>(kind);
+        if (bit < static_cast<uint32_t>(kMarkedKinds) ? ((marked[bit / 64] >> (bit % 64)) & 1) == 0
+                                                      : !markedAll)
+            continue;
         if (kind == K.Join) {
             joins.push_back({i, Free(Kinds, i), Neutral(Kinds, i)});
         } else if (kind == K.On) {
@@ -96,5 +134,9 @@ void FillJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table,
     while (!lists.empty()) {
         finish();
         lists.pop_back();
+    }
+    if (Count <= kKeptKinds) {
+        kept.Kinds.assign(Kinds, Kinds + count);
+        kept.Table = Table;
     }
 }

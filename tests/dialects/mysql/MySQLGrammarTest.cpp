@@ -157,3 +157,23 @@ TEST(MySQLGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
             return RecognizeWith(parser, scanner, Start);
         });
 }
+
+TEST(MySQLGrammar, JoinFormsAreThoseOfEachTextReadInTurn)
+{
+    // The join guards' table of the last text is kept for the next guard that asks: texts of as many
+    // tokens, with JOINs at the same places, must each read in a first recognition, whatever came before.
+    MYSQLScanner scanner;
+    MYSQLParser parser(&scanner, nullptr);
+    for (const char *text : {
+             "select * from t1 join t2 join t3 on t2.a = t3.a",
+             "select * from t1 join t2 join t3 , t4 , t5 , t6 , t7",
+             "select * from t1 join t2 join t3 on t2.a = t3.a",
+             "select * from t1 join t2 on t2.a = t3.a join t3",
+             "select * from t1 join t2 join t3 , t4 , t5 , t6 , t7",
+         }) {
+        scanner.ScanText(QString::fromLatin1(text));
+        parser.ResetStatistics();
+        EXPECT_TRUE(RecognizeWith(parser, scanner, MySQLGrammar().SelectStatement).Accepted) << text;
+        EXPECT_EQ(parser.SecondPasses(), 0) << text;
+    }
+}
