@@ -44,10 +44,11 @@ enum TLoneOp : int32_t {
     // (RunOptionBothWays); the run ends. The word after the step holds the row of the ways the kind after
     // leaves, as loChoose's.
     loOption,
-    // The loop at the argument (no skip guards, its body not nullable), where both leaving it and an
-    // iteration can start with the kind and go on from it: where the kind after it leaves the iteration
-    // alone, the steps after this one begin it; where it leaves leaving alone, that is recorded and the
-    // run ends; else RunElement takes the loop, and the run ends.
+    // A loop (no skip guards, its body not nullable), where both leaving it and an iteration can start
+    // with the kind and go on from it: where the kind after it leaves the iteration alone, the steps after
+    // this one begin it; where it leaves leaving alone, that is recorded and the run ends; else RunElement
+    // takes the loop, and the run ends. The argument is the loop's row in FLoneRows of the ways per kind
+    // after (as loOption's), the loop in the place before it.
     loLoopChoose,
     // loToken and loRecordToken in a run that pushed frames: the four words after the step hold the row
     // of the run's tails (in FLoneRows, per kind after the token), where the run begins, and the sequence
@@ -334,6 +335,35 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                                                 &&onRestRun,    &&onJump,        &&onDrop,
                                                 &&onEnterPush,  &&onEnterRecord, &&onChooseTies};
             static_assert(std::size(steps) == loChooseTies + 1, "a place for every step");
+            // The ways of option or loop E before Next that the kind after it leaves, from the row at Row
+            // (see loOption), noting what KeepBySecondKind would; -1 where the path is to be asked
+            // (WaysBySecondKind).
+            auto rowWays = [&](const TvqPackedElement &E, int32_t Row, int32_t Next)
+                __attribute__((always_inline))
+            {
+                const int32_t second = KindAhead(P.GetItem(0), 2);
+                if (static_cast<uint32_t>(second) >= FSetBits) [[unlikely]]
+                    return -1;
+                const std::size_t place = static_cast<std::size_t>(Row) + static_cast<std::size_t>(second);
+                int32_t way = FLoneRows[place];
+                if (way == kLoneUnknown) [[unlikely]] {
+                    static constexpr uint16_t both[2] = {0, 1};
+                    way = LoneChoiceWay(E, Next, second, both, 2);
+                    FLoneRows[place] = way;
+                }
+                // (Where the row holds both answers, the path's levels choose one.)
+                if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
+                    way = FollowsUnfilled(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
+                                                  : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
+                const int depth = way >> 7;
+                if (way < 0 || FDepth + depth > MaxNestingDepth)
+                    return -1;
+                if (way & 64)
+                    RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
+                if (FDepth + depth > FPeakDepth)
+                    SetPeakDepth(FDepth + depth);
+                return way & 3;
+            };
             // Enters Rule's level one deeper, unless the nesting limit stops the run there (false).
             auto enter = [&](int32_t Rule) __attribute__((always_inline))
             {
@@ -545,30 +575,7 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 const int32_t next = KindAhead(P.GetItem(0), 1);
                 // Mostly the kind after tells the ways from the grammar alone, as loChoose's row keeps
                 // them (the word after the step; see LoneChoiceWay).
-                int ways = -1;
-                if (const int32_t second = KindAhead(P.GetItem(0), 2);
-                    static_cast<uint32_t>(second) < FSetBits) [[likely]] {
-                    const std::size_t place =
-                        static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(second);
-                    int32_t way = FLoneRows[place];
-                    if (way == kLoneUnknown) [[unlikely]] {
-                        static constexpr uint16_t both[2] = {0, 1};
-                        way = LoneChoiceWay(option, next, second, both, 2);
-                        FLoneRows[place] = way;
-                    }
-                    // (Where the row holds both answers, the path's levels choose one.)
-                    if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
-                        way = FollowsUnfilled(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
-                                                      : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
-                    const int depth = way >> 7;
-                    if (way >= 0 && FDepth + depth <= MaxNestingDepth) {
-                        if (way & 64)
-                            RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
-                        if (FDepth + depth > FPeakDepth)
-                            SetPeakDepth(FDepth + depth);
-                        ways = way & 3;
-                    }
-                }
+                int ways = rowWays(option, op[1], next);
                 if (ways < 0)
                     ways = WaysBySecondKind(option, P, next);
                 if (ways == 1 || ways == 2) {
@@ -596,8 +603,14 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 break;
             }
             onLoopChoose : {
+                // The argument is the loop's row of ways per kind after, as loOption's (the loop is the
+                // word before it).
+                const int32_t loop = FLoneRows[static_cast<std::size_t>(arg) - 1];
                 // No token was read since the run began.
-                const int ways = WaysBySecondKind(Packed(arg), P, KindAhead(P.GetItem(0), 1));
+                const int32_t next = KindAhead(P.GetItem(0), 1);
+                int ways = rowWays(Packed(loop), arg, next);
+                if (ways < 0)
+                    ways = WaysBySecondKind(Packed(loop), P, next);
                 if (ways == 2)
                     LONE_NEXT();
                 if (ways == 1) {
@@ -605,7 +618,7 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 } else if (ways == 0) {
                     P.Clear();
                 } else {
-                    RunElement(arg, P, true);
+                    RunElement(loop, P, true);
                 }
                 break;
             }
@@ -843,7 +856,11 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                             add(loHand, el);
                             break;
                         }
-                        add(loLoopChoose, el);
+                        // Its row of ways per kind after, the loop before it.
+                        const int32_t ways = static_cast<int32_t>(FLoneRows.size());
+                        FLoneRows.resize(FLoneRows.size() + 1 + FSetBits, kLoneUnknown);
+                        FLoneRows[static_cast<std::size_t>(ways)] = el;
+                        add(loLoopChoose, ways + 1);
                     } else
                         add(loBodyAlone, el);
                 }
