@@ -185,6 +185,14 @@ TvqGuard CastFollows()
     return TvqGuard::PlainListEndsIn(4, kDot, parts, {kColonColon, kLParen});
 }
 
+// A type of one name goes on after "(" only with its length or MAX: before a call's "(" (Sum(x),
+// count(*)) the cast reading took the name and the bracket and died at the argument, beside the call that
+// reads them. A guard of the first recognition, so a refused text keeps its error position.
+TvqGuard TypeLengthFollows()
+{
+    return TvqGuard::AheadPair(2, {kLParen}, {kInteger, kwMAX}, true, true);
+}
+
 // An object's ".*" is tried only where it follows a plain name (or a name that is not plain): the
 // expression alternative reads every such name of up to four dots, and a variable, as far.
 TvqGuard DotStarFollows()
@@ -478,7 +486,7 @@ MSSQLGrammar::MSSQLGrammar()
                   subSelect.If(SecondNextIs({kwSELECT, kLParen})), N(CaseExpression), N(CastExpression),
                   N(ConvertExpression), N(DateFunction), N(ParseExpression).If(VersionAbove(10)),
                   T(kQuestionParameter), T(kColonParameter), T(kVariable),
-                  (N(DataType) + T(kColonColon) + expr + castEnds).If(CastFollows())})
+                  (N(DataType) + T(kColonColon) + expr + castEnds).If(CastFollows()).If(TypeLengthFollows())})
                      .MergeTies() +
                  Opt(N(CollateClause)));
 

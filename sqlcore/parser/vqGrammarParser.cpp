@@ -1892,6 +1892,20 @@ struct TvqGrammarParser::TSecondKinds
                 if (g->Source > 1)
                     return grUnknown;
                 break;
+            case TvqGuard::gkAheadPair: {
+                // As PairPasses, as far as the two kinds go. Where its first kind passes, a pair passes
+                // in every recognition; elsewhere one of the first recognition drops only in that one,
+                // which an answer kept for both cannot tell.
+                if (g->Source != 1 && g->Source != 2)
+                    return grUnknown;
+                if (!Parser.InSet(g->Set, g->Source == 1 ? A : B))
+                    break;
+                if (g->Source == 2 || (g->Separator & TvqGuard::kPairFirstRecognition))
+                    return grUnknown;
+                if (Parser.InSet(g->Ends, B) != ((g->Separator & TvqGuard::kPairThenIn) != 0))
+                    return grFail;
+                break;
+            }
             default:
                 return grUnknown;
             }

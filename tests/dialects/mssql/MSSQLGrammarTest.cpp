@@ -86,8 +86,9 @@ TEST(MSSQLGrammar, AcceptsAndRejectsTheCorpus)
 TEST(MSSQLGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
 {
     // CAST before "(" is no call in a first recognition: where that leaves no reading (a call CAST(x)), the
-    // text is recognised again. One recognition and two read every text alike and refuse the others at
-    // the same token.
+    // text is recognised again. Likewise a type of one name before "(" is no "::" cast but before its
+    // length or MAX. One recognition and two read every text alike and refuse the others at the same
+    // token.
     const MSSQLGrammar &g = MsSqlGrammar();
     ExpectOneRecognitionAndTwoAlike(
         {
@@ -101,6 +102,11 @@ TEST(MSSQLGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
             {"CAST(x", g.SelectItem, "EOF"},
             {"CAST(x AS)", g.SelectItem, ")"},
             {"SELECT CAST(a AS varchar(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
+            {"Sum(x) + count(*) + char(10)", g.SelectItem, ""},
+            {"varchar(10)::x + varchar(max)::y + geography::Point(1, 2)", g.SelectItem, ""},
+            {"varchar(10)::", g.SelectItem, "EOF"},
+            {"Sum(x", g.SelectItem, "EOF"},
+            {"Sum(::x)", g.SelectItem, "::"},
         },
         [](const QString &Text, TvqRule Start, bool TwoPasses) {
             MSSQLScanner scanner;

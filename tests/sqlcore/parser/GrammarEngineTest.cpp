@@ -1599,7 +1599,8 @@ TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
     // A name with "(+)" or "(1)" after it (alternative 0) beside a call (1). The pair guard on 0 tests
     // the bracket and the token after it: with Then {+} in, 0 goes before "( x" but "( +"; with Then
     // {ident} not in, 0 goes before "( ident". Of the first recognition, a text only 0 reads is read
-    // in a second one; otherwise that text is refused where the call fails.
+    // in a second one; otherwise that text is refused where the call fails. With Ahead 1 the guard tests
+    // the name and the bracket, two kinds a choice's lone path decides by before it runs an alternative.
     struct Case
     {
         const char *Text;
@@ -1609,13 +1610,26 @@ TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
         int32_t Read;
         int ErrorAt;
         int64_t SecondPasses;
+        int Ahead = 2;
     };
     const Case cases[] = {
-        {"a", kPlus, true, true, 0, -1, 0},          {"a ( + )", kPlus, true, true, 0, -1, 0},
-        {"a ( b )", kPlus, true, true, 1, -1, 0},    {"a ( 1 )", kPlus, true, true, 0, -1, 1},
-        {"a ( 1 )", kPlus, true, false, -1, 2, 0},   {"a ( b", kPlus, true, true, -1, 3, 0},
-        {"a ( b", kPlus, true, false, -1, 3, 0},     {"a ( 1 )", kIdent, false, false, 0, -1, 0},
-        {"a ( b )", kIdent, false, false, 1, -1, 0}, {"a ( + )", kIdent, false, false, 0, -1, 0},
+        {"a", kPlus, true, true, 0, -1, 0},
+        {"a ( + )", kPlus, true, true, 0, -1, 0},
+        {"a ( b )", kPlus, true, true, 1, -1, 0},
+        {"a ( 1 )", kPlus, true, true, 0, -1, 1},
+        {"a ( 1 )", kPlus, true, false, -1, 2, 0},
+        {"a ( b", kPlus, true, true, -1, 3, 0},
+        {"a ( b", kPlus, true, false, -1, 3, 0},
+        {"a ( 1 )", kIdent, false, false, 0, -1, 0},
+        {"a ( b )", kIdent, false, false, 1, -1, 0},
+        {"a ( + )", kIdent, false, false, 0, -1, 0},
+        {"a", kLParen, false, false, 0, -1, 0, 1},
+        {"a ( + )", kLParen, false, false, -1, 2, 0, 1},
+        {"a ( b )", kLParen, false, false, 1, -1, 0, 1},
+        {"a ( + )", kLParen, false, true, 0, -1, 1, 1},
+        {"a", kLParen, true, false, -1, 1, 0, 1},
+        {"a ( 1 )", kLParen, true, false, 0, -1, 0, 1},
+        {"a ( b )", kLParen, true, false, 1, -1, 0, 1},
     };
     for (const Case &c : cases) {
         TvqGrammar g;
@@ -1623,10 +1637,10 @@ TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
         const TvqGrammarExpr column =
             T(kIdent) + Opt(T(kLParen) + T(kPlus) + T(kRParen)) + Opt(T(kLParen) + T(kInt) + T(kRParen));
         const TvqGrammarExpr call = T(kIdent) + T(kLParen) + T(kIdent) + T(kRParen);
-        g.Define(
-            start,
-            Alt({column.If(TvqGuard::AheadPair(2, {kLParen}, TvqTokenKindSet{c.Then}, c.ThenIn, c.First)),
-                 call}));
+        g.Define(start,
+                 Alt({column.If(TvqGuard::AheadPair(c.Ahead, TvqTokenKindSet{c.Ahead == 1 ? kIdent : kLParen},
+                                                    TvqTokenKindSet{c.Then}, c.ThenIn, c.First)),
+                      call}));
         g.Start(start);
         g.Finish();
         TestScanner scanner;
@@ -1636,7 +1650,8 @@ TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
         list.Add(NewWayPoint(nullptr, 0));
         parser.Recognize(start, list);
         parser.Expect(list, kEnd);
-        const std::string what = std::string(c.Text) + (c.ThenIn ? ", then in" : ", then not in") +
+        const std::string what = std::string(c.Text) + ", ahead " + std::to_string(c.Ahead) +
+                                 (c.ThenIn ? ", then in" : ", then not in") +
                                  (c.First ? ", first recognition" : "");
         EXPECT_EQ(parser.SecondPasses(), c.SecondPasses) << what;
         if (c.Read < 0) {
