@@ -45,6 +45,14 @@ TvqGrammarExpr OuterDottedLevel(const TvqGrammarExpr &Body)
     return Opt(Body.If(Ahead(2, {kDot})));
 }
 
+// A call's arguments do not begin with a name before FROM: that is SUBSTRING's own form, which the call
+// read up to the FROM beside it and died there. A guard of the first recognition, so a refused text keeps
+// its error position.
+TvqGuard NoNameBeforeFrom()
+{
+    return TvqGuard::AheadPair(1, {kIdentifier, kQuotedIdentifier}, {kwFROM}, false, true);
+}
+
 // CASE before WHEN is read as a name only where the text reads no other way. As a name it lets the CASE
 // around it take that WHEN, so each CASE nested in a THEN could close at every END after it: nested CASEs
 // cost time quadratic in their depth (a kept reading per pair of CASE and END). A server reads such a CASE
@@ -577,7 +585,8 @@ void DB2Grammar::DefineExpressions()
     // A call's name is followed by '(' or, qualified, by '.'.
     G.Define(FunctionCall,
              Alt({N(FunctionNameKeyword), N(QualifiedName).If(Ahead(2, {kLParen, kDot})).If(CallFollows())}) +
-                 T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
+                 T(kLParen) +
+                 Alt({T(kStar), (Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)).If(NoNameBeforeFrom())}) +
                  T(kRParen));
     // WindowSpecification: OVER '(' [ PARTITION BY Expression { ',' Expression } ] [ OrderByClause ] ')'
     G.Define(WindowSpecification,
@@ -608,13 +617,14 @@ void DB2Grammar::DefineExpressions()
     //   | (4) LEADING | (5) L | (6) TRAILING | (7) T ) [ Expression ] FROM Expression ')'
     // A kind word right before FROM is the trim kind, not the trim character.
     const std::initializer_list<int32_t> kinds = {kwBOTH, kwB, kwLEADING, kwL, kwTRAILING, kwT};
-    G.Define(
-        TrimExpression,
-        T(kwTRIM) + T(kLParen) +
-            Alt({Nothing().If(TvqGuard::NextNotIn(kinds)),
-                 Nothing().If(TvqGuard::NextIn(kinds)).If(TvqGuard::AheadNotIn(2, TvqTokenKindSet{kwFROM})),
-                 T(kwBOTH), T(kwB), T(kwLEADING), T(kwL), T(kwTRAILING), T(kwT)}) +
-            Opt(N(Expression)) + T(kwFROM) + N(Expression) + T(kRParen));
+    // Nor is it a name before a string, which no name goes on with (the kind's own alternative reads it).
+    const TvqTokenKindSet nameEnds{kwFROM, kUnicodeHexString, kString, kHexString, kGraphicString};
+    G.Define(TrimExpression,
+             T(kwTRIM) + T(kLParen) +
+                 Alt({Nothing().If(TvqGuard::NextNotIn(kinds)),
+                      Nothing().If(TvqGuard::NextIn(kinds)).If(TvqGuard::AheadNotIn(2, nameEnds)), T(kwBOTH),
+                      T(kwB), T(kwLEADING), T(kwL), T(kwTRAILING), T(kwT)}) +
+                 Opt(N(Expression)) + T(kwFROM) + N(Expression) + T(kRParen));
 }
 
 void DB2Grammar::DefineNames()

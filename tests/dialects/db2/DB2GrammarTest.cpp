@@ -71,6 +71,34 @@ TEST(DB2Grammar, AcceptsAndRejectsTheCorpus)
         [](const QString &Text, TvqRule Start, bool Strict) { return Recognize(Text, Start, Strict); });
 }
 
+TEST(DB2Grammar, SubstringAndTrimFormsReadAlikeWithOneRecognitionAndTwo)
+{
+    // A call's arguments begin with no name before FROM in a first recognition (SUBSTRING's own form): a
+    // text only such a call reads is recognised again. TRIM's kind word is no name before a string. One
+    // recognition and two read every text alike and refuse the others at the same token.
+    const DB2Grammar &g = Db2Grammar();
+    ExpectOneRecognitionAndTwoAlike(
+        {
+            {"SUBSTRING(a FROM 1 FOR 3) || SUBSTRING(a, 1, 3) || f(a, b)", g.Expression, ""},
+            {"TRIM(LEADING '0' FROM a) || TRIM(L '0' FROM a) || TRIM(L FROM a) || TRIM(L || 'x' FROM a)",
+             g.Expression, ""},
+            {"TRIM(BOTH FROM a) || TRIM('0' FROM a) || TRIM(FROM a)", g.Expression, ""},
+            {"f(a FROM b)", g.Expression, "FROM"},
+            {"f(a FROM", g.Expression, "FROM"},
+            {"SUBSTRING(a FROM", g.Expression, "EOF"},
+            {"TRIM(L 'x' 'y' FROM a)", g.Expression, "'y'"},
+            {"SELECT SUBSTRING(a FROM 2), TRIM(T 'x' FROM b) FROM t", g.SelectStatement, ""},
+        },
+        [](const QString &Text, TvqRule Start, bool TwoPasses) {
+            DB2Scanner scanner;
+            scanner.ScanText(Text);
+            RecognizerOnly parser(&scanner);
+            parser.StrictConditions = true;
+            parser.TwoPasses = TwoPasses;
+            return RecognizeWith(parser, scanner, Start);
+        });
+}
+
 TEST(DB2Grammar, FiltersChangeNothing)
 {
     // The lookahead filters only prune: every corpus text is accepted or rejected alike without them.
