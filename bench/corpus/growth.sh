@@ -31,7 +31,12 @@
 # 640, short of the limit of about 745).
 # Only a second pass over the statement is counted (sql_corpus --repeat 1, callgrind collecting inside its
 # repeated passes alone): the first parse of a text also compiles the replay programs of the rules it
-# reaches, a one-time cost that no base text could take off every shape alike.
+# reaches, a one-time cost that no base text could take off every shape alike. The numbers in the texts
+# (the pieces' names and constants) go round at 256 (NAMES=distinct keeps them all apart): the scanner
+# keeps the texts of the last few thousand words it met, so that the counted pass over a text of 1,000
+# distinct names found them all and one of 4,000 few, a step in the cost of scanning that is no growth
+# (a chain of CROSS JOINs that SQL-89 refuses at its first JOIN went from ratio 7.7 to about 4.9 from 4N
+# to 16N pieces, nearly all of it scanning).
 # More nestings: CASEs nested in ELSE and in WHEN (nestedelse, nestedwhen), scalar subqueries in the select
 # list (nestedscalar), calls of two arguments (calls2), at 20 and 80; AND and OR alternating in nested
 # brackets (nestedlogic), joins nested in brackets to the left and to the right (bracketjoins,
@@ -169,6 +174,11 @@ statement() {
   printf '\n'
 }
 
+# The statement as measured: its numbers going round at 256 unless NAMES=distinct.
+written() {
+  if [ "${NAMES:-}" = distinct ]; then statement "$@"; else statement "$@" | perl -pe 's/\d+/$& % 256/ge'; fi
+}
+
 count() {
   local out=$1; shift
   timeout "${LIMIT:-900}" valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RepeatPasses*' \
@@ -179,8 +189,8 @@ count() {
 # measure DIALECT SHAPE N [M]: the shape with N and with M pieces (4N if not given).
 measure() {
   local d=$1 shape=$2 n=$3 m=${4:-$(($3 * 4))} tag=$1.$2
-  statement "$shape" "$n" >"$work/$tag.small.sql"
-  statement "$shape" "$m" >"$work/$tag.large.sql"
+  written "$shape" "$n" >"$work/$tag.small.sql"
+  written "$shape" "$m" >"$work/$tag.large.sql"
   local small large
   if ! small=$(count "$work/$tag.small" --dialect "$d" "$work/$tag.small.sql") ||
     ! large=$(count "$work/$tag.large" --dialect "$d" "$work/$tag.large.sql"); then
@@ -198,14 +208,14 @@ measure() {
 # The most pieces whose text is at most BYTES long.
 pieces_within() {
   local shape=$1 lo=1 hi=1 mid
-  while [ $(($(statement "$shape" "$hi" | wc -c) - 1)) -le "$BYTES" ]; do lo=$hi; hi=$((hi * 2)); done
+  while [ $(($(written "$shape" "$hi" | wc -c) - 1)) -le "$BYTES" ]; do lo=$hi; hi=$((hi * 2)); done
   while [ $((hi - lo)) -gt 1 ]; do
     mid=$(((lo + hi) / 2))
-    if [ $(($(statement "$shape" "$mid" | wc -c) - 1)) -le "$BYTES" ]; then lo=$mid; else hi=$mid; fi
+    if [ $(($(written "$shape" "$mid" | wc -c) - 1)) -le "$BYTES" ]; then lo=$mid; else hi=$mid; fi
   done
   echo "$lo"
 }
-export -f statement count measure
+export -f statement written count measure
 export program work
 
 shapes=(${SHAPES:-plus and or inlist columns joins inone notin exists between like isnull whens cases unions

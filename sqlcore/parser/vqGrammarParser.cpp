@@ -2851,14 +2851,26 @@ TvqReplay TvqGrammarParser::Replay(TvqRule Start)
     ReleaseLongKinds();
     // Walk the start rule as if it were referenced.
     const TvqGrammarRule &rule = FGrammar.GetRule(Start);
-    // A long statement's events are made as the builders read them; so are all where the program cannot
-    // make them.
-    if (DecisionCount() > StreamReplayAfter || !ReplayProgramFits()) {
+    // A long statement's events are made as the builders read them, a batch at a time; all are where
+    // the program cannot make them.
+    const bool byProgram = UseReplayProgram && ReplayProgramFits();
+    if (DecisionCount() > StreamReplayAfter || !byProgram) {
         if (!rule.Inline) {
             AddEvent(out.FEvents, TvqReplay::evEnter, Start.Index);
             out.FSteps.push_back({TvqReplay::skLeave, Start.Index});
         }
-        out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
+        if (byProgram) {
+            // The program makes the first batch now and the rest as they are read (a walk step of no
+            // element stands for it, see FillReplay); the rule's end waits in the steps.
+            if (CheckReplayTokens && KindsCount() > 0)
+                SyncKinds();
+            if (RunReplayProgram(rule.Body, out, true))
+                out.FSteps.push_back({TvqReplay::skWalk, -1});
+            else
+                SyncCurrentToken();
+        } else {
+            out.FSteps.push_back({TvqReplay::skWalk, rule.Body});
+        }
         out.ReadFrom(0);
         out.TakeTokens();
         return out;
@@ -2964,8 +2976,16 @@ bool TvqGrammarParser::FillReplay(TvqReplay &Out)
     }
     if (CheckReplayTokens && KindsCount() > 0)
         SyncKinds();
-    constexpr std::size_t kBatch = 256;
-    const std::size_t full = Out.FEvents.size() + kBatch;
+    // The program's walk goes on where its last batch ended; once it is done, what is left in the steps
+    // (the start rule's end) follows.
+    if (steps.back().Kind == TvqReplay::skWalk && steps.back().Value < 0) {
+        if (RunReplayProgram(-1, Out, true)) {
+            Out.ReadFrom(cursor);
+            return true;
+        }
+        steps.pop_back();
+    }
+    const std::size_t full = Out.FEvents.size() + static_cast<std::size_t>(std::max(ReplayBatch, 1));
     while (!steps.empty() && Out.FEvents.size() < full) {
         const TvqReplay::TStep step = steps.back();
         steps.pop_back();

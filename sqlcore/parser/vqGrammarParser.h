@@ -126,6 +126,12 @@ public:
     // Decisions past which a replay makes its events as the builders read them, a batch at a time, instead
     // of all at once (which costs less, and memory in proportion to the statement). Tests set it to 0.
     int StreamReplayAfter = 1 << 16;
+    // Events a replay made as read makes at a time, at least (tests make it small, so that the walk
+    // stops and goes on often).
+    int ReplayBatch = 4096;
+    // The replay's events are made by the program the rule bodies are compiled into; false walks the
+    // grammar element by element instead (tests compare the two).
+    bool UseReplayProgram = true;
     // A lone path steps through runs of the grammar worked out once per element and next token kind, up
     // to the next real choice (see Step); false runs every element through the general code. Either way
     // the same paths, decisions, errors and error positions (tests compare both).
@@ -811,9 +817,11 @@ private:
         void operator()(TReplayProgram *Program) const;
     };
     std::unique_ptr<TReplayProgram, TReplayProgramDelete> FReplayProgram;
-    // The walk of Body (a rule's body) along the whole replayed path by the program, appending its events
-    // to Out; only where ReplayProgramFits (the events' layout is the one it writes).
-    void RunReplayProgram(int Body, TvqReplay &Out);
+    // The walk of Body (a rule's body) along the replayed path by the program, appending its events to
+    // Out; only where ReplayProgramFits (the events' layout is the one it writes). A streamed walk stops
+    // once Out holds a batch of new events and returns true; Body -1 goes on where it stopped. False once
+    // the walk is done.
+    bool RunReplayProgram(int Body, TvqReplay &Out, bool Streamed = false);
     static bool ReplayProgramFits();
     void RecognizeStart(TvqRule Start, TvqWayPointsList &List)
     {
@@ -1060,8 +1068,8 @@ private:
     [[noreturn]] void RaiseEnter(TvqRule Rule);
     [[noreturn]] void RaiseLeave(TvqRule Rule);
 
-    // The walk still to do, last first: an element to walk, a rule to leave, or a loop to ask whether it
-    // goes on.
+    // The walk still to do, last first: an element to walk (-1 for the replay program's walk that
+    // stopped at a batch), a rule to leave, or a loop to ask whether it goes on.
     enum TStepKind : int32_t { skWalk, skLeave, skLoop };
     struct TStep
     {

@@ -142,6 +142,11 @@ struct TvqGrammarParser::TReplayProgram
     // A replay that checks its tokens' kinds notes the kind the grammar expects of each token here, by
     // its place from the run's first token, and compares them all with the scanner's at the end.
     std::vector<int32_t> Expected;
+    // A streamed run that stopped: where it goes on and its callers' places, as offsets into the code
+    // (a body compiled meanwhile may move it).
+    bool Stopped = false;
+    uint32_t StopAt = 0;
+    std::vector<uint32_t> StopReturns;
 };
 
 void TvqGrammarParser::TReplayProgramDelete::operator()(TReplayProgram *Program) const
@@ -461,7 +466,7 @@ bool TvqGrammarParser::ReplayProgramFits()
     return fits;
 }
 
-void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
+bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
 {
     if (!FReplayProgram)
         FReplayProgram.reset(new TReplayProgram);
@@ -484,7 +489,11 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     // callers' places (see seldom's rsCall).
     if (program.Code.empty())
         program.Code.push_back(opExit);
-    const uint32_t start = bodyAt(Body);
+    const bool resumed = Body < 0;
+    if (resumed && !program.Stopped) [[unlikely]]
+        throw EvqGrammarError("a streamed replay went on after another replay of its parser");
+    const uint32_t start = resumed ? program.StopAt : bodyAt(Body);
+    program.Stopped = false;
     std::vector<const uint32_t *> &returns = program.Returns;
     if (returns.empty())
         returns.resize(64);
@@ -512,8 +521,9 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
         int DecisionsBefore;
         const uint32_t **Rp, **RpEnd;
         int Cursor;
-        // What a seldom step hands back: a decision.
+        // What a seldom step hands back: a decision, or that a streamed run stops here.
         int32_t Value;
+        bool Stop;
         // Where the kind expected of the token after the cursor goes is Expect + Cursor + 1.
         int32_t *Expect;
     } st;
@@ -522,6 +532,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     // The tokens the run consumes start there, and its events in written.
     const int first = TokenCursor() + 1;
     const std::size_t from = written.size();
+    // A streamed run stops at the first place that looks at its room once it made this many events.
+    const auto batch = static_cast<std::size_t>(std::max(ReplayBatch, 1));
     if (program.Window.empty())
         program.Window.resize(kWindowBytes + 1);
     uint8_t *const copy = program.Window.data();
@@ -567,13 +579,30 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     };
     auto seldom = [
         this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow, &checkKinds, copy, checked,
-        first
+        first, from, Streamed, batch, &logAt
     ](TSeldom What) __attribute__((noinline))
     {
         switch (What) {
         case rsRoom: {
             // A run's last block may write past its last event.
             const std::size_t used = static_cast<std::size_t>(st.W - written.data());
+            // A streamed run stops at a batch, to go on from here at the next call; up to there it looks at
+            // its room no later than the batch.
+            if (Streamed && used - from >= batch) {
+                if (checked)
+                    checkKinds();
+                const uint32_t *const code = program.Code.data();
+                program.StopAt = static_cast<uint32_t>(st.Ip - code);
+                program.StopReturns.clear();
+                for (const uint32_t *const *r = returns.data(); r != st.Rp; ++r)
+                    program.StopReturns.push_back(static_cast<uint32_t>(*r - code));
+                program.Stopped = true;
+                log.PutTakeAt(logAt(st.Take));
+                PutReplayCursors(st.Cursor, st.DecisionsBefore + static_cast<int>(st.Take - copy));
+                written.resize(used);
+                st.Stop = true;
+                break;
+            }
             const std::size_t straight = program.Straight + kRunBlock;
             if (written.size() - used <= straight)
                 written.resize(std::max({written.size() * 2, used + straight + 256, written.capacity()}));
@@ -589,6 +618,8 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
                 st.Expect = reinterpret_cast<int32_t *>(reinterpret_cast<uintptr_t>(expected.data()) -
                                                         static_cast<uintptr_t>(first) * sizeof(int32_t));
             }
+            if (Streamed)
+                st.WLimit = std::min(st.WLimit, written.data() + from + batch);
             break;
         }
         case rsDeeper: {
@@ -650,8 +681,19 @@ void TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out)
     const uint32_t *ip = program.Code.data() + start;
     const uint32_t **rp = returns.data();
     const uint32_t **rpEnd = rp + returns.size();
-    // The outermost body returns to the exit, so that a return looks at no depth.
-    *rp++ = program.Code.data();
+    if (resumed) {
+        if (program.StopReturns.size() > returns.size()) {
+            returns.resize(program.StopReturns.size() * 2);
+            rp = returns.data();
+            rpEnd = rp + returns.size();
+        }
+        for (const uint32_t at : program.StopReturns)
+            *rp++ = program.Code.data() + at;
+    } else {
+        // The outermost body returns to the exit, so that a return looks at no depth.
+        *rp++ = program.Code.data();
+    }
+    st.Stop = false;
     TvqReplay::TEvent *w = written.data() + written.size();
     TvqReplay::TEvent *wLimit = w;
     copyWindow(log.TakeAt(), log.TakeEnd(), 0);
@@ -817,7 +859,7 @@ doExit:
     log.PutTakeAt(logAt(take));
     PutReplayCursors(cursor, decisions());
     written.resize(static_cast<std::size_t>(w - written.data()));
-    return;
+    return false;
 doJump : {
     const auto by = static_cast<int32_t>(ip[1]);
     ip += by;
@@ -879,6 +921,8 @@ grow:
     save();
     seldom(rsRoom);
     load();
+    if (st.Stop) [[unlikely]]
+        return true;
     goto next;
 deeper:
     save();

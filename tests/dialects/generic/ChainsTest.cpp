@@ -236,6 +236,37 @@ TEST(LongChains, GrowLinearlyInEveryDialect)
     }
 }
 
+TEST(LongChains, ARefusedChainIsRefusedWhereItsFirstPieceIs)
+{
+    // A dialect that refuses a join chain within its first piece (SQL-89 reads CROSS and NATURAL as
+    // aliases and finds no reading of the JOIN after them) refuses the chain of 4,000 pieces at the same
+    // token: what follows, which no path reaches, neither moves the error nor hides it.
+    RegisterSyntaxProviders();
+    const QString patterns[] = {
+        QStringLiteral("SELECT * FROM t0{ CROSS JOIN t}"),
+        QStringLiteral("SELECT * FROM t0{ NATURAL JOIN t}"),
+    };
+    std::vector<std::string> refusing;
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        ASSERT_NE(made.Parser, nullptr) << dialect.toStdString();
+        for (const QString &pattern : patterns) {
+            const std::string where = dialect.toStdString() + ": " + pattern.toStdString();
+            const Reading one = Read(*made.Parser, *made.Scanner, Repeated(pattern, 1), true);
+            const int oneAt = made.Parser->ErrorTokenIndex();
+            if (one.Result.Accepted || one.TooDeep || oneAt + 1 >= made.Scanner->TokenCount())
+                continue;
+            refusing.push_back(where);
+            const Reading many = Read(*made.Parser, *made.Scanner, Repeated(pattern, 4000), true);
+            EXPECT_FALSE(many.Result.Accepted || many.TooDeep) << where;
+            EXPECT_EQ(made.Parser->ErrorTokenIndex(), oneAt) << where;
+            EXPECT_EQ(many.Result.ErrorAt.toStdString(), one.Result.ErrorAt.toStdString()) << where;
+        }
+    }
+    EXPECT_GE(refusing.size(), 2u) << ::testing::PrintToString(refusing);
+}
+
 TEST(LongChains, SharedPathLoggedAtEveryIterationReadsAlike)
 {
     // A long text's shared path moves to the parser's log, freed as it is read: runs of way points of a

@@ -1883,8 +1883,8 @@ TEST(GrammarRecognition, TextsNearTheNestingLimitTakeWorkInProportionToTheirDept
 
 namespace {
 // What a replay of the path with Decisions (root first) from Start leaves: its events and the last token
-// it consumed, or its error. Streamed makes the events a batch at a time as the builders would read them;
-// otherwise they are made at once. Check has the replay check the kinds of the tokens it consumes.
+// it consumed, or its error, made as Made says (see TMade). Check has the replay check the kinds of the
+// tokens it consumes.
 struct Replayed
 {
     std::vector<std::pair<int, int>> Events;
@@ -1895,7 +1895,6 @@ struct Replayed
     bool operator==(const Replayed &) const = default;
 };
 
-// Starts p's replay of the path of Decisions, streamed (events made as they are read) or made at once.
 // The decisions that replay an accepted reading: the start's own, then the reading's.
 std::vector<int32_t> ReplayPath(const Outcome &O)
 {
@@ -1904,9 +1903,18 @@ std::vector<int32_t> ReplayPath(const Outcome &O)
     return path;
 }
 
-void BeginReplayOf(TestParser &Parser, const std::vector<int32_t> &Decisions, bool Streamed)
+// How a replay's events are made: all at once (by the program), or as the builders read them, by the walk
+// of the grammar or by the program, in batches of one event at least, so that every read may find the
+// batch ended and the walk going on.
+enum TMade { kAtOnce, kWalkedAsRead, kRunAsRead };
+constexpr TMade kMadeWays[] = {kAtOnce, kWalkedAsRead, kRunAsRead};
+
+// Starts p's replay of the path of Decisions, made as Made says.
+void BeginReplayOf(TestParser &Parser, const std::vector<int32_t> &Decisions, TMade Made)
 {
-    Parser.StreamReplayAfter = Streamed ? 0 : 1 << 16;
+    Parser.StreamReplayAfter = Made == kAtOnce ? 1 << 16 : 0;
+    Parser.UseReplayProgram = Made != kWalkedAsRead;
+    Parser.ReplayBatch = 1;
     TvqWayPoint *head = nullptr;
     for (int32_t d : Decisions)
         head = NewWayPoint(head, d);
@@ -1915,16 +1923,16 @@ void BeginReplayOf(TestParser &Parser, const std::vector<int32_t> &Decisions, bo
     ReleaseWayPoint(head);
     Parser.NextDecision();
 }
-void BeginReplayOf(Parse &p, const std::vector<int32_t> &Decisions, bool Streamed)
+void BeginReplayOf(Parse &p, const std::vector<int32_t> &Decisions, TMade Made)
 {
-    BeginReplayOf(p.Parser, Decisions, Streamed);
+    BeginReplayOf(p.Parser, Decisions, Made);
 }
 
-Replayed ReplayWith(TestParser &Parser, TvqRule Start, const std::vector<int32_t> &Decisions, bool Streamed,
+Replayed ReplayWith(TestParser &Parser, TvqRule Start, const std::vector<int32_t> &Decisions, TMade Made,
                     bool Check)
 {
     Parser.CheckReplayTokens = Check;
-    BeginReplayOf(Parser, Decisions, Streamed);
+    BeginReplayOf(Parser, Decisions, Made);
     Replayed out;
     try {
         TvqReplay r = Parser.Replay(Start);
@@ -1939,10 +1947,10 @@ Replayed ReplayWith(TestParser &Parser, TvqRule Start, const std::vector<int32_t
 }
 
 Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<int32_t> &Decisions,
-                         bool Streamed, bool Check)
+                         TMade Made, bool Check)
 {
     Parse p(Text);
-    return ReplayWith(p.Parser, Start, Decisions, Streamed, Check);
+    return ReplayWith(p.Parser, Start, Decisions, Made, Check);
 }
 
 // Reads Event from R as a builder would, checking a decision's alternative.
@@ -1962,12 +1970,13 @@ void ReadEvent(TvqReplay &R, std::pair<int, int> Event)
 
 TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
 {
-    // A replay made at once runs a program compiled from the grammar, one made as read walks the grammar:
-    // both read every decision alike. Each text's path is replayed as recognised, cut short after each
-    // decision, and with each decision changed to values no construct or only some hold (255 and up are
-    // stored wide); every replay leaves the same events, last token, decisions read and error both ways,
-    // with the token kinds checked (a changed path mostly reads a token of another kind) or not. A text
-    // nested deeper than the program's first room for callers is replayed whole both ways.
+    // A replay made at once runs a program compiled from the grammar; one made as read walks the grammar,
+    // or runs the program stopping at every batch and going on at the next read: all read every decision
+    // alike. Each text's path is replayed as recognised, cut short after each decision, and with each
+    // decision changed to values no construct or only some hold (255 and up are stored wide); every
+    // replay leaves the same events, last token, decisions read and error all three ways, with the token
+    // kinds checked (a changed path mostly reads a token of another kind) or not. A text nested deeper
+    // than the program's first room for callers is replayed whole all three ways.
     const struct
     {
         const char *Text;
@@ -1998,14 +2007,16 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
         }
         for (const bool check : {false, true})
             for (const std::vector<int32_t> &v : variants) {
-                const Replayed atOnce = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, v, false, check);
-                const Replayed asRead = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, v, true, check);
-                EXPECT_EQ(atOnce, asRead) << c.Text << " / " << check << " / " << ::testing::PrintToString(v);
+                const Replayed atOnce =
+                    ReplayDecisions(QString::fromUtf8(c.Text), c.Start, v, kAtOnce, check);
+                for (const TMade made : {kWalkedAsRead, kRunAsRead})
+                    EXPECT_EQ(atOnce, ReplayDecisions(QString::fromUtf8(c.Text), c.Start, v, made, check))
+                        << c.Text << " / " << made << " / " << check << " / " << ::testing::PrintToString(v);
                 ++replays;
                 errors += !atOnce.Error.empty();
                 kindErrors += atOnce.Error.starts_with("replay consumed a token");
             }
-        const Replayed whole = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, path, false, true);
+        const Replayed whole = ReplayDecisions(QString::fromUtf8(c.Text), c.Start, path, kAtOnce, true);
         EXPECT_EQ(whole.Error, "") << c.Text;
         EXPECT_GT(whole.Events.size(), path.size()) << c.Text;
     }
@@ -2025,10 +2036,12 @@ TEST(GrammarReplay, AReplayMadeAtOnceLeavesTheEventsAndErrorsOfOneMadeAsRead)
         std::vector<int32_t> path = ReplayPath(o);
         EXPECT_GT(path.size(), c.Decisions);
         for (const bool check : {false, true}) {
-            const Replayed atOnce = ReplayDecisions(c.Text, g().Select, path, false, check);
+            const Replayed atOnce = ReplayDecisions(c.Text, g().Select, path, kAtOnce, check);
             EXPECT_EQ(atOnce.Error, "");
             EXPECT_GT(atOnce.Events.size(), c.Events);
-            EXPECT_EQ(atOnce, ReplayDecisions(c.Text, g().Select, path, true, check)) << check;
+            for (const TMade made : {kWalkedAsRead, kRunAsRead})
+                EXPECT_EQ(atOnce, ReplayDecisions(c.Text, g().Select, path, made, check))
+                    << made << " / " << check;
         }
     }
     EXPECT_GT(replays, 800);
@@ -2043,7 +2056,7 @@ TEST(GrammarReplay, AlternativesPastTheTwoHundredFiftyFifthReplayAlikeMadeAtOnce
     // A decision of 255 or more is stored wide, and the replay made at once looks at a decision of more
     // than 255 ways apart. Of 300 alternatives the i-th is i % 3 + 1 identifiers, then an option of a
     // comma: each decision of the alternatives (and of the option) leaves the same events, last token,
-    // decisions read and error either way; those the text fits are accepted, those the construct does not
+    // decisions read and error every way; those the text fits are accepted, those the construct does not
     // hold fail.
     TvqGrammar grammar;
     const TvqRule wide = grammar.Rule("wide");
@@ -2080,16 +2093,17 @@ TEST(GrammarReplay, AlternativesPastTheTwoHundredFiftyFifthReplayAlikeMadeAtOnce
     for (const auto &c : cases)
         for (const bool check : {false, true}) {
             const std::vector<int32_t> path{0, c.Alternative, c.Option};
-            Replayed made[2];
-            for (const bool streamed : {false, true}) {
+            Replayed made[std::size(kMadeWays)];
+            for (const TMade way : kMadeWays) {
                 TestScanner scanner;
                 scanner.ScanText(QString::fromUtf8(c.Text));
                 TestParser parser(grammar, &scanner);
-                made[streamed] = ReplayWith(parser, wide, path, streamed, check);
+                made[way] = ReplayWith(parser, wide, path, way, check);
             }
             const std::string where = std::string(c.Text) + " / " + std::to_string(c.Alternative) + " / " +
                                       std::to_string(c.Option) + " / " + std::to_string(check);
             EXPECT_EQ(made[0], made[1]) << where;
+            EXPECT_EQ(made[0], made[2]) << where;
             const bool read = c.Outcome == Read || (c.Outcome == OtherKind && !check);
             EXPECT_EQ(made[0].Error.empty(), read) << where << " " << made[0].Error;
             if (read) {
@@ -2107,12 +2121,12 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
     ASSERT_TRUE(o.Accepted);
     std::vector<int32_t> path = ReplayPath(o);
     const std::vector<std::pair<int, int>> whole =
-        ReplayDecisions(text, g().Select, path, false, true).Events;
+        ReplayDecisions(text, g().Select, path, kAtOnce, true).Events;
     ASSERT_GT(whole.size(), 20u);
-    for (const bool streamed : {false, true})
+    for (const TMade made : kMadeWays)
         for (const std::size_t read : {std::size_t(0), std::size_t(1), std::size_t(7), whole.size() - 1}) {
             Parse p(text);
-            BeginReplayOf(p, path, streamed);
+            BeginReplayOf(p, path, made);
             TvqReplay first = p.Parser.Replay(g().Select);
             for (std::size_t i = 0; i < read; ++i)
                 ReadEvent(first, whole[i]);
@@ -2127,7 +2141,7 @@ TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
                 rest.emplace_back(int(e.Kind), int(e.Value));
             const std::vector<std::pair<int, int>> unread(whole.begin() + std::ptrdiff_t(read) + 1,
                                                           whole.end());
-            EXPECT_EQ(rest, unread) << streamed << " / " << read;
+            EXPECT_EQ(rest, unread) << made << " / " << read;
         }
 }
 
@@ -2140,7 +2154,7 @@ TEST(GrammarReplay, EveryReadPastTheLastEventFails)
     ASSERT_TRUE(o.Accepted);
     const std::vector<int32_t> path = ReplayPath(o);
     const std::vector<std::pair<int, int>> whole =
-        ReplayDecisions(text, g().Select, path, false, true).Events;
+        ReplayDecisions(text, g().Select, path, kAtOnce, true).Events;
     ASSERT_GT(whole.size(), 10u);
     const struct
     {
@@ -2154,10 +2168,10 @@ TEST(GrammarReplay, EveryReadPastTheLastEventFails)
         {"skip", [](TvqReplay &R) { R.Skip(); }},
         {"skip rule", [](TvqReplay &R) { R.SkipRule(g().Select); }},
     };
-    for (const bool streamed : {false, true})
+    for (const TMade made : kMadeWays)
         for (const auto &read : reads) {
             Parse p(text);
-            BeginReplayOf(p, path, streamed);
+            BeginReplayOf(p, path, made);
             TvqReplay r = p.Parser.Replay(g().Select);
             for (const auto &[kind, value] : whole) {
                 if (kind == TvqReplay::evEnter)
@@ -2171,15 +2185,15 @@ TEST(GrammarReplay, EveryReadPastTheLastEventFails)
             }
             EXPECT_TRUE(r.AtEnd());
             EXPECT_FALSE(r.AtEnter(g().Select));
-            EXPECT_THROW(read.Read(r), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_THROW(read.Read(r), EvqGrammarError) << read.Name << " " << made;
             EXPECT_TRUE(r.Events().empty());
             TvqReplay moved(std::move(r));
-            EXPECT_THROW(read.Read(moved), EvqGrammarError) << read.Name << " " << streamed;
-            EXPECT_THROW(read.Read(r), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_THROW(read.Read(moved), EvqGrammarError) << read.Name << " " << made;
+            EXPECT_THROW(read.Read(r), EvqGrammarError) << read.Name << " " << made;
             moved.Finish();
-            EXPECT_THROW(read.Read(moved), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_THROW(read.Read(moved), EvqGrammarError) << read.Name << " " << made;
             TvqReplay none(p.Parser);
-            EXPECT_THROW(read.Read(none), EvqGrammarError) << read.Name << " " << streamed;
+            EXPECT_THROW(read.Read(none), EvqGrammarError) << read.Name << " " << made;
             EXPECT_TRUE(none.AtEnd());
         }
 }
@@ -2193,12 +2207,12 @@ TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheT
     ASSERT_TRUE(o.Accepted);
     std::vector<int32_t> path = ReplayPath(o);
     const std::vector<std::pair<int, int>> events =
-        ReplayDecisions(text, g().Select, path, false, false).Events;
+        ReplayDecisions(text, g().Select, path, kAtOnce, false).Events;
     for (const QString &scanned : {text, QStringLiteral("select a, b")})
-        for (const bool streamed : {false, true}) {
+        for (const TMade made : kMadeWays) {
             Parse p(scanned);
             p.Parser.CheckReplayTokens = false;
-            BeginReplayOf(p, path, streamed);
+            BeginReplayOf(p, path, made);
             TvqReplay r = p.Parser.Replay(g().Select);
             int past = 0;
             for (const auto &[kind, value] : events) {
@@ -2250,8 +2264,8 @@ TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNex
         ASSERT_TRUE(o.Accepted) << c.Text;
         const std::vector<int32_t> path = ReplayPath(o);
         const std::vector<std::pair<int, int>> whole =
-            ReplayDecisions(text, c.Start, path, false, true).Events;
-        for (const bool streamed : {false, true}) {
+            ReplayDecisions(text, c.Start, path, kAtOnce, true).Events;
+        for (const TMade made : kMadeWays) {
             int places = 0;
             for (std::size_t at = 0; at <= whole.size(); ++at) {
                 const bool there =
@@ -2260,12 +2274,12 @@ TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNex
                     whole[at + 2].first == TvqReplay::evToken &&
                     whole[at + 3] == std::pair(int(TvqReplay::evLeave), c.Rule.Index);
                 Parse p(text);
-                BeginReplayOf(p, path, streamed);
+                BeginReplayOf(p, path, made);
                 TvqReplay r = p.Parser.Replay(c.Start);
                 for (std::size_t i = 0; i < at; ++i)
                     ReadEvent(r, whole[i]);
                 const TvqToken *taken = r.TakeLoneToken(c.Rule, c.Alternative);
-                if (!streamed) {
+                if (made == kAtOnce) {
                     EXPECT_EQ(taken != nullptr, there) << c.Text << " at " << at;
                 } else if (!there) {
                     EXPECT_EQ(taken, nullptr) << c.Text << " at " << at;
@@ -2279,9 +2293,9 @@ TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNex
                     rest.emplace_back(int(e.Kind), int(e.Value));
                 const std::ptrdiff_t left = std::ptrdiff_t(std::min(whole.size(), at + (taken ? 4 : 0)));
                 const std::vector<std::pair<int, int>> unread(whole.begin() + left, whole.end());
-                EXPECT_EQ(rest, unread) << c.Text << " at " << at << " " << streamed;
+                EXPECT_EQ(rest, unread) << c.Text << " at " << at << " " << made;
             }
-            if (!streamed) {
+            if (made == kAtOnce) {
                 EXPECT_EQ(places, c.Places) << c.Text << " " << c.Alternative;
             }
         }
