@@ -96,12 +96,17 @@ bool TSQLSubQueryExpression::SameValues(const TastNodeBase &Other) const
 // ---------------------------------------------------------------------------------------------------
 
 TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContextBase *Context)
-    : TSQLSubQueryExpression(Context),
-      FResultFields(std::make_unique<TvqMetadataFieldsList>(nullptr, Context))
+    : TSQLSubQueryExpression(Context)
 {
 }
 
 TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
+
+TvqMetadataFieldsList *TSQLSubQuerySelectExpression::MakeResultFields() const
+{
+    FResultFields = std::make_unique<TvqMetadataFieldsList>(nullptr, Context());
+    return FResultFields.get();
+}
 
 void TSQLSubQuerySelectExpression::BuildSelectSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {

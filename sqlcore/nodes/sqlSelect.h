@@ -54,8 +54,12 @@ public:
     TastField<TastNode> TrailingClause;
     TastField<TSQLFetchFirstClause> FetchFirst;
 
-    // The fields the block returns, built by binding; not a child.
-    TvqMetadataFieldsList *ResultFields() const { return FResultFields.get(); }
+    // The fields the block returns, built by binding; not a child. Made when first asked for: most blocks
+    // are parsed and written back without binding.
+    TvqMetadataFieldsList *ResultFields() const
+    {
+        return FResultFields ? FResultFields.get() : MakeResultFields();
+    }
 
     void BuildSelectSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void BuildSelectModeSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -75,7 +79,8 @@ public:
     void Assign(const TPersistent *Source) override;
 
 private:
-    std::unique_ptr<TvqMetadataFieldsList> FResultFields;
+    TvqMetadataFieldsList *MakeResultFields() const;
+    mutable std::unique_ptr<TvqMetadataFieldsList> FResultFields;
 };
 
 // A chain of members joined by set operators; members are SELECT blocks or nested groups.

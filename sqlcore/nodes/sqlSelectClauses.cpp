@@ -317,12 +317,15 @@ void TSQLOrderByClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLWithClauseItem::TSQLWithClauseItem(TastContextBase *Context)
-    : TastNode(Context), FResultFields(std::make_unique<TvqMetadataFieldsList>(nullptr, Context))
-{
-}
+TSQLWithClauseItem::TSQLWithClauseItem(TastContextBase *Context) : TastNode(Context) {}
 
 TSQLWithClauseItem::~TSQLWithClauseItem() = default;
+
+TvqMetadataFieldsList *TSQLWithClauseItem::MakeResultFields() const
+{
+    FResultFields = std::make_unique<TvqMetadataFieldsList>(nullptr, Context());
+    return FResultFields.get();
+}
 
 void TSQLWithClauseItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {

@@ -180,12 +180,16 @@ public:
     TastField<TastTokenIdentifier> Name;
     TastField<TastNodeWithList> ColumnList;
     TastField<TSQLSubSelectStatement> Statement;
-    // The fields the CTE returns, built by binding; not a child.
-    TvqMetadataFieldsList *ResultFields() const { return FResultFields.get(); }
+    // The fields the CTE returns, built by binding; not a child. Made when first asked for.
+    TvqMetadataFieldsList *ResultFields() const
+    {
+        return FResultFields ? FResultFields.get() : MakeResultFields();
+    }
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
 private:
-    std::unique_ptr<TvqMetadataFieldsList> FResultFields;
+    TvqMetadataFieldsList *MakeResultFields() const;
+    mutable std::unique_ptr<TvqMetadataFieldsList> FResultFields;
 };
 
 // "With [Recursive] a As (...), b As (...)". Modifier is the token after WITH.
