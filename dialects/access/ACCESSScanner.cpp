@@ -97,6 +97,26 @@ int32_t OneCharKind(int C)
     }
 }
 
+// The operator whose first unit, of start state State, is at At; no units for any other state.
+TvqOperatorForm OperatorAt(int16_t State, const QChar *At)
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case stLess:
+        if (next == '>')
+            return {2, kNotEqual};
+        if (next == '=')
+            return {2, kLessEqual};
+        return {1, kLess};
+    case stGreater:
+        if (next == '=')
+            return {2, kGreaterEqual};
+        return {1, kGreater};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void ACCESSScanner::InitStartTable()
@@ -130,6 +150,10 @@ void ACCESSScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if ((state == stDigit || state == stZero) && TakeHeldNumber(Token, Cursor, kInteger, kReal, FTextCache))
+        return;
+    if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))
+        return;
     PutCursor(Cursor);
     ReadToken(Token, unit);
 }
@@ -154,6 +178,8 @@ int32_t ACCESSScanner::ScanToken(int16_t State)
 {
     if (State == stIdent)
         return ScanName();
+    if (const TvqOperatorForm form = OperatorAt(State, FInput.Data() + FPos); form.Length > 0)
+        return TakeOperator(form);
     Take();
     switch (State) {
     case stZero:
@@ -198,22 +224,6 @@ int32_t ACCESSScanner::ScanToken(int16_t State)
         return ScanParameter(kColonParameter);
     case stAt:
         return ScanParameter(kAtParameter);
-    case stLess:
-        if (FCh == '>') {
-            Take();
-            return kNotEqual;
-        }
-        if (FCh == '=') {
-            Take();
-            return kLessEqual;
-        }
-        return kLess;
-    case stGreater:
-        if (FCh == '=') {
-            Take();
-            return kGreaterEqual;
-        }
-        return kGreater;
     default:
         return kNoSym;
     }

@@ -86,6 +86,38 @@ int32_t OneCharKind(int C)
     }
 }
 
+// The operator whose first unit, of start state State, is at At; no units for any other state.
+TvqOperatorForm OperatorAt(int16_t State, const QChar *At)
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case stBang:
+        if (next == '=')
+            return {2, kBangEqual};
+        if (next == '>')
+            return {2, kNotGreater};
+        if (next == '<')
+            return {2, kNotLess};
+        return {1, kNoSym};
+    case stLess:
+        if (next == '>')
+            return {2, kNotEqual};
+        if (next == '=')
+            return {2, kLessEqual};
+        return {1, kLess};
+    case stGreater:
+        if (next == '=')
+            return {2, kGreaterEqual};
+        return {1, kGreater};
+    case stBar:
+        if (next == '|')
+            return {2, kConcat};
+        return {1, kNoSym};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void DB2Scanner::InitStartTable()
@@ -123,6 +155,10 @@ void DB2Scanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if ((state == stDigit) && TakeHeldNumber(Token, Cursor, kInteger, kReal, FTextCache))
+        return;
+    if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))
+        return;
     PutCursor(Cursor);
     ReadToken(Token, unit);
 }
@@ -157,24 +193,12 @@ int32_t DB2Scanner::ScanToken(int16_t State)
         // The system-name part is looked for only under system naming, without a call for every name.
         return FSystemNaming ? ScanSystemNamePart(false, kIdentifier) : kIdentifier;
     }
+    if (const TvqOperatorForm form = OperatorAt(State, FInput.Data() + FPos); form.Length > 0)
+        return TakeOperator(form);
     Take();
     switch (State) {
     case stPrefix:
         return ScanPrefixed(first);
-    case stBang:
-        switch (FCh) {
-        case '=':
-            Take();
-            return kBangEqual;
-        case '>':
-            Take();
-            return kNotGreater;
-        case '<':
-            Take();
-            return kNotLess;
-        default:
-            return kNoSym;
-        }
     case stDoubleQuote: {
         const int start = FTokenEnd - 1;
         if (ScanQuoted(u'"', true, kQuotedIdentifier) == kNoSym ||
@@ -194,28 +218,6 @@ int32_t DB2Scanner::ScanToken(int16_t State)
         return kDot;
     case stDigit:
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
-    case stLess:
-        if (FCh == '>') {
-            Take();
-            return kNotEqual;
-        }
-        if (FCh == '=') {
-            Take();
-            return kLessEqual;
-        }
-        return kLess;
-    case stGreater:
-        if (FCh == '=') {
-            Take();
-            return kGreaterEqual;
-        }
-        return kGreater;
-    case stBar:
-        if (FCh == '|') {
-            Take();
-            return kConcat;
-        }
-        return kNoSym;
     case stBrace:
         return ScanDateTimeEscape();
     default:

@@ -112,8 +112,54 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if ((state == gsDigit || state == gsZero) &&
+        TakeHeldNumber(Token, Cursor, FSpec.Integer, FSpec.Real, FTextCache))
+        return;
+    if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))
+        return;
     PutCursor(Cursor);
     ReadToken(Token, unit);
+}
+
+TvqOperatorForm TvqGenericScanner::OperatorAt(int16_t State, const QChar *At) const
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case gsBang:
+        if (next == '=')
+            return {2, FSpec.BangEqual};
+        if (next == '>' && FSpec.NotGreater >= 0)
+            return {2, FSpec.NotGreater};
+        if (next == '<' && FSpec.NotLess >= 0)
+            return {2, FSpec.NotLess};
+        return {1, FSpec.Bang >= 0 ? FSpec.Bang : FSpec.NoSym};
+    case gsBar:
+        if (next == '|')
+            return {2, FSpec.Concat};
+        return {1, FSpec.Bar >= 0 ? FSpec.Bar : FSpec.NoSym};
+    case gsEq:
+        if (next == '=' && FSpec.EqEq >= 0)
+            return {2, FSpec.EqEq};
+        if (next == '>' && FSpec.EqGreater >= 0)
+            return {2, FSpec.EqGreater};
+        return {1, FSpec.Eq};
+    case gsLess:
+        if (next == '<' && FSpec.ShiftLeft >= 0)
+            return {2, FSpec.ShiftLeft};
+        if (next == '>')
+            return {2, FSpec.NotEqual};
+        if (next == '=')
+            return {2, FSpec.LessEqual};
+        return {1, FSpec.Less};
+    case gsGreater:
+        if (next == '=')
+            return {2, FSpec.GreaterEqual};
+        if (next == '>' && FSpec.ShiftRight >= 0)
+            return {2, FSpec.ShiftRight};
+        return {1, FSpec.Greater};
+    default:
+        return {};
+    }
 }
 
 void TvqGenericScanner::ReadToken(TvqToken &Token, int Unit)
@@ -134,37 +180,11 @@ int32_t TvqGenericScanner::ScanToken(int16_t State)
     case gsE:
         return ScanWord();
     case gsBang:
-        Take();
-        if (FCh == '=') {
-            Take();
-            return FSpec.BangEqual;
-        }
-        if (FCh == '>' && FSpec.NotGreater >= 0) {
-            Take();
-            return FSpec.NotGreater;
-        }
-        if (FCh == '<' && FSpec.NotLess >= 0) {
-            Take();
-            return FSpec.NotLess;
-        }
-        return FSpec.Bang >= 0 ? FSpec.Bang : FSpec.NoSym;
     case gsBar:
-        Take();
-        if (FCh != '|')
-            return FSpec.Bar >= 0 ? FSpec.Bar : FSpec.NoSym;
-        Take();
-        return FSpec.Concat;
     case gsEq:
-        Take();
-        if (FCh == '=' && FSpec.EqEq >= 0) {
-            Take();
-            return FSpec.EqEq;
-        }
-        if (FCh == '>' && FSpec.EqGreater >= 0) {
-            Take();
-            return FSpec.EqGreater;
-        }
-        return FSpec.Eq;
+    case gsLess:
+    case gsGreater:
+        return TakeOperator(OperatorAt(State, FInput.Data() + FPos));
     case gsAt:
         return ScanAtParameter();
     case gsNamedParameter:
@@ -175,32 +195,6 @@ int32_t TvqGenericScanner::ScanToken(int16_t State)
         return ScanPrefixedWord(true, FSpec.UnicodeString);
     case gsHexPrefix:
         return ScanPrefixedWord(false, FSpec.HexString);
-    case gsLess:
-        Take();
-        if (FCh == '<' && FSpec.ShiftLeft >= 0) {
-            Take();
-            return FSpec.ShiftLeft;
-        }
-        if (FCh == '>') {
-            Take();
-            return FSpec.NotEqual;
-        }
-        if (FCh == '=') {
-            Take();
-            return FSpec.LessEqual;
-        }
-        return FSpec.Less;
-    case gsGreater:
-        Take();
-        if (FCh == '=') {
-            Take();
-            return FSpec.GreaterEqual;
-        }
-        if (FCh == '>' && FSpec.ShiftRight >= 0) {
-            Take();
-            return FSpec.ShiftRight;
-        }
-        return FSpec.Greater;
     case gsBracket:
         return ScanQuoted(u']', FSpec.BracketedIdentifier);
     case gsDoubleQuote:

@@ -155,6 +155,9 @@ private:
     // The same from the fields, Unit the current character: out of line, so that the loop keeps its
     // registers for names and punctuation.
     [[gnu::noinline]] void ReadToken(TvqToken &Token, int Unit);
+    // The operator whose first unit, of start state State, is at At (the comparisons, "!", "|", "||",
+    // "="); no units for any other state.
+    TvqOperatorForm OperatorAt(int16_t State, const QChar *At) const;
     int32_t ScanQuoted(char16_t Close, int32_t Kind);
     int32_t ScanNumber(bool StartsWithZero);
     int32_t ScanOdbcLiteral();

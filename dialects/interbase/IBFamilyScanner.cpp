@@ -127,8 +127,44 @@ void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if ((state == sDigit || state == sZero) &&
+        TakeHeldNumber(Token, Cursor, FSpec.Integer, FSpec.Float, FTextCache))
+        return;
+    if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))
+        return;
     PutCursor(Cursor);
     ReadToken(Token, unit);
+}
+
+TvqOperatorForm TvqIBFamilyScanner::OperatorAt(int16_t State, const QChar *At) const
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case sBang:
+        if (next == '<')
+            return {2, FSpec.NotLess};
+        if (next == '>')
+            return {2, FSpec.NotGreater};
+        if (next == '=')
+            return {2, FSpec.BangEqual};
+        return {1, FSpec.NoSym};
+    case sBar:
+        if (next == '|')
+            return {2, FSpec.Concat};
+        return {1, FSpec.NoSym};
+    case sLess:
+        if (next == '=')
+            return {2, FSpec.LessEqual};
+        if (next == '>')
+            return {2, FSpec.NotEqual};
+        return {1, FSpec.Less};
+    case sGreater:
+        if (next == '=')
+            return {2, FSpec.GreaterEqual};
+        return {1, FSpec.Greater};
+    default:
+        return {};
+    }
 }
 
 void TvqIBFamilyScanner::ReadToken(TvqToken &Token, int Unit)
@@ -187,44 +223,10 @@ int32_t TvqIBFamilyScanner::ScanToken(int16_t State)
             return ScanDecimalFraction(FSpec.Float, FSpec.NoSym);
         return FSpec.Dot;
     case sBang:
-        Take();
-        switch (FCh) {
-        case '<':
-            Take();
-            return FSpec.NotLess;
-        case '>':
-            Take();
-            return FSpec.NotGreater;
-        case '=':
-            Take();
-            return FSpec.BangEqual;
-        default:
-            return FSpec.NoSym;
-        }
     case sBar:
-        Take();
-        if (FCh != '|')
-            return FSpec.NoSym;
-        Take();
-        return FSpec.Concat;
     case sLess:
-        Take();
-        if (FCh == '=') {
-            Take();
-            return FSpec.LessEqual;
-        }
-        if (FCh == '>') {
-            Take();
-            return FSpec.NotEqual;
-        }
-        return FSpec.Less;
     case sGreater:
-        Take();
-        if (FCh == '=') {
-            Take();
-            return FSpec.GreaterEqual;
-        }
-        return FSpec.Greater;
+        return TakeOperator(OperatorAt(State, FInput.Data() + FPos));
     case sQuestion:
         return ScanParameter(FSpec.QuestionParameter);
     case sColon:

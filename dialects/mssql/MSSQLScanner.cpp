@@ -99,6 +99,39 @@ int32_t OneCharKind(int C)
     }
 }
 
+// The operator whose first unit, of start state State, is at At; no units for any other state, nor for
+// ":" before anything but ":" (a parameter, read the long way).
+TvqOperatorForm OperatorAt(int16_t State, const QChar *At)
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case stBang:
+        if (next == '=')
+            return {2, kBangEqual};
+        if (next == '>')
+            return {2, kNotGreater};
+        if (next == '<')
+            return {2, kNotLess};
+        return {1, kNoSym};
+    case stColon:
+        if (next == ':')
+            return {2, kColonColon};
+        return {};
+    case stLess:
+        if (next == '>')
+            return {2, kNotEqual};
+        if (next == '=')
+            return {2, kLessEqual};
+        return {1, kLess};
+    case stGreater:
+        if (next == '=')
+            return {2, kGreaterEqual};
+        return {1, kGreater};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void MSSQLScanner::InitStartTable()
@@ -128,6 +161,10 @@ void MSSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if ((state == stDigit || state == stZero) && TakeHeldNumber(Token, Cursor, kInteger, kReal, FTextCache))
+        return;
+    if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))
+        return;
     PutCursor(Cursor);
     ReadToken(Token, unit);
 }
@@ -167,6 +204,8 @@ int32_t MSSQLScanner::ScanToken(int16_t State)
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
+    if (const TvqOperatorForm form = OperatorAt(State, FInput.Data() + FPos); form.Length > 0)
+        return TakeOperator(form);
     Take();
     switch (State) {
     case stN:
@@ -176,20 +215,6 @@ int32_t MSSQLScanner::ScanToken(int16_t State)
         }
         ScanWord();
         return kIdentifier;
-    case stBang:
-        switch (FCh) {
-        case '=':
-            Take();
-            return kBangEqual;
-        case '>':
-            Take();
-            return kNotGreater;
-        case '<':
-            Take();
-            return kNotLess;
-        default:
-            return kNoSym;
-        }
     case stDoubleQuote:
         return ScanQuoted(u'"', kQuotedIdentifier);
     case stBracket:
@@ -201,10 +226,6 @@ int32_t MSSQLScanner::ScanToken(int16_t State)
     case stAt:
         return ScanParameterName(kVariable);
     case stColon:
-        if (FCh == ':') {
-            Take();
-            return kColonColon;
-        }
         return ScanParameterName(kColonParameter);
     case stDot:
         if (IsDigit(FCh))
@@ -225,22 +246,6 @@ int32_t MSSQLScanner::ScanToken(int16_t State)
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
     case stDigit:
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
-    case stLess:
-        if (FCh == '>') {
-            Take();
-            return kNotEqual;
-        }
-        if (FCh == '=') {
-            Take();
-            return kLessEqual;
-        }
-        return kLess;
-    case stGreater:
-        if (FCh == '=') {
-            Take();
-            return kGreaterEqual;
-        }
-        return kGreater;
     case stBrace:
         return ScanDateTimeEscape();
     default:

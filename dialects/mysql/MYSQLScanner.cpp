@@ -96,6 +96,68 @@ int32_t OneCharKind(int C)
     }
 }
 
+// The forms of the start states, for the held reading (ReadHeldForms) and the long way alike. ":" and "&"
+// before any other unit begin a parameter, read the long way.
+struct TForms
+{
+    static int16_t State(int Unit) { return kAsciiStates[Unit]; }
+    static bool IsOneChar(int16_t State) { return State == stOneChar; }
+    static int32_t OneCharKind(int16_t, int Unit) { return ::OneCharKind(Unit); }
+    static bool IsName(int16_t State, const QChar *) { return State == stIdent; }
+    static const TvqAsciiSet &NameAscii() { return kNameCharAscii; }
+    static bool IsNameUnit(int C) { return IsNameChar(C); }
+    static bool IsNumber(int16_t State) { return State == stDigit || State == stZero; }
+    static TvqOperatorForm OperatorAt(int16_t State, const QChar *At);
+    static constexpr int16_t Dot = stDot;
+    static constexpr int32_t DotKind = kDot, Identifier = kIdentifier, Integer = kInteger, Real = kReal;
+};
+
+TvqOperatorForm TForms::OperatorAt(int16_t State, const QChar *At)
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case stBang:
+        if (next == '=')
+            return {2, kBangEqual};
+        if (next == '>')
+            return {2, kNotGreater};
+        if (next == '<')
+            return {2, kNotLess};
+        return {1, kNoSym};
+    case stAmp:
+        if (next == '&')
+            return {2, kAndAnd};
+        return {};
+    case stColon:
+        if (next == '=')
+            return {2, kAssign};
+        return {};
+    case stLess:
+        if (next == '<')
+            return {2, kShiftLeft};
+        if (next == '>')
+            return {2, kNotEqual};
+        if (next == '=') {
+            if (At[2] == u'>')
+                return {3, kNullSafeEqual};
+            return {2, kLessEqual};
+        }
+        return {1, kLess};
+    case stGreater:
+        if (next == '=')
+            return {2, kGreaterEqual};
+        if (next == '>')
+            return {2, kShiftRight};
+        return {1, kGreater};
+    case stBar:
+        if (next == '|')
+            return {2, kConcat};
+        return {1, kBar};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void MYSQLBaseScanner::InitStartTable()
@@ -151,22 +213,13 @@ bool MYSQLBaseScanner::SkipBeforeToken(TvqToken &Token)
 
 void MYSQLBaseScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
-    const int unit = Cursor.Ch;
-    const int16_t state = kAsciiStates[unit];
-    if (TakeHeldPunctuationOf(
-            Token, Cursor, state == stOneChar, [&] { return OneCharKind(unit); }, state == stDot, kDot,
-            FTextCache))
-        return;
-    if (state == stIdent) {
-        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
-        Token.Kind = kIdentifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
-        if (Token.Kind == kIdentifier)
-            CheckPlaceholder(Token);
-        return;
-    }
-    PutCursor(Cursor);
-    ReadToken(Token, unit);
+    ReadHeldForms(
+        Token, Cursor, TForms{}, FTextCache,
+        [this](TvqToken &Token) {
+            if (Token.Kind == kIdentifier)
+                CheckPlaceholder(Token);
+        },
+        [this](TvqToken &Token, int Unit) { ReadToken(Token, Unit); });
 }
 
 void MYSQLBaseScanner::ReadToken(TvqToken &Token, int Unit)
@@ -209,22 +262,10 @@ int32_t MYSQLBaseScanner::ScanToken(int16_t State)
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
+    if (const TvqOperatorForm form = TForms::OperatorAt(State, FInput.Data() + FPos); form.Length > 0)
+        return TakeOperator(form);
     Take();
     switch (State) {
-    case stBang:
-        switch (FCh) {
-        case '=':
-            Take();
-            return kBangEqual;
-        case '>':
-            Take();
-            return kNotGreater;
-        case '<':
-            Take();
-            return kNotLess;
-        default:
-            return kNoSym;
-        }
     case stDoubleQuote:
         if (FAnsiQuotes)
             return ScanQuotedName(u'"', kQuotedIdentifier);
@@ -234,20 +275,12 @@ int32_t MYSQLBaseScanner::ScanToken(int16_t State)
     case stBackQuote:
         return ScanQuotedName(u'`', kBackquotedIdentifier);
     case stAmp:
-        if (FCh == '&') {
-            Take();
-            return kAndAnd;
-        }
         return ScanParameterName(kAmpersandParameter);
     case stQuestion:
         return ScanParameterName(kQuestionParameter);
     case stAt:
         return ScanParameterName(kVariable);
     case stColon:
-        if (FCh == '=') {
-            Take();
-            return kAssign;
-        }
         return ScanParameterName(kColonParameter);
     case stDot:
         if (IsDigit(FCh))
@@ -268,40 +301,6 @@ int32_t MYSQLBaseScanner::ScanToken(int16_t State)
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
     case stDigit:
         return ScanDecimalNumber(kInteger, kReal, kNoSym);
-    case stLess:
-        if (FCh == '<') {
-            Take();
-            return kShiftLeft;
-        }
-        if (FCh == '>') {
-            Take();
-            return kNotEqual;
-        }
-        if (FCh == '=') {
-            Take();
-            if (FCh == '>') {
-                Take();
-                return kNullSafeEqual;
-            }
-            return kLessEqual;
-        }
-        return kLess;
-    case stGreater:
-        if (FCh == '=') {
-            Take();
-            return kGreaterEqual;
-        }
-        if (FCh == '>') {
-            Take();
-            return kShiftRight;
-        }
-        return kGreater;
-    case stBar:
-        if (FCh == '|') {
-            Take();
-            return kConcat;
-        }
-        return kBar;
     case stBrace:
         return ScanDateTimeEscape();
     default:

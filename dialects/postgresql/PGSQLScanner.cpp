@@ -180,6 +180,33 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    // A number, but for the digits after a parameter sign, which end at a point.
+    if (((state == sDigit && !FParameterNumberNext) || state == sZero) &&
+        TakeHeldNumber(Token, Cursor, kInteger, kFloat, FTextCache))
+        return;
+    if (state == sColon) {
+        if (Cursor.At[1] == u':')
+            TakeHeldUnits(Token, Cursor, 2, kDoubleColon, FTextCache);
+        else
+            TakeHeldUnits(Token, Cursor, 1, kColon, FTextCache);
+        return;
+    }
+    // As ScanToken reads an operator: the run of operator units, its kind that of its text.
+    if (state == sOperator) {
+        const QChar *const from = Cursor.At;
+        const QChar *const at =
+            TakeHeldRun(Cursor, [](unsigned C) { return C < 128 && IsOperatorChar(static_cast<int>(C)); });
+        Token.Kind = kIdentifier;
+        if (Cursor.Ch >= 0) [[likely]] {
+            FTextCache.SetText(Token, FInput.Text(), static_cast<int>(at - from));
+            return;
+        }
+        // The run ended in the fields, maybe at an operator unit beyond ASCII.
+        while (IsOperatorChar(FCh))
+            Take();
+        FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
+        return;
+    }
     PutCursor(Cursor);
     ReadToken(Token, unit);
 }

@@ -95,6 +95,56 @@ int32_t OneCharKind(int C)
     }
 }
 
+// The forms of the start states, for the held reading (ReadHeldForms) and the long way alike.
+struct TForms
+{
+    static int16_t State(int Unit) { return kAsciiStates[Unit]; }
+    static bool IsOneChar(int16_t State) { return State == stOneChar; }
+    static int32_t OneCharKind(int16_t, int Unit) { return ::OneCharKind(Unit); }
+    static bool IsName(int16_t State, const QChar *) { return State == stIdent; }
+    static const TvqAsciiSet &NameAscii() { return kNameCharAscii; }
+    static bool IsNameUnit(int C) { return IsNameChar(C); }
+    static bool IsNumber(int16_t State) { return State == stDigit || State == stZero; }
+    static TvqOperatorForm OperatorAt(int16_t State, const QChar *At);
+    static constexpr int16_t Dot = stDot;
+    static constexpr int32_t DotKind = kDot, Identifier = kIdentifier, Integer = kInteger, Real = kReal;
+};
+
+TvqOperatorForm TForms::OperatorAt(int16_t State, const QChar *At)
+{
+    const char16_t next = At[1].unicode();
+    switch (State) {
+    case stLess:
+        if (next == '>')
+            return {2, kNotEqual};
+        if (next == '=')
+            return {2, kLessEqual};
+        return {1, kLess};
+    case stGreater:
+        if (next == '=')
+            return {2, kGreaterEqual};
+        return {1, kGreater};
+    case stBang:
+        if (next == '=')
+            return {2, kBangEqual};
+        if (next == '>')
+            return {2, kNotGreater};
+        if (next == '<')
+            return {2, kNotLess};
+        return {1, kNoSym};
+    case stAt:
+        if (next == '@')
+            return {2, kAtAt};
+        return {1, kAt};
+    case stBar:
+        if (next == '|')
+            return {2, kConcat};
+        return {1, kBar};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void SybaseScanner::InitStartTable()
@@ -110,20 +160,9 @@ bool SybaseScanner::SkipBeforeToken(TvqToken &Token)
 
 void SybaseScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
-    const int unit = Cursor.Ch;
-    const int16_t state = kAsciiStates[unit];
-    if (TakeHeldPunctuationOf(
-            Token, Cursor, state == stOneChar, [&] { return OneCharKind(unit); }, state == stDot, kDot,
-            FTextCache))
-        return;
-    if (state == stIdent) {
-        const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
-        Token.Kind = kIdentifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
-        return;
-    }
-    PutCursor(Cursor);
-    ReadToken(Token, unit);
+    ReadHeldForms(
+        Token, Cursor, TForms{}, FTextCache, [](TvqToken &) {},
+        [this](TvqToken &Token, int Unit) { ReadToken(Token, Unit); });
 }
 
 void SybaseScanner::ReadToken(TvqToken &Token, int Unit)
@@ -150,6 +189,8 @@ int32_t SybaseScanner::ScanToken(int16_t State)
         TakeThenWhile<TvqTaken::EndsToken>(kNameCharAscii, IsNameChar);
         return kIdentifier;
     }
+    if (const TvqOperatorForm form = TForms::OperatorAt(State, FInput.Data() + FPos); form.Length > 0)
+        return TakeOperator(form);
     Take();
     switch (State) {
     case stSingleQuote:
@@ -179,48 +220,6 @@ int32_t SybaseScanner::ScanToken(int16_t State)
             return kDotStar;
         }
         return kDot;
-    case stLess:
-        if (FCh == '>') {
-            Take();
-            return kNotEqual;
-        }
-        if (FCh == '=') {
-            Take();
-            return kLessEqual;
-        }
-        return kLess;
-    case stGreater:
-        if (FCh == '=') {
-            Take();
-            return kGreaterEqual;
-        }
-        return kGreater;
-    case stBang:
-        switch (FCh) {
-        case '=':
-            Take();
-            return kBangEqual;
-        case '>':
-            Take();
-            return kNotGreater;
-        case '<':
-            Take();
-            return kNotLess;
-        default:
-            return kNoSym;
-        }
-    case stAt:
-        if (FCh == '@') {
-            Take();
-            return kAtAt;
-        }
-        return kAt;
-    case stBar:
-        if (FCh == '|') {
-            Take();
-            return kConcat;
-        }
-        return kBar;
     default:
         return kNoSym;
     }

@@ -19,6 +19,14 @@ enum class TvqTaken {
     EndsToken, // see above
 };
 
+// An operator as its first unit and those after it give it: how many units it takes and its kind. No
+// units where the state of its first unit leaves the token to the long way (a parameter, say).
+struct TvqOperatorForm
+{
+    int Length = 0;
+    int32_t Kind = 0;
+};
+
 // What a comment probe found at the current character.
 enum class TvqCommentProbe {
     NotComment, // the scanner is back where it was
@@ -296,6 +304,108 @@ protected:
             }
         }
         return false;
+    }
+    // A token of Length units from a held cursor (an operator, a number), of Kind, its text through Texts
+    // (the scanner's token text cache) as the long way sets it.
+    template <class TTexts>
+    [[gnu::always_inline]] void TakeHeldUnits(TvqToken &Token, TvqCursor &Cursor, int Length, int32_t Kind,
+                                              TTexts &Texts)
+    {
+        EndTokenAt(Cursor, Cursor.At + Length);
+        Token.Kind = Kind;
+        Texts.SetText(Token, FInput.Text(), Length);
+    }
+    // A token read from a held cursor of its first unit and the run after it of the units InRun holds for
+    // (plain ASCII above 13 only): the cursor ends it as EndTokenAt does. Gives the run's end.
+    template <class TInRun> [[gnu::always_inline]] const QChar *TakeHeldRun(TvqCursor &Cursor, TInRun InRun)
+    {
+        const QChar *const at = RunEnd(Cursor.At + 1, InRun);
+        EndTokenAt(Cursor, at);
+        return at;
+    }
+    // The operator Form read from a held cursor: false, with nothing read, where it has no units.
+    template <class TTexts>
+    [[gnu::always_inline]] bool TakeHeldOperator(TvqToken &Token, TvqCursor &Cursor, TvqOperatorForm Form,
+                                                 TTexts &Texts)
+    {
+        if (Form.Length == 0)
+            return false;
+        TakeHeldUnits(Token, Cursor, Form.Length, Form.Kind, Texts);
+        return true;
+    }
+    // The operator Form read the long way, from its first unit (the current one): its kind.
+    int32_t TakeOperator(TvqOperatorForm Form)
+    {
+        for (int i = 0; i < Form.Length; ++i)
+            Take();
+        return Form.Kind;
+    }
+    // A decimal number read from a held cursor at its first digit, as ScanDecimalNumber reads one where
+    // it ends at neither a point nor an exponent, or has digits after either: Integer, or Real with a
+    // fraction or an exponent. False, with nothing read, for the other forms ("1.", "1e", "1e+", a digit
+    // before "x", which may begin a hexadecimal number): the long way reads them.
+    template <class TTexts>
+    [[gnu::always_inline]] bool TakeHeldNumber(TvqToken &Token, TvqCursor &Cursor, int32_t Integer,
+                                               int32_t Real, TTexts &Texts)
+    {
+        const auto digit = [](unsigned C) { return C - '0' < 10u; };
+        const QChar *const from = Cursor.At;
+        const QChar *at = RunEnd(from + 1, digit);
+        int32_t kind = Integer;
+        // A letter as written: "E" and "X" are read as their lower case.
+        unsigned unit = at[0].unicode();
+        if (unit == '.') {
+            if (!digit(at[1].unicode()))
+                return false;
+            at = RunEnd(at + 2, digit);
+            unit = at[0].unicode();
+            kind = Real;
+        }
+        if ((unit | 0x20) == 'e') {
+            const QChar *exponent = at + 1;
+            if (exponent[0] == u'+' || exponent[0] == u'-')
+                ++exponent;
+            if (!digit(exponent[0].unicode()))
+                return false;
+            at = RunEnd(exponent + 1, digit);
+            kind = Real;
+        } else if ((unit | 0x20) == 'x') {
+            return false;
+        }
+        TakeHeldUnits(Token, Cursor, static_cast<int>(at - from), kind, Texts);
+        return true;
+    }
+    // The held reading of a scanner whose tokens read from a held cursor are each told by the start
+    // state of their first unit (Forms.State): punctuation (Forms.IsOneChar, its kind Forms.OneCharKind;
+    // or a dot, Forms.Dot, as TakeHeldPunctuationOf reads it), a name (Forms.IsName: its units those of
+    // Forms.NameAscii and Forms.IsNameUnit, its kind Forms.Identifier or a keyword's, then Named(Token)
+    // for a dialect that looks at a name again), a decimal number (Forms.IsNumber) and an operator
+    // (Forms.OperatorAt, at its first unit). Any other token, and a form left to the long way, is put
+    // in the fields and read by ReadLong(Token, Unit).
+    template <class TForms, class TTexts, class TNamed, class TReadLong>
+    [[gnu::always_inline]] void ReadHeldForms(TvqToken &Token, TvqCursor &Cursor, const TForms &Forms,
+                                              TTexts &Texts, TNamed Named, TReadLong ReadLong)
+    {
+        const int unit = Cursor.Ch;
+        const int16_t state = Forms.State(unit);
+        if (TakeHeldPunctuationOf(
+                Token, Cursor, Forms.IsOneChar(state), [&] { return Forms.OneCharKind(state, unit); },
+                state == Forms.Dot, Forms.DotKind, Texts))
+            return;
+        if (Forms.IsName(state, Cursor.At)) {
+            const int length =
+                TakeHeldName(Cursor, Forms.NameAscii(), [&Forms](int C) { return Forms.IsNameUnit(C); });
+            Token.Kind = Forms.Identifier;
+            Texts.SetText(Token, FInput.Text(), length);
+            Named(Token);
+            return;
+        }
+        if (Forms.IsNumber(state) && TakeHeldNumber(Token, Cursor, Forms.Integer, Forms.Real, Texts))
+            return;
+        if (TakeHeldOperator(Token, Cursor, Forms.OperatorAt(state, Cursor.At), Texts))
+            return;
+        PutCursor(Cursor);
+        ReadLong(Token, unit);
     }
 
     // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
