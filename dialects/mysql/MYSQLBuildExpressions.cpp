@@ -307,7 +307,8 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
             {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), enter(g.PrefixExpression),
              primary, enter(g.PrimaryExpression)},
             {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
-             leave(g.AdditiveExpression)}};
+             leave(g.AdditiveExpression)},
+            {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0}};
     }();
     return runs;
 }
@@ -318,7 +319,8 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
 {
     if (!R.TakeWords(W.AdditiveDown)) [[unlikely]]
         return AdditiveLevel();
-    std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+    std::unique_ptr<TSQLExpressionItem> e =
+        R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
     if (R.TakeWords(W.AdditiveUp)) [[likely]]
         return e;
     return AdditiveUpFrom(std::move(e));
@@ -393,7 +395,8 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+    std::unique_ptr<TSQLExpressionItem> e =
+        R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));
@@ -461,6 +464,17 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryExpression()
     std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
     R.Leave(G.PrimaryExpression);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Leave(G.ObjectColumn);
+    column->Column.reset(std::move(name));
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryForm(int Decision)

@@ -130,6 +130,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     // The form of PrimaryExpression's alternative Decision, read after the decision.
     std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
+    // A column of one plain name, the commonest form, after its run (TOperandRuns::PlainColumn): its token
+    // and the ends of the name and the column.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionConstant> Constant();
     std::unique_ptr<TSQLObjectColumn> ObjectColumn();
     std::unique_ptr<TSQLExpressionItem> ExtractExpression();
@@ -151,9 +154,11 @@ public:
     // The events of an operand that passes the levels from Expression (or the additive level) to a
     // primary with no prefix, operator, tail or connective: the way down to the primary's decision and
     // the way back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
+    // PlainColumn, after the way down: the primary's decision for a column, and a column of one plain
+    // name up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6];
+        uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5];
     };
 
 private:
