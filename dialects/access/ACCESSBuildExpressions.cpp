@@ -60,7 +60,9 @@ const ACCESSTreeBuilder::TOperandRuns &ACCESSTreeBuilder::OperandRuns()
              leave(g.Expression)},
             {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
             {leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
-             leave(g.AdditiveExpression)}};
+             leave(g.AdditiveExpression)},
+            {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d0,
+             enter(g.ColumnLastPart), d0, enter(g.SimpleIdentifier), d0}};
     }();
     return runs;
 }
@@ -69,7 +71,8 @@ const ACCESSTreeBuilder::TOperandRuns &ACCESSTreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
 {
     if (R.TakeWords(W.AdditiveDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+        std::unique_ptr<TSQLExpressionItem> e =
+            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryExpression();
         if (R.TakeWords(W.AdditiveUp)) [[likely]]
             return e;
         return AdditiveUpFrom(std::move(e));
@@ -142,7 +145,8 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NegatedFrom()
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+        std::unique_ptr<TSQLExpressionItem> e =
+            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryExpression();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -285,6 +289,19 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::SignedFrom()
     R.Decision();
     QString text = R.TokenText();
     return MakePrefixOperator(C, std::move(text), UnaryExpression());
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.SimpleIdentifier);
+    R.Leave(G.ColumnLastPart);
+    R.Leave(G.ColumnReference);
+    R.Leave(G.PrimaryExpression);
+    column->Column.reset(std::move(name));
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PrimaryExpression()

@@ -92,6 +92,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
+    // token and the ends of the name, the column and the primary.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionItem> Literal();
     std::unique_ptr<TastTokenString> StringLiteral();
     void AliasName(TSQLAliasExpression &Alias);
@@ -102,10 +105,11 @@ private:
 public:
     // The events of an operand that passes the levels from Expression (or the additive level) to a primary
     // with no NOT, sign, operator, predicate tail or connective: the way down to the primary and the way
-    // back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
+    // back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after
+    // the way down: a primary that is a column of one plain name, up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5];
+        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5], PlainColumn[8];
     };
 
 private:

@@ -223,7 +223,9 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
         return TOperandRuns{{enter(g.Expression), enter(g.AdditiveExpression),
                              enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
                             {d0, leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
-                             leave(g.AdditiveExpression), leave(g.Expression)}};
+                             leave(g.AdditiveExpression), leave(g.Expression)},
+                            {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d0,
+                             enter(g.AnyIdentifier), d0}};
     }();
     return runs;
 }
@@ -232,7 +234,7 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = Primary();
+        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -316,6 +318,18 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::DurationFrom(std::unique_ptr
     list->AddSpace(kListSpace);
     list->AddKeyword(StaticText(word));
     return NodesList(C, std::move(list));
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.AnyIdentifier);
+    R.Leave(G.ColumnReference);
+    R.Leave(G.Primary);
+    column->Column.reset(std::move(name));
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Primary()

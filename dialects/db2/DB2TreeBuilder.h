@@ -122,6 +122,9 @@ private:
     // Expression): back up from a primary Operand to the level the run started at.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
+    // token and the ends of the name, the column and the primary.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     // The OVER part after Call.
@@ -153,10 +156,11 @@ private:
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, duration
     // or operator: the way down to the primary and the way back up, each read as one run
-    // (TvqReplay::TakeWords). Made once for the grammar.
+    // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
+    // is a column of one plain name, up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[7];
+        uint32_t ExpressionDown[5], ExpressionUp[7], PlainColumn[7];
     };
 
 private:

@@ -15,11 +15,15 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqToken.h"
 
-UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const GenericGrammarRules &g)
+UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const GenericGrammarRules &g,
+                                                                         int ColumnForm, int ColumnDecisions)
 {
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+    const uint32_t form = TvqReplay::DecisionWord(ColumnForm);
+    Q_ASSERT(ColumnDecisions == 1 || ColumnDecisions == 3);
+    const bool named = ColumnDecisions == 1;
     return TOperandRuns{{enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
                          enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
                         {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
@@ -28,7 +32,9 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                         {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
                          enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
                         {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
-                         leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)}};
+                         leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
+                        {form, enter(g.ColumnReference), d0, named ? enter(g.Name) : d0, d0},
+                        named};
 }
 
 // Most operands are a primary with nothing around it: its way down to the primary's decision and back
@@ -36,7 +42,8 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+        std::unique_ptr<TSQLExpressionItem> e =
+            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         e = AdditiveUpFrom(std::move(e));
@@ -52,7 +59,8 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
     if (R.TakeWords(W.AdditiveDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
+        std::unique_ptr<TSQLExpressionItem> e =
+            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
         if (R.TakeWords(W.AdditiveUp)) [[likely]]
             return e;
         return AdditiveUpFrom(std::move(e));
@@ -146,6 +154,21 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ColumnExpression()
 {
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     column->Column.reset(ColumnReference());
+    return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    if (W.PlainColumnNamed) {
+        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+        R.Leave(G.Name);
+    } else {
+        name->Add(Name());
+    }
+    R.Leave(G.ColumnReference);
+    column->Column.reset(std::move(name));
     return column;
 }
 

@@ -126,16 +126,23 @@ public:
 
     // The events of an operand that passes the levels from expression (or the additive level) to a
     // primary with no prefix or operator: the way down to the primary's decision and the way back up,
-    // each read as one run (TvqReplay::TakeWords).
+    // each read as one run (TvqReplay::TakeWords). PlainColumn, after the way down: the primary's
+    // decision for a column and the column's decisions before a name of one part, then, where
+    // PlainColumnNamed, the name's start and its decision for a plain name.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6];
+        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5];
+        bool PlainColumnNamed;
     };
-    static TOperandRuns MakeOperandRuns(const GenericGrammarRules &Grammar);
+    // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
+    // one part takes before its name: one, or three (a column reading then no table), where the run
+    // ends before the name.
+    static TOperandRuns MakeOperandRuns(const GenericGrammarRules &Grammar, int ColumnForm,
+                                        int ColumnDecisions);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
-    template <auto Grammar> static const TOperandRuns &RunsOf()
+    template <auto Grammar, int ColumnForm = 2, int ColumnDecisions = 1> static const TOperandRuns &RunsOf()
     {
-        static const TOperandRuns runs = MakeOperandRuns(Grammar());
+        static const TOperandRuns runs = MakeOperandRuns(Grammar(), ColumnForm, ColumnDecisions);
         return runs;
     }
 
@@ -162,6 +169,8 @@ protected:
     // Primary forms the dialects share, each read from after its decision.
     std::unique_ptr<TSQLExpressionItem> BracketedExpression();
     std::unique_ptr<TSQLExpressionItem> ColumnExpression();
+    // A column of one name, the commonest operand, after its run (TOperandRuns::PlainColumn).
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionItem> SubqueryExpression();
     // "?" [ integer ]
     std::unique_ptr<TSQLExpressionItem> NumberedParameter();

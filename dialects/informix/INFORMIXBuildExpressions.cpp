@@ -180,7 +180,8 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         return TOperandRuns{{enter(g.Expression), enter(g.ArithmeticExpression), enter(g.UnaryExpression), d1,
                              enter(g.PostfixExpression)},
                             {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0,
-                             leave(g.ArithmeticExpression), leave(g.Expression)}};
+                             leave(g.ArithmeticExpression), leave(g.Expression)},
+                            {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0}};
     }();
     return runs;
 }
@@ -189,7 +190,7 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = Primary();
+        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -294,6 +295,18 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr
     }
     R.Leave(G.Postfix);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PlainColumn()
+{
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    column->Column.reset(std::move(name));
+    R.Leave(G.ColumnReference);
+    R.Leave(G.Primary);
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Primary()

@@ -307,17 +307,19 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    return TOperandRuns{{enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
-                         enter(g.ExpressionUnary), d1},
-                        {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0,
-                         leave(g.ExpressionAdditive), leave(g.Expression)}};
+    return TOperandRuns{
+        {enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
+         enter(g.ExpressionUnary), d1},
+        {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0, leave(g.ExpressionAdditive),
+         leave(g.Expression)},
+        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0}};
 }
 
 // Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = Primary();
+        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));

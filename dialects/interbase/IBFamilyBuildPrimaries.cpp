@@ -22,6 +22,18 @@ constexpr int kTypeSpace = 2;
 
 } // namespace
 
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Leave(G.ObjectColumn);
+    R.Leave(G.Primary);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Primary()
 {
     R.Enter(G.Primary);

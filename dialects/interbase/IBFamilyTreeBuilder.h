@@ -43,10 +43,11 @@ class IBFamilyTreeBuilder
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign or
     // operator: the way down to the primary and the way back up, each read as one run
-    // (TvqReplay::TakeWords).
+    // (TvqReplay::TakeWords). PlainColumn, after the way down: a primary that is a column of one plain
+    // name, up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6];
+        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
@@ -140,6 +141,9 @@ protected:
     // Expression): back up from a primary Operand to the level the run started at.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
+    // token and the ends of the name, the column and the primary.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionItem> Constant();
     // The call after its name: '(' then '*' or [ALL | DISTINCT] arguments, then ')'.
     std::unique_ptr<TSQLExpressionItem> CallAfterName(std::unique_ptr<TSQLQualifiedName> Name);

@@ -367,7 +367,10 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
              enter(g.UnaryExpression), d1, enter(g.MemberExpression)},
             {d0, leave(g.MemberExpression), leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression),
-             d0, leave(g.AdditiveExpression), leave(g.Expression)}};
+             d0, leave(g.AdditiveExpression), leave(g.Expression)},
+            {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0,
+             enter(g.Identifier), d0},
+            {leave(g.Identifier), d0, d0, leave(g.ColumnReference), leave(g.Primary)}};
     }();
     return runs;
 }
@@ -377,7 +380,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));

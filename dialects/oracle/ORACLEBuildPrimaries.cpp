@@ -66,6 +66,21 @@ ORACLETreeBuilder::MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target)
     return e;
 }
 
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    if (!R.TakeWords(W.PlainColumnEnd)) [[unlikely]] {
+        R.Leave(G.Identifier);
+        ColumnReferenceTail(*name);
+        R.Leave(G.ColumnReference);
+        R.Leave(G.Primary);
+    }
+    column->Column.reset(std::move(name));
+    return column;
+}
+
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
 {
     R.Enter(G.Primary);

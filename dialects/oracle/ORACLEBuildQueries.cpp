@@ -438,16 +438,21 @@ std::unique_ptr<TSQLObjectColumn> ORACLETreeBuilder::ColumnReference()
         R.Skip();
         column->InsertKeyword(0, QStringLiteral("RowNum"));
     }
+    ColumnReferenceTail(*column);
+    R.Leave(G.ColumnReference);
+    return column;
+}
+
+void ORACLETreeBuilder::ColumnReferenceTail(TSQLObjectColumn &Column)
+{
     if (R.Decision() == 1) {
         R.Skip();
-        column->DBLink.reset(QualifiedName());
+        Column.DBLink.reset(QualifiedName());
     }
     if (R.Decision() == 1) {
         R.Skip(3);
-        column->OuterJoinMark = true;
+        Column.OuterJoinMark = true;
     }
-    R.Leave(G.ColumnReference);
-    return column;
 }
 
 std::unique_ptr<ToraSQLHierarchicalQueryClause> ORACLETreeBuilder::HierarchicalQueryClause()

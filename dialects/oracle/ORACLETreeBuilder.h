@@ -93,6 +93,8 @@ private:
     std::unique_ptr<ToraSQLForUpdateClause> ForUpdateClause();
     std::unique_ptr<ToraSQLSubQueryRestrictionClause> SubqueryRestriction();
     std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    // A column reference's database link and outer join mark, after its name.
+    void ColumnReferenceTail(TSQLObjectColumn &Column);
     std::unique_ptr<ToraSQLHierarchicalQueryClause> HierarchicalQueryClause();
     void FromJoinList(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinContinuation();
@@ -152,6 +154,9 @@ private:
     // The method calls after a member expression's first part Target, from the loop's decision 1 on.
     std::unique_ptr<TSQLExpressionItem> MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
+    // token and the rest of the column and the primary.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionItem> ExpressionRow();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> Literal();
@@ -192,10 +197,12 @@ private:
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, operator
     // or method call: the way down to the primary and the way back up, each read as one run
-    // (TvqReplay::TakeWords). Made once for the grammar.
+    // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
+    // is a column of one plain name, up to its token; PlainColumnEnd, what follows the token there where
+    // the column has no database link or outer join mark.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[8];
+        uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5];
     };
 
 private:

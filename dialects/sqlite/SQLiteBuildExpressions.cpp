@@ -154,7 +154,8 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
         return TOperandRuns{{enter(g.ExpressionOr), enter(g.ExpressionNot), d2, enter(g.RelationalComparison),
                              d1, enter(g.UnaryExpression), d1},
                             {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0,
-                             leave(g.ExpressionNot), d0, leave(g.ExpressionOr)}};
+                             leave(g.ExpressionNot), d0, leave(g.ExpressionOr)},
+                            {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0}};
     }();
     return runs;
 }
@@ -164,7 +165,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionOrLevels();
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionOrUpFrom(std::move(e));
@@ -430,6 +431,18 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::PrefixedFrom()
         prefix = TSQLExpressionOperator::CreateWithText<TSQLExpressionOperatorPrefix>(C, text);
     prefix->Operand.reset(std::move(operand));
     return prefix;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Leave(G.ObjectColumn);
+    R.Leave(G.Primary);
+    column->Column.reset(std::move(name));
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Primary()

@@ -111,6 +111,9 @@ private:
     // UnaryExpression after the decision that a prefix operator comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
+    // token and the ends of the name, the column and the primary.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
     std::unique_ptr<TSQLExpressionItem> ExpressionConstant();
     std::unique_ptr<TSQLObjectColumn> ObjectColumn();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
@@ -123,10 +126,11 @@ private:
 public:
     // The events of an operand that passes the levels from ExpressionOr to a primary with no NOT, sign,
     // operator, predicate or connective: the way down to the primary and the way back up, each read as
-    // one run (TvqReplay::TakeWords). Made once for the grammar.
+    // one run (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a
+    // primary that is a column of one plain name, up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[7], ExpressionUp[7];
+        uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7];
     };
 
 private:

@@ -52,7 +52,7 @@ const char *const kSingleTypes[] = {"BigInt",
 } // namespace
 
 SybaseTreeBuilder::SybaseTreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr, RunsOf<&SybaseSqlGrammar>()),
+    : UNIVERSALTreeBuilder(Replay, SybaseSqlGrammar(), nullptr, RunsOf<&SybaseSqlGrammar, 3, 3>()),
       GS(SybaseSqlGrammar())
 {
     FTruthTests = true;
