@@ -225,7 +225,9 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
                             {d0, leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
                              leave(g.AdditiveExpression), leave(g.Expression)},
                             {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d0,
-                             enter(g.AnyIdentifier), d0}};
+                             enter(g.AnyIdentifier), d0},
+                            {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d1,
+                             d0, enter(g.AnyIdentifier), d0}};
     }();
     return runs;
 }
@@ -234,7 +236,13 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+        std::unique_ptr<TSQLExpressionItem> e;
+        if (R.TakeWords(W.PlainColumn))
+            e = PlainColumn();
+        else if (R.TakeWords(W.QualifiedColumn))
+            e = QualifiedColumn();
+        else
+            e = Primary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -326,6 +334,20 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PlainColumn()
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
     R.Leave(G.AnyIdentifier);
+    R.Leave(G.ColumnReference);
+    R.Leave(G.Primary);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::QualifiedColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.AnyIdentifier);
+    R.Skip();
+    name->Insert(0, AnyIdentifier());
     R.Leave(G.ColumnReference);
     R.Leave(G.Primary);
     column->Column.reset(std::move(name));

@@ -125,6 +125,8 @@ private:
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // The same for a column of a plain qualifier and a name, after its run (QualifiedColumn).
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
     std::unique_ptr<TSQLExpressionItem> Constant();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     // The OVER part after Call.
@@ -157,10 +159,11 @@ public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, duration
     // or operator: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
-    // is a column of one plain name, up to its token.
+    // is a column of one plain name, up to its token; QualifiedColumn, one of two parts, up to the
+    // qualifier's token, the qualifier a plain name.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[7], PlainColumn[7];
+        uint32_t ExpressionDown[5], ExpressionUp[7], PlainColumn[7], QualifiedColumn[8];
     };
 
 private:

@@ -34,7 +34,17 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                         {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
                          leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
                         {form, enter(g.ColumnReference), d0, named ? enter(g.Name) : d0, d0},
+                        {form, enter(g.ColumnReference), d1, d0, enter(g.Name), d0},
                         named};
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (W.PlainColumnNamed && R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return PrimaryForm(R.Decision());
 }
 
 // Most operands are a primary with nothing around it: its way down to the primary's decision and back
@@ -42,8 +52,7 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e =
-            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         e = AdditiveUpFrom(std::move(e));
@@ -59,8 +68,7 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
     if (R.TakeWords(W.AdditiveDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e =
-            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.AdditiveUp)) [[likely]]
             return e;
         return AdditiveUpFrom(std::move(e));
@@ -167,6 +175,19 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PlainColumn()
     } else {
         name->Add(Name());
     }
+    R.Leave(G.ColumnReference);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Name);
+    R.Skip();
+    name->Insert(0, Name());
     R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;

@@ -128,10 +128,13 @@ public:
     // primary with no prefix or operator: the way down to the primary's decision and the way back up,
     // each read as one run (TvqReplay::TakeWords). PlainColumn, after the way down: the primary's
     // decision for a column and the column's decisions before a name of one part, then, where
-    // PlainColumnNamed, the name's start and its decision for a plain name.
+    // PlainColumnNamed, the name's start and its decision for a plain name. QualifiedColumn, where
+    // PlainColumnNamed, the same for a column of two parts up to the qualifier's token, the qualifier a
+    // plain name.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5];
+        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
+            QualifiedColumn[6];
         bool PlainColumnNamed;
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
@@ -169,8 +172,13 @@ protected:
     // Primary forms the dialects share, each read from after its decision.
     std::unique_ptr<TSQLExpressionItem> BracketedExpression();
     std::unique_ptr<TSQLExpressionItem> ColumnExpression();
-    // A column of one name, the commonest operand, after its run (TOperandRuns::PlainColumn).
+    // A column of one name, the commonest operand, after its run (TOperandRuns::PlainColumn), and one of
+    // a plain qualifier and a name after its run (QualifiedColumn).
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
+    // The primary of an operand after its way down: a column of one or two parts read as above, else
+    // its form.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     std::unique_ptr<TSQLExpressionItem> SubqueryExpression();
     // "?" [ integer ]
     std::unique_ptr<TSQLExpressionItem> NumberedParameter();

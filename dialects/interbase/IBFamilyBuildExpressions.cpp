@@ -312,14 +312,21 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
          enter(g.ExpressionUnary), d1},
         {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0, leave(g.ExpressionAdditive),
          leave(g.Expression)},
-        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0}};
+        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0},
+        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, enter(g.Identifier), d0}};
 }
 
 // Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+        std::unique_ptr<TSQLExpressionItem> e;
+        if (R.TakeWords(W.PlainColumn))
+            e = PlainColumn();
+        else if (R.TakeWords(W.QualifiedColumn))
+            e = QualifiedColumn();
+        else
+            e = Primary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));

@@ -44,10 +44,11 @@ public:
     // The events of an operand that passes the levels from Expression to a primary with no sign or
     // operator: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). PlainColumn, after the way down: a primary that is a column of one plain
-    // name, up to its token.
+    // name, up to its token; QualifiedColumn, one of two parts, up to the qualifier's token, the
+    // qualifier a plain name.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6];
+        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], QualifiedColumn[6];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
@@ -144,6 +145,8 @@ protected:
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // The same for a column of a plain qualifier and a name, after its run (QualifiedColumn).
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
     std::unique_ptr<TSQLExpressionItem> Constant();
     // The call after its name: '(' then '*' or [ALL | DISTINCT] arguments, then ')'.
     std::unique_ptr<TSQLExpressionItem> CallAfterName(std::unique_ptr<TSQLQualifiedName> Name);

@@ -323,7 +323,11 @@ const MSSQLTreeBuilder::TOperandRuns &MSSQLTreeBuilder::OperandRuns()
                              enter(g.MethodCallExpression)},
                             {d0, leave(g.MethodCallExpression), leave(g.PrefixExpression), d0,
                              leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression), d0,
-                             leave(g.BitwiseOrExpression), leave(g.Expression)}};
+                             leave(g.BitwiseOrExpression), leave(g.Expression)},
+                            {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ObjectColumn),
+                             d0, d0, enter(g.Identifier), d0},
+                            {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ObjectColumn),
+                             d1, d0, enter(g.Identifier), d0}};
     }();
     return runs;
 }
@@ -332,7 +336,13 @@ const MSSQLTreeBuilder::TOperandRuns &MSSQLTreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PrimaryExpression();
+        std::unique_ptr<TSQLExpressionItem> e;
+        if (R.TakeWords(W.PlainColumn))
+            e = PlainColumn();
+        else if (R.TakeWords(W.QualifiedColumn))
+            e = QualifiedColumn();
+        else
+            e = PrimaryExpression();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -411,6 +421,45 @@ MSSQLTreeBuilder::MethodCallsFrom(std::unique_ptr<TSQLExpressionItem> Target)
 
 // --- Primaries ---
 
+std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PlainColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Leave(G.ObjectColumn);
+    column->Column.reset(std::move(name));
+    std::unique_ptr<TSQLExpressionItem> e = std::move(column);
+    CollationOf(*e);
+    R.Leave(G.PrimaryExpression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::QualifiedColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Skip();
+    ColumnLastPart(*name);
+    R.Leave(G.ObjectColumn);
+    column->Column.reset(std::move(name));
+    std::unique_ptr<TSQLExpressionItem> e = std::move(column);
+    CollationOf(*e);
+    R.Leave(G.PrimaryExpression);
+    return e;
+}
+
+void MSSQLTreeBuilder::CollationOf(TSQLExpressionItem &Primary)
+{
+    if (R.Decision() == 1) {
+        std::unique_ptr<TMSSQLCollate> collate = CollateClause();
+        if (auto *extender = NodeCast<TMSSQLExpressionItemExtender>(Primary.Extender()))
+            extender->Collation.reset(std::move(collate));
+    }
+}
+
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrimaryExpression()
 {
     R.Enter(G.PrimaryExpression);
@@ -485,11 +534,7 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::PrimaryExpression()
         break;
     }
     }
-    if (R.Decision() == 1) {
-        std::unique_ptr<TMSSQLCollate> collate = CollateClause();
-        if (auto *extender = NodeCast<TMSSQLExpressionItemExtender>(e->Extender()))
-            extender->Collation.reset(std::move(collate));
-    }
+    CollationOf(*e);
     R.Leave(G.PrimaryExpression);
     return e;
 }

@@ -125,21 +125,26 @@ std::unique_ptr<TSQLObjectColumn> MSSQLTreeBuilder::ObjectColumn()
         name->Insert(0, Identifier());
         R.Skip();
     }
+    ColumnLastPart(*name);
+    R.Leave(G.ObjectColumn);
+    return name;
+}
+
+void MSSQLTreeBuilder::ColumnLastPart(TSQLObjectColumn &Name)
+{
     switch (R.Decision()) {
     case 0:
-        name->Insert(0, Identifier());
+        Name.Insert(0, Identifier());
         break;
     case 1:
         R.Skip();
-        name->InsertKeyword(0, QStringLiteral("IdentityCol"));
+        Name.InsertKeyword(0, QStringLiteral("IdentityCol"));
         break;
     default:
         R.Skip();
-        name->InsertKeyword(0, QStringLiteral("RowGUIDCol"));
+        Name.InsertKeyword(0, QStringLiteral("RowGUIDCol"));
         break;
     }
-    R.Leave(G.ObjectColumn);
-    return name;
 }
 
 std::unique_ptr<TMSSQLCollate> MSSQLTreeBuilder::CollateClause()

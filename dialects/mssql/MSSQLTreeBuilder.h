@@ -129,6 +129,15 @@ private:
     // Expression): back up from a primary Operand to the level the run started at.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
+    // token, the ends of the name and the column, and the primary's rest.
+    std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // The same for a column of a plain qualifier and a name, after its run (QualifiedColumn).
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
+    // A primary's optional COLLATE clause, after its form.
+    void CollationOf(TSQLExpressionItem &Primary);
+    // An object column's last part (a name, IDENTITYCOL or ROWGUIDCOL), from its decision on.
+    void ColumnLastPart(TSQLObjectColumn &Name);
     std::unique_ptr<TSQLExpressionItem> Parameter(const char *Prefix);
 
     // Calls, special forms and types.
@@ -152,10 +161,12 @@ private:
 public:
     // The events of an operand that passes the levels from Expression to a primary with no prefix, method
     // call or operator: the way down to the primary and the way back up, each read as one run
-    // (TvqReplay::TakeWords). Made once for the grammar.
+    // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
+    // is a column of one plain name, up to its token; QualifiedColumn, one of two parts, up to the
+    // qualifier's token, the qualifier a plain name.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[7], ExpressionUp[10];
+        uint32_t ExpressionDown[7], ExpressionUp[10], PlainColumn[7], QualifiedColumn[7];
     };
 
 private:

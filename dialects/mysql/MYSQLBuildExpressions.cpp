@@ -308,9 +308,19 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
              primary, enter(g.PrimaryExpression)},
             {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
              leave(g.AdditiveExpression)},
-            {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0}};
+            {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0},
+            {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, d0, enter(g.Identifier), d0}};
     }();
     return runs;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return PrimaryForm(R.Decision());
 }
 
 // Most operands are a primary with nothing around it: its way down to the primary's decision and back up
@@ -319,8 +329,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AdditiveExpression()
 {
     if (!R.TakeWords(W.AdditiveDown)) [[unlikely]]
         return AdditiveLevel();
-    std::unique_ptr<TSQLExpressionItem> e =
-        R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.AdditiveUp)) [[likely]]
         return e;
     return AdditiveUpFrom(std::move(e));
@@ -395,8 +404,7 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e =
-        R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryForm(R.Decision());
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));
@@ -464,6 +472,19 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PrimaryExpression()
     std::unique_ptr<TSQLExpressionItem> e = PrimaryForm(R.Decision());
     R.Leave(G.PrimaryExpression);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::QualifiedColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Skip();
+    name->Insert(0, Identifier());
+    R.Leave(G.ObjectColumn);
+    column->Column.reset(std::move(name));
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::PlainColumn()

@@ -133,6 +133,11 @@ private:
     // A column of one plain name, the commonest form, after its run (TOperandRuns::PlainColumn): its token
     // and the ends of the name and the column.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // A column of a plain qualifier and a name, after its run (TOperandRuns::QualifiedColumn).
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
+    // The primary of an operand after its way down: a column of one or two parts read as above, else
+    // its form.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     std::unique_ptr<TSQLExpressionConstant> Constant();
     std::unique_ptr<TSQLObjectColumn> ObjectColumn();
     std::unique_ptr<TSQLExpressionItem> ExtractExpression();
@@ -155,10 +160,12 @@ public:
     // primary with no prefix, operator, tail or connective: the way down to the primary's decision and
     // the way back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
     // PlainColumn, after the way down: the primary's decision for a column, and a column of one plain
-    // name up to its token.
+    // name up to its token; QualifiedColumn, the same for a column of two parts, up to the qualifier's
+    // token, the qualifier a plain name.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5];
+        uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
+            QualifiedColumn[6];
     };
 
 private:
