@@ -89,14 +89,7 @@ TEST(DB2Grammar, SubstringAndTrimFormsReadAlikeWithOneRecognitionAndTwo)
             {"TRIM(L 'x' 'y' FROM a)", g.Expression, "'y'"},
             {"SELECT SUBSTRING(a FROM 2), TRIM(T 'x' FROM b) FROM t", g.SelectStatement, ""},
         },
-        [](const QString &Text, TvqRule Start, bool TwoPasses) {
-            DB2Scanner scanner;
-            scanner.ScanText(Text);
-            RecognizerOnly parser(&scanner);
-            parser.StrictConditions = true;
-            parser.TwoPasses = TwoPasses;
-            return RecognizeWith(parser, scanner, Start);
-        });
+        RecognizeStrictly<DB2Scanner, RecognizerOnly>);
 }
 
 TEST(DB2Grammar, FiltersChangeNothing)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,32 @@ struct RecognitionCase
 void ExpectOneRecognitionAndTwoAlike(
     const std::vector<RecognitionCase> &Cases,
     const std::function<RecognizeResult(const QString &Text, TvqRule Start, bool TwoPasses)> &Recognize);
+// The recognition ExpectOneRecognitionAndTwoAlike asks for: Text scanned by a Scanner and read strictly by
+// a Parser made over it with the extra arguments Args.
+template <class Scanner, class Parser, auto... Args>
+RecognizeResult RecognizeStrictly(const QString &Text, TvqRule Start, bool TwoPasses)
+{
+    Scanner scanner;
+    scanner.ScanText(Text);
+    Parser parser(&scanner, Args...);
+    parser.StrictConditions = true;
+    parser.TwoPasses = TwoPasses;
+    return RecognizeWith(parser, scanner, Start);
+}
+// Texts read one after another by one Parser (made as RecognizeStrictly makes it): each is read from Start
+// in a first recognition, whatever the texts before it left behind.
+template <class Scanner, class Parser, auto... Args>
+void ExpectEachReadInAFirstRecognition(TvqRule Start, std::initializer_list<const char *> Texts)
+{
+    Scanner scanner;
+    Parser parser(&scanner, Args...);
+    for (const char *text : Texts) {
+        scanner.ScanText(QString::fromLatin1(text));
+        parser.ResetStatistics();
+        EXPECT_TRUE(RecognizeWith(parser, scanner, Start).Accepted) << text;
+        EXPECT_EQ(parser.SecondPasses(), 0) << text;
+    }
+}
 
 // A SELECT of thousands of tokens that every generic dialect reads: prefix operators and nested brackets
 // in the select list, NOT over nested OR and AND in WHERE.

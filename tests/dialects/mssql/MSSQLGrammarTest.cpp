@@ -108,12 +108,5 @@ TEST(MSSQLGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
             {"Sum(x", g.SelectItem, "EOF"},
             {"Sum(::x)", g.SelectItem, "::"},
         },
-        [](const QString &Text, TvqRule Start, bool TwoPasses) {
-            MSSQLScanner scanner;
-            scanner.ScanText(Text);
-            Recognizer parser(&scanner);
-            parser.StrictConditions = true;
-            parser.TwoPasses = TwoPasses;
-            return RecognizeWith(parser, scanner, Start);
-        });
+        RecognizeStrictly<MSSQLScanner, Recognizer>);
 }

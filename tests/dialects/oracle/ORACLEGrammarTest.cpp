@@ -155,12 +155,5 @@ TEST(ORACLEGrammar, ANameBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
             {"WITH r AS (SELECT 1 FROM dual) CYCLE a SET c TO 1 DEFAULT d (SELECT * FROM r",
              g.SelectStatement, "EOF"},
         },
-        [](const QString &Text, TvqRule Start, bool TwoPasses) {
-            ORACLEScanner scanner;
-            scanner.ScanText(Text);
-            ORACLEParser parser(&scanner, nullptr, 10);
-            parser.StrictConditions = true;
-            parser.TwoPasses = TwoPasses;
-            return RecognizeWith(parser, scanner, Start);
-        });
+        RecognizeStrictly<ORACLEScanner, ORACLEParser, nullptr, 10>);
 }

@@ -124,32 +124,19 @@ TEST(SybaseGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
             {"CAST(x AS)", g.Expression, ")"},
             {"SELECT CAST(a AS varchar(10)), Sum(b), CAST(c) FROM t GROUP BY a", g.SelectStatement, ""},
         },
-        [](const QString &Text, TvqRule Start, bool TwoPasses) {
-            SybaseScanner scanner;
-            scanner.ScanText(Text);
-            SybaseParser parser(&scanner, nullptr);
-            parser.StrictConditions = true;
-            parser.TwoPasses = TwoPasses;
-            return RecognizeWith(parser, scanner, Start);
-        });
+        RecognizeStrictly<SybaseScanner, SybaseParser, nullptr>);
 }
 
 TEST(SybaseGrammar, JoinFormsAreThoseOfEachTextReadInTurn)
 {
     // The join guards' table of the last text is kept for the next guard that asks: texts of as many
     // tokens, with JOINs at the same places, must each read in a first recognition, whatever came before.
-    SybaseScanner scanner;
-    SybaseParser parser(&scanner, nullptr);
-    for (const char *text : {
-             "select * from t1 join t2 join t3 on t2.a = t3.a",
-             "select * from t1 join t2 join t3 , t4 , t5 , t6 , t7",
-             "select * from t1 join t2 join t3 on t2.a = t3.a",
-             "select * from t1 join t2 on t2.a = t3.a join t3",
-             "select * from t1 join t2 join t3 , t4 , t5 , t6 , t7",
-         }) {
-        scanner.ScanText(QString::fromLatin1(text));
-        parser.ResetStatistics();
-        EXPECT_TRUE(RecognizeWith(parser, scanner, SybaseSqlGrammar().SelectStatement).Accepted) << text;
-        EXPECT_EQ(parser.SecondPasses(), 0) << text;
-    }
+    ExpectEachReadInAFirstRecognition<SybaseScanner, SybaseParser, nullptr>(
+        SybaseSqlGrammar().SelectStatement, {
+                                                "select * from t1 join t2 join t3 on t2.a = t3.a",
+                                                "select * from t1 join t2 join t3 , t4 , t5 , t6 , t7",
+                                                "select * from t1 join t2 join t3 on t2.a = t3.a",
+                                                "select * from t1 join t2 on t2.a = t3.a join t3",
+                                                "select * from t1 join t2 join t3 , t4 , t5 , t6 , t7",
+                                            });
 }
