@@ -95,17 +95,98 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
     return ComparisonFrom(form, std::move(operand), tail);
 }
 
+const PGSQLTreeBuilder::TOperandRuns &PGSQLTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const PGSQLGrammar &g = PgSQLGrammar();
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
+                       d3 = TvqReplay::DecisionWord(3), d4 = TvqReplay::DecisionWord(4);
+        // Down: no NOT, EqualityComparison's operand form (3), OperatorExpression's operand that no
+        // operator opens (4), SignedExpression's primary (1). Up: no postfix form, no arithmetic, no test
+        // or operator, no comparison (4), then for ExpressionOr no connective.
+        return TOperandRuns{{TvqReplay::EnterWord(g.ExpressionOr), d0, d3, d4, d1},
+                            {d0, d0, d0, d4, d0, TvqReplay::LeaveWord(g.ExpressionOr)},
+                            {d0, d3, d4, d1},
+                            {d0, d0, d0, d4},
+                            {d4, d0, TvqReplay::EnterWord(g.Identifier), d0}};
+    }();
+    return runs;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ColumnFromPlainName()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    if (R.Decision() == 1)
+        ColumnPartsAfterFirst(*name);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.Column))
+        return ColumnFromPlainName();
+    return PrimaryFrom(R.Decision());
+}
+
+std::unique_ptr<TSQLExpressionItem>
+PGSQLTreeBuilder::MemberUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    std::unique_ptr<TSQLExpressionItem> e = std::move(Operand);
+    if (const int form = R.Decision())
+        e = PostfixForms(std::move(e), form - 1);
+    if (R.Decision() != 0)
+        e = AdditiveChain(std::move(e));
+    if (const int after = R.Decision())
+        e = OperatorTail(4, std::move(e), after);
+    const int tail = R.Decision();
+    if (tail == 4)
+        return e;
+    return ComparisonFrom(3, std::move(e), tail);
+}
+
+// Most members are a primary with nothing around it: its way down to the primary's decision and back up
+// are each one run.
 inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NotOperand()
 {
+    if (R.TakeWords(W.MemberDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+        if (R.TakeWords(W.MemberUp)) [[likely]]
+            return e;
+        return MemberUpFrom(std::move(e));
+    }
     if (R.Decision() == 0)
         return EqualityLevel();
     return NegatedFrom(R.Token());
 }
 
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
+{
+    if (!R.TakeWords(W.OrDown)) [[unlikely]]
+        return ExpressionOrLevels();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.OrUp)) [[likely]]
+        return e;
+    return OrUpFrom(std::move(e));
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    std::unique_ptr<TSQLExpressionItem> member = MemberUpFrom(std::move(Operand));
+    if (R.Decision() == 0) {
+        R.Leave(G.ExpressionOr);
+        return member;
+    }
+    return OrChainFrom(std::move(member));
+}
+
 // The members of the chain are grouped by AND, the groups by OR; a chain becomes a collection node only
 // with two members or more. A member left empty by a criterion cell is refused at the connective beside
 // it: an AND on either side, else the OR before its group, else the OR after it.
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOrLevels()
 {
     R.Enter(G.ExpressionOr);
     std::unique_ptr<TSQLExpressionItem> member = NotOperand();

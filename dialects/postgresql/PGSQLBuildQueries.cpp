@@ -21,7 +21,7 @@
 #include <limits>
 
 PGSQLTreeBuilder::PGSQLTreeBuilder(TvqReplay &Replay)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(PgSQLGrammar())
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(PgSQLGrammar()), W(OperandRuns())
 {
 }
 
@@ -406,6 +406,12 @@ std::unique_ptr<TSQLObjectColumn> PGSQLTreeBuilder::ObjectColumn()
     auto name = std::make_unique<TSQLObjectColumn>(C);
     ColumnParts(R, C, *name, 5, false, [this] { return Identifier(); });
     return name;
+}
+
+void PGSQLTreeBuilder::ColumnPartsAfterFirst(TSQLObjectColumn &Name)
+{
+    R.Skip();
+    ColumnParts(R, C, Name, 4, false, [this] { return Identifier(); });
 }
 
 // --- FROM sources ---

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class TvqReplay;
@@ -80,6 +81,11 @@ private:
     std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
     std::unique_ptr<TSQLQualifiedName> QualifiedName();
     std::unique_ptr<TSQLObjectColumn> ObjectColumn();
+    // A column whose first part is a plain name, after its run (TOperandRuns::Column): that name's token
+    // and end, then the parts after it, if any.
+    std::unique_ptr<TSQLExpressionItem> ColumnFromPlainName();
+    // The parts of Name after its first one and the decision that a dot follows it.
+    void ColumnPartsAfterFirst(TSQLObjectColumn &Name);
     // Always a list, empty when nothing was written.
     std::unique_ptr<TSQLExpressionsList> ExpressionsList();
 
@@ -93,6 +99,17 @@ private:
     // plain operand passes each level with a decision or two and no more.
     // ExpressionOr after its first member and a first connective.
     std::unique_ptr<TSQLExpressionItem> OrChainFrom(std::unique_ptr<TSQLExpressionItem> First);
+    // ExpressionOr read one event at a time, where its first member's events are not the common run.
+    std::unique_ptr<TSQLExpressionItem> ExpressionOrLevels();
+    // ExpressionOr after its first member's primary Operand and its way down (TOperandRuns::OrDown),
+    // where the way back up is not the common run.
+    std::unique_ptr<TSQLExpressionItem> OrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // A member after its primary Operand, read down as EqualityLevel, OperatorLevel and SignedExpression
+    // read a tested operand: its postfix forms, arithmetic, tests, operators and comparison.
+    std::unique_ptr<TSQLExpressionItem> MemberUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // The primary of an operand after its way down: a column whose first part is a plain name read as
+    // above, else its form.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // NotOperand after its first NOT, the keyword First.
     std::unique_ptr<TSQLExpressionItem> NegatedFrom(const TvqToken *First);
     std::unique_ptr<TSQLExpressionItem> EqualityComparison();
@@ -173,8 +190,23 @@ private:
     // An AND or OR member left empty by a criterion cell is refused at its connective.
     [[noreturn]] static void RaiseEmptySide(const TvqToken *Connective);
 
+public:
+    // The events of an operand that passes the levels to a primary with no NOT, sign, postfix form,
+    // arithmetic, test, operator, comparison or connective: the way down to the primary's decision and the
+    // way back up, each read as one run (TvqReplay::TakeWords), from ExpressionOr (OrDown, OrUp) or from a
+    // member of its chain (MemberDown, MemberUp). Column, after the way down: the primary's decision for a
+    // column and a first part that is a plain name, up to its token. Made once for the grammar.
+    struct TOperandRuns
+    {
+        uint32_t OrDown[5], OrUp[6], MemberDown[4], MemberUp[4], Column[4];
+    };
+
+private:
+    static const TOperandRuns &OperandRuns();
+
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
     const PGSQLGrammar &G;
+    const TOperandRuns &W;
 };
