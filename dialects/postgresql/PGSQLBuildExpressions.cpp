@@ -56,6 +56,44 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
 
 // --- Conditions ---
 
+const PGSQLTreeBuilder::TOperandRuns &PGSQLTreeBuilder::OperandRuns()
+{
+    static const TOperandRuns runs = [] {
+        const PGSQLGrammar &g = PgSQLGrammar();
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
+                       d3 = TvqReplay::DecisionWord(3), d4 = TvqReplay::DecisionWord(4);
+        // Down: no NOT, EqualityComparison's operand form (3), OperatorExpression's operand that no
+        // operator opens (4), SignedExpression's primary (1). Up: no postfix form, no arithmetic, no test
+        // or operator, no comparison (4), then for ExpressionOr no connective.
+        return TOperandRuns{{TvqReplay::EnterWord(g.ExpressionOr), d0, d3, d4, d1},
+                            {d0, d0, d0, d4, d0, TvqReplay::LeaveWord(g.ExpressionOr)},
+                            {d0, d3, d4, d1},
+                            {d0, d0, d0, d4},
+                            {d4, d0, TvqReplay::EnterWord(g.Identifier), d0},
+                            {d3, d4, d1}};
+    }();
+    return runs;
+}
+
+std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ColumnFromPlainName()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    if (R.Decision() == 1)
+        ColumnPartsAfterFirst(*name);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.Column))
+        return ColumnFromPlainName();
+    return PrimaryFrom(R.Decision());
+}
+
 // The comparison and operator levels are read inline in a chain's member, so that an operand with
 // nothing around it passes them in the frame of ExpressionOr; the rest of each level goes out of line.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperatorLevel()
@@ -68,7 +106,7 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
     // PostfixAfter and AdditiveFrom read them, instead of a call each.
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() != 0) {
-        e = PrimaryFrom(R.Decision());
+        e = OperandPrimary();
         if (const int form = R.Decision())
             e = PostfixForms(std::move(e), form - 1);
     } else {
@@ -93,43 +131,6 @@ bool EndsWithOperatorCharacter(const TSQLExpressionItem *E)
     if (tail == 4)
         return operand;
     return ComparisonFrom(form, std::move(operand), tail);
-}
-
-const PGSQLTreeBuilder::TOperandRuns &PGSQLTreeBuilder::OperandRuns()
-{
-    static const TOperandRuns runs = [] {
-        const PGSQLGrammar &g = PgSQLGrammar();
-        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
-                       d3 = TvqReplay::DecisionWord(3), d4 = TvqReplay::DecisionWord(4);
-        // Down: no NOT, EqualityComparison's operand form (3), OperatorExpression's operand that no
-        // operator opens (4), SignedExpression's primary (1). Up: no postfix form, no arithmetic, no test
-        // or operator, no comparison (4), then for ExpressionOr no connective.
-        return TOperandRuns{{TvqReplay::EnterWord(g.ExpressionOr), d0, d3, d4, d1},
-                            {d0, d0, d0, d4, d0, TvqReplay::LeaveWord(g.ExpressionOr)},
-                            {d0, d3, d4, d1},
-                            {d0, d0, d0, d4},
-                            {d4, d0, TvqReplay::EnterWord(g.Identifier), d0}};
-    }();
-    return runs;
-}
-
-std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ColumnFromPlainName()
-{
-    auto column = std::make_unique<TSQLExpressionColumn>(C);
-    auto name = std::make_unique<TSQLObjectColumn>(C);
-    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.Identifier);
-    if (R.Decision() == 1)
-        ColumnPartsAfterFirst(*name);
-    column->Column.reset(std::move(name));
-    return column;
-}
-
-[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OperandPrimary()
-{
-    if (R.TakeWords(W.Column))
-        return ColumnFromPlainName();
-    return PrimaryFrom(R.Decision());
 }
 
 std::unique_ptr<TSQLExpressionItem>
@@ -263,8 +264,15 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::NegatedFrom(const TvqToken
     return e;
 }
 
+// The right operand of '=' is most often a primary with nothing around it, as a member is.
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::EqualityComparison()
 {
+    if (R.TakeWords(W.ComparisonDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+        if (R.TakeWords(W.MemberUp)) [[likely]]
+            return e;
+        return MemberUpFrom(std::move(e));
+    }
     return EqualityLevel();
 }
 
@@ -688,7 +696,7 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::AdditiveChain(std::unique_
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::SignedExpression()
 {
     if (R.Decision() != 0)
-        return PostfixAfter(Primary());
+        return PostfixAfter(OperandPrimary());
     return SignedFrom();
 }
 

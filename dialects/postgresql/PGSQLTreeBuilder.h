@@ -195,10 +195,11 @@ public:
     // arithmetic, test, operator, comparison or connective: the way down to the primary's decision and the
     // way back up, each read as one run (TvqReplay::TakeWords), from ExpressionOr (OrDown, OrUp) or from a
     // member of its chain (MemberDown, MemberUp). Column, after the way down: the primary's decision for a
-    // column and a first part that is a plain name, up to its token. Made once for the grammar.
+    // column and a first part that is a plain name, up to its token. ComparisonDown: the way down from
+    // EqualityComparison, the way up as a member's. Made once for the grammar.
     struct TOperandRuns
     {
-        uint32_t OrDown[5], OrUp[6], MemberDown[4], MemberUp[4], Column[4];
+        uint32_t OrDown[5], OrUp[6], MemberDown[4], MemberUp[4], Column[4], ComparisonDown[3];
     };
 
 private:
