@@ -155,6 +155,8 @@ void DB2Scanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if (state == stSingleQuote && TakeHeldString(Token, Cursor, kString, FTextCache))
+        return;
     if ((state == stDigit) && TakeHeldNumber(Token, Cursor, kInteger, kReal, FTextCache))
         return;
     if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))

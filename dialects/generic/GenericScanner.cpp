@@ -112,6 +112,8 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if (state == gsSingleQuote && TakeHeldString(Token, Cursor, FSpec.String, FTextCache))
+        return;
     if ((state == gsDigit || state == gsZero) &&
         TakeHeldNumber(Token, Cursor, FSpec.Integer, FSpec.Real, FTextCache))
         return;

@@ -127,6 +127,8 @@ void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if (state == sString && TakeHeldString(Token, Cursor, FSpec.String, FTextCache))
+        return;
     if ((state == sDigit || state == sZero) &&
         TakeHeldNumber(Token, Cursor, FSpec.Integer, FSpec.Float, FTextCache))
         return;

@@ -161,6 +161,8 @@ void MSSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    if (state == stSingleQuote && TakeHeldString(Token, Cursor, kString, FTextCache))
+        return;
     if ((state == stDigit || state == stZero) && TakeHeldNumber(Token, Cursor, kInteger, kReal, FTextCache))
         return;
     if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))

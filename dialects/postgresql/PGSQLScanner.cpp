@@ -180,6 +180,14 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetText(Token, FInput.Text(), length);
         return;
     }
+    // A string of one piece: after its closing quote, blanks before a line break may join another.
+    if (state == sQuote) {
+        const QChar *const end = HeldStringEnd(Cursor.At);
+        if (end != nullptr && end[0].unicode() > 32 && (end[0] != u' ' || end[1].unicode() > 32)) {
+            TakeHeldUnits(Token, Cursor, static_cast<int>(end - Cursor.At), kString, FTextCache);
+            return;
+        }
+    }
     // A number, but for the digits after a parameter sign, which end at a point.
     if (((state == sDigit && !FParameterNumberNext) || state == sZero) &&
         TakeHeldNumber(Token, Cursor, kInteger, kFloat, FTextCache))

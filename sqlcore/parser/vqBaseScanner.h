@@ -375,11 +375,43 @@ protected:
         TakeHeldUnits(Token, Cursor, static_cast<int>(at - from), kind, Texts);
         return true;
     }
+    // The end of a string whose opening quote is at From, as the long way reads one whose body is plain
+    // ASCII above 13 (a doubled quote stands for one): the unit after its closing quote. Null where the
+    // body holds a line break, a unit beyond ASCII, Escape (a dialect's escape unit; none when zero) or
+    // no closing quote: the long way reads those from the opening quote.
+    [[gnu::always_inline]] static const QChar *HeldStringEnd(const QChar *From, char16_t Escape = 0)
+    {
+        const char16_t quote = From->unicode();
+        const auto inBody = [quote, Escape](unsigned C) {
+            return C - 14 < kAsciiUnits - 14 && C != quote && C != Escape;
+        };
+        const QChar *at = RunEnd(From + 1, inBody);
+        for (;;) {
+            if (at[0].unicode() != quote) [[unlikely]]
+                return nullptr;
+            if (at[1].unicode() != quote) [[likely]]
+                return at + 1;
+            at = RunEnd(at + 2, inBody);
+        }
+    }
+    // A string of Kind read from a held cursor at its opening quote, as HeldStringEnd reads it. False,
+    // with nothing read, for the forms it leaves to the long way.
+    template <class TTexts>
+    [[gnu::always_inline]] bool TakeHeldString(TvqToken &Token, TvqCursor &Cursor, int32_t Kind,
+                                               TTexts &Texts, char16_t Escape = 0)
+    {
+        const QChar *const end = HeldStringEnd(Cursor.At, Escape);
+        if (end == nullptr)
+            return false;
+        TakeHeldUnits(Token, Cursor, static_cast<int>(end - Cursor.At), Kind, Texts);
+        return true;
+    }
     // The held reading of a scanner whose tokens read from a held cursor are each told by the start
     // state of their first unit (Forms.State): punctuation (Forms.IsOneChar, its kind Forms.OneCharKind;
     // or a dot, Forms.Dot, as TakeHeldPunctuationOf reads it), a name (Forms.IsName: its units those of
     // Forms.NameAscii and Forms.IsNameUnit, its kind Forms.Identifier or a keyword's, then Named(Token)
-    // for a dialect that looks at a name again), a decimal number (Forms.IsNumber) and an operator
+    // for a dialect that looks at a name again), a string (Forms.SingleQuote, its kind Forms.String, its
+    // escape unit Forms.Escape, as HeldStringEnd reads it), a decimal number (Forms.IsNumber) and an operator
     // (Forms.OperatorAt, at its first unit). Any other token, and a form left to the long way, is put
     // in the fields and read by ReadLong(Token, Unit).
     template <class TForms, class TTexts, class TNamed, class TReadLong>
@@ -400,6 +432,8 @@ protected:
             Named(Token);
             return;
         }
+        if (state == Forms.SingleQuote && TakeHeldString(Token, Cursor, Forms.String, Texts, Forms.Escape))
+            return;
         if (Forms.IsNumber(state) && TakeHeldNumber(Token, Cursor, Forms.Integer, Forms.Real, Texts))
             return;
         if (TakeHeldOperator(Token, Cursor, Forms.OperatorAt(state, Cursor.At), Texts))
