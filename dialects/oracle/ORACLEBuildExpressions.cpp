@@ -370,7 +370,10 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
              d0, leave(g.AdditiveExpression), leave(g.Expression)},
             {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0,
              enter(g.Identifier), d0},
-            {leave(g.Identifier), d0, d0, leave(g.ColumnReference), leave(g.Primary)}};
+            {leave(g.Identifier), d0, d0, leave(g.ColumnReference), leave(g.Primary)},
+            {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, enter(g.Identifier),
+             d0},
+            {d0, d0, enter(g.Identifier), d0}};
     }();
     return runs;
 }
@@ -380,7 +383,13 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.PlainColumn))
+        e = PlainColumn();
+    else if (R.TakeWords(W.QualifiedColumn))
+        e = QualifiedColumn();
+    else
+        e = Primary();
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));

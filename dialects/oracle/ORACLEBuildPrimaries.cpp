@@ -81,6 +81,40 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::PlainColumn()
     return column;
 }
 
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::QualifiedColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Identifier);
+    R.Skip();
+    if (R.TakeWords(W.QualifiedColumnLast)) [[likely]] {
+        name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+        if (R.TakeWords(W.PlainColumnEnd)) [[likely]] {
+            column->Column.reset(std::move(name));
+            return column;
+        }
+        R.Leave(G.Identifier);
+    } else {
+        // More parts, a quoted last part or ROWNUM: the general reading from the second part on.
+        while (R.Decision() == 1) {
+            name->Insert(0, Identifier());
+            R.Skip();
+        }
+        if (R.Decision() == 0) {
+            name->Insert(0, Identifier());
+        } else {
+            R.Skip();
+            name->InsertKeyword(0, QStringLiteral("RowNum"));
+        }
+    }
+    ColumnReferenceTail(*name);
+    R.Leave(G.ColumnReference);
+    R.Leave(G.Primary);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
 {
     R.Enter(G.Primary);

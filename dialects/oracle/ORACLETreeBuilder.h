@@ -157,6 +157,9 @@ private:
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the rest of the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // The same for a column whose first part is a plain name followed by a dot, after its run
+    // (QualifiedColumn): a plain last part read as one more run (QualifiedColumnLast), else as the column.
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
     std::unique_ptr<TSQLExpressionItem> ExpressionRow();
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     std::unique_ptr<TSQLExpressionItem> Literal();
@@ -199,10 +202,13 @@ public:
     // or method call: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token; PlainColumnEnd, what follows the token there where
-    // the column has no database link or outer join mark.
+    // the column has no database link or outer join mark. QualifiedColumn, the same for a column of more
+    // parts up to the first one's token, the first a plain name; QualifiedColumnLast, after its dot, a
+    // plain last part up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5];
+        uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5], QualifiedColumn[6],
+            QualifiedColumnLast[4];
     };
 
 private:
