@@ -62,7 +62,10 @@ const ACCESSTreeBuilder::TOperandRuns &ACCESSTreeBuilder::OperandRuns()
             {leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
              leave(g.AdditiveExpression)},
             {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d0,
-             enter(g.ColumnLastPart), d0, enter(g.SimpleIdentifier), d0}};
+             enter(g.ColumnLastPart), d0, enter(g.SimpleIdentifier), d0},
+            {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d0,
+             enter(g.SimpleIdentifier), d0},
+            {enter(g.ColumnLastPart), d0, enter(g.SimpleIdentifier), d0}};
     }();
     return runs;
 }
@@ -71,8 +74,7 @@ const ACCESSTreeBuilder::TOperandRuns &ACCESSTreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::AdditiveExpression()
 {
     if (R.TakeWords(W.AdditiveDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e =
-            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryExpression();
+        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : OperandPrimary();
         if (R.TakeWords(W.AdditiveUp)) [[likely]]
             return e;
         return AdditiveUpFrom(std::move(e));
@@ -145,8 +147,7 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::NegatedFrom()
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e =
-            R.TakeWords(W.PlainColumn) ? PlainColumn() : PrimaryExpression();
+        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -289,6 +290,33 @@ std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::SignedFrom()
     R.Decision();
     QString text = R.TokenText();
     return MakePrefixOperator(C, std::move(text), UnaryExpression());
+}
+
+std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::OperandPrimary()
+{
+    if (!R.TakeWords(W.QualifiedColumn))
+        return PrimaryExpression();
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.SimpleIdentifier);
+    R.Decision();
+    R.Skip();
+    if (R.TakeWords(W.QualifiedColumnLast)) [[likely]] {
+        name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+        R.Leave(G.SimpleIdentifier);
+    } else {
+        R.Enter(G.ColumnLastPart);
+        if (R.Decision() == 0)
+            name->Insert(0, SimpleIdentifier());
+        else
+            name->Insert(0, TastTokenIdentifier::CreateWithName(C, R.TokenText(), false));
+    }
+    R.Leave(G.ColumnLastPart);
+    R.Leave(G.ColumnReference);
+    R.Leave(G.PrimaryExpression);
+    column->Column.reset(std::move(name));
+    return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> ACCESSTreeBuilder::PlainColumn()

@@ -95,6 +95,10 @@ private:
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // The primary of an operand other than that: a column of a plain qualifier, a separator and a last
+    // part after its run (TOperandRuns::QualifiedColumn), its plain last part one more run
+    // (QualifiedColumnLast); else the general primary.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     std::unique_ptr<TSQLExpressionItem> Literal();
     std::unique_ptr<TastTokenString> StringLiteral();
     void AliasName(TSQLAliasExpression &Alias);
@@ -109,7 +113,8 @@ public:
     // the way down: a primary that is a column of one plain name, up to its token.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5], PlainColumn[8];
+        uint32_t ExpressionDown[10], ExpressionUp[12], AdditiveDown[4], AdditiveUp[5], PlainColumn[8],
+            QualifiedColumn[7], QualifiedColumnLast[4];
     };
 
 private:
