@@ -36,10 +36,20 @@ template <class Result, class Build>
 std::unique_ptr<Result> GenericDialectParser::BuildFrom(TvqRule Start, Build BuildIt)
 {
     TvqReplay replay = Replay(Start);
-    std::unique_ptr<UNIVERSALTreeBuilder> builder = NewTreeBuilder(replay);
-    std::unique_ptr<Result> result = BuildIt(*builder);
+    struct TCall
+    {
+        Build &BuildIt;
+        std::unique_ptr<Result> Built;
+    } call{BuildIt, nullptr};
+    RunTreeBuilder(
+        replay,
+        [](UNIVERSALTreeBuilder &Builder, void *Data) {
+            auto &c = *static_cast<TCall *>(Data);
+            c.Built = c.BuildIt(Builder);
+        },
+        &call);
     replay.Finish();
-    return result;
+    return std::move(call.Built);
 }
 
 std::unique_ptr<TSQLSelectStatement> GenericDialectParser::BuildSelectStatement()

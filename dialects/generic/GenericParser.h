@@ -26,8 +26,11 @@ protected:
     // Grammar must be finished and outlive the parser.
     GenericDialectParser(const GenericGrammarRules &Grammar, TvqBaseScanner *Scanner,
                          TvqBaseSQLContext *Context);
-    // The dialect's builders over one replay.
-    virtual std::unique_ptr<UNIVERSALTreeBuilder> NewTreeBuilder(TvqReplay &Replay) const = 0;
+    // Runs Build (Builder, Data) on the dialect's builders over one replay. The builders live on the
+    // dialect's stack for the call: a heap block made and freed per statement cost as much as a short
+    // statement's tree-building set-up.
+    using TBuildStep = void (*)(UNIVERSALTreeBuilder &Builder, void *Data);
+    virtual void RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const = 0;
 
 private:
     // Replays Start along the chosen path and runs Build on it; every event must be read.

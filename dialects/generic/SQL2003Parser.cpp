@@ -8,7 +8,8 @@ SQL2003Parser::SQL2003Parser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context
 {
 }
 
-std::unique_ptr<UNIVERSALTreeBuilder> SQL2003Parser::NewTreeBuilder(TvqReplay &Replay) const
+void SQL2003Parser::RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const
 {
-    return std::make_unique<SQL2003TreeBuilder>(Replay);
+    SQL2003TreeBuilder builder(Replay);
+    Build(builder, Data);
 }

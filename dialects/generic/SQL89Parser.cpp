@@ -8,7 +8,8 @@ SQL89Parser::SQL89Parser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
 {
 }
 
-std::unique_ptr<UNIVERSALTreeBuilder> SQL89Parser::NewTreeBuilder(TvqReplay &Replay) const
+void SQL89Parser::RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const
 {
-    return std::make_unique<SQL89TreeBuilder>(Replay);
+    SQL89TreeBuilder builder(Replay);
+    Build(builder, Data);
 }

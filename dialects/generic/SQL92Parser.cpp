@@ -8,7 +8,8 @@ SQL92Parser::SQL92Parser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
 {
 }
 
-std::unique_ptr<UNIVERSALTreeBuilder> SQL92Parser::NewTreeBuilder(TvqReplay &Replay) const
+void SQL92Parser::RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const
 {
-    return std::make_unique<SQL92TreeBuilder>(Replay);
+    SQL92TreeBuilder builder(Replay);
+    Build(builder, Data);
 }

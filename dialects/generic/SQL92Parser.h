@@ -10,5 +10,5 @@ public:
     SQL92Parser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
 
 protected:
-    std::unique_ptr<UNIVERSALTreeBuilder> NewTreeBuilder(TvqReplay &Replay) const override;
+    void RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const override;
 };

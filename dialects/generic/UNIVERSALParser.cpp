@@ -8,7 +8,8 @@ UNIVERSALParser::UNIVERSALParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Con
 {
 }
 
-std::unique_ptr<UNIVERSALTreeBuilder> UNIVERSALParser::NewTreeBuilder(TvqReplay &Replay) const
+void UNIVERSALParser::RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const
 {
-    return std::make_unique<UNIVERSALTreeBuilder>(Replay);
+    UNIVERSALTreeBuilder builder(Replay);
+    Build(builder, Data);
 }

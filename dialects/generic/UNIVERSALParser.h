@@ -11,5 +11,5 @@ public:
     UNIVERSALParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
 
 protected:
-    std::unique_ptr<UNIVERSALTreeBuilder> NewTreeBuilder(TvqReplay &Replay) const override;
+    void RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const override;
 };

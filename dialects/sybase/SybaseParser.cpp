@@ -8,7 +8,8 @@ SybaseParser::SybaseParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
 {
 }
 
-std::unique_ptr<UNIVERSALTreeBuilder> SybaseParser::NewTreeBuilder(TvqReplay &Replay) const
+void SybaseParser::RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const
 {
-    return std::make_unique<SybaseTreeBuilder>(Replay);
+    SybaseTreeBuilder builder(Replay);
+    Build(builder, Data);
 }

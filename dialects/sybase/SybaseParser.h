@@ -15,5 +15,5 @@ public:
     int ServerVersion = 9;
 
 protected:
-    std::unique_ptr<UNIVERSALTreeBuilder> NewTreeBuilder(TvqReplay &Replay) const override;
+    void RunTreeBuilder(TvqReplay &Replay, TBuildStep Build, void *Data) const override;
 };
