@@ -8,6 +8,7 @@
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLError.h"
@@ -65,12 +66,19 @@ const PGSQLTreeBuilder::TOperandRuns &PGSQLTreeBuilder::OperandRuns()
         // Down: no NOT, EqualityComparison's operand form (3), OperatorExpression's operand that no
         // operator opens (4), SignedExpression's primary (1). Up: no postfix form, no arithmetic, no test
         // or operator, no comparison (4), then for ExpressionOr no connective.
-        return TOperandRuns{{TvqReplay::EnterWord(g.ExpressionOr), d0, d3, d4, d1},
-                            {d0, d0, d0, d4, d0, TvqReplay::LeaveWord(g.ExpressionOr)},
-                            {d0, d3, d4, d1},
-                            {d0, d0, d0, d4},
-                            {d4, d0, TvqReplay::EnterWord(g.Identifier), d0},
-                            {d3, d4, d1}};
+        const uint32_t enterOr = TvqReplay::EnterWord(g.ExpressionOr),
+                       leaveOr = TvqReplay::LeaveWord(g.ExpressionOr);
+        // A select item: its expression form (2), then ExpressionOr's runs; no alias after it.
+        return TOperandRuns{
+            {enterOr, d0, d3, d4, d1},
+            {d0, d0, d0, d4, d0, leaveOr},
+            {d0, d3, d4, d1},
+            {d0, d0, d0, d4},
+            {d4, d0, TvqReplay::EnterWord(g.Identifier), d0},
+            {d3, d4, d1},
+            {TvqReplay::EnterWord(g.SelectItem), TvqReplay::DecisionWord(2), enterOr, d0, d3, d4, d1},
+            {d0, d0, d0, d4, d0, leaveOr, d0, TvqReplay::LeaveWord(g.SelectItem)},
+            {d0, d0, d0, d4, d0, leaveOr, d1, d1}};
     }();
     return runs;
 }
@@ -172,6 +180,31 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
     if (R.TakeWords(W.OrUp)) [[likely]]
         return e;
     return OrUpFrom(std::move(e));
+}
+
+std::unique_ptr<TastNode> PGSQLTreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        alias->Name.reset(Identifier());
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.OrUp))
+        e = OrUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)

@@ -40,6 +40,7 @@ class TSQLSubQueryExpressions;
 class TSQLSubQueryExpression;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
@@ -71,6 +72,11 @@ private:
     void LimitAndOffset(TSQLSubSelectStatement &Statement);
     std::unique_ptr<TSQLSubQuerySelectExpression> SubQuerySelectExpression();
     std::unique_ptr<TSQLSelectItems> SelectItems();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     std::unique_ptr<TastNode> SelectIntoClause();
     std::unique_ptr<TSQLGroupByList> GroupByList();
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
@@ -196,10 +202,13 @@ public:
     // way back up, each read as one run (TvqReplay::TakeWords), from ExpressionOr (OrDown, OrUp) or from a
     // member of its chain (MemberDown, MemberUp). Column, after the way down: the primary's decision for a
     // column and a first part that is a plain name, up to its token. ComparisonDown: the way down from
-    // EqualityComparison, the way up as a member's. Made once for the grammar.
+    // EqualityComparison, the way up as a member's. ItemDown, ItemUp: a select item's start and expression
+    // form with ExpressionOr's way down, and the way up with no alias and the item's end; ItemUpAs, the way
+    // up to an alias written after AS. Made once for the grammar.
     struct TOperandRuns
     {
-        uint32_t OrDown[5], OrUp[6], MemberDown[4], MemberUp[4], Column[4], ComparisonDown[3];
+        uint32_t OrDown[5], OrUp[6], MemberDown[4], MemberUp[4], Column[4], ComparisonDown[3], ItemDown[7],
+            ItemUp[8], ItemUpAs[8];
     };
 
 private:
