@@ -18,6 +18,29 @@ inline bool IsDecimalDigit(int C)
     return C >= '0' && C <= '9';
 }
 
+// The counted block of a token's text, null for most (interned words, the units' texts, literals).
+inline const void *CountedBlockOf(const TvqToken &Token)
+{
+    return const_cast<QString &>(Token.Text).data_ptr().d_ptr();
+}
+
+// Destroys the Count tokens at Tokens. Only a text with a counted block has anything to release, and
+// most have none: four tokens are passed with one test of their blocks together.
+void DestroyTokens(TvqToken *Tokens, int Count)
+{
+    int at = 0;
+    for (; at + 4 <= Count; at += 4) {
+        const TvqToken *const four = Tokens + at;
+        const auto blocks = reinterpret_cast<uintptr_t>(CountedBlockOf(four[0])) |
+                            reinterpret_cast<uintptr_t>(CountedBlockOf(four[1])) |
+                            reinterpret_cast<uintptr_t>(CountedBlockOf(four[2])) |
+                            reinterpret_cast<uintptr_t>(CountedBlockOf(four[3]));
+        if (blocks != 0) [[unlikely]]
+            std::destroy_n(Tokens + at, 4);
+    }
+    std::destroy_n(Tokens + at, Count - at);
+}
+
 } // namespace
 
 struct TvqBaseScanner::TSavedState
@@ -108,7 +131,7 @@ void TvqBaseScanner::ClearTokens(bool All)
     // What was appended, whether or not the reading got to count it.
     const int count = AppendedCount();
     for (int from = 0; from < count; from += kTokenBlock)
-        std::destroy_n(TokenAt(from), std::min(kTokenBlock, count - from));
+        DestroyTokens(TokenAt(from), std::min(kTokenBlock, count - from));
     FTokenCount = 0;
     FBlocksBegun = 0;
     FNextToken = nullptr;

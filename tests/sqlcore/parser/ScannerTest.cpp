@@ -209,6 +209,63 @@ TEST(ScannerEngine, TokensOfTextsAcrossTokenBlocksAreAllKept)
     }
 }
 
+// A scanner whose names other than "s" take a text over raw data (no counted block, as interned words),
+// and whose "s" takes Shared's text, so that the test sees from Shared's count what the tokens still hold.
+class SharingScanner : public TestScanner
+{
+public:
+    explicit SharingScanner(const QString &Shared) : FShared(&Shared) {}
+
+protected:
+    void NextToken(TvqToken &Token) override
+    {
+        TestScanner::NextToken(Token);
+        static const char16_t kName[] = u"n";
+        if (Token.Kind != kIdent)
+            return;
+        Token.Text =
+            Token.Text == u"s" ? *FShared : QString::fromRawData(reinterpret_cast<const QChar *>(kName), 1);
+    }
+
+private:
+    const QString *FShared;
+};
+
+// The next text releases every text the last one's tokens held, wherever such a token stands among
+// tokens holding none (texts of one to ten tokens besides the end, the shared one at each place, alone
+// or beside another), in blocks across a block's end too.
+TEST(ScannerEngine, TheNextTextReleasesTheTokensTexts)
+{
+    QString shared = QStringLiteral("s").repeated(40);
+    shared.detach();
+    SharingScanner s(shared);
+    const auto textOf = [](int Names, int At, int Second) {
+        QStringList names;
+        for (int i = 0; i < Names; ++i)
+            names << (i == At || i == Second ? QStringLiteral("s") : QStringLiteral("n"));
+        return names.join(u' ');
+    };
+    for (int names = 1; names <= 10; ++names) {
+        for (int at = 0; at < names; ++at) {
+            for (const int second : {-1, names - 1, (at + 1) % names}) {
+                s.ScanText(textOf(names, at, second));
+                ASSERT_EQ(s.TokenCount(), names + 1);
+                EXPECT_EQ(s.GetToken(at)->Text.size(), 40);
+                EXPECT_FALSE(shared.isDetached()) << names << " at " << at;
+                s.ScanText(QStringLiteral("n"));
+                EXPECT_TRUE(shared.isDetached()) << names << " at " << at << " and " << second;
+            }
+        }
+    }
+    constexpr int block = TvqBaseScanner::kTokenBlock;
+    for (const int at : {block - 3, block - 1, block, block + 1}) {
+        s.ScanText(textOf(block + 2, at, 2 * block));
+        EXPECT_FALSE(shared.isDetached()) << at;
+        s.ScanText(QString());
+        EXPECT_TRUE(shared.isDetached()) << at;
+    }
+}
+
 // The default state answers for every character without a pair, ASCII or not, whether it is set before
 // the pairs or after them, and again when it changes.
 TEST(ScannerSupport, StartTableDefaultCoversTheCharactersWithoutAPair)
