@@ -1664,6 +1664,65 @@ TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
     }
 }
 
+TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsAlternativesRun)
+{
+    // A call "a ( ... )" (its own alternative) and a name with "(+)" after it, the name guarded by a pair
+    // of the first recognition that looks past the two kinds a choice decides by ("(" then "+"): the lone
+    // path tests it before either runs. Where the name comes first, its drop is noted at once, as its run
+    // would note it; where it comes after the call, the call runs first and may nest too deeply, before
+    // the name's guard would be tested: a drop noted early would send that text to a second recognition.
+    struct Case
+    {
+        QString Text;
+        bool NameFirst;
+        int32_t Read;
+        bool TooDeep;
+        int64_t SecondPasses;
+    };
+    const QString deep = QStringLiteral("a ( ").repeated(40) + u'b' + QStringLiteral(" )").repeated(40);
+    const Case cases[] = {
+        {QStringLiteral("a ( + )"), false, 1, false, 0},
+        {QStringLiteral("a ( + )"), true, 0, false, 0},
+        {QStringLiteral("a ( b )"), false, 0, false, 0},
+        {QStringLiteral("a ( b )"), true, 1, false, 0},
+        {QStringLiteral("a ( a ( b ) )"), false, 0, false, 0},
+        {deep, false, -1, true, 0},
+        {deep, true, -1, true, 1},
+    };
+    for (const Case &c : cases) {
+        TvqGrammar g;
+        const TvqRule start = g.Rule("start");
+        const TvqRule expr = g.Rule("expr");
+        const TvqGrammarExpr call = T(kIdent) + T(kLParen) + N(expr) + T(kRParen);
+        const TvqGrammarExpr name = (T(kIdent) + Opt(T(kLParen) + T(kPlus) + T(kRParen)))
+                                        .If(TvqGuard::AheadPair(2, {kLParen}, {kPlus}, true, true));
+        g.Define(expr, c.NameFirst ? Alt({name, call}) : Alt({call, name}));
+        g.Define(start, N(expr));
+        g.Start(start);
+        g.Finish();
+        TestScanner scanner;
+        scanner.ScanText(c.Text);
+        TestParser parser(g, &scanner);
+        parser.MaxNestingDepth = 30;
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        const std::string what = c.Text.toStdString() + (c.NameFirst ? ", name first" : ", call first");
+        bool tooDeep = false;
+        try {
+            parser.Recognize(start, list);
+            parser.Expect(list, kEnd);
+        } catch (const EvqSQLError &) {
+            tooDeep = true;
+        }
+        EXPECT_EQ(tooDeep, c.TooDeep) << what;
+        EXPECT_EQ(parser.SecondPasses(), c.SecondPasses) << what;
+        if (c.Read < 0)
+            continue;
+        ASSERT_FALSE(list.IsEmpty()) << what;
+        EXPECT_EQ(WayPointDecisions(list.GetItem(0)).at(1), c.Read) << what;
+    }
+}
+
 TEST(GrammarRecognition, TheFirstPassIsJudgedByItsOwnReach)
 {
     // "a b" first (the table lets only that alternative into the first pass), or names up to a comma.
