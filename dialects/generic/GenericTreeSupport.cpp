@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqInternedText.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
@@ -124,6 +125,68 @@ std::unique_ptr<TastTokenIdentifier> KeywordName(TastContextBase *C, const TvqTo
     }
     return TastTokenIdentifier::CreateWithKnownQuoting(C, Token.Text, kept.Valid);
 }
+
+// The last answer of one thread for a quoted name's text as written: the name it stands for and
+// whether that name needs no quotes, filed under the extender epoch of the context that gave it (new
+// with every context and every change of its dialect or the dialect's settings) and the pair of quotes.
+// The same quoted names come again and again: a kept answer spares the copy that unquotes the text and
+// the context's identifier check.
+struct TQuotedNameAnswer
+{
+    uint64_t Epoch = 0;
+    char Open = 0;
+    char Close = 0;
+    bool Valid = false;
+    QString Quoted;
+    QString Name;
+};
+constexpr qsizetype kQuotedNameSlots = 128;
+thread_local TQuotedNameAnswer GQuotedNameAnswers[kQuotedNameSlots];
+
+// The place of a quoted text: its length and three units inside the quotes, which tell apart the
+// names a text repeats (t1, t2; a_id, b_id) without hashing every unit.
+qsizetype QuotedNameSlot(const QString &Text)
+{
+    const qsizetype size = Text.size();
+    if (size < 3)
+        return size;
+    const QChar *units = Text.constData();
+    const uint32_t mixed = uint32_t(size) * 97u + units[1].unicode() * 31u + units[size / 2].unicode() * 7u +
+                           units[size - 2].unicode();
+    return (mixed ^ (mixed >> 7)) & (kQuotedNameSlots - 1);
+}
+
+// A name quoted by Pair (open, close) as written in Text: case sensitive, quoted when written only where
+// the context cannot read it as a plain identifier.
+std::unique_ptr<TastTokenIdentifier> QuotedName(TastContextBase *C, const QString &Text, const char *Pair)
+{
+    if (!C || !C->HasSyntaxProvider())
+        return TastTokenIdentifier::CreateWithName(
+            C, UnquoteIdentifier(Text, QuoteText(Pair[0]), QuoteText(Pair[1])), true);
+    TQuotedNameAnswer &kept = GQuotedNameAnswers[QuotedNameSlot(Text)];
+    const uint64_t epoch = C->ExtenderEpoch();
+    if (kept.Epoch != epoch || kept.Open != Pair[0] || kept.Close != Pair[1] ||
+        kept.Quoted.size() != Text.size() ||
+        (kept.Quoted.constData() != Text.constData() && kept.Quoted != Text)) {
+        QString name = UnquoteIdentifier(Text, QuoteText(Pair[0]), QuoteText(Pair[1]));
+        // Kept once for the process where there is room: the nodes' copies then touch no count.
+        QString interned = InternedText(name);
+        if (!interned.isNull())
+            name = std::move(interned);
+        // Asked before the place is written: a check that throws leaves no answer under another's text.
+        const bool valid = C->IsValidIdentifier(name);
+        kept.Name = std::move(name);
+        kept.Valid = valid;
+        kept.Epoch = epoch;
+        kept.Open = Pair[0];
+        kept.Close = Pair[1];
+        kept.Quoted = Text;
+    }
+    std::unique_ptr<TastTokenIdentifier> name =
+        TastTokenIdentifier::CreateWithKnownQuoting(C, kept.Name, kept.Valid);
+    name->SetCaseSensitive(true);
+    return name;
+}
 } // namespace
 
 std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
@@ -140,8 +203,7 @@ std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, Tvq
     if (decision == 0) {
         name = PlainIdentifier(Context, R.Token()->Text);
     } else if (*pair != 0) {
-        name = TastTokenIdentifier::CreateWithName(
-            C, UnquoteIdentifier(R.TokenText(), QuoteText(pair[0]), QuoteText(pair[1])), true);
+        name = QuotedName(C, R.Token()->Text, pair);
     } else {
         if (KeywordRule.IsValid())
             R.Enter(KeywordRule);

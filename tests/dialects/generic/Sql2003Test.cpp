@@ -7,6 +7,7 @@
 #include "dialects/generic/SQL2003Scanner.h"
 #include "dialects/generic/SQL2003Tokens.h"
 #include "dialects/generic/vqSQL2003SyntaxProvider.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
@@ -236,4 +237,60 @@ TEST(Sql2003Provider, FieldsQueryOverTheCurrentViewsKeepsTheCatalogCondition)
     EXPECT_TRUE(q.contains(QStringLiteral("from INFORMATION_SCHEMA.COLUMNS c left join (")));
     EXPECT_TRUE(q.contains(QStringLiteral("where c.TABLE_CATALOG=:CATALOG and c.TABLE_SCHEMA=:SCHEMA")));
     EXPECT_FALSE(q.contains(QStringLiteral("'")) && q.contains(QStringLiteral("TABLE_NAME='")));
+}
+
+namespace {
+
+// The identifiers of the expression Text as the context reads it: "<name>|<case sensitive>|<valid
+// unquoted>", comma separated.
+std::string QuotedNamesOf(TvqBaseSQLContext &Context, const QString &Text)
+{
+    std::unique_ptr<TastNode> node = ParseFrom(Context, QStringLiteral("expression"), Text);
+    if (!node)
+        return "<null>";
+    TastNodeList all{node.get()};
+    node->GetAllChildren(all);
+    QStringList names;
+    for (TastNodeBase *n : all)
+        if (auto *id = dynamic_cast<TastTokenIdentifier *>(n))
+            names << QStringLiteral("%1|%2|%3")
+                         .arg(id->Text())
+                         .arg(id->CaseSensitive())
+                         .arg(id->ValidUnquoted());
+    return names.join(u',').toStdString();
+}
+
+} // namespace
+
+// A quoted name read again answers for the dialect reading it now: SQL-92 reads "true" bare as a name,
+// SQL:2003 as a truth value. The same texts in turn through one context whose dialect changes between
+// reads, and through a second context of the other dialect in between.
+TEST(Sql2003Trees, QuotedNamesAnswerForTheDialectReadingThem)
+{
+    TvqSQL92SyntaxProvider sql92;
+    TvqSQL2003SyntaxProvider sql2003;
+    TvqBaseSQLContext context;
+    TvqBaseSQLContext other;
+    const struct
+    {
+        TvqBaseSyntaxProvider *Provider;
+        TvqBaseSyntaxProvider *Other;
+        const char *Expected;
+    } rounds[] = {
+        {&sql92, &sql2003, "true|1|1,a\"b|1|0,t1|1|1"},
+        {&sql2003, &sql92, "true|1|0,a\"b|1|0,t1|1|1"},
+        {&sql2003, &sql2003, "true|1|0,a\"b|1|0,t1|1|1"},
+        {&sql92, &sql2003, "true|1|1,a\"b|1|0,t1|1|1"},
+    };
+    const QString text = QStringLiteral("\"true\" || \"a\"\"b\" || \"t1\"");
+    for (const auto &r : rounds) {
+        context.SetSyntaxProvider(r.Provider);
+        other.SetSyntaxProvider(r.Other);
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(QuotedNamesOf(context, text), r.Expected) << r.Provider->GetDescription().toStdString();
+            // The other dialect's answers for the same texts do not stand for this context's.
+            EXPECT_EQ(QuotedNamesOf(other, text),
+                      r.Other == &sql92 ? "true|1|1,a\"b|1|0,t1|1|1" : "true|1|0,a\"b|1|0,t1|1|1");
+        }
+    }
 }
