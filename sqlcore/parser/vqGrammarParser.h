@@ -288,6 +288,11 @@ private:
     // guards passed and the next iteration recorded, where only another iteration goes on from the next
     // token; -1 where the loop is done (left, or its rest run by ResumeLoop).
     int StepLoopOn(int Loop, TvqWayPointsList &P);
+    // The ways of option or loop E before Next (no token read since P's path stood before it) that the
+    // kind after leaves, from E's row of ways per kind after at Row in FLoneRows (see loOption in
+    // vqLoneStep.cpp), noting what KeepBySecondKind would; -1 where the path is to be asked
+    // (WaysBySecondKind). Defined where the stepper uses it.
+    inline int LoneRowWays(const TvqPackedElement &E, int32_t Row, int32_t Next, const TvqWayPointsList &P);
     // The rest of a sequence a lone path goes on with: its children from Next to End, at Depth. A loop
     // stepped in place waits as a frame over its entry in FLoopResume.
     struct TLoneFrame

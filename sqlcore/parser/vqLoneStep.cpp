@@ -222,6 +222,33 @@ template <class TFrames>
 }
 } // namespace
 
+[[gnu::always_inline]] inline int TvqGrammarParser::LoneRowWays(const TvqPackedElement &E, int32_t Row,
+                                                                int32_t Next, const TvqWayPointsList &P)
+{
+    const int32_t second = KindAhead(P.GetItem(0), 2);
+    if (static_cast<uint32_t>(second) >= FSetBits) [[unlikely]]
+        return -1;
+    const std::size_t place = static_cast<std::size_t>(Row) + static_cast<std::size_t>(second);
+    int32_t way = FLoneRows[place];
+    if (way == kLoneUnknown) [[unlikely]] {
+        static constexpr uint16_t both[2] = {0, 1};
+        way = LoneChoiceWay(E, Next, second, both, 2);
+        FLoneRows[place] = way;
+    }
+    // (Where the row holds both answers, the path's levels choose one.)
+    if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
+        way = FollowsUnfilled(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
+                                      : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
+    const int depth = way >> 7;
+    if (way < 0 || FDepth + depth > MaxNestingDepth)
+        return -1;
+    if (way & 64)
+        RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
+    if (FDepth + depth > FPeakDepth)
+        SetPeakDepth(FDepth + depth);
+    return way & 3;
+}
+
 // GCC's cross-jumping merged the steps' alike tails, so that most steps went to the next through a few shared
 // jumps: it is off for the stepper (0.2% of every dialect's instructions; clang has no such attribute).
 #if defined(__clang__)
@@ -335,35 +362,6 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                                                 &&onRestRun,    &&onJump,        &&onDrop,
                                                 &&onEnterPush,  &&onEnterRecord, &&onChooseTies};
             static_assert(std::size(steps) == loChooseTies + 1, "a place for every step");
-            // The ways of option or loop E before Next that the kind after it leaves, from the row at Row
-            // (see loOption), noting what KeepBySecondKind would; -1 where the path is to be asked
-            // (WaysBySecondKind).
-            auto rowWays = [&](const TvqPackedElement &E, int32_t Row, int32_t Next)
-                __attribute__((always_inline))
-            {
-                const int32_t second = KindAhead(P.GetItem(0), 2);
-                if (static_cast<uint32_t>(second) >= FSetBits) [[unlikely]]
-                    return -1;
-                const std::size_t place = static_cast<std::size_t>(Row) + static_cast<std::size_t>(second);
-                int32_t way = FLoneRows[place];
-                if (way == kLoneUnknown) [[unlikely]] {
-                    static constexpr uint16_t both[2] = {0, 1};
-                    way = LoneChoiceWay(E, Next, second, both, 2);
-                    FLoneRows[place] = way;
-                }
-                // (Where the row holds both answers, the path's levels choose one.)
-                if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
-                    way = FollowsUnfilled(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
-                                                  : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
-                const int depth = way >> 7;
-                if (way < 0 || FDepth + depth > MaxNestingDepth)
-                    return -1;
-                if (way & 64)
-                    RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
-                if (FDepth + depth > FPeakDepth)
-                    SetPeakDepth(FDepth + depth);
-                return way & 3;
-            };
             // Enters Rule's level one deeper, unless the nesting limit stops the run there (false).
             auto enter = [&](int32_t Rule) __attribute__((always_inline))
             {
@@ -575,7 +573,7 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 const int32_t next = KindAhead(P.GetItem(0), 1);
                 // Mostly the kind after tells the ways from the grammar alone, as loChoose's row keeps
                 // them (the word after the step; see LoneChoiceWay).
-                int ways = rowWays(option, op[1], next);
+                int ways = LoneRowWays(option, op[1], next, P);
                 if (ways < 0)
                     ways = WaysBySecondKind(option, P, next);
                 if (ways == 1 || ways == 2) {
@@ -608,7 +606,7 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 const int32_t loop = FLoneRows[static_cast<std::size_t>(arg) - 1];
                 // No token was read since the run began.
                 const int32_t next = KindAhead(P.GetItem(0), 1);
-                int ways = rowWays(Packed(loop), arg, next);
+                int ways = LoneRowWays(Packed(loop), arg, next, P);
                 if (ways < 0)
                     ways = WaysBySecondKind(Packed(loop), P, next);
                 if (ways == 2)
@@ -685,7 +683,16 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
     if (both && !(loop.Flags & TvqPackedElement::pfSkipGuards)) {
         // Leaving (0) and another iteration (1) mostly part at the token after the next, as at the
         // loop's start (loLoopChoose; leaving here applies no skip guards, so a loop with some asks not).
-        const int ways = WaysBySecondKind(loop, P, kind);
+        // Where the loop's run for the kind begins so, its row of ways per kind after answers here too
+        // (the same loop before the same kind, at the same depth), as mostly it does.
+        int ways = -1;
+        if (static_cast<uint32_t>(kind) < FSetBits) {
+            const int32_t at = LoneRunAt(Loop, kind);
+            if (at >= 0 && (FLoneOps[static_cast<std::size_t>(at)] & kLoneOpMask) == loLoopChoose)
+                ways = LoneRowWays(loop, FLoneOps[static_cast<std::size_t>(at)] >> kLoneOpBits, kind, P);
+        }
+        if (ways < 0)
+            ways = WaysBySecondKind(loop, P, kind);
         if (ways == 0) {
             P.Clear();
             return -1;

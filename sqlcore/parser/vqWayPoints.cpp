@@ -637,7 +637,7 @@ void TvqDecisionLog::ReverseFrom(std::size_t Offset)
     }
 }
 
-void TvqDecisionLog::Clear()
+void TvqDecisionLog::ClearSlow()
 {
     const bool keepFirst = !FChunks.empty() && FChunks.front();
     for (std::size_t i = keepFirst ? 1 : 0; i < FChunks.size(); ++i)

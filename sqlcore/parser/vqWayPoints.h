@@ -183,7 +183,20 @@ public:
     bool IsEmpty() const { return FCount == 0; }
     // Forgets every decision. The first chunk stays for the next statement (unless a reader took it);
     // the others go back.
-    void Clear();
+    void Clear()
+    {
+        // Mostly one chunk is held, the first (a short statement's; a reader gives back none before it).
+        if (FChunks.size() == 1 && FChunks.front()) [[likely]] {
+            FWrite = FChunks.front();
+            FWriteEnd = FWrite + kChunkBytes;
+            FDropped = 0;
+            FCount = 0;
+            FTakeAt = FTakeEnd = nullptr;
+            FTakeEndOffset = 0;
+            return;
+        }
+        ClearSlow();
+    }
     void Swap(TvqDecisionLog &Other)
     {
         FChunks.swap(Other.FChunks);
@@ -203,6 +216,7 @@ private:
     static constexpr std::size_t kChunkMask = kChunkBytes - 1;
     static_assert(kChunkBytes == std::size_t(1) << kChunkShift, "a chunk is found by a shift");
     void AppendSlow(int32_t Decision, bool Backward);
+    void ClearSlow();
     // The walk of both: with Release, the way points read go back to the free records.
     template <bool Release> TvqWayPoint *AppendPath(TvqWayPoint *P);
     void PushByte(uint8_t Byte)
