@@ -13,10 +13,13 @@
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqToken.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -151,11 +154,21 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
                        d2 = TvqReplay::DecisionWord(2);
-        return TOperandRuns{{enter(g.ExpressionOr), enter(g.ExpressionNot), d2, enter(g.RelationalComparison),
-                             d1, enter(g.UnaryExpression), d1},
-                            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0,
-                             leave(g.ExpressionNot), d0, leave(g.ExpressionOr)},
-                            {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0}};
+        TOperandRuns runs{{enter(g.ExpressionOr), enter(g.ExpressionNot), d2, enter(g.RelationalComparison),
+                           d1, enter(g.UnaryExpression), d1},
+                          {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0,
+                           leave(g.ExpressionNot), d0, leave(g.ExpressionOr)},
+                          {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0}};
+        // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
+        const uint32_t itemStart[] = {enter(g.SelectItem), d2}, noAlias[] = {d0, leave(g.SelectItem)},
+                       asAlias[] = {d1, d1};
+        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+        std::copy(std::begin(noAlias), std::end(noAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+        std::copy(std::begin(asAlias), std::end(asAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        return runs;
     }();
     return runs;
 }
@@ -169,6 +182,31 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionOrUpFrom(std::move(e));
+}
+
+std::unique_ptr<TastNode> SQLiteTreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        AliasExpression(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        e = ExpressionOrUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 // The unary level's end, and the levels above it after their first operand, as NotLevel and

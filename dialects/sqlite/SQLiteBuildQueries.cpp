@@ -196,6 +196,8 @@ std::unique_ptr<TSQLSelectItems> SQLiteTreeBuilder::SelectItems()
 
 std::unique_ptr<TastNode> SQLiteTreeBuilder::SelectItem()
 {
+    if (R.TakeWords(W.ItemDown)) [[likely]]
+        return ItemOperand();
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result;
     switch (R.Decision()) {
@@ -213,21 +215,26 @@ std::unique_ptr<TastNode> SQLiteTreeBuilder::SelectItem()
     default: {
         auto item = std::make_unique<TSQLSelectItemExpression>(C);
         item->Expression.reset(ExpressionOr());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            AliasExpression(*alias);
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
+        ItemAlias(*item);
+        return item;
     }
     }
     R.Leave(G.SelectItem);
     return result;
+}
+
+void SQLiteTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
+{
+    if (R.Decision() == 1) {
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        if (R.Decision() == 1) {
+            R.Skip();
+            alias->AsWritten = true;
+        }
+        AliasExpression(*alias);
+        Item.Alias.reset(std::move(alias));
+    }
+    R.Leave(G.SelectItem);
 }
 
 std::unique_ptr<TSQLFromClause> SQLiteTreeBuilder::FromClause()

@@ -28,6 +28,7 @@ class TSQLSelectStatement;
 class TSQLSubSelectStatement;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLAliasExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
@@ -66,6 +67,11 @@ private:
     std::unique_ptr<TSQLSubQuerySelectExpression> SubQuerySelectExpression();
     void SelectClause(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectItems();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     std::unique_ptr<TSQLFromClause> FromClause();
     void FromGroup(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinedSource();
@@ -127,10 +133,12 @@ public:
     // The events of an operand that passes the levels from ExpressionOr to a primary with no NOT, sign,
     // operator, predicate or connective: the way down to the primary and the way back up, each read as
     // one run (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a
-    // primary that is a column of one plain name, up to its token.
+    // primary that is a column of one plain name, up to its token. ItemDown: a select item's start and
+    // expression form, then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the
+    // way up to AS before an alias.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7];
+        uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9];
     };
 
 private:
