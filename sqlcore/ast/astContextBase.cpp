@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/astWritesItself.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
 #include <mutex>
@@ -68,7 +69,8 @@ TastContextBase::~TastContextBase()
             if (const std::uintptr_t Entry = SlotEntry(Slot); !IsFreeEntry(Entry))
                 reinterpret_cast<TastNode *>(Entry)->DetachContext();
     }
-    // No node refers to the number any more: the next context may have it.
+    // No node refers to the number any more: the next context may have it, without this one's answers.
+    astForgetWritesItself(FNumber);
     std::lock_guard<std::mutex> Guard(GNumbersLock);
     GByNumber[FNumber] = nullptr;
     FreeNumbers().push_back(FNumber);
@@ -212,6 +214,7 @@ void TastContextBase::NotifyNodesSyntaxProviderChanged()
 {
     // The dialect's answers may differ now.
     FExtenderEpoch = NewExtenderEpoch();
+    astForgetWritesItself(FNumber);
     for (TExtenderAnswer &Answer : FExtenderAnswers)
         StoreExtenderAnswer(Answer, nullptr, nullptr);
     // Indexes, not iterators, and the lock only around each read: a node may create nodes (new

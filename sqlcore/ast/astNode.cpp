@@ -5,6 +5,7 @@
 #include "sqlcore/ast/astIdentifierWriting.h"
 #include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/ast/astWritesItself.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/ast/vqWritingStop.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
@@ -757,6 +758,51 @@ inline std::atomic<const TTypeClass *> &TypeClassPlace(const std::type_info *Typ
     return GTypeClasses[(reinterpret_cast<std::uintptr_t>(Type) >> 3) & (kTypeClassPlaces - 1)];
 }
 
+// Per context, by its number (contexts take the lowest free one): the node types found to write themselves
+// in the context's current dialect, placed by their C++ type. A writer asks here first: the table and one
+// place, where the type's record and the context's epoch take twice the loads. The context empties its
+// table when its dialect changes and as it goes (astForgetWritesItself), and both wait until no other
+// thread uses the context, so a place holds no answer of another dialect or context. A table is kept for
+// its number once made (a few kilobytes, a few contexts).
+constexpr uint32_t kFastContexts = 1024;
+constexpr std::size_t kWritesItselfPlaces = 256;
+struct TWritesItselfTable
+{
+    std::atomic<const std::type_info *> Places[kWritesItselfPlaces];
+};
+std::atomic<TWritesItselfTable *> GWritesItself[kFastContexts];
+
+inline std::size_t WritesItselfPlace(const std::type_info *Type)
+{
+    // Type records are two words.
+    return (reinterpret_cast<std::uintptr_t>(Type) >> 4) & (kWritesItselfPlaces - 1);
+}
+
+inline bool KnownToWriteItself(const std::type_info *Type, uint32_t ContextNumber)
+{
+    if (ContextNumber >= kFastContexts)
+        return false;
+    const TWritesItselfTable *Table = GWritesItself[ContextNumber].load(std::memory_order_acquire);
+    return Table && Table->Places[WritesItselfPlace(Type)].load(std::memory_order_relaxed) == Type;
+}
+
+// Once per type and context, from the framed path.
+void RememberWritesItself(const std::type_info *Type, uint32_t ContextNumber)
+{
+    if (ContextNumber == 0 || ContextNumber >= kFastContexts)
+        return;
+    std::atomic<TWritesItselfTable *> &Place = GWritesItself[ContextNumber];
+    TWritesItselfTable *Table = Place.load(std::memory_order_acquire);
+    if (!Table) {
+        auto *Made = new TWritesItselfTable{};
+        if (Place.compare_exchange_strong(Table, Made, std::memory_order_acq_rel, std::memory_order_acquire))
+            Table = Made;
+        else
+            delete Made;
+    }
+    Table->Places[WritesItselfPlace(Type)].store(Type, std::memory_order_relaxed);
+}
+
 inline const TTypeClass *KnownTypeOf(const TastNode &Node)
 {
     const std::type_info *Type = &typeid(Node);
@@ -789,9 +835,22 @@ inline const TTypeClass *KnownTypeOf(const TastNode &Node)
         return true;
     // The framed path's answer for a type seen before in this epoch: no extender, or an optional one not
     // made yet. The node stays pending (a later ask settles it): it is seldom written twice.
+    // The context's table first (the framed path fills it), then the type's record, which answers as well
+    // for a type whose place in the table another took.
+    if (KnownToWriteItself(&typeid(*this), FContextNumber))
+        return true;
     const TTypeClass *Known = KnownTypeOf(*this);
     const TastContextBase *Ctx = Context();
     return Known && Ctx && Known->WritesItselfEpoch.load(std::memory_order_relaxed) == Ctx->ExtenderEpoch();
+}
+
+void astForgetWritesItself(uint32_t Number) noexcept
+{
+    if (Number >= kFastContexts)
+        return;
+    if (TWritesItselfTable *Table = GWritesItself[Number].load(std::memory_order_acquire))
+        for (std::atomic<const std::type_info *> &Place : Table->Places)
+            Place.store(nullptr, std::memory_order_relaxed);
 }
 
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -835,9 +894,10 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
                 FExtenderPending = false;
             if (Answer.Test && Known)
                 Known->KeepTest(Ctx->ExtenderEpoch(), Answer.Test);
-            if ((Found == TPendingExtender::None || Found == TPendingExtender::Optional) && Known && Ctx)
+            if ((Found == TPendingExtender::None || Found == TPendingExtender::Optional) && Known && Ctx) {
                 Known->WritesItselfEpoch.store(Ctx->ExtenderEpoch(), std::memory_order_relaxed);
-            else if (Found == TPendingExtender::Writes)
+                RememberWritesItself(Known->Type, FContextNumber);
+            } else if (Found == TPendingExtender::Writes)
                 Ext = Extender();
         } else {
             Ext = Extender();

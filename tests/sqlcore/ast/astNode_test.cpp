@@ -735,19 +735,25 @@ TEST(AstNode, TheContextIsAskedForAnExtenderOncePerClassUntilTheDialectChanges)
 
 TEST(AstNode, EachContextAnswersForItsOwnDialectWhileOthersLiveBesideIt)
 {
-    // A class remembers where it had no extender: that must hold for that context and dialect only,
-    // not for another context with one, nor for a later dialect or a later context in the same place.
+    // A class remembers where it had no extender, and so do the writers for each context: that must hold
+    // for that context and dialect only, not for another context with one, nor for a later dialect or a
+    // later context in the same place (which takes the number the last one gave back).
+    enum TRenew { Keep, Plain, WithExtender };
     struct TStep
     {
-        int Context; // which of the two contexts the next leaf is made in
-        bool Switch; // that context switches its extender on (or off again) first
-        bool Renew;  // that context is destroyed and made again first (without the extender)
+        int Context;  // which of the two contexts the next leaf is made in
+        bool Switch;  // that context switches its extender on (or off again) first
+        TRenew Renew; // that context is destroyed and made again first, without the extender or with it
+                      // from the start (a dialect fixed as the context is made, with nothing told)
         const char *Expected;
     };
     const TStep Steps[] = {
-        {0, false, false, "v"},  {1, true, false, "<v>"}, {0, false, false, "v"}, {1, false, false, "<v>"},
-        {0, true, false, "<v>"}, {1, true, false, "v"},   {0, false, true, "v"},  {1, false, false, "v"},
-        {1, false, true, "v"},   {0, true, false, "<v>"}, {1, false, false, "v"},
+        {0, false, Keep, "v"},           {1, true, Keep, "<v>"},  {0, false, Keep, "v"},
+        {1, false, Keep, "<v>"},         {0, true, Keep, "<v>"},  {1, true, Keep, "v"},
+        {0, false, Plain, "v"},          {1, false, Keep, "v"},   {1, false, Plain, "v"},
+        {0, true, Keep, "<v>"},          {1, false, Keep, "v"},   {1, false, Keep, "v"},
+        {1, false, WithExtender, "<v>"}, {1, false, Keep, "<v>"}, {0, true, Keep, "v"},
+        {0, false, WithExtender, "<v>"},
     };
     std::unique_ptr<TTestContext> Contexts[2] = {std::make_unique<TTestContext>(),
                                                  std::make_unique<TTestContext>()};
@@ -756,10 +762,11 @@ TEST(AstNode, EachContextAnswersForItsOwnDialectWhileOthersLiveBesideIt)
     for (const TStep &S : Steps) {
         SCOPED_TRACE(Index++);
         std::unique_ptr<TTestContext> &Context = Contexts[S.Context];
-        if (S.Renew) {
+        if (S.Renew != Keep) {
             Kept.clear();
             Context.reset();
             Context = std::make_unique<TTestContext>();
+            Context->WithExtender = S.Renew == WithExtender;
         }
         if (S.Switch)
             Context->SwitchDialect(!Context->WithExtender);
