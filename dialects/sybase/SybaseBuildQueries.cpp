@@ -280,8 +280,48 @@ std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
     return name;
 }
 
+namespace {
+
+// The events of a column of a plain qualifier and a name (a.b), the commonest qualified column: up to
+// the qualifier's token, the column's first form, its table level taken, no deeper level, the name's
+// start and its plain decision; after the dot, the column's name alternative, the name's start and its
+// plain decision. Made once for the grammar.
+struct TQualifiedColumnRuns
+{
+    uint32_t Qualifier[6];
+    uint32_t Last[3];
+};
+
+const TQualifiedColumnRuns &QualifiedColumnRuns(const GenericGrammarRules &G)
+{
+    static const TQualifiedColumnRuns runs = [&G] {
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+        const uint32_t name = TvqReplay::EnterWord(G.Name);
+        return TQualifiedColumnRuns{{TvqReplay::EnterWord(G.ColumnReference), d0, d1, d0, name, d0},
+                                    {d0, name, d0}};
+    }();
+    return runs;
+}
+
+} // namespace
+
 std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
 {
+    const TQualifiedColumnRuns &runs = QualifiedColumnRuns(G);
+    if (R.TakeWords(runs.Qualifier)) {
+        auto name = std::make_unique<TSQLObjectColumn>(C);
+        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+        R.Leave(G.Name);
+        R.Skip();
+        if (R.TakeWords(runs.Last)) {
+            name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+            R.Leave(G.Name);
+        } else {
+            ColumnPart(*name);
+        }
+        R.Leave(G.ColumnReference);
+        return name;
+    }
     R.Enter(G.ColumnReference);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     bool table = true;
@@ -296,21 +336,26 @@ std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
         name->Insert(0, Name());
         R.Skip();
     }
+    ColumnPart(*name);
+    R.Leave(G.ColumnReference);
+    return name;
+}
+
+void SybaseTreeBuilder::ColumnPart(TSQLObjectColumn &Column)
+{
     switch (R.Decision()) {
     case 0:
-        name->Insert(0, Name());
+        Column.Insert(0, Name());
         break;
     case 1:
         R.Skip();
-        name->InsertKeyword(0, QStringLiteral("IdentityCol"));
+        Column.InsertKeyword(0, QStringLiteral("IdentityCol"));
         break;
     default:
         R.Skip();
-        name->InsertKeyword(0, QStringLiteral("RowGUIDCol"));
+        Column.InsertKeyword(0, QStringLiteral("RowGUIDCol"));
         break;
     }
-    R.Leave(G.ColumnReference);
-    return name;
 }
 
 std::unique_ptr<TSQLOperator> SybaseTreeBuilder::ComparisonOperator()

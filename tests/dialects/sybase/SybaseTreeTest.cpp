@@ -2,6 +2,7 @@
 #include "CorpusFile.h"
 #include "DialectTestSupport.h"
 #include "dialects/sybase/vqSybaseSynProvider.h"
+#include "fixtures/tree_dump.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -46,4 +47,45 @@ TEST(SybaseTrees, AJoinWithoutOnStaysBareWhateverTheInnerKeywordMode)
         EXPECT_EQ(text.toStdString(), out);
         EXPECT_EQ(Regenerate(f.Context, ParseFrom(f.Context, QStringLiteral("select"), text).get()), text);
     }
+}
+
+// A column of a qualifier and a name is read one way where both are plain and another where either is
+// quoted or the column is a keyword: the trees are alike.
+TEST(SybaseTrees, QualifiedColumnsOfEveryPartForm)
+{
+    Fixture f;
+    std::unique_ptr<TastNode> node =
+        ParseFrom(f.Context, QStringLiteral("expression"),
+                  QStringLiteral("t.[b c] + [u].v + t.w + t.rowguidcol + t.\"x\""));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(DumpTree(node.get()).trimmed().toStdString(), R"(TSQLExpressionOperatorBinary
+  TSQLExpressionOperatorBinary
+    TSQLExpressionOperatorBinary
+      TSQLExpressionOperatorBinary
+        TSQLExpressionColumn
+          TSQLObjectColumn
+            TastTokenIdentifier text="b c" case_sens=1
+            TastTokenIdentifier text="t" case_sens=0
+        TSQLOperator text="+"
+        TSQLExpressionColumn
+          TSQLObjectColumn
+            TastTokenIdentifier text="v" case_sens=0
+            TastTokenIdentifier text="u" case_sens=1
+      TSQLOperator text="+"
+      TSQLExpressionColumn
+        TSQLObjectColumn
+          TastTokenIdentifier text="w" case_sens=0
+          TastTokenIdentifier text="t" case_sens=0
+    TSQLOperator text="+"
+    TSQLExpressionColumn
+      TSQLObjectColumn
+        TastTokenKeyword text="RowGUIDCol"
+        TastTokenIdentifier text="t" case_sens=0
+  TSQLOperator text="+"
+  TSQLExpressionColumn
+    TSQLObjectColumn
+      TastTokenIdentifier text="x" case_sens=1
+      TastTokenIdentifier text="t" case_sens=0)");
+    EXPECT_EQ(Regenerate(f.Context, node.get()).toStdString(),
+              "t.[b c] + [u].v + t.w + t.RowGUIDCol + t.[x]");
 }
