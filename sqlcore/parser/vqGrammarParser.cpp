@@ -2323,63 +2323,75 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
         if (FDepth + depth > FPeakDepth)
             SetPeakDepth(FDepth + depth);
     }
-    // A lone path tests the own guards of the alternatives left, where the two kinds do not decide them
-    // (a plain dotted name's end, a pair further on): each ran on a copy of the path only to fail them.
-    // As ApplyLoneGuards would test each on its copy, up to a guard of texts, of the parser or of a table
-    // (the alternative runs). A pair of the first recognition notes its drop; it drops here only where no
-    // alternative before it runs, which could nest too deeply before the run would test it.
-    const auto dropByLoneGuards = [&](const TvqWayPoint *Path, uint64_t &Keep) {
-        const auto fails = [&](const TvqPackedElement &A, bool First) {
-            for (const TvqPackedGuard *g = GuardListOf(A, false);; ++g) {
-                switch (g->Kind) {
-                case -1:
-                    return false;
-                case TvqGuard::gkNextIn:
-                    if (!InSet(g->Set, KindAhead(Path, 1)))
-                        return true;
-                    continue;
-                case TvqGuard::gkNextNotIn:
-                case TvqGuard::gkSecondNextNotIn:
-                case TvqGuard::gkAheadNotIn:
-                    if (InSet(g->Set, KindFarAhead(Path, g->Source)))
-                        return true;
-                    continue;
-                case TvqGuard::gkPlainListAtLeast:
-                    if (PlainListShorter(Path, g->Set, g->Separator, g->Source))
-                        return true;
-                    continue;
-                case TvqGuard::gkPlainListEndsIn:
-                    if (PlainListEndsOutside(Path, g->Set, g->Separator, g->Source - 1, g->Ends))
-                        return true;
-                    continue;
-                case TvqGuard::gkAheadPair:
-                    if ((g->Separator & TvqGuard::kPairFirstRecognition) && FFirstPass && !First &&
-                        InSet(g->Set, KindFarAhead(Path, g->Source)))
-                        return false;
-                    if (!PairPasses(*g, Path))
-                        return true;
-                    continue;
-                default:
-                    return false;
-                }
-            }
-        };
-        bool dropped = false;
-        bool first = true;
-        for (uint64_t left = Keep; left; left &= left - 1) {
-            const int k = std::countr_zero(left);
-            const TvqPackedElement &a = Packed(FChildren[E.Link + k]);
-            if ((a.Flags & TvqPackedElement::pfGuards) && fails(a, first)) {
-                Keep &= ~(uint64_t(1) << k);
-                dropped = true;
+    // A lone path tests the own guards of the ways left, where the two kinds do not decide them (a plain
+    // dotted name's end, a pair further on): each ran on a copy of the path only to fail them. As
+    // ApplyLoneGuards would test them on the copy, up to a guard of texts, of the parser or of a table
+    // (the way runs). A failed pair of the first recognition notes its drop, and drops here only where
+    // the run would have tested it before any way ran (an alternative before it could nest too deeply
+    // first; an option's skipping is tested only where the path can go on after the option).
+    const auto fails = [&](const TvqWayPoint *Path, const TvqPackedGuard *G, bool MayNote)
+        __attribute__((always_inline))
+    {
+        for (const TvqPackedGuard *g = G;; ++g) {
+            switch (g->Kind) {
+            case -1:
+                return false;
+            case TvqGuard::gkNextIn:
+                if (!InSet(g->Set, KindAhead(Path, 1)))
+                    return true;
                 continue;
+            case TvqGuard::gkNextNotIn:
+            case TvqGuard::gkSecondNextNotIn:
+            case TvqGuard::gkAheadNotIn:
+                if (InSet(g->Set, KindFarAhead(Path, g->Source)))
+                    return true;
+                continue;
+            case TvqGuard::gkPlainListAtLeast:
+                if (PlainListShorter(Path, g->Set, g->Separator, g->Source))
+                    return true;
+                continue;
+            case TvqGuard::gkPlainListEndsIn:
+                if (PlainListEndsOutside(Path, g->Set, g->Separator, g->Source - 1, g->Ends))
+                    return true;
+                continue;
+            case TvqGuard::gkAheadPair:
+                if ((g->Separator & TvqGuard::kPairFirstRecognition) && FFirstPass && !MayNote &&
+                    InSet(g->Set, KindFarAhead(Path, g->Source)))
+                    return false;
+                if (!PairPasses(*g, Path))
+                    return true;
+                continue;
+            default:
+                return false;
             }
-            first = false;
         }
-        return dropped;
     };
-    if (P.Count() == 1 && E.Kind == TvqGrammarExpr::Choice && (keep & (keep - 1)))
-        dropped |= dropByLoneGuards(P.GetItem(0), keep);
+    if (P.Count() == 1 && (keep & (keep - 1))) {
+        const TvqWayPoint *path = P.GetItem(0);
+        if (E.Kind == TvqGrammarExpr::Choice) {
+            bool first = true;
+            for (uint64_t left = keep; left; left &= left - 1) {
+                const int k = std::countr_zero(left);
+                const TvqPackedElement &a = Packed(FChildren[E.Link + k]);
+                if ((a.Flags & TvqPackedElement::pfGuards) && fails(path, GuardListOf(a, false), first)) {
+                    keep &= ~(uint64_t(1) << k);
+                    dropped = true;
+                    continue;
+                }
+                first = false;
+            }
+        } else if (E.Kind == TvqGrammarExpr::Option) {
+            const TvqPackedElement &body = Packed(E.Link);
+            if ((E.Flags & TvqPackedElement::pfSkipGuards) && fails(path, GuardListOf(E, true), false)) {
+                keep &= ~uint64_t(1);
+                dropped = true;
+            }
+            if ((body.Flags & TvqPackedElement::pfGuards) && fails(path, GuardListOf(body, false), true)) {
+                keep &= ~uint64_t(2);
+                dropped = true;
+            }
+        }
+    }
     if (!dropped)
         return -1;
     // Only alternatives of List are kept, and List is in order: the bits set give them in order (looking at

@@ -574,7 +574,9 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 // Mostly the kind after tells the ways from the grammar alone, as loChoose's row keeps
                 // them (the word after the step; see LoneChoiceWay).
                 int ways = LoneRowWays(option, op[1], next, P);
-                if (ways < 0)
+                // (Where both go on by the two kinds, their guards may still tell on the path.)
+                if (ways < 0 || (ways == 3 && ((option.Flags & TvqPackedElement::pfSkipGuards) ||
+                                               (Packed(option.Link).Flags & TvqPackedElement::pfGuards))))
                     ways = WaysBySecondKind(option, P, next);
                 if (ways == 1 || ways == 2) {
                     const bool take = ways == 2;

@@ -1664,39 +1664,50 @@ TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
     }
 }
 
-TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsAlternativesRun)
+TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsWaysRun)
 {
-    // A call "a ( ... )" (its own alternative) and a name with "(+)" after it, the name guarded by a pair
-    // of the first recognition that looks past the two kinds a choice decides by ("(" then "+"): the lone
-    // path tests it before either runs. Where the name comes first, its drop is noted at once, as its run
-    // would note it; where it comes after the call, the call runs first and may nest too deeply, before
-    // the name's guard would be tested: a drop noted early would send that text to a second recognition.
+    // Guards of the first recognition that look past the two kinds a choice decides by, tested by the
+    // lone path before any way runs. A call "a ( ... )" and a name with "(+)" after it, the name's pair
+    // "(" then "+": where the name comes first, its drop is noted at once, as its run would note it;
+    // where it comes after the call, the call runs first and may nest too deeply before the name's guard
+    // would be tested, and a drop noted early would send that text to a second recognition. An option
+    // "( 1 )" after a name, tried only before "( +", beside two such groups after it: its drop is noted,
+    // so a text only it reads (that the other reading leaves before its end) is read in a second
+    // recognition.
+    enum TShape { CallFirst, NameFirst, Option };
     struct Case
     {
         QString Text;
-        bool NameFirst;
+        TShape Shape;
         int32_t Read;
         bool TooDeep;
         int64_t SecondPasses;
     };
     const QString deep = QStringLiteral("a ( ").repeated(40) + u'b' + QStringLiteral(" )").repeated(40);
     const Case cases[] = {
-        {QStringLiteral("a ( + )"), false, 1, false, 0},
-        {QStringLiteral("a ( + )"), true, 0, false, 0},
-        {QStringLiteral("a ( b )"), false, 0, false, 0},
-        {QStringLiteral("a ( b )"), true, 1, false, 0},
-        {QStringLiteral("a ( a ( b ) )"), false, 0, false, 0},
-        {deep, false, -1, true, 0},
-        {deep, true, -1, true, 1},
+        {QStringLiteral("a ( + )"), CallFirst, 1, false, 0},
+        {QStringLiteral("a ( + )"), NameFirst, 0, false, 0},
+        {QStringLiteral("a ( b )"), CallFirst, 0, false, 0},
+        {QStringLiteral("a ( b )"), NameFirst, 1, false, 0},
+        {QStringLiteral("a ( a ( b ) )"), CallFirst, 0, false, 0},
+        {deep, CallFirst, -1, true, 0},
+        {deep, NameFirst, -1, true, 1},
+        {QStringLiteral("a ( 1 ) ( 2 )"), Option, 0, false, 0},
+        {QStringLiteral("a ( 1 ) ( 2 ) ( 3 )"), Option, 1, false, 1},
     };
     for (const Case &c : cases) {
         TvqGrammar g;
         const TvqRule start = g.Rule("start");
         const TvqRule expr = g.Rule("expr");
+        const TvqGrammarExpr group = T(kLParen) + T(kInt) + T(kRParen);
         const TvqGrammarExpr call = T(kIdent) + T(kLParen) + N(expr) + T(kRParen);
         const TvqGrammarExpr name = (T(kIdent) + Opt(T(kLParen) + T(kPlus) + T(kRParen)))
                                         .If(TvqGuard::AheadPair(2, {kLParen}, {kPlus}, true, true));
-        g.Define(expr, c.NameFirst ? Alt({name, call}) : Alt({call, name}));
+        if (c.Shape == Option)
+            g.Define(expr, T(kIdent) + Opt(group.If(TvqGuard::AheadPair(1, {kLParen}, {kPlus}, true, true))) +
+                               Opt(group + group));
+        else
+            g.Define(expr, c.Shape == NameFirst ? Alt({name, call}) : Alt({call, name}));
         g.Define(start, N(expr));
         g.Start(start);
         g.Finish();
@@ -1706,7 +1717,7 @@ TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsAlt
         parser.MaxNestingDepth = 30;
         TvqWayPointsList list;
         list.Add(NewWayPoint(nullptr, 0));
-        const std::string what = c.Text.toStdString() + (c.NameFirst ? ", name first" : ", call first");
+        const std::string what = c.Text.toStdString() + ", shape " + std::to_string(c.Shape);
         bool tooDeep = false;
         try {
             parser.Recognize(start, list);
