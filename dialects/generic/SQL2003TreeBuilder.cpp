@@ -64,7 +64,8 @@ const char *const kSQL2003BuiltinNames[kSQL2003BuiltinCount] = {"Position",
                                                                 "Set"};
 
 SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
-    : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames, RunsOf<&Sql2003Grammar>()),
+    : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames,
+                           RunsOf<&Sql2003Grammar, 2, 1, false>()),
       G03(Sql2003Grammar())
 {
 }

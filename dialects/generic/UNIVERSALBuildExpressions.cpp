@@ -10,13 +10,17 @@
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <algorithm>
+
 UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const GenericGrammarRules &g,
-                                                                         int ColumnForm, int ColumnDecisions)
+                                                                         int ColumnForm, int ColumnDecisions,
+                                                                         bool ItemRuns)
 {
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
@@ -24,18 +28,29 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     const uint32_t form = TvqReplay::DecisionWord(ColumnForm);
     Q_ASSERT(ColumnDecisions == 1 || ColumnDecisions == 3);
     const bool named = ColumnDecisions == 1;
-    return TOperandRuns{{enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
-                         enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
-                        {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
-                         leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression),
-                         leave(g.Expression)},
-                        {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
-                         enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
-                        {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
-                         leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
-                        {form, enter(g.ColumnReference), d0, named ? enter(g.Name) : d0, d0},
-                        {form, enter(g.ColumnReference), d1, d0, enter(g.Name), d0},
-                        named};
+    TOperandRuns runs{{enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+                       enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
+                      {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
+                       leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression),
+                       leave(g.Expression)},
+                      {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+                       enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
+                      {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
+                       leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
+                      {form, enter(g.ColumnReference), d0, named ? enter(g.Name) : d0, d0},
+                      {form, enter(g.ColumnReference), d1, d0, enter(g.Name), d0},
+                      named,
+                      ItemRuns};
+    // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
+    const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
+                   noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+    std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+              std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+    std::copy(std::begin(noAlias), std::end(noAlias),
+              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+    std::copy(std::begin(asAlias), std::end(asAlias),
+              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+    return runs;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::OperandPrimary()
@@ -63,6 +78,33 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
     std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
     R.Leave(G.Expression);
     return e;
+}
+
+std::unique_ptr<TastNode> UNIVERSALTreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        AliasName(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp)) {
+        e = AdditiveUpFrom(std::move(e));
+        R.Leave(G.Expression);
+    }
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()

@@ -23,6 +23,7 @@ class TastNode;
 class TastNodeWithList;
 class TastTokenIdentifier;
 class TastTokenString;
+class TSQLSelectItemExpression;
 class TSQLQualifiedName;
 class TSQLDatabaseObject;
 class TSQLObjectColumn;
@@ -119,6 +120,11 @@ public:
     virtual void SelectHead(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectList();
     std::unique_ptr<TastNode> SelectItem();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     void AliasName(TSQLAliasExpression &Alias);
     std::unique_ptr<TSQLGroupByList> GroupByClause();
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
@@ -131,21 +137,28 @@ public:
     // PlainColumnNamed, the name's start and its decision for a plain name. QualifiedColumn, where
     // PlainColumnNamed, the same for a column of two parts up to the qualifier's token, the qualifier a
     // plain name.
+    // Where ItemRuns (Expression not overridden), ItemDown: a select item's start and expression form, then
+    // the way down from Expression; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to
+    // AS before an alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
             QualifiedColumn[6];
         bool PlainColumnNamed;
+        bool ItemRuns;
+        uint32_t ItemDown[8], ItemUp[9], ItemUpAs[9];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run
     // ends before the name.
+    // ItemRuns: whether a select item's expression is read as Expression's runs (see above).
     static TOperandRuns MakeOperandRuns(const GenericGrammarRules &Grammar, int ColumnForm,
-                                        int ColumnDecisions);
+                                        int ColumnDecisions, bool ItemRuns);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
-    template <auto Grammar, int ColumnForm = 2, int ColumnDecisions = 1> static const TOperandRuns &RunsOf()
+    template <auto Grammar, int ColumnForm = 2, int ColumnDecisions = 1, bool ItemRuns = true>
+    static const TOperandRuns &RunsOf()
     {
-        static const TOperandRuns runs = MakeOperandRuns(Grammar(), ColumnForm, ColumnDecisions);
+        static const TOperandRuns runs = MakeOperandRuns(Grammar(), ColumnForm, ColumnDecisions, ItemRuns);
         return runs;
     }
 
