@@ -267,8 +267,43 @@ void SybaseTreeBuilder::LeadingEmptyParts(TSQLQualifiedName &Target)
     }
 }
 
+namespace {
+
+// The events of an object name of one plain part up to its token: the name's first form, no qualifier
+// level, the part's start and its plain decision; then the part's end and the name's. Made once for the
+// grammar.
+struct TPlainObjectRuns
+{
+    uint32_t Start[5];
+    uint32_t End[2];
+};
+
+const TPlainObjectRuns &PlainObjectRuns(const GenericGrammarRules &G)
+{
+    static const TPlainObjectRuns runs = [&G] {
+        const uint32_t d0 = TvqReplay::DecisionWord(0);
+        return TPlainObjectRuns{
+            {TvqReplay::EnterWord(G.ObjectName), d0, d0, TvqReplay::EnterWord(G.Name), d0},
+            {TvqReplay::LeaveWord(G.Name), TvqReplay::LeaveWord(G.ObjectName)}};
+    }();
+    return runs;
+}
+
+} // namespace
+
 std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
 {
+    // A name of one plain part, the commonest: one run to its token, one after it.
+    const TPlainObjectRuns &runs = PlainObjectRuns(G);
+    if (R.TakeWords(runs.Start)) {
+        auto name = std::make_unique<TSQLDatabaseObject>(C);
+        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+        if (!R.TakeWords(runs.End)) {
+            R.Leave(G.Name);
+            R.Leave(G.ObjectName);
+        }
+        return name;
+    }
     R.Enter(G.ObjectName);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
     if (R.Decision() == 0)
