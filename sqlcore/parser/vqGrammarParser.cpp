@@ -2402,6 +2402,12 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
     return kept;
 }
 
+namespace {
+// What LoneChoiceWay gives for a choice whose alternatives all go on (KeepBySecondKind drops none) before
+// the kinds: the stepper (vqLoneStep.cpp) reads it by the same name.
+constexpr int32_t kLoneAllGoOn = -4;
+} // namespace
+
 int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second,
                                         const uint16_t *List, int Count)
 {
@@ -2449,6 +2455,16 @@ int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next,
         if (std::max(choice.Depth, choice.FollowDepth) >= (1 << 12))
             return kLoneNone;
         return (ifNo >> 7) << 19 | (ifNo & 64 ? 16 : 0) | (ifNo & 3) << 2 | 32 | (ifYes & ~32);
+    }
+    // Where none is dropped, whatever the levels above say (none kept but those that end after the next
+    // token, which go on then unasked), and none of those kept has guards of its own (a lone path tests
+    // them first, see KeepBySecondKind), the ask keeps them all for any path: the stepper runs them at once.
+    if (!choice.Dropped && (!choice.Follows || !choice.Kept)) {
+        bool guarded = false;
+        for (uint64_t left = choice.Kept | choice.Follows; left && !guarded; left &= left - 1)
+            guarded = Packed(FChildren[E.Link + std::countr_zero(left)]).Flags & TvqPackedElement::pfGuards;
+        if (!guarded)
+            return kLoneAllGoOn;
     }
     // A choice's alternatives kept where the second kind may follow the rule count as kept here: what
     // the path finds above is not the row's to know.

@@ -90,6 +90,9 @@ constexpr int32_t kLoneSkip = -3;
 // follow the option's rule where the path stands (mostly a name's part skipped before what follows the
 // name): the row holds both, and the path's levels are asked.
 constexpr int32_t kLoneIfFollows = 32;
+// In a choice's row (see loChoose, LoneChoiceWay): every alternative that can start with the kind goes on
+// for any path (the second kind drops none).
+constexpr int32_t kLoneAllGoOn = -4;
 // What a frame holds where a choice that merges ties ends (see loChooseTies): the paths its alternative
 // going on in place leaves are merged there (no element or loop is this).
 constexpr int32_t kTiesEnd[1] = {INT32_MIN};
@@ -544,6 +547,13 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                         kind = next;
                         at = LoneRunAt(element, next);
                         goto runAt;
+                    }
+                    if (way == kLoneAllGoOn) {
+                        // Every alternative for the kind goes on, as the ask would find for any path.
+                        const int count = AlternativesFor(choice, next, single, list);
+                        RunAlternatives(choice, P, list, count);
+                        NoteSize(P);
+                        break;
                     }
                 }
                 const int count = AlternativesFor(choice, next, single, list);
