@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         std::exit(2);
     }
     GProvider = provider.release();
+    // Build the dialect's grammar and the builder's first state before the first input's time limit runs.
+    CheckBuilderText(GProvider, QStringLiteral("SELECT a FROM t WHERE a = 1"));
     return 0;
 }
 

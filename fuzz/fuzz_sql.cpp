@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         std::exit(2);
     }
     state->Context.SetSyntaxProvider(state->Provider.get());
+    // The dialect's grammar is built on its first parse, seconds under the sanitizers on a busy machine:
+    // build it here, so that the first input's time limit measures the input, not the setup.
+    for (const TSqlFuzzEntry entry :
+         {TSqlFuzzEntry::Select, TSqlFuzzEntry::Expression, TSqlFuzzEntry::Condition})
+        CheckSqlText(state->Context, entry, QStringLiteral("SELECT a FROM t WHERE a = 1"));
     GState = state;
     return 0;
 }
