@@ -10,8 +10,11 @@
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -363,7 +366,7 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        return TOperandRuns{
+        TOperandRuns runs{
             {enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
              enter(g.UnaryExpression), d1, enter(g.MemberExpression)},
             {d0, leave(g.MemberExpression), leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression),
@@ -374,6 +377,16 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, enter(g.Identifier),
              d0},
             {d0, d0, enter(g.Identifier), d0}};
+        // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
+        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(2)},
+                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+        std::copy(std::begin(noAlias), std::end(noAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+        std::copy(std::begin(asAlias), std::end(asAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        return runs;
     }();
     return runs;
 }
@@ -393,6 +406,37 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));
+}
+
+std::unique_ptr<TastNode> ORACLETreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.PlainColumn))
+        e = PlainColumn();
+    else if (R.TakeWords(W.QualifiedColumn))
+        e = QualifiedColumn();
+    else
+        e = Primary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        alias->Name.reset(Identifier());
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        e = ExpressionUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 // The member level after its primary, and the levels above it after their first operand.

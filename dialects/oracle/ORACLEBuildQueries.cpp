@@ -696,6 +696,8 @@ std::unique_ptr<ToraSQLSampleClause> ORACLETreeBuilder::SampleClause()
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::SelectItem()
 {
+    if (R.TakeWords(W.ItemDown)) [[likely]]
+        return ItemOperand();
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result;
     switch (R.Decision()) {
@@ -713,21 +715,26 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::SelectItem()
     default: {
         auto item = std::make_unique<TSQLSelectItemExpression>(C);
         item->Expression.reset(Expression());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            alias->Name.reset(Identifier());
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
+        ItemAlias(*item);
+        return item;
     }
     }
     R.Leave(G.SelectItem);
     return result;
+}
+
+void ORACLETreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
+{
+    if (R.Decision() == 1) {
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        if (R.Decision() == 1) {
+            R.Skip();
+            alias->AsWritten = true;
+        }
+        alias->Name.reset(Identifier());
+        Item.Alias.reset(std::move(alias));
+    }
+    R.Leave(G.SelectItem);
 }
 
 void ORACLETreeBuilder::DottedName(TSQLQualifiedName &Name)

@@ -35,6 +35,7 @@ class TSQLSubQueryExpressions;
 class TSQLSubQueryExpression;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
@@ -80,6 +81,11 @@ private:
     std::unique_ptr<TSQLSubQuerySelectExpression> QueryBlock();
     void SelectClause(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectList();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     std::unique_ptr<TSQLFromClause> FromClause();
     std::unique_ptr<TSQLGroupByList> GroupByClause();
     std::unique_ptr<TSQLWithClause> WithClause();
@@ -204,11 +210,12 @@ public:
     // is a column of one plain name, up to its token; PlainColumnEnd, what follows the token there where
     // the column has no database link or outer join mark. QualifiedColumn, the same for a column of more
     // parts up to the first one's token, the first a plain name; QualifiedColumnLast, after its dot, a
-    // plain last part up to its token.
+    // plain last part up to its token. ItemDown: a select item's start and expression form, then the way
+    // down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5], QualifiedColumn[6],
-            QualifiedColumnLast[4];
+            QualifiedColumnLast[4], ItemDown[8], ItemUp[10], ItemUpAs[10];
     };
 
 private:
