@@ -376,7 +376,10 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {leave(g.Identifier), d0, d0, leave(g.ColumnReference), leave(g.Primary)},
             {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, enter(g.Identifier),
              d0},
-            {d0, d0, enter(g.Identifier), d0}};
+            {d0, d0, enter(g.Identifier), d0},
+            {},
+            {},
+            {}};
         // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
         const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(2)},
                        noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
