@@ -17,6 +17,8 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <algorithm>
+
 namespace {
 
 // Space kind of the words the builders put into token lists.
@@ -220,14 +222,27 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        return TOperandRuns{{enter(g.Expression), enter(g.AdditiveExpression),
-                             enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
-                            {d0, leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
-                             leave(g.AdditiveExpression), leave(g.Expression)},
-                            {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d0,
-                             enter(g.AnyIdentifier), d0},
-                            {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d1,
-                             d0, enter(g.AnyIdentifier), d0}};
+        TOperandRuns runs{{enter(g.Expression), enter(g.AdditiveExpression),
+                           enter(g.MultiplicativeExpression), enter(g.UnaryExpression), d1},
+                          {d0, leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
+                           leave(g.AdditiveExpression), leave(g.Expression)},
+                          {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d0,
+                           enter(g.AnyIdentifier), d0},
+                          {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ColumnReference), d1, d1, d0,
+                           enter(g.AnyIdentifier), d0},
+                          {},
+                          {},
+                          {}};
+        // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
+        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
+                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+        std::copy(std::begin(noAlias), std::end(noAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+        std::copy(std::begin(asAlias), std::end(asAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        return runs;
     }();
     return runs;
 }
@@ -255,6 +270,37 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
     R.Leave(G.AdditiveExpression);
     R.Leave(G.Expression);
     return e;
+}
+
+std::unique_ptr<TastNode> DB2TreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.PlainColumn))
+        e = PlainColumn();
+    else if (R.TakeWords(W.QualifiedColumn))
+        e = QualifiedColumn();
+    else
+        e = Primary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        AliasName(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        e = ExpressionUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 // The duration level after its primary, and the levels above it after their first operand.

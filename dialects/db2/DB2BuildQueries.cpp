@@ -319,12 +319,28 @@ std::unique_ptr<TSQLSelectItems> DB2TreeBuilder::SelectList()
 
 std::unique_ptr<TastNode> DB2TreeBuilder::SelectItem()
 {
+    if (R.TakeWords(W.ItemDown)) [[likely]]
+        return ItemOperand();
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result = SelectItemBody(
         R, C, [this](TSQLAliasExpression &Alias) { AliasName(Alias); }, [this] { return ObjectName(); },
         [this] { return Expression(); });
     R.Leave(G.SelectItem);
     return result;
+}
+
+void DB2TreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
+{
+    if (R.Decision() == 1) {
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        if (R.Decision() == 1) {
+            R.Skip();
+            alias->AsWritten = true;
+        }
+        AliasName(*alias);
+        Item.Alias.reset(std::move(alias));
+    }
+    R.Leave(G.SelectItem);
 }
 
 // --- FROM clause ---

@@ -38,6 +38,7 @@ class TSQLSubQueryExpressions;
 class TSQLSubQueryExpression;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
@@ -78,6 +79,11 @@ private:
     void SelectClause(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLFetchFirstClause> FetchFirstClause();
     std::unique_ptr<TSQLSelectItems> SelectList();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
 
     std::unique_ptr<TSQLFromClause> FromClause();
     std::unique_ptr<TSQLGroupByList> GroupByClause();
@@ -160,10 +166,13 @@ public:
     // or operator: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token; QualifiedColumn, one of two parts, up to the
-    // qualifier's token, the qualifier a plain name.
+    // qualifier's token, the qualifier a plain name. ItemDown: a select item's start and expression form,
+    // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
+    // an alias.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[7], PlainColumn[7], QualifiedColumn[8];
+        uint32_t ExpressionDown[5], ExpressionUp[7], PlainColumn[7], QualifiedColumn[8], ItemDown[7],
+            ItemUp[9], ItemUpAs[9];
     };
 
 private:
