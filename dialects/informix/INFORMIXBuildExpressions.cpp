@@ -11,9 +11,12 @@
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqToken.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -177,11 +180,24 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        return TOperandRuns{{enter(g.Expression), enter(g.ArithmeticExpression), enter(g.UnaryExpression), d1,
-                             enter(g.PostfixExpression)},
-                            {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0,
-                             leave(g.ArithmeticExpression), leave(g.Expression)},
-                            {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0}};
+        TOperandRuns runs{{enter(g.Expression), enter(g.ArithmeticExpression), enter(g.UnaryExpression), d1,
+                           enter(g.PostfixExpression)},
+                          {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0,
+                           leave(g.ArithmeticExpression), leave(g.Expression)},
+                          {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0},
+                          {},
+                          {},
+                          {}};
+        // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
+        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
+                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+        std::copy(std::begin(noAlias), std::end(noAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+        std::copy(std::begin(asAlias), std::end(asAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        return runs;
     }();
     return runs;
 }
@@ -199,6 +215,31 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
     std::unique_ptr<TSQLExpressionItem> e = ArithmeticExpression();
     R.Leave(G.Expression);
     return e;
+}
+
+std::unique_ptr<TastNode> INFORMIXTreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        Alias(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        e = ExpressionUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 // The postfix level after its primary, and the levels above it after their first operand.

@@ -155,12 +155,28 @@ std::unique_ptr<TSQLSelectItems> INFORMIXTreeBuilder::SelectList()
 
 std::unique_ptr<TastNode> INFORMIXTreeBuilder::SelectItem()
 {
+    if (R.TakeWords(W.ItemDown)) [[likely]]
+        return ItemOperand();
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> item = SelectItemBody(
         R, C, [this](TSQLAliasExpression &A) { Alias(A); }, [this] { return ObjectName(); },
         [this] { return Expression(); });
     R.Leave(G.SelectItem);
     return item;
+}
+
+void INFORMIXTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
+{
+    if (R.Decision() == 1) {
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        if (R.Decision() == 1) {
+            R.Skip();
+            alias->AsWritten = true;
+        }
+        Alias(*alias);
+        Item.Alias.reset(std::move(alias));
+    }
+    R.Leave(G.SelectItem);
 }
 
 void INFORMIXTreeBuilder::Alias(TSQLAliasExpression &Alias)

@@ -34,6 +34,7 @@ class TSQLSubQueryExpression;
 class TSQLSubQueryExpressions;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
@@ -51,6 +52,11 @@ public:
     std::unique_ptr<TSQLDatabaseObject> ObjectName();
     std::unique_ptr<TSQLExpressionItem> Expression();
     std::unique_ptr<TastNode> SelectItem();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     std::unique_ptr<TSQLExpressionItem> SearchCondition();
     std::unique_ptr<TSQLFromSource> FromSource();
     std::unique_ptr<TastTokenIdentifier> Identifier();
@@ -133,10 +139,12 @@ public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, operator
     // or postfix: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
-    // is a column of one plain name, up to its token.
+    // is a column of one plain name, up to its token. ItemDown: a select item's start and expression form,
+    // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
+    // an alias.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6];
+        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8];
     };
 
 private:
