@@ -7,10 +7,13 @@
 #include "sqlcore/common/vqLocalizer.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
+
+#include <algorithm>
 
 void IBFamilyTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
 {
@@ -307,26 +310,42 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    return TOperandRuns{
+    TOperandRuns runs{
         {enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
          enter(g.ExpressionUnary), d1},
         {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0, leave(g.ExpressionAdditive),
          leave(g.Expression)},
         {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0},
-        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, enter(g.Identifier), d0}};
+        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, enter(g.Identifier), d0},
+        {},
+        {},
+        {}};
+    // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
+    const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(2)},
+                   noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+    std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+              std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+    std::copy(std::begin(noAlias), std::end(noAlias),
+              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+    std::copy(std::begin(asAlias), std::end(asAlias),
+              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+    return runs;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return Primary();
 }
 
 // Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e;
-        if (R.TakeWords(W.PlainColumn))
-            e = PlainColumn();
-        else if (R.TakeWords(W.QualifiedColumn))
-            e = QualifiedColumn();
-        else
-            e = Primary();
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -335,6 +354,31 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
     std::unique_ptr<TSQLExpressionItem> e = ExpressionAdditive();
     R.Leave(G.Expression);
     return e;
+}
+
+std::unique_ptr<TastNode> IBFamilyTreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        ExpressionAlias(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        e = ExpressionUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 // The sign level's end, and the levels above it after their first operand.

@@ -69,6 +69,8 @@ std::unique_ptr<TSQLSelectItems> IBFamilyTreeBuilder::SelectItems()
 
 std::unique_ptr<TastNode> IBFamilyTreeBuilder::SelectItem()
 {
+    if (R.TakeWords(W.ItemDown)) [[likely]]
+        return ItemOperand();
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result;
     switch (R.Decision()) {
@@ -86,21 +88,26 @@ std::unique_ptr<TastNode> IBFamilyTreeBuilder::SelectItem()
     default: {
         auto item = std::make_unique<TSQLSelectItemExpression>(C);
         item->Expression.reset(Expression());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            ExpressionAlias(*alias);
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
+        ItemAlias(*item);
+        return item;
     }
     }
     R.Leave(G.SelectItem);
     return result;
+}
+
+void IBFamilyTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
+{
+    if (R.Decision() == 1) {
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        if (R.Decision() == 1) {
+            R.Skip();
+            alias->AsWritten = true;
+        }
+        ExpressionAlias(*alias);
+        Item.Alias.reset(std::move(alias));
+    }
+    R.Leave(G.SelectItem);
 }
 
 void IBFamilyTreeBuilder::ExpressionAlias(TSQLAliasExpression &Alias)

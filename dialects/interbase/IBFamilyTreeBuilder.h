@@ -30,6 +30,7 @@ class TSQLSubSelectStatement;
 class TSQLSubQueryExpressions;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
@@ -45,10 +46,12 @@ public:
     // operator: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). PlainColumn, after the way down: a primary that is a column of one plain
     // name, up to its token; QualifiedColumn, one of two parts, up to the qualifier's token, the
-    // qualifier a plain name.
+    // qualifier a plain name. ItemDown: a select item's start and expression form, then the way down;
+    // ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], QualifiedColumn[6];
+        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], QualifiedColumn[6], ItemDown[7],
+            ItemUp[8], ItemUpAs[8];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
@@ -107,6 +110,11 @@ protected:
 
     void UnionChain(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSelectItems> SelectItems();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     // Fills the name of Alias from ExpressionAlias: an identifier or a string.
     void ExpressionAlias(TSQLAliasExpression &Alias);
     QString StringLiteral();
@@ -142,6 +150,8 @@ protected:
     // Expression): back up from a primary Operand to the level the run started at.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // The primary after an operand's way down: a plain or qualified column by its run, else Primary.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
