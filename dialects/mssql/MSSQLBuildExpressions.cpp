@@ -19,6 +19,8 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kListSpace = kTokenListSpace;
@@ -318,31 +320,47 @@ const MSSQLTreeBuilder::TOperandRuns &MSSQLTreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        return TOperandRuns{{enter(g.Expression), enter(g.BitwiseOrExpression), enter(g.AdditiveExpression),
-                             enter(g.MultiplicativeExpression), enter(g.PrefixExpression), d1,
-                             enter(g.MethodCallExpression)},
-                            {d0, leave(g.MethodCallExpression), leave(g.PrefixExpression), d0,
-                             leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression), d0,
-                             leave(g.BitwiseOrExpression), leave(g.Expression)},
-                            {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ObjectColumn),
-                             d0, d0, enter(g.Identifier), d0},
-                            {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ObjectColumn),
-                             d1, d0, enter(g.Identifier), d0}};
+        TOperandRuns runs{{enter(g.Expression), enter(g.BitwiseOrExpression), enter(g.AdditiveExpression),
+                           enter(g.MultiplicativeExpression), enter(g.PrefixExpression), d1,
+                           enter(g.MethodCallExpression)},
+                          {d0, leave(g.MethodCallExpression), leave(g.PrefixExpression), d0,
+                           leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression), d0,
+                           leave(g.BitwiseOrExpression), leave(g.Expression)},
+                          {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0,
+                           d0, enter(g.Identifier), d0},
+                          {enter(g.PrimaryExpression), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1,
+                           d0, enter(g.Identifier), d0},
+                          {},
+                          {},
+                          {}};
+        // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
+        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
+                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
+                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
+        std::copy(std::begin(noAlias), std::end(noAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
+        std::copy(std::begin(asAlias), std::end(asAlias),
+                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        return runs;
     }();
     return runs;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return PrimaryExpression();
 }
 
 // Most operands are a primary with nothing around it: its way down and back up are each one run.
 std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e;
-        if (R.TakeWords(W.PlainColumn))
-            e = PlainColumn();
-        else if (R.TakeWords(W.QualifiedColumn))
-            e = QualifiedColumn();
-        else
-            e = PrimaryExpression();
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -354,6 +372,31 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
     R.Leave(G.BitwiseOrExpression);
     R.Leave(G.Expression);
     return e;
+}
+
+std::unique_ptr<TastNode> MSSQLTreeBuilder::ItemOperand()
+{
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(W.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        AliasName(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        e = ExpressionUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 // The method-call level after its primary, and the levels above it after their first operand.

@@ -427,6 +427,8 @@ std::unique_ptr<TSQLSelectItems> MSSQLTreeBuilder::SelectItems()
 
 std::unique_ptr<TastNode> MSSQLTreeBuilder::SelectItem()
 {
+    if (R.TakeWords(W.ItemDown)) [[likely]]
+        return ItemOperand();
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result;
     switch (R.Decision()) {
@@ -454,21 +456,26 @@ std::unique_ptr<TastNode> MSSQLTreeBuilder::SelectItem()
     default: {
         auto item = std::make_unique<TSQLSelectItemExpression>(C);
         item->Expression.reset(Expression());
-        if (R.Decision() == 1) {
-            auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-            if (R.Decision() == 1) {
-                R.Skip();
-                alias->AsWritten = true;
-            }
-            AliasName(*alias);
-            item->Alias.reset(std::move(alias));
-        }
-        result = std::move(item);
-        break;
+        ItemAlias(*item);
+        return item;
     }
     }
     R.Leave(G.SelectItem);
     return result;
+}
+
+void MSSQLTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
+{
+    if (R.Decision() == 1) {
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        if (R.Decision() == 1) {
+            R.Skip();
+            alias->AsWritten = true;
+        }
+        AliasName(*alias);
+        Item.Alias.reset(std::move(alias));
+    }
+    R.Leave(G.SelectItem);
 }
 
 std::unique_ptr<TSQLFromClause> MSSQLTreeBuilder::FromClause()

@@ -39,6 +39,7 @@ class TSQLSubQueryExpressions;
 class TSQLSubQueryExpression;
 class TSQLSubQuerySelectExpression;
 class TSQLSelectItems;
+class TSQLSelectItemExpression;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLOrderByItem;
@@ -78,6 +79,11 @@ private:
     std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
     void SelectClause(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectItems();
+    // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
+    // alias, if any.
+    std::unique_ptr<TastNode> ItemOperand();
+    // The alias after an item's expression, if any, and the item's end.
+    void ItemAlias(TSQLSelectItemExpression &Item);
     std::unique_ptr<TSQLFromClause> FromClause();
     std::unique_ptr<TSQLGroupByList> GroupByList();
 
@@ -129,6 +135,9 @@ private:
     // Expression): back up from a primary Operand to the level the run started at.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
+    // The primary after an operand's way down: a plain or qualified column by its run, else
+    // PrimaryExpression.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token, the ends of the name and the column, and the primary's rest.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
@@ -163,10 +172,13 @@ public:
     // call or operator: the way down to the primary and the way back up, each read as one run
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token; QualifiedColumn, one of two parts, up to the
-    // qualifier's token, the qualifier a plain name.
+    // qualifier's token, the qualifier a plain name. ItemDown: a select item's start and expression form,
+    // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
+    // an alias.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[7], ExpressionUp[10], PlainColumn[7], QualifiedColumn[7];
+        uint32_t ExpressionDown[7], ExpressionUp[10], PlainColumn[7], QualifiedColumn[7], ItemDown[9],
+            ItemUp[12], ItemUpAs[12];
     };
 
 private:
