@@ -165,13 +165,14 @@ void TvqBaseScanner::NextChSlow()
         return;
     FCh = FInput.Read();
     ++FPos;
-    if (FCh == 10 && FInput.Peek() != 13)
-        FCh = 13;
-    if (FCh == 13) {
-        if (FInput.Peek() == 10) {
+    // CR LF is one line break, read as one CR; any other CR or LF is one of its own (so LF LF, a blank
+    // line, is two).
+    if (FCh == 13 || FCh == 10) {
+        if (FCh == 13 && FInput.Peek() == 10) {
             FInput.Read();
             ++FPos;
         }
+        FCh = 13;
         ++FLine;
         FLineStart = FPos + 1;
     }

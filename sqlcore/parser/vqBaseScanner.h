@@ -442,8 +442,8 @@ protected:
         ReadLong(Token, unit);
     }
 
-    // Advances to the next character: pending line breaks first (as CR, without reading); CR LF and a
-    // lone LF become one CR that counts a line; the current character is lower-cased, -1 at the end.
+    // Advances to the next character: pending line breaks first (as CR, without reading); CR LF, CR or LF
+    // becomes one CR that counts a line; the current character is lower-cased, -1 at the end.
     void NextCh()
     {
         // Plain ASCII other than line breaks, outside pending breaks: the common case stays inline. The

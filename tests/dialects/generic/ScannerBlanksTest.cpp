@@ -1,7 +1,11 @@
+#include "CorpusFile.h"
 #include "DialectTestSupport.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
+#include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +138,41 @@ TEST(DialectScanners, AWordBeginningBeyondAsciiReadsWholeWhereverItStands)
         }
     }
     EXPECT_GT(compared, 1000);
+}
+
+TEST(DialectScanners, EveryLineBreakCountsItsLineInErrorPositions)
+{
+    // LF alone and CR alone are one line break each, CR LF is one; so a blank line written with LF only
+    // (LF LF), CR CR and LF CR are two. The token a parse error names stands on its true line and column
+    // after each, after a comment ending in one or holding them, in every dialect.
+    RegisterSyntaxProviders();
+    struct Case
+    {
+        const char *Sql;
+        const char *Token;
+        int Line, Column;
+    } cases[] = {
+        {"SELECT a,\n  , b FROM t", ",", 2, 3},          {"SELECT a,\r\n  , b FROM t", ",", 2, 3},
+        {"SELECT a,\r  , b FROM t", ",", 2, 3},          {"SELECT a,\n\n  , b FROM t", ",", 3, 3},
+        {"SELECT a,\r\r  , b FROM t", ",", 3, 3},        {"SELECT a,\n\r  , b FROM t", ",", 3, 3},
+        {"SELECT a,\r\n\r\n  , b FROM t", ",", 3, 3},    {"SELECT a,\r\n\n\r\r\n\t, b FROM t", ",", 5, 2},
+        {"SELECT a,\n \n\n, b FROM t", ",", 4, 1},       {"SELECT a, -- c\n\n  , b FROM t", ",", 3, 3},
+        {"SELECT a, /* c\n\n */ , b FROM t", ",", 3, 5}, {"SELECT a\n\nFROM t\n\nWHERE a =", "EOF", 5, 10},
+    };
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        for (const Case &c : cases) {
+            const std::string where =
+                dialect.toStdString() + ": " + ShowEscapes(QString::fromUtf8(c.Sql)).toStdString();
+            try {
+                made.Context->ParseSelectStatement(QString::fromUtf8(c.Sql));
+                ADD_FAILURE() << where << " parsed";
+            } catch (const EvqSQLError &e) {
+                EXPECT_EQ(e.TokenText().toStdString(), c.Token) << where;
+                EXPECT_EQ(e.TokenLine(), c.Line) << where;
+                EXPECT_EQ(e.TokenColumn(), c.Column) << where;
+            }
+        }
+    }
 }

@@ -50,9 +50,15 @@ TEST(ScannerEngine, LineBreaksAreFoldedAndCounted)
         const char *Text;
         int Line, Column, Position;
     } cases[] = {
-        {"a\r\nb", 2, 1, 3},       {"a\nb", 2, 1, 2},
-        {"a\rb", 2, 1, 2},         {"a\n\rb", 2, 1, 3}, // LF then CR: the CR counts the line
+        {"a\r\nb", 2, 1, 3},
+        {"a\nb", 2, 1, 2},
+        {"a\rb", 2, 1, 2},
         {"a\r\n\r\n  b", 3, 3, 7},
+        // Only CR LF is one break: LF CR, LF LF (a blank line written with LF only) and CR CR are two.
+        {"a\n\rb", 3, 1, 3},
+        {"a\n\nb", 3, 1, 3},
+        {"a\r\rb", 3, 1, 3},
+        {"a\n\r\n\n b", 4, 2, 6},
     };
     for (const Case &c : cases) {
         const auto toks = Scan(QString::fromUtf8(c.Text));
