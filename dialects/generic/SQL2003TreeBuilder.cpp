@@ -17,6 +17,9 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <algorithm>
+#include <span>
+
 namespace {
 
 // Space kind of literal, type and EXTRACT tokens.
@@ -66,8 +69,54 @@ const char *const kSQL2003BuiltinNames[kSQL2003BuiltinCount] = {"Position",
 SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames,
                            RunsOf<&Sql2003Grammar, 2, 1, false>()),
-      G03(Sql2003Grammar())
+      G03(Sql2003Grammar()), L03([]() -> const TLevelRuns & {
+          static const TLevelRuns runs = MakeLevelRuns(Sql2003Grammar());
+          return runs;
+      }())
 {
+}
+
+SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Grammar &g)
+{
+    auto enter = TvqReplay::EnterWord;
+    auto leave = TvqReplay::LeaveWord;
+    const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+    // The boolean factor's decision 1 is no NOT, the boolean primary's 0 a predicate operand, the unary
+    // level's 1 no prefix; each loop's decision 0 is no further operator, AND or OR, and the predicate
+    // tail's 0 or 1 whether one follows.
+    const uint32_t factorDown[] = {enter(g.BooleanFactor),      d1,
+                                   enter(g.BooleanPrimary),     d0,
+                                   enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+                                   enter(g.UnaryExpression),    d1,
+                                   enter(g.PrimaryExpression)};
+    const uint32_t additiveUp[] = {
+        leave(g.PrimaryExpression), leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression), d0,
+        leave(g.AdditiveExpression)};
+    const uint32_t factorTailUp[] = {leave(g.BooleanPrimary), leave(g.BooleanFactor)};
+    const uint32_t downStart[] = {enter(g.Expression), enter(g.BooleanTerm)};
+    const uint32_t termUp[] = {d0, leave(g.BooleanTerm), d0, leave(g.Expression)};
+    const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
+                   noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
+    const uint32_t noTail[] = {d0}, tail[] = {d1};
+    TLevelRuns runs{};
+    // Each run is its parts one after the other, filling it.
+    auto put = []<std::size_t N>(uint32_t(&Run)[N], std::initializer_list<std::span<const uint32_t>> Parts) {
+        uint32_t *to = Run;
+        for (std::span<const uint32_t> part : Parts)
+            to = std::copy(part.begin(), part.end(), to);
+        Q_ASSERT(to == Run + N);
+    };
+    put(runs.Down, {downStart, factorDown});
+    put(runs.Up, {additiveUp, noTail, factorTailUp, termUp});
+    put(runs.UpToTail, {additiveUp, tail});
+    put(runs.TailUp, {factorTailUp, termUp});
+    put(runs.FactorDown, {factorDown});
+    put(runs.FactorUp, {additiveUp, noTail, factorTailUp});
+    put(runs.FactorTailUp, {factorTailUp});
+    put(runs.ItemDown, {itemStart, runs.Down});
+    put(runs.ItemUp, {runs.Up, noAlias});
+    put(runs.ItemUpAs, {runs.Up, asAlias});
+    return runs;
 }
 
 std::unique_ptr<TastTokenIdentifier> SQL2003TreeBuilder::Name()
@@ -608,13 +657,101 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::NegatedFactorFrom()
     return e;
 }
 
+// Most operands are a primary with nothing around it, or a predicate's left operand: their way down to the
+// primary's decision and back up are each one run or two.
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::Expression()
 {
+    if (R.TakeWords(L03.Down)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+        if (R.TakeWords(L03.Up)) [[likely]]
+            return e;
+        return ExpressionUpFrom(std::move(e));
+    }
     R.Enter(G.Expression);
     std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
         R, C, [this]() __attribute__((always_inline)) { return BooleanTermLevel(); });
     R.Leave(G.Expression);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQL2003TreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(L03.UpToTail)) {
+        e = PredicateTail(std::move(Operand));
+        if (R.TakeWords(L03.TailUp)) [[likely]]
+            return e;
+    } else {
+        e = AdditiveUpFrom(std::move(Operand));
+        if (R.Decision() == 1)
+            e = PredicateTail(std::move(e));
+    }
+    R.Leave(G.BooleanPrimary);
+    R.Leave(G.BooleanFactor);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
+    R.Leave(G.BooleanTerm);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return BooleanTermLevel(); });
+    R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::ChainFactor()
+{
+    if (R.TakeWords(L03.FactorDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+        if (R.TakeWords(L03.UpToTail)) [[likely]] {
+            e = PredicateTail(std::move(e));
+            if (R.TakeWords(L03.FactorTailUp)) [[likely]]
+                return e;
+            R.Leave(G.BooleanPrimary);
+            R.Leave(G.BooleanFactor);
+            return e;
+        }
+        if (R.TakeWords(L03.FactorUp))
+            return e;
+        return FactorUpFrom(AdditiveUpFrom(std::move(e)));
+    }
+    return BooleanFactorLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQL2003TreeBuilder::FactorUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.Decision() == 1)
+        Operand = PredicateTail(std::move(Operand));
+    R.Leave(G.BooleanPrimary);
+    R.Leave(G.BooleanFactor);
+    return Operand;
+}
+
+std::unique_ptr<TastNode> SQL2003TreeBuilder::LevelsSelectItem()
+{
+    if (!R.TakeWords(L03.ItemDown)) [[unlikely]]
+        return SelectItemRead();
+    auto item = std::make_unique<TSQLSelectItemExpression>(C);
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(L03.ItemUp)) [[likely]] {
+        item->Expression.reset(std::move(e));
+        return item;
+    }
+    if (R.TakeWords(L03.ItemUpAs)) {
+        item->Expression.reset(std::move(e));
+        R.Skip();
+        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
+        alias->AsWritten = true;
+        AliasName(*alias);
+        item->Alias.reset(std::move(alias));
+        R.Leave(G.SelectItem);
+        return item;
+    }
+    if (!R.TakeWords(L03.Up))
+        e = ExpressionUpFrom(std::move(e));
+    item->Expression.reset(std::move(e));
+    ItemAlias(*item);
+    return item;
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::SearchCondition()

@@ -36,11 +36,33 @@ public:
     std::unique_ptr<TSQLOrderByItem> SortSpecification() override;
 
 protected:
+    std::unique_ptr<TastNode> LevelsSelectItem() override;
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
     void DerivedColumnAliases(TSQLFromSource &Source) override;
     void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 
 private:
+    // The events of an operand that passes Expression's levels to a primary with nothing around it, each
+    // read as one run (TvqReplay::TakeWords): Down, from Expression's start to the primary's; Up, from
+    // the primary's end to Expression's, no operator, predicate, AND or OR; UpToTail, from the primary's
+    // end to the decision that a predicate's tail follows; TailUp, after the tail, from the boolean
+    // primary's end to Expression's, no AND or OR. A member of an AND chain after the first: FactorDown,
+    // from the boolean factor's start to the primary's; FactorUp, back up to the factor's end; after a
+    // predicate's tail, FactorTailUp. A select item: ItemDown, its start and expression form, then Down;
+    // ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
+    struct TLevelRuns
+    {
+        uint32_t Down[11], Up[13], UpToTail[7], TailUp[6], FactorDown[9], FactorUp[9], FactorTailUp[2],
+            ItemDown[13], ItemUp[15], ItemUpAs[15];
+    };
+    static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
+    // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for
+    // the runs UpToTail and TailUp.
+    std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // A member of an AND chain after the first: FactorDown's operand, else the factor read in full.
+    std::unique_ptr<TSQLExpressionItem> ChainFactor();
+    // The boolean primary's rest from after its additive level's end, then the factor's end.
+    std::unique_ptr<TSQLExpressionItem> FactorUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     // The bodies of the boolean term, factor and primary levels, which the level above each reads inline;
     // NegatedFactorFrom, a factor after the decision that NOT comes first, and BooleanPrimaryFrom, a
     // primary of form Form other than an operand (its decision read).
@@ -76,4 +98,5 @@ private:
     std::unique_ptr<TSQLWithClauseItem> WithListElement();
 
     const SQL2003Grammar &G03;
+    const TLevelRuns &L03;
 };

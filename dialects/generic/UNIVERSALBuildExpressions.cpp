@@ -53,15 +53,6 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     return runs;
 }
 
-[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::OperandPrimary()
-{
-    if (R.TakeWords(W.PlainColumn))
-        return PlainColumn();
-    if (W.PlainColumnNamed && R.TakeWords(W.QualifiedColumn))
-        return QualifiedColumn();
-    return PrimaryForm(R.Decision());
-}
-
 // Most operands are a primary with nothing around it: its way down to the primary's decision and back
 // up are each one run.
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()

@@ -224,8 +224,20 @@ std::unique_ptr<TSQLSelectItems> UNIVERSALTreeBuilder::SelectList()
 
 std::unique_ptr<TastNode> UNIVERSALTreeBuilder::SelectItem()
 {
-    if (W.ItemRuns && R.TakeWords(W.ItemDown)) [[likely]]
+    if (!W.ItemRuns)
+        return LevelsSelectItem();
+    if (R.TakeWords(W.ItemDown)) [[likely]]
         return ItemOperand();
+    return SelectItemRead();
+}
+
+std::unique_ptr<TastNode> UNIVERSALTreeBuilder::LevelsSelectItem()
+{
+    return SelectItemRead();
+}
+
+std::unique_ptr<TastNode> UNIVERSALTreeBuilder::SelectItemRead()
+{
     R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result = SelectItemBody(
         R, C, [this](TSQLAliasExpression &Alias) { AliasName(Alias); }, [this] { return ObjectName(); },

@@ -120,6 +120,8 @@ public:
     virtual void SelectHead(TSQLSubQuerySelectExpression &Block);
     std::unique_ptr<TSQLSelectItems> SelectList();
     std::unique_ptr<TastNode> SelectItem();
+    // A select item read one event at a time from its start.
+    std::unique_ptr<TastNode> SelectItemRead();
     // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
     // alias, if any.
     std::unique_ptr<TastNode> ItemOperand();
@@ -137,9 +139,9 @@ public:
     // PlainColumnNamed, the name's start and its decision for a plain name. QualifiedColumn, where
     // PlainColumnNamed, the same for a column of two parts up to the qualifier's token, the qualifier a
     // plain name.
-    // Where ItemRuns (Expression not overridden), ItemDown: a select item's start and expression form, then
-    // the way down from Expression; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to
-    // AS before an alias.
+    // Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown: a select
+    // item's start and expression form, then the way down from Expression; ItemUp: the way up, no alias and
+    // the item's end; ItemUpAs: the way up to AS before an alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
@@ -171,6 +173,9 @@ protected:
     // Called with the name of an aggregate call that has arguments; the universal names need nothing.
     // Listed is the provider's aggregate or extra aggregate entry the name matches, null when none.
     virtual void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed);
+    // A select item where the runs have no ItemRuns: a builder whose Expression reads its own levels
+    // reads its items here; read one event at a time by default.
+    virtual std::unique_ptr<TastNode> LevelsSelectItem();
     // The first argument of a non-empty argument-list.
     virtual std::unique_ptr<TSQLExpressionItem> FirstArgument();
     // The alternatives of boolean-primary the dialects share, each read from after its decision:

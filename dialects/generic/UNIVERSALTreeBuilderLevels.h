@@ -1,6 +1,7 @@
 // The bodies of UNIVERSALTreeBuilder's additive, multiplicative and unary levels, for the builders that
 // read them inline: an operand passes them all in the frame of the level above (each level still reads its
-// own rule and decisions), and what an operator starts goes out of line.
+// own rule and decisions), and what an operator starts goes out of line. OperandPrimary too, for the
+// builders that read an operand's way down as a run.
 #pragma once
 
 #include "dialects/generic/GenericTreeSupport.h"
@@ -32,4 +33,13 @@
         R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
     R.Leave(G.AdditiveExpression);
     return e;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (W.PlainColumnNamed && R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return PrimaryForm(R.Decision());
 }
