@@ -1,6 +1,7 @@
 // Tree building for conditions, expressions, the special-syntax functions, names and types.
 #include "dialects/db2/DB2Grammar.h"
 #include "dialects/db2/DB2TreeBuilder.h"
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"
@@ -233,15 +234,8 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
                           {},
                           {},
                           {}};
-        // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
-        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
-                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
-        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
-                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
-        std::copy(std::begin(noAlias), std::end(noAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
-        std::copy(std::begin(asAlias), std::end(asAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        // A select item's expression form (3) around the operand's runs.
+        PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
         return runs;
     }();
     return runs;

@@ -1,5 +1,6 @@
 #include "dialects/generic/SQL2003TreeBuilder.h"
 
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/SQL2003Grammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilderLevels.h"
@@ -95,27 +96,17 @@ SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Gr
     const uint32_t factorTailUp[] = {leave(g.BooleanPrimary), leave(g.BooleanFactor)};
     const uint32_t downStart[] = {enter(g.Expression), enter(g.BooleanTerm)};
     const uint32_t termUp[] = {d0, leave(g.BooleanTerm), d0, leave(g.Expression)};
-    const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
-                   noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
     const uint32_t noTail[] = {d0}, tail[] = {d1};
     TLevelRuns runs{};
-    // Each run is its parts one after the other, filling it.
-    auto put = []<std::size_t N>(uint32_t(&Run)[N], std::initializer_list<std::span<const uint32_t>> Parts) {
-        uint32_t *to = Run;
-        for (std::span<const uint32_t> part : Parts)
-            to = std::copy(part.begin(), part.end(), to);
-        Q_ASSERT(to == Run + N);
-    };
-    put(runs.Down, {downStart, factorDown});
-    put(runs.Up, {additiveUp, noTail, factorTailUp, termUp});
-    put(runs.UpToTail, {additiveUp, tail});
-    put(runs.TailUp, {factorTailUp, termUp});
-    put(runs.FactorDown, {factorDown});
-    put(runs.FactorUp, {additiveUp, noTail, factorTailUp});
-    put(runs.FactorTailUp, {factorTailUp});
-    put(runs.ItemDown, {itemStart, runs.Down});
-    put(runs.ItemUp, {runs.Up, noAlias});
-    put(runs.ItemUpAs, {runs.Up, asAlias});
+    PutRun(runs.Down, {downStart, factorDown});
+    PutRun(runs.Up, {additiveUp, noTail, factorTailUp, termUp});
+    PutRun(runs.UpToTail, {additiveUp, tail});
+    PutRun(runs.TailUp, {factorTailUp, termUp});
+    PutRun(runs.FactorDown, {factorDown});
+    PutRun(runs.FactorUp, {additiveUp, noTail, factorTailUp});
+    PutRun(runs.FactorTailUp, {factorTailUp});
+    // A select item's expression form (3) around the operand's runs.
+    PutSelectItemRuns(runs, runs.Down, runs.Up, g.SelectItem, 3);
     return runs;
 }
 

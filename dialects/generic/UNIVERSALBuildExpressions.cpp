@@ -1,4 +1,5 @@
 // Tree building for value expressions and function calls.
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
@@ -40,16 +41,12 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                       {form, enter(g.ColumnReference), d0, named ? enter(g.Name) : d0, d0},
                       {form, enter(g.ColumnReference), d1, d0, enter(g.Name), d0},
                       named,
-                      ItemRuns};
-    // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
-    const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
-                   noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
-    std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
-              std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
-    std::copy(std::begin(noAlias), std::end(noAlias),
-              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
-    std::copy(std::begin(asAlias), std::end(asAlias),
-              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+                      ItemRuns,
+                      {},
+                      {},
+                      {}};
+    // A select item's expression form (3) around the operand's runs.
+    PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
     return runs;
 }
 

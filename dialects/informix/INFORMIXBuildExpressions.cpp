@@ -1,5 +1,6 @@
 // Tree building for conditions and values: OR, AND, NOT, predicates, the one level of binary operators,
 // signs, the postfix operators (::, field selection, substring), primaries and function calls.
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/informix/INFORMIXGrammar.h"
 #include "dialects/informix/INFORMIXNodes.h"
@@ -188,15 +189,8 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
                           {},
                           {},
                           {}};
-        // A select item's expression form (3) around the operand's runs; no alias, or AS before one.
-        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(3)},
-                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
-        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
-                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
-        std::copy(std::begin(noAlias), std::end(noAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
-        std::copy(std::begin(asAlias), std::end(asAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        // A select item's expression form (3) around the operand's runs.
+        PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
         return runs;
     }();
     return runs;

@@ -1,4 +1,5 @@
 // Tree building the InterBase family shares for conditions and the expression levels.
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/interbase/IBFamilyGrammar.h"
 #include "dialects/interbase/IBFamilyNodes.h"
@@ -320,15 +321,8 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
         {},
         {},
         {}};
-    // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
-    const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(2)},
-                   noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
-    std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
-              std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
-    std::copy(std::begin(noAlias), std::end(noAlias),
-              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
-    std::copy(std::begin(asAlias), std::end(asAlias),
-              std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+    // A select item's expression form (2) around the operand's runs.
+    PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
     return runs;
 }
 

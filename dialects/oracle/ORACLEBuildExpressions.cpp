@@ -1,6 +1,7 @@
 // Tree building for conditions and the operator levels: OR/AND/NOT, the predicates (comparisons with and
 // without ALL/SOME/ANY, the IS family, LIKE, BETWEEN, IN, EXISTS, REGEXP_LIKE), argument lists with named
 // arguments, and the additive, multiplicative and sign levels.
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/oracle/ORACLEGrammar.h"
 #include "dialects/oracle/ORACLETreeBuilder.h"
@@ -380,15 +381,8 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {},
             {},
             {}};
-        // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
-        const uint32_t itemStart[] = {enter(g.SelectItem), TvqReplay::DecisionWord(2)},
-                       noAlias[] = {d0, leave(g.SelectItem)}, asAlias[] = {d1, d1};
-        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
-                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
-        std::copy(std::begin(noAlias), std::end(noAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
-        std::copy(std::begin(asAlias), std::end(asAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+        // A select item's expression form (2) around the operand's runs.
+        PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         return runs;
     }();
     return runs;

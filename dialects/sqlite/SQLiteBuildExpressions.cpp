@@ -1,5 +1,6 @@
 // Tree building for expressions: logical operators, predicates, operator levels, primaries, literals,
 // parameters, column references, calls, CASE, CAST and data types.
+#include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
@@ -158,16 +159,12 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
                            d1, enter(g.UnaryExpression), d1},
                           {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0,
                            leave(g.ExpressionNot), d0, leave(g.ExpressionOr)},
-                          {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0}};
-        // A select item's expression form (2) around the operand's runs; no alias, or AS before one.
-        const uint32_t itemStart[] = {enter(g.SelectItem), d2}, noAlias[] = {d0, leave(g.SelectItem)},
-                       asAlias[] = {d1, d1};
-        std::copy(std::begin(runs.ExpressionDown), std::end(runs.ExpressionDown),
-                  std::copy(std::begin(itemStart), std::end(itemStart), runs.ItemDown));
-        std::copy(std::begin(noAlias), std::end(noAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUp));
-        std::copy(std::begin(asAlias), std::end(asAlias),
-                  std::copy(std::begin(runs.ExpressionUp), std::end(runs.ExpressionUp), runs.ItemUpAs));
+                          {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0},
+                          {},
+                          {},
+                          {}};
+        // A select item's expression form (2) around the operand's runs.
+        PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         return runs;
     }();
     return runs;
