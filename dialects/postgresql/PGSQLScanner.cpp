@@ -189,7 +189,7 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         }
     }
     // A number, but for the digits after a parameter sign, which end at a point.
-    if (((state == sDigit && !FParameterNumberNext) || state == sZero) &&
+    if ((state == sDigit || state == sZero) && !FParameterNumberNext &&
         TakeHeldNumber(Token, Cursor, kInteger, kFloat, FTextCache))
         return;
     if (state == sColon) {
@@ -356,6 +356,12 @@ int32_t PGSQLScanner::ScanToken(int16_t State)
     }
     case sZero:
         Take();
+        // $0: a parameter number too (one the server refuses), not the start of a number.
+        if (FParameterNumberNext) {
+            FParameterNumberNext = false;
+            TakeWhile(IsDigit);
+            return kInteger;
+        }
         if (FCh == 'x') {
             Take();
             if (FCh != '\'')

@@ -61,6 +61,8 @@ TEST(PgTrees, ConstructsWithoutATreeAndBadOperandsAreRefusedAtTheirToken)
         {"select limit_test from t limit 99999999999999999999", "99999999999999999999", 32},
         {"select a from t offset 2147483648", "2147483648", 24},
         {"select $0", "0", 9},
+        {"select $0 + 1.5 from t", "0", 9},
+        {"select $0.5 from t", ".5", 10},
     };
     Fixture f;
     for (const Case &c : cases) {
