@@ -26,11 +26,28 @@ constexpr int kWordSpace = 2;
 
 } // namespace
 
+// An operand's primary after the way down to it.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::OperandPrimary()
+{
+    return R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+}
+
+// The OR chain's start and its first AND chain's start are one run, and so are the two chains' ends
+// after a condition of one member, the commonest.
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::SearchCondition()
 {
-    R.Enter(G.SearchCondition);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionOr>(R, C, [this] { return AndCondition(); });
+    if (!R.TakeWords(W.ConditionStart)) [[unlikely]] {
+        R.Enter(G.SearchCondition);
+        R.Enter(G.AndCondition);
+    }
+    std::unique_ptr<TSQLExpressionItem> e = NotCondition();
+    if (R.TakeWords(W.ConditionEnd)) [[likely]]
+        return e;
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return NotCondition(); });
+    R.Leave(G.AndCondition);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return AndCondition(); });
     R.Leave(G.SearchCondition);
     return e;
 }
@@ -44,7 +61,50 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::AndCondition()
     return e;
 }
 
+// Most members are a comparison of two operands with nothing around them: the way down to the left
+// operand's primary, its way up to the comparison's operator, the way down to the right operand's primary
+// and its way up to the member's end are each one run. Any other member reads its levels one at a time.
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotCondition()
+{
+    if (!R.TakeWords(W.MemberDown)) [[unlikely]]
+        return NotConditionLevels();
+    std::unique_ptr<TSQLExpressionItem> subject = OperandPrimary();
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.SubjectUp)) [[likely]] {
+        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        if (R.TakeWords(W.OperandDown)) [[likely]] {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(subject), std::move(op));
+            std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
+            if (R.TakeWords(W.OperandUp)) [[likely]] {
+                comparison->Right.reset(std::move(right));
+                return comparison;
+            }
+            if (!R.TakeWords(W.ExpressionUp))
+                right = ExpressionUpFrom(std::move(right));
+            comparison->Right.reset(std::move(right));
+            e = std::move(comparison);
+        } else if (R.Decision() == 0) {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(subject), std::move(op));
+            comparison->Right.reset(Expression());
+            e = std::move(comparison);
+        } else {
+            e = QuantifiedSubquery(std::move(subject), std::move(op));
+        }
+        R.Leave(G.PredicateTail);
+    } else {
+        if (!R.TakeWords(W.ExpressionUp))
+            subject = ExpressionUpFrom(std::move(subject));
+        R.Leave(G.PredicateSubject);
+        e = PredicateTail(std::move(subject));
+    }
+    R.Leave(G.Predicate);
+    R.Leave(G.NotCondition);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotConditionLevels()
 {
     R.Enter(G.NotCondition);
     std::unique_ptr<TSQLExpressionItem> e;
@@ -188,9 +248,25 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
                           {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0},
                           {},
                           {},
+                          {},
+                          {enter(g.SearchCondition), enter(g.AndCondition)},
+                          {d0, leave(g.AndCondition), d0, leave(g.SearchCondition)},
+                          {},
+                          {},
+                          {},
                           {}};
         // A select item's expression form (3) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
+        // A condition member that is a predicate with a subject (1, 1), its tail a comparison (1) whose
+        // operand is an expression (0).
+        const uint32_t start[] = {enter(g.NotCondition), d1, enter(g.Predicate), d1};
+        const uint32_t subject[] = {enter(g.PredicateSubject), d1};
+        const uint32_t toTail[] = {leave(g.PredicateSubject), enter(g.PredicateTail), d1}, operand[] = {d0};
+        const uint32_t end[] = {leave(g.PredicateTail), leave(g.Predicate), leave(g.NotCondition)};
+        PutRun(runs.MemberDown, {start, subject, runs.ExpressionDown});
+        PutRun(runs.SubjectUp, {runs.ExpressionUp, toTail});
+        PutRun(runs.OperandDown, {operand, runs.ExpressionDown});
+        PutRun(runs.OperandUp, {runs.ExpressionUp, end});
         return runs;
     }();
     return runs;
@@ -200,7 +276,7 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -214,7 +290,7 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
 std::unique_ptr<TastNode> INFORMIXTreeBuilder::ItemOperand()
 {
     auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.ItemUp)) [[likely]] {
         item->Expression.reset(std::move(e));
         return item;

@@ -84,6 +84,9 @@ private:
     // Conditions.
     std::unique_ptr<TSQLExpressionItem> AndCondition();
     std::unique_ptr<TSQLExpressionItem> NotCondition();
+    // NOT and the predicate read one event at a time, where a member's events are not the common runs
+    // (see NotCondition).
+    std::unique_ptr<TSQLExpressionItem> NotConditionLevels();
     std::unique_ptr<TSQLExpressionItem> Predicate();
     std::unique_ptr<TSQLExpressionItem> PredicateSubject();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
@@ -105,6 +108,8 @@ private:
     // Expression): back up from a primary Operand read inside the postfix level.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // An operand's primary after the way down to it: a plain column after its run, else Primary.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
@@ -141,10 +146,14 @@ public:
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token. ItemDown: a select item's start and expression form,
     // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
-    // an alias.
+    // an alias. ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one member.
+    // A member that compares two such operands: MemberDown, its start and the way down to the left
+    // operand; SubjectUp, the way up to the comparison's operator; OperandDown, the way down to the right
+    // operand; OperandUp, its way up and the member's end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8];
+        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8],
+            ConditionStart[2], ConditionEnd[4], MemberDown[11], SubjectUp[9], OperandDown[6], OperandUp[9];
     };
 
 private:
