@@ -23,26 +23,91 @@ constexpr int kListSpace = 2;
 
 } // namespace
 
+// An operand's primary after the way down to it.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return Primary();
+}
+
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionTerm()
 {
     R.Enter(G.ConditionTerm);
-    std::unique_ptr<TSQLExpressionItem> first = ConditionFactor();
+    return ConditionTermFrom(ConditionFactor());
+}
+
+std::unique_ptr<TSQLExpressionItem>
+ORACLETreeBuilder::ConditionTermFrom(std::unique_ptr<TSQLExpressionItem> First)
+{
     std::unique_ptr<TSQLExpressionAnd> chain;
     while (R.Decision() == 1) {
         R.Skip();
         if (!chain) {
             chain = std::make_unique<TSQLExpressionAnd>(C);
-            chain->Add(std::move(first));
+            chain->Add(std::move(First));
         }
         chain->Add(ConditionFactor());
     }
     R.Leave(G.ConditionTerm);
     if (chain)
         return chain;
-    return first;
+    return First;
 }
 
+// Most factors are a comparison of two operands with nothing around them: the way down to the left
+// operand's primary, its way up into the comparison's operator, from there the way down to the right
+// operand's primary, and its way up to the factor's end are each one run. Any other factor reads its
+// levels one at a time.
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionFactor()
+{
+    if (!R.TakeWords(W.MemberDown)) [[unlikely]]
+        return ConditionFactorLevels();
+    std::unique_ptr<TSQLExpressionItem> subject = OperandPrimary();
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.SubjectUp)) [[likely]] {
+        R.Decision();
+        std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
+        if (R.TakeWords(W.OperandDown)) [[likely]] {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(subject), std::move(op));
+            std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
+            if (R.TakeWords(W.OperandUp)) [[likely]] {
+                comparison->Right.reset(std::move(right));
+                return comparison;
+            }
+            if (!R.TakeWords(W.ExpressionUp))
+                right = ExpressionUpFrom(std::move(right));
+            comparison->Right.reset(std::move(right));
+            e = std::move(comparison);
+        } else {
+            R.Leave(G.ComparisonOperator);
+            R.Enter(G.ComparisonOperand);
+            if (R.Decision() == 0) {
+                auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                    C, std::move(subject), std::move(op));
+                comparison->Right.reset(Expression());
+                e = std::move(comparison);
+            } else {
+                e = QuantifiedComparison(std::move(subject), std::move(op));
+            }
+        }
+        R.Leave(G.ComparisonOperand);
+        R.Leave(G.PredicateTail);
+    } else {
+        if (!R.TakeWords(W.ExpressionUp))
+            subject = ExpressionUpFrom(std::move(subject));
+        R.Leave(G.PredicateSubject);
+        e = PredicateTail(std::move(subject));
+    }
+    R.Leave(G.Predicate);
+    R.Leave(G.ConditionFactor);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionFactorLevels()
 {
     R.Enter(G.ConditionFactor);
     std::unique_ptr<TSQLExpressionItem> e;
@@ -380,9 +445,28 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {d0, d0, enter(g.Identifier), d0},
             {},
             {},
+            {},
+            {enter(g.Condition), enter(g.ConditionTerm)},
+            {d0, leave(g.ConditionTerm), d0, leave(g.Condition)},
+            {},
+            {},
+            {},
             {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
+        // A condition factor that is a predicate with a subject (1, 1), its tail a comparison (1) whose
+        // operand is an expression (0).
+        const uint32_t start[] = {enter(g.ConditionFactor), d1, enter(g.Predicate), d1};
+        const uint32_t subject[] = {enter(g.PredicateSubject), d1};
+        const uint32_t toOperator[] = {leave(g.PredicateSubject), enter(g.PredicateTail), d1,
+                                       enter(g.ComparisonOperator)};
+        const uint32_t operand[] = {leave(g.ComparisonOperator), enter(g.ComparisonOperand), d0};
+        const uint32_t end[] = {leave(g.ComparisonOperand), leave(g.PredicateTail), leave(g.Predicate),
+                                leave(g.ConditionFactor)};
+        PutRun(runs.MemberDown, {start, subject, runs.ExpressionDown});
+        PutRun(runs.SubjectUp, {runs.ExpressionUp, toOperator});
+        PutRun(runs.OperandDown, {operand, runs.ExpressionDown});
+        PutRun(runs.OperandUp, {runs.ExpressionUp, end});
         return runs;
     }();
     return runs;
@@ -393,13 +477,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.TakeWords(W.PlainColumn))
-        e = PlainColumn();
-    else if (R.TakeWords(W.QualifiedColumn))
-        e = QualifiedColumn();
-    else
-        e = Primary();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionUpFrom(std::move(e));
@@ -408,13 +486,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 std::unique_ptr<TastNode> ORACLETreeBuilder::ItemOperand()
 {
     auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.TakeWords(W.PlainColumn))
-        e = PlainColumn();
-    else if (R.TakeWords(W.QualifiedColumn))
-        e = QualifiedColumn();
-    else
-        e = Primary();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.ItemUp)) [[likely]] {
         item->Expression.reset(std::move(e));
         return item;

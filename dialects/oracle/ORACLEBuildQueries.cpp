@@ -768,10 +768,18 @@ std::unique_ptr<TSQLDatabaseObject> ORACLETreeBuilder::DatabaseObjectName()
     return name;
 }
 
+// The OR chain's start and its first AND chain's start are one run, and so are the two chains' ends
+// after a condition of one factor, the commonest.
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Condition()
 {
-    R.Enter(G.Condition);
-    std::unique_ptr<TSQLExpressionItem> first = ConditionTerm();
+    if (!R.TakeWords(W.ConditionStart)) [[unlikely]] {
+        R.Enter(G.Condition);
+        R.Enter(G.ConditionTerm);
+    }
+    std::unique_ptr<TSQLExpressionItem> first = ConditionFactor();
+    if (R.TakeWords(W.ConditionEnd)) [[likely]]
+        return first;
+    first = ConditionTermFrom(std::move(first));
     std::unique_ptr<TSQLExpressionOr> chain;
     while (R.Decision() == 1) {
         R.Skip();

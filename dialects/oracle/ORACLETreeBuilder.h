@@ -130,7 +130,12 @@ private:
 
     // Conditions and operator levels (ORACLEBuildExpressions.cpp).
     std::unique_ptr<TSQLExpressionItem> ConditionTerm();
+    // The AND chain after its first factor First, and its end.
+    std::unique_ptr<TSQLExpressionItem> ConditionTermFrom(std::unique_ptr<TSQLExpressionItem> First);
     std::unique_ptr<TSQLExpressionItem> ConditionFactor();
+    // NOT and the predicate read one event at a time, where a factor's events are not the common runs
+    // (see ConditionFactor).
+    std::unique_ptr<TSQLExpressionItem> ConditionFactorLevels();
     std::unique_ptr<TSQLExpressionItem> Predicate();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
     std::unique_ptr<TSQLOperator> ComparisonOperator();
@@ -160,6 +165,9 @@ private:
     // The method calls after a member expression's first part Target, from the loop's decision 1 on.
     std::unique_ptr<TSQLExpressionItem> MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // An operand's primary after the way down to it: a column after its run (PlainColumn,
+    // QualifiedColumn), else Primary.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the rest of the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
@@ -212,10 +220,15 @@ public:
     // parts up to the first one's token, the first a plain name; QualifiedColumnLast, after its dot, a
     // plain last part up to its token. ItemDown: a select item's start and expression form, then the way
     // down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
+    // ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one factor. A factor
+    // that compares two such operands: MemberDown, its start and the way down to the left operand;
+    // SubjectUp, the way up into the comparison's operator; OperandDown, from the operator's end the way
+    // down to the right operand; OperandUp, its way up and the factor's end.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5], QualifiedColumn[6],
-            QualifiedColumnLast[4], ItemDown[8], ItemUp[10], ItemUpAs[10];
+            QualifiedColumnLast[4], ItemDown[8], ItemUp[10], ItemUpAs[10], ConditionStart[2], ConditionEnd[4],
+            MemberDown[12], SubjectUp[12], OperandDown[9], OperandUp[12];
     };
 
 private:
