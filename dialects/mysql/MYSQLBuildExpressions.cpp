@@ -309,7 +309,12 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
             {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
              leave(g.AdditiveExpression)},
             {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0},
-            {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, d0, enter(g.Identifier), d0}};
+            {TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, d0, enter(g.Identifier), d0},
+            {leave(g.ExpressionPredicate), leave(g.NotExpression), d0, leave(g.AndExpression), d0,
+             leave(g.Expression)},
+            {enter(g.NotExpression), d1, enter(g.ExpressionPredicate), d0, enter(g.AdditiveExpression),
+             enter(g.MultiplicativeExpression), enter(g.PrefixExpression), primary,
+             enter(g.PrimaryExpression)}};
     }();
     return runs;
 }
@@ -411,22 +416,44 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
 }
 
 // The levels above the additive one after their first operand, as AndLevel and Expression read them.
+// Most operands here are a predicate's left operand: its way up to the tail and, after the tail, to
+// Expression's end are runs.
 std::unique_ptr<TSQLExpressionItem>
 MYSQLTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    std::unique_ptr<TSQLExpressionItem> e = PredicateTail(AdditiveUpFrom(std::move(Operand)));
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.AdditiveUp)) [[likely]] {
+        e = PredicateTail(std::move(Operand));
+        if (R.TakeWords(W.TailUp)) [[likely]]
+            return e;
+    } else {
+        e = PredicateTail(AdditiveUpFrom(std::move(Operand)));
+    }
     R.Leave(G.ExpressionPredicate);
     R.Leave(G.NotExpression);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionAnd>(
-            R, C, std::move(e), [this]() __attribute__((always_inline)) { return NotLevel(); },
-            &RaiseEmptySide);
+            R, C, std::move(e), [this] { return AndMember(); }, &RaiseEmptySide);
     R.Leave(G.AndExpression);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionOr>(
             R, C, std::move(e), [this]() __attribute__((always_inline)) { return AndLevel(); },
             &RaiseEmptySide);
     R.Leave(G.Expression);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AndMember()
+{
+    if (!R.TakeWords(W.MemberDown)) [[unlikely]]
+        return NotLevel();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.AdditiveUp)) [[likely]]
+        e = PredicateTail(std::move(e));
+    else
+        e = PredicateTail(AdditiveUpFrom(std::move(e)));
+    R.Leave(G.ExpressionPredicate);
+    R.Leave(G.NotExpression);
     return e;
 }
 

@@ -125,6 +125,9 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionLevels();
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // A member of an AND chain after the first: an operand and its predicate's tail read with the runs
+    // (TOperandRuns::MemberDown), else the NOT level one event at a time.
+    std::unique_ptr<TSQLExpressionItem> AndMember();
 
     // Primaries, special forms and types.
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
@@ -161,11 +164,13 @@ public:
     // the way back up, each read as one run (TvqReplay::TakeWords). Made once for the grammar.
     // PlainColumn, after the way down: the primary's decision for a column, and a column of one plain
     // name up to its token; QualifiedColumn, the same for a column of two parts, up to the qualifier's
-    // token, the qualifier a plain name.
+    // token, the qualifier a plain name. A predicate's left operand: after its way up the additive levels
+    // (AdditiveUp) and its tail, TailUp from the predicate's end to Expression's, no AND or OR. A member
+    // of an AND chain after the first: MemberDown, from the NOT level's start to the primary's.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
-            QualifiedColumn[6];
+            QualifiedColumn[6], TailUp[6], MemberDown[9];
     };
 
 private:
