@@ -2,16 +2,34 @@
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
+#include "dialects/generic/UNIVERSALTreeBuilderLevels.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 
+// Most conditions are a comparison, or an AND chain of predicates, whose left operands are primaries with
+// nothing around them: the way down to the first operand's primary, its way up to a comparison's tail and
+// the way from the tail to the condition's end are each one run.
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SearchCondition()
 {
-    R.Enter(G.SearchCondition);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionOr>(R, C, [this] { return BooleanTerm(); });
+    if (!R.TakeWords(W.ConditionDown)) [[unlikely]] {
+        R.Enter(G.SearchCondition);
+        std::unique_ptr<TSQLExpressionItem> e =
+            LogicalChain<TSQLExpressionOr>(R, C, [this] { return BooleanTerm(); });
+        R.Leave(G.SearchCondition);
+        return e;
+    }
+    std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+    if (R.TakeWords(W.ConditionUp)) [[likely]]
+        return e;
+    R.Leave(G.BooleanPrimary);
+    R.Leave(G.BooleanFactor);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
+    R.Leave(G.BooleanTerm);
+    if (R.Decision() == 1)
+        e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return BooleanTerm(); });
     R.Leave(G.SearchCondition);
     return e;
 }
@@ -20,8 +38,21 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanTerm()
 {
     R.Enter(G.BooleanTerm);
     std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return BooleanFactor(); });
+        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return ChainFactor(); });
     R.Leave(G.BooleanTerm);
+    return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ChainFactor()
+{
+    if (!R.TakeWords(W.FactorDown)) [[unlikely]]
+        return BooleanFactor();
+    std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+    if (!R.TakeWords(W.FactorUp)) [[unlikely]] {
+        // Only events the builders misread leave it unmatched: the reads below name what was expected.
+        R.Leave(G.BooleanPrimary);
+        R.Leave(G.BooleanFactor);
+    }
     return e;
 }
 
@@ -72,6 +103,31 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Predicate()
     std::unique_ptr<TSQLExpressionItem> left;
     if (R.Decision() == 1)
         left = PredicateValue();
+    return PredicateTail(std::move(left));
+}
+
+std::unique_ptr<TSQLExpressionItem>
+UNIVERSALTreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    if (R.TakeWords(W.UpToComparison)) [[likely]] {
+        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        if (R.Decision() != 0) [[unlikely]]
+            return QuantifiedSubquery(std::move(Left), std::move(op));
+        auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(Left), std::move(op));
+        comparison->Right.reset(UNIVERSALTreeBuilder::Expression());
+        return comparison;
+    }
+    if (!R.TakeWords(W.ExpressionUp)) {
+        Left = AdditiveUpFrom(std::move(Left));
+        R.Leave(G.Expression);
+    }
+    return PredicateTail(std::move(Left));
+}
+
+std::unique_ptr<TSQLExpressionItem>
+UNIVERSALTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
+{
     auto value = [this] { return PredicateValue(); };
     auto subSelect = [this] { return Subquery(); };
     auto valueList = [this] { return ExpressionList(); };
@@ -81,7 +137,7 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Predicate()
         return QuantifiedSubquery(std::move(Left), std::move(Operator));
     };
     const TPredicateReaders read{value, subSelect, valueList, comparisonOperator, quantified, FTruthTests};
-    return PredicateTailBody(R, C, std::move(left), read);
+    return PredicateTailBody(R, C, std::move(Left), read);
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PredicateValue()

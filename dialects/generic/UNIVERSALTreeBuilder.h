@@ -94,6 +94,9 @@ public:
     std::unique_ptr<TSQLExpressionItem> CastExpression();
 
     // Search conditions and predicates.
+    // The runs above where they match (the comparisons and AND chains of most conditions), else the
+    // levels read one event at a time; a builder whose Expression or PredicateValue reads other events
+    // overrides this too.
     virtual std::unique_ptr<TSQLExpressionItem> SearchCondition();
     std::unique_ptr<TSQLExpressionItem> BooleanTerm();
     std::unique_ptr<TSQLExpressionItem> BooleanFactor();
@@ -142,6 +145,13 @@ public:
     // Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown: a select
     // item's start and expression form, then the way down from Expression; ItemUp: the way up, no alias and
     // the item's end; ItemUpAs: the way up to AS before an alias.
+    // A condition whose first member is a predicate with such a left operand (see SearchCondition):
+    // ConditionDown, from the condition's start (search condition, boolean term, factor with no NOT,
+    // primary of a predicate with its operand) to the operand's primary; UpToComparison, the operand's
+    // way up and the decision for a comparison's tail; ConditionUp, after the tail, from the boolean
+    // primary's end to the condition's, no AND or OR. FactorDown: a member of an AND chain after the
+    // first, from the boolean factor's start to its operand's primary; FactorUp, after the tail, the
+    // primary's and the factor's end.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
@@ -149,6 +159,7 @@ public:
         bool PlainColumnNamed;
         bool ItemRuns;
         uint32_t ItemDown[8], ItemUp[9], ItemUpAs[9];
+        uint32_t ConditionDown[13], UpToComparison[8], ConditionUp[6], FactorDown[11], FactorUp[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run
@@ -182,6 +193,13 @@ protected:
     // EXISTS "(" subquery ")", and predicate-operand predicate-tail.
     std::unique_ptr<TSQLExpressionItem> ExistsPredicate();
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    // A predicate after its left operand's primary, read after a run down to it (ConditionDown,
+    // FactorDown): the operand's way up, then its tail.
+    std::unique_ptr<TSQLExpressionItem> PredicateFrom(std::unique_ptr<TSQLExpressionItem> Left);
+    // The tail of predicate Left, from the tail's decision on.
+    std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    // A member of an AND chain after the first: FactorDown's predicate, else the factor read in full.
+    std::unique_ptr<TSQLExpressionItem> ChainFactor();
     // An operand of a predicate (comparison, LIKE, BETWEEN): an expression, or a narrower production
     // where expression takes in conditions.
     virtual std::unique_ptr<TSQLExpressionItem> PredicateValue();
