@@ -147,8 +147,16 @@ void TvqBaseScanner::TakeUpTo(const QChar *At)
 {
     const int at = static_cast<int>(At - FInput.Data());
     FInput.SetPosWithin(at);
+    FTokenEnd = at;
+    if (at == FInput.Length()) {
+        // The end of the text, as NextChSlow leaves it there.
+        FPos = at;
+        FCh = -1;
+        FSourceCh = 0xFFFF;
+        return;
+    }
     FPos = at - 1;
-    Take();
+    NextCh();
 }
 
 void TvqBaseScanner::NextChSlow()

@@ -131,6 +131,11 @@ protected:
             TvqToken *const place = NextTokenPlace();
             int unit = UnitAtTokenAfterOneBlank();
             if (unit < 0) [[unlikely]] {
+                // At the end there is nothing to skip (most texts end right after their last token).
+                if (FCh < 0) {
+                    ::new (place) TvqToken(0, FPos, FPos - FLineStart + 1, FLine);
+                    break;
+                }
                 ::new (place) TvqToken();
                 if (Skip(*place))
                     continue;
@@ -175,6 +180,10 @@ protected:
             TvqToken *place = NextTokenPlace();
             int unit = UnitAtTokenAfterOneBlank();
             if (unit < 0) [[unlikely]] {
+                if (FCh < 0) {
+                    ::new (place) TvqToken(0, FPos, FPos - FLineStart + 1, FLine);
+                    break;
+                }
                 ::new (place) TvqToken();
                 if (Skip(*place))
                     continue;
@@ -241,7 +250,8 @@ protected:
         TakeUpTo(At);
         Cursor.Ch = -1;
     }
-    // The long way of EndTokenAt, out of line (given the cursor, it would keep it in memory).
+    // The long way of EndTokenAt, out of line (given the cursor, it would keep it in memory). At the end
+    // of the text, where most texts' last token ends, FCh is -1 at once, without a reading.
     [[gnu::noinline]] void TakeUpTo(const QChar *At);
     // A name read from a held cursor: its first unit whatever it is, then the run of units Ascii holds
     // (TvqAsciiSet::Of (Accept)), then, when the run ends at a unit that is not plain ASCII above 13, the

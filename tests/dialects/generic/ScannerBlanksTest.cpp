@@ -89,6 +89,109 @@ TEST(DialectScanners, OneBlankAfterATokenReadsAsSeveralDo)
     EXPECT_GT(compared, 10000);
 }
 
+TEST(DialectScanners, TheEndOfTheTextStandsWhereTheTextEndsAfterAnyToken)
+{
+    // Most texts end right after their last token, which the reading of the token itself meets: the
+    // tokens are those that two blanks after it, skipped the long way, give, and the end token stands
+    // at the text's length, on its line and column (the next line's start after a line break), in
+    // every dialect, with comments skipped or read as tokens.
+    RegisterSyntaxProviders();
+    const QString zero(QChar(0));
+    const QStringList forms = {
+        QStringLiteral("y"),
+        QStringLiteral("Y"),
+        QStringLiteral("select"),
+        QStringLiteral("a_rather_long_name_of_a_column"),
+        QStringLiteral("\u00e9t\u00e9"),
+        QStringLiteral("y\u00e9"),
+        QStringLiteral("1"),
+        QStringLiteral("42"),
+        QStringLiteral("1.5e3"),
+        QStringLiteral("1."),
+        QStringLiteral("1e"),
+        QStringLiteral(".5"),
+        QStringLiteral("0x1f"),
+        QStringLiteral("("),
+        QStringLiteral(")"),
+        QStringLiteral(","),
+        QStringLiteral(";"),
+        QStringLiteral("."),
+        QStringLiteral("*"),
+        QStringLiteral("<="),
+        QStringLiteral("<"),
+        QStringLiteral("="),
+        QStringLiteral("||"),
+        QStringLiteral("|"),
+        QStringLiteral("!="),
+        QStringLiteral("-"),
+        QStringLiteral("/"),
+        QStringLiteral("\\"),
+        QStringLiteral("'s'"),
+        QStringLiteral("'a''b'"),
+        QStringLiteral("'a rather long string, longer than any kept word'"),
+        QStringLiteral("\"q\""),
+        QStringLiteral("[b]"),
+        QStringLiteral("`b`"),
+        QStringLiteral("N'n'"),
+        QStringLiteral("X'1f'"),
+        QStringLiteral("$1"),
+        QStringLiteral("@v"),
+        QStringLiteral(":p"),
+        QStringLiteral("?"),
+        QStringLiteral("&p"),
+        QStringLiteral("-- c"),
+        QStringLiteral("/* c */"),
+        QStringLiteral("/* c"),
+        QStringLiteral("# c #"),
+        zero,
+        QStringLiteral("y") + zero,
+        QStringLiteral(",") + zero,
+    };
+    int compared = 0;
+    for (const QString &dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> provider = CreateSyntaxProviderByName(dialect);
+        ProviderParser made(*provider);
+        TvqBaseScanner &scanner = *made.Scanner;
+        for (const bool skipComments : {true, false}) {
+            scanner.SetSkipComments(skipComments);
+            for (const QString &lead : {QString(), QStringLiteral("x "), QStringLiteral("x"),
+                                        QStringLiteral("x\n"), QStringLiteral("(")}) {
+                for (const QString &form : forms) {
+                    const QString text = lead + form;
+                    const std::string where = dialect.toStdString() +
+                                              (skipComments ? "" : " (comments as tokens)") + ": " +
+                                              ShowEscapes(text).toStdString();
+                    const TTokensAfterFirst blanks =
+                        TokensAfterFirst(scanner, text + QStringLiteral("  "), 0);
+                    const TTokensAfterFirst ended = TokensAfterFirst(scanner, text, 0);
+                    const TvqToken &end = *scanner.GetToken(scanner.TokenCount() - 1);
+                    const int lastBreak = static_cast<int>(text.lastIndexOf(u'\n'));
+                    const QString at =
+                        QStringLiteral("%1 at %2:%3").arg(end.Position).arg(end.Line).arg(end.Column);
+                    const QString expected = QStringLiteral("%1 at %2:%3")
+                                                 .arg(text.size())
+                                                 .arg(1 + text.count(u'\n'))
+                                                 .arg(text.size() - lastBreak);
+                    ++compared;
+                    EXPECT_EQ(end.Kind, 0) << where;
+                    EXPECT_EQ(at.toStdString(), expected.toStdString()) << where;
+                    // Everything but the end token, which the blanks move on.
+                    QStringList before = blanks.Rest;
+                    QStringList after = ended.Rest;
+                    if (!before.isEmpty())
+                        before.removeLast();
+                    if (!after.isEmpty())
+                        after.removeLast();
+                    EXPECT_EQ(ended.First.toStdString(), blanks.First.toStdString()) << where;
+                    EXPECT_EQ(after.join(u' ').toStdString(), before.join(u' ').toStdString()) << where;
+                }
+            }
+        }
+        scanner.SetSkipComments(true);
+    }
+    EXPECT_GT(compared, 2000);
+}
+
 TEST(DialectScanners, AWordBeginningBeyondAsciiReadsWholeWhereverItStands)
 {
     // Where letters beyond ASCII continue a name (z followed by them is one name), they begin one too: a
