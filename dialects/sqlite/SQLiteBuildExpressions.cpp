@@ -162,12 +162,25 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
                           {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0},
                           {},
                           {},
+                          {},
+                          {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d1},
+                          {enter(g.RelationalComparison), d1, enter(g.UnaryExpression), d1},
+                          {leave(g.UnaryExpression), d0, leave(g.RelationalComparison)},
+                          {},
                           {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
+        // A chain's term is the operand's way down and up inside ExpressionOr.
+        PutRun(runs.TermDown, {std::span(runs.ExpressionDown).subspan(1)});
+        PutRun(runs.TermUp, {std::span(runs.ExpressionUp).first(5)});
         return runs;
     }();
     return runs;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::OperandPrimary()
+{
+    return R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
 }
 
 // Most operands are a primary with nothing around it: its way down and back up are each one run.
@@ -175,7 +188,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
 {
     if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
         return ExpressionOrLevels();
-    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return ExpressionOrUpFrom(std::move(e));
@@ -208,16 +221,26 @@ std::unique_ptr<TastNode> SQLiteTreeBuilder::ItemOperand()
 
 // The unary level's end, and the levels above it after their first operand, as NotLevel and
 // ExpressionOrLevels read them.
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::NotUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.TakeWords(W.UpToTail)) [[likely]] {
+        Operand = PredicateTailsFrom(std::move(Operand));
+    } else {
+        R.Leave(G.UnaryExpression);
+        if (R.Decision() == 1)
+            Operand = OperatorChainFrom(std::move(Operand), kChainOperatorLevel);
+        R.Leave(G.RelationalComparison);
+        if (R.Decision() == 1)
+            Operand = PredicateTailsFrom(std::move(Operand));
+    }
+    R.Leave(G.ExpressionNot);
+    return Operand;
+}
+
 std::unique_ptr<TSQLExpressionItem>
 SQLiteTreeBuilder::ExpressionOrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    R.Leave(G.UnaryExpression);
-    if (R.Decision() == 1) [[unlikely]]
-        Operand = OperatorChainFrom(std::move(Operand), kChainOperatorLevel);
-    R.Leave(G.RelationalComparison);
-    if (R.Decision() == 1) [[unlikely]]
-        Operand = PredicateTailsFrom(std::move(Operand));
-    R.Leave(G.ExpressionNot);
+    Operand = NotUpFrom(std::move(Operand));
     if (R.Decision() == 0) {
         R.Leave(G.ExpressionOr);
         return Operand;
@@ -257,12 +280,12 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::OrChainFrom(std::unique_p
                 conjunction = std::make_unique<TSQLExpressionAnd>(C);
                 conjunction->Add(std::move(term));
             }
-            conjunction->Add(ExpressionNot());
+            conjunction->Add(ChainTerm());
         } else {
             if (!disjunction)
                 disjunction = std::make_unique<TSQLExpressionOr>(C);
             disjunction->Add(takeTerm());
-            term = ExpressionNot();
+            term = ChainTerm();
         }
     } while (R.Decision() == 1);
     std::unique_ptr<TSQLExpressionItem> e = takeTerm();
@@ -277,6 +300,16 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::OrChainFrom(std::unique_p
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionNot()
 {
     return NotLevel();
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ChainTerm()
+{
+    if (!R.TakeWords(W.TermDown)) [[unlikely]]
+        return NotLevel();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.TermUp))
+        return e;
+    return NotUpFrom(std::move(e));
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::NegatedFrom()
@@ -410,9 +443,19 @@ std::unique_ptr<TSQLExpressionsList> SQLiteTreeBuilder::InList()
     return list;
 }
 
+// Most are a primary with nothing around it: the way down to it and back up are runs.
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::RelationalComparison()
 {
-    return RelationalLevel();
+    if (!R.TakeWords(W.RelationalDown)) [[unlikely]]
+        return RelationalLevel();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+    if (R.TakeWords(W.RelationalUp)) [[likely]]
+        return e;
+    R.Leave(G.UnaryExpression);
+    if (R.Decision() == 1)
+        e = OperatorChainFrom(std::move(e), kChainOperatorLevel);
+    R.Leave(G.RelationalComparison);
+    return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SubjectlessComparison()
@@ -429,8 +472,20 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SubjectlessComparison()
 std::unique_ptr<TSQLExpressionItem>
 SQLiteTreeBuilder::OperatorChainFrom(std::unique_ptr<TSQLExpressionItem> First, const int *Levels)
 {
+    // Most chains are one operator: the stack is set up only when a second follows.
+    const int level = Levels[R.Decision()];
+    std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
+    std::unique_ptr<TSQLExpressionItem> right = UnaryExpression();
+    if (R.Decision() == 0) [[likely]] {
+        auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(First), std::move(op));
+        node->Right.reset(std::move(right));
+        return node;
+    }
     TOperatorStack stack(C);
     stack.Top() = std::move(First);
+    stack.Push(level, std::move(op));
+    stack.Top() = std::move(right);
     OperatorSteps(R, C, stack, Levels, [this] { return UnaryExpression(); });
     return stack.Finish();
 }

@@ -108,6 +108,14 @@ private:
     // ExpressionOr): from the top, and back up from a primary Operand read inside the unary level.
     std::unique_ptr<TSQLExpressionItem> ExpressionOrLevels();
     std::unique_ptr<TSQLExpressionItem> ExpressionOrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // From the unary level's end after a primary Operand up to ExpressionNot's end: most are a predicate's
+    // subject, whose way up to the tails is a run (TOperandRuns::UpToTail).
+    std::unique_ptr<TSQLExpressionItem> NotUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // A term of an AND or OR chain after the first: an operand read with the runs (TOperandRuns::TermDown,
+    // TermUp), else the NOT level one event at a time.
+    std::unique_ptr<TSQLExpressionItem> ChainTerm();
+    // The primary after an operand's way down: a column of one plain name after its run, else Primary.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // RelationalComparison after the decision that its first comparison has no left operand.
     std::unique_ptr<TSQLExpressionItem> SubjectlessComparison();
     // The operators after the operand First and the decision that one follows, each of the level Levels gives
@@ -135,10 +143,14 @@ public:
     // one run (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a
     // primary that is a column of one plain name, up to its token. ItemDown: a select item's start and
     // expression form, then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the
-    // way up to AS before an alias.
+    // way up to AS before an alias. UpToTail: from the primary's end to the decision that a predicate's
+    // tail follows, no operator. RelationalDown, RelationalUp: RelationalComparison's way down to the
+    // primary and back up. TermDown, TermUp: a term of an AND or OR chain, from ExpressionNot's start to
+    // the primary and back up to its end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9];
+        uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9],
+            UpToTail[4], RelationalDown[4], RelationalUp[3], TermDown[6], TermUp[5];
     };
 
 private:
