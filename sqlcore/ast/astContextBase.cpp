@@ -23,6 +23,14 @@ std::vector<uint32_t> &FreeNumbers()
     static auto *Numbers = new std::vector<uint32_t>();
     return *Numbers;
 }
+// For each number whose context went while nodes of it without slots lived: how many still live. The
+// number is given again once none does.
+std::atomic<int> GOrphans[1u << 18];
+void GiveBackNumber(uint32_t Number)
+{
+    std::lock_guard<std::mutex> Guard(GNumbersLock);
+    FreeNumbers().push_back(Number);
+}
 // Extender epochs are never given twice (0 is none).
 std::atomic<uint64_t> GNextExtenderEpoch{1};
 uint64_t NewExtenderEpoch()
@@ -69,11 +77,31 @@ TastContextBase::~TastContextBase()
             if (const std::uintptr_t Entry = SlotEntry(Slot); !IsFreeEntry(Entry))
                 reinterpret_cast<TastNode *>(Entry)->DetachContext();
     }
-    // No node refers to the number any more: the next context may have it, without this one's answers.
     astForgetWritesItself(FNumber);
+    static_assert(sizeof(GOrphans) / sizeof(GOrphans[0]) == kMaxContexts);
     std::lock_guard<std::mutex> Guard(GNumbersLock);
     GByNumber[FNumber] = nullptr;
+    // Nodes without slots still hold the number: it waits for the last of them.
+    if (const int Orphans = FUnregisteredLive.load(std::memory_order_relaxed); Orphans != 0) {
+        GOrphans[FNumber].store(Orphans, std::memory_order_relaxed);
+        return;
+    }
+    // No node refers to the number any more: the next context may have it, without this one's answers.
     FreeNumbers().push_back(FNumber);
+}
+
+void TastContextBase::OrphanGone(uint32_t Number)
+{
+    // Number 0: a node made without a context.
+    if (Number != 0 && GOrphans[Number].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        GiveBackNumber(Number);
+}
+
+int TastContextBase::AdoptNode(TastNode *Node)
+{
+    const int Slot = RegisterNode(Node);
+    FUnregisteredLive.fetch_sub(1, std::memory_order_relaxed);
+    return Slot;
 }
 
 void TastContextBase::AddPage()
@@ -106,9 +134,9 @@ int TastContextBase::RegisterNodeSlow(TastNode *Node)
 
 void TastContextBase::OpenFreeRun(TastNode *Root)
 {
-    // A detached root has no run to end.
+    // A detached root has no run to end, nor has a root without a slot.
     TastContextBase *Context = Root->Context();
-    if (!Context)
+    if (!Context || Root->FContextIndex < 0)
         return;
     TastFreeRun &Run = GastFreeRun;
     Run.FirstPage = Context->FFirstPage;
@@ -184,7 +212,7 @@ void TastContextBase::TRegistryLock::LockContended()
 int TastContextBase::LiveNodeCount() const
 {
     TRegistryGuard Guard(FRegistryLock);
-    return FLiveNodes;
+    return FLiveNodes + FUnregisteredLive.load(std::memory_order_relaxed);
 }
 
 void TastContextBase::StoreExtenderAnswer(TExtenderAnswer &Answer, const TastClass *NodeClass,

@@ -50,6 +50,13 @@ extern thread_local constinit TastFreeRun GastFreeRun;
 // Context becomes null and they no longer unregister), and they keep working as nodes without a
 // dialect; they can still be cloned into a live context.
 //
+// A context may have its nodes go without slots (SetNodesRegister (false): the parse context, whose
+// parses make nodes by the million): such a node is only counted. A change of dialect need not visit it:
+// it looks its extender up in the current dialect whenever asked (and takes a slot once it holds one,
+// whose state a change must convert), and an identifier re-checks its quoting when read in another
+// extender epoch. Nor need the context's end visit it: the context's number is not given again while
+// such nodes of it live, so they read a null context.
+//
 // Threads: several threads may parse through one context at once, each making and freeing its own
 // trees (a tree may be freed on another thread than the one that made it). The registry and the
 // remembered extender answers are safe for that; a change of dialect, and destroying the context, are
@@ -66,6 +73,28 @@ public:
     // given again once their context is gone. FromNumber (0) is null.
     uint32_t Number() const { return FNumber; }
     static TastContextBase *FromNumber(uint32_t Number) { return GByNumber[Number]; }
+
+    // A new TastNode's slot, or kUnregistered where the context's nodes go without one.
+    int AdmitNode(TastNode *Node)
+    {
+        if (!FNodesRegister) {
+            FUnregisteredLive.fetch_add(1, std::memory_order_relaxed);
+            return kUnregistered;
+        }
+        return RegisterNode(Node);
+    }
+    // The slot of a node that had none (it now holds state a change of dialect must reach).
+    int AdoptNode(TastNode *Node);
+    // A node without a slot goes; its context may be gone already.
+    static void UnregisteredNodeGone(uint32_t Number)
+    {
+        if (TastContextBase *Context = FromNumber(Number))
+            Context->FUnregisteredLive.fetch_sub(1, std::memory_order_relaxed);
+        else
+            OrphanGone(Number);
+    }
+    // The ContextIndex of a node without a slot (-1 is a detached node's).
+    static constexpr int kUnregistered = -2;
 
     // Node registry. Inline: every node of every parse passes here twice. A short spin lock rather than
     // a mutex: taken by one thread it costs one atomic exchange, and no thread holds it for longer than a
@@ -210,6 +239,10 @@ public:
     TSQLBuilder *ExpandedUnquotedSQLBuilder() const { return FPresets[4].get(); }
     TSQLBuilder *PlainSQLBuilder() const { return FPresets[5].get(); }
 
+protected:
+    // Whether the nodes made from now on take registry slots (the default); set before any is made.
+    void SetNodesRegister(bool Value) { FNodesRegister = Value; }
+
 private:
     // Holds the registry lock for one step.
     class TRegistryLock
@@ -290,6 +323,8 @@ private:
     // A node of the run beyond the first page joins the chain under the lock (another thread may add a
     // page meanwhile); the root ends the run: the chain and then the root join the free list.
     static void JoinFreeRunSlow(int Slot);
+    // A node without a slot went after its context: the last such one gives the number back.
+    static void OrphanGone(uint32_t Number);
 
     // Every live context at its number; the rest are null. Written under a lock when a context is made
     // or destroyed; a node reads only the place of its own context, which is set for as long as the
@@ -297,7 +332,11 @@ private:
     static constexpr uint32_t kMaxContexts = 1u << 18;
     static TastContextBase *GByNumber[kMaxContexts];
     uint32_t FNumber;
+    bool FNodesRegister = true;
     uint64_t FExtenderEpoch;
+    // The live nodes without a slot: each thread parses through its own context, so no line is fought
+    // over.
+    std::atomic<int> FUnregisteredLive{0};
     mutable TRegistryLock FRegistryLock;
     std::vector<std::unique_ptr<std::uintptr_t[]>> FPages;
     // The first page (null until made), and how many slots of it the inline steps may take: none until

@@ -596,17 +596,34 @@ void TastNode::EnsureExtender() const
 {
     if (!FExtenderPending)
         return;
-    FExtenderPending = false;
     // Most nodes are written once, hold no extender and get none in their dialect: for them the lookup
     // alone settles them. The class found is put in place without a second lookup.
-    const TastContextBase *Ctx = Context();
+    TastContextBase *Ctx = Context();
     const TastClass *Class = Ctx ? Ctx->ExtenderClassFor(ClassType()) : nullptr;
+    if (FContextIndex == TastContextBase::kUnregistered) {
+        // No change of dialect reaches a node without a slot: it stays pending, so that the next ask
+        // looks again, until it holds an extender, whose state a change must convert.
+        if (!Ctx)
+            return;
+        if (!Class) {
+            if (ExtenderSlot().Node())
+                const_cast<TastNode *>(this)->PutExtender(nullptr);
+            return;
+        }
+        const_cast<TastNode *>(this)->FContextIndex = Ctx->AdoptNode(const_cast<TastNode *>(this));
+    }
+    FExtenderPending = false;
     if (Class || ExtenderSlot().Node())
         const_cast<TastNode *>(this)->PutExtender(Class);
 }
 
 void TastNode::UpdateExtender()
 {
+    // A node without a slot is pending for good until it takes one.
+    if (FContextIndex == TastContextBase::kUnregistered) {
+        EnsureExtender();
+        return;
+    }
     FExtenderPending = false;
     PutExtender(Context() ? Context()->ExtenderClassFor(ClassType()) : nullptr);
 }
@@ -890,7 +907,7 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
                                               ? TPendingAnswer{TPendingExtender::None}
                                               : LookUpPendingExtender(*Ctx, NodeClass, *this);
             const TPendingExtender Found = Answer.Found;
-            if (Found == TPendingExtender::None)
+            if (Found == TPendingExtender::None && FContextIndex != TastContextBase::kUnregistered)
                 FExtenderPending = false;
             if (Answer.Test && Known)
                 Known->KeepTest(Ctx->ExtenderEpoch(), Answer.Test);

@@ -232,9 +232,10 @@ private:
     TastFieldSlot FRare;
     // The context by its number (TastContextBase::FromNumber): half a pointer.
     uint32_t FContextNumber;
-    // Whether a TastNode's extender is still to be looked up, and its slot in its context's node registry
-    // (-1 once detached); kept here, beside the context's number, so that a node takes three words. The
-    // slot in the high bits is read with one shift.
+    // Whether a TastNode's extender is still to be looked up (always, for a node without a slot), and its
+    // slot in its context's node registry (-1 once detached, TastContextBase::kUnregistered); kept here,
+    // beside the context's number, so that a node takes three words. The slot in the high bits is read with
+    // one shift.
     mutable bool FExtenderPending : 1 = true;
     int32_t FContextIndex : 31 = -1;
 };
@@ -263,14 +264,16 @@ class TastNode : public TastExtender
     AST_CLASS(TastNode, TastExtender)
 public:
     explicit TastNode(TastContextBase *Context)
-        : TastExtender(Context, Context ? Context->RegisterNode(this) : -1)
+        : TastExtender(Context, Context ? Context->AdmitNode(this) : -1)
     {
     }
     // Most nodes go with their statement's tree, in its run (TastFreeRun): that step is written into every
     // destructor, the step of a node going alone is one call.
     ~TastNode() override
     {
-        if (!TastContextBase::UnregisterIntoFreeRun(FContextNumber, FContextIndex))
+        if (FContextIndex == TastContextBase::kUnregistered)
+            TastContextBase::UnregisteredNodeGone(FContextNumber);
+        else if (!TastContextBase::UnregisterIntoFreeRun(FContextNumber, FContextIndex))
             UnregisterAlone();
     }
 
@@ -285,7 +288,7 @@ public:
             EnsureExtender();
         return static_cast<TastExtender *>(ExtenderSlot().Node());
     }
-    // The node's slot in its context's node registry (-1 once detached).
+    // The node's slot in its context's node registry (-1 once detached; kUnregistered for none).
     int ContextIndex() const { return FContextIndex; }
 
     virtual bool Hook(void *Value)

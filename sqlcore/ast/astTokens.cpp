@@ -139,7 +139,9 @@ void TastTokenIdentifier::Clear()
 
 void TastTokenIdentifier::CheckQuoting()
 {
-    FValidUnquoted = Context() && Context()->HasSyntaxProvider() && Context()->IsValidIdentifier(FText);
+    TastContextBase *Ctx = Context();
+    FQuotingEpoch = EpochOf(Ctx);
+    FValidUnquoted = Ctx && Ctx->HasSyntaxProvider() && Ctx->IsValidIdentifier(FText);
 }
 
 void TastTokenIdentifier::Assign(const TPersistent *Source)
@@ -153,9 +155,10 @@ void TastTokenIdentifier::Assign(const TPersistent *Source)
         return;
     }
     FCaseSensitive = Src->FCaseSensitive;
-    if (Src->Context() == Context())
-        FValidUnquoted = Src->FValidUnquoted;
-    else
+    if (Src->Context() == Context()) {
+        FValidUnquoted = Src->ValidUnquoted();
+        FQuotingEpoch = Src->FQuotingEpoch;
+    } else
         CheckQuoting();
 }
 

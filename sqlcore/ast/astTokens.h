@@ -95,10 +95,13 @@ class TastTokenIdentifier : public TastToken
 {
     AST_CLASS(TastTokenIdentifier, TastToken)
 public:
-    explicit TastTokenIdentifier(TastContextBase *Context) : TastToken(Context) {}
+    explicit TastTokenIdentifier(TastContextBase *Context)
+        : TastToken(Context), FQuotingEpoch(EpochOf(Context))
+    {
+    }
     // CreateWithKnownQuoting's node.
     TastTokenIdentifier(TastContextBase *Context, QString &&Name, bool ValidUnquoted)
-        : TastToken(Context, std::move(Name)), FValidUnquoted(ValidUnquoted)
+        : TastToken(Context, std::move(Name)), FValidUnquoted(ValidUnquoted), FQuotingEpoch(EpochOf(Context))
     {
     }
     // A raw name.
@@ -114,8 +117,15 @@ public:
 
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
-    // The raw name is one valid unquoted identifier of the context's dialect.
-    bool ValidUnquoted() const { return FValidUnquoted; }
+    // The raw name is one valid unquoted identifier of the context's dialect. Checked again when the
+    // dialect changed since (a node without a registry slot is not told of the change).
+    bool ValidUnquoted() const
+    {
+        const TastContextBase *Ctx = Context();
+        if (Ctx && FQuotingEpoch != EpochOf(Ctx))
+            const_cast<TastTokenIdentifier *>(this)->CheckQuoting();
+        return FValidUnquoted;
+    }
 
     void SetText(QString Text) override;
     // Empty text: an empty name; otherwise the context's reading of the SQL text (as written).
@@ -141,8 +151,14 @@ public:
     void LoadFromXML(pugi::xml_node Element);
 
 private:
+    static uint32_t EpochOf(const TastContextBase *Context)
+    {
+        return Context ? static_cast<uint32_t>(Context->ExtenderEpoch()) : 0u;
+    }
     bool FCaseSensitive = false;
     bool FValidUnquoted = false;
+    // The extender epoch (its low half) FValidUnquoted holds for.
+    uint32_t FQuotingEpoch;
 };
 
 // A request for a space of a break level (3: an ordinary space).

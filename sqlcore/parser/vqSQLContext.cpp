@@ -288,6 +288,8 @@ struct TvqBaseSQLContext::TParseSetup
 TvqBaseSQLContext::TvqBaseSQLContext(TvqUpdatablePersistent *Parent)
     : TvqUpdatablePersistent(Parent), FSyntaxProviderChangeEvent(std::make_unique<TvqNotificationEvent>())
 {
+    // Parses make nodes by the million: they go without registry slots.
+    SetNodesRegister(false);
 }
 
 TvqBaseSQLContext::~TvqBaseSQLContext()

@@ -191,6 +191,52 @@ TEST(AstIdentifier, AssignRechecksQuotingInAnotherContext)
     EXPECT_TRUE(Back->ValidUnquoted());
 }
 
+// A change of dialect that reserves more words reaches names made before it, whether their context
+// tells them (registry slots) or they check again when read (none): each is written as a name made
+// after the change, also when copied within the context.
+TEST(AstIdentifier, QuotingFollowsAChangeOfReservedWordsInNamesMadeBefore)
+{
+    class TChangingContext : public TDialectContext
+    {
+    public:
+        explicit TChangingContext(bool Register) { SetNodesRegister(Register); }
+        QStringList More;
+        bool IsValidIdentifier(const QString &Text) override
+        {
+            return TDialectContext::IsValidIdentifier(Text) && !More.contains(Text.toLower());
+        }
+        void Reserve(const QStringList &Words)
+        {
+            More = Words;
+            NotifyNodesSyntaxProviderChanged();
+        }
+    };
+    const QStringList Names = {"limit", "Top", "abc"};
+    const QStringList Steps[] = {{}, {"limit"}, {"limit", "top"}, {}, {"abc"}};
+    for (const bool Register : {true, false}) {
+        SCOPED_TRACE(Register ? "nodes with registry slots" : "nodes without");
+        TChangingContext Context(Register);
+        std::vector<std::unique_ptr<TastTokenIdentifier>> Before, Known;
+        for (const QString &Name : Names) {
+            Before.push_back(TastTokenIdentifier::CreateWithName(&Context, Name, false));
+            Known.push_back(TastTokenIdentifier::CreateWithKnownQuoting(&Context, Name, true));
+        }
+        for (const QStringList &Words : Steps) {
+            SCOPED_TRACE(Words.join(u' ').toStdString());
+            Context.Reserve(Words);
+            for (std::size_t I = 0; I < Before.size(); ++I) {
+                auto After =
+                    TastTokenIdentifier::CreateWithName(&Context, Names[static_cast<qsizetype>(I)], false);
+                const QString Expected = Write(*After, icIfNeed);
+                EXPECT_EQ(Write(*Before[I], icIfNeed), Expected);
+                EXPECT_EQ(Write(*Known[I], icIfNeed), Expected);
+                EXPECT_EQ(Write(*astClone(*Before[I], &Context), icIfNeed), Expected);
+                EXPECT_EQ(Before[I]->ValidUnquoted(), After->ValidUnquoted());
+            }
+        }
+    }
+}
+
 TEST(AstQualifiedName, PartsAreStoredRightmostFirstAndWrittenLeftToRight)
 {
     TDialectContext Context;

@@ -133,9 +133,11 @@ AST_DEFINE_CLASS(TTestExtender)
 namespace {
 
 // A context whose "dialect" registers TTestExtender for leaves when switched on.
+// Its nodes take registry slots unless Register is false (as the parse context's do not).
 class TTestContext : public TastContextBase
 {
 public:
+    explicit TTestContext(bool Register = true) { SetNodesRegister(Register); }
     bool WithExtender = false;
     bool HasSyntaxProvider() const override { return WithExtender; }
     const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
@@ -619,9 +621,22 @@ TEST(AstNode, InsertKeywordWithSpaceBeforePutsTheSpaceFirst)
     EXPECT_EQ(Render(&List), "a Orb");
 }
 
+namespace {
+void ExpectExtenderFollowsTheDialect(TTestContext &Context);
+} // namespace
+
 TEST(AstNode, ExtenderFollowsTheContextsDialect)
 {
-    TTestContext Context;
+    for (const bool Register : {true, false}) {
+        SCOPED_TRACE(Register ? "nodes with registry slots" : "nodes without");
+        TTestContext Context(Register);
+        ExpectExtenderFollowsTheDialect(Context);
+    }
+}
+
+namespace {
+void ExpectExtenderFollowsTheDialect(TTestContext &Context)
+{
     auto Node = TTestLeaf::Make(&Context, QStringLiteral("v"));
     std::vector<QString> Events;
     TSQLBuilder Builder;
@@ -642,7 +657,16 @@ TEST(AstNode, ExtenderFollowsTheContextsDialect)
     Context.SwitchDialect(false);
     EXPECT_EQ(Node->Extender(), nullptr);
     EXPECT_EQ(Node->GetSQL(&Builder), "v");
+    // Written (and so settled) without one, then switched: a node without a slot was told nothing.
+    auto Settled = TTestLeaf::Make(&Context, QStringLiteral("s"));
+    EXPECT_EQ(Render(Settled.get()), "s");
+    EXPECT_EQ(Settled->GetSQL(&Builder), "s");
+    Context.SwitchDialect(true);
+    EXPECT_EQ(Render(Settled.get()), "<s>");
+    Context.SwitchDialect(false);
+    EXPECT_EQ(Settled->GetSQL(&Builder), "s");
 }
+} // namespace
 
 TEST(AstNode, ExtenderAndExtrasLiveTogetherWhicheverComesFirst)
 {
@@ -653,12 +677,15 @@ TEST(AstNode, ExtenderAndExtrasLiveTogetherWhicheverComesFirst)
         const char *Name;
         bool ExtenderFirst;
         bool WithStats;
+        bool Register;
     };
     const TCase Cases[] = {
-        {"extender, then Tag", true, false},
-        {"Tag, then extender", false, false},
-        {"extender, then Tag and statistics", true, true},
-        {"Tag and statistics, then extender", false, true},
+        {"extender, then Tag", true, false, true},
+        {"Tag, then extender", false, false, true},
+        {"extender, then Tag and statistics", true, true, true},
+        {"Tag and statistics, then extender", false, true, true},
+        {"extender, then Tag; no slot", true, false, false},
+        {"Tag and statistics, then extender; no slot", false, true, false},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -666,7 +693,7 @@ TEST(AstNode, ExtenderAndExtrasLiveTogetherWhicheverComesFirst)
         const int Extenders = TTestExtender::Alive;
         int Marker = 0;
         {
-            TTestContext Context;
+            TTestContext Context(C.Register);
             auto Node = TTestLeaf::Make(&Context, QStringLiteral("v"));
             auto MakeExtras = [&] {
                 Node->SetTag(&Marker);
@@ -755,24 +782,27 @@ TEST(AstNode, EachContextAnswersForItsOwnDialectWhileOthersLiveBesideIt)
         {1, false, WithExtender, "<v>"}, {1, false, Keep, "<v>"}, {0, true, Keep, "v"},
         {0, false, WithExtender, "<v>"},
     };
-    std::unique_ptr<TTestContext> Contexts[2] = {std::make_unique<TTestContext>(),
-                                                 std::make_unique<TTestContext>()};
-    std::vector<std::unique_ptr<TTestLeaf>> Kept;
-    int Index = 0;
-    for (const TStep &S : Steps) {
-        SCOPED_TRACE(Index++);
-        std::unique_ptr<TTestContext> &Context = Contexts[S.Context];
-        if (S.Renew != Keep) {
-            Kept.clear();
-            Context.reset();
-            Context = std::make_unique<TTestContext>();
-            Context->WithExtender = S.Renew == WithExtender;
+    for (const bool Register : {true, false}) {
+        SCOPED_TRACE(Register ? "nodes with registry slots" : "nodes without");
+        std::unique_ptr<TTestContext> Contexts[2] = {std::make_unique<TTestContext>(Register),
+                                                     std::make_unique<TTestContext>(Register)};
+        std::vector<std::unique_ptr<TTestLeaf>> Kept;
+        int Index = 0;
+        for (const TStep &S : Steps) {
+            SCOPED_TRACE(Index++);
+            std::unique_ptr<TTestContext> &Context = Contexts[S.Context];
+            if (S.Renew != Keep) {
+                Kept.clear();
+                Context.reset();
+                Context = std::make_unique<TTestContext>(Register);
+                Context->WithExtender = S.Renew == WithExtender;
+            }
+            if (S.Switch)
+                Context->SwitchDialect(!Context->WithExtender);
+            auto Node = TTestLeaf::Make(Context.get(), QStringLiteral("v"));
+            EXPECT_EQ(Render(Node.get()), S.Expected);
+            Kept.push_back(std::move(Node));
         }
-        if (S.Switch)
-            Context->SwitchDialect(!Context->WithExtender);
-        auto Node = TTestLeaf::Make(Context.get(), QStringLiteral("v"));
-        EXPECT_EQ(Render(Node.get()), S.Expected);
-        Kept.push_back(std::move(Node));
     }
 }
 
@@ -900,55 +930,79 @@ TEST(AstContext, RegistryHoldsManyNodesAndStartsAfreshOnceEmpty)
 TEST(AstContext, NodesKnowTheirOwnContextAmongManyAndNeverTheOneAfterIt)
 {
     // Contexts made and freed in turn while others live: each node answers its own context, and a node
-    // that outlived its context answers none, also once a new context came in its place.
-    std::vector<std::unique_ptr<TTestContext>> Contexts;
-    std::vector<std::unique_ptr<TTestLeaf>> Leaves;
-    for (int I = 0; I < 40; ++I) {
-        Contexts.push_back(std::make_unique<TTestContext>());
-        Leaves.push_back(TTestLeaf::Make(Contexts.back().get(), QString::number(I)));
-    }
-    std::vector<std::unique_ptr<TTestLeaf>> Orphans;
-    for (int I = 0; I < 40; I += 3) {
-        Contexts[static_cast<std::size_t>(I)].reset();
-        Orphans.push_back(std::move(Leaves[static_cast<std::size_t>(I)]));
-    }
-    std::vector<std::unique_ptr<TTestContext>> Newcomers;
-    std::vector<std::unique_ptr<TTestLeaf>> NewLeaves;
-    for (int I = 0; I < 20; ++I) {
-        Newcomers.push_back(std::make_unique<TTestContext>());
-        NewLeaves.push_back(TTestLeaf::Make(Newcomers.back().get(), QStringLiteral("n")));
-    }
-    for (std::size_t I = 0; I < Leaves.size(); ++I) {
-        if (Leaves[I]) {
-            EXPECT_EQ(Leaves[I]->Context(), Contexts[I].get()) << I;
+    // that outlived its context answers none, also once a new context came in its place. A node without
+    // a registry slot is not visited when its context goes: the context's number waits for it, and is
+    // given again once it is gone.
+    for (const bool Register : {true, false}) {
+        SCOPED_TRACE(Register ? "nodes with registry slots" : "nodes without");
+        std::vector<std::unique_ptr<TTestContext>> Contexts;
+        std::vector<std::unique_ptr<TTestLeaf>> Leaves;
+        for (int I = 0; I < 40; ++I) {
+            Contexts.push_back(std::make_unique<TTestContext>(Register));
+            Leaves.push_back(TTestLeaf::Make(Contexts.back().get(), QString::number(I)));
+        }
+        std::vector<std::unique_ptr<TTestLeaf>> Orphans;
+        std::set<uint32_t> OrphanNumbers;
+        for (int I = 0; I < 40; I += 3) {
+            OrphanNumbers.insert(Contexts[static_cast<std::size_t>(I)]->Number());
+            Contexts[static_cast<std::size_t>(I)].reset();
+            Orphans.push_back(std::move(Leaves[static_cast<std::size_t>(I)]));
+        }
+        std::vector<std::unique_ptr<TTestContext>> Newcomers;
+        std::vector<std::unique_ptr<TTestLeaf>> NewLeaves;
+        for (int I = 0; I < 20; ++I) {
+            Newcomers.push_back(std::make_unique<TTestContext>(Register));
+            NewLeaves.push_back(TTestLeaf::Make(Newcomers.back().get(), QStringLiteral("n")));
+        }
+        for (std::size_t I = 0; I < Leaves.size(); ++I) {
+            if (Leaves[I]) {
+                EXPECT_EQ(Leaves[I]->Context(), Contexts[I].get()) << I;
+            }
+        }
+        for (std::size_t I = 0; I < NewLeaves.size(); ++I)
+            EXPECT_EQ(NewLeaves[I]->Context(), Newcomers[I].get()) << I;
+        for (const auto &Orphan : Orphans) {
+            EXPECT_EQ(Orphan->Context(), nullptr);
+            Orphan->SetTag(&Orphans); // a detached node still takes its extras
+            EXPECT_EQ(Render(Orphan.get()), Orphan->Value);
+        }
+        Orphans.clear();
+        for (const auto &Context : Newcomers)
+            EXPECT_EQ(Context->LiveNodeCount(), 1);
+        if (!Register) {
+            // The waiting numbers are given again.
+            std::set<uint32_t> Again;
+            for (std::size_t I = 0; I < OrphanNumbers.size(); ++I) {
+                Newcomers.push_back(std::make_unique<TTestContext>(Register));
+                Again.insert(Newcomers.back()->Number());
+            }
+            EXPECT_EQ(Again, OrphanNumbers);
         }
     }
-    for (std::size_t I = 0; I < NewLeaves.size(); ++I)
-        EXPECT_EQ(NewLeaves[I]->Context(), Newcomers[I].get()) << I;
-    for (const auto &Orphan : Orphans) {
-        EXPECT_EQ(Orphan->Context(), nullptr);
-        Orphan->SetTag(&Orphans); // a detached node still takes its extras
-    }
-    Orphans.clear();
-    for (const auto &Context : Newcomers)
-        EXPECT_EQ(Context->LiveNodeCount(), 1);
 }
 
 TEST(AstContext, NodesOutlivingTheirContextAreDetachedAndStillUsable)
 {
-    auto Context = std::make_unique<TTestContext>();
-    Context->WithExtender = true;
-    auto Tree = MakeTriple(Context.get());
-    ASSERT_NE(static_cast<TTestLeaf *>(Tree->Left.get())->Extender(), nullptr);
-    Context.reset();
+    for (const bool Register : {true, false}) {
+        SCOPED_TRACE(Register ? "nodes with registry slots" : "nodes without");
+        auto Context = std::make_unique<TTestContext>(Register);
+        Context->WithExtender = true;
+        auto Tree = MakeTriple(Context.get());
+        ASSERT_NE(static_cast<TTestLeaf *>(Tree->Left.get())->Extender(), nullptr);
+        Context.reset();
 
-    EXPECT_EQ(Tree->Context(), nullptr);
-    EXPECT_EQ(Tree->ContextIndex(), -1);
-    TastContextBase Fresh;
-    auto Copy = astClone(*Tree, &Fresh);
-    EXPECT_EQ(Copy->Left->Context(), &Fresh);
-    Tree.reset(); // freeing detached nodes touches no context
-    EXPECT_EQ(Fresh.LiveNodeCount(), 4);
+        EXPECT_EQ(Tree->Context(), nullptr);
+        EXPECT_EQ(Tree->Left->Context(), nullptr);
+        EXPECT_EQ(Tree->ContextIndex(), Register ? -1 : TastContextBase::kUnregistered);
+        // The leaf that took its extender took a slot with it.
+        EXPECT_EQ(Tree->Left->ContextIndex(), -1);
+        EXPECT_EQ(Render(Tree.get()), "(<a> b)");
+        TastContextBase Fresh;
+        auto Copy = astClone(*Tree, &Fresh);
+        EXPECT_EQ(Copy->Left->Context(), &Fresh);
+        Tree.reset(); // freeing detached nodes touches no context
+        EXPECT_EQ(Fresh.LiveNodeCount(), 4);
+    }
 }
 
 namespace {
