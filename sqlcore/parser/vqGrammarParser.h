@@ -741,6 +741,9 @@ private:
     static constexpr int kContextCaptureDepth = 48;
     // Choices running whose earlier alternatives left paths: raised while their later ones run.
     int FLaterAlternatives = 0;
+    // Runs of several ways open while other ways wait (an alternative of several, an option's body beside
+    // its skip): a lone path outside all of them is the recognition's only one.
+    int FSplitRuns = 0;
     // Out of line: RunReused, inlined where rules are entered, asks it only deep in a nesting.
     bool CapturesInContext() const;
     // Whether R's paths serve an entry at this level: all that may follow the rule here followed in R's run.
