@@ -1080,14 +1080,21 @@ bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, con
 
 const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard, const TvqGuard *Original)
 {
+    // Guards with one fill share its table: the two forms of a join each read it (the fill is the cost).
+    using TFill = void (*)(const int32_t *, int, std::vector<uint8_t> &);
+    TFill fill = nullptr;
+    if (Original)
+        if (const TFill *f = Original->Fill.target<TFill>())
+            fill = *f;
     TLaterTable *table = nullptr;
     for (TLaterTable &t : FLaterTables)
-        if (t.Guard == &Guard)
+        if (t.Guard == &Guard || (fill && t.Fill == fill))
             table = &t;
     if (!table) {
         FLaterTables.emplace_back();
         table = &FLaterTables.back();
         table->Guard = &Guard;
+        table->Fill = fill;
     } else if (table->Recognition == FRecognition &&
                table->Passes.size() == static_cast<std::size_t>(KindsCount())) {
         return table->Passes.data();
@@ -1831,15 +1838,24 @@ struct TvqGrammarParser::TSecondKinds
     std::vector<int32_t> CornerOf;
     // Each element's parent in its rule (-1 for a rule's body): options ask what follows them.
     std::vector<int32_t> ParentOf;
+    // Each element's next part in its sequence (-1: the last, or no part of one): where an option is
+    // skipped or a loop left, a path meets its guards first.
+    std::vector<int32_t> NextOf;
     std::unordered_map<uint64_t, TWays> Rests;
 
     explicit TSecondKinds(const TvqGrammarParser &P)
         : Parser(P), Grammar(P.FGrammar), CornerOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1),
-          ParentOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1)
+          ParentOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1),
+          NextOf(static_cast<std::size_t>(P.FGrammar.ElementCount()), -1)
     {
-        for (int i = 0; i < P.FGrammar.ElementCount(); ++i)
-            for (int c : Element(i).Children)
+        for (int i = 0; i < P.FGrammar.ElementCount(); ++i) {
+            const std::vector<int> &children = Element(i).Children;
+            for (int c : children)
                 ParentOf[static_cast<std::size_t>(c)] = i;
+            if (Element(i).Kind == TvqGrammarExpr::Sequence)
+                for (std::size_t c = 0; c + 1 < children.size(); ++c)
+                    NextOf[static_cast<std::size_t>(children[c])] = children[c + 1];
+        }
     }
 
     const TvqGrammarElement &Element(int Index) const { return Grammar.Element(Index); }
@@ -2267,6 +2283,73 @@ void TvqGrammarParser::TSecondKindsDelete::operator()(TSecondKinds *Second) cons
     delete Second;
 }
 
+[[gnu::always_inline]] inline bool TvqGrammarParser::LoneGuardsFail(const TvqWayPoint *Path,
+                                                                    const TvqPackedGuard *G, bool MayNote)
+{
+    // As ApplyLoneGuards would test them on a copy of the path; a guard of texts, of the parser or of a
+    // table keeps the way (its run tests them all).
+    for (const TvqPackedGuard *g = G;; ++g) {
+        switch (g->Kind) {
+        case -1:
+            return false;
+        case TvqGuard::gkNextIn:
+            if (!InSet(g->Set, KindAhead(Path, 1)))
+                return true;
+            continue;
+        case TvqGuard::gkNextNotIn:
+        case TvqGuard::gkSecondNextNotIn:
+        case TvqGuard::gkAheadNotIn:
+            if (InSet(g->Set, KindFarAhead(Path, g->Source)))
+                return true;
+            continue;
+        case TvqGuard::gkPlainListAtLeast:
+            if (PlainListShorter(Path, g->Set, g->Separator, g->Source))
+                return true;
+            continue;
+        case TvqGuard::gkPlainListEndsIn:
+            if (PlainListEndsOutside(Path, g->Set, g->Separator, g->Source - 1, g->Ends))
+                return true;
+            continue;
+        case TvqGuard::gkAheadPair:
+            if ((g->Separator & TvqGuard::kPairFirstRecognition) && FFirstPass && !MayNote &&
+                InSet(g->Set, KindFarAhead(Path, g->Source)))
+                return false;
+            if (!PairPasses(*g, Path))
+                return true;
+            continue;
+        default:
+            return false;
+        }
+    }
+}
+
+int TvqGrammarParser::LoneGuardWays(const TvqPackedElement &E, const TvqWayPoint *Path)
+{
+    // A loop with skip guards tests them where it begins but not where an iteration ends, and one that
+    // notes its rests looks them up before an iteration's guards: such loops run as they are.
+    const bool loop = E.Kind == TvqGrammarExpr::Loop;
+    if (loop ? (E.Flags & TvqPackedElement::pfSkipGuards) || KeepsLoopTails(IndexOf(E))
+             : E.Kind != TvqGrammarExpr::Option)
+        return 3;
+    // The body's guards are tested before any way runs. Where it fails them, skipping or leaving is
+    // left, whose guards are applied where it goes on.
+    const TvqPackedElement &body = Packed(E.Link);
+    if ((body.Flags & TvqPackedElement::pfGuards) && LoneGuardsFail(Path, GuardListOf(body, false), true))
+        return 1;
+    // Skipping or leaving: an option's skip guards, then the own guards of the part after it in its
+    // sequence, which that path meets before anything else. Both are tested only after the body ran
+    // (the option's skip guards on the paths that go on after it, which may be none), so a pair of the
+    // first recognition there must not drop early.
+    if (!FSecond)
+        FSecond.reset(new TSecondKinds(*this));
+    const int32_t after = FSecond->NextOf[static_cast<std::size_t>(IndexOf(E))];
+    if (((E.Flags & TvqPackedElement::pfSkipGuards) && LoneGuardsFail(Path, GuardListOf(E, true), false)) ||
+        (after >= 0 && (Packed(after).Flags & TvqPackedElement::pfGuards) &&
+         LoneGuardsFail(Path, GuardListOf(Packed(after), false), false)))
+        return 2;
+    return 3;
+}
+
 int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                                        const uint16_t *List, int Count, uint16_t *Kept)
 {
@@ -2324,48 +2407,9 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
             SetPeakDepth(FDepth + depth);
     }
     // A lone path tests the own guards of the ways left, where the two kinds do not decide them (a plain
-    // dotted name's end, a pair further on): each ran on a copy of the path only to fail them. As
-    // ApplyLoneGuards would test them on the copy, up to a guard of texts, of the parser or of a table
-    // (the way runs). A failed pair of the first recognition notes its drop, and drops here only where
-    // the run would have tested it before any way ran (an alternative before it could nest too deeply
-    // first; an option's skipping is tested only where the path can go on after the option).
-    const auto fails = [&](const TvqWayPoint *Path, const TvqPackedGuard *G, bool MayNote)
-        __attribute__((always_inline))
-    {
-        for (const TvqPackedGuard *g = G;; ++g) {
-            switch (g->Kind) {
-            case -1:
-                return false;
-            case TvqGuard::gkNextIn:
-                if (!InSet(g->Set, KindAhead(Path, 1)))
-                    return true;
-                continue;
-            case TvqGuard::gkNextNotIn:
-            case TvqGuard::gkSecondNextNotIn:
-            case TvqGuard::gkAheadNotIn:
-                if (InSet(g->Set, KindFarAhead(Path, g->Source)))
-                    return true;
-                continue;
-            case TvqGuard::gkPlainListAtLeast:
-                if (PlainListShorter(Path, g->Set, g->Separator, g->Source))
-                    return true;
-                continue;
-            case TvqGuard::gkPlainListEndsIn:
-                if (PlainListEndsOutside(Path, g->Set, g->Separator, g->Source - 1, g->Ends))
-                    return true;
-                continue;
-            case TvqGuard::gkAheadPair:
-                if ((g->Separator & TvqGuard::kPairFirstRecognition) && FFirstPass && !MayNote &&
-                    InSet(g->Set, KindFarAhead(Path, g->Source)))
-                    return false;
-                if (!PairPasses(*g, Path))
-                    return true;
-                continue;
-            default:
-                return false;
-            }
-        }
-    };
+    // dotted name's end, a pair further on): each ran on a copy of the path only to fail them. A failed
+    // pair of the first recognition notes its drop, and drops here only where the run would have tested
+    // it before any way ran (an alternative before it could nest too deeply first).
     if (P.Count() == 1 && (keep & (keep - 1))) {
         const TvqWayPoint *path = P.GetItem(0);
         if (E.Kind == TvqGrammarExpr::Choice) {
@@ -2373,23 +2417,17 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
             for (uint64_t left = keep; left; left &= left - 1) {
                 const int k = std::countr_zero(left);
                 const TvqPackedElement &a = Packed(FChildren[E.Link + k]);
-                if ((a.Flags & TvqPackedElement::pfGuards) && fails(path, GuardListOf(a, false), first)) {
+                if ((a.Flags & TvqPackedElement::pfGuards) &&
+                    LoneGuardsFail(path, GuardListOf(a, false), first)) {
                     keep &= ~(uint64_t(1) << k);
                     dropped = true;
                     continue;
                 }
                 first = false;
             }
-        } else if (E.Kind == TvqGrammarExpr::Option) {
-            const TvqPackedElement &body = Packed(E.Link);
-            if ((E.Flags & TvqPackedElement::pfSkipGuards) && fails(path, GuardListOf(E, true), false)) {
-                keep &= ~uint64_t(1);
-                dropped = true;
-            }
-            if ((body.Flags & TvqPackedElement::pfGuards) && fails(path, GuardListOf(body, false), true)) {
-                keep &= ~uint64_t(2);
-                dropped = true;
-            }
+        } else if (const int ways = LoneGuardWays(E, path); ways != 3) {
+            keep &= static_cast<uint64_t>(ways);
+            dropped = true;
         }
     }
     if (!dropped)

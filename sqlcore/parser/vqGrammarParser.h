@@ -241,6 +241,9 @@ private:
     struct TLaterTable
     {
         const TvqPackedGuard *Guard = nullptr;
+        // A table guard's fill where it is a plain function: guards with one fill (their masks differ)
+        // share the table.
+        void (*Fill)(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table) = nullptr;
         uint32_t Recognition = 0;
         std::vector<uint8_t> Passes;
     };
@@ -414,9 +417,13 @@ private:
     int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                          const uint16_t *List, int Count, uint16_t *Kept);
     // What KeepBySecondKind finds from the grammar alone for one path before Next and Second at E (List and
-    // Count as AlternativesFor gives them for Next): Depth << 7 | 64 where a dropped way reads Next | a
-    // choice's one alternative kept, or an option's or loop's ways as WaysBySecondKind gives them; kLoneNone
-    // where the path may tell (a choice keeping several or none, or dropping none; what follows asked).
+    // Count as AlternativesFor gives them for Next), with what the ways dropped note: Depth << 7 | 64 where
+    // one reads Next. For a choice: that | the one alternative kept; kLoneAllGoOn (vqLoneStep.cpp) where
+    // none is dropped and none kept has guards of its own, so that all go on for any path; kLoneNone where
+    // the path may tell (several kept, some with guards of their own, or none kept). For an option or
+    // loop: that | its ways as WaysBySecondKind gives them (3, both, where none is dropped), or both
+    // answers where the levels above are asked what follows (kLoneIfFollows, vqLoneStep.cpp); kLoneNone
+    // where the depth does not fit.
     int32_t LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second, const uint16_t *List,
                           int Count);
     // KeepBySecondKind for an option's or loop's two ways as a choice of two: which of skipping or
@@ -428,6 +435,14 @@ private:
         const int n = KeepBySecondKind(E, P, Next, ways, 2, kept);
         return n < 0 ? 3 : n == 0 ? 0 : 1 << kept[0];
     }
+    // Where the two kinds ahead keep both ways of option or loop E for a lone path at Path: those the
+    // guards it meets first on each leave (skipping or leaving, bit 0; the body, bit 1), as
+    // WaysBySecondKind tests them. Where the body fails its guards, skipping or leaving alone (its guards
+    // are applied where it goes on).
+    int LoneGuardWays(const TvqPackedElement &E, const TvqWayPoint *Path);
+    // Whether Path fails a guard of list G before one of texts, of the parser or of a table. A failed pair
+    // of the first recognition notes its drop, and fails only where MayNote (see KeepBySecondKind).
+    inline bool LoneGuardsFail(const TvqWayPoint *Path, const TvqPackedGuard *G, bool MayNote);
     struct TSecondKinds;
     struct TSecondKindsDelete
     {

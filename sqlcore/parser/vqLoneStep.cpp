@@ -585,9 +585,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 // them (the word after the step; see LoneChoiceWay).
                 int ways = LoneRowWays(option, op[1], next, P);
                 // (Where both go on by the two kinds, their guards may still tell on the path.)
-                if (ways < 0 || (ways == 3 && ((option.Flags & TvqPackedElement::pfSkipGuards) ||
-                                               (Packed(option.Link).Flags & TvqPackedElement::pfGuards))))
+                if (ways < 0)
                     ways = WaysBySecondKind(option, P, next);
+                else if (ways == 3)
+                    ways = LoneGuardWays(option, P.GetItem(0));
                 if (ways == 1 || ways == 2) {
                     const bool take = ways == 2;
                     if (take) {
@@ -621,6 +622,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 int ways = LoneRowWays(Packed(loop), arg, next, P);
                 if (ways < 0)
                     ways = WaysBySecondKind(Packed(loop), P, next);
+                else if (ways == 3)
+                    ways = LoneGuardWays(Packed(loop), P.GetItem(0));
                 if (ways == 2)
                     LONE_NEXT();
                 if (ways == 1) {
@@ -705,6 +708,8 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
         }
         if (ways < 0)
             ways = WaysBySecondKind(loop, P, kind);
+        else if (ways == 3)
+            ways = LoneGuardWays(loop, P.GetItem(0));
         if (ways == 0) {
             P.Clear();
             return -1;

@@ -1594,6 +1594,64 @@ TEST(GrammarRecognition, ATokenTableGuardHoldsInTheFirstPassOnly)
     }
 }
 
+namespace {
+// Table fills that are plain functions, as the dialects' are; the entry of the first token and the fills
+// made are the test's.
+uint8_t tSharedEntry = 0;
+int tSharedFills = 0;
+int tOtherFills = 0;
+void FillShared(const int32_t *, int Count, std::vector<uint8_t> &Table)
+{
+    ++tSharedFills;
+    Table.assign(static_cast<std::size_t>(Count), 0);
+    Table[0] = tSharedEntry;
+}
+void FillOther(const int32_t *, int Count, std::vector<uint8_t> &Table)
+{
+    ++tOtherFills;
+    Table.assign(static_cast<std::size_t>(Count), 0);
+    Table[0] = 1;
+}
+} // namespace
+
+TEST(GrammarRecognition, TableGuardsWithOneFillShareItsTable)
+{
+    // Three alternatives read "a b" alike: the first two by bits 1 and 2 of one fill's table, the third
+    // by bit 1 of another fill's. Each guard reads its own bit of the table it shares; the shared fill
+    // runs once in the recognition, the other apart.
+    struct Case
+    {
+        uint8_t Entry;
+        int32_t Read;
+    };
+    const Case cases[] = {{3, 0}, {1, 0}, {2, 1}, {0, 2}};
+    for (const Case &c : cases) {
+        tSharedEntry = c.Entry;
+        tSharedFills = tOtherFills = 0;
+        TvqGrammar g;
+        const TvqRule start = g.Rule("start");
+        const TvqGrammarExpr two = T(kIdent) + T(kIdent);
+        g.Define(start, Alt({two.If(TvqGuard::TokenTable(FillShared, 1)),
+                             two.If(TvqGuard::TokenTable(FillShared, 2)),
+                             two.If(TvqGuard::TokenTable(FillOther, 1))}));
+        g.Start(start);
+        g.Finish();
+        TestScanner scanner;
+        scanner.ScanText(QStringLiteral("a b"));
+        TestParser parser(g, &scanner);
+        TvqWayPointsList list;
+        list.Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(start, list);
+        parser.Expect(list, kEnd);
+        const std::string what = "entry " + std::to_string(c.Entry);
+        ASSERT_FALSE(list.IsEmpty()) << what;
+        EXPECT_EQ(WayPointDecisions(list.GetItem(0)), (std::vector<int32_t>{0, c.Read})) << what;
+        EXPECT_EQ(parser.SecondPasses(), 0) << what;
+        EXPECT_EQ(tSharedFills, 1) << what;
+        EXPECT_EQ(tOtherFills, 1) << what;
+    }
+}
+
 TEST(GrammarRecognition, AKindPairGuardDropsWhereBothKindsStand)
 {
     // A name with "(+)" or "(1)" after it (alternative 0) beside a call (1). The pair guard on 0 tests
@@ -1673,8 +1731,10 @@ TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsWay
     // would be tested, and a drop noted early would send that text to a second recognition. An option
     // "( 1 )" after a name, tried only before "( +", beside two such groups after it: its drop is noted,
     // so a text only it reads (that the other reading leaves before its end) is read in a second
-    // recognition.
-    enum TShape { CallFirst, NameFirst, Option };
+    // recognition. The same for a loop of such groups, left before "( 1" in the first recognition. A
+    // dotted name's loop of parts is left only where the name's last part may be followed by a member
+    // call (the guard of the part after the loop): before a plain name's end it goes on in place.
+    enum TShape { CallFirst, NameFirst, Option, Iterations, MemberCall };
     struct Case
     {
         QString Text;
@@ -1694,6 +1754,14 @@ TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsWay
         {deep, NameFirst, -1, true, 1},
         {QStringLiteral("a ( 1 ) ( 2 )"), Option, 0, false, 0},
         {QStringLiteral("a ( 1 ) ( 2 ) ( 3 )"), Option, 1, false, 1},
+        {QStringLiteral("a ( 1 ) ( 2 )"), Iterations, 0, false, 0},
+        {QStringLiteral("a ( + ) ( 2 ) ( 3 )"), Iterations, 1, false, 0},
+        {QStringLiteral("a ( 1 ) ( 2 ) ( 3 )"), Iterations, 1, false, 1},
+        {QStringLiteral("a ( 1 ) ( 2 ) ( 3 ) ( 4 )"), Iterations, 1, false, 1},
+        {QStringLiteral("a . b"), MemberCall, 1, false, 0},
+        {QStringLiteral("a . b . c"), MemberCall, 1, false, 0},
+        {QStringLiteral("a . b ( )"), MemberCall, 0, false, 0},
+        {QStringLiteral("a . b . c ( )"), MemberCall, 1, false, 0},
     };
     for (const Case &c : cases) {
         TvqGrammar g;
@@ -1703,8 +1771,15 @@ TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsWay
         const TvqGrammarExpr call = T(kIdent) + T(kLParen) + N(expr) + T(kRParen);
         const TvqGrammarExpr name = (T(kIdent) + Opt(T(kLParen) + T(kPlus) + T(kRParen)))
                                         .If(TvqGuard::AheadPair(2, {kLParen}, {kPlus}, true, true));
+        const TvqGuard pair = TvqGuard::AheadPair(1, {kLParen}, {kPlus}, true, true);
         if (c.Shape == Option)
-            g.Define(expr, T(kIdent) + Opt(group.If(TvqGuard::AheadPair(1, {kLParen}, {kPlus}, true, true))) +
+            g.Define(expr, T(kIdent) + Opt(group.If(pair)) + Opt(group + group));
+        else if (c.Shape == MemberCall)
+            g.Define(expr, Loop(T(kIdent) + T(kDot)) +
+                               (T(kIdent) + Opt(T(kDot) + T(kIdent) + T(kLParen) + T(kRParen)))
+                                   .If(TvqGuard::PlainListEndsIn(4, kDot, {kIdent}, {kDot, kLParen})));
+        else if (c.Shape == Iterations)
+            g.Define(expr, T(kIdent) + Loop((T(kLParen) + Alt({T(kInt), T(kPlus)}) + T(kRParen)).If(pair)) +
                                Opt(group + group));
         else
             g.Define(expr, c.Shape == NameFirst ? Alt({name, call}) : Alt({call, name}));
