@@ -319,6 +319,7 @@ void TvqGrammarParser::RecognizeOnce(TvqRule Start, TvqWayPointsList &List, bool
     // Marks only tell loop iterations of one recognition apart; a reused parser starts them again.
     FNextMark = 1;
     FLaterAlternatives = 0;
+    FSplitRuns = 0;
     NoteSize(List);
     if (List.IsEmpty())
         return;
@@ -1574,11 +1575,15 @@ void TvqGrammarParser::RunOptionBothWays(const TvqPackedElement &E, TvqWayPoints
     CopyContinuing(E, P, *skip);
     if (ApplySkipGuards(E, *skip))
         Record(*skip, 0);
+    // (The body runs beside the skip's paths: see FSplitRuns.)
+    const bool apart = !skip->IsEmpty();
     if (ApplyGuards(body, P)) {
         FilterPredict(body.Predict, P);
         if (!P.IsEmpty()) {
             Record(P, 1);
+            FSplitRuns += apart;
             Run(E.Link, P, true);
+            FSplitRuns -= apart;
         }
     }
     if (!P.IsEmpty())
@@ -1762,7 +1767,11 @@ void TvqGrammarParser::RunAlternatives(const TvqPackedElement &E, TvqWayPointsLi
         }
         if (!P.IsEmpty() && ApplyGuards(Packed(children[k]), P)) {
             Record(P, k);
+            // (Beside the alternatives still to run, or the paths those before left: see FSplitRuns.)
+            const bool apart = i + 1 < Count || !result->IsEmpty();
+            FSplitRuns += apart;
             Run(children[k], P, true);
+            FSplitRuns -= apart;
             if (!P.IsEmpty()) {
                 if (result->IsEmpty()) {
                     // The alternatives after this one run after another left paths (see

@@ -238,10 +238,14 @@ template <class TFrames>
         way = LoneChoiceWay(E, Next, second, both, 2);
         FLoneRows[place] = way;
     }
-    // (Where the row holds both answers, the path's levels choose one.)
+    // (Where the row holds both answers, the path's levels choose one. Where a no leaves no way and no
+    // other way waits, the yes goes on unasked: the ask would only spare a run that reads the next token
+    // and dies at the second, as a choice's alternatives do. Beside other ways, such a run could leave a
+    // path that the merge of the ways keeps, which then runs with them until it dies.)
     if (way >= 0 && (way & kLoneIfFollows)) [[unlikely]]
-        way = FollowsUnfilled(second) ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
-                                      : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
+        way = (FSplitRuns == 0 && !(way & 12)) || FollowsUnfilled(second)
+                  ? way & ((1 << 19) - 1 - kLoneIfFollows - 16 - 12)
+                  : (way >> 19) << 7 | (way & 16) << 2 | (way >> 2 & 3);
     const int depth = way >> 7;
     if (way < 0 || FDepth + depth > MaxNestingDepth)
         return -1;
