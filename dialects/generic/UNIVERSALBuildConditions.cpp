@@ -111,7 +111,18 @@ UNIVERSALTreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Left)
 {
     if (R.TakeWords(W.UpToComparison)) [[likely]] {
         std::unique_ptr<TSQLOperator> op = ComparisonOperator();
-        if (R.Decision() != 0) [[unlikely]]
+        if (R.TakeWords(W.ValueDown)) [[likely]] {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(Left), std::move(op));
+            std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
+            if (!R.TakeWords(W.ExpressionUp)) [[unlikely]] {
+                right = AdditiveUpFrom(std::move(right));
+                R.Leave(G.Expression);
+            }
+            comparison->Right.reset(std::move(right));
+            return comparison;
+        }
+        if (R.Decision() != 0)
             return QuantifiedSubquery(std::move(Left), std::move(op));
         auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
             C, std::move(Left), std::move(op));

@@ -49,6 +49,10 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                       {},
                       {},
                       {},
+                      {},
+                      {},
+                      {},
+                      {},
                       {}};
     // A select item's expression form (3) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
@@ -63,6 +67,15 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     runs.FactorUp[0] = leave(g.BooleanPrimary);
     runs.FactorUp[1] = leave(g.BooleanFactor);
     PutRun(runs.ConditionUp, {runs.FactorUp, noAndOr});
+    const uint32_t value[] = {d0};
+    PutRun(runs.ValueDown, {value, runs.ExpressionDown});
+    // Where a column takes three decisions: its first form, then whether a table level comes first and
+    // (taken) whether a deeper one does; the column's part after the dot, 0, a name.
+    const uint32_t plainName[] = {enter(g.Name), d0},
+                   qualifiedStart[] = {form, enter(g.ColumnReference), d0, d1, d0};
+    PutRun(runs.NamedColumnOfThree, {runs.PlainColumn, plainName});
+    PutRun(runs.QualifiedColumnOfThree, {qualifiedStart, plainName});
+    PutRun(runs.LastColumnPart, {value, plainName});
     return runs;
 }
 
@@ -215,12 +228,18 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PlainColumn()
 {
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    if (W.PlainColumnNamed) {
-        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        R.Leave(G.Name);
-    } else {
-        name->Add(Name());
-    }
+    name->Add(Name());
+    R.Leave(G.ColumnReference);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedColumn()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Name);
     R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
@@ -237,6 +256,30 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumn()
     R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
+}
+
+std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumnOfThree()
+{
+    auto column = std::make_unique<TSQLExpressionColumn>(C);
+    auto name = std::make_unique<TSQLObjectColumn>(C);
+    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    R.Leave(G.Name);
+    R.Skip();
+    if (R.TakeWords(W.LastColumnPart)) {
+        name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+        R.Leave(G.Name);
+    } else {
+        ColumnPart(*name);
+    }
+    R.Leave(G.ColumnReference);
+    column->Column.reset(std::move(name));
+    return column;
+}
+
+void UNIVERSALTreeBuilder::ColumnPart(TSQLObjectColumn &Column)
+{
+    R.Decision();
+    Column.Insert(0, Name());
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SubqueryExpression()

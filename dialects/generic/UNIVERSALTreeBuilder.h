@@ -141,10 +141,16 @@ public:
     // decision for a column and the column's decisions before a name of one part, then, where
     // PlainColumnNamed, the name's start and its decision for a plain name. QualifiedColumn, where
     // PlainColumnNamed, the same for a column of two parts up to the qualifier's token, the qualifier a
-    // plain name.
+    // plain name. Where a column takes three decisions before a name of one part (not PlainColumnNamed):
+    // NamedColumnOfThree, PlainColumn and the name's start and decision for a plain name;
+    // QualifiedColumnOfThree, the primary's decision for a column, the column's first form, its table
+    // level taken and no deeper one, then the qualifier's start and decision for a plain name, up to its
+    // token; after the dot, LastColumnPart: the column's part a name, its start and decision for a plain
+    // one.
     // Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown: a select
     // item's start and expression form, then the way down from Expression; ItemUp: the way up, no alias and
     // the item's end; ItemUpAs: the way up to AS before an alias.
+    // ValueDown: after a comparison's operator, the decision for a value and Expression's way down.
     // A condition whose first member is a predicate with such a left operand (see SearchCondition):
     // ConditionDown, from the condition's start (search condition, boolean term, factor with no NOT,
     // primary of a predicate with its operand) to the operand's primary; UpToComparison, the operand's
@@ -160,6 +166,7 @@ public:
         bool ItemRuns;
         uint32_t ItemDown[8], ItemUp[9], ItemUpAs[9];
         uint32_t ConditionDown[13], UpToComparison[8], ConditionUp[6], FactorDown[11], FactorUp[2];
+        uint32_t ValueDown[7], NamedColumnOfThree[7], QualifiedColumnOfThree[7], LastColumnPart[3];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run
@@ -209,9 +216,17 @@ protected:
     std::unique_ptr<TSQLExpressionItem> BracketedExpression();
     std::unique_ptr<TSQLExpressionItem> ColumnExpression();
     // A column of one name, the commonest operand, after its run (TOperandRuns::PlainColumn), and one of
-    // a plain qualifier and a name after its run (QualifiedColumn).
+    // a plain qualifier and a name after its run (QualifiedColumn). NamedColumn: a column of one plain
+    // name after a run to the name's decision (PlainColumn where PlainColumnNamed, NamedColumnOfThree).
+    // QualifiedColumnOfThree: a column after its run of that name up to the qualifier's token.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    std::unique_ptr<TSQLExpressionItem> NamedColumn();
     std::unique_ptr<TSQLExpressionItem> QualifiedColumn();
+    std::unique_ptr<TSQLExpressionItem> QualifiedColumnOfThree();
+    // The column's own part after a qualifier's dot, where a column takes three decisions before its name,
+    // from the part's decision on, inserted at the front of Column: (0) a name; a dialect whose columns
+    // have other parts there overrides it.
+    virtual void ColumnPart(TSQLObjectColumn &Column);
     // The primary of an operand after its way down: a column of one or two parts read as above, else
     // its form.
     std::unique_ptr<TSQLExpressionItem> OperandPrimary();

@@ -37,9 +37,18 @@
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::OperandPrimary()
 {
-    if (R.TakeWords(W.PlainColumn))
-        return PlainColumn();
-    if (W.PlainColumnNamed && R.TakeWords(W.QualifiedColumn))
-        return QualifiedColumn();
+    if (W.PlainColumnNamed) {
+        if (R.TakeWords(W.PlainColumn))
+            return NamedColumn();
+        if (R.TakeWords(W.QualifiedColumn))
+            return QualifiedColumn();
+    } else {
+        if (R.TakeWords(W.NamedColumnOfThree))
+            return NamedColumn();
+        if (R.TakeWords(W.QualifiedColumnOfThree))
+            return QualifiedColumnOfThree();
+        if (R.TakeWords(W.PlainColumn))
+            return PlainColumn();
+    }
     return PrimaryForm(R.Decision());
 }

@@ -34,6 +34,8 @@ public:
     std::unique_ptr<TSQLExpressionItem> RowLimitValue();
 
 protected:
+    // The column's own part, inserted at the front: (0) a name, (1) IDENTITYCOL, (2) ROWGUIDCOL.
+    void ColumnPart(TSQLObjectColumn &Column) override;
     std::unique_ptr<TSQLExpressionItem> FirstArgument() override;
     void AggregateNameRead(TSQLQualifiedName &Name, const TSQLQualifiedName *Listed) override;
 
@@ -44,8 +46,6 @@ private:
     void NamePart(TSQLQualifiedName &Target);
     void QualifierParts(TSQLQualifiedName &Target, int Levels);
     void LeadingEmptyParts(TSQLQualifiedName &Target);
-    // The column's own part, inserted at the front: (0) a name, (1) IDENTITYCOL, (2) ROWGUIDCOL.
-    void ColumnPart(TSQLObjectColumn &Column);
     // FOR BROWSE / FOR XML ... and OPTION (...) as token lists; the query hints go into List.
     std::unique_ptr<TastNodeWithList> ForClause();
     std::unique_ptr<TastNodeWithList> OptionClause();
