@@ -29,10 +29,11 @@ namespace {
 // A chain joined by one logical keyword becomes one collection node only with two members or more; a
 // member left empty by a criterion cell is refused at its connective.
 template <class Collection, class Member>
-std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
-                                                 void (*Raise)(const TvqToken *))
+std::unique_ptr<TSQLExpressionItem> LogicalChainFrom(TvqReplay &R, TastContextBase *C,
+                                                     std::unique_ptr<TSQLExpressionItem> First, Member Next,
+                                                     void (*Raise)(const TvqToken *))
 {
-    std::unique_ptr<TSQLExpressionItem> first = Next();
+    std::unique_ptr<TSQLExpressionItem> first = std::move(First);
     std::unique_ptr<Collection> chain;
     while (R.Decision() == 1) {
         const TvqToken *connective = R.Token();
@@ -52,6 +53,13 @@ std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *
     return first;
 }
 
+template <class Collection, class Member>
+std::unique_ptr<TSQLExpressionItem> LogicalChain(TvqReplay &R, TastContextBase *C, Member Next,
+                                                 void (*Raise)(const TvqToken *))
+{
+    return LogicalChainFrom<Collection>(R, C, Next(), Next, Raise);
+}
+
 std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<TSQLExpressionItem> Left,
                                            std::unique_ptr<TSQLOperator> Operator,
                                            std::unique_ptr<TSQLExpressionItem> Right)
@@ -64,8 +72,34 @@ std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<T
 
 // --- Conditions ---
 
+// The primary after an operand's way down, read inline by the conditions and the expression levels.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return Primary();
+}
+
+// Most conditions are a predicate on a plain operand, or a chain of them joined by AND: the levels down
+// to the operand and back up around the tail are read as runs.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionOr()
 {
+    if (R.TakeWords(W.ConditionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+        if (R.TakeWords(W.ConditionUp)) [[likely]]
+            return e;
+        R.Leave(G.Predicate);
+        R.Leave(G.ExpressionNot);
+        e = LogicalChainFrom<TSQLExpressionAnd>(
+            R, C, std::move(e), [this] { return AndMember(); }, &RaiseEmptySide);
+        R.Leave(G.ExpressionAnd);
+        e = LogicalChainFrom<TSQLExpressionOr>(
+            R, C, std::move(e), [this] { return ExpressionAnd(); }, &RaiseEmptySide);
+        R.Leave(G.ExpressionOr);
+        return e;
+    }
     R.Enter(G.ExpressionOr);
     std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
         R, C, [this] { return ExpressionAnd(); }, &RaiseEmptySide);
@@ -77,9 +111,22 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAnd()
 {
     R.Enter(G.ExpressionAnd);
     std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
-        R, C, [this] { return ExpressionNot(); }, &RaiseEmptySide);
+        R, C, [this] { return AndMember(); }, &RaiseEmptySide);
     R.Leave(G.ExpressionAnd);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::AndMember()
+{
+    if (R.TakeWords(W.MemberDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+        if (!R.TakeWords(W.MemberUp)) [[unlikely]] {
+            R.Leave(G.Predicate);
+            R.Leave(G.ExpressionNot);
+        }
+        return e;
+    }
+    return ExpressionNot();
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionNot()
@@ -139,9 +186,47 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Predicate()
 }
 
 std::unique_ptr<TSQLExpressionItem>
+IBFamilyTreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.TakeWords(W.UpToComparison)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = ComparisonFrom(std::move(Operand));
+        R.Leave(G.PredicateTail);
+        return e;
+    }
+    if (R.TakeWords(W.UpToTail))
+        return PredicateTailFrom(std::move(Operand));
+    return PredicateTail(ExpressionUpFrom(std::move(Operand)));
+}
+
+std::unique_ptr<TSQLExpressionItem>
+IBFamilyTreeBuilder::ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    R.Decision();
+    auto op = TSQLOperator::CreateWithText(C, R.TokenText());
+    if (R.Decision() == 0)
+        return Binary(C, std::move(Left), std::move(op), Expression());
+    R.Enter(G.CompWithSubQuery);
+    const int quantifier = R.Decision();
+    R.Skip(2);
+    auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(C, std::move(Left),
+                                                                                          std::move(op));
+    set->Statement.reset(SubSelectStatement());
+    set->Quantifier = static_cast<std::uint8_t>(quantifier);
+    R.Skip();
+    R.Leave(G.CompWithSubQuery);
+    return set;
+}
+
+std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 {
     R.Enter(G.PredicateTail);
+    return PredicateTailFrom(std::move(Left));
+}
+
+std::unique_ptr<TSQLExpressionItem>
+IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
+{
     std::unique_ptr<TSQLExpressionItem> e;
     auto negated = [this]() {
         if (R.Decision() != 1)
@@ -160,25 +245,9 @@ IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
         e = Binary(C, std::move(Left), std::move(op), std::move(constant));
         break;
     }
-    case TPredicateForm::Comparison: {
-        R.Decision();
-        auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-        if (R.Decision() == 0) {
-            e = Binary(C, std::move(Left), std::move(op), Expression());
-        } else {
-            R.Enter(G.CompWithSubQuery);
-            const int quantifier = R.Decision();
-            R.Skip(2);
-            auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
-                C, std::move(Left), std::move(op));
-            set->Statement.reset(SubSelectStatement());
-            set->Quantifier = static_cast<std::uint8_t>(quantifier);
-            R.Skip();
-            R.Leave(G.CompWithSubQuery);
-            e = std::move(set);
-        }
+    case TPredicateForm::Comparison:
+        e = ComparisonFrom(std::move(Left));
         break;
-    }
     case TPredicateForm::IsNull: {
         R.Skip();
         auto test = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
@@ -320,19 +389,29 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
         {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, enter(g.Identifier), d0},
         {},
         {},
+        {},
+        {},
+        {},
+        {},
+        {},
+        {},
         {}};
     // A select item's expression form (2) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
+    // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
+    // comparison in both grammars; each chain's 0 is no further AND or OR.
+    const uint32_t conditionStart[] = {enter(g.ExpressionOr), enter(g.ExpressionAnd)},
+                   memberStart[] = {enter(g.ExpressionNot), d1, enter(g.Predicate), d1},
+                   tailStart[] = {enter(g.PredicateTail)}, comparison[] = {enter(g.PredicateTail), d1},
+                   memberEnd[] = {leave(g.Predicate), leave(g.ExpressionNot)},
+                   conditionEnd[] = {d0, leave(g.ExpressionAnd), d0, leave(g.ExpressionOr)};
+    PutRun(runs.ConditionDown, {conditionStart, memberStart, runs.ExpressionDown});
+    PutRun(runs.MemberDown, {memberStart, runs.ExpressionDown});
+    PutRun(runs.UpToTail, {runs.ExpressionUp, tailStart});
+    PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
+    PutRun(runs.ConditionUp, {memberEnd, conditionEnd});
+    PutRun(runs.MemberUp, {memberEnd});
     return runs;
-}
-
-[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::OperandPrimary()
-{
-    if (R.TakeWords(W.PlainColumn))
-        return PlainColumn();
-    if (R.TakeWords(W.QualifiedColumn))
-        return QualifiedColumn();
-    return Primary();
 }
 
 // Most operands are a primary with nothing around it: its way down and back up are each one run.

@@ -48,10 +48,16 @@ public:
     // name, up to its token; QualifiedColumn, one of two parts, up to the qualifier's token, the
     // qualifier a plain name. ItemDown: a select item's start and expression form, then the way down;
     // ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
+    // A condition whose first member is a predicate on such an operand: ConditionDown, from the
+    // condition's start (OR, AND, NOT levels, the predicate's expression form) to the primary;
+    // UpToComparison, the operand's way up to the tail's decision that a comparison follows, else UpToTail,
+    // to the tail's start; after the tail, ConditionUp, the way up to the condition's end with no AND or
+    // OR, else MemberUp, to the member's end. MemberDown: an AND member's way down from its NOT level.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], QualifiedColumn[6], ItemDown[7],
-            ItemUp[8], ItemUpAs[8];
+            ItemUp[8], ItemUpAs[8], ConditionDown[11], MemberDown[9], UpToComparison[8], UpToTail[7],
+            ConditionUp[6], MemberUp[2];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
@@ -136,9 +142,18 @@ protected:
     std::unique_ptr<TSQLExpressionsList> ExpressionsListOpt();
 
     std::unique_ptr<TSQLExpressionItem> ExpressionAnd();
+    // A member of an AND chain: a predicate on a plain operand by its runs (MemberDown), else ExpressionNot.
+    std::unique_ptr<TSQLExpressionItem> AndMember();
     std::unique_ptr<TSQLExpressionItem> ExpressionNot();
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    // A predicate's rest after its left operand's way down and primary Operand: the way up, the tail and
+    // the tail's end.
+    std::unique_ptr<TSQLExpressionItem> PredicateFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
+    // PredicateTail after its start.
+    std::unique_ptr<TSQLExpressionItem> PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left);
+    // A comparison's operator and right side after the tail's decision for it; the caller leaves the tail.
+    std::unique_ptr<TSQLExpressionItem> ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> ExpressionAdditive();
     std::unique_ptr<TSQLExpressionItem> ExpressionMultiplicative();
     std::unique_ptr<TSQLExpressionItem> ExpressionUnary();
