@@ -41,8 +41,34 @@ std::unique_ptr<TSQLExpressionNodesList> NodesList(TastContextBase *C, std::uniq
 
 // --- Conditions ---
 
+// The primary after an operand's way down, read inline by the conditions and the expression levels.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::OperandPrimary()
+{
+    if (R.TakeWords(W.PlainColumn))
+        return PlainColumn();
+    if (R.TakeWords(W.QualifiedColumn))
+        return QualifiedColumn();
+    return Primary();
+}
+
+// Most conditions are a predicate on a plain operand, or a chain of them joined by AND: the levels down
+// to the operand and back up around the tail are read as runs.
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::SearchCondition()
 {
+    if (R.TakeWords(W.ConditionDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+        if (R.TakeWords(W.ConditionUp)) [[likely]]
+            return e;
+        R.Leave(G.Predicate);
+        R.Leave(G.NotCondition);
+        if (R.Decision() == 1)
+            e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return AndMember(); });
+        R.Leave(G.AndCondition);
+        if (R.Decision() == 1)
+            e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return AndCondition(); });
+        R.Leave(G.SearchCondition);
+        return e;
+    }
     R.Enter(G.SearchCondition);
     std::unique_ptr<TSQLExpressionItem> e =
         LogicalChain<TSQLExpressionOr>(R, C, [this] { return AndCondition(); });
@@ -54,9 +80,38 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AndCondition()
 {
     R.Enter(G.AndCondition);
     std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
+        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return AndMember(); });
     R.Leave(G.AndCondition);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::AndMember()
+{
+    if (R.TakeWords(W.MemberDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+        if (!R.TakeWords(W.MemberUp)) [[unlikely]] {
+            R.Leave(G.Predicate);
+            R.Leave(G.NotCondition);
+        }
+        return e;
+    }
+    return NotCondition();
+}
+
+std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.TakeWords(W.UpToComparison)) [[likely]] {
+        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        if (R.Decision() != 0)
+            return QuantifiedComparison(std::move(Operand), std::move(op));
+        auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(Operand), std::move(op));
+        comparison->Right.reset(Expression());
+        return comparison;
+    }
+    if (!R.TakeWords(W.ExpressionUp))
+        Operand = ExpressionUpFrom(std::move(Operand));
+    return PredicateTail(std::move(Operand));
 }
 
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::NotCondition()
@@ -233,9 +288,25 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
                            enter(g.AnyIdentifier), d0},
                           {},
                           {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
                           {}};
         // A select item's expression form (3) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
+        // NotCondition's 1 is no NOT, Predicate's 1 an operand and its tail, the operand's 1 an
+        // expression, the tail's 1 a comparison; each chain's 0 is no further AND or OR.
+        const uint32_t conditionStart[] = {enter(g.SearchCondition), enter(g.AndCondition)},
+                       memberStart[] = {enter(g.NotCondition), d1, enter(g.Predicate), d1, d1},
+                       comparison[] = {d1}, memberEnd[] = {leave(g.Predicate), leave(g.NotCondition)},
+                       conditionEnd[] = {d0, leave(g.AndCondition), d0, leave(g.SearchCondition)};
+        PutRun(runs.ConditionDown, {conditionStart, memberStart, runs.ExpressionDown});
+        PutRun(runs.MemberDown, {memberStart, runs.ExpressionDown});
+        PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
+        PutRun(runs.ConditionUp, {memberEnd, conditionEnd});
+        PutRun(runs.MemberUp, {memberEnd});
         return runs;
     }();
     return runs;
@@ -245,13 +316,7 @@ const DB2TreeBuilder::TOperandRuns &DB2TreeBuilder::OperandRuns()
 std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
 {
     if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e;
-        if (R.TakeWords(W.PlainColumn))
-            e = PlainColumn();
-        else if (R.TakeWords(W.QualifiedColumn))
-            e = QualifiedColumn();
-        else
-            e = Primary();
+        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
@@ -269,13 +334,7 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
 std::unique_ptr<TastNode> DB2TreeBuilder::ItemOperand()
 {
     auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.TakeWords(W.PlainColumn))
-        e = PlainColumn();
-    else if (R.TakeWords(W.QualifiedColumn))
-        e = QualifiedColumn();
-    else
-        e = Primary();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.ItemUp)) [[likely]] {
         item->Expression.reset(std::move(e));
         return item;

@@ -100,8 +100,12 @@ private:
     void ColumnAliases(TSQLFromSource &Source);
 
     std::unique_ptr<TSQLExpressionItem> AndCondition();
+    // A member of an AND chain: a predicate on a plain operand by its runs (MemberDown), else NotCondition.
+    std::unique_ptr<TSQLExpressionItem> AndMember();
     std::unique_ptr<TSQLExpressionItem> NotCondition();
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    // A predicate's rest after its left operand's way down and primary Operand: the way up and the tail.
+    std::unique_ptr<TSQLExpressionItem> PredicateFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLOperator> ComparisonOperator();
     std::unique_ptr<TSQLExpressionItem> QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Left,
@@ -128,6 +132,8 @@ private:
     // Expression): back up from a primary Operand to the level the run started at.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // The primary after an operand's way down: a plain or qualified column by its run, else Primary.
+    std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
@@ -168,11 +174,16 @@ public:
     // is a column of one plain name, up to its token; QualifiedColumn, one of two parts, up to the
     // qualifier's token, the qualifier a plain name. ItemDown: a select item's start and expression form,
     // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
-    // an alias.
+    // an alias. A condition whose first member is a predicate on such an operand: ConditionDown, from the
+    // condition's start (OR, AND, NOT levels, the predicate's operand form) to the primary; UpToComparison,
+    // the operand's way up to the decision that a comparison follows; after the predicate, ConditionUp,
+    // the way up to the condition's end with no AND or OR, else MemberUp, to the member's end. MemberDown:
+    // an AND member's way down from its NOT level.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[5], ExpressionUp[7], PlainColumn[7], QualifiedColumn[8], ItemDown[7],
-            ItemUp[9], ItemUpAs[9];
+            ItemUp[9], ItemUpAs[9], ConditionDown[12], MemberDown[10], UpToComparison[8], ConditionUp[6],
+            MemberUp[2];
     };
 
 private:
