@@ -29,7 +29,12 @@ constexpr int kWordSpace = 2;
 // An operand's primary after the way down to it.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::OperandPrimary()
 {
-    return R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+    if (!R.TakeWords(W.PlainColumn))
+        return Primary();
+    std::unique_ptr<TSQLExpressionItem> e = PlainColumn();
+    if (R.TakeWords(W.FieldDot))
+        e = DottedColumnFrom(std::move(e));
+    return e;
 }
 
 // The OR chain's start and its first AND chain's start are one run, and so are the two chains' ends
@@ -249,6 +254,9 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
                           {},
                           {},
                           {},
+                          {d1, enter(g.Postfix), d1},
+                          {enter(g.SelectedField), d0, enter(g.Identifier), d0},
+                          {leave(g.Identifier), leave(g.SelectedField), leave(g.Postfix)},
                           {enter(g.SearchCondition), enter(g.AndCondition)},
                           {d0, leave(g.AndCondition), d0, leave(g.SearchCondition)},
                           {},
@@ -352,46 +360,10 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr
         e = std::move(cast);
         break;
     }
-    case 1: {
+    case 1:
         R.Skip();
-        R.Enter(G.SelectedField);
-        std::unique_ptr<TastToken> field;
-        switch (R.Decision()) {
-        case 0:
-            field = Identifier();
-            break;
-        case 1:
-            R.Skip();
-            field = TastToken::CreateWithText<TastTokenKeyword>(C, QStringLiteral("RowId"));
-            break;
-        default:
-            R.Skip();
-            break;
-        }
-        R.Leave(G.SelectedField);
-        const bool star = !field;
-        // A dotted column grows its name: t.a is one column of two parts.
-        auto *column = NodeCast<TSQLExpressionColumn>(Operand.get());
-        if (field && column && column->Column) {
-            column->Column->Insert(0, std::move(field));
-            e = std::move(Operand);
-        } else {
-            Operand = BracketedBeforeDot(C, std::move(Operand));
-            auto selection = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionFieldSelection>(
-                C, std::move(Operand));
-            if (star) {
-                // Written against the dot, "*" would read back as the one token ".*", which only a select
-                // item takes: it stands apart.
-                auto apart = std::make_unique<TastNodeWithList>(C);
-                apart->AddSymbol(QStringLiteral("*"), true);
-                selection->FieldName.reset(std::move(apart));
-            } else {
-                selection->FieldName.reset(std::move(field));
-            }
-            e = std::move(selection);
-        }
+        e = SelectedFieldFrom(std::move(Operand));
         break;
-    }
     default: {
         R.Skip();
         auto substring =
@@ -406,6 +378,70 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Postfix(std::unique_ptr
     }
     R.Leave(G.Postfix);
     return e;
+}
+
+// A plain column's dotted parts, which the grammar reads as field selections after it: each plain part
+// is read as its runs, the postfix's start up to the dot and the part up to its token; another part
+// reads as the postfix does, and the postfixes after it are left to the level.
+std::unique_ptr<TSQLExpressionItem>
+INFORMIXTreeBuilder::DottedColumnFrom(std::unique_ptr<TSQLExpressionItem> Column)
+{
+    TSQLExpressionColumn &column = static_cast<TSQLExpressionColumn &>(*Column);
+    do {
+        R.Skip();
+        if (!R.TakeWords(W.FieldName)) [[unlikely]] {
+            Column = SelectedFieldFrom(std::move(Column));
+            R.Leave(G.Postfix);
+            return Column;
+        }
+        column.Column->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+        if (!R.TakeWords(W.FieldEnd)) [[unlikely]] {
+            R.Leave(G.Identifier);
+            R.Leave(G.SelectedField);
+            R.Leave(G.Postfix);
+        }
+    } while (R.TakeWords(W.FieldDot));
+    return Column;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+INFORMIXTreeBuilder::SelectedFieldFrom(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    R.Enter(G.SelectedField);
+    std::unique_ptr<TastToken> field;
+    switch (R.Decision()) {
+    case 0:
+        field = Identifier();
+        break;
+    case 1:
+        R.Skip();
+        field = TastToken::CreateWithText<TastTokenKeyword>(C, QStringLiteral("RowId"));
+        break;
+    default:
+        R.Skip();
+        break;
+    }
+    R.Leave(G.SelectedField);
+    const bool star = !field;
+    // A dotted column grows its name: t.a is one column of two parts.
+    auto *column = NodeCast<TSQLExpressionColumn>(Operand.get());
+    if (field && column && column->Column) {
+        column->Column->Insert(0, std::move(field));
+        return Operand;
+    }
+    Operand = BracketedBeforeDot(C, std::move(Operand));
+    auto selection =
+        TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionFieldSelection>(C, std::move(Operand));
+    if (star) {
+        // Written against the dot, "*" would read back as the one token ".*", which only a select item
+        // takes: it stands apart.
+        auto apart = std::make_unique<TastNodeWithList>(C);
+        apart->AddSymbol(QStringLiteral("*"), true);
+        selection->FieldName.reset(std::move(apart));
+    } else {
+        selection->FieldName.reset(std::move(field));
+    }
+    return selection;
 }
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PlainColumn()

@@ -104,6 +104,10 @@ private:
     std::unique_ptr<TSQLExpressionItem> SignedFrom();
     std::unique_ptr<TSQLExpressionItem> PostfixExpression();
     std::unique_ptr<TSQLExpressionItem> Postfix(std::unique_ptr<TSQLExpressionItem> Operand);
+    // The field selection of a postfix after its dot: a dotted column's next part, or the field of Operand.
+    std::unique_ptr<TSQLExpressionItem> SelectedFieldFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // A plain column's dotted parts after the first one's run (TOperandRuns::FieldDot).
+    std::unique_ptr<TSQLExpressionItem> DottedColumnFrom(std::unique_ptr<TSQLExpressionItem> Column);
     // The levels read one event at a time where an operand's events are not the common run (see
     // Expression): back up from a primary Operand read inside the postfix level.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
@@ -146,14 +150,18 @@ public:
     // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token. ItemDown: a select item's start and expression form,
     // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
-    // an alias. ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one member.
+    // an alias. FieldDot: after a plain column, the start of a postfix that is a dot and a field; FieldName,
+    // after the dot, a field of a plain name up to its token; FieldEnd, after the token, the field's and
+    // the postfix's ends. ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one
+    // member.
     // A member that compares two such operands: MemberDown, its start and the way down to the left
     // operand; SubjectUp, the way up to the comparison's operator; OperandDown, the way down to the right
     // operand; OperandUp, its way up and the member's end.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8],
-            ConditionStart[2], ConditionEnd[4], MemberDown[11], SubjectUp[9], OperandDown[6], OperandUp[9];
+            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[11],
+            SubjectUp[9], OperandDown[6], OperandUp[9];
     };
 
 private:
