@@ -262,6 +262,10 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
                           {},
                           {},
                           {},
+                          {},
+                          {},
+                          {},
+                          {},
                           {}};
         // A select item's expression form (3) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
@@ -275,6 +279,16 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         PutRun(runs.SubjectUp, {runs.ExpressionUp, toTail});
         PutRun(runs.OperandDown, {operand, runs.ExpressionDown});
         PutRun(runs.OperandUp, {runs.ExpressionUp, end});
+        // A FROM source that is a table (2) of a name with no qualifier (0); its alias (1) with no AS (0).
+        const uint32_t table[] = {enter(g.FromSource), TvqReplay::DecisionWord(2), enter(g.ObjectName), d0};
+        const uint32_t name[] = {enter(g.Identifier), d0},
+                       nameEnd[] = {leave(g.Identifier), leave(g.ObjectName)};
+        const uint32_t noAlias[] = {d0, leave(g.FromSource)}, alias[] = {d1, enter(g.FromAlias), d0};
+        const uint32_t aliasEnd[] = {leave(g.Identifier), leave(g.FromAlias), leave(g.FromSource)};
+        PutRun(runs.TableName, {table, name});
+        PutRun(runs.TableEnd, {nameEnd, noAlias});
+        PutRun(runs.TableAlias, {nameEnd, alias, name});
+        PutRun(runs.TableAliasEnd, {aliasEnd});
         return runs;
     }();
     return runs;

@@ -311,7 +311,39 @@ void INFORMIXTreeBuilder::FromList(TSQLFromGroup &Group)
     R.Leave(G.FromList);
 }
 
+// Most sources are a table of one plain name, with or without a plain alias: the way to the name's token,
+// from there to the source's end or to the alias's token, and from there to the end are each one run.
+// Any other source reads as before from where the runs stop.
 std::unique_ptr<TSQLFromSource> INFORMIXTreeBuilder::FromSource()
+{
+    if (!R.TakeWords(W.TableName)) [[unlikely]]
+        return FromSourceRead();
+    auto object = std::make_unique<TSQLFromObject>(C);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+    object->ObjectName.reset(std::move(name));
+    if (R.TakeWords(W.TableEnd)) [[likely]]
+        return object;
+    if (R.TakeWords(W.TableAlias)) [[likely]] {
+        auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+        alias->Name.reset(PlainIdentifier(FSQLContext, R.Token()->Text));
+        object->Alias.reset(std::move(alias));
+        if (!R.TakeWords(W.TableAliasEnd)) [[unlikely]] {
+            R.Leave(G.Identifier);
+            R.Leave(G.FromAlias);
+            R.Leave(G.FromSource);
+        }
+        return object;
+    }
+    R.Leave(G.Identifier);
+    R.Leave(G.ObjectName);
+    if (R.Decision() == 1)
+        object->Alias.reset(FromAlias());
+    R.Leave(G.FromSource);
+    return object;
+}
+
+std::unique_ptr<TSQLFromSource> INFORMIXTreeBuilder::FromSourceRead()
 {
     R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;

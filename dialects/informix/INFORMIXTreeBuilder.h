@@ -78,6 +78,8 @@ private:
     std::unique_ptr<TSQLQualifiedName> DottedName();
     std::unique_ptr<TSQLFromClause> FromClause();
     void FromList(TSQLFromGroup &Group);
+    // A source read one event at a time, where its events are not the common runs (see FromSource).
+    std::unique_ptr<TSQLFromSource> FromSourceRead();
     std::unique_ptr<TSQLFromSource> JoinPart();
     std::unique_ptr<TSQLAliasObjectAlias> FromAlias();
 
@@ -153,15 +155,17 @@ public:
     // an alias. FieldDot: after a plain column, the start of a postfix that is a dot and a field; FieldName,
     // after the dot, a field of a plain name up to its token; FieldEnd, after the token, the field's and
     // the postfix's ends. ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one
-    // member.
-    // A member that compares two such operands: MemberDown, its start and the way down to the left
-    // operand; SubjectUp, the way up to the comparison's operator; OperandDown, the way down to the right
-    // operand; OperandUp, its way up and the member's end.
+    // member. TableName: a source that is a table of one plain name, up to its token; TableEnd, from there
+    // the source's end with no alias; TableAlias, from there up to a plain alias's token, no AS before it;
+    // TableAliasEnd, the alias's and the source's ends. A member that compares two such operands: MemberDown,
+    // its start and the way down to the left operand; SubjectUp, the way up to the comparison's operator;
+    // OperandDown, the way down to the right operand; OperandUp, its way up and the member's end.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8],
             FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[11],
-            SubjectUp[9], OperandDown[6], OperandUp[9];
+            SubjectUp[9], OperandDown[6], OperandUp[9], TableName[6], TableEnd[4], TableAlias[7],
+            TableAliasEnd[3];
     };
 
 private:
