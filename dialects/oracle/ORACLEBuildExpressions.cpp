@@ -451,6 +451,10 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {},
             {},
             {},
+            {},
+            {},
+            {},
+            {},
             {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
@@ -467,6 +471,20 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         PutRun(runs.SubjectUp, {runs.ExpressionUp, toOperator});
         PutRun(runs.OperandDown, {operand, runs.ExpressionDown});
         PutRun(runs.OperandUp, {runs.ExpressionUp, end});
+        // A FROM primary of a source (1) that is a table (1) of a name with no qualifier (0): no database
+        // link, partition extension or sample clause after it (0, 0, 0); an alias (1) with no AS (0), or none
+        // (0); no outer join partition (0).
+        const uint32_t table[] = {enter(g.FromPrimary), d1, enter(g.FromSource), d1};
+        const uint32_t object[] = {enter(g.DatabaseObjectName), d0}, name[] = {enter(g.Identifier), d0};
+        const uint32_t nameEnd[] = {leave(g.Identifier), d0, leave(g.DatabaseObjectName)};
+        const uint32_t sourceEnd[] = {d0, d0, leave(g.FromSource)},
+                       noAlias[] = {d0, d0, leave(g.FromPrimary)};
+        const uint32_t alias[] = {d1, enter(g.ObjectAlias), d0};
+        const uint32_t aliasEnd[] = {leave(g.Identifier), leave(g.ObjectAlias), d0, leave(g.FromPrimary)};
+        PutRun(runs.TableName, {table, object, name});
+        PutRun(runs.TableEnd, {nameEnd, sourceEnd, noAlias});
+        PutRun(runs.TableAlias, {nameEnd, sourceEnd, alias, name});
+        PutRun(runs.TableAliasEnd, {aliasEnd});
         return runs;
     }();
     return runs;

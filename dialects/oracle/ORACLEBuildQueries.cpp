@@ -493,29 +493,83 @@ void ORACLETreeBuilder::FromJoinList(TSQLFromGroup &Group)
     R.Leave(G.FromJoinList);
 }
 
+// Most sources are a table of one plain name, with or without a plain alias: the way to the name's token,
+// from there to the source's end or to the alias's token, and from there to the end are each one run.
+// Any other source reads as before from where the runs stop.
 std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
 {
+    if (!R.TakeWords(W.TableName)) [[unlikely]]
+        return FromPrimaryRead();
+    auto object = std::make_unique<TSQLFromObject>(C);
+    auto name = std::make_unique<TSQLDatabaseObject>(C);
+    name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+    TSQLDatabaseObject &objectName = *name;
+    object->ObjectName.reset(std::move(name));
+    if (R.TakeWords(W.TableEnd)) [[likely]]
+        return object;
+    if (R.TakeWords(W.TableAlias)) [[likely]] {
+        auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
+        alias->Name.reset(PlainIdentifier(FSQLContext, R.Token()->Text));
+        object->Alias.reset(std::move(alias));
+        if (R.TakeWords(W.TableAliasEnd)) [[likely]]
+            return object;
+        R.Leave(G.Identifier);
+        R.Leave(G.ObjectAlias);
+        FromPrimaryEnd(*object);
+        return object;
+    }
+    R.Leave(G.Identifier);
+    if (R.Decision() == 1) {
+        R.Skip();
+        objectName.DBLink.reset(QualifiedName());
+    }
+    R.Leave(G.DatabaseObjectName);
+    FromObjectExtensions(*object);
+    R.Leave(G.FromSource);
+    if (R.Decision() == 1)
+        object->Alias.reset(ObjectAlias());
+    FromPrimaryEnd(*object);
+    return object;
+}
+
+std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimaryRead()
+{
     R.Enter(G.FromPrimary);
-    std::unique_ptr<TSQLFromSource> source;
     if (R.Decision() == 0) {
         R.Skip();
         auto group = std::make_unique<TSQLFromGroup>(C);
         FromJoinList(*group);
         R.Skip();
-        source = std::move(group);
-    } else {
-        source = FromSource();
-        if (R.Decision() == 1)
-            source->Alias.reset(ObjectAlias());
-        if (R.Decision() == 1) {
-            auto list = std::make_unique<TastNodeWithList>(C);
-            PartitionByClause(*list);
-            ExtenderOf<ToraSQLFromSourceExtender>(*source, "PARTITION")
-                .OuterJoinPartition.reset(std::move(list));
-        }
+        R.Leave(G.FromPrimary);
+        return group;
+    }
+    std::unique_ptr<TSQLFromSource> source = FromSource();
+    if (R.Decision() == 1)
+        source->Alias.reset(ObjectAlias());
+    FromPrimaryEnd(*source);
+    return source;
+}
+
+void ORACLETreeBuilder::FromPrimaryEnd(TSQLFromSource &Source)
+{
+    if (R.Decision() == 1) {
+        auto list = std::make_unique<TastNodeWithList>(C);
+        PartitionByClause(*list);
+        ExtenderOf<ToraSQLFromSourceExtender>(Source, "PARTITION").OuterJoinPartition.reset(std::move(list));
     }
     R.Leave(G.FromPrimary);
-    return source;
+}
+
+void ORACLETreeBuilder::FromObjectExtensions(TSQLFromObject &Object)
+{
+    if (R.Decision() == 1) {
+        std::unique_ptr<ToraSQLPartitionClause> clause = PartitionExtension();
+        ExtenderOf<ToraSQLFromSourceExtender>(Object, "PARTITION").PartitionClause.reset(std::move(clause));
+    }
+    if (R.Decision() == 1) {
+        std::unique_ptr<ToraSQLSampleClause> clause = SampleClause();
+        ExtenderOf<ToraSQLFromSourceExtender>(Object, "SAMPLE").SampleClause.reset(std::move(clause));
+    }
 }
 
 std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::JoinContinuation()
@@ -604,15 +658,7 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromSource()
         object->ObjectName.reset(DatabaseObjectName());
         if (d == 0)
             R.Skip();
-        if (R.Decision() == 1) {
-            std::unique_ptr<ToraSQLPartitionClause> clause = PartitionExtension();
-            ExtenderOf<ToraSQLFromSourceExtender>(*object, "PARTITION")
-                .PartitionClause.reset(std::move(clause));
-        }
-        if (R.Decision() == 1) {
-            std::unique_ptr<ToraSQLSampleClause> clause = SampleClause();
-            ExtenderOf<ToraSQLFromSourceExtender>(*object, "SAMPLE").SampleClause.reset(std::move(clause));
-        }
+        FromObjectExtensions(*object);
         source = std::move(object);
         break;
     }

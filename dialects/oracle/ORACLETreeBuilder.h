@@ -28,6 +28,7 @@ class TSQLExpressionConstant;
 class TSQLOperator;
 class TSQLFromGroup;
 class TSQLFromSource;
+class TSQLFromObject;
 class TSQLAliasObjectAlias;
 class TSQLSelectStatement;
 class TSQLSubSelectStatement;
@@ -104,6 +105,12 @@ private:
     std::unique_ptr<ToraSQLHierarchicalQueryClause> HierarchicalQueryClause();
     void FromJoinList(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinContinuation();
+    // A FROM primary read one event at a time, where its events are not the common runs (see FromPrimary).
+    std::unique_ptr<TSQLFromSource> FromPrimaryRead();
+    // A FROM primary's outer join partition, if any, and its end.
+    void FromPrimaryEnd(TSQLFromSource &Source);
+    // A table's partition extension and sample clause, if any.
+    void FromObjectExtensions(TSQLFromObject &Object);
     std::unique_ptr<TSQLFromSource> FromSource();
     std::unique_ptr<TSQLAliasObjectAlias> ObjectAlias();
     std::unique_ptr<ToraSQLPartitionClause> PartitionExtension();
@@ -223,12 +230,16 @@ public:
     // ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one factor. A factor
     // that compares two such operands: MemberDown, its start and the way down to the left operand;
     // SubjectUp, the way up into the comparison's operator; OperandDown, from the operator's end the way
-    // down to the right operand; OperandUp, its way up and the factor's end.
+    // down to the right operand; OperandUp, its way up and the factor's end. TableName: a FROM primary that
+    // is a table of one plain name, up to its token; TableEnd, from there the primary's end with no alias
+    // or clause after the name; TableAlias, from there up to a plain alias's token, no AS before it;
+    // TableAliasEnd, the alias's and the primary's ends.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5], QualifiedColumn[6],
             QualifiedColumnLast[4], ItemDown[8], ItemUp[10], ItemUpAs[10], ConditionStart[2], ConditionEnd[4],
-            MemberDown[12], SubjectUp[12], OperandDown[9], OperandUp[12];
+            MemberDown[12], SubjectUp[12], OperandDown[9], OperandUp[12], TableName[8], TableEnd[9],
+            TableAlias[11], TableAliasEnd[4];
     };
 
 private:
