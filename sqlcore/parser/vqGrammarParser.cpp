@@ -1563,6 +1563,29 @@ int TvqGrammarParser::RunOption(const TvqPackedElement &E, TvqWayPointsList &P)
                 Record(P, 0);
             return -1;
         }
+    } else if (UseLookaheadFilters && !P.IsEmpty() && !(body.Flags & TvqPackedElement::pfGuards) &&
+               std::none_of(P.begin(), P.end(),
+                            [&](const TvqWayPoint *p) { return InSet(body.Predict, KindAhead(p, 1)); })) {
+        // Paths before several kinds, none of which the body can start with (paths that parted at an
+        // option both ways, going on to the end): each skips, where it can go on, as RunOptionBothWays
+        // would leave them, but in place, without the copy of the paths and the run of the body on none.
+        if (FTooDeep) [[unlikely]] {
+            P.Clear();
+            return -1;
+        }
+        int32_t lastKind = INT32_MIN;
+        bool keep = false;
+        P.Filter([&](const TvqWayPoint *p) {
+            const int32_t kind = KindAhead(p, 1);
+            if (kind != lastKind) {
+                lastKind = kind;
+                keep = Continues(E, kind);
+            }
+            return keep;
+        });
+        if (ApplySkipGuards(E, P))
+            Record(P, 0);
+        return -1;
     }
     RunOptionBothWays(E, P);
     return -1;
