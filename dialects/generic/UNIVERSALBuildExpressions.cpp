@@ -249,10 +249,12 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumn()
 {
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    // The parts go in last first: the qualifier after the name, which spares moving it.
+    const TvqToken *qualifier = R.Token();
     R.Leave(G.Name);
     R.Skip();
-    name->Insert(0, Name());
+    name->Add(Name());
+    name->Add(PlainIdentifier(FSQLContext, qualifier->Text));
     R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
@@ -262,15 +264,17 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumnOfThree
 {
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+    // The parts go in last first: the qualifier after the column's own part, which spares moving it.
+    const TvqToken *qualifier = R.Token();
     R.Leave(G.Name);
     R.Skip();
     if (R.TakeWords(W.LastColumnPart)) {
-        name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
         R.Leave(G.Name);
     } else {
         ColumnPart(*name);
     }
+    name->Add(PlainIdentifier(FSQLContext, qualifier->Text));
     R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
