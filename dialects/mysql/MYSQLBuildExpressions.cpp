@@ -314,7 +314,11 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
              leave(g.Expression)},
             {enter(g.NotExpression), d1, enter(g.ExpressionPredicate), d0, enter(g.AdditiveExpression),
              enter(g.MultiplicativeExpression), enter(g.PrefixExpression), primary,
-             enter(g.PrimaryExpression)}};
+             enter(g.PrimaryExpression)},
+            {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
+             leave(g.AdditiveExpression), TvqReplay::DecisionWord(2), enter(g.ComparisonOperator)},
+            {leave(g.ComparisonOperator), d0, enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
+             enter(g.PrefixExpression), primary, enter(g.PrimaryExpression)}};
     }();
     return runs;
 }
@@ -421,14 +425,9 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Expression()
 std::unique_ptr<TSQLExpressionItem>
 MYSQLTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.TakeWords(W.AdditiveUp)) [[likely]] {
-        e = PredicateTail(std::move(Operand));
-        if (R.TakeWords(W.TailUp)) [[likely]]
-            return e;
-    } else {
-        e = PredicateTail(AdditiveUpFrom(std::move(Operand)));
-    }
+    std::unique_ptr<TSQLExpressionItem> e = OperandTail(std::move(Operand));
+    if (R.TakeWords(W.TailUp)) [[likely]]
+        return e;
     R.Leave(G.ExpressionPredicate);
     R.Leave(G.NotExpression);
     if (R.Decision() == 1)
@@ -447,14 +446,37 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::AndMember()
 {
     if (!R.TakeWords(W.MemberDown)) [[unlikely]]
         return NotLevel();
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.AdditiveUp)) [[likely]]
-        e = PredicateTail(std::move(e));
-    else
-        e = PredicateTail(AdditiveUpFrom(std::move(e)));
+    std::unique_ptr<TSQLExpressionItem> e = OperandTail(OperandPrimary());
     R.Leave(G.ExpressionPredicate);
     R.Leave(G.NotExpression);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::OperandTail(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    if (R.TakeWords(W.UpToComparison)) [[likely]] {
+        R.Decision();
+        std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
+        if (R.TakeWords(W.ComparedDown)) [[likely]] {
+            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+                C, std::move(Left), std::move(op));
+            std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
+            if (!R.TakeWords(W.AdditiveUp))
+                right = AdditiveUpFrom(std::move(right));
+            comparison->Right.reset(std::move(right));
+            return comparison;
+        }
+        R.Leave(G.ComparisonOperator);
+        if (R.Decision() == 1)
+            return SubQueryComparison(std::move(Left), std::move(op));
+        auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(Left), std::move(op));
+        comparison->Right.reset(AdditiveExpression());
+        return comparison;
+    }
+    if (R.TakeWords(W.AdditiveUp)) [[likely]]
+        return PredicateTail(std::move(Left));
+    return PredicateTail(AdditiveUpFrom(std::move(Left)));
 }
 
 std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::ExpressionLevels()

@@ -128,6 +128,10 @@ private:
     // A member of an AND chain after the first: an operand and its predicate's tail read with the runs
     // (TOperandRuns::MemberDown), else the NOT level one event at a time.
     std::unique_ptr<TSQLExpressionItem> AndMember();
+    // A predicate's left operand from its primary's end: the way up the additive levels and the tail. A
+    // comparison whose right operand is a primary with nothing around it reads as runs
+    // (TOperandRuns::UpToComparison, ComparedDown).
+    std::unique_ptr<TSQLExpressionItem> OperandTail(std::unique_ptr<TSQLExpressionItem> Left);
 
     // Primaries, special forms and types.
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
@@ -166,11 +170,13 @@ public:
     // name up to its token; QualifiedColumn, the same for a column of two parts, up to the qualifier's
     // token, the qualifier a plain name. A predicate's left operand: after its way up the additive levels
     // (AdditiveUp) and its tail, TailUp from the predicate's end to Expression's, no AND or OR. A member
-    // of an AND chain after the first: MemberDown, from the NOT level's start to the primary's.
+    // of an AND chain after the first: MemberDown, from the NOT level's start to the primary's. A
+    // comparison: UpToComparison, AdditiveUp and the tail's decision up to the operator's choice;
+    // ComparedDown, from the operator's end to the right operand's primary.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
-            QualifiedColumn[6], TailUp[6], MemberDown[9];
+            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7];
     };
 
 private:
