@@ -304,8 +304,10 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionNot()
 
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ChainTerm()
 {
+    // The NOT level as a call: a copy inline here counts against the file's inlining budget, which the
+    // node constructors need.
     if (!R.TakeWords(W.TermDown)) [[unlikely]]
-        return NotLevel();
+        return ExpressionNot();
     std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.TakeWords(W.TermUp))
         return e;
