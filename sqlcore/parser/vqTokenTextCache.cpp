@@ -129,24 +129,22 @@ inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const Q
     SetTokenText(Token.Text, Slot.Text);
 }
 
-// A word not in the way met last: the other ways are searched, and a word in none of them takes the
-// ways in turn, passing the one met last. Out of line, so that the hits on the way met last (most
-// words) need no registers saved for the search, the string making and the lookup.
+// A word not in its place's first way: the other ways are searched, and a word in none of them takes
+// the ways in turn. Out of line, so that the hits on the first way (most words) need no registers saved
+// for the search, the string making and the lookup. A word stays in its way: two words of one place met
+// in turn (a table and its column) each find theirs with a compare or two, where moving the one met
+// last to the front made every other meeting a miss.
 void TvqTokenTextCache::SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length)
 {
-    TSlot &first = Place.Ways[0];
-    for (int way = 0; way < kWays; ++way) {
-        if (way != first.Recent && SameText(Place.Ways[way].Text, Chars, Length)) {
-            first.Recent = static_cast<uint8_t>(way);
+    for (int way = 1; way < kWays; ++way) {
+        if (SameText(Place.Ways[way].Text, Chars, Length)) {
             SetSlotText(Place.Ways[way], Token, Chars, Length);
             return;
         }
     }
-    int way = (first.Filled + 1) % kWays;
-    if (way == first.Recent)
-        way = (way + 1) % kWays;
-    first.Filled = static_cast<uint8_t>(way);
-    first.Recent = static_cast<uint8_t>(way);
+    TSlot &first = Place.Ways[0];
+    const int way = first.NextWay;
+    first.NextWay = static_cast<uint8_t>((way + 1) % kWays);
     TSlot &slot = Place.Ways[way];
     RefillSlot(slot.Text, slot.WordKind, Chars, Length);
     SetTokenText(Token.Text, slot.Text);
@@ -214,7 +212,7 @@ void TvqTokenTextCache::SetOddText(TvqToken &Token, const QString &Text, int Len
     // A unit beyond ASCII: hashed as a word is, on its own.
     const QChar *chars = UnitsOf(Text) + position;
     TPlace &place = FPlaces[PlaceOf(chars[0].unicode(), 1, kPlaceBits)];
-    TSlot &slot = place.Ways[place.Ways[0].Recent];
+    TSlot &slot = place.Ways[0];
     if (!SameText(slot.Text, chars, 1))
         SetOtherWayText(place, Token, chars, 1);
     else
@@ -224,7 +222,7 @@ void TvqTokenTextCache::SetOddText(TvqToken &Token, const QString &Text, int Len
 void TvqTokenTextCache::SetMissedWordText(TvqToken &Token, const QChar *Chars, int Length)
 {
     TPlace &place = FPlaces[HashWord(Chars, Length, kPlaceBits)];
-    TSlot &slot = place.Ways[place.Ways[0].Recent];
+    TSlot &slot = place.Ways[0];
     if (!SameText(slot.Text, Chars, Length)) {
         SetOtherWayText(place, Token, Chars, Length);
         return;
@@ -243,15 +241,15 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     }
     // Text holds the word, so it has units.
     const QChar *chars = UnitsOf(Text) + position;
-    // A word of more than sixteen units is compared in a loop, and a word not in the way met last is
-    // searched for, out of line (hashed again), so that the hits (most words) keep to the registers a
-    // call may use.
+    // A word of more than sixteen units is compared in a loop (hashed there), and a word not in its
+    // place's first way is searched for, out of line, so that the hits (most words) keep to the registers
+    // a call may use.
     if (Length > 16) {
         SetMissedWordText(Token, chars, Length);
         return;
     }
-    TSlot *const ways = FPlaces[HashWord(chars, Length, kPlaceBits)].Ways;
-    TSlot *const slot = ways + ways[0].Recent;
+    TPlace &place = FPlaces[HashWord(chars, Length, kPlaceBits)];
+    TSlot *const slot = place.Ways;
     // What the hit needs of the slot, read before anything is written to the token (which the compiler
     // cannot tell apart from the slot).
     const QString::DataPointer &own = slot->Text.data_ptr();
@@ -268,7 +266,7 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
                                     Load4(units + Length - 8) == Load4(chars + Length - 8)))
              : Load2(units) == Load2(chars) && Load2(units + Length - 2) == Load2(chars + Length - 2));
     if (!same) [[unlikely]] {
-        SetMissedWordText(Token, chars, Length);
+        SetOtherWayText(place, Token, chars, Length);
         return;
     }
     if (Token.Kind == FIdentifier) {

@@ -66,20 +66,18 @@ private:
         // The kind a word of this text takes; -1 until a word of it was met.
         int32_t WordKind = -1;
         // Of a place's first slot only, in room the slot has anyway, so that a place is four slots and
-        // no more: the way met last, looked at first, and the way the last new word took (the next one
-        // takes the way after it, not the recent one).
-        uint8_t Recent = 0;
-        uint8_t Filled = 0;
+        // no more: the way the next new word of the place takes (in turn, the first one first).
+        uint8_t NextWay = 0;
     };
     struct TPlace
     {
         TSlot Ways[kWays];
     };
-    // Out of line, with no more than the token, the text and the length to carry: the hits on the way
-    // met last (most words) then need no registers saved.
+    // Out of line, with no more than the token, the text and the length to carry: the hits on a place's
+    // first way (most words) then need no registers saved.
     void SetWordText(TvqToken &Token, const QString &Text, int Length);
-    // A word of more than sixteen units, or one not in the way met last: the word path from the hash on,
-    // with the compare in a loop and the search of the other ways.
+    // A word of more than sixteen units: the word path from the hash on, with the compare in a loop and
+    // the search of the other ways.
     [[gnu::noinline]] void SetMissedWordText(TvqToken &Token, const QChar *Chars, int Length);
     // What the word path does not take: a unit beyond ASCII (hashed on its own), a text outside Text, of
     // no units or too long to keep.
