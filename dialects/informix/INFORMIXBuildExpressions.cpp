@@ -76,7 +76,9 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotCondition()
     std::unique_ptr<TSQLExpressionItem> subject = OperandPrimary();
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.TakeWords(W.SubjectUp)) [[likely]] {
-        std::unique_ptr<TSQLOperator> op = ComparisonOperator();
+        // The operator is an inline rule: its choice and its token, read here rather than in a call.
+        R.Decision();
+        std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
         if (R.TakeWords(W.OperandDown)) [[likely]] {
             auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
                 C, std::move(subject), std::move(op));
@@ -266,6 +268,9 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
                           {},
                           {},
                           {},
+                          {},
+                          {},
+                          {},
                           {}};
         // A select item's expression form (3) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
@@ -289,6 +294,14 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         PutRun(runs.TableEnd, {nameEnd, noAlias});
         PutRun(runs.TableAlias, {nameEnd, alias, name});
         PutRun(runs.TableAliasEnd, {aliasEnd});
+        // A call whose name is one part (no dotted part before it, 0); its arguments a list (1) with no
+        // quantifier (0) that is not empty (1).
+        const uint32_t callName[] = {enter(g.FunctionCall), enter(g.DottedName), d0};
+        const uint32_t arguments[] = {enter(g.FunctionArguments), d1, d0, enter(g.ExpressionList), d1};
+        const uint32_t argumentsEnd[] = {leave(g.ExpressionList), leave(g.FunctionArguments)};
+        PutRun(runs.CallName, {callName});
+        PutRun(runs.CallArguments, {arguments});
+        PutRun(runs.CallArgumentsEnd, {argumentsEnd});
         return runs;
     }();
     return runs;
@@ -612,12 +625,34 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::TypedName()
     return node;
 }
 
+// Most calls name one part and pass a list of values with no quantifier: the call's start with the way
+// to the name's part is one run, and so are the arguments' start and their end. Any other call reads as
+// before from where the runs stop.
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::FunctionCall()
 {
-    R.Enter(G.FunctionCall);
-    std::unique_ptr<TSQLQualifiedName> name = DottedName();
+    std::unique_ptr<TSQLQualifiedName> name;
+    if (R.TakeWords(W.CallName)) [[likely]] {
+        name = std::make_unique<TSQLQualifiedName>(C);
+        name->Insert(0, Identifier());
+        R.Leave(G.DottedName);
+    } else {
+        R.Enter(G.FunctionCall);
+        name = DottedName();
+    }
     R.Skip();
     std::unique_ptr<TSQLExpressionItem> result;
+    if (R.TakeWords(W.CallArguments)) [[likely]] {
+        auto list = std::make_unique<TSQLExpressionsList>(C);
+        CommaList(R, *list, [this] { return Expression(); });
+        if (!R.TakeWords(W.CallArgumentsEnd)) [[unlikely]] {
+            R.Leave(G.ExpressionList);
+            R.Leave(G.FunctionArguments);
+        }
+        result = MakeCallNode(FSQLContext, C, std::move(name), nullptr, false, std::move(list));
+        R.Skip();
+        R.Leave(G.FunctionCall);
+        return result;
+    }
     R.Enter(G.FunctionArguments);
     if (R.Decision() == 0) {
         // name(*): an aggregate without argument, its name as written.

@@ -160,12 +160,14 @@ public:
     // TableAliasEnd, the alias's and the source's ends. A member that compares two such operands: MemberDown,
     // its start and the way down to the left operand; SubjectUp, the way up to the comparison's operator;
     // OperandDown, the way down to the right operand; OperandUp, its way up and the member's end.
+    // CallName: a call's start and its name's, the name of one part; CallArguments: after the bracket,
+    // the start of arguments that are a list of values with no quantifier; CallArgumentsEnd: their end.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8],
             FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[11],
             SubjectUp[9], OperandDown[6], OperandUp[9], TableName[6], TableEnd[4], TableAlias[7],
-            TableAliasEnd[3];
+            TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];
     };
 
 private:
