@@ -365,25 +365,41 @@ std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
     std::unique_ptr<TSQLExpressionsList> list;
     if (R.Decision() == 1) {
         list = std::make_unique<TSQLExpressionsList>(C);
-        do {
-            R.Enter(G.Argument);
-            if (R.Decision() == 1) {
-                auto nodes = std::make_unique<TastNodeWithList>(C);
-                nodes->Add(Identifier());
-                R.Skip();
-                nodes->WithSpace(kListSpace)->WithSymbol(QStringLiteral("=>"))->WithSpace(kListSpace);
-                nodes->Add(Expression());
-                auto named = std::make_unique<TSQLExpressionNodesList>(C);
-                named->Node.reset(std::move(nodes));
-                list->Add(std::move(named));
-            } else {
-                list->Add(Expression());
-            }
-            R.Leave(G.Argument);
-        } while (R.Decision() == 1 && (R.Skip(), true));
+        ArgumentsInto(*list);
     }
     R.Leave(G.ArgumentList);
     return list;
+}
+
+// Most arguments are an operand with nothing around it and no name: the argument's start with the way
+// down to the primary is one run, and so is the way back up with the argument's end.
+void ORACLETreeBuilder::ArgumentsInto(TSQLExpressionsList &List)
+{
+    do {
+        if (R.TakeWords(W.ArgumentDown)) [[likely]] {
+            std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
+            if (!R.TakeWords(W.ArgumentUp)) [[unlikely]] {
+                e = ExpressionUpFrom(std::move(e));
+                R.Leave(G.Argument);
+            }
+            List.Add(std::move(e));
+            continue;
+        }
+        R.Enter(G.Argument);
+        if (R.Decision() == 1) {
+            auto nodes = std::make_unique<TastNodeWithList>(C);
+            nodes->Add(Identifier());
+            R.Skip();
+            nodes->WithSpace(kListSpace)->WithSymbol(QStringLiteral("=>"))->WithSpace(kListSpace);
+            nodes->Add(Expression());
+            auto named = std::make_unique<TSQLExpressionNodesList>(C);
+            named->Node.reset(std::move(nodes));
+            List.Add(std::move(named));
+        } else {
+            List.Add(Expression());
+        }
+        R.Leave(G.Argument);
+    } while (R.Decision() == 1 && (R.Skip(), true));
 }
 
 // The levels from the additive one down to the member level are read inline by the level above them, so
@@ -455,6 +471,9 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
             {},
             {},
             {},
+            {},
+            {},
+            {},
             {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
@@ -485,6 +504,13 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         PutRun(runs.TableEnd, {nameEnd, sourceEnd, noAlias});
         PutRun(runs.TableAlias, {nameEnd, sourceEnd, alias, name});
         PutRun(runs.TableAliasEnd, {aliasEnd});
+        // An argument with no name (0) around an operand's runs; a call's arguments that are a list (1)
+        // with no quantifier (0) that is not empty (1).
+        const uint32_t argument[] = {enter(g.Argument), d0}, argumentEnd[] = {leave(g.Argument)};
+        const uint32_t arguments[] = {d1, d0, enter(g.ArgumentList), d1};
+        PutRun(runs.ArgumentDown, {argument, runs.ExpressionDown});
+        PutRun(runs.ArgumentUp, {runs.ExpressionUp, argumentEnd});
+        PutRun(runs.CallArguments, {arguments});
         return runs;
     }();
     return runs;

@@ -238,7 +238,13 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
     }
     R.Skip();
     std::unique_ptr<TSQLExpressionItem> result;
-    if (R.Decision() == 0) {
+    // Most calls pass a list of values with no quantifier: its start is one run.
+    if (R.TakeWords(W.CallArguments)) [[likely]] {
+        auto list = std::make_unique<TSQLExpressionsList>(C);
+        ArgumentsInto(*list);
+        R.Leave(G.ArgumentList);
+        result = MakeCallNode(FSQLContext, C, std::move(name), nullptr, false, std::move(list));
+    } else if (R.Decision() == 0) {
         // name(*): an aggregate without argument, whatever the name.
         R.Skip();
         auto aggregate = std::make_unique<TSQLExpressionAggregate>(C);

@@ -152,6 +152,8 @@ private:
     std::unique_ptr<TastNode> TypeListItem();
     // Null for an empty list.
     std::unique_ptr<TSQLExpressionsList> ArgumentList();
+    // A list's arguments after its decision that it is not empty, up to the list's end.
+    void ArgumentsInto(TSQLExpressionsList &List);
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> MultiplicativeExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
@@ -233,13 +235,15 @@ public:
     // down to the right operand; OperandUp, its way up and the factor's end. TableName: a FROM primary that
     // is a table of one plain name, up to its token; TableEnd, from there the primary's end with no alias
     // or clause after the name; TableAlias, from there up to a plain alias's token, no AS before it;
-    // TableAliasEnd, the alias's and the primary's ends.
+    // TableAliasEnd, the alias's and the primary's ends. ArgumentDown: an argument's start, no name, and
+    // the way down; ArgumentUp: the way up and the argument's end. CallArguments: after a call's bracket,
+    // the start of arguments that are a list, no quantifier, not empty.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5], QualifiedColumn[6],
             QualifiedColumnLast[4], ItemDown[8], ItemUp[10], ItemUpAs[10], ConditionStart[2], ConditionEnd[4],
             MemberDown[12], SubjectUp[12], OperandDown[9], OperandUp[12], TableName[8], TableEnd[9],
-            TableAlias[11], TableAliasEnd[4];
+            TableAlias[11], TableAliasEnd[4], ArgumentDown[8], ArgumentUp[9], CallArguments[4];
     };
 
 private:
