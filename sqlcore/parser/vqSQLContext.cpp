@@ -280,6 +280,8 @@ struct TvqBaseSQLContext::TParseSetup
     // only then); no key: answer null instead.
     const char *FailureKey = nullptr;
     const char *FailureDefault = nullptr;
+    // The refusal made under FailureKey (RunParse then answers null), owned by the entry that throws it.
+    mutable EvqSQLError *Refusal = nullptr;
     bool KeepBlanks = false;
     bool StrictConditions = true;
     bool ConditionOperand = false;
@@ -535,6 +537,26 @@ private:
     std::unique_ptr<TParsePair> FPair;
 };
 
+namespace {
+
+// The refusal RunParse handed out, taken over as the exception object itself.
+EvqSQLError TakeRefusal(EvqSQLError *Refusal)
+{
+    std::unique_ptr<EvqSQLError> owned(Refusal);
+    return std::move(*owned);
+}
+
+// Throws the refusal RunParse handed out, if any. Called from the public entry where no local is left to
+// clean up: a landing pad on the way to the catch, or a frame more, sends the unwinder through another
+// search of the frames, which costs about as much as the throw's own.
+[[gnu::always_inline]] inline void RaiseRefusal(EvqSQLError *Refusal)
+{
+    if (Refusal) [[unlikely]]
+        throw TakeRefusal(Refusal);
+}
+
+} // namespace
+
 template <class R>
 R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
                               void (TvqBaseParser::*Recognize)(TvqWayPointsList &),
@@ -567,10 +589,11 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
             lease.GiveBack();
             return nullptr;
         }
-        EvqSQLError error = EvqSQLError::CreateFromToken(Text(Setup.FailureKey, Setup.FailureDefault),
-                                                         scanner->GetToken(parser->ErrorTokenIndex()));
+        // Made while the lease holds the scanner (the refused token is its), thrown by the entry.
+        Setup.Refusal = new EvqSQLError(EvqSQLError::CreateFromToken(
+            Text(Setup.FailureKey, Setup.FailureDefault), scanner->GetToken(parser->ErrorTokenIndex())));
         lease.GiveBack();
-        throw error;
+        return nullptr;
     }
     // The root's own decision.
     parser->NextDecision();
@@ -584,8 +607,11 @@ std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ParseSelectStatement(con
     TParseSetup setup;
     setup.FailureKey = "vqQBBadSelectStatement";
     setup.FailureDefault = "Invalid SELECT statement.";
-    return RunParse(Source, setup, &TvqBaseParser::RecognizeSelectStatement,
-                    &TvqBaseParser::BuildSelectStatement);
+    if (auto built = RunParse(Source, setup, &TvqBaseParser::RecognizeSelectStatement,
+                              &TvqBaseParser::BuildSelectStatement))
+        return built;
+    RaiseRefusal(setup.Refusal);
+    return nullptr;
 }
 
 std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::ParseFromObject(const QString &Source)
@@ -593,7 +619,11 @@ std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::ParseFromObject(const QString
     TParseSetup setup;
     setup.FailureKey = "vqQBBadFromObjectExpression";
     setup.FailureDefault = "Invalid FROM object expression";
-    return RunParse(Source, setup, &TvqBaseParser::RecognizeFromObject, &TvqBaseParser::BuildFromObject);
+    if (auto built =
+            RunParse(Source, setup, &TvqBaseParser::RecognizeFromObject, &TvqBaseParser::BuildFromObject))
+        return built;
+    RaiseRefusal(setup.Refusal);
+    return nullptr;
 }
 
 std::unique_ptr<TSQLExpressionItem> TvqBaseSQLContext::ParseExpression(const QString &Source)

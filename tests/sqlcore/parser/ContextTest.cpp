@@ -58,6 +58,18 @@ TEST(ParseContext, SelectErrorsNameTheTokenAndItsPlace)
         }
     }
     EXPECT_THROW(context.ParseFromObject("1"), EvqSQLError);
+    try {
+        context.ParseFromObject("\n  1");
+        ADD_FAILURE() << "a FROM object of a number";
+    } catch (const EvqSQLError &e) {
+        EXPECT_EQ(e.TokenText(), "1");
+        EXPECT_EQ(e.TokenLine(), 2);
+        EXPECT_EQ(e.TokenColumn(), 3);
+        EXPECT_EQ(e.TokenPosition(), 3);
+        EXPECT_TRUE(
+            e.Message().startsWith("Invalid FROM object expression\r\n Unexpected token \"1\" at line 2"))
+            << e.Message().toStdString();
+    }
     EXPECT_EQ(context.ParseExpression("1 +"), nullptr);
     EXPECT_EQ(context.ParseSearchCondition("= 1"), nullptr);
 }
