@@ -24,6 +24,46 @@ void FillMySqlJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &T
         [&](const int32_t *Kinds, int At) { return before(Kinds, At) == kwCROSS; });
 }
 
+// A query's ORDER BY at the top level (no bracket around it) with nothing after its list that only the
+// query reads (LIMIT, PROCEDURE, a locking clause, or a UNION after it) is read by the statement's ORDER BY
+// too, and that reading is the one built: the first recognition leaves the query's out there, which read
+// the rest of the text a second time. A text only it reads (a subquery read alone) is recognised again.
+void FillQueryOrderBy(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
+{
+    // First whether each token stands at the top level, then from the last token back whether such a word
+    // comes after it there.
+    Table.assign(static_cast<std::size_t>(Count), 1);
+    int depth = 0;
+    for (int i = 0; i < Count; ++i) {
+        depth -= Kinds[i] == kRParen;
+        Table[static_cast<std::size_t>(i)] = depth == 0;
+        depth += Kinds[i] == kLParen;
+    }
+    bool queryWordAfter = false;
+    for (int i = Count - 1; i >= 0; --i) {
+        uint8_t &entry = Table[static_cast<std::size_t>(i)];
+        const bool top = entry != 0;
+        entry = 1;
+        if (!top)
+            continue;
+        switch (Kinds[i]) {
+        case kwORDER:
+            entry = queryWordAfter ? 1 : 0;
+            queryWordAfter = true;
+            break;
+        case kwLIMIT:
+        case kwPROCEDURE:
+        case kwFOR:
+        case kwLOCK:
+        case kwUNION:
+            queryWordAfter = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
 {
     return AheadIs(2, Kinds, kMaxKind);
@@ -259,7 +299,8 @@ MYSQLGrammar::MYSQLGrammar()
     // (8) QuerySpecification: SelectClause [ FromClause ] [ WHERE Expression ] [ GroupByList ]
     //     [ HAVING Expression ] [ OrderByClause ] [ LimitClause ] [ ProcedureClause ] [ LockingClause ]
     G.Define(QuerySpecification, N(SelectClause) + Opt(N(FromClause)) + Opt(T(kwWHERE) + expr) +
-                                     Opt(N(GroupByList)) + Opt(T(kwHAVING) + expr) + Opt(N(OrderByClause)) +
+                                     Opt(N(GroupByList)) + Opt(T(kwHAVING) + expr) +
+                                     Opt(N(OrderByClause).If(TvqGuard::PreferTable(FillQueryOrderBy, 1))) +
                                      Opt(N(LimitClause)) + Opt(N(ProcedureClause)) + Opt(N(LockingClause)));
     // (9) SelectClause: SELECT ( (0) ALL | (1) DISTINCT | (2) DISTINCTROW | (3) nothing ) { option }
     //     SelectItems [ INTO ( (0) OUTFILE StringToken [ FIELDS [ TERMINATED BY StringToken ]
