@@ -158,8 +158,9 @@ void ExpectOneRecognitionAndTwoAlike(
         for (const RecognizeResult *r : {&one, &two}) {
             const std::string what = std::string(c.Sql) + (r == &two ? ", two recognitions" : ", one");
             EXPECT_EQ(r->Accepted, !*c.ErrorAt) << what << " at " << r->ErrorAt.toStdString();
-            if (*c.ErrorAt)
+            if (*c.ErrorAt) {
                 EXPECT_EQ(r->ErrorAt.toStdString(), c.ErrorAt) << what;
+            }
         }
         EXPECT_EQ(one.Decisions, two.Decisions) << c.Sql;
         EXPECT_EQ(one.ErrorAt, two.ErrorAt) << c.Sql;
