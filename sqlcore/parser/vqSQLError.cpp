@@ -14,12 +14,39 @@ QString Translate(const char *Key, const char *Default)
     return GetQBLocalizer()->Translate(QString::fromLatin1(Key), QString::fromUtf8(Default));
 }
 
+// Appends Value in decimal, as the formatter writes a %d.
+void AppendDecimal(QString &Text, int32_t Value)
+{
+    char digits[12];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    uint32_t magnitude = Value < 0 ? 0u - uint32_t(Value) : uint32_t(Value);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (Value < 0)
+        *--p = '-';
+    Text.append(QLatin1StringView(p, end - p));
+}
+
 // The localized "Unexpected token ... at line ..., pos ..." text of Token. Only it is a format; the token
-// text is plain data.
+// text is plain data. The untranslated text is filled in directly: the general formatter costs a refused
+// statement about a tenth of its parse.
 QString UnexpectedTokenAt(const TvqToken &Token)
 {
-    return vqFormat(Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt),
-                    {Token.Text, Token.Line, Token.Column});
+    const QString format = Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt);
+    if (format != QLatin1StringView(kUnexpectedTokenAt))
+        return vqFormat(format, {Token.Text, Token.Line, Token.Column});
+    QString text;
+    text.reserve(Token.Text.size() + 48);
+    text.append(QLatin1StringView(" Unexpected token \""));
+    text.append(Token.Text);
+    text.append(QLatin1StringView("\" at line "));
+    AppendDecimal(text, Token.Line);
+    text.append(QLatin1StringView(", pos "));
+    AppendDecimal(text, Token.Column);
+    return text;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLanguageManager.h"
 #include "sqlcore/common/vqStringUtils.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -72,6 +73,32 @@ TEST(ParseContext, SelectErrorsNameTheTokenAndItsPlace)
     }
     EXPECT_EQ(context.ParseExpression("1 +"), nullptr);
     EXPECT_EQ(context.ParseSearchCondition("= 1"), nullptr);
+}
+
+TEST(ParseContext, SelectErrorsFollowTheSelectedLanguage)
+{
+    TestProvider provider;
+    TvqBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    auto refusal = [&](const char *Text) {
+        try {
+            context.ParseSelectStatement(Text);
+        } catch (const EvqSQLError &e) {
+            return e.Message().toStdString();
+        }
+        return std::string("(read)");
+    };
+    TvqQBLanguageManager *languages = GetQBLanguageManager();
+    languages->Select(-1);
+    EXPECT_EQ(refusal("select a,\n   , b"),
+              "Invalid SELECT statement.\r\n Unexpected token \",\" at line 2, pos 4");
+    const int reordered = languages->AddFromString(
+        "Reordered",
+        "[Lumora]\nvqQBUnexpectedTokenAt=pos %2:d, line %1:d: %0:s\nvqQBBadSelectStatement=Bad.\n");
+    languages->Select(reordered);
+    EXPECT_EQ(refusal("select a,\n   , b"), "Bad.\r\npos 4, line 2: ,");
+    languages->Select(-1);
+    EXPECT_EQ(refusal("from t"), "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 1");
 }
 
 TEST(ParseContext, WithoutAProvider)
