@@ -208,8 +208,9 @@ TEST(NodeMemory, AThreadRepeatingAParseMapsNothingNewAndGivesItAllBackAtItsEnd)
             mapsAgain = astSystemMapCount() - before;
         });
         parser.join();
-        if (astNodeBlocks::kKeepBlocks)
+        if (astNodeBlocks::kKeepBlocks) {
             EXPECT_EQ(mapsAgain, 0u);
+        }
         EXPECT_EQ(astNodeSlabBytes(), slabsBefore);
         EXPECT_EQ(astMappedTableBytes(), tablesBefore);
     }
@@ -228,8 +229,9 @@ TEST(NodeMemory, WhatAThreadKeepsForItsNextParseIsBounded)
         EXPECT_LE(astMappedTableBytes(), before + 512 * 1024);
         const std::size_t maps = astSystemMapCount();
         astFreeTable(astAllocateTable(tables.back().second), tables.back().second);
-        if (astNodeBlocks::kKeepBlocks)
+        if (astNodeBlocks::kKeepBlocks) {
             EXPECT_EQ(astSystemMapCount(), maps);
+        }
     });
     parser.join();
     EXPECT_EQ(astMappedTableBytes(), before);
