@@ -6,6 +6,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <array>
+
 using namespace mysql;
 
 namespace {
@@ -30,38 +32,44 @@ void FillMySqlJoinForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &T
 // the rest of the text a second time. A text only it reads (a subquery read alone) is recognised again.
 void FillQueryOrderBy(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
 {
-    // First whether each token stands at the top level, then from the last token back whether such a word
-    // comes after it there.
-    Table.assign(static_cast<std::size_t>(Count), 1);
+    // Only the last top-level ORDER with no such word after it is left out, so one walk forward finds it:
+    // each token looked up once by its class, since most are none of these. A token stands at the top
+    // level where the brackets closed up to it, itself included, match those opened before it.
+    enum : uint8_t { kOther, kOpen, kClose, kOrder, kQueryWord };
+    static constexpr auto kClass = [] {
+        std::array<uint8_t, kMaxKind + 1> c{};
+        c[kLParen] = kOpen;
+        c[kRParen] = kClose;
+        c[kwORDER] = kOrder;
+        for (int32_t word : {kwLIMIT, kwPROCEDURE, kwFOR, kwLOCK, kwUNION})
+            c[static_cast<std::size_t>(word)] = kQueryWord;
+        return c;
+    }();
     int depth = 0;
+    int leftOut = -1;
     for (int i = 0; i < Count; ++i) {
-        depth -= Kinds[i] == kRParen;
-        Table[static_cast<std::size_t>(i)] = depth == 0;
-        depth += Kinds[i] == kLParen;
-    }
-    bool queryWordAfter = false;
-    for (int i = Count - 1; i >= 0; --i) {
-        uint8_t &entry = Table[static_cast<std::size_t>(i)];
-        const bool top = entry != 0;
-        entry = 1;
-        if (!top)
-            continue;
-        switch (Kinds[i]) {
-        case kwORDER:
-            entry = queryWordAfter ? 1 : 0;
-            queryWordAfter = true;
+        switch (kClass[static_cast<std::size_t>(Kinds[i])]) {
+        case kOpen:
+            ++depth;
             break;
-        case kwLIMIT:
-        case kwPROCEDURE:
-        case kwFOR:
-        case kwLOCK:
-        case kwUNION:
-            queryWordAfter = true;
+        case kClose:
+            --depth;
+            break;
+        case kOrder:
+            if (depth == 0)
+                leftOut = i;
+            break;
+        case kQueryWord:
+            if (depth == 0)
+                leftOut = -1;
             break;
         default:
             break;
         }
     }
+    Table.assign(static_cast<std::size_t>(Count), 1);
+    if (leftOut >= 0)
+        Table[static_cast<std::size_t>(leftOut)] = 0;
 }
 
 TvqGuard SecondNextIs(std::initializer_list<int32_t> Kinds)
