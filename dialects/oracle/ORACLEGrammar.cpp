@@ -68,6 +68,14 @@ TvqGuard NoColumnBeforeBracket()
     return TvqGuard::AheadPair(2, {kLParen}, {kPlus}, true, true);
 }
 
+// IS NOT's tails part at the word after NOT, which the two kinds that tell the alternatives apart do not
+// reach: each of IS NOT NAN, EMPTY and OF is tried only before its word, IS NOT NULL before any other
+// word, so that the one reading that reads furthest is the only one run (they all read IS NOT alike).
+TvqGuard IsNotThen(std::initializer_list<int32_t> Words, bool ThenIn)
+{
+    return TvqGuard::AheadPair(2, {kwNOT}, Words, ThenIn, false);
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -205,8 +213,14 @@ void ORACLEGrammar::DefineQueries()
                              Opt(N(HierarchicalQueryClause).If(Since(9))) + Opt(N(GroupByClause)) +
                              Opt(T(kwHAVING) + N(Condition)) + Opt(N(ModelClause)));
     // select_clause = SELECT ( (0) nothing | (1) ALL | (2) DISTINCT | (3) UNIQUE ) select_list
-    G.Define(SelectClause,
-             T(kwSELECT) + Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) + N(SelectList));
+    // With no quantifier, a list that opens with one of its words reads it as a call's name, which needs
+    // "(" after it: elsewhere that reading died at the word after, which the quantifier read too.
+    G.Define(
+        SelectClause,
+        T(kwSELECT) +
+            Alt({Nothing().If(TvqGuard::AheadPair(1, {kwALL, kwDISTINCT, kwUNIQUE}, {kLParen}, true, false)),
+                 T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) +
+            N(SelectList));
     // select_list = [ select_item { "," select_item } ]
     G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
     // from_clause = FROM [ from_join_list ]
@@ -275,9 +289,17 @@ void ORACLEGrammar::DefineClauses()
 
 void ORACLEGrammar::DefineModel()
 {
+    // [ cell_reference_options ], whose body may be empty and then reads what skipping it reads: the empty
+    // body is the first of the two readings and the one kept, so the skip is not run beside it (it
+    // doubled every path from there to the end of the text).
+    const auto CellOptions = [this] {
+        return Opt(N(CellReferenceOptions)).ElseIf(TvqGuard::Only([](const TvqBaseParser &) {
+            return false;
+        }));
+    };
     // model_clause = MODEL [ cell_reference_options ] [ return_rows_clause ] { reference_model } main_model
-    G.Define(ModelClause, T(kwMODEL) + Opt(N(CellReferenceOptions)) + Opt(N(ReturnRowsClause)) +
-                              Loop(N(ReferenceModel)) + N(MainModel));
+    G.Define(ModelClause,
+             T(kwMODEL) + CellOptions() + Opt(N(ReturnRowsClause)) + Loop(N(ReferenceModel)) + N(MainModel));
     // cell_reference_options = [ (0) IGNORE NAV | (1) KEEP NAV | (2) nothing ]
     //                          [ (0) UNIQUE DIMENSION | (1) UNIQUE SINGLE REFERENCE | (2) nothing ]
     G.Define(CellReferenceOptions, Alt({T(kwIGNORE) + T(kwNAV), T(kwKEEP) + T(kwNAV), Nothing()}) +
@@ -288,10 +310,10 @@ void ORACLEGrammar::DefineModel()
     // reference_model = REFERENCE identifier ON "(" subquery ")" model_column_clauses [
     // cell_reference_options ]
     G.Define(ReferenceModel, T(kwREFERENCE) + N(Identifier) + T(kwON) + T(kLParen) + N(Subquery) +
-                                 T(kRParen) + N(ModelColumnClauses) + Opt(N(CellReferenceOptions)));
+                                 T(kRParen) + N(ModelColumnClauses) + CellOptions());
     // main_model = [ MAIN identifier ] model_column_clauses [ cell_reference_options ] model_rules_clause
-    G.Define(MainModel, Opt(T(kwMAIN) + N(Identifier)) + N(ModelColumnClauses) +
-                            Opt(N(CellReferenceOptions)) + N(ModelRulesClause));
+    G.Define(MainModel,
+             Opt(T(kwMAIN) + N(Identifier)) + N(ModelColumnClauses) + CellOptions() + N(ModelRulesClause));
     // model_column_clauses = [ partition_by_clause [ identifier ] ] DIMENSION BY "(" model_column_list ")"
     //                        MEASURES "(" model_column_list ")"
     G.Define(ModelColumnClauses, Opt(N(PartitionByClause) + Opt(N(Identifier))) + T(kwDIMENSION) + T(kwBY) +
@@ -299,10 +321,13 @@ void ORACLEGrammar::DefineModel()
                                      T(kLParen) + N(ModelColumnList) + T(kRParen));
     // partition_by_clause = PARTITION BY ( (0) "(" expression { "," expression } ")"
     //                                     | (1) expression { "," expression } )
+    // Ties merged: a bracketed list of one or more plain expressions reads as (0) and as (1), a bracketed
+    // expression, and the two readings went on alike side by side; the first is built.
     G.Define(PartitionByClause,
              T(kwPARTITION) + T(kwBY) +
                  Alt({T(kLParen) + N(Expression) + Loop(T(kComma) + N(Expression)) + T(kRParen),
-                      N(Expression) + Loop(T(kComma) + N(Expression))}));
+                      N(Expression) + Loop(T(kComma) + N(Expression))})
+                     .MergeTies());
     G.Define(ModelColumnList, N(ModelColumn) + Loop(T(kComma) + N(ModelColumn)));
     // model_column = expression [ [ AS ] identifier ]
     G.Define(ModelColumn, N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier)));
@@ -348,10 +373,13 @@ void ORACLEGrammar::DefineConditions()
     G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
                                      .If(Ahead(2, {kwTRUE, kwFALSE}))
                                      .If(TvqGuard::InCriterionMode()),
-                                 N(ComparisonOperator) + N(ComparisonOperand), isNot + T(kwNULL),
-                                 isNot + T(kwNAN), isNot + T(kwEMPTY),
-                                 isNot + T(kwOF) + Opt(T(kwTYPE)) + T(kLParen) + N(TypeListItem) +
-                                     Loop(T(kComma) + N(TypeListItem)) + T(kRParen),
+                                 N(ComparisonOperator) + N(ComparisonOperand),
+                                 (isNot + T(kwNULL)).If(IsNotThen({kwNAN, kwEMPTY, kwOF}, false)),
+                                 (isNot + T(kwNAN)).If(IsNotThen({kwNAN}, true)),
+                                 (isNot + T(kwEMPTY)).If(IsNotThen({kwEMPTY}, true)),
+                                 (isNot + T(kwOF) + Opt(T(kwTYPE)) + T(kLParen) + N(TypeListItem) +
+                                  Loop(T(kComma) + N(TypeListItem)) + T(kRParen))
+                                     .If(IsNotThen({kwOF}, true)),
                                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
                                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
                                  Opt(T(kwNOT)) + T(kwIN) + N(Expression)}));
