@@ -424,24 +424,31 @@ void ORACLEGrammar::DefinePrimaries()
     //   | (16) cursor_expression | (17) xmlagg_function | (18) listagg_function
     // A call's name is one token followed by "("; a bracketed sub-query opens with SELECT, WITH or "(".
     // The OVER and KEEP parts follow the call they belong to, so that a call is read once, not once for
-    // each form it might take. Likewise the datetime difference "(" a "-" b ")" field TO field is the
-    // bracketed expression with the qualifier after it: read as an alternative of its own, every "-"
-    // inside a bracket would keep a reading alive up to the closing bracket, and nested brackets would
-    // multiply them. ((SELECT ...)) reads as (0) and as (5): ties merged, the first reading built. A row
-    // whose first item is one token, "(" a "," ..., is not read as (0) too: that died at the comma, where
-    // the row reads on.
-    G.Define(
-        Primary,
-        Alt({(T(kLParen) + N(Expression) + T(kRParen) + Opt(N(DatetimeDifferenceInterval)))
-                 .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma})),
-             N(ExpressionRow), N(Literal), N(ColumnReference).If(NoColumnBeforeBracket()),
-             (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))).If(Ahead(2, {kLParen})),
-             (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
-             N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),
-             T(kQuestionParameter), T(kColonParameter), T(kAmpParameter), T(kwPRIOR) + N(Expression),
-             T(kwCONNECT_BY_ROOT) + N(Expression), N(ExtractFunction), N(CursorExpression), N(XmlaggFunction),
-             N(ListaggFunction)})
-            .MergeTies());
+    // each form it might take. KEEP is a name too, but not one that "(" may follow: the call without its
+    // KEEP part is not read before "KEEP (" (it read KEEP as an alias and died at the bracket). Likewise the
+    // datetime difference "(" a "-" b ")" field TO field is the bracketed expression with the qualifier after
+    // it: read as an alternative of its own, every "-" inside a bracket would keep a reading alive up to the
+    // closing bracket, and nested brackets would multiply them. Its field is a name too, but not one that TO
+    // or "(" may follow: the bracket without the qualifier is not read before those (it read the field as an
+    // alias and died after it). ((SELECT ...)) reads as (0) and as (5): ties merged, the first reading
+    // built. A row whose first item is one token, "(" a "," ..., is not read as (0) too: that died at the
+    // comma, where the row reads on.
+    G.Define(Primary,
+             Alt({(T(kLParen) + N(Expression) + T(kRParen) +
+                   Opt(N(DatetimeDifferenceInterval))
+                       .ElseIf(TvqGuard::AheadPair(1, {kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE},
+                                                   {kwTO, kLParen}, false, false)))
+                      .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma})),
+                  N(ExpressionRow), N(Literal), N(ColumnReference).If(NoColumnBeforeBracket()),
+                  (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))
+                                         .ElseIf(TvqGuard::AheadPair(1, {kwKEEP}, {kLParen}, false, false)))
+                      .If(Ahead(2, {kLParen})),
+                  (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
+                  N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),
+                  T(kQuestionParameter), T(kColonParameter), T(kAmpParameter), T(kwPRIOR) + N(Expression),
+                  T(kwCONNECT_BY_ROOT) + N(Expression), N(ExtractFunction), N(CursorExpression),
+                  N(XmlaggFunction), N(ListaggFunction)})
+                 .MergeTies());
     // expression_row = "(" expression "," expression { "," expression } ")"
     G.Define(ExpressionRow, T(kLParen) + N(Expression) + T(kComma) + N(Expression) +
                                 Loop(T(kComma) + N(Expression)) + T(kRParen));
@@ -557,7 +564,10 @@ void ORACLEGrammar::DefineFrom()
     //   | (1) database_object_name [ partition_extension ] [ sample_clause ]
     //   | (2) TABLE "(" database_object_name [ "(" argument_list ")" ] ")"
     //   | (3) "(" subquery [ subquery_restriction ] ")"
-    const TvqGrammarExpr extensions = Opt(N(PartitionExtension)) + Opt(N(SampleClause));
+    // Skipping the partition extension reads PARTITION as an outer join partition's, which needs BY next.
+    const TvqGrammarExpr extensions =
+        Opt(N(PartitionExtension)).ElseIf(TvqGuard::AheadPair(1, {kwPARTITION}, {kLParen}, false, false)) +
+        Opt(N(SampleClause));
     G.Define(FromSource, Alt({T(kwONLY) + T(kLParen) + N(DatabaseObjectName) + T(kRParen) + extensions,
                               N(DatabaseObjectName) + extensions,
                               T(kwTABLE) + T(kLParen) + N(DatabaseObjectName) +
@@ -572,8 +582,12 @@ void ORACLEGrammar::DefineFrom()
     // sample_clause = SAMPLE [ BLOCK ] "(" number ")" ( (0) SEED "(" number ")" | (1) nothing ), with
     // number = (0) real | (1) integer
     const TvqGrammarExpr number = T(kLParen) + AnyOf({kReal, kInteger}) + T(kRParen);
-    G.Define(SampleClause,
-             T(kwSAMPLE) + Opt(T(kwBLOCK)) + number + Alt({(T(kwSEED) + number).If(Since(10)), Nothing()}));
+    // SEED is a name too, but not one that "(" may follow: no seed is not read before "SEED (" (that read
+    // SEED as the table's alias and died at the bracket). A guard of the first recognition, since SEED
+    // itself needs version 10.
+    G.Define(SampleClause, T(kwSAMPLE) + Opt(T(kwBLOCK)) + number +
+                               Alt({(T(kwSEED) + number).If(Since(10)),
+                                    Nothing().If(TvqGuard::AheadPair(1, {kwSEED}, {kLParen}, false, true))}));
     // select_item = (0) "*" | (1) database_object_name ".*" | (2) expression [ [ AS ] identifier ]
     G.Define(
         SelectItem,
