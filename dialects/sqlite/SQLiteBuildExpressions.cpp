@@ -1,16 +1,14 @@
-// Tree building for expressions: logical operators, predicates, operator levels, primaries, literals,
-// parameters, column references, calls, CASE, CAST and data types.
+// Tree building for expressions: logical operators, predicates, operator levels, the common primaries,
+// literals, column references and calls.
 #include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
-#include "dialects/sqlite/SQLiteTokens.h"
 #include "dialects/sqlite/SQLiteTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
-#include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -23,9 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-// Space kind of the type words.
-constexpr int kTypeSpace = 2;
 
 // The levels of binary operators, loosest first: < <= > >=, then & | << >>, then + -, then ||, then * / %;
 // the level of each alternative of BinaryOperator and of ChainOperator.
@@ -541,7 +536,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Primary()
 {
     R.Enter(G.Primary);
     std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
+    switch (const int d = R.Decision()) {
     case 0:
         R.Skip();
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, ExpressionOr());
@@ -559,53 +554,9 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Primary()
     case 3:
         e = FunctionCall();
         break;
-    case 4: {
-        auto select = std::make_unique<TSQLExpressionSelect>(C);
-        R.Skip();
-        select->Statement.reset(SubSelectStatement());
-        R.Skip();
-        e = std::move(select);
+    default:
+        e = PrimaryForm(d);
         break;
-    }
-    case 5:
-        e = ExpressionCaseFunction();
-        break;
-    case 6:
-        e = ExpressionCast();
-        break;
-    case 7: {
-        auto exists = std::make_unique<TSQLExpressionExists>(C);
-        R.Skip(2);
-        exists->Statement.reset(SubSelectStatement());
-        R.Skip();
-        e = std::move(exists);
-        break;
-    }
-    case 8: {
-        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
-        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
-        if (R.Decision() == 1)
-            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
-        e = std::move(parameter);
-        break;
-    }
-    case 9: {
-        auto parameter = std::make_unique<TSQLExpressionParameter>(C);
-        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
-        if (R.Decision() == 0)
-            parameter->Name.reset(Identifier());
-        else
-            parameter->Name.reset(TastToken::CreateWithText<TastTokenNumber>(C, R.TokenText()));
-        e = std::move(parameter);
-        break;
-    }
-    default: {
-        auto parameter = std::make_unique<TSQLiteDollarParameter>(C);
-        parameter->Prefix.reset(TastToken::CreateWithText<TastTokenSymbol>(C, R.TokenText()));
-        parameter->Name.reset(Identifier());
-        e = std::move(parameter);
-        break;
-    }
     }
     R.Leave(G.Primary);
     return e;
@@ -699,149 +650,4 @@ std::unique_ptr<TSQLQualifiedName> SQLiteTreeBuilder::QualifiedName()
     name->Insert(0, Identifier());
     R.Leave(G.QualifiedName);
     return name;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionCaseFunction()
-{
-    R.Enter(G.ExpressionCaseFunction);
-    auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
-    R.Skip();
-    const bool searched = R.Decision() == 1;
-    if (!searched)
-        node->Operand.reset(ExpressionOr());
-    do {
-        auto item = std::make_unique<TSQLCaseFunctionItem>(C);
-        R.Skip();
-        item->WhenValue.reset(searched ? SearchCondition() : ExpressionOr());
-        R.Skip();
-        item->ThenValue.reset(ExpressionOr());
-        node->Add(std::move(item));
-    } while (R.Decision() == 1);
-    if (R.Decision() == 1) {
-        R.Skip();
-        node->ElseValue.reset(ExpressionOr());
-    }
-    R.Skip();
-    R.Leave(G.ExpressionCaseFunction);
-    return node;
-}
-
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionCast()
-{
-    R.Enter(G.ExpressionCast);
-    auto cast = std::make_unique<TSQLExpressionCast>(C);
-    R.Skip(2);
-    cast->Operand.reset(ExpressionOr());
-    R.Skip();
-    cast->Type.reset(DataType());
-    R.Skip();
-    R.Leave(G.ExpressionCast);
-    return cast;
-}
-
-std::unique_ptr<TSQLType> SQLiteTreeBuilder::DataType()
-{
-    R.Enter(G.DataType);
-    std::unique_ptr<TSQLType> type;
-    if (R.Decision() == 0) {
-        R.Enter(G.TypeUser);
-        auto user = std::make_unique<TSQLTypeUser>(C);
-        user->TypeName.reset(QualifiedName());
-        R.Leave(G.TypeUser);
-        type = std::move(user);
-    } else {
-        type = StandardType();
-    }
-    R.Leave(G.DataType);
-    return type;
-}
-
-std::unique_ptr<TSQLType> SQLiteTreeBuilder::StandardType()
-{
-    R.Enter(G.StandardType);
-    auto type = std::make_unique<TSQLTypeStandard>(C);
-    TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
-    // The type's first keyword has no space before it, every further one has one.
-    auto keyword = [&](const char *Text) { t.AddKeyword(StaticText(Text), t.GetCount() > 0, kTypeSpace); };
-    auto symbol = [&](const char *Text) { t.AppendSymbol(StaticText(Text), false, kTypeSpace); };
-    auto number = [&]() { t.AddNumber(R.TokenText(), false, kTypeSpace); };
-    auto optionalLength = [&]() {
-        if (R.Decision() != 1)
-            return;
-        R.Skip();
-        symbol("(");
-        number();
-        symbol(")");
-        R.Skip();
-    };
-    auto varying = [&]() {
-        if (R.Decision() == 1) {
-            R.Skip();
-            keyword("Varying");
-        }
-    };
-    switch (R.Decision()) {
-    case 0: {
-        const int d = R.Decision();
-        R.Skip();
-        const SQLiteTypeWord &word = SQLiteSimpleTypeWords()[d];
-        keyword(word.Spelling);
-        if (word.Kind == sqlite::kwDOUBLE) {
-            R.Skip();
-            keyword("Precision");
-        }
-        break;
-    }
-    case 1:
-        if (R.Decision() == 1) {
-            static const char *const words[] = {"Bit",      "VarBit",    "Char",  "VarChar",
-                                                "Interval", "Float",     "NChar", "NVarChar",
-                                                "Binary",   "VarBinary", "Binary"};
-            const int d = R.Decision();
-            if (d == 2) {
-                keyword(R.Decision() == 0 ? "Char" : "Character");
-                R.Skip();
-            } else {
-                keyword(words[d]);
-                R.Skip();
-            }
-            if (d == 0 || d == 2) {
-                varying();
-            } else if (d == 10) {
-                R.Skip();
-                keyword("Varying");
-            }
-        }
-        optionalLength();
-        break;
-    case 2:
-        keyword(R.Decision() == 0 ? "Decimal" : "Numeric");
-        R.Skip();
-        if (R.Decision() == 1) {
-            R.Skip();
-            symbol("(");
-            number();
-            if (R.Decision() == 1) {
-                R.Skip();
-                symbol(",");
-                number();
-            }
-            symbol(")");
-            R.Skip();
-        }
-        break;
-    default:
-        keyword(R.Decision() == 0 ? "Time" : "TimeStamp");
-        R.Skip();
-        optionalLength();
-        if (R.Decision() == 1) {
-            keyword(R.Decision() == 0 ? "With" : "Without");
-            R.Skip(3);
-            keyword("Time");
-            keyword("Zone");
-        }
-        break;
-    }
-    R.Leave(G.StandardType);
-    return type;
 }

@@ -125,6 +125,8 @@ private:
     // UnaryExpression after the decision that a prefix operator comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     std::unique_ptr<TSQLExpressionItem> Primary();
+    // The form of Primary's alternative Decision from the sub-select (4) on, read after the decision.
+    std::unique_ptr<TSQLExpressionItem> PrimaryForm(int Decision);
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the ends of the name, the column and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
