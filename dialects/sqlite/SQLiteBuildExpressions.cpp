@@ -150,24 +150,31 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
                        d2 = TvqReplay::DecisionWord(2);
-        TOperandRuns runs{{enter(g.ExpressionOr), enter(g.ExpressionNot), d2, enter(g.RelationalComparison),
-                           d1, enter(g.UnaryExpression), d1},
-                          {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0,
-                           leave(g.ExpressionNot), d0, leave(g.ExpressionOr)},
-                          {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0},
-                          {},
-                          {},
-                          {},
-                          {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d1},
-                          {enter(g.RelationalComparison), d1, enter(g.UnaryExpression), d1},
-                          {leave(g.UnaryExpression), d0, leave(g.RelationalComparison)},
-                          {},
-                          {}};
+        TOperandRuns runs{
+            {enter(g.ExpressionOr), enter(g.ExpressionNot), d2, enter(g.RelationalComparison), d1,
+             enter(g.UnaryExpression), d1},
+            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d0, leave(g.ExpressionNot), d0,
+             leave(g.ExpressionOr)},
+            {enter(g.Primary), d2, enter(g.ObjectColumn), d0, d0, enter(g.Identifier), d0},
+            {},
+            {},
+            {},
+            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), d1},
+            {enter(g.RelationalComparison), d1, enter(g.UnaryExpression), d1},
+            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison)},
+            {},
+            {},
+            {},
+            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), leave(g.PredicateTail), d0}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         // A chain's term is the operand's way down and up inside ExpressionOr.
         PutRun(runs.TermDown, {std::span(runs.ExpressionDown).subspan(1)});
         PutRun(runs.TermUp, {std::span(runs.ExpressionUp).first(5)});
+        // A comparison's subject: the way up to the predicate's tail, then the tail's start and its
+        // comparison form (0).
+        const uint32_t comparison[] = {enter(g.PredicateTail), d0};
+        PutRun(runs.UpToComparison, {runs.UpToTail, comparison});
         return runs;
     }();
     return runs;
@@ -218,7 +225,9 @@ std::unique_ptr<TastNode> SQLiteTreeBuilder::ItemOperand()
 // ExpressionOrLevels read them.
 std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::NotUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    if (R.TakeWords(W.UpToTail)) [[likely]] {
+    if (R.TakeWords(W.UpToComparison)) [[likely]] {
+        Operand = ComparisonFrom(std::move(Operand));
+    } else if (R.TakeWords(W.UpToTail)) {
         Operand = PredicateTailsFrom(std::move(Operand));
     } else {
         R.Leave(G.UnaryExpression);
@@ -230,6 +239,34 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::NotUpFrom(std::unique_ptr
     }
     R.Leave(G.ExpressionNot);
     return Operand;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQLiteTreeBuilder::ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    R.Decision();
+    auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+        C, std::move(Left), TSQLOperator::CreateWithText(C, R.TokenText()));
+    std::unique_ptr<TSQLExpressionItem> right;
+    if (R.TakeWords(W.RelationalDown)) [[likely]] {
+        right = OperandPrimary();
+        if (R.TakeWords(W.ComparedUp)) [[likely]] {
+            node->Right.reset(std::move(right));
+            return node;
+        }
+        R.Leave(G.UnaryExpression);
+        if (R.Decision() == 1)
+            right = OperatorChainFrom(std::move(right), kChainOperatorLevel);
+        R.Leave(G.RelationalComparison);
+    } else {
+        right = RelationalComparison();
+    }
+    node->Right.reset(std::move(right));
+    R.Leave(G.PredicateTail);
+    std::unique_ptr<TSQLExpressionItem> e = std::move(node);
+    if (R.Decision() == 1)
+        e = PredicateTailsFrom(std::move(e));
+    return e;
 }
 
 std::unique_ptr<TSQLExpressionItem>

@@ -111,6 +111,10 @@ private:
     // From the unary level's end after a primary Operand up to ExpressionNot's end: most are a predicate's
     // subject, whose way up to the tails is a run (TOperandRuns::UpToTail).
     std::unique_ptr<TSQLExpressionItem> NotUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // An equality comparison after its subject Left and the run up to its form
+    // (TOperandRuns::UpToComparison), with the tails after it: a right operand that is a primary with nothing
+    // around it and no tail after it read as runs (RelationalDown, ComparedUp).
+    std::unique_ptr<TSQLExpressionItem> ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left);
     // A term of an AND or OR chain after the first: an operand read with the runs (TOperandRuns::TermDown,
     // TermUp), else the NOT level one event at a time.
     std::unique_ptr<TSQLExpressionItem> ChainTerm();
@@ -148,11 +152,13 @@ public:
     // way up to AS before an alias. UpToTail: from the primary's end to the decision that a predicate's
     // tail follows, no operator. RelationalDown, RelationalUp: RelationalComparison's way down to the
     // primary and back up. TermDown, TermUp: a term of an AND or OR chain, from ExpressionNot's start to
-    // the primary and back up to its end.
+    // the primary and back up to its end. UpToComparison: UpToTail, then the tail's start and its equality
+    // form; ComparedUp: from the right operand's primary up to the tail's end, no tail after it.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9],
-            UpToTail[4], RelationalDown[4], RelationalUp[3], TermDown[6], TermUp[5];
+            UpToTail[4], RelationalDown[4], RelationalUp[3], TermDown[6], TermUp[5], UpToComparison[6],
+            ComparedUp[5];
     };
 
 private:
