@@ -76,6 +76,50 @@ TvqGuard IsNotThen(std::initializer_list<int32_t> Words, bool ThenIn)
     return TvqGuard::AheadPair(2, {kwNOT}, Words, ThenIn, false);
 }
 
+// Which of the hierarchical clause's two forms a CONNECT opens, by token: kConnectByLast where no START
+// comes after it at its bracket depth before the next query term, else kStartWithLast (the START WITH is
+// then the clause's own). Both forms read CONNECT BY's condition, and the one that dies after it read it
+// a second time beside the other. Other tokens pass both. A first recognition leaves the other form out
+// (a text refused is read again).
+constexpr uint8_t kConnectByLast = 1;
+constexpr uint8_t kStartWithLast = 2;
+void FillConnectByForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
+{
+    Table.assign(static_cast<std::size_t>(Count), kConnectByLast | kStartWithLast);
+    // From the last token back: whether the next START or query term at each depth is a START (a closing
+    // bracket, read backwards, opens a depth; the answer at the bracket's own depth is kept meanwhile).
+    std::vector<uint8_t> outer;
+    uint8_t startNext = 0;
+    for (int i = Count - 1; i >= 0; --i) {
+        switch (Kinds[i]) {
+        case kRParen:
+            outer.push_back(startNext);
+            startNext = 0;
+            break;
+        case kLParen:
+            startNext = 0;
+            if (!outer.empty()) {
+                startNext = outer.back();
+                outer.pop_back();
+            }
+            break;
+        case kwSTART:
+            startNext = 1;
+            break;
+        case kwUNION:
+        case kwINTERSECT:
+        case kwMINUS:
+            startNext = 0;
+            break;
+        case kwCONNECT:
+            Table[static_cast<std::size_t>(i)] = startNext ? kStartWithLast : kConnectByLast;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -284,7 +328,9 @@ void ORACLEGrammar::DefineClauses()
     //                           | (1) CONNECT BY [ NOCYCLE ] condition START WITH condition
     const TvqGrammarExpr connectBy = T(kwCONNECT) + T(kwBY) + Opt(T(kwNOCYCLE).If(Since(10))) + N(Condition);
     const TvqGrammarExpr startWith = T(kwSTART) + T(kwWITH) + N(Condition);
-    G.Define(HierarchicalQueryClause, Alt({Opt(startWith) + connectBy, connectBy + startWith}));
+    G.Define(HierarchicalQueryClause,
+             Alt({Opt(startWith).ElseIf(TvqGuard::TokenTable(FillConnectByForms, kConnectByLast)) + connectBy,
+                  (connectBy + startWith).If(TvqGuard::TokenTable(FillConnectByForms, kStartWithLast))}));
 }
 
 void ORACLEGrammar::DefineModel()
