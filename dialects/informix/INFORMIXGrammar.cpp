@@ -297,7 +297,14 @@ void INFORMIXGrammar::DefineConditions()
              Alt({T(kLParen) + N(SearchCondition) + T(kRParen), N(PredicateSubject) + N(PredicateTail),
                   T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen)}));
     // predicate_subject = (0) nothing, in criterion mode | (1) expression
-    G.Define(PredicateSubject, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(Expression)}));
+    // Left out, the subject has NOT after it only before LIKE, BETWEEN or IN: before any other NOT the
+    // two tokens drop it (it died at the token after the NOT, which a negation reads too), so that a
+    // negation no longer opens a predicate reading beside it.
+    G.Define(PredicateSubject,
+             Alt({Nothing()
+                      .If(TvqGuard::AheadPair(1, {kwNOT}, {kwLIKE, kwBETWEEN, kwIN}, true, false))
+                      .If(TvqGuard::InCriterionMode()),
+                  N(Expression)}));
     // predicate_tail = (0) "=" boolean_value, in criterion mode
     //   | (1) comparison_operator comparison_operand | (2) IS [NOT] NULL
     //   | (3) [NOT] LIKE expression [ESCAPE expression] | (4) [NOT] BETWEEN expression AND expression

@@ -10,6 +10,7 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqWayPoints.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -173,5 +174,33 @@ TEST(INFORMIXGrammar, DottedNamesOpenNoSequenceReading)
         bool onePath = false;
         EXPECT_LE(PeakLivePaths(parser, InformixGrammar().Expression, onePath), c.Peak) << c.Text;
         EXPECT_TRUE(onePath) << c.Text;
+    }
+}
+
+TEST(INFORMIXGrammar, NegationsOpenNoPredicateReading)
+{
+    // A predicate begins with NOT only where its subject is left out (in criterion mode) and LIKE, BETWEEN
+    // or IN follows: before any other NOT no such reading is opened beside the negation (on way points of
+    // its own, dropped a token later). Every way point made stays on the one path read.
+    const char *const texts[] = {
+        "NOT a = 1",
+        "a = 1 AND NOT NOT EXISTS (SELECT 1 FROM t)",
+        "NOT b IS NULL OR NOT c < 2",
+    };
+    for (const bool criterion : {false, true}) {
+        for (const char *text : texts) {
+            INFORMIXScanner scanner;
+            scanner.ScanText(QString::fromLatin1(text));
+            TRecognizer parser(&scanner);
+            parser.StrictConditions = !criterion;
+            TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+            TvqQBWayPointsCache::ResetPeak();
+            list->Add(NewWayPoint(nullptr, 0));
+            parser.Recognize(InformixGrammar().SearchCondition, *list);
+            parser.Expect(*list, 0);
+            EXPECT_EQ(list->Count(), 1) << text;
+            EXPECT_EQ(TvqQBWayPointsCache::PeakLiveCount(), TvqQBWayPointsCache::LiveCount()) << text;
+            TvqQBWayPointListsCache::Release(list);
+        }
     }
 }
