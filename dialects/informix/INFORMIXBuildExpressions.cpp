@@ -232,13 +232,11 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
     return e;
 }
 
+// The expression's one level of binary operators, after its start.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ArithmeticExpression()
 {
-    R.Enter(G.ArithmeticExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.ArithmeticExpression);
-    return e;
 }
 
 const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
@@ -248,10 +246,8 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        TOperandRuns runs{{enter(g.Expression), enter(g.ArithmeticExpression), enter(g.UnaryExpression), d1,
-                           enter(g.PostfixExpression)},
-                          {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0,
-                           leave(g.ArithmeticExpression), leave(g.Expression)},
+        TOperandRuns runs{{enter(g.Expression), enter(g.UnaryExpression), d1, enter(g.PostfixExpression)},
+                          {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0, leave(g.Expression)},
                           {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0},
                           {},
                           {},
@@ -356,9 +352,7 @@ INFORMIXTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operan
     R.Leave(G.PostfixExpression);
     R.Leave(G.UnaryExpression);
     LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
-        G.ArithmeticExpression);
-    R.Leave(G.Expression);
+        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); }, G.Expression);
     return Operand;
 }
 

@@ -51,7 +51,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     InValueList = G.Rule("in_value_list");
 
     Expression = G.Rule("expression");
-    ArithmeticExpression = G.Rule("arithmetic_expression");
     BinaryOperator = G.Rule("binary_operator", true);
     UnaryExpression = G.Rule("unary_expression");
     Sign = G.Rule("sign", true);
@@ -333,9 +332,9 @@ void INFORMIXGrammar::DefineConditions()
 
 void INFORMIXGrammar::DefineExpressions()
 {
-    G.Define(Expression, N(ArithmeticExpression));
-    // arithmetic_expression = unary_expression { binary_operator unary_expression }: one precedence.
-    G.Define(ArithmeticExpression, N(UnaryExpression) + Loop(N(BinaryOperator) + N(UnaryExpression)));
+    // expression = unary_expression { binary_operator unary_expression }: one precedence, read in the
+    // expression's own level (a level of its own only passed the operands through).
+    G.Define(Expression, N(UnaryExpression) + Loop(N(BinaryOperator) + N(UnaryExpression)));
     G.Define(BinaryOperator, AnyOf({kPlus, kMinus, kStar, kSlash, kConcat}));
     // unary_expression = (0) sign unary_expression | (1) postfix_expression
     G.Define(UnaryExpression, Alt({N(Sign) + N(UnaryExpression), N(PostfixExpression)}));

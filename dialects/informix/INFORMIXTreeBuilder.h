@@ -98,6 +98,7 @@ private:
     std::unique_ptr<TSQLExpressionsList> InValueList();
 
     // Values.
+    // The expression's binary operators, after its start.
     std::unique_ptr<TSQLExpressionItem> ArithmeticExpression();
     std::unique_ptr<TSQLExpressionItem> UnaryExpression();
     // The body of UnaryExpression, which the arithmetic level reads inline.
@@ -164,9 +165,9 @@ public:
     // the start of arguments that are a list of values with no quantifier; CallArgumentsEnd: their end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[6], ItemDown[7], ItemUp[8], ItemUpAs[8],
-            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[11],
-            SubjectUp[9], OperandDown[6], OperandUp[9], TableName[6], TableEnd[4], TableAlias[7],
+        uint32_t ExpressionDown[4], ExpressionUp[5], PlainColumn[6], ItemDown[6], ItemUp[7], ItemUpAs[7],
+            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[10],
+            SubjectUp[8], OperandDown[5], OperandUp[8], TableName[6], TableEnd[4], TableAlias[7],
             TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];
     };
 

@@ -10,6 +10,7 @@
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqGrammarParser.h"
+#include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqWayPoints.h"
 
 #include <QSet>
@@ -202,5 +203,27 @@ TEST(INFORMIXGrammar, NegationsOpenNoPredicateReading)
             EXPECT_EQ(TvqQBWayPointsCache::PeakLiveCount(), TvqQBWayPointsCache::LiveCount()) << text;
             TvqQBWayPointListsCache::Release(list);
         }
+    }
+}
+
+TEST(INFORMIXGrammar, BracketedValuesNestWithinTheLimit)
+{
+    // A bracket around a value costs the nesting limit one level per rule between a primary and the next
+    // one inside it; the fewer those levels, the deeper a value may nest, and the fewer every operand
+    // passes on its way to its primary.
+    struct TCase
+    {
+        int Brackets;
+        bool Reads;
+    };
+    const TCase cases[] = {{298, true}, {360, true}, {600, false}};
+    for (const TCase &c : cases) {
+        const QString text = QString(c.Brackets, u'(') + u'a' + QString(c.Brackets, u')');
+        bool reads = false;
+        try {
+            reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
+        } catch (const EvqSQLError &) {
+        }
+        EXPECT_EQ(reads, c.Reads) << c.Brackets;
     }
 }
