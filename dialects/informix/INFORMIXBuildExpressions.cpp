@@ -216,11 +216,9 @@ std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::InValueList()
 // passes from Expression to its primary in one frame (each level still reads its own rule and decisions).
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PostfixExpression()
 {
-    R.Enter(G.PostfixExpression);
     std::unique_ptr<TSQLExpressionItem> e = Primary();
     while (R.Decision() == 1)
         e = Postfix(std::move(e));
-    R.Leave(G.PostfixExpression);
     return e;
 }
 
@@ -246,8 +244,8 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        TOperandRuns runs{{enter(g.Expression), enter(g.UnaryExpression), d1, enter(g.PostfixExpression)},
-                          {d0, leave(g.PostfixExpression), leave(g.UnaryExpression), d0, leave(g.Expression)},
+        TOperandRuns runs{{enter(g.Expression), enter(g.UnaryExpression), d1},
+                          {d0, leave(g.UnaryExpression), d0, leave(g.Expression)},
                           {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0},
                           {},
                           {},
@@ -349,7 +347,6 @@ INFORMIXTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operan
 {
     while (R.Decision() == 1)
         Operand = Postfix(std::move(Operand));
-    R.Leave(G.PostfixExpression);
     R.Leave(G.UnaryExpression);
     LeftChainUp(
         R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); }, G.Expression);

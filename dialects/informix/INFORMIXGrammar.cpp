@@ -54,7 +54,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     BinaryOperator = G.Rule("binary_operator", true);
     UnaryExpression = G.Rule("unary_expression");
     Sign = G.Rule("sign", true);
-    PostfixExpression = G.Rule("postfix_expression");
     Postfix = G.Rule("postfix");
     SelectedField = G.Rule("selected_field");
     Primary = G.Rule("primary");
@@ -336,10 +335,10 @@ void INFORMIXGrammar::DefineExpressions()
     // expression's own level (a level of its own only passed the operands through).
     G.Define(Expression, N(UnaryExpression) + Loop(N(BinaryOperator) + N(UnaryExpression)));
     G.Define(BinaryOperator, AnyOf({kPlus, kMinus, kStar, kSlash, kConcat}));
-    // unary_expression = (0) sign unary_expression | (1) postfix_expression
-    G.Define(UnaryExpression, Alt({N(Sign) + N(UnaryExpression), N(PostfixExpression)}));
+    // unary_expression = (0) sign unary_expression | (1) primary { postfix }: the postfixes are read in the
+    // unary level (a level of their own only passed the primary through).
+    G.Define(UnaryExpression, Alt({N(Sign) + N(UnaryExpression), N(Primary) + Loop(N(Postfix))}));
     G.Define(Sign, AnyOf({kMinus, kPlus}));
-    G.Define(PostfixExpression, N(Primary) + Loop(N(Postfix)));
     // postfix = (0) "::" data_type | (1) "." selected_field | (2) "[" integer "," integer "]"
     G.Define(Postfix, Alt({T(kCast) + N(DataType), T(kDot) + N(SelectedField),
                            T(kLBracket) + T(kInteger) + T(kComma) + T(kInteger) + T(kRBracket)}));

@@ -23,10 +23,10 @@ struct INFORMIXGrammar
     TvqRule SearchCondition, AndCondition, NotCondition, Predicate, PredicateSubject, PredicateTail,
         BooleanValue, ComparisonOperand, InList, ComparisonOperator, QuantifiedSubquery, InValueList;
     // Value expressions.
-    TvqRule Expression, BinaryOperator, UnaryExpression, Sign, PostfixExpression, Postfix, SelectedField,
-        Primary, ColumnReference, CastExpression, CaseExpression, SimpleWhen, SearchedWhen,
-        CollectionConstructor, CollectionKind, CollectionSubquery, TypedName, FunctionCall, FunctionArguments,
-        ExpressionList, StringLiteral;
+    TvqRule Expression, BinaryOperator, UnaryExpression, Sign, Postfix, SelectedField, Primary,
+        ColumnReference, CastExpression, CaseExpression, SimpleWhen, SearchedWhen, CollectionConstructor,
+        CollectionKind, CollectionSubquery, TypedName, FunctionCall, FunctionArguments, ExpressionList,
+        StringLiteral;
     // Literals, types and qualifiers.
     TvqRule Literal, SequenceReference, DatetimeValue, DatetimeRest, Seconds, IntervalValue, DataType,
         UserTypeName, BuiltinType, DatetimeField;

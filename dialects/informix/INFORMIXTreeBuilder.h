@@ -105,6 +105,7 @@ private:
     std::unique_ptr<TSQLExpressionItem> UnaryLevel();
     // UnaryExpression after the decision that a sign comes first.
     std::unique_ptr<TSQLExpressionItem> SignedFrom();
+    // The unary level's other form: a primary and the postfixes after it.
     std::unique_ptr<TSQLExpressionItem> PostfixExpression();
     std::unique_ptr<TSQLExpressionItem> Postfix(std::unique_ptr<TSQLExpressionItem> Operand);
     // The field selection of a postfix after its dot: a dotted column's next part, or the field of Operand.
@@ -165,9 +166,9 @@ public:
     // the start of arguments that are a list of values with no quantifier; CallArgumentsEnd: their end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[4], ExpressionUp[5], PlainColumn[6], ItemDown[6], ItemUp[7], ItemUpAs[7],
-            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[10],
-            SubjectUp[8], OperandDown[5], OperandUp[8], TableName[6], TableEnd[4], TableAlias[7],
+        uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[6], ItemDown[5], ItemUp[6], ItemUpAs[6],
+            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[9],
+            SubjectUp[7], OperandDown[4], OperandUp[7], TableName[6], TableEnd[4], TableAlias[7],
             TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];
     };
 

@@ -216,7 +216,7 @@ TEST(INFORMIXGrammar, BracketedValuesNestWithinTheLimit)
         int Brackets;
         bool Reads;
     };
-    const TCase cases[] = {{298, true}, {360, true}, {600, false}};
+    const TCase cases[] = {{298, true}, {360, true}, {450, true}, {600, false}};
     for (const TCase &c : cases) {
         const QString text = QString(c.Brackets, u'(') + u'a' + QString(c.Brackets, u')');
         bool reads = false;
