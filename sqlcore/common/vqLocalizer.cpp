@@ -21,6 +21,11 @@ QString TvqQBLocalizerBase::Translate(const QString &Key, const QString &Default
     return source ? source->ReadString(GetSectionName(), Key, Default) : Default;
 }
 
+bool TvqQBLocalizerBase::HasLanguage() const
+{
+    return FManager && FManager->CurrentSource();
+}
+
 QByteArray TvqQBLocalizerBase::TranslateAnsi(const QString &Key, const QByteArray &Default) const
 {
     TvqQBLanguageSourceBase *source = FManager ? FManager->CurrentSource() : nullptr;

@@ -27,6 +27,9 @@ public:
 
     // The text of Key in the selected language, or Default without one (or when the language lacks it).
     QString Translate(const QString &Key, const QString &Default) const;
+    // Whether a language is selected: without one every text is its default, and a caller that has its
+    // default at hand can skip making the key and the default to look up.
+    bool HasLanguage() const;
     QByteArray TranslateAnsi(const QString &Key, const QByteArray &Default) const;
     // The items of a list key in the selected language, the defaults filling the rest; Defaults
     // themselves without a language.

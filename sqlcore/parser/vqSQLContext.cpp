@@ -537,25 +537,11 @@ private:
     std::unique_ptr<TParsePair> FPair;
 };
 
-namespace {
-
-// The refusal RunParse handed out, taken over as the exception object itself.
-EvqSQLError TakeRefusal(EvqSQLError *Refusal)
+EvqSQLError TvqBaseSQLContext::TakeRefusal(EvqSQLError *Refusal)
 {
     std::unique_ptr<EvqSQLError> owned(Refusal);
     return std::move(*owned);
 }
-
-// Throws the refusal RunParse handed out, if any. Called from the public entry where no local is left to
-// clean up: a landing pad on the way to the catch, or a frame more, sends the unwinder through another
-// search of the frames, which costs about as much as the throw's own.
-[[gnu::always_inline]] inline void RaiseRefusal(EvqSQLError *Refusal)
-{
-    if (Refusal) [[unlikely]]
-        throw TakeRefusal(Refusal);
-}
-
-} // namespace
 
 template <class R>
 R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
@@ -591,7 +577,7 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
         }
         // Made while the lease holds the scanner (the refused token is its), thrown by the entry.
         Setup.Refusal = new EvqSQLError(EvqSQLError::CreateFromToken(
-            Text(Setup.FailureKey, Setup.FailureDefault), scanner->GetToken(parser->ErrorTokenIndex())));
+            Setup.FailureKey, Setup.FailureDefault, scanner->GetToken(parser->ErrorTokenIndex())));
         lease.GiveBack();
         return nullptr;
     }
@@ -602,28 +588,28 @@ R TvqBaseSQLContext::RunParse(const QString &Source, const TParseSetup &Setup,
     return built;
 }
 
-std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ParseSelectStatement(const QString &Source)
+std::unique_ptr<TSQLSelectStatement> TvqBaseSQLContext::ReadSelectStatement(const QString &Source,
+                                                                            EvqSQLError *&Refusal)
 {
     TParseSetup setup;
     setup.FailureKey = "vqQBBadSelectStatement";
     setup.FailureDefault = "Invalid SELECT statement.";
-    if (auto built = RunParse(Source, setup, &TvqBaseParser::RecognizeSelectStatement,
-                              &TvqBaseParser::BuildSelectStatement))
-        return built;
-    RaiseRefusal(setup.Refusal);
-    return nullptr;
+    auto built = RunParse(Source, setup, &TvqBaseParser::RecognizeSelectStatement,
+                          &TvqBaseParser::BuildSelectStatement);
+    Refusal = setup.Refusal;
+    return built;
 }
 
-std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::ParseFromObject(const QString &Source)
+std::unique_ptr<TSQLFromSource> TvqBaseSQLContext::ReadFromObject(const QString &Source,
+                                                                  EvqSQLError *&Refusal)
 {
     TParseSetup setup;
     setup.FailureKey = "vqQBBadFromObjectExpression";
     setup.FailureDefault = "Invalid FROM object expression";
-    if (auto built =
-            RunParse(Source, setup, &TvqBaseParser::RecognizeFromObject, &TvqBaseParser::BuildFromObject))
-        return built;
-    RaiseRefusal(setup.Refusal);
-    return nullptr;
+    auto built =
+        RunParse(Source, setup, &TvqBaseParser::RecognizeFromObject, &TvqBaseParser::BuildFromObject);
+    Refusal = setup.Refusal;
+    return built;
 }
 
 std::unique_ptr<TSQLExpressionItem> TvqBaseSQLContext::ParseExpression(const QString &Source)

@@ -4,11 +4,13 @@
 
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/common/vqUpdatablePersistent.h"
+#include "sqlcore/parser/vqSQLError.h"
 
 #include <QStringList>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 class TvqBaseParser;
@@ -64,9 +66,32 @@ public:
     // raise "Syntax provider is not specified", except ParseQualifiedName and ParseIdentifier, which then
     // keep the text as one raw name. A statement nested past the parser's limit raises EvqSQLError.
     // Raises EvqSQLError "Invalid SELECT statement." at the first token no reading could take.
-    std::unique_ptr<TSQLSelectStatement> ParseSelectStatement(const QString &Text);
+    //
+    // These two are inline, so that a refusal is thrown in the caller's own frame with nothing of the
+    // entry's left to clean up: the unwinder reads each frame between the throw and the handler twice,
+    // and one frame more costs a refused statement about a fifth of its parse. They are templates only so
+    // that their bodies are compiled where the caller uses the result, whose class is complete there.
+    template <class TStatement = TSQLSelectStatement>
+    [[gnu::always_inline]] std::unique_ptr<TStatement> ParseSelectStatement(const QString &Text)
+    {
+        static_assert(std::is_same_v<TStatement, TSQLSelectStatement>, "the statement's own class");
+        EvqSQLError *refusal = nullptr;
+        if (auto built = ReadSelectStatement(Text, refusal))
+            return built;
+        RaiseRefusal(refusal);
+        return nullptr;
+    }
     // Raises EvqSQLError "Invalid FROM object expression" at the error token.
-    std::unique_ptr<TSQLFromSource> ParseFromObject(const QString &Text);
+    template <class TSource = TSQLFromSource>
+    [[gnu::always_inline]] std::unique_ptr<TSource> ParseFromObject(const QString &Text)
+    {
+        static_assert(std::is_same_v<TSource, TSQLFromSource>, "the FROM object's own class");
+        EvqSQLError *refusal = nullptr;
+        if (auto built = ReadFromObject(Text, refusal))
+            return built;
+        RaiseRefusal(refusal);
+        return nullptr;
+    }
     // Null when the text is not an expression.
     std::unique_ptr<TSQLExpressionItem> ParseExpression(const QString &Text);
     // StrictConditions False for a criterion cell: the condition may omit its left operand, and
@@ -170,6 +195,17 @@ private:
     struct TParseSetup;
 
     TvqBaseSyntaxProvider &RequireProvider() const;
+    // The parses of the two entries that refuse with an error: null and the error made, which the caller
+    // owns, where the text does not parse.
+    std::unique_ptr<TSQLSelectStatement> ReadSelectStatement(const QString &Text, EvqSQLError *&Refusal);
+    std::unique_ptr<TSQLFromSource> ReadFromObject(const QString &Text, EvqSQLError *&Refusal);
+    // The refusal taken over as the exception object itself.
+    static EvqSQLError TakeRefusal(EvqSQLError *Refusal);
+    [[gnu::always_inline]] static void RaiseRefusal(EvqSQLError *Refusal)
+    {
+        if (Refusal) [[unlikely]]
+            throw TakeRefusal(Refusal);
+    }
     // Runs one parse: recognise, require the end token, replay the first path with Build.
     template <class R>
     R RunParse(const QString &Text, const TParseSetup &Setup,

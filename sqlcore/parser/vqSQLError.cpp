@@ -30,23 +30,30 @@ void AppendDecimal(QString &Text, int32_t Value)
     Text.append(QLatin1StringView(p, end - p));
 }
 
-// The localized "Unexpected token ... at line ..., pos ..." text of Token. Only it is a format; the token
-// text is plain data. The untranslated text is filled in directly: the general formatter costs a refused
-// statement about a tenth of its parse.
-QString UnexpectedTokenAt(const TvqToken &Token)
+// Appends the localized " Unexpected token ... at line ..., pos ..." text of Token. Only it is a format;
+// the token text is plain data. The untranslated text is filled in directly: the general formatter costs a
+// refused statement about a tenth of its parse.
+void AppendUnexpectedTokenAt(QString &Text, const TvqToken &Token)
 {
-    const QString format = Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt);
-    if (format != QLatin1StringView(kUnexpectedTokenAt))
-        return vqFormat(format, {Token.Text, Token.Line, Token.Column});
-    QString text;
-    text.reserve(Token.Text.size() + 48);
-    text.append(QLatin1StringView(" Unexpected token \""));
-    text.append(Token.Text);
-    text.append(QLatin1StringView("\" at line "));
-    AppendDecimal(text, Token.Line);
-    text.append(QLatin1StringView(", pos "));
-    AppendDecimal(text, Token.Column);
-    return text;
+    if (GetQBLocalizer()->HasLanguage()) {
+        const QString format = Translate("vqQBUnexpectedTokenAt", kUnexpectedTokenAt);
+        if (format != QLatin1StringView(kUnexpectedTokenAt)) {
+            Text.append(vqFormat(format, {Token.Text, Token.Line, Token.Column}));
+            return;
+        }
+    }
+    Text.append(QLatin1StringView(" Unexpected token \""));
+    Text.append(Token.Text);
+    Text.append(QLatin1StringView("\" at line "));
+    AppendDecimal(Text, Token.Line);
+    Text.append(QLatin1StringView(", pos "));
+    AppendDecimal(Text, Token.Column);
+}
+
+// Room for the text AppendUnexpectedTokenAt appends in English, the numbers at their longest.
+qsizetype UnexpectedTokenAtSize(const TvqToken &Token)
+{
+    return Token.Text.size() + 35 + 2 * 11;
 }
 
 } // namespace
@@ -62,14 +69,35 @@ EvqSQLError EvqSQLError::CreateFromToken(const QString &Message, const TvqToken 
 {
     if (!Token)
         return EvqSQLError(Message, -1, -1, -1, QString());
-    return EvqSQLError(Message + QStringLiteral("\r\n") + UnexpectedTokenAt(*Token), Token->Position,
-                       Token->Column, Token->Line, Token->Text);
+    QString text;
+    text.reserve(Message.size() + 2 + UnexpectedTokenAtSize(*Token));
+    text.append(Message);
+    text.append(QLatin1StringView("\r\n"));
+    AppendUnexpectedTokenAt(text, *Token);
+    return EvqSQLError(text, Token->Position, Token->Column, Token->Line, Token->Text);
+}
+
+EvqSQLError EvqSQLError::CreateFromToken(const char *MessageKey, const char *MessageDefault,
+                                         const TvqToken *Token)
+{
+    if (!Token || GetQBLocalizer()->HasLanguage())
+        return CreateFromToken(Translate(MessageKey, MessageDefault), Token);
+    // Without a language the message is its default, copied in place rather than made a string first.
+    const QLatin1StringView message(MessageDefault);
+    QString text;
+    text.reserve(message.size() + 2 + UnexpectedTokenAtSize(*Token));
+    text.append(message);
+    text.append(QLatin1StringView("\r\n"));
+    AppendUnexpectedTokenAt(text, *Token);
+    return EvqSQLError(text, Token->Position, Token->Column, Token->Line, Token->Text);
 }
 
 EvqSQLError EvqSQLError::CreateUnexpectedToken(const TvqToken *Token)
 {
-    return EvqSQLError(UnexpectedTokenAt(*Token).trimmed(), Token->Position, Token->Column, Token->Line,
-                       Token->Text);
+    QString text;
+    text.reserve(UnexpectedTokenAtSize(*Token));
+    AppendUnexpectedTokenAt(text, *Token);
+    return EvqSQLError(std::move(text).trimmed(), Token->Position, Token->Column, Token->Line, Token->Text);
 }
 
 EvqSQLError EvqSQLError::CreateFromText(const QString &Message, const QString &TokenText)

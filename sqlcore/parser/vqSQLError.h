@@ -15,6 +15,10 @@ public:
     // Message + CR LF + the localized "Unexpected token ... at line ..., pos ..." text filled with the
     // token's text, line and column. Without a token: Message alone, empty text, position and column -1.
     static EvqSQLError CreateFromToken(const QString &Message, const TvqToken *Token);
+    // The same with the message of MessageKey in the selected language, MessageDefault (ASCII) without
+    // one: a refused statement's error, whose texts are then put together in one go.
+    static EvqSQLError CreateFromToken(const char *MessageKey, const char *MessageDefault,
+                                       const TvqToken *Token);
     // Message + CR LF + the localized "Unexpected token ..." text filled with TokenText; position and
     // column -1.
     static EvqSQLError CreateFromText(const QString &Message, const QString &TokenText);

@@ -99,6 +99,23 @@ TEST(ParseContext, SelectErrorsFollowTheSelectedLanguage)
     EXPECT_EQ(refusal("select a,\n   , b"), "Bad.\r\npos 4, line 2: ,");
     languages->Select(-1);
     EXPECT_EQ(refusal("from t"), "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 1");
+    // A language that lacks one of the two texts has the English one in its place.
+    struct Partial
+    {
+        const char *Name, *Texts, *Message;
+    } partials[] = {
+        {"Message only", "[Lumora]\nvqQBBadSelectStatement=Bad.\n",
+         "Bad.\r\n Unexpected token \",\" at line 2, pos 4"},
+        {"Token only", "[Lumora]\nvqQBUnexpectedTokenAt=pos %2:d, line %1:d: %0:s\n",
+         "Invalid SELECT statement.\r\npos 4, line 2: ,"},
+        {"Neither", "[Lumora]\nvqQBNoSyntaxProvider=None.\n",
+         "Invalid SELECT statement.\r\n Unexpected token \",\" at line 2, pos 4"},
+    };
+    for (const Partial &p : partials) {
+        languages->Select(languages->AddFromString(p.Name, p.Texts));
+        EXPECT_EQ(refusal("select a,\n   , b"), p.Message) << p.Name;
+    }
+    languages->Select(-1);
 }
 
 TEST(ParseContext, WithoutAProvider)
