@@ -360,12 +360,16 @@ void SybaseGrammar::DefineNames()
     // ( (0) name | (1) IDENTITYCOL | (2) ROWGUIDCOL ), the table part, when there, a name; as object-name
     // (0) [ [ [ [ part "." ] part "." ] part "." ] name "." ] column;
     // (1) "." [ part "." [ part "." ] ] name "." column
+    // Its outermost level asks for the dot alone: the call beside the column (the primary's) reads a
+    // name and its dot as far where no part follows the dot, so no error position moves, and the third
+    // token of each qualified column is no longer tested.
     const TvqGrammarExpr column = Alt({N(Name), T(kwIDENTITYCOL), T(kwROWGUIDCOL)});
     const TvqGrammarExpr table = N(Name).If(SecondNextIs({kDot})) + dot;
-    G.Define(
-        ColumnReference,
-        Alt({level(level(level(level(part + dot, 4) + part + dot, 3) + part + dot, 2) + table, 1) + column,
-             dot + Opt(laterPart + Opt(laterPart)) + table + column}));
+    G.Define(ColumnReference,
+             Alt({Opt((level(level(level(part + dot, 4) + part + dot, 3) + part + dot, 2) + table)
+                          .If(AheadIs(2, {kDot}, kMaxKind))) +
+                      column,
+                  dot + Opt(laterPart + Opt(laterPart)) + table + column}));
 }
 
 void SybaseGrammar::DefineFromClause()
