@@ -348,8 +348,16 @@ void SybaseGrammar::DefineNames()
             k != kwIDENTITYCOL && k != kwROWGUIDCOL &&
             std::find(kKeywordNames.begin(), kKeywordNames.end(), k) == kKeywordNames.end())
             notInName.Insert(k);
+    // Where the name's parts are plain (no empty one), a level of k dots is taken only where the name
+    // has k dots: a deeper reading died after the name, which the reading of its own depth reads whole
+    // (a qualified table before its alias no longer reads its name at two depths).
+    TvqTokenKindSet parts = NameKinds();
+    parts.Insert(kwIDENTITYCOL);
+    parts.Insert(kwROWGUIDCOL);
     auto level = [&](const TvqGrammarExpr &Body, int Dots) {
-        return Opt(Body.If(AheadIs(2, {kDot}, kMaxKind)).If(TvqGuard::AheadNotIn(Dots + 2, notInName)));
+        return Opt(Body.If(AheadIs(2, {kDot}, kMaxKind))
+                       .If(TvqGuard::AheadNotIn(Dots + 2, notInName))
+                       .If(TvqGuard::PlainListAtLeast(Dots, kDot, parts)));
     };
     const TvqGrammarExpr laterPart = part + dot;
     // object-name: [ [ [ part "." ] part "." ] part "." ] name, as
