@@ -938,6 +938,12 @@ int TvqGrammarParser::KindGuardsFor(const TvqPackedElement &E, bool Skip, int32_
             if (InSet(g->Set, Kind))
                 return 0;
             continue;
+        case TvqGuard::gkAheadPair:
+            // A pair on the next token passes every path before a kind outside its first set (it notes
+            // nothing then); before one inside, the token after decides.
+            if (g->Source != 1 || InSet(g->Set, Kind))
+                return -1;
+            continue;
         default:
             return -1;
         }
