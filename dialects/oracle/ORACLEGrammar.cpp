@@ -120,6 +120,40 @@ void FillConnectByForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &T
     }
 }
 
+// Whether a comma stands in a bracket at the bracket's own depth, by the opening bracket's token: a row
+// of expressions has one (kCommaInside), a bracketed expression or condition none (kNoCommaInside). The
+// bracket reads as all three alike up to a comma or its end, and the readings that cannot read it went on
+// beside the one that can as far as that. A bracket never closed passes both. A first recognition leaves
+// the others out (a text refused is read again).
+constexpr uint8_t kCommaInside = 1;
+constexpr uint8_t kNoCommaInside = 2;
+void FillBracketCommas(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
+{
+    Table.assign(static_cast<std::size_t>(Count), kCommaInside | kNoCommaInside);
+    // The open brackets, innermost last, each with whether a comma stood in it so far.
+    std::vector<std::pair<int, bool>> open;
+    for (int i = 0; i < Count; ++i) {
+        switch (Kinds[i]) {
+        case kLParen:
+            open.emplace_back(i, false);
+            break;
+        case kComma:
+            if (!open.empty())
+                open.back().second = true;
+            break;
+        case kRParen:
+            if (!open.empty()) {
+                Table[static_cast<std::size_t>(open.back().first)] =
+                    open.back().second ? kCommaInside : kNoCommaInside;
+                open.pop_back();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -403,9 +437,11 @@ void ORACLEGrammar::DefineConditions()
                   N(Predicate)}));
     // predicate = (0) "(" condition ")" | (1) predicate_subject predicate_tail | (2) EXISTS "(" subquery ")"
     //           | (3) REGEXP_LIKE "(" argument_list ")"
-    G.Define(Predicate, Alt({T(kLParen) + N(Condition) + T(kRParen), N(PredicateSubject) + N(PredicateTail),
-                             T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen),
-                             T(kwREGEXP_LIKE) + T(kLParen) + N(ArgumentList) + T(kRParen)}));
+    G.Define(Predicate,
+             Alt({(T(kLParen) + N(Condition) + T(kRParen))
+                      .If(TvqGuard::TokenTable(FillBracketCommas, kNoCommaInside)),
+                  N(PredicateSubject) + N(PredicateTail), T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen),
+                  T(kwREGEXP_LIKE) + T(kLParen) + N(ArgumentList) + T(kRParen)}));
     // predicate_subject = (0) nothing, only in criterion mode | (1) expression
     G.Define(PredicateSubject, Alt({Nothing().If(TvqGuard::InCriterionMode()), N(Expression)}));
     // predicate_tail = (0) "=" ( (0) TRUE | (1) FALSE ), only in criterion mode
@@ -484,8 +520,10 @@ void ORACLEGrammar::DefinePrimaries()
                    Opt(N(DatetimeDifferenceInterval))
                        .ElseIf(TvqGuard::AheadPair(1, {kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE},
                                                    {kwTO, kLParen}, false, false)))
-                      .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma})),
-                  N(ExpressionRow), N(Literal), N(ColumnReference).If(NoColumnBeforeBracket()),
+                      .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma}))
+                      .If(TvqGuard::TokenTable(FillBracketCommas, kNoCommaInside)),
+                  N(ExpressionRow).If(TvqGuard::TokenTable(FillBracketCommas, kCommaInside)), N(Literal),
+                  N(ColumnReference).If(NoColumnBeforeBracket()),
                   (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))
                                          .ElseIf(TvqGuard::AheadPair(1, {kwKEEP}, {kLParen}, false, false)))
                       .If(Ahead(2, {kLParen})),
