@@ -269,7 +269,7 @@ SQLiteTreeBuilder::ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left)
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem>
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
 SQLiteTreeBuilder::ExpressionOrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     Operand = NotUpFrom(std::move(Operand));

@@ -152,13 +152,13 @@ std::unique_ptr<TSQLSubQuerySelectExpression> SQLiteTreeBuilder::SubQuerySelectE
         block->From.reset(FromClause());
     if (R.Decision() == 1) {
         R.Skip();
-        block->Where.reset(SearchCondition());
+        block->Where.reset(ConditionLevel());
     }
     if (R.Decision() == 1)
         block->GroupBy.reset(GroupByList());
     if (R.Decision() == 1) {
         R.Skip();
-        block->Having.reset(SearchCondition());
+        block->Having.reset(ConditionLevel());
     }
     R.Leave(G.SubQuerySelectExpression);
     return block;
@@ -237,7 +237,7 @@ void SQLiteTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
     R.Leave(G.SelectItem);
 }
 
-std::unique_ptr<TSQLFromClause> SQLiteTreeBuilder::FromClause()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLFromClause> SQLiteTreeBuilder::FromClause()
 {
     R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
@@ -248,7 +248,7 @@ std::unique_ptr<TSQLFromClause> SQLiteTreeBuilder::FromClause()
     return from;
 }
 
-void SQLiteTreeBuilder::FromGroup(TSQLFromGroup &Group)
+[[gnu::always_inline]] inline void SQLiteTreeBuilder::FromGroup(TSQLFromGroup &Group)
 {
     R.Enter(G.FromGroup);
     Group.Add(FromSource());
@@ -346,7 +346,7 @@ std::unique_ptr<TSQLFromSource> SQLiteTreeBuilder::JoinedSource()
         source = FromSource();
         source->JoinKind.reset(std::move(kind));
         R.Skip();
-        source->JoinCondition.reset(SearchCondition());
+        source->JoinCondition.reset(ConditionLevel());
         break;
     }
     }
@@ -489,12 +489,17 @@ std::unique_ptr<TSQLExpressionsList> SQLiteTreeBuilder::ExpressionsList()
     return list;
 }
 
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SearchCondition()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ConditionLevel()
 {
     R.Enter(G.SearchCondition);
     std::unique_ptr<TSQLExpressionItem> e = ExpressionOr();
     R.Leave(G.SearchCondition);
     return e;
+}
+
+std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::SearchCondition()
+{
+    return ConditionLevel();
 }
 
 std::unique_ptr<TastTokenIdentifier> SQLiteTreeBuilder::Identifier()

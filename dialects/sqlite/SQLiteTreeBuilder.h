@@ -72,6 +72,8 @@ private:
     std::unique_ptr<TastNode> ItemOperand();
     // The alias after an item's expression, if any, and the item's end.
     void ItemAlias(TSQLSelectItemExpression &Item);
+    // SearchCondition, read inline by the clauses that hold one.
+    std::unique_ptr<TSQLExpressionItem> ConditionLevel();
     std::unique_ptr<TSQLFromClause> FromClause();
     void FromGroup(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinedSource();
