@@ -165,7 +165,10 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
             {},
             {},
             {},
-            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), leave(g.PredicateTail), d0}};
+            {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), leave(g.PredicateTail), d0},
+            {enter(g.FromSource), TvqReplay::DecisionWord(3), enter(g.DatabaseObject), d0,
+             enter(g.Identifier), d0},
+            {leave(g.Identifier), leave(g.DatabaseObject), d0, leave(g.FromSource)}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         // A chain's term is the operand's way down and up inside ExpressionOr.

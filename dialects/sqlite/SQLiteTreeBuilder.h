@@ -156,11 +156,13 @@ public:
     // primary and back up. TermDown, TermUp: a term of an AND or OR chain, from ExpressionNot's start to
     // the primary and back up to its end. UpToComparison: UpToTail, then the tail's start and its equality
     // form; ComparedUp: from the right operand's primary up to the tail's end, no tail after it.
+    // TableDown, TableUp: a FROM source that is a table of one plain name, from the source's start to the
+    // name's token, and from there to the source's end with no alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9],
             UpToTail[4], RelationalDown[4], RelationalUp[3], TermDown[6], TermUp[5], UpToComparison[6],
-            ComparedUp[5];
+            ComparedUp[5], TableDown[6], TableUp[4];
     };
 
 private:
