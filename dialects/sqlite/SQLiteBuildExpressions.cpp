@@ -168,7 +168,9 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
             {leave(g.UnaryExpression), d0, leave(g.RelationalComparison), leave(g.PredicateTail), d0},
             {enter(g.FromSource), TvqReplay::DecisionWord(3), enter(g.DatabaseObject), d0,
              enter(g.Identifier), d0},
-            {leave(g.Identifier), leave(g.DatabaseObject), d0, leave(g.FromSource)}};
+            {leave(g.Identifier), leave(g.DatabaseObject), d0, leave(g.FromSource)},
+            {},
+            {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         // A chain's term is the operand's way down and up inside ExpressionOr.
@@ -178,6 +180,11 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
         // comparison form (0).
         const uint32_t comparison[] = {enter(g.PredicateTail), d0};
         PutRun(runs.UpToComparison, {runs.UpToTail, comparison});
+        // An ORDER BY item's start around the operand's way down; its way up, no COLLATE, no direction and
+        // the item's end.
+        const uint32_t itemStart[] = {enter(g.OrderByItem)}, itemEnd[] = {d0, d0, leave(g.OrderByItem)};
+        PutRun(runs.OrderItemDown, {itemStart, runs.ExpressionDown});
+        PutRun(runs.OrderItemUp, {runs.ExpressionUp, itemEnd});
         return runs;
     }();
     return runs;
@@ -222,6 +229,14 @@ std::unique_ptr<TastNode> SQLiteTreeBuilder::ItemOperand()
     item->Expression.reset(std::move(e));
     ItemAlias(*item);
     return item;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+SQLiteTreeBuilder::ExpressionOrUp(std::unique_ptr<TSQLExpressionItem> Operand)
+{
+    if (R.TakeWords(W.ExpressionUp)) [[likely]]
+        return Operand;
+    return ExpressionOrUpFrom(std::move(Operand));
 }
 
 // The unary level's end, and the levels above it after their first operand, as NotLevel and

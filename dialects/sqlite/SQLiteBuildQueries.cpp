@@ -412,9 +412,20 @@ std::unique_ptr<TSQLOrderByClause> SQLiteTreeBuilder::OrderByClause()
 
 std::unique_ptr<TSQLOrderByItem> SQLiteTreeBuilder::OrderByItem()
 {
-    R.Enter(G.OrderByItem);
     auto item = std::make_unique<TSQLOrderByItem>(C);
-    item->Expression.reset(ExpressionOr());
+    // Most items are a primary with nothing around it, no COLLATE and no direction: the way down to the
+    // primary and back up to the item's end are runs.
+    if (R.TakeWords(W.OrderItemDown)) [[likely]] {
+        std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
+        if (R.TakeWords(W.OrderItemUp)) [[likely]] {
+            item->Expression.reset(std::move(e));
+            return item;
+        }
+        item->Expression.reset(ExpressionOrUp(std::move(e)));
+    } else {
+        R.Enter(G.OrderByItem);
+        item->Expression.reset(ExpressionOr());
+    }
     if (R.Decision() == 1) {
         R.Skip();
         auto collate = std::make_unique<TSQLiteCollate>(C);

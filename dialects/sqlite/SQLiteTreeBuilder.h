@@ -110,6 +110,8 @@ private:
     // ExpressionOr): from the top, and back up from a primary Operand read inside the unary level.
     std::unique_ptr<TSQLExpressionItem> ExpressionOrLevels();
     std::unique_ptr<TSQLExpressionItem> ExpressionOrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
+    // ExpressionOr after its way down and its primary Operand (TOperandRuns::ExpressionDown): the way up.
+    std::unique_ptr<TSQLExpressionItem> ExpressionOrUp(std::unique_ptr<TSQLExpressionItem> Operand);
     // From the unary level's end after a primary Operand up to ExpressionNot's end: most are a predicate's
     // subject, whose way up to the tails is a run (TOperandRuns::UpToTail).
     std::unique_ptr<TSQLExpressionItem> NotUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
@@ -157,12 +159,14 @@ public:
     // the primary and back up to its end. UpToComparison: UpToTail, then the tail's start and its equality
     // form; ComparedUp: from the right operand's primary up to the tail's end, no tail after it.
     // TableDown, TableUp: a FROM source that is a table of one plain name, from the source's start to the
-    // name's token, and from there to the source's end with no alias.
+    // name's token, and from there to the source's end with no alias. OrderItemDown, OrderItemUp: an ORDER
+    // BY item's start and the way down to its primary, and the way up to the item's end with no COLLATE and
+    // no direction.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9],
             UpToTail[4], RelationalDown[4], RelationalUp[3], TermDown[6], TermUp[5], UpToComparison[6],
-            ComparedUp[5], TableDown[6], TableUp[4];
+            ComparedUp[5], TableDown[6], TableUp[4], OrderItemDown[8], OrderItemUp[10];
     };
 
 private:
