@@ -318,7 +318,10 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
             {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
              leave(g.AdditiveExpression), TvqReplay::DecisionWord(2), enter(g.ComparisonOperator)},
             {leave(g.ComparisonOperator), d0, enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
-             enter(g.PrefixExpression), primary, enter(g.PrimaryExpression)}};
+             enter(g.PrefixExpression), primary, enter(g.PrimaryExpression)},
+            {enter(g.FromSource), TvqReplay::DecisionWord(2), enter(g.ObjectName), d0, enter(g.Identifier),
+             d0},
+            {leave(g.Identifier), leave(g.ObjectName), d0, leave(g.FromSource)}};
     }();
     return runs;
 }

@@ -404,6 +404,21 @@ void MYSQLTreeBuilder::FromGroup(TSQLFromGroup &Group)
 
 std::unique_ptr<TSQLFromSource> MYSQLTreeBuilder::FromSource()
 {
+    // Most sources are a table of one plain name: the way down to its token and back up are runs.
+    if (R.TakeWords(W.TableDown)) [[likely]] {
+        auto object = std::make_unique<TSQLFromObject>(C);
+        auto name = std::make_unique<TSQLDatabaseObject>(C);
+        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+        object->ObjectName.reset(std::move(name));
+        if (R.TakeWords(W.TableUp)) [[likely]]
+            return object;
+        R.Leave(G.Identifier);
+        R.Leave(G.ObjectName);
+        if (R.Decision() == 1)
+            object->Alias.reset(ObjectAlias());
+        R.Leave(G.FromSource);
+        return object;
+    }
     R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;
     switch (R.Decision()) {

@@ -172,11 +172,14 @@ public:
     // (AdditiveUp) and its tail, TailUp from the predicate's end to Expression's, no AND or OR. A member
     // of an AND chain after the first: MemberDown, from the NOT level's start to the primary's. A
     // comparison: UpToComparison, AdditiveUp and the tail's decision up to the operator's choice;
-    // ComparedDown, from the operator's end to the right operand's primary.
+    // ComparedDown, from the operator's end to the right operand's primary. TableDown, TableUp: a FROM
+    // source that is a table of one plain name, from the source's start to the name's token, and from there
+    // to the source's end with no alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
-            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7];
+            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7], TableDown[6],
+            TableUp[4];
     };
 
 private:
