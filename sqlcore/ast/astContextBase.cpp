@@ -12,7 +12,7 @@
 #include <vector>
 
 TastContextBase *TastContextBase::GByNumber[TastContextBase::kMaxContexts] = {};
-thread_local constinit TastFreeRun GastFreeRun{nullptr, TastFreeRun::kNone, -1, -1, 0, -1};
+thread_local constinit TastFreeRun GastFreeRun{nullptr, TastFreeRun::kNone, -1, -1, 0, 0, -1};
 
 namespace {
 // The numbers of contexts: the next one never given, and those given back.
@@ -134,9 +134,9 @@ int TastContextBase::RegisterNodeSlow(TastNode *Node)
 
 void TastContextBase::OpenFreeRun(TastNode *Root)
 {
-    // A detached root has no run to end, nor has a root without a slot.
+    // A detached root has no run to end.
     TastContextBase *Context = Root->Context();
-    if (!Context || Root->FContextIndex < 0)
+    if (!Context || Root->FContextIndex == -1)
         return;
     TastFreeRun &Run = GastFreeRun;
     Run.FirstPage = Context->FFirstPage;
@@ -144,6 +144,7 @@ void TastContextBase::OpenFreeRun(TastNode *Root)
     Run.Top = -1;
     Run.Bottom = -1;
     Run.Count = 0;
+    Run.Unslotted = 0;
     Run.RootSlot = Root->FContextIndex;
     Root->FContextIndex = kFreeRunRoot;
 }
@@ -152,6 +153,16 @@ void TastContextBase::JoinFreeRunSlow(int Slot)
 {
     TastFreeRun &Run = GastFreeRun;
     TastContextBase *Context = FromNumber(Run.Number);
+    if (Slot == kFreeRunRoot) {
+        // The nodes without a slot leave the count at once; the lock only for a run that holds slots.
+        const int Unslotted = Run.Unslotted + (Run.RootSlot == kUnregistered ? 1 : 0);
+        if (Unslotted != 0)
+            Context->FUnregisteredLive.fetch_sub(Unslotted, std::memory_order_relaxed);
+        if (Run.RootSlot == kUnregistered && Run.Count == 0) {
+            Run.Number = TastFreeRun::kNone;
+            return;
+        }
+    }
     TRegistryGuard Guard(Context->FRegistryLock);
     if (Slot != kFreeRunRoot) {
         Context->SlotEntry(Slot) = FreeEntry(Run.Top);
@@ -165,9 +176,13 @@ void TastContextBase::JoinFreeRunSlow(int Slot)
         Context->SlotEntry(Run.Bottom) = FreeEntry(Context->FFreeSlot);
         Context->FFreeSlot = Run.Top;
     }
-    Context->SlotEntry(Run.RootSlot) = FreeEntry(Context->FFreeSlot);
-    Context->FFreeSlot = Run.RootSlot;
-    Context->FLiveNodes -= Run.Count + 1;
+    int Slotted = Run.Count;
+    if (Run.RootSlot != kUnregistered) {
+        Context->SlotEntry(Run.RootSlot) = FreeEntry(Context->FFreeSlot);
+        Context->FFreeSlot = Run.RootSlot;
+        ++Slotted;
+    }
+    Context->FLiveNodes -= Slotted;
     Run.Number = TastFreeRun::kNone;
     if (Context->FLiveNodes == 0)
         Context->LastNodeGone();

@@ -24,6 +24,7 @@ enum TvqIdentCaseSensitivity { icsNonSensitive, icsSensitiveUpperCase, icsSensit
 // links its slot into a chain of the run's own, without the lock, and the chain joins the registry's free
 // list in one step when the root goes, in the order the nodes went. The registry then is as if each
 // node had unregistered alone; meanwhile the run's slots are neither free for others nor counted out.
+// Nodes without a slot are only counted by the run, and leave the context's count together with the root.
 struct TastFreeRun
 {
     // The first page of the run's context (the inline step reaches no other).
@@ -34,7 +35,10 @@ struct TastFreeRun
     int Top;
     int Bottom;
     int Count;
-    // The root's own slot: the root, freed last, joins the free list on top of the run.
+    // The nodes without a slot freed in the run.
+    int Unslotted;
+    // The root's own slot: the root, freed last, joins the free list on top of the run (kUnregistered for
+    // a root without one).
     int RootSlot;
     static constexpr uint32_t kNone = ~0u;
 };
@@ -72,6 +76,8 @@ public:
     // The context's number, which its nodes keep instead of a pointer (half the size); numbers are
     // given again once their context is gone. FromNumber (0) is null.
     uint32_t Number() const { return FNumber; }
+    // Every number is below it, so that tables by number need no bounds check.
+    static constexpr uint32_t kMaxContexts = 1u << 18;
     static TastContextBase *FromNumber(uint32_t Number) { return GByNumber[Number]; }
 
     // A new TastNode's slot, or kUnregistered where the context's nodes go without one.
@@ -85,9 +91,15 @@ public:
     }
     // The slot of a node that had none (it now holds state a change of dialect must reach).
     int AdoptNode(TastNode *Node);
-    // A node without a slot goes; its context may be gone already.
+    // A node without a slot goes (or a detached node, of number 0); its context may be gone already. Inside
+    // this thread's run of its context it is only counted there.
     static void UnregisteredNodeGone(uint32_t Number)
     {
+        TastFreeRun &Run = GastFreeRun;
+        if (Run.Number == Number) {
+            ++Run.Unslotted;
+            return;
+        }
         if (TastContextBase *Context = FromNumber(Number))
             Context->FUnregisteredLive.fetch_sub(1, std::memory_order_relaxed);
         else
@@ -329,7 +341,6 @@ private:
     // Every live context at its number; the rest are null. Written under a lock when a context is made
     // or destroyed; a node reads only the place of its own context, which is set for as long as the
     // node may read it.
-    static constexpr uint32_t kMaxContexts = 1u << 18;
     static TastContextBase *GByNumber[kMaxContexts];
     uint32_t FNumber;
     bool FNodesRegister = true;

@@ -775,13 +775,14 @@ inline std::atomic<const TTypeClass *> &TypeClassPlace(const std::type_info *Typ
     return GTypeClasses[(reinterpret_cast<std::uintptr_t>(Type) >> 3) & (kTypeClassPlaces - 1)];
 }
 
-// Per context, by its number (contexts take the lowest free one): the node types found to write themselves
-// in the context's current dialect, placed by their C++ type. A writer asks here first: the table and one
-// place, where the type's record and the context's epoch take twice the loads. The context empties its
-// table when its dialect changes and as it goes (astForgetWritesItself), and both wait until no other
-// thread uses the context, so a place holds no answer of another dialect or context. A table is kept for
-// its number once made (a few kilobytes, a few contexts).
-constexpr uint32_t kFastContexts = 1024;
+// Per context, by its number: the node types found to write themselves in the context's current dialect,
+// placed by their C++ type. A writer asks here first: the table and one place, where the type's record and
+// the context's epoch take twice the loads. The context empties its table when its dialect changes and as
+// it goes (astForgetWritesItself), and both wait until no other thread uses the context, so a place holds
+// no answer of another dialect or context. A table is kept for its number once made (a few kilobytes, a
+// few contexts). There is a place for every number, so that a writer tests none: the pages of numbers
+// never given are never touched.
+constexpr uint32_t kFastContexts = TastContextBase::kMaxContexts;
 constexpr std::size_t kWritesItselfPlaces = 256;
 struct TWritesItselfTable
 {
@@ -797,8 +798,6 @@ inline std::size_t WritesItselfPlace(const std::type_info *Type)
 
 inline bool KnownToWriteItself(const std::type_info *Type, uint32_t ContextNumber)
 {
-    if (ContextNumber >= kFastContexts)
-        return false;
     const TWritesItselfTable *Table = GWritesItself[ContextNumber].load(std::memory_order_acquire);
     return Table && Table->Places[WritesItselfPlace(Type)].load(std::memory_order_relaxed) == Type;
 }

@@ -271,7 +271,8 @@ public:
     // destructor, the step of a node going alone is one call.
     ~TastNode() override
     {
-        if (FContextIndex == TastContextBase::kUnregistered)
+        // Without a slot (kUnregistered), or detached (-1, whose number 0 no context has): one sign test.
+        if (FContextIndex < 0)
             TastContextBase::UnregisteredNodeGone(FContextNumber);
         else if (!TastContextBase::UnregisterIntoFreeRun(FContextNumber, FContextIndex))
             UnregisterAlone();

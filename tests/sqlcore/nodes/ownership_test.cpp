@@ -328,4 +328,118 @@ TEST_F(FreeingStatementsTest, TheRegistryEndsAsIfEveryNodeWentAlone)
     }
 }
 
+// A parse context's nodes take no slots and are only counted. A statement's run counts them and takes them
+// off the context's count with its root; the count must end as had each node gone alone, whatever the
+// tree holds (nodes that took a slot, a part taken out first) and wherever it is freed.
+class UnslottedContext : public TestContext
+{
+public:
+    UnslottedContext() { SetNodesRegister(false); }
+    // Nodes of this class (and below) get an extender, and with it a slot, once asked for it.
+    const TastClass *Extended = nullptr;
+    const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
+    {
+        return Extended && NodeClass.InheritsFrom(*Extended) ? &TastExtender::StaticClass() : nullptr;
+    }
+};
+
+TEST_F(FreeingStatementsTest, NodesWithoutSlotsLeaveTheCountAsIfEveryNodeWentAlone)
+{
+    enum TWhere { wHere, wOtherThread, wInsideASlottedStatement, wInsideAnUnslottedStatement };
+    struct TCase
+    {
+        const char *Name;
+        bool Nested;
+        TWhere Where;
+        // The WHERE condition is taken out of the statement first, and freed after it.
+        bool TakeOutWhere;
+        // The columns take slots (they hold an extender).
+        bool SlottedColumns;
+        // Nodes made first, kept until the end.
+        int Before;
+    };
+    const TCase Cases[] = {
+        {"a plain statement", false, wHere, false, false, 0},
+        {"a statement with a sub-statement", true, wHere, false, false, 3},
+        {"freed on another thread", true, wOtherThread, false, false, 3},
+        {"inside a statement of a context with slots", true, wInsideASlottedStatement, false, false, 3},
+        {"inside a statement of another context without", true, wInsideAnUnslottedStatement, false, false, 3},
+        {"its condition taken out first", true, wHere, true, false, 3},
+        {"its condition taken out, freed on another thread", true, wOtherThread, true, false, 0},
+        {"columns with slots among them", true, wHere, false, true, 3},
+        {"columns with slots, condition taken out", true, wHere, true, true, 0},
+        {"columns with slots, on another thread", true, wOtherThread, false, true, 3},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        // Alone's statement is freed inside a statement of a context with slots, whose run takes none of
+        // its nodes: each goes alone.
+        UnslottedContext Run, Alone, OtherUnslotted;
+        TestContext Holder;
+        std::vector<std::unique_ptr<TastNodeSpace>> Kept;
+        for (int I = 0; I < Case.Before; ++I) {
+            Kept.push_back(std::make_unique<TastNodeSpace>(&Run));
+            Kept.push_back(std::make_unique<TastNodeSpace>(&Alone));
+        }
+        if (Case.SlottedColumns)
+            Run.Extended = Alone.Extended = &TSQLExpressionColumn::StaticClass();
+        auto Freed = Statement(&Run, Case.Nested);
+        auto Reference = Statement(&Alone, Case.Nested);
+        EXPECT_EQ(Freed->ContextIndex(), TastContextBase::kUnregistered);
+        for (TSQLSelectStatement *S : {Freed.get(), Reference.get()}) {
+            TastNodeList All;
+            S->GetAllChildren(All);
+            if (Case.SlottedColumns) {
+                for (TastNodeBase *N : All) {
+                    if (auto *Column = NodeCast<TSQLExpressionColumn>(N)) {
+                        EXPECT_GE(Column->ContextIndex(), 0);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(Run.LiveNodeCount(), Alone.LiveNodeCount());
+        const int Made = Run.LiveNodeCount();
+
+        std::unique_ptr<TSQLExpressionItem> TakenRun, TakenAlone;
+        if (Case.TakeOutWhere) {
+            TakenRun = static_cast<TSQLSubQuerySelectExpression *>(Freed->GetItem(0))->Where.release();
+            TakenAlone = static_cast<TSQLSubQuerySelectExpression *>(Reference->GetItem(0))->Where.release();
+        }
+        auto Wrapper = std::make_unique<TSQLSelectStatement>(&Holder);
+        Wrapper->Add(std::move(Reference));
+        Wrapper.reset();
+        switch (Case.Where) {
+        case wHere:
+            Freed.reset();
+            break;
+        case wOtherThread:
+            std::thread([&] { Freed.reset(); }).join();
+            break;
+        case wInsideASlottedStatement:
+        case wInsideAnUnslottedStatement: {
+            auto Outer = std::make_unique<TSQLSelectStatement>(Case.Where == wInsideASlottedStatement
+                                                                   ? static_cast<TastContextBase *>(&Holder)
+                                                                   : &OtherUnslotted);
+            Outer->Add(std::move(Freed));
+            Outer.reset();
+            break;
+        }
+        }
+        EXPECT_EQ(Holder.LiveNodeCount(), 0);
+        EXPECT_EQ(OtherUnslotted.LiveNodeCount(), 0);
+        EXPECT_EQ(Run.LiveNodeCount(), Alone.LiveNodeCount());
+        if (Case.TakeOutWhere)
+            EXPECT_GT(Run.LiveNodeCount(), Case.Before);
+        else
+            EXPECT_EQ(Run.LiveNodeCount(), Case.Before);
+        EXPECT_LT(Run.LiveNodeCount(), Made);
+        TakenRun.reset();
+        TakenAlone.reset();
+        EXPECT_EQ(Run.LiveNodeCount(), Case.Before);
+        EXPECT_EQ(Alone.LiveNodeCount(), Case.Before);
+        Kept.clear();
+        EXPECT_EQ(Run.LiveNodeCount(), 0);
+    }
+}
+
 } // namespace
