@@ -796,10 +796,21 @@ inline std::size_t WritesItselfPlace(const std::type_info *Type)
     return (reinterpret_cast<std::uintptr_t>(Type) >> 4) & (kWritesItselfPlaces - 1);
 }
 
+// A type whose place another type holds is kept in the place across the table: a few of a parse's types
+// share a place, and a type that found neither was asked its own record at every write.
+inline std::size_t OtherWritesItselfPlace(std::size_t Place)
+{
+    return Place ^ (kWritesItselfPlaces / 2);
+}
+
 inline bool KnownToWriteItself(const std::type_info *Type, uint32_t ContextNumber)
 {
     const TWritesItselfTable *Table = GWritesItself[ContextNumber].load(std::memory_order_acquire);
-    return Table && Table->Places[WritesItselfPlace(Type)].load(std::memory_order_relaxed) == Type;
+    if (!Table)
+        return false;
+    const std::size_t Place = WritesItselfPlace(Type);
+    return Table->Places[Place].load(std::memory_order_relaxed) == Type ||
+           Table->Places[OtherWritesItselfPlace(Place)].load(std::memory_order_relaxed) == Type;
 }
 
 // Once per type and context, from the framed path.
@@ -816,7 +827,12 @@ void RememberWritesItself(const std::type_info *Type, uint32_t ContextNumber)
         else
             delete Made;
     }
-    Table->Places[WritesItselfPlace(Type)].store(Type, std::memory_order_relaxed);
+    // The type's own place unless another type holds it and the other place is free.
+    std::size_t At = WritesItselfPlace(Type);
+    if (const std::type_info *Held = Table->Places[At].load(std::memory_order_relaxed);
+        Held && Held != Type && !Table->Places[OtherWritesItselfPlace(At)].load(std::memory_order_relaxed))
+        At = OtherWritesItselfPlace(At);
+    Table->Places[At].store(Type, std::memory_order_relaxed);
 }
 
 inline const TTypeClass *KnownTypeOf(const TastNode &Node)
