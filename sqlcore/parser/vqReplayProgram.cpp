@@ -696,6 +696,20 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     st.Stop = false;
     TvqReplay::TEvent *w = written.data() + written.size();
     TvqReplay::TEvent *wLimit = w;
+    // A statement's replay mostly finds the room for its events (and the kinds it checks) there from the
+    // last one: it takes it at once, as the seldom step would (which costs a short statement's replay a
+    // tenth of its walk).
+    if (!Streamed) {
+        const std::size_t straight = program.Straight + kRunBlock;
+        const std::size_t room = written.capacity() - from;
+        if (room > straight && (!checked || program.Expected.size() >= room + kRunBlock)) {
+            written.resize(written.capacity());
+            w = written.data() + from;
+            wLimit = written.data() + (written.size() - straight);
+            st.Expect = reinterpret_cast<int32_t *>(reinterpret_cast<uintptr_t>(program.Expected.data()) -
+                                                    static_cast<uintptr_t>(first) * sizeof(int32_t));
+        }
+    }
     copyWindow(log.TakeAt(), log.TakeEnd(), 0);
     const uint8_t *take = st.Take;
     int cursor = TokenCursor();
