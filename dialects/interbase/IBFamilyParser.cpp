@@ -32,13 +32,16 @@ IBFamilyParser::IBFamilyParser(const IBFamilyGrammar &Grammar, TvqBaseScanner *S
 {
 }
 
+IBFamilyParser::~IBFamilyParser() = default;
+
 template <class Result, class Build>
 std::unique_ptr<Result> IBFamilyParser::BuildFrom(TvqRule Start, Build BuildIt)
 {
-    TvqReplay replay = Replay(Start);
-    std::unique_ptr<IBFamilyTreeBuilder> builder = NewBuilder(replay);
-    std::unique_ptr<Result> result = BuildIt(*builder);
-    replay.Finish();
+    FReplay = Replay(Start);
+    if (!FBuilder)
+        FBuilder = NewBuilder(FReplay);
+    std::unique_ptr<Result> result = BuildIt(*FBuilder);
+    FReplay.Finish();
     return result;
 }
 

@@ -5,6 +5,8 @@
 
 #include "sqlcore/parser/vqGrammarParser.h"
 
+#include <memory>
+
 class IBFamilyTreeBuilder;
 struct IBFamilyGrammar;
 
@@ -12,6 +14,7 @@ class IBFamilyParser : public TvqGrammarParser
 {
 public:
     IBFamilyParser(const IBFamilyGrammar &Grammar, TvqBaseScanner *Scanner, TvqBaseSQLContext *Context);
+    ~IBFamilyParser() override;
 
     std::unique_ptr<TSQLSelectStatement> BuildSelectStatement() override;
     std::unique_ptr<TSQLSubSelectStatement> BuildSubSelect() override;
@@ -28,4 +31,10 @@ protected:
 private:
     // Replays Start along the chosen path and runs Build on it; every event must be read.
     template <class Result, class Build> std::unique_ptr<Result> BuildFrom(TvqRule Start, Build BuildIt);
+
+    // The replay built from and the dialect's builder reading it, kept for the next statement: the builder
+    // holds nothing of a statement but the replay it reads, and making it anew cost a short statement's
+    // build a tenth of its tree. A parser builds one tree at a time.
+    TvqReplay FReplay{*this};
+    std::unique_ptr<IBFamilyTreeBuilder> FBuilder;
 };
