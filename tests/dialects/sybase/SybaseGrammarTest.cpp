@@ -106,6 +106,38 @@ TEST(SybaseGrammar, JoinChainsWithoutOnKeepFewPaths)
     }
 }
 
+TEST(SybaseGrammar, NoDotFollowsADottedName)
+{
+    // A name's first part is not read as the whole name before a dot: exact only while no dot can follow
+    // an object, nor a column but where a TOP value ends (the select list may begin with a dot there),
+    // which is never a column.
+    const SybaseGrammar &g = SybaseSqlGrammar();
+    EXPECT_FALSE(g.G.FollowOf(g.ObjectName).Contains(sybase::kDot));
+    EXPECT_TRUE(Recognize(QStringLiteral("SELECT TOP 5 ..t.c, .t.c FROM t"), g.SelectStatement).Accepted);
+    EXPECT_EQ(Recognize(QStringLiteral("SELECT TOP a .b FROM t"), g.SelectStatement).ErrorAt,
+              QStringLiteral("a"));
+}
+
+TEST(SybaseGrammar, QualifiedColumnsAfterAJoinKeepOnePath)
+{
+    // An ON condition is read once for the join forms that may hold it, where what may follow it is not
+    // known: a qualified column's first part was read there as the whole column too, a path that went on
+    // beside the column's up to the dot.
+    for (const char *text : {"SELECT * FROM a JOIN b ON a.k = b.k",
+                             "SELECT * FROM a x LEFT JOIN b y ON x.k = y.k RIGHT JOIN c z ON z.k = y.k"}) {
+        SybaseScanner scanner;
+        scanner.ScanText(QString::fromLatin1(text));
+        SybaseParser parser(&scanner, nullptr);
+        TvqWayPointsList *list = TvqQBWayPointListsCache::Acquire();
+        list->Add(NewWayPoint(nullptr, 0));
+        parser.Recognize(SybaseSqlGrammar().SelectStatement, *list);
+        parser.Expect(*list, 0);
+        EXPECT_EQ(list->Count(), 1) << text;
+        TvqQBWayPointListsCache::Release(list);
+        EXPECT_EQ(parser.PeakListSize(), 1) << text;
+    }
+}
+
 TEST(SybaseGrammar, CastBeforeABracketReadsAlikeWithOneRecognitionAndTwo)
 {
     // CAST before "(" is no call in a first recognition: where that leaves no reading (a call CAST(x)), the
