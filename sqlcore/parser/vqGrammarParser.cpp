@@ -2434,15 +2434,23 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
             depth = std::max(depth, choice.FollowDepth);
         }
     }
+    return KeepByOwnGuards(E, P, {keep, depth, dropped, reads}, Kept);
+}
+
+int TvqGrammarParser::KeepByOwnGuards(const TvqPackedElement &E, const TvqWayPointsList &P, TKeptWays Ways,
+                                      uint16_t *Kept)
+{
+    uint64_t keep = Ways.Keep;
+    bool dropped = Ways.Dropped;
     // An alternative dropped would have entered rules down to its depth and maybe read the next token:
     // past the nesting limit it must run (and fail as it did); otherwise what it would have left is noted.
     if (dropped) {
-        if (FDepth + depth > MaxNestingDepth)
+        if (FDepth + Ways.Depth > MaxNestingDepth)
             return -1;
-        if (reads)
-            RaiseFurthest(position + 1);
-        if (FDepth + depth > FPeakDepth)
-            SetPeakDepth(FDepth + depth);
+        if (Ways.Reads)
+            RaiseFurthest(P.GetItem(0)->TokenIndex + 1);
+        if (FDepth + Ways.Depth > FPeakDepth)
+            SetPeakDepth(FDepth + Ways.Depth);
     }
     // A lone path tests the own guards of the ways left, where the two kinds do not decide them (a plain
     // dotted name's end, a pair further on): each ran on a copy of the path only to fail them. A failed
@@ -2480,8 +2488,10 @@ int TvqGrammarParser::KeepBySecondKind(const TvqPackedElement &E, const TvqWayPo
 
 namespace {
 // What LoneChoiceWay gives for a choice whose alternatives all go on (KeepBySecondKind drops none) before
-// the kinds: the stepper (vqLoneStep.cpp) reads it by the same name.
+// the kinds, and the first of its values for the ways the grammar keeps for the path's guards to narrow:
+// the stepper (vqLoneStep.cpp) reads them by the same names.
 constexpr int32_t kLoneAllGoOn = -4;
+constexpr int32_t kLoneKeptWays = -5;
 } // namespace
 
 int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second,
@@ -2545,9 +2555,16 @@ int32_t TvqGrammarParser::LoneChoiceWay(const TvqPackedElement &E, int32_t Next,
     // A choice's alternatives kept where the second kind may follow the rule count as kept here: what
     // the path finds above is not the row's to know.
     const uint64_t kept = choice.Kept | choice.Follows;
-    if (!choice.Dropped || std::popcount(kept) != 1 || choice.Depth < 0 || choice.Depth >= (1 << 23))
+    if (choice.Depth < 0 || choice.Depth >= (1 << 23))
         return kLoneNone;
-    return choice.Depth << 7 | (choice.Reads ? 64 : 0) | std::countr_zero(kept);
+    if (choice.Dropped && std::popcount(kept) == 1)
+        return choice.Depth << 7 | (choice.Reads ? 64 : 0) | std::countr_zero(kept);
+    // Where the levels above have no say, what KeepBySecondKind keeps is the grammar's, up to the path's
+    // own guards: the row keeps it for the stepper to test them.
+    if (choice.Follows || FLoneKeptWays.size() >= static_cast<std::size_t>(INT32_MAX + kLoneKeptWays))
+        return kLoneNone;
+    FLoneKeptWays.push_back({choice.Kept, choice.Depth, choice.Dropped, choice.Reads});
+    return kLoneKeptWays - static_cast<int32_t>(FLoneKeptWays.size() - 1);
 }
 
 void TvqGrammarParser::DropTies(TvqWayPointsList &P)

@@ -416,14 +416,31 @@ private:
     // -1 when it drops none (see TSecondKinds in vqGrammarParser.cpp).
     int KeepBySecondKind(const TvqPackedElement &E, const TvqWayPointsList &P, int32_t Next,
                          const uint16_t *List, int Count, uint16_t *Kept);
+    // What the grammar alone leaves of a choice's alternatives before two kinds (KeepBySecondKind's first
+    // part): those kept (a bit each), whether one was dropped, whether one dropped would have read the
+    // first token, and the deepest level below the choice one dropped would have entered.
+    struct TKeptWays
+    {
+        uint64_t Keep;
+        int32_t Depth;
+        bool Dropped;
+        bool Reads;
+    };
+    // KeepBySecondKind from what the grammar left (Ways) on: notes what the ways dropped would have left,
+    // and a lone path tests the own guards of those kept.
+    int KeepByOwnGuards(const TvqPackedElement &E, const TvqWayPointsList &P, TKeptWays Ways, uint16_t *Kept);
+    // The kept ways of choices whose rows (see LoneChoiceWay) leave several alternatives for the path's
+    // guards to narrow.
+    std::vector<TKeptWays> FLoneKeptWays;
     // What KeepBySecondKind finds from the grammar alone for one path before Next and Second at E (List and
     // Count as AlternativesFor gives them for Next), with what the ways dropped note: Depth << 7 | 64 where
     // one reads Next. For a choice: that | the one alternative kept; kLoneAllGoOn (vqLoneStep.cpp) where
-    // none is dropped and none kept has guards of its own, so that all go on for any path; kLoneNone where
-    // the path may tell (several kept, some with guards of their own, or none kept). For an option or
-    // loop: that | its ways as WaysBySecondKind gives them (3, both, where none is dropped), or both
-    // answers where the levels above are asked what follows (kLoneIfFollows, vqLoneStep.cpp); kLoneNone
-    // where the depth does not fit.
+    // none is dropped and none kept has guards of its own, so that all go on for any path; where the
+    // grammar alone leaves several or none (the path's own guards may narrow them), kLoneKeptWays
+    // (vqLoneStep.cpp) minus their place in FLoneKeptWays; kLoneNone where the levels above may tell. For
+    // an option or loop: that | its ways as WaysBySecondKind gives them (3, both, where none is dropped),
+    // or both answers where the levels above are asked what follows (kLoneIfFollows, vqLoneStep.cpp);
+    // kLoneNone where the depth does not fit.
     int32_t LoneChoiceWay(const TvqPackedElement &E, int32_t Next, int32_t Second, const uint16_t *List,
                           int Count);
     // KeepBySecondKind for an option's or loop's two ways as a choice of two: which of skipping or

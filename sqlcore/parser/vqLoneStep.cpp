@@ -91,8 +91,10 @@ constexpr int32_t kLoneSkip = -3;
 // name): the row holds both, and the path's levels are asked.
 constexpr int32_t kLoneIfFollows = 32;
 // In a choice's row (see loChoose, LoneChoiceWay): every alternative that can start with the kind goes on
-// for any path (the second kind drops none).
+// for any path (the second kind drops none); and, from kLoneKeptWays down, the place in FLoneKeptWays of
+// what the grammar alone keeps, where the path's own guards may narrow it.
 constexpr int32_t kLoneAllGoOn = -4;
+constexpr int32_t kLoneKeptWays = -5;
 // What a frame holds where a choice that merges ties ends (see loChooseTies): the paths its alternative
 // going on in place leaves are merged there (no element or loop is this).
 constexpr int32_t kTiesEnd[1] = {INT32_MIN};
@@ -526,11 +528,12 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 // Mostly the kind after leaves one alternative, known from the grammar once asked
                 // (LoneChoiceWay, kept per kind after in the step's row): it goes on without the ask
                 // (about 80 instructions), noting what those dropped would have left as that does.
+                int32_t way = kLoneNone;
                 if (const int32_t second = KindAhead(P.GetItem(0), 2);
                     static_cast<uint32_t>(second) < FSetBits) [[likely]] {
                     const std::size_t place =
                         static_cast<std::size_t>(op[1]) + static_cast<std::size_t>(second);
-                    int32_t way = FLoneRows[place];
+                    way = FLoneRows[place];
                     if (way == kLoneUnknown) [[unlikely]] {
                         const int count = AlternativesFor(choice, next, single, list);
                         way = LoneChoiceWay(choice, next, second, list, count);
@@ -562,7 +565,13 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                 }
                 const int count = AlternativesFor(choice, next, single, list);
                 uint16_t kept[64];
-                const int n = KeepBySecondKind(choice, P, next, list, count, kept);
+                // Where the row keeps what the grammar leaves, the path's own guards narrow it without
+                // the ask's look-up (about 60 instructions less).
+                const int n =
+                    way <= kLoneKeptWays
+                        ? KeepByOwnGuards(choice, P,
+                                          FLoneKeptWays[static_cast<std::size_t>(kLoneKeptWays - way)], kept)
+                        : KeepBySecondKind(choice, P, next, list, count, kept);
                 // (One alternative of a choice that merges ties still merges those it leaves: see
                 // loChooseTies.)
                 if (n == 1) {
@@ -570,8 +579,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
                     if (!ApplyGuards(Packed(element), P))
                         break;
                     RecordLone(*FWayPoints, P, kept[0]);
-                    Guarded = true;
-                    goto stepElement;
+                    // The alternative's run for the same kind: no token was read, its guards passed.
+                    kind = next;
+                    at = LoneRunAt(element, next);
+                    goto runAt;
                 }
                 // None or several go on.
                 if (n < 0)

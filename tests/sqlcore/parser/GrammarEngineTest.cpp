@@ -1809,6 +1809,91 @@ TEST(GrammarRecognition, ALonePathTestsTheGuardsTheTwoKindsLeaveOpenBeforeItsWay
     }
 }
 
+TEST(GrammarRecognition, ALonePathNarrowsByTheirGuardsTheAlternativesTheGrammarLeaves)
+{
+    // Before a name and a dot the grammar leaves two of an item's alternatives, a call tried only before
+    // a plain dotted name that "(" follows and a name tried only before one that what follows an item
+    // follows, and drops an assignment whose levels would have read the name: the stepper keeps that per
+    // pair of kinds and tests the guards on the path alone. What it reads, where it stops (past the name
+    // where both guards fail: the assignment would have read it), and where the dropped way would pass
+    // the nesting limit (then every way runs, and the text is too deep) are those of the general code.
+    //     list: item { "," item }; item: (0) call, guarded; (1) name, guarded; (2) assign
+    //     name: ident [ "." ident [ "." ident ] ]; call: name "(" [ list ] ")"
+    //     assign: set; set: target; target: ident "=" item
+    struct Case
+    {
+        const char *Text;
+        // At a limit no text reaches: "accepted", or the error token's index.
+        int ErrorAt;
+    };
+    const Case cases[] = {
+        {"a . b", -1},
+        {"a . b . c", -1},
+        {"a . b ( )", -1},
+        {"a . b . c ( d . e , f = g . h )", -1},
+        {"a . b ( c . d ( e . f ) , g )", -1},
+        {"x = a . b ( y = c . d )", -1},
+        {"a . b . c . d", 5},
+        {"a . b (", 4},
+        {"a . , b", 2},
+        {"a . b ( c . d ) . e", 8},
+        {"a . b ( c . (", 6},
+        {"a . b +", 1},
+        {"a . b ( c . d + e )", 5},
+    };
+    TvqGrammar g;
+    const TvqRule list = g.Rule("list"), item = g.Rule("item"), name = g.Rule("name"), call = g.Rule("call"),
+                  assign = g.Rule("assign"), set = g.Rule("set"), target = g.Rule("target");
+    g.Define(list, N(item) + Loop(T(kComma) + N(item)));
+    g.Define(item, Alt({N(call).If(TvqGuard::PlainListEndsIn(3, kDot, {kIdent}, {kLParen})),
+                        N(name).If(TvqGuard::PlainListEndsIn(3, kDot, {kIdent}, {kComma, kRParen, kEnd})),
+                        N(assign)}));
+    g.Define(name, T(kIdent) + Opt(T(kDot) + T(kIdent) + Opt(T(kDot) + T(kIdent))));
+    g.Define(call, N(name) + T(kLParen) + Opt(N(list)) + T(kRParen));
+    g.Define(assign, N(set));
+    g.Define(set, N(target));
+    g.Define(target, T(kIdent) + T(kEq) + N(item));
+    g.Start(list);
+    g.Finish();
+    const auto outcome = [&](const char *Text, int Limit, bool Stepper) {
+        TestScanner scanner;
+        scanner.ScanText(QString::fromUtf8(Text));
+        TestParser parser(g, &scanner);
+        parser.LoneStepper = Stepper;
+        parser.MaxNestingDepth = Limit;
+        TvqWayPointsList paths;
+        paths.Add(NewWayPoint(nullptr, 0));
+        try {
+            parser.Recognize(list, paths);
+            parser.Expect(paths, kEnd);
+        } catch (const EvqSQLError &e) {
+            return "too deep at " + std::to_string(e.TokenColumn());
+        }
+        std::string out =
+            paths.IsEmpty() ? "error at " + std::to_string(parser.ErrorTokenIndex()) : "accepted";
+        for (TvqWayPoint *head : paths) {
+            out += ';';
+            for (int32_t d : WayPointDecisions(head))
+                out += std::to_string(d) + ' ';
+        }
+        return out;
+    };
+    int tooDeep = 0;
+    for (const Case &c : cases) {
+        const std::string read = outcome(c.Text, 1500, true);
+        EXPECT_EQ(read.substr(0, read.find(';')),
+                  c.ErrorAt < 0 ? "accepted" : "error at " + std::to_string(c.ErrorAt))
+            << c.Text;
+        for (int limit : {2, 3, 4, 5, 6, 7, 9, 1500}) {
+            const std::string on = outcome(c.Text, limit, true);
+            EXPECT_EQ(on, outcome(c.Text, limit, false)) << c.Text << ", limit " << limit;
+            tooDeep += on.rfind("too deep", 0) == 0;
+        }
+    }
+    // The limits cut through the texts.
+    EXPECT_GT(tooDeep, 10);
+}
+
 TEST(GrammarRecognition, TheFirstPassIsJudgedByItsOwnReach)
 {
     // "a b" first (the table lets only that alternative into the first pass), or names up to a comma.
