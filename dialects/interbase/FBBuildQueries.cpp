@@ -104,7 +104,6 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
 {
     R.Enter(G.SubQuerySelectExpression);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
-    R.Enter(G.SelectClause);
     R.Skip();
     using TBlockExtender = TFirebirdSQLSubQuerySelectExpressionExtender;
     if (R.Decision() == 1) {
@@ -131,7 +130,6 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
         R.Skip();
     }
     block->SelectItems.reset(SelectItems());
-    R.Leave(G.SelectClause);
     if (R.Decision() == 1)
         block->From.reset(FromClause());
     if (R.Decision() == 1) {

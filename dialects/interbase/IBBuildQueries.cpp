@@ -60,7 +60,6 @@ std::unique_ptr<TSQLSubQuerySelectExpression> IBTreeBuilder::SubQuerySelectExpre
 {
     R.Enter(G.SubQuerySelectExpression);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
-    R.Enter(G.SelectClause);
     R.Skip();
     using TBlockExtender = TIBSQLSubQuerySelectExpressionExtender;
     if (R.Decision() == 1) {
@@ -76,7 +75,6 @@ std::unique_ptr<TSQLSubQuerySelectExpression> IBTreeBuilder::SubQuerySelectExpre
         R.Skip();
     }
     block->SelectItems.reset(SelectItems());
-    R.Leave(G.SelectClause);
     if (R.Decision() == 1)
         block->From.reset(FromClause());
     if (R.Decision() == 1) {

@@ -35,7 +35,6 @@ void IBFamilyTreeBuilder::UnsupportedAt(const TvqToken *Token, const char *Name)
 
 void IBFamilyTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
 {
-    R.Enter(G.UnionChain);
     Group.Add(SubQuerySelectExpression());
     while (R.Decision() == 1) {
         const QString op = R.TokenText();
@@ -49,12 +48,10 @@ void IBFamilyTreeBuilder::UnionChain(TSQLSubQueryExpressions &Group)
         member->All = all;
         Group.Add(std::move(member));
     }
-    R.Leave(G.UnionChain);
 }
 
 std::unique_ptr<TSQLSelectItems> IBFamilyTreeBuilder::SelectItems()
 {
-    R.Enter(G.SelectItems);
     auto items = std::make_unique<TSQLSelectItems>(C);
     if (R.Decision() == 1) {
         items->Add(SelectItem());
@@ -63,7 +60,6 @@ std::unique_ptr<TSQLSelectItems> IBFamilyTreeBuilder::SelectItems()
             items->Add(SelectItem());
         }
     }
-    R.Leave(G.SelectItems);
     return items;
 }
 
@@ -199,10 +195,8 @@ std::unique_ptr<TSQLQualifiedName> IBFamilyTreeBuilder::QualifiedName()
 
 std::unique_ptr<TSQLDatabaseObject> IBFamilyTreeBuilder::DatabaseObject()
 {
-    R.Enter(G.DatabaseObject);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
     name->Insert(0, Identifier());
-    R.Leave(G.DatabaseObject);
     return name;
 }
 
@@ -223,22 +217,18 @@ std::unique_ptr<TSQLObjectColumn> IBFamilyTreeBuilder::ObjectColumn()
 
 std::unique_ptr<TSQLFromClause> IBFamilyTreeBuilder::FromClause()
 {
-    R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
     R.Skip();
     if (R.Decision() == 1)
         FromList(*from);
-    R.Leave(G.FromClause);
     return from;
 }
 
 void IBFamilyTreeBuilder::FromList(TSQLFromGroup &Group)
 {
-    R.Enter(G.FromList);
     Group.Add(FromSource());
     while (R.Decision() == 1)
         Group.Add(JoinPart());
-    R.Leave(G.FromList);
 }
 
 std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::FromSourceForm(int Form)

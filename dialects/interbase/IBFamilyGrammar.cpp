@@ -1,9 +1,16 @@
 #include "dialects/interbase/IBFamilyGrammar.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 IBFamilyGrammar::IBFamilyGrammar()
 {
+    // Statement parts the builders read in place, one call each where the rule stands: inlined (no
+    // start and end in the replay), as the single-token choices below, so that a statement's replay
+    // makes and reads two events fewer for each.
+    const TvqRule *const statementParts[] = {&UnionChain, &SelectClause, &SelectItems,
+                                             &FromClause, &FromList,   &DatabaseObject};
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&SelectStatement, "SelectStatement"},
              {&SubSelectStatement, "SubSelectStatement"},
@@ -48,7 +55,8 @@ IBFamilyGrammar::IBFamilyGrammar()
              {&Extract, "Extract"},
              {&DataType, "DataType"},
              {&TypeUser, "TypeUser"}})
-        *rule = G.Rule(name);
+        *rule = G.Rule(name, std::find(std::begin(statementParts), std::end(statementParts), rule) !=
+                                 std::end(statementParts));
     // Single-token choices, inlined where they stand.
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&KeywordIdentifier, "KeywordIdentifier"},
