@@ -80,7 +80,6 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::OtherPrimary(int Decision)
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::FunctionCall()
 {
-    R.Enter(G.FunctionCall);
     std::unique_ptr<TSQLQualifiedName> name;
     if (R.Decision() == 0) {
         name = std::make_unique<TSQLQualifiedName>(C);
@@ -90,6 +89,5 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::FunctionCall()
         name = QualifiedName();
     }
     std::unique_ptr<TSQLExpressionItem> result = CallAfterName(std::move(name));
-    R.Leave(G.FunctionCall);
     return result;
 }

@@ -28,7 +28,6 @@ FBTreeBuilder::FBTreeBuilder(TvqReplay &Replay)
 
 std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
 {
-    R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     if (R.Decision() == 1)
         statement->With.reset(WithClause());
@@ -42,7 +41,6 @@ std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
         StatementPart<TStatementExtender>(*statement, "FOR UPDATE")->ForUpdate.reset(ForUpdateClause());
     if (R.Decision() == 1)
         R.Skip();
-    R.Leave(G.SelectStatement);
     return statement;
 }
 
@@ -102,7 +100,6 @@ std::unique_ptr<TSQLWithClauseItem> FBTreeBuilder::WithClauseItem()
 
 std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpression()
 {
-    R.Enter(G.SubQuerySelectExpression);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     R.Skip();
     using TBlockExtender = TFirebirdSQLSubQuerySelectExpressionExtender;
@@ -144,13 +141,11 @@ std::unique_ptr<TSQLSubQuerySelectExpression> FBTreeBuilder::SubQuerySelectExpre
     }
     if (R.Decision() == 1)
         StatementPart<TBlockExtender>(*block, "PLAN")->Plan.reset(PlanClause());
-    R.Leave(G.SubQuerySelectExpression);
     return block;
 }
 
 std::unique_ptr<TSQLOrderByItem> FBTreeBuilder::OrderByItem()
 {
-    R.Enter(G.OrderByItem);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(Expression());
     if (R.Decision() == 1) {
@@ -162,7 +157,6 @@ std::unique_ptr<TSQLOrderByItem> FBTreeBuilder::OrderByItem()
         item->NullsOrder = static_cast<std::uint8_t>(R.Decision() + 1);
         R.Skip();
     }
-    R.Leave(G.OrderByItem);
     return item;
 }
 
@@ -198,7 +192,6 @@ std::unique_ptr<TFirebirdSQLForUpdateClause> FBTreeBuilder::ForUpdateClause()
 
 std::unique_ptr<TSQLFromSource> FBTreeBuilder::FromSource()
 {
-    R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;
     if (const int d = R.Decision(); d > 0) {
         source = FromSourceForm(d - 1);
@@ -211,6 +204,5 @@ std::unique_ptr<TSQLFromSource> FBTreeBuilder::FromSource()
             query->Alias.reset(ObjectAlias());
         source = std::move(query);
     }
-    R.Leave(G.FromSource);
     return source;
 }

@@ -52,9 +52,7 @@ std::unique_ptr<TSQLExpressionItem> IBTreeBuilder::OtherPrimary(int Decision)
 
 std::unique_ptr<TSQLExpressionItem> IBTreeBuilder::FunctionCall()
 {
-    R.Enter(G.FunctionCall);
     std::unique_ptr<TSQLExpressionItem> result = CallAfterName(QualifiedName());
-    R.Leave(G.FunctionCall);
     return result;
 }
 

@@ -29,7 +29,6 @@ template <class Extender> Extender *IBTreeBuilder::StatementPart(TastNode &Node,
 
 std::unique_ptr<TSQLSelectStatement> IBTreeBuilder::SelectStatement()
 {
-    R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     UnionChain(*statement);
     if (R.Decision() == 1)
@@ -41,7 +40,6 @@ std::unique_ptr<TSQLSelectStatement> IBTreeBuilder::SelectStatement()
             ->ForUpdate.reset(ForUpdateClause());
     if (R.Decision() == 1)
         R.Skip();
-    R.Leave(G.SelectStatement);
     return statement;
 }
 
@@ -58,7 +56,6 @@ std::unique_ptr<TSQLSubSelectStatement> IBTreeBuilder::SubSelectStatement()
 
 std::unique_ptr<TSQLSubQuerySelectExpression> IBTreeBuilder::SubQuerySelectExpression()
 {
-    R.Enter(G.SubQuerySelectExpression);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     R.Skip();
     using TBlockExtender = TIBSQLSubQuerySelectExpressionExtender;
@@ -92,20 +89,17 @@ std::unique_ptr<TSQLSubQuerySelectExpression> IBTreeBuilder::SubQuerySelectExpre
         R.Skip();
         extender->Plan.reset(PlanExpression());
     }
-    R.Leave(G.SubQuerySelectExpression);
     return block;
 }
 
 std::unique_ptr<TSQLOrderByItem> IBTreeBuilder::OrderByItem()
 {
-    R.Enter(G.OrderByItem);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(Expression());
     if (R.Decision() == 1) {
         item->Descending = R.Decision() == 1;
         R.Skip();
     }
-    R.Leave(G.OrderByItem);
     return item;
 }
 
@@ -208,8 +202,6 @@ std::unique_ptr<TIBSQLPlanItem> IBTreeBuilder::PlanItem()
 
 std::unique_ptr<TSQLFromSource> IBTreeBuilder::FromSource()
 {
-    R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source = FromSourceForm(R.Decision());
-    R.Leave(G.FromSource);
     return source;
 }

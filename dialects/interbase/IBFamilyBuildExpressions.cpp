@@ -497,7 +497,6 @@ std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsList()
 
 std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsListOpt()
 {
-    R.Enter(G.ExpressionsListOpt);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     if (R.Decision() == 1) {
         list->Add(Expression());
@@ -506,6 +505,5 @@ std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsListOpt()
             list->Add(Expression());
         }
     }
-    R.Leave(G.ExpressionsListOpt);
     return list;
 }

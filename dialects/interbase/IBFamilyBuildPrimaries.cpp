@@ -98,7 +98,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Primary()
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Constant()
 {
-    R.Enter(G.Constant);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const TConstant &form = ConstantForms()[R.Decision()];
     switch (form.Form) {
@@ -122,7 +121,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Constant()
         constant->AddString(StringLiteral(), true);
         break;
     }
-    R.Leave(G.Constant);
     return constant;
 }
 

@@ -118,11 +118,9 @@ void IBFamilyTreeBuilder::ExpressionAlias(TSQLAliasExpression &Alias)
 
 QString IBFamilyTreeBuilder::StringLiteral()
 {
-    R.Enter(G.StringLiteral);
     if (FStringChoice)
         R.Decision();
     QString text = R.TokenText();
-    R.Leave(G.StringLiteral);
     return text;
 }
 
@@ -142,7 +140,6 @@ std::unique_ptr<TSQLGroupByList> IBFamilyTreeBuilder::GroupByList()
 
 std::unique_ptr<TSQLOrderByClause> IBFamilyTreeBuilder::OrderByClause()
 {
-    R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
     R.Skip(2);
     clause->Add(OrderByItem());
@@ -150,7 +147,6 @@ std::unique_ptr<TSQLOrderByClause> IBFamilyTreeBuilder::OrderByClause()
         R.Skip();
         clause->Add(OrderByItem());
     }
-    R.Leave(G.OrderByClause);
     return clause;
 }
 
@@ -182,14 +178,12 @@ std::unique_ptr<TastTokenIdentifier> IBFamilyTreeBuilder::Identifier()
 
 std::unique_ptr<TSQLQualifiedName> IBFamilyTreeBuilder::QualifiedName()
 {
-    R.Enter(G.QualifiedName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
     while (R.Decision() == 1) {
         name->Insert(0, Identifier());
         R.Skip();
     }
     name->Insert(0, Identifier());
-    R.Leave(G.QualifiedName);
     return name;
 }
 
@@ -287,13 +281,11 @@ std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::JoinPart()
 
 std::unique_ptr<TSQLAliasObjectAlias> IBFamilyTreeBuilder::ObjectAlias()
 {
-    R.Enter(G.ObjectAlias);
     auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
     if (R.Decision() == 1) {
         R.Skip();
         alias->AsWritten = true;
     }
     alias->Name.reset(Identifier());
-    R.Leave(G.ObjectAlias);
     return alias;
 }

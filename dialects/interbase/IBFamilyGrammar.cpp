@@ -6,11 +6,15 @@
 
 IBFamilyGrammar::IBFamilyGrammar()
 {
-    // Statement parts the builders read in place, one call each where the rule stands: inlined (no
-    // start and end in the replay), as the single-token choices below, so that a statement's replay
-    // makes and reads two events fewer for each.
-    const TvqRule *const statementParts[] = {&UnionChain, &SelectClause, &SelectItems,
-                                             &FromClause, &FromList,   &DatabaseObject};
+    // Rules the builders read in place, one call each where the rule stands, and that no run of events
+    // a builder takes at once holds: inlined (no start and end in the replay), as the single-token
+    // choices below, so that a statement's replay makes and reads two events fewer for each.
+    const TvqRule *const statementParts[] = {&SelectStatement, &UnionChain,        &SubQuerySelectExpression,
+                                             &SelectClause,    &SelectItems,       &FromClause,
+                                             &FromList,        &FromSource,        &ObjectAlias,
+                                             &DatabaseObject,  &OrderByClause,     &OrderByItem,
+                                             &Constant,        &StringLiteral,     &FunctionCall,
+                                             &QualifiedName,   &ExpressionsListOpt};
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&SelectStatement, "SelectStatement"},
              {&SubSelectStatement, "SubSelectStatement"},
