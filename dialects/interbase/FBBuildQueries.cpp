@@ -46,14 +46,12 @@ std::unique_ptr<TSQLSelectStatement> FBTreeBuilder::SelectStatement()
 
 std::unique_ptr<TSQLSubSelectStatement> FBTreeBuilder::SubSelectStatement()
 {
-    R.Enter(G.SubSelectStatement);
     auto statement = std::make_unique<TSQLSubSelectStatement>(C);
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
     if (R.Decision() == 1)
         StatementPart<TFirebirdSQLSelectStatementExtender>(*statement, "ROWS")->Rows.reset(RowsClause());
-    R.Leave(G.SubSelectStatement);
     return statement;
 }
 
@@ -171,7 +169,6 @@ template <class Extender> Extender *FBTreeBuilder::StatementPart(TastNode &Node,
 
 std::unique_ptr<TSQLSubQueryRowsClause> FBTreeBuilder::RowsClause()
 {
-    R.Enter(G.RowsClause);
     auto clause = std::make_unique<TSQLSubQueryRowsClause>(C);
     R.Skip();
     clause->First.reset(Expression());
@@ -179,7 +176,6 @@ std::unique_ptr<TSQLSubQueryRowsClause> FBTreeBuilder::RowsClause()
         R.Skip();
         clause->Second.reset(Expression());
     }
-    R.Leave(G.RowsClause);
     return clause;
 }
 

@@ -8,7 +8,6 @@ std::unique_ptr<TSQLType> FBTreeBuilder::DataType()
 {
     static const char *const words[] = {"SmallInt", "Int",  "Integer", "BigInt",    "Float",
                                         "Double",   "Date", "Time",    "TimeStamp", "Blob"};
-    R.Enter(G.DataType);
     std::unique_ptr<TSQLType> result;
     if (R.Decision() == 0) {
         result = TypeUser();
@@ -17,6 +16,5 @@ std::unique_ptr<TSQLType> FBTreeBuilder::DataType()
         result = StandardType(R.Decision(), words, static_cast<int>(std::size(words)));
         R.Leave(F.StandardType);
     }
-    R.Leave(G.DataType);
     return result;
 }

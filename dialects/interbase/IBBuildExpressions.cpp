@@ -60,10 +60,8 @@ std::unique_ptr<TSQLType> IBTreeBuilder::DataType()
 {
     static const char *const words[] = {"SmallInt", "Integer", "Float",     "Double",
                                         "Date",     "Time",    "TimeStamp", "BLOb"};
-    R.Enter(G.DataType);
     const int d = R.Decision();
     std::unique_ptr<TSQLType> result =
         d == 0 ? TypeUser() : StandardType(d - 1, words, static_cast<int>(std::size(words)));
-    R.Leave(G.DataType);
     return result;
 }

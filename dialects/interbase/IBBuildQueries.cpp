@@ -45,12 +45,10 @@ std::unique_ptr<TSQLSelectStatement> IBTreeBuilder::SelectStatement()
 
 std::unique_ptr<TSQLSubSelectStatement> IBTreeBuilder::SubSelectStatement()
 {
-    R.Enter(G.SubSelectStatement);
     auto statement = std::make_unique<TSQLSubSelectStatement>(C);
     UnionChain(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    R.Leave(G.SubSelectStatement);
     return statement;
 }
 
@@ -105,7 +103,6 @@ std::unique_ptr<TSQLOrderByItem> IBTreeBuilder::OrderByItem()
 
 std::unique_ptr<TSQLSubQueryRowsClause> IBTreeBuilder::RowsClause()
 {
-    R.Enter(G.RowsClause);
     auto clause = std::make_unique<TSQLSubQueryRowsClause>(C);
     R.Skip();
     clause->First.reset(Expression());
@@ -124,7 +121,6 @@ std::unique_ptr<TSQLSubQueryRowsClause> IBTreeBuilder::RowsClause()
         R.Skip(2);
         clause->WithTies = true;
     }
-    R.Leave(G.RowsClause);
     return clause;
 }
 

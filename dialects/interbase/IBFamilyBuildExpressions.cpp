@@ -205,7 +205,6 @@ IBFamilyTreeBuilder::ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left)
     auto op = TSQLOperator::CreateWithText(C, R.TokenText());
     if (R.Decision() == 0)
         return Binary(C, std::move(Left), std::move(op), Expression());
-    R.Enter(G.CompWithSubQuery);
     const int quantifier = R.Decision();
     R.Skip(2);
     auto set = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(C, std::move(Left),
@@ -213,7 +212,6 @@ IBFamilyTreeBuilder::ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left)
     set->Statement.reset(SubSelectStatement());
     set->Quantifier = static_cast<std::uint8_t>(quantifier);
     R.Skip();
-    R.Leave(G.CompWithSubQuery);
     return set;
 }
 
@@ -484,14 +482,12 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::SignedFrom()
 
 std::unique_ptr<TSQLExpressionsList> IBFamilyTreeBuilder::ExpressionsList()
 {
-    R.Enter(G.ExpressionsList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     list->Add(Expression());
     while (R.Decision() == 1) {
         R.Skip();
         list->Add(Expression());
     }
-    R.Leave(G.ExpressionsList);
     return list;
 }
 

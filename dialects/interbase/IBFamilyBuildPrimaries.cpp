@@ -150,7 +150,6 @@ IBFamilyTreeBuilder::CallAfterName(std::unique_ptr<TSQLQualifiedName> Name)
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::CaseFunction()
 {
-    R.Enter(G.CaseFunction);
     auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
     R.Skip();
     // The simple form compares an operand with each WHEN value; the searched form tests conditions.
@@ -170,29 +169,24 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::CaseFunction()
         node->ElseValue.reset(Expression());
     }
     R.Skip();
-    R.Leave(G.CaseFunction);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Cast()
 {
-    R.Enter(G.Cast);
     auto cast = std::make_unique<TSQLExpressionCast>(C);
     R.Skip(2);
     cast->Operand.reset(Expression());
     R.Skip();
     cast->Type.reset(DataType());
     R.Skip();
-    R.Leave(G.Cast);
     return cast;
 }
 
 std::unique_ptr<TSQLType> IBFamilyTreeBuilder::TypeUser()
 {
-    R.Enter(G.TypeUser);
     auto type = std::make_unique<TSQLTypeUser>(C);
     type->TypeName.reset(QualifiedName());
-    R.Leave(G.TypeUser);
     return type;
 }
 
@@ -287,7 +281,6 @@ const char *IBFamilyTreeBuilder::DatePartWord()
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Extract()
 {
-    R.Enter(G.Extract);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = ibfamily::NewCall(C, "Extract", list);
@@ -314,6 +307,5 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Extract()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(G.Extract);
     return node;
 }

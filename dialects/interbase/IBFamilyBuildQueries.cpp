@@ -108,12 +108,10 @@ void IBFamilyTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
 
 void IBFamilyTreeBuilder::ExpressionAlias(TSQLAliasExpression &Alias)
 {
-    R.Enter(G.ExpressionAlias);
     if (R.Decision() == 0)
         Alias.Name.reset(Identifier());
     else
         Alias.Name.reset(TastToken::CreateWithText<TastTokenString>(C, StringLiteral()));
-    R.Leave(G.ExpressionAlias);
 }
 
 QString IBFamilyTreeBuilder::StringLiteral()
@@ -126,7 +124,6 @@ QString IBFamilyTreeBuilder::StringLiteral()
 
 std::unique_ptr<TSQLGroupByList> IBFamilyTreeBuilder::GroupByList()
 {
-    R.Enter(G.GroupByList);
     auto list = std::make_unique<TSQLGroupByList>(C);
     R.Skip(2);
     list->Add(Expression());
@@ -134,7 +131,6 @@ std::unique_ptr<TSQLGroupByList> IBFamilyTreeBuilder::GroupByList()
         R.Skip();
         list->Add(Expression());
     }
-    R.Leave(G.GroupByList);
     return list;
 }
 
@@ -152,7 +148,6 @@ std::unique_ptr<TSQLOrderByClause> IBFamilyTreeBuilder::OrderByClause()
 
 void IBFamilyTreeBuilder::ForUpdateColumns(TastNodeWithList &Clause)
 {
-    R.Enter(G.ForUpdateClause);
     R.Skip(2);
     if (R.Decision() == 1) {
         R.Skip();
@@ -162,7 +157,6 @@ void IBFamilyTreeBuilder::ForUpdateColumns(TastNodeWithList &Clause)
             Clause.Add(ObjectColumn());
         }
     }
-    R.Leave(G.ForUpdateClause);
 }
 
 // --- Names ---
@@ -255,7 +249,6 @@ std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::FromSourceForm(int Form)
 
 std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::JoinPart()
 {
-    R.Enter(G.JoinPart);
     std::unique_ptr<TSQLFromSource> source;
     if (R.Decision() == 0) {
         R.Skip();
@@ -275,7 +268,6 @@ std::unique_ptr<TSQLFromSource> IBFamilyTreeBuilder::JoinPart()
         R.Skip();
         source->JoinCondition.reset(ExpressionOr());
     }
-    R.Leave(G.JoinPart);
     return source;
 }
 

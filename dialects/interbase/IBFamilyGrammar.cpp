@@ -6,15 +6,23 @@
 
 IBFamilyGrammar::IBFamilyGrammar()
 {
-    // Rules the builders read in place, one call each where the rule stands, and that no run of events
-    // a builder takes at once holds: inlined (no start and end in the replay), as the single-token
-    // choices below, so that a statement's replay makes and reads two events fewer for each.
-    const TvqRule *const statementParts[] = {&SelectStatement, &UnionChain,        &SubQuerySelectExpression,
-                                             &SelectClause,    &SelectItems,       &FromClause,
-                                             &FromList,        &FromSource,        &ObjectAlias,
-                                             &DatabaseObject,  &OrderByClause,     &OrderByItem,
-                                             &Constant,        &StringLiteral,     &FunctionCall,
-                                             &QualifiedName,   &ExpressionsListOpt};
+    // The rules whose starts and ends the builders' runs of events hold (the operand and condition runs,
+    // see MakeOperandRuns) keep them in the replay. Every other rule is read by one builder call where it
+    // stands, and is inlined (no start and end in the replay), as the single-token choices below, so that a
+    // statement's replay makes and reads two events fewer for each.
+    const TvqRule *const inRuns[] = {&SelectItem,
+                                     &ObjectColumn,
+                                     &Identifier,
+                                     &ExpressionOr,
+                                     &ExpressionAnd,
+                                     &ExpressionNot,
+                                     &Predicate,
+                                     &PredicateTail,
+                                     &Expression,
+                                     &ExpressionAdditive,
+                                     &ExpressionMultiplicative,
+                                     &ExpressionUnary,
+                                     &Primary};
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&SelectStatement, "SelectStatement"},
              {&SubSelectStatement, "SubSelectStatement"},
@@ -59,8 +67,7 @@ IBFamilyGrammar::IBFamilyGrammar()
              {&Extract, "Extract"},
              {&DataType, "DataType"},
              {&TypeUser, "TypeUser"}})
-        *rule = G.Rule(name, std::find(std::begin(statementParts), std::end(statementParts), rule) !=
-                                 std::end(statementParts));
+        *rule = G.Rule(name, std::find(std::begin(inRuns), std::end(inRuns), rule) == std::end(inRuns));
     // Single-token choices, inlined where they stand.
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&KeywordIdentifier, "KeywordIdentifier"},
