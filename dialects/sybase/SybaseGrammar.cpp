@@ -370,16 +370,18 @@ void SybaseGrammar::DefineNames()
     // (1) "." [ part "." [ part "." ] ] name "." column
     // Its outermost level asks for the dot alone: the call beside the column (the primary's) reads a
     // name and its dot as far where no part follows the dot, so no error position moves, and the third
-    // token of each qualified column is no longer tested. It is skipped only where no dot follows a first
-    // part that is a name: a column of that name alone dies at the dot (no dot follows a column but where
-    // a TOP value ends, never a column), which the level reads too. The two kinds mostly tell that, but
-    // not where what may follow the column is not known (a condition read once for several readings).
+    // token of each qualified column is no longer tested. It is skipped only where neither a dot nor "("
+    // follows a first part that is a name: a column of that name alone dies at either (they follow a
+    // column only where a TOP value ends, never a column), which the level reads too, or the call (the
+    // cast, for CAST). IDENTITYCOL and ROWGUIDCOL, which neither reads, keep the skip. So the two kinds
+    // tell the column from a call by a name alone, and a qualified column from its first part even where
+    // what may follow the column is not known (a condition read once for several readings).
     const TvqGrammarExpr column = Alt({N(Name), T(kwIDENTITYCOL), T(kwROWGUIDCOL)});
     const TvqGrammarExpr table = N(Name).If(SecondNextIs({kDot})) + dot;
     G.Define(ColumnReference,
              Alt({Opt((level(level(level(part + dot, 4) + part + dot, 3) + part + dot, 2) + table)
                           .If(AheadIs(2, {kDot}, kMaxKind)))
-                          .ElseIf(TvqGuard::AheadPair(1, NameKinds(), {kDot}, false, false)) +
+                          .ElseIf(TvqGuard::AheadPair(1, NameKinds(), {kDot, kLParen}, false, false)) +
                       column,
                   dot + Opt(laterPart + Opt(laterPart)) + table + column}));
 }
