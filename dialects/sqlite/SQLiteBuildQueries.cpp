@@ -46,7 +46,7 @@ std::unique_ptr<TSQLSubSelectStatement> SQLiteTreeBuilder::SubSelectStatement()
     return statement;
 }
 
-void SQLiteTreeBuilder::StatementBody(TSQLSubSelectStatement &Statement)
+[[gnu::always_inline]] inline void SQLiteTreeBuilder::StatementBody(TSQLSubSelectStatement &Statement)
 {
     if (R.Decision() == 1)
         Statement.With.reset(WithClause());
@@ -122,7 +122,7 @@ void SQLiteTreeBuilder::AliasExpression(TSQLAliasExpression &Alias)
     R.Leave(G.AliasExpression);
 }
 
-void SQLiteTreeBuilder::UnionChain(TSQLSubSelectStatement &Statement)
+[[gnu::always_inline]] inline void SQLiteTreeBuilder::UnionChain(TSQLSubSelectStatement &Statement)
 {
     R.Enter(G.UnionChain);
     Statement.Add(SubQuerySelectExpression());
@@ -164,7 +164,7 @@ std::unique_ptr<TSQLSubQuerySelectExpression> SQLiteTreeBuilder::SubQuerySelectE
     return block;
 }
 
-void SQLiteTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
+[[gnu::always_inline]] inline void SQLiteTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
 {
     R.Enter(G.SelectClause);
     R.Skip();
@@ -179,7 +179,7 @@ void SQLiteTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
     R.Leave(G.SelectClause);
 }
 
-std::unique_ptr<TSQLSelectItems> SQLiteTreeBuilder::SelectItems()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLSelectItems> SQLiteTreeBuilder::SelectItems()
 {
     R.Enter(G.SelectItems);
     auto items = std::make_unique<TSQLSelectItems>(C);
