@@ -170,7 +170,8 @@ const SQLiteTreeBuilder::TOperandRuns &SQLiteTreeBuilder::OperandRuns()
              enter(g.Identifier), d0},
             {leave(g.Identifier), leave(g.DatabaseObject), d0, leave(g.FromSource)},
             {},
-            {}};
+            {},
+            {enter(g.ObjectColumn), d1, d0, enter(g.Identifier), d0}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         // A chain's term is the operand's way down and up inside ExpressionOr.
@@ -645,16 +646,23 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionConstant()
 
 std::unique_ptr<TSQLObjectColumn> SQLiteTreeBuilder::ObjectColumn()
 {
-    R.Enter(G.ObjectColumn);
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    // Each part is inserted at the front as it is read, so the parts end up rightmost first.
-    if (R.Decision() == 1) {
+    // Each part is inserted at the front as it is read, so the parts end up rightmost first. Most columns
+    // read here have a qualifier of one plain name: the way to its token is a run.
+    if (R.TakeWords(W.QualifierDown)) [[likely]] {
+        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
+        R.Leave(G.Identifier);
+        R.Skip();
+    } else {
+        R.Enter(G.ObjectColumn);
         if (R.Decision() == 1) {
+            if (R.Decision() == 1) {
+                name->Insert(0, Identifier());
+                R.Skip();
+            }
             name->Insert(0, Identifier());
             R.Skip();
         }
-        name->Insert(0, Identifier());
-        R.Skip();
     }
     static const char *const rowIds[] = {"RowId", "OId", "_RowId_"};
     const int d = R.Decision();

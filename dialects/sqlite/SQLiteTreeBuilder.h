@@ -161,12 +161,12 @@ public:
     // TableDown, TableUp: a FROM source that is a table of one plain name, from the source's start to the
     // name's token, and from there to the source's end with no alias. OrderItemDown, OrderItemUp: an ORDER
     // BY item's start and the way down to its primary, and the way up to the item's end with no COLLATE and
-    // no direction.
+    // no direction. QualifierDown: a column's start to the token of a qualifier of one plain name.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[7], ExpressionUp[7], PlainColumn[7], ItemDown[9], ItemUp[9], ItemUpAs[9],
             UpToTail[4], RelationalDown[4], RelationalUp[3], TermDown[6], TermUp[5], UpToComparison[6],
-            ComparedUp[5], TableDown[6], TableUp[4], OrderItemDown[8], OrderItemUp[10];
+            ComparedUp[5], TableDown[6], TableUp[4], OrderItemDown[8], OrderItemUp[10], QualifierDown[5];
     };
 
 private:
