@@ -618,7 +618,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::Primary()
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionConstant()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionConstant()
 {
     R.Enter(G.ExpressionConstant);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
@@ -644,7 +644,7 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionConstant()
     return constant;
 }
 
-std::unique_ptr<TSQLObjectColumn> SQLiteTreeBuilder::ObjectColumn()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLObjectColumn> SQLiteTreeBuilder::ObjectColumn()
 {
     auto name = std::make_unique<TSQLObjectColumn>(C);
     // Each part is inserted at the front as it is read, so the parts end up rightmost first. Most columns
