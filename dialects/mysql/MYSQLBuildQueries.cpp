@@ -237,7 +237,7 @@ std::unique_ptr<TastTokenString> MYSQLTreeBuilder::ByString()
     return StringToken();
 }
 
-void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
+[[gnu::always_inline]] inline void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
 {
     R.Enter(G.SelectClause);
     R.Skip();
@@ -305,7 +305,7 @@ void MYSQLTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
     R.Leave(G.SelectClause);
 }
 
-std::unique_ptr<TSQLSelectItems> MYSQLTreeBuilder::SelectItems()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLSelectItems> MYSQLTreeBuilder::SelectItems()
 {
     R.Enter(G.SelectItems);
     auto items = std::make_unique<TSQLSelectItems>(C);
@@ -361,7 +361,7 @@ std::unique_ptr<TastNode> MYSQLTreeBuilder::SelectItem()
     return result;
 }
 
-std::unique_ptr<TSQLFromClause> MYSQLTreeBuilder::FromClause()
+[[gnu::always_inline]] inline std::unique_ptr<TSQLFromClause> MYSQLTreeBuilder::FromClause()
 {
     R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
@@ -393,7 +393,7 @@ std::unique_ptr<TSQLGroupByList> MYSQLTreeBuilder::GroupByList()
 
 // --- FROM sources ---
 
-void MYSQLTreeBuilder::FromGroup(TSQLFromGroup &Group)
+[[gnu::always_inline]] inline void MYSQLTreeBuilder::FromGroup(TSQLFromGroup &Group)
 {
     R.Enter(G.FromGroup);
     Group.Add(FromSource());
