@@ -784,9 +784,18 @@ inline std::atomic<const TTypeClass *> &TypeClassPlace(const std::type_info *Typ
 // never given are never touched.
 constexpr uint32_t kFastContexts = TastContextBase::kMaxContexts;
 constexpr std::size_t kWritesItselfPlaces = 256;
+// A type whose extender (not optional) has a WritesAsNode test, with the test: made once for each pair and
+// never freed (a few), so that a table place holds both in one word.
+struct TTypeTest
+{
+    const std::type_info *Type;
+    TastWritesAsNode Test;
+};
 struct TWritesItselfTable
 {
     std::atomic<const std::type_info *> Places[kWritesItselfPlaces];
+    // The types whose extender writes as the node when its test says so, at their own places.
+    std::atomic<const TTypeTest *> Tests[kWritesItselfPlaces];
 };
 std::atomic<TWritesItselfTable *> GWritesItself[kFastContexts];
 
@@ -813,11 +822,21 @@ inline bool KnownToWriteItself(const std::type_info *Type, uint32_t ContextNumbe
            Table->Places[OtherWritesItselfPlace(Place)].load(std::memory_order_relaxed) == Type;
 }
 
-// Once per type and context, from the framed path.
-void RememberWritesItself(const std::type_info *Type, uint32_t ContextNumber)
+// The WritesAsNode test the context's table holds for Type, null for none.
+inline TastWritesAsNode KnownWritesAsNodeTest(const std::type_info *Type, uint32_t ContextNumber)
+{
+    const TWritesItselfTable *Table = GWritesItself[ContextNumber].load(std::memory_order_acquire);
+    if (!Table)
+        return nullptr;
+    const TTypeTest *Entry = Table->Tests[WritesItselfPlace(Type)].load(std::memory_order_acquire);
+    return Entry && Entry->Type == Type ? Entry->Test : nullptr;
+}
+
+// The table of a context number, made when missing (null for number 0, a node without a context).
+TWritesItselfTable *WritesItselfTableOf(uint32_t ContextNumber)
 {
     if (ContextNumber == 0 || ContextNumber >= kFastContexts)
-        return;
+        return nullptr;
     std::atomic<TWritesItselfTable *> &Place = GWritesItself[ContextNumber];
     TWritesItselfTable *Table = Place.load(std::memory_order_acquire);
     if (!Table) {
@@ -827,6 +846,38 @@ void RememberWritesItself(const std::type_info *Type, uint32_t ContextNumber)
         else
             delete Made;
     }
+    return Table;
+}
+
+// Once per type, test and context, from the framed path.
+[[gnu::noinline]] void RememberWritesAsNodeTest(const std::type_info *Type, uint32_t ContextNumber,
+                                                TastWritesAsNode Test)
+{
+    TWritesItselfTable *Table = WritesItselfTableOf(ContextNumber);
+    if (!Table)
+        return;
+    static std::mutex Lock;
+    static auto *Made = new std::vector<std::unique_ptr<TTypeTest>>();
+    const TTypeTest *Entry = nullptr;
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        for (const auto &Kept : *Made)
+            if (Kept->Type == Type && Kept->Test == Test)
+                Entry = Kept.get();
+        if (!Entry) {
+            Made->push_back(std::make_unique<TTypeTest>(TTypeTest{Type, Test}));
+            Entry = Made->back().get();
+        }
+    }
+    Table->Tests[WritesItselfPlace(Type)].store(Entry, std::memory_order_release);
+}
+
+// Once per type and context, from the framed path.
+void RememberWritesItself(const std::type_info *Type, uint32_t ContextNumber)
+{
+    TWritesItselfTable *Table = WritesItselfTableOf(ContextNumber);
+    if (!Table)
+        return;
     // The type's own place unless another type holds it and the other place is free.
     std::size_t At = WritesItselfPlace(Type);
     if (const std::type_info *Held = Table->Places[At].load(std::memory_order_relaxed);
@@ -865,12 +916,15 @@ inline const TTypeClass *KnownTypeOf(const TastNode &Node)
         return false;
     if (!FExtenderPending)
         return true;
-    // The framed path's answer for a type seen before in this epoch: no extender, or an optional one not
-    // made yet. The node stays pending (a later ask settles it): it is seldom written twice.
-    // The context's table first (the framed path fills it), then the type's record, which answers as well
-    // for a type whose place in the table another took.
+    // The framed path's answer for a type seen before in this epoch: no extender, an optional one not
+    // made yet, or one whose test finds that it writes as the node. The node stays pending (a later ask
+    // settles it): it is seldom written twice. The context's table first (the framed path fills it), then the
+    // type's record, which answers as well for a type whose place in the table another took.
     if (KnownToWriteItself(&typeid(*this), FContextNumber))
         return true;
+    // A type whose extender writes as the node when its test says so: the test alone decides.
+    if (const TastWritesAsNode Test = KnownWritesAsNodeTest(&typeid(*this), FContextNumber))
+        return Test(*this);
     const TTypeClass *Known = KnownTypeOf(*this);
     const TastContextBase *Ctx = Context();
     return Known && Ctx && Known->WritesItselfEpoch.load(std::memory_order_relaxed) == Ctx->ExtenderEpoch();
@@ -880,9 +934,12 @@ void astForgetWritesItself(uint32_t Number) noexcept
 {
     if (Number >= kFastContexts)
         return;
-    if (TWritesItselfTable *Table = GWritesItself[Number].load(std::memory_order_acquire))
+    if (TWritesItselfTable *Table = GWritesItself[Number].load(std::memory_order_acquire)) {
         for (std::atomic<const std::type_info *> &Place : Table->Places)
             Place.store(nullptr, std::memory_order_relaxed);
+        for (std::atomic<const TTypeTest *> &Place : Table->Tests)
+            Place.store(nullptr, std::memory_order_relaxed);
+    }
 }
 
 void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -906,8 +963,11 @@ void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
         // A type whose extender writes as the node while it holds nothing, as this node's type was found to
         // have in this epoch: the test alone decides.
         TastWritesAsNode Test = nullptr;
-        if (const TTypeClass *Seen = Pending ? KnownTypeOf(*this) : nullptr; Seen && Context())
+        if (const TTypeClass *Seen = Pending ? KnownTypeOf(*this) : nullptr; Seen && Context()) {
             Test = Seen->TestIn(Context()->ExtenderEpoch());
+            if (Test && KnownWritesAsNodeTest(Seen->Type, FContextNumber) != Test)
+                RememberWritesAsNodeTest(Seen->Type, FContextNumber, Test);
+        }
         if (Test) {
             if (!Test(*this))
                 Ext = Extender();

@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astNodeVisitor.h"
 #include "sqlcore/ast/astNodeWithList.h"
+#include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
@@ -730,6 +731,105 @@ TEST(AstNode, ExtenderAndExtrasLiveTogetherWhicheverComesFirst)
         }
         EXPECT_EQ(TTestExtender::Alive, Extenders);
         EXPECT_EQ(TTestLeaf::Alive, Leaves);
+    }
+}
+
+namespace {
+// A leaf whose dialect extender writes it in braces, unless the extender's test finds it plain (no "!"):
+// then it is written as the node writes itself.
+class TTestTestedLeaf : public TTestLeaf
+{
+    AST_CLASS(TTestTestedLeaf, TTestLeaf)
+public:
+    using TTestLeaf::TTestLeaf;
+};
+class TTestTestedExtender : public TastExtender
+{
+    AST_CLASS(TTestTestedExtender, TastExtender)
+public:
+    using TastExtender::TastExtender;
+    static bool WritesAsNode(const TastNode &Node)
+    {
+        return !static_cast<const TTestLeaf &>(Node).Value.startsWith(QLatin1Char('!'));
+    }
+    void BuildNodeSQL(TastNode *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override
+    {
+        Builder->WriteSymbol(QStringLiteral("{"));
+        Node->DoBuildSQL(Builder, Format);
+        Builder->WriteSymbol(QStringLiteral("}"));
+    }
+};
+class TTestTestedContext : public TastContextBase
+{
+public:
+    explicit TTestTestedContext(bool Register) { SetNodesRegister(Register); }
+    // The extender the dialect gives tested leaves: the tested one, the plain one (angle brackets), none.
+    enum TDialect { dTested, dPlain, dNone };
+    TDialect Dialect = dTested;
+    bool HasSyntaxProvider() const override { return Dialect != dNone; }
+    const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
+    {
+        if (Dialect == dNone || !NodeClass.InheritsFrom(TTestTestedLeaf::StaticClass()))
+            return nullptr;
+        return Dialect == dTested ? &TTestTestedExtender::StaticClass() : &TTestExtender::StaticClass();
+    }
+    void SwitchDialect(TDialect To)
+    {
+        Dialect = To;
+        NotifyNodesSyntaxProviderChanged();
+    }
+};
+} // namespace
+
+AST_DEFINE_CLASS(TTestTestedLeaf)
+AST_DEFINE_CLASS(TTestTestedExtender)
+
+// The test decides for each node, however often nodes of its class were written before, with node events
+// or without, and only while the dialect gives the class that extender (not after a change to another
+// extender or to none).
+TEST(AstNode, AnExtendersTestDecidesForEachNodeWhetherItIsWrittenAsTheNode)
+{
+    astSetWritesAsNode(TTestTestedExtender::StaticClass(), &TTestTestedExtender::WritesAsNode);
+    struct TCase
+    {
+        const char *Name;
+        bool Register;
+        bool Events;
+    };
+    const TCase Cases[] = {
+        {"nodes with registry slots", true, false},
+        {"nodes without", false, false},
+        {"nodes without, written with node events", false, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTestTestedContext Context(Case.Register);
+        TSQLBuilderFast Builder;
+        int Events = 0;
+        if (Case.Events)
+            Builder.OnBeginBuildSQLForNode = [&](TObject *, TastNode *) { ++Events; };
+        const QStringList Values{"a", "!b", "c", "!d"};
+        const QStringList Extended{"a", "{!b}", "c", "{!d}"};
+        // Nodes made again for each round: each is written once, as parsed nodes are.
+        auto WriteRound = [&]() {
+            QStringList Written;
+            for (const QString &Value : Values) {
+                auto Node = std::make_unique<TTestTestedLeaf>(&Context);
+                Node->Value = Value;
+                Written << Node->GetSQL(&Builder);
+            }
+            return Written;
+        };
+        for (int Round = 0; Round < 3; ++Round)
+            EXPECT_EQ(WriteRound(), Extended) << "round " << Round;
+        Context.SwitchDialect(TTestTestedContext::dPlain);
+        EXPECT_EQ(WriteRound(), QStringList({"<a>", "<!b>", "<c>", "<!d>"}));
+        Context.SwitchDialect(TTestTestedContext::dNone);
+        EXPECT_EQ(WriteRound(), Values);
+        Context.SwitchDialect(TTestTestedContext::dTested);
+        for (int Round = 0; Round < 2; ++Round)
+            EXPECT_EQ(WriteRound(), Extended) << "round " << Round << " after the dialect came back";
+        EXPECT_EQ(Events, Case.Events ? 7 * Values.size() : 0);
     }
 }
 
