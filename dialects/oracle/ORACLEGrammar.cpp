@@ -154,6 +154,19 @@ void FillBracketCommas(const int32_t *Kinds, int Count, std::vector<uint8_t> &Ta
     }
 }
 
+// A call whose bracket holds one token and AS or FROM after it (CAST's and EXTRACT's forms read those
+// on; no argument list reads them) is not read: it died at that word. That token is no ")": "f() AS x"
+// is a call and its alias. A guard of the first recognition, since only those two words' forms read on
+// there.
+TvqGuard NoFormWordAfterOneToken()
+{
+    TvqTokenKindSet any;
+    for (int32_t kind = 0; kind <= kMaxKind; ++kind)
+        if (kind != kRParen)
+            any.Insert(kind);
+    return TvqGuard::AheadPair(3, any, {kwAS, kwFROM}, false, true);
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -526,7 +539,8 @@ void ORACLEGrammar::DefinePrimaries()
                   N(ColumnReference).If(NoColumnBeforeBracket()),
                   (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))
                                          .ElseIf(TvqGuard::AheadPair(1, {kwKEEP}, {kLParen}, false, false)))
-                      .If(Ahead(2, {kLParen})),
+                      .If(Ahead(2, {kLParen}))
+                      .If(NoFormWordAfterOneToken()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(Ahead(2, {kwSELECT, kwWITH, kLParen})),
                   N(CaseExpression), N(CastExpression), N(SubstringFunction), N(TranslateFunction),
                   T(kQuestionParameter), T(kColonParameter), T(kAmpParameter), T(kwPRIOR) + N(Expression),
