@@ -167,6 +167,76 @@ TvqGuard NoFormWordAfterOneToken()
     return TvqGuard::AheadPair(3, any, {kwAS, kwFROM}, false, true);
 }
 
+// Whether a cell dimension may be a condition, by its first token: only where one of the words every
+// condition holds (a comparison's operator, IS, NOT, LIKE, BETWEEN, IN, EXISTS, REGEXP_LIKE) stands in it
+// before the "," or "]" that ends it. The condition read the dimension beside the expression up to its
+// end. Other tokens pass. A first recognition leaves it out there (a text refused is read again).
+void FillCellDimensions(const int32_t *Kinds, int Count, std::vector<uint8_t> &Table)
+{
+    Table.assign(static_cast<std::size_t>(Count), 1);
+    // The open square brackets, innermost last: the bracket depth inside, the dimension's first token and
+    // whether a condition's word stood in it so far.
+    struct TOpen
+    {
+        int Depth;
+        int First;
+        bool Word;
+    };
+    std::vector<TOpen> open;
+    int depth = 0;
+    const auto end = [&](int Next) {
+        TOpen &o = open.back();
+        if (o.First < Count)
+            Table[static_cast<std::size_t>(o.First)] = o.Word;
+        o.First = Next;
+        o.Word = false;
+    };
+    for (int i = 0; i < Count; ++i) {
+        switch (Kinds[i]) {
+        case kLParen:
+            ++depth;
+            break;
+        case kRParen:
+            --depth;
+            break;
+        case kLBracket:
+            open.push_back({depth, i + 1, false});
+            break;
+        case kComma:
+            if (!open.empty() && open.back().Depth == depth)
+                end(i + 1);
+            break;
+        case kRBracket:
+            if (!open.empty()) {
+                end(Count);
+                open.pop_back();
+            }
+            break;
+        case kEq:
+        case kNotEqual:
+        case kBangEqual:
+        case kLessEqual:
+        case kNotGreater:
+        case kLess:
+        case kGreaterEqual:
+        case kNotLess:
+        case kGreater:
+        case kwIS:
+        case kwNOT:
+        case kwLIKE:
+        case kwBETWEEN:
+        case kwIN:
+        case kwEXISTS:
+        case kwREGEXP_LIKE:
+            if (!open.empty())
+                open.back().Word = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -438,7 +508,8 @@ void ORACLEGrammar::DefineModel()
     G.Define(CellAssignment, N(ColumnReference) + T(kLBracket) + N(CellDimension) +
                                  Loop(T(kComma) + N(CellDimension)) + T(kRBracket));
     // cell_dimension = (0) condition | (1) expression
-    G.Define(CellDimension, Alt({N(Condition), N(Expression)}));
+    G.Define(CellDimension,
+             Alt({N(Condition).If(TvqGuard::TokenTable(FillCellDimensions, 1)), N(Expression)}));
 }
 
 void ORACLEGrammar::DefineConditions()
