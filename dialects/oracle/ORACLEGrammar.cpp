@@ -88,7 +88,9 @@ void FillConnectByForms(const int32_t *Kinds, int Count, std::vector<uint8_t> &T
     Table.assign(static_cast<std::size_t>(Count), kConnectByLast | kStartWithLast);
     // From the last token back: whether the next START or query term at each depth is a START (a closing
     // bracket, read backwards, opens a depth; the answer at the bracket's own depth is kept meanwhile).
-    std::vector<uint8_t> outer;
+    // (Kept for the thread's next fill: one runs in most recognitions.)
+    thread_local std::vector<uint8_t> outer;
+    outer.clear();
     uint8_t startNext = 0;
     for (int i = Count - 1; i >= 0; --i) {
         switch (Kinds[i]) {
@@ -131,7 +133,8 @@ void FillBracketCommas(const int32_t *Kinds, int Count, std::vector<uint8_t> &Ta
 {
     Table.assign(static_cast<std::size_t>(Count), kCommaInside | kNoCommaInside);
     // The open brackets, innermost last, each with whether a comma stood in it so far.
-    std::vector<std::pair<int, bool>> open;
+    thread_local std::vector<std::pair<int, bool>> open;
+    open.clear();
     for (int i = 0; i < Count; ++i) {
         switch (Kinds[i]) {
         case kLParen:
@@ -182,7 +185,8 @@ void FillCellDimensions(const int32_t *Kinds, int Count, std::vector<uint8_t> &T
         int First;
         bool Word;
     };
-    std::vector<TOpen> open;
+    thread_local std::vector<TOpen> open;
+    open.clear();
     int depth = 0;
     const auto end = [&](int Next) {
         TOpen &o = open.back();
