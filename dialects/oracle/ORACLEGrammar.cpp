@@ -241,6 +241,13 @@ void FillCellDimensions(const int32_t *Kinds, int Count, std::vector<uint8_t> &T
     }
 }
 
+// A bracket that opens a query (SELECT or WITH after it) holds no expression, row or condition, which the
+// query's reading reads as far: those are not tried there, nor their table asked.
+TvqGuard NoQueryInBracket()
+{
+    return TvqGuard::AheadNotIn(2, TvqTokenKindSet{kwSELECT, kwWITH});
+}
+
 TvqGrammarExpr Precision()
 {
     return T(kLParen) + T(kInteger) + T(kRParen);
@@ -527,6 +534,7 @@ void ORACLEGrammar::DefineConditions()
     //           | (3) REGEXP_LIKE "(" argument_list ")"
     G.Define(Predicate,
              Alt({(T(kLParen) + N(Condition) + T(kRParen))
+                      .If(NoQueryInBracket())
                       .If(TvqGuard::TokenTable(FillBracketCommas, kNoCommaInside)),
                   N(PredicateSubject) + N(PredicateTail), T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen),
                   T(kwREGEXP_LIKE) + T(kLParen) + N(ArgumentList) + T(kRParen)}));
@@ -609,9 +617,12 @@ void ORACLEGrammar::DefinePrimaries()
                        .ElseIf(TvqGuard::AheadPair(1, {kwYEAR, kwMONTH, kwDAY, kwHOUR, kwMINUTE},
                                                    {kwTO, kLParen}, false, false)))
                       .If(TvqGuard::AheadNotIn(3, TvqTokenKindSet{kComma}))
+                      .If(NoQueryInBracket())
                       .If(TvqGuard::TokenTable(FillBracketCommas, kNoCommaInside)),
-                  N(ExpressionRow).If(TvqGuard::TokenTable(FillBracketCommas, kCommaInside)), N(Literal),
-                  N(ColumnReference).If(NoColumnBeforeBracket()),
+                  N(ExpressionRow)
+                      .If(NoQueryInBracket())
+                      .If(TvqGuard::TokenTable(FillBracketCommas, kCommaInside)),
+                  N(Literal), N(ColumnReference).If(NoColumnBeforeBracket()),
                   (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))
                                          .ElseIf(TvqGuard::AheadPair(1, {kwKEEP}, {kLParen}, false, false)))
                       .If(Ahead(2, {kLParen}))
