@@ -246,7 +246,7 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         TOperandRuns runs{{enter(g.Expression), enter(g.UnaryExpression), d1},
                           {d0, leave(g.UnaryExpression), d0, leave(g.Expression)},
-                          {enter(g.Primary), d1, enter(g.ColumnReference), d0, enter(g.Identifier), d0},
+                          {enter(g.Primary), d1, d0, enter(g.Identifier), d0},
                           {},
                           {},
                           {},
@@ -469,7 +469,6 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PlainColumn()
     R.Leave(G.Identifier);
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     column->Column.reset(std::move(name));
-    R.Leave(G.ColumnReference);
     R.Leave(G.Primary);
     return column;
 }
@@ -541,7 +540,6 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Primary()
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ColumnReference()
 {
-    R.Enter(G.ColumnReference);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     if (R.Decision() == 0) {
         name->Insert(0, Identifier());
@@ -551,7 +549,6 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ColumnReference()
     }
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     column->Column.reset(std::move(name));
-    R.Leave(G.ColumnReference);
     return column;
 }
 

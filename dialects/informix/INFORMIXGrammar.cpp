@@ -57,7 +57,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     Postfix = G.Rule("postfix");
     SelectedField = G.Rule("selected_field");
     Primary = G.Rule("primary");
-    ColumnReference = G.Rule("column_reference");
     CastExpression = G.Rule("cast_expression");
     CaseExpression = G.Rule("case_expression");
     SimpleWhen = G.Rule("simple_when", true);
@@ -351,18 +350,16 @@ void INFORMIXGrammar::DefineExpressions()
     // A name followed by "(" or "." is no plain column, and a call needs "(" after its name; "(" followed by
     // SELECT or "(" may open a sub-query, anything else cannot. ((SELECT ...)) reads as (8) and as (9): ties
     // merged, the first reading built.
+    // The column reference is read in the primary's level: (1) = (0) identifier | (1) ROWID.
     G.Define(Primary,
-             Alt({N(CastExpression), N(ColumnReference), N(CaseExpression), N(CollectionConstructor),
-                  N(CollectionSubquery), N(Literal).If(NoPlainNameFollows()),
+             Alt({N(CastExpression), Alt({N(Identifier), T(kwROWID)}), N(CaseExpression),
+                  N(CollectionConstructor), N(CollectionSubquery), N(Literal).If(NoPlainNameFollows()),
                   N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
                   N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)).If(CallFollows()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
                   T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),
                   T(kColon) + Alt({N(Identifier), T(kInteger)})})
                  .MergeTies());
-    // column_reference = (0) identifier | (1) ROWID
-    G.Define(ColumnReference,
-             Alt({N(Identifier), T(kwROWID)}));
     G.Define(CastExpression, T(kwCAST) + T(kLParen) + N(Expression) + T(kwAS) + N(DataType) + T(kRParen));
     // case_expression = CASE ((0) simple_when | (1) searched_when) [ELSE expression] END
     G.Define(CaseExpression,

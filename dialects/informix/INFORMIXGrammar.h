@@ -24,9 +24,8 @@ struct INFORMIXGrammar
         BooleanValue, ComparisonOperand, InList, ComparisonOperator, QuantifiedSubquery, InValueList;
     // Value expressions.
     TvqRule Expression, BinaryOperator, UnaryExpression, Sign, Postfix, SelectedField, Primary,
-        ColumnReference, CastExpression, CaseExpression, SimpleWhen, SearchedWhen, CollectionConstructor,
-        CollectionKind, CollectionSubquery, TypedName, FunctionCall, FunctionArguments, ExpressionList,
-        StringLiteral;
+        CastExpression, CaseExpression, SimpleWhen, SearchedWhen, CollectionConstructor, CollectionKind,
+        CollectionSubquery, TypedName, FunctionCall, FunctionArguments, ExpressionList, StringLiteral;
     // Literals, types and qualifiers.
     TvqRule Literal, SequenceReference, DatetimeValue, DatetimeRest, Seconds, IntervalValue, DataType,
         UserTypeName, BuiltinType, DatetimeField;

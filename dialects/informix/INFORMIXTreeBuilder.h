@@ -119,8 +119,9 @@ private:
     // An operand's primary after the way down to it: a plain column after its run, else Primary.
     std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
-    // token and the ends of the name, the column and the primary.
+    // token and the ends of the name and the primary.
     std::unique_ptr<TSQLExpressionItem> PlainColumn();
+    // The primary's column form after its decision: a name or ROWID.
     std::unique_ptr<TSQLExpressionItem> ColumnReference();
     std::unique_ptr<TSQLExpressionItem> CastExpression();
     std::unique_ptr<TSQLExpressionItem> CaseExpression();
@@ -166,7 +167,7 @@ public:
     // the start of arguments that are a list of values with no quantifier; CallArgumentsEnd: their end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[6], ItemDown[5], ItemUp[6], ItemUpAs[6],
+        uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[5], ItemDown[5], ItemUp[6], ItemUpAs[6],
             FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[9],
             SubjectUp[7], OperandDown[4], OperandUp[7], TableName[6], TableEnd[4], TableAlias[7],
             TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];

@@ -209,21 +209,24 @@ TEST(INFORMIXGrammar, NegationsOpenNoPredicateReading)
 TEST(INFORMIXGrammar, BracketedValuesNestWithinTheLimit)
 {
     // A bracket around a value costs the nesting limit one level per rule between a primary and the next
-    // one inside it; the fewer those levels, the deeper a value may nest, and the fewer every operand
-    // passes on its way to its primary.
+    // one inside it, and the name inside costs those between its primary and its token; the fewer those
+    // levels, the deeper a value may nest, and the fewer every operand passes on its way to its primary.
     struct TCase
     {
+        const char *Before;
         int Brackets;
         bool Reads;
     };
-    const TCase cases[] = {{298, true}, {360, true}, {450, true}, {600, false}};
+    const TCase cases[] = {{"", 298, true},    {"", 360, true},  {"", 450, true},
+                           {"- -", 498, true}, {"", 600, false}, {"- -", 600, false}};
     for (const TCase &c : cases) {
-        const QString text = QString(c.Brackets, u'(') + u'a' + QString(c.Brackets, u')');
+        const QString text =
+            QString::fromLatin1(c.Before) + QString(c.Brackets, u'(') + u'a' + QString(c.Brackets, u')');
         bool reads = false;
         try {
             reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
         } catch (const EvqSQLError &) {
         }
-        EXPECT_EQ(reads, c.Reads) << c.Brackets;
+        EXPECT_EQ(reads, c.Reads) << c.Before << c.Brackets;
     }
 }
