@@ -99,11 +99,9 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotCondition()
         } else {
             e = QuantifiedSubquery(std::move(subject), std::move(op));
         }
-        R.Leave(G.PredicateTail);
     } else {
         if (!R.TakeWords(W.ExpressionUp))
             subject = ExpressionUpFrom(std::move(subject));
-        R.Leave(G.PredicateSubject);
         e = PredicateTail(std::move(subject));
     }
     R.Leave(G.Predicate);
@@ -153,19 +151,16 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Predicate()
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PredicateSubject()
 {
-    R.Enter(G.PredicateSubject);
     // The subject is missing only in criterion mode.
     std::unique_ptr<TSQLExpressionItem> subject;
     if (R.Decision() == 1)
         subject = Expression();
-    R.Leave(G.PredicateSubject);
     return subject;
 }
 
 std::unique_ptr<TSQLExpressionItem>
 INFORMIXTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
 {
-    R.Enter(G.PredicateTail);
     auto value = [this] { return Expression(); };
     auto subSelect = [this] { return Subquery(); };
     auto valueList = [this] { return InValueList(); };
@@ -175,9 +170,7 @@ INFORMIXTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
         return QuantifiedSubquery(std::move(Left), std::move(Operator));
     };
     const TPredicateReaders read{value, subSelect, valueList, comparisonOperator, quantified};
-    std::unique_ptr<TSQLExpressionItem> e = PredicateTailBody(R, C, std::move(Subject), read);
-    R.Leave(G.PredicateTail);
-    return e;
+    return PredicateTailBody(R, C, std::move(Subject), read);
 }
 
 std::unique_ptr<TSQLOperator> INFORMIXTreeBuilder::ComparisonOperator()
@@ -271,9 +264,9 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         // A condition member that is a predicate with a subject (1, 1), its tail a comparison (1) whose
         // operand is an expression (0).
         const uint32_t start[] = {enter(g.NotCondition), d1, enter(g.Predicate), d1};
-        const uint32_t subject[] = {enter(g.PredicateSubject), d1};
-        const uint32_t toTail[] = {leave(g.PredicateSubject), enter(g.PredicateTail), d1}, operand[] = {d0};
-        const uint32_t end[] = {leave(g.PredicateTail), leave(g.Predicate), leave(g.NotCondition)};
+        const uint32_t subject[] = {d1};
+        const uint32_t toTail[] = {d1}, operand[] = {d0};
+        const uint32_t end[] = {leave(g.Predicate), leave(g.NotCondition)};
         PutRun(runs.MemberDown, {start, subject, runs.ExpressionDown});
         PutRun(runs.SubjectUp, {runs.ExpressionUp, toTail});
         PutRun(runs.OperandDown, {operand, runs.ExpressionDown});

@@ -41,8 +41,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     AndCondition = G.Rule("and_condition");
     NotCondition = G.Rule("not_condition");
     Predicate = G.Rule("predicate");
-    PredicateSubject = G.Rule("predicate_subject");
-    PredicateTail = G.Rule("predicate_tail");
     BooleanValue = G.Rule("boolean_value", true);
     ComparisonOperand = G.Rule("comparison_operand", true);
     InList = G.Rule("in_list", true);
@@ -290,32 +288,33 @@ void INFORMIXGrammar::DefineConditions()
                   N(Predicate)}));
     // predicate = (0) "(" search_condition ")" | (1) predicate_subject predicate_tail
     //           | (2) EXISTS "(" subquery ")"
-    G.Define(Predicate,
-             Alt({T(kLParen) + N(SearchCondition) + T(kRParen), N(PredicateSubject) + N(PredicateTail),
-                  T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen)}));
+    // The subject and the tail are read in the predicate's level (levels of their own only passed their
+    // parts through).
     // predicate_subject = (0) nothing, in criterion mode | (1) expression
     // Left out, the subject has NOT after it only before LIKE, BETWEEN or IN: before any other NOT the
     // two tokens drop it (it died at the token after the NOT, which a negation reads too), so that a
     // negation no longer opens a predicate reading beside it.
-    G.Define(PredicateSubject,
-             Alt({Nothing()
-                      .If(TvqGuard::AheadPair(1, {kwNOT}, {kwLIKE, kwBETWEEN, kwIN}, true, false))
-                      .If(TvqGuard::InCriterionMode()),
-                  N(Expression)}));
+    const TvqGrammarExpr subject =
+        Alt({Nothing()
+                 .If(TvqGuard::AheadPair(1, {kwNOT}, {kwLIKE, kwBETWEEN, kwIN}, true, false))
+                 .If(TvqGuard::InCriterionMode()),
+             N(Expression)});
     // predicate_tail = (0) "=" boolean_value, in criterion mode
     //   | (1) comparison_operator comparison_operand | (2) IS [NOT] NULL
     //   | (3) [NOT] LIKE expression [ESCAPE expression] | (4) [NOT] BETWEEN expression AND expression
     //   | (5) [NOT] IN "(" in_list ")"
     // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
     // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
-    G.Define(PredicateTail,
-             Alt({(T(kEq) + N(BooleanValue))
-                      .If(AheadIs(2, {kwTRUE, kwFALSE}, kMaxKind))
-                      .If(TvqGuard::InCriterionMode()),
-                  N(ComparisonOperator) + N(ComparisonOperand), T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
-                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
-                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
-                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InList) + T(kRParen)}));
+    const TvqGrammarExpr tail =
+        Alt({(T(kEq) + N(BooleanValue))
+                 .If(AheadIs(2, {kwTRUE, kwFALSE}, kMaxKind))
+                 .If(TvqGuard::InCriterionMode()),
+             N(ComparisonOperator) + N(ComparisonOperand), T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+             Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+             Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+             Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InList) + T(kRParen)});
+    G.Define(Predicate, Alt({T(kLParen) + N(SearchCondition) + T(kRParen), subject + tail,
+                             T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen)}));
     G.Define(BooleanValue, AnyOf({kwTRUE, kwFALSE}));
     // comparison_operand = (0) expression | (1) quantified_subquery
     G.Define(ComparisonOperand, Alt({N(Expression), N(QuantifiedSubquery)}));

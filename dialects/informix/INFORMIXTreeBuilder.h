@@ -90,6 +90,7 @@ private:
     // (see NotCondition).
     std::unique_ptr<TSQLExpressionItem> NotConditionLevels();
     std::unique_ptr<TSQLExpressionItem> Predicate();
+    // The predicate's subject and tail, read in its level after its decision.
     std::unique_ptr<TSQLExpressionItem> PredicateSubject();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
     std::unique_ptr<TSQLOperator> ComparisonOperator();
@@ -168,8 +169,8 @@ public:
     struct TOperandRuns
     {
         uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[5], ItemDown[5], ItemUp[6], ItemUpAs[6],
-            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[9],
-            SubjectUp[7], OperandDown[4], OperandUp[7], TableName[6], TableEnd[4], TableAlias[7],
+            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[8],
+            SubjectUp[5], OperandDown[4], OperandUp[6], TableName[6], TableEnd[4], TableAlias[7],
             TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];
     };
 

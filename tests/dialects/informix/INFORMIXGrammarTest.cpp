@@ -230,3 +230,26 @@ TEST(INFORMIXGrammar, BracketedValuesNestWithinTheLimit)
         EXPECT_EQ(reads, c.Reads) << c.Before << c.Brackets;
     }
 }
+
+TEST(INFORMIXGrammar, ComparedCasesNestWithinTheLimit)
+{
+    // A comparison with a searched CASE whose condition is another such comparison costs the nesting limit
+    // one level per rule from a predicate to the next: the predicate reads its subject and its tail in its
+    // own level, so that every condition member passes fewer.
+    struct TCase
+    {
+        int Cases;
+        bool Reads;
+    };
+    const TCase cases[] = {{130, true}, {140, true}, {200, false}};
+    for (const TCase &c : cases) {
+        const QString text = QStringLiteral("a = CASE WHEN ").repeated(c.Cases) + QStringLiteral("a = 1") +
+                             QStringLiteral(" THEN 1 END").repeated(c.Cases);
+        bool reads = false;
+        try {
+            reads = Recognize(text, InformixGrammar().SearchCondition, true).Accepted;
+        } catch (const EvqSQLError &) {
+        }
+        EXPECT_EQ(reads, c.Reads) << c.Cases;
+    }
+}
