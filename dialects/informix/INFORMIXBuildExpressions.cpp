@@ -104,7 +104,6 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotCondition()
             subject = ExpressionUpFrom(std::move(subject));
         e = PredicateTail(std::move(subject));
     }
-    R.Leave(G.Predicate);
     R.Leave(G.NotCondition);
     return e;
 }
@@ -113,27 +112,26 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::NotConditionLevels()
 {
     R.Enter(G.NotCondition);
     std::unique_ptr<TSQLExpressionItem> e;
-    if (R.Decision() == 0) {
+    if (const int form = R.Decision(); form == 0) {
         R.Skip();
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, NotCondition());
     } else {
-        e = Predicate();
+        e = Predicate(form);
     }
     R.Leave(G.NotCondition);
     return e;
 }
 
-std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Predicate()
+std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Predicate(int Form)
 {
-    R.Enter(G.Predicate);
     std::unique_ptr<TSQLExpressionItem> e;
-    switch (R.Decision()) {
-    case 0:
+    switch (Form) {
+    case 1:
         R.Skip();
         e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, SearchCondition());
         R.Skip();
         break;
-    case 1:
+    case 2:
         e = PredicateTail(PredicateSubject());
         break;
     default: {
@@ -145,7 +143,6 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Predicate()
         break;
     }
     }
-    R.Leave(G.Predicate);
     return e;
 }
 
@@ -263,10 +260,10 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
         // A condition member that is a predicate with a subject (1, 1), its tail a comparison (1) whose
         // operand is an expression (0).
-        const uint32_t start[] = {enter(g.NotCondition), d1, enter(g.Predicate), d1};
+        const uint32_t start[] = {enter(g.NotCondition), TvqReplay::DecisionWord(2)};
         const uint32_t subject[] = {d1};
         const uint32_t toTail[] = {d1}, operand[] = {d0};
-        const uint32_t end[] = {leave(g.Predicate), leave(g.NotCondition)};
+        const uint32_t end[] = {leave(g.NotCondition)};
         PutRun(runs.MemberDown, {start, subject, runs.ExpressionDown});
         PutRun(runs.SubjectUp, {runs.ExpressionUp, toTail});
         PutRun(runs.OperandDown, {operand, runs.ExpressionDown});

@@ -40,7 +40,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     SearchCondition = G.Rule("search_condition");
     AndCondition = G.Rule("and_condition");
     NotCondition = G.Rule("not_condition");
-    Predicate = G.Rule("predicate");
     BooleanValue = G.Rule("boolean_value", true);
     ComparisonOperand = G.Rule("comparison_operand", true);
     InList = G.Rule("in_list", true);
@@ -282,14 +281,10 @@ void INFORMIXGrammar::DefineConditions()
 {
     G.Define(SearchCondition, N(AndCondition) + Loop(T(kwOR) + N(AndCondition)));
     G.Define(AndCondition, N(NotCondition) + Loop(T(kwAND) + N(NotCondition)));
-    // not_condition = (0) NOT not_condition, unless LIKE, BETWEEN or IN follows the NOT | (1) predicate
-    G.Define(NotCondition,
-             Alt({(T(kwNOT) + N(NotCondition)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
-                  N(Predicate)}));
-    // predicate = (0) "(" search_condition ")" | (1) predicate_subject predicate_tail
-    //           | (2) EXISTS "(" subquery ")"
-    // The subject and the tail are read in the predicate's level (levels of their own only passed their
-    // parts through).
+    // not_condition = (0) NOT not_condition, unless LIKE, BETWEEN or IN follows the NOT | a predicate:
+    //   (1) "(" search_condition ")" | (2) predicate_subject predicate_tail | (3) EXISTS "(" subquery ")"
+    // The predicate, its subject and its tail are read in the negation's level (levels of their own only
+    // passed their parts through).
     // predicate_subject = (0) nothing, in criterion mode | (1) expression
     // Left out, the subject has NOT after it only before LIKE, BETWEEN or IN: before any other NOT the
     // two tokens drop it (it died at the token after the NOT, which a negation reads too), so that a
@@ -313,8 +308,10 @@ void INFORMIXGrammar::DefineConditions()
              Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
              Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
              Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + N(InList) + T(kRParen)});
-    G.Define(Predicate, Alt({T(kLParen) + N(SearchCondition) + T(kRParen), subject + tail,
-                             T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen)}));
+    G.Define(NotCondition,
+             Alt({(T(kwNOT) + N(NotCondition)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
+                  T(kLParen) + N(SearchCondition) + T(kRParen), subject + tail,
+                  T(kwEXISTS) + T(kLParen) + N(Subquery) + T(kRParen)}));
     G.Define(BooleanValue, AnyOf({kwTRUE, kwFALSE}));
     // comparison_operand = (0) expression | (1) quantified_subquery
     G.Define(ComparisonOperand, Alt({N(Expression), N(QuantifiedSubquery)}));

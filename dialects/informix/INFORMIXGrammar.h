@@ -20,7 +20,7 @@ struct INFORMIXGrammar
     TvqRule Identifier, KeywordIdentifier, ObjectName, ObjectNamePart, DottedName, FromClause, FromList,
         FromSource, JoinPart, JoinType, OuterOrInner, FromAlias;
     // Search conditions.
-    TvqRule SearchCondition, AndCondition, NotCondition, Predicate, BooleanValue, ComparisonOperand, InList,
+    TvqRule SearchCondition, AndCondition, NotCondition, BooleanValue, ComparisonOperand, InList,
         ComparisonOperator, QuantifiedSubquery, InValueList;
     // Value expressions.
     TvqRule Expression, BinaryOperator, UnaryExpression, Sign, Postfix, SelectedField, Primary,

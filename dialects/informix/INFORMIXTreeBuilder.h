@@ -89,7 +89,8 @@ private:
     // NOT and the predicate read one event at a time, where a member's events are not the common runs
     // (see NotCondition).
     std::unique_ptr<TSQLExpressionItem> NotConditionLevels();
-    std::unique_ptr<TSQLExpressionItem> Predicate();
+    // A predicate's form (1 to 3 of the negation's choice) after its decision.
+    std::unique_ptr<TSQLExpressionItem> Predicate(int Form);
     // The predicate's subject and tail, read in its level after its decision.
     std::unique_ptr<TSQLExpressionItem> PredicateSubject();
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject);
@@ -169,8 +170,8 @@ public:
     struct TOperandRuns
     {
         uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[5], ItemDown[5], ItemUp[6], ItemUpAs[6],
-            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[8],
-            SubjectUp[5], OperandDown[4], OperandUp[6], TableName[6], TableEnd[4], TableAlias[7],
+            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[6],
+            SubjectUp[5], OperandDown[4], OperandUp[5], TableName[6], TableEnd[4], TableAlias[7],
             TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];
     };
 

@@ -253,3 +253,24 @@ TEST(INFORMIXGrammar, ComparedCasesNestWithinTheLimit)
         EXPECT_EQ(reads, c.Reads) << c.Cases;
     }
 }
+
+TEST(INFORMIXGrammar, BracketedConditionsNestWithinTheLimit)
+{
+    // A bracket around a condition costs the nesting limit the levels from a condition to the negation
+    // that reads the bracket (the predicate is one of the negation's forms): three.
+    struct TCase
+    {
+        int Brackets;
+        bool Reads;
+    };
+    const TCase cases[] = {{370, true}, {450, true}, {600, false}};
+    for (const TCase &c : cases) {
+        const QString text = QString(c.Brackets, u'(') + QStringLiteral("a = 1") + QString(c.Brackets, u')');
+        bool reads = false;
+        try {
+            reads = Recognize(text, InformixGrammar().SearchCondition, true).Accepted;
+        } catch (const EvqSQLError &) {
+        }
+        EXPECT_EQ(reads, c.Reads) << c.Brackets;
+    }
+}
