@@ -37,20 +37,16 @@ constexpr int kWordSpace = 2;
     return e;
 }
 
-// The OR chain's start and its first AND chain's start are one run, and so are the two chains' ends
-// after a condition of one member, the commonest.
+// The OR chain reads its AND chains in its own level; their ends after a condition of one member, the
+// commonest, are one run.
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::SearchCondition()
 {
-    if (!R.TakeWords(W.ConditionStart)) [[unlikely]] {
-        R.Enter(G.SearchCondition);
-        R.Enter(G.AndCondition);
-    }
+    R.Enter(G.SearchCondition);
     std::unique_ptr<TSQLExpressionItem> e = NotCondition();
     if (R.TakeWords(W.ConditionEnd)) [[likely]]
         return e;
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return NotCondition(); });
-    R.Leave(G.AndCondition);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return AndCondition(); });
     R.Leave(G.SearchCondition);
@@ -59,11 +55,7 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::SearchCondition()
 
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::AndCondition()
 {
-    R.Enter(G.AndCondition);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
-    R.Leave(G.AndCondition);
-    return e;
+    return LogicalChain<TSQLExpressionAnd>(R, C, [this] { return NotCondition(); });
 }
 
 // Most members are a comparison of two operands with nothing around them: the way down to the left
@@ -236,15 +228,14 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         TOperandRuns runs{{enter(g.Expression), enter(g.UnaryExpression), d1},
                           {d0, leave(g.UnaryExpression), d0, leave(g.Expression)},
-                          {enter(g.Primary), d1, d0, enter(g.Identifier), d0},
+                          {enter(g.Primary), d1, d0},
                           {},
                           {},
                           {},
                           {d1, enter(g.Postfix), d1},
                           {enter(g.SelectedField), d0, enter(g.Identifier), d0},
                           {leave(g.Identifier), leave(g.SelectedField), leave(g.Postfix)},
-                          {enter(g.SearchCondition), enter(g.AndCondition)},
-                          {d0, leave(g.AndCondition), d0, leave(g.SearchCondition)},
+                          {d0, d0, leave(g.SearchCondition)},
                           {},
                           {},
                           {},
@@ -456,7 +447,6 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::PlainColumn()
 {
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.Identifier);
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     column->Column.reset(std::move(name));
     R.Leave(G.Primary);
@@ -531,11 +521,17 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Primary()
 std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::ColumnReference()
 {
     auto name = std::make_unique<TSQLObjectColumn>(C);
-    if (R.Decision() == 0) {
+    switch (R.Decision()) {
+    case 0:
+        name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
+        break;
+    case 1:
         name->Insert(0, Identifier());
-    } else {
+        break;
+    default:
         R.Skip();
         name->InsertKeyword(0, QStringLiteral("RowId"));
+        break;
     }
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     column->Column.reset(std::move(name));

@@ -38,7 +38,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     FromAlias = G.Rule("from_alias");
 
     SearchCondition = G.Rule("search_condition");
-    AndCondition = G.Rule("and_condition");
     NotCondition = G.Rule("not_condition");
     BooleanValue = G.Rule("boolean_value", true);
     ComparisonOperand = G.Rule("comparison_operand", true);
@@ -279,8 +278,11 @@ void INFORMIXGrammar::DefineNames()
 
 void INFORMIXGrammar::DefineConditions()
 {
-    G.Define(SearchCondition, N(AndCondition) + Loop(T(kwOR) + N(AndCondition)));
-    G.Define(AndCondition, N(NotCondition) + Loop(T(kwAND) + N(NotCondition)));
+    // search_condition = and_condition { OR and_condition }, and_condition = not_condition { AND
+    // not_condition }: the AND chains are read in the OR chain's level (one of their own only passed
+    // their members through).
+    const TvqGrammarExpr andCondition = N(NotCondition) + Loop(T(kwAND) + N(NotCondition));
+    G.Define(SearchCondition, andCondition + Loop(T(kwOR) + andCondition));
     // not_condition = (0) NOT not_condition, unless LIKE, BETWEEN or IN follows the NOT | a predicate:
     //   (1) "(" search_condition ")" | (2) predicate_subject predicate_tail | (3) EXISTS "(" subquery ")"
     // The predicate, its subject and its tail are read in the negation's level (levels of their own only
@@ -348,9 +350,10 @@ void INFORMIXGrammar::DefineExpressions()
     // merged, the first reading built.
     // The column reference is read in the primary's level: (1) = (0) identifier | (1) ROWID.
     G.Define(Primary,
-             Alt({N(CastExpression), Alt({N(Identifier), T(kwROWID)}), N(CaseExpression),
-                  N(CollectionConstructor), N(CollectionSubquery), N(Literal).If(NoPlainNameFollows()),
-                  N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
+             Alt({N(CastExpression),
+                  Alt({T(kIdentifier), N(Identifier).If(TvqGuard::NextNotIn({kIdentifier})), T(kwROWID)}),
+                  N(CaseExpression), N(CollectionConstructor), N(CollectionSubquery),
+                  N(Literal).If(NoPlainNameFollows()), N(TypedName).If(AheadIs(2, {kHash}, kMaxKind)),
                   N(FunctionCall).If(AheadIs(2, {kLParen, kDot}, kMaxKind)).If(CallFollows()),
                   (T(kLParen) + N(Subquery) + T(kRParen)).If(AheadIs(2, {kwSELECT, kLParen}, kMaxKind)),
                   T(kLParen) + N(Expression) + T(kRParen), T(kQuestion) + Opt(T(kInteger)),

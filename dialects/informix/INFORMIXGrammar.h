@@ -20,8 +20,8 @@ struct INFORMIXGrammar
     TvqRule Identifier, KeywordIdentifier, ObjectName, ObjectNamePart, DottedName, FromClause, FromList,
         FromSource, JoinPart, JoinType, OuterOrInner, FromAlias;
     // Search conditions.
-    TvqRule SearchCondition, AndCondition, NotCondition, BooleanValue, ComparisonOperand, InList,
-        ComparisonOperator, QuantifiedSubquery, InValueList;
+    TvqRule SearchCondition, NotCondition, BooleanValue, ComparisonOperand, InList, ComparisonOperator,
+        QuantifiedSubquery, InValueList;
     // Value expressions.
     TvqRule Expression, BinaryOperator, UnaryExpression, Sign, Postfix, SelectedField, Primary,
         CastExpression, CaseExpression, SimpleWhen, SearchedWhen, CollectionConstructor, CollectionKind,

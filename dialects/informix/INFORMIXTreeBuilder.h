@@ -84,6 +84,7 @@ private:
     std::unique_ptr<TSQLAliasObjectAlias> FromAlias();
 
     // Conditions.
+    // An AND chain, read in the OR chain's level.
     std::unique_ptr<TSQLExpressionItem> AndCondition();
     std::unique_ptr<TSQLExpressionItem> NotCondition();
     // NOT and the predicate read one event at a time, where a member's events are not the common runs
@@ -159,7 +160,7 @@ public:
     // then the way down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before
     // an alias. FieldDot: after a plain column, the start of a postfix that is a dot and a field; FieldName,
     // after the dot, a field of a plain name up to its token; FieldEnd, after the token, the field's and
-    // the postfix's ends. ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one
+    // the postfix's ends. ConditionEnd: the AND and OR chains' ends after one
     // member. TableName: a source that is a table of one plain name, up to its token; TableEnd, from there
     // the source's end with no alias; TableAlias, from there up to a plain alias's token, no AS before it;
     // TableAliasEnd, the alias's and the source's ends. A member that compares two such operands: MemberDown,
@@ -169,10 +170,10 @@ public:
     // the start of arguments that are a list of values with no quantifier; CallArgumentsEnd: their end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[5], ItemDown[5], ItemUp[6], ItemUpAs[6],
-            FieldDot[3], FieldName[4], FieldEnd[3], ConditionStart[2], ConditionEnd[4], MemberDown[6],
-            SubjectUp[5], OperandDown[4], OperandUp[5], TableName[6], TableEnd[4], TableAlias[7],
-            TableAliasEnd[3], CallName[3], CallArguments[5], CallArgumentsEnd[2];
+        uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[3], ItemDown[5], ItemUp[6], ItemUpAs[6],
+            FieldDot[3], FieldName[4], FieldEnd[3], ConditionEnd[3], MemberDown[6], SubjectUp[5],
+            OperandDown[4], OperandUp[5], TableName[6], TableEnd[4], TableAlias[7], TableAliasEnd[3],
+            CallName[3], CallArguments[5], CallArgumentsEnd[2];
     };
 
 private:

@@ -217,8 +217,8 @@ TEST(INFORMIXGrammar, BracketedValuesNestWithinTheLimit)
         int Brackets;
         bool Reads;
     };
-    const TCase cases[] = {{"", 298, true},    {"", 360, true},  {"", 450, true},
-                           {"- -", 498, true}, {"", 600, false}, {"- -", 600, false}};
+    const TCase cases[] = {{"", 298, true},      {"", 360, true},  {"", 450, true},    {"- -", 498, true},
+                           {"- - -", 498, true}, {"", 600, false}, {"- -", 600, false}};
     for (const TCase &c : cases) {
         const QString text =
             QString::fromLatin1(c.Before) + QString(c.Brackets, u'(') + u'a' + QString(c.Brackets, u')');
@@ -235,13 +235,13 @@ TEST(INFORMIXGrammar, ComparedCasesNestWithinTheLimit)
 {
     // A comparison with a searched CASE whose condition is another such comparison costs the nesting limit
     // one level per rule from a predicate to the next: the predicate reads its subject and its tail in its
-    // own level, so that every condition member passes fewer.
+    // own level, and a condition its AND chains, so that every condition member passes fewer.
     struct TCase
     {
         int Cases;
         bool Reads;
     };
-    const TCase cases[] = {{130, true}, {140, true}, {200, false}};
+    const TCase cases[] = {{130, true}, {140, true}, {180, true}, {200, false}};
     for (const TCase &c : cases) {
         const QString text = QStringLiteral("a = CASE WHEN ").repeated(c.Cases) + QStringLiteral("a = 1") +
                              QStringLiteral(" THEN 1 END").repeated(c.Cases);
