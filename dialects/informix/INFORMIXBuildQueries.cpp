@@ -78,17 +78,13 @@ void INFORMIXTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 
 std::unique_ptr<TSQLSubQueryExpression> INFORMIXTreeBuilder::QueryTerm()
 {
-    R.Enter(G.QueryTerm);
-    std::unique_ptr<TSQLSubQueryExpression> term = QueryTermBody(
+    return QueryTermBody(
         R, C, [this] { return QueryBlock(); },
         [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
-    R.Leave(G.QueryTerm);
-    return term;
 }
 
 std::unique_ptr<TSQLSubQuerySelectExpression> INFORMIXTreeBuilder::QueryBlock()
 {
-    R.Enter(G.QueryBlock);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     SelectClause(*block);
     if (R.Decision() == 1)
@@ -103,13 +99,11 @@ std::unique_ptr<TSQLSubQuerySelectExpression> INFORMIXTreeBuilder::QueryBlock()
         R.Skip();
         block->Having.reset(SearchCondition());
     }
-    R.Leave(G.QueryBlock);
     return block;
 }
 
 void INFORMIXTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
 {
-    R.Enter(G.SelectClause);
     R.Skip();
     if (R.Decision() == 1) {
         R.Skip();
@@ -140,16 +134,13 @@ void INFORMIXTreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
         break;
     }
     Block.SelectItems.reset(SelectList());
-    R.Leave(G.SelectClause);
 }
 
 std::unique_ptr<TSQLSelectItems> INFORMIXTreeBuilder::SelectList()
 {
-    R.Enter(G.SelectList);
     auto items = std::make_unique<TSQLSelectItems>(C);
     if (R.Decision() == 1)
         CommaList(R, *items, [this] { return SelectItem(); });
-    R.Leave(G.SelectList);
     return items;
 }
 
@@ -293,12 +284,10 @@ std::unique_ptr<TSQLQualifiedName> INFORMIXTreeBuilder::DottedName()
 
 std::unique_ptr<TSQLFromClause> INFORMIXTreeBuilder::FromClause()
 {
-    R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
     R.Skip();
     if (R.Decision() == 1)
         FromList(*from);
-    R.Leave(G.FromClause);
     return from;
 }
 

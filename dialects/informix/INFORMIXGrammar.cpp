@@ -13,10 +13,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     SelectStatement = G.Rule("select_statement");
     Subquery = G.Rule("subquery");
     QueryExpression = G.Rule("query_expression");
-    QueryTerm = G.Rule("query_term");
-    QueryBlock = G.Rule("query_block");
-    SelectClause = G.Rule("select_clause");
-    SelectList = G.Rule("select_list");
     SelectItem = G.Rule("select_item");
     Alias = G.Rule("alias");
     GroupByClause = G.Rule("group_by_clause");
@@ -29,7 +25,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     ObjectName = G.Rule("object_name");
     ObjectNamePart = G.Rule("object_name_part");
     DottedName = G.Rule("dotted_name");
-    FromClause = G.Rule("from_clause");
     FromList = G.Rule("from_list");
     FromSource = G.Rule("from_source");
     JoinPart = G.Rule("join_part");
@@ -100,20 +95,24 @@ void INFORMIXGrammar::DefineQueries()
     // subquery = query_expression [order_by_clause]
     G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
     // query_expression = query_term { UNION [ALL] query_term }
-    G.Define(QueryExpression, N(QueryTerm) + Loop(T(kwUNION) + Opt(T(kwALL)) + N(QueryTerm)));
     // query_term = (0) query_block | (1) "(" query_expression ")"
-    G.Define(QueryTerm, Alt({N(QueryBlock), T(kLParen) + N(QueryExpression) + T(kRParen)}));
     // query_block = select_clause [from_clause] [WHERE search_condition] [group_by_clause]
     //               [HAVING search_condition]
-    G.Define(QueryBlock, N(SelectClause) + Opt(N(FromClause)) + Opt(T(kwWHERE) + N(SearchCondition)) +
-                             Opt(N(GroupByClause)) + Opt(T(kwHAVING) + N(SearchCondition)));
     // select_clause = SELECT [SKIP integer] [((0) FIRST | (1) LIMIT | (2) MIDDLE) integer]
     //                 [(0) no mode | (1) ALL | (2) DISTINCT | (3) UNIQUE] select_list
-    G.Define(SelectClause, T(kwSELECT) + Opt(T(kwSKIP) + T(kInteger)) +
-                               Opt(AnyOf({kwFIRST, kwLIMIT, kwMIDDLE}) + T(kInteger)) +
-                               Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) + N(SelectList));
     // select_list = [ select_item { "," select_item } ]
-    G.Define(SelectList, Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem))));
+    // from_clause = FROM [from_list]
+    // The terms, blocks and their clauses are read in the query expression's level (levels of their own
+    // only passed their parts through).
+    const TvqGrammarExpr selectList = Opt(N(SelectItem) + Loop(T(kComma) + N(SelectItem)));
+    const TvqGrammarExpr selectClause = T(kwSELECT) + Opt(T(kwSKIP) + T(kInteger)) +
+                                        Opt(AnyOf({kwFIRST, kwLIMIT, kwMIDDLE}) + T(kInteger)) +
+                                        Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) + selectList;
+    const TvqGrammarExpr fromClause = T(kwFROM) + Opt(N(FromList));
+    const TvqGrammarExpr queryBlock = selectClause + Opt(fromClause) + Opt(T(kwWHERE) + N(SearchCondition)) +
+                                      Opt(N(GroupByClause)) + Opt(T(kwHAVING) + N(SearchCondition));
+    const TvqGrammarExpr queryTerm = Alt({queryBlock, T(kLParen) + N(QueryExpression) + T(kRParen)});
+    G.Define(QueryExpression, queryTerm + Loop(T(kwUNION) + Opt(T(kwALL)) + queryTerm));
     // select_item = (0) "*" | (1) alias "=" expression | (2) object_name ".*"
     //             | (3) expression [ [AS] alias ]
     G.Define(SelectItem, Alt({T(kStar), (N(Alias) + T(kEq) + N(Expression)).If(AheadIs(2, {kEq}, kMaxKind)),
@@ -248,8 +247,6 @@ void INFORMIXGrammar::DefineNames()
                              N(Identifier));
     // dotted_name = { identifier "." } identifier (a name is one token, so a pass needs its dot next).
     G.Define(DottedName, Loop((N(Identifier) + T(kDot)).If(AheadIs(2, {kDot}, kMaxKind))) + N(Identifier));
-    // from_clause = FROM [from_list]
-    G.Define(FromClause, T(kwFROM) + Opt(N(FromList)));
     // from_list = from_source { join_part }
     G.Define(FromList, N(FromSource) + Loop(N(JoinPart)));
     // from_source = (0) "(" from_list ")" | (1) object_name "(" expression_list ")" [from_alias]

@@ -14,11 +14,11 @@ struct INFORMIXGrammar
     TvqGrammar G;
 
     // Queries.
-    TvqRule SelectStatement, Subquery, QueryExpression, QueryTerm, QueryBlock, SelectClause, SelectList,
-        SelectItem, Alias, GroupByClause, OrderByClause, OrderByItem, ForClause;
+    TvqRule SelectStatement, Subquery, QueryExpression, SelectItem, Alias, GroupByClause, OrderByClause,
+        OrderByItem, ForClause;
     // Names and FROM.
-    TvqRule Identifier, KeywordIdentifier, ObjectName, ObjectNamePart, DottedName, FromClause, FromList,
-        FromSource, JoinPart, JoinType, OuterOrInner, FromAlias;
+    TvqRule Identifier, KeywordIdentifier, ObjectName, ObjectNamePart, DottedName, FromList, FromSource,
+        JoinPart, JoinType, OuterOrInner, FromAlias;
     // Search conditions.
     TvqRule SearchCondition, NotCondition, BooleanValue, ComparisonOperand, InList, ComparisonOperator,
         QuantifiedSubquery, InValueList;

@@ -274,3 +274,25 @@ TEST(INFORMIXGrammar, BracketedConditionsNestWithinTheLimit)
         EXPECT_EQ(reads, c.Reads) << c.Brackets;
     }
 }
+
+TEST(INFORMIXGrammar, NestedSubqueriesNestWithinTheLimit)
+{
+    // A sub-query in brackets costs the nesting limit the levels from its value to the one inside it: its
+    // terms, blocks, SELECT clause and select list are read in the query expression's level.
+    struct TCase
+    {
+        int Subqueries;
+        bool Reads;
+    };
+    const TCase cases[] = {{140, true}, {200, true}, {300, false}};
+    for (const TCase &c : cases) {
+        const QString text = QStringLiteral("(SELECT ").repeated(c.Subqueries) + QStringLiteral("a") +
+                             QStringLiteral(" FROM t)").repeated(c.Subqueries);
+        bool reads = false;
+        try {
+            reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
+        } catch (const EvqSQLError &) {
+        }
+        EXPECT_EQ(reads, c.Reads) << c.Subqueries;
+    }
+}
