@@ -182,34 +182,28 @@ void INFORMIXTreeBuilder::Alias(TSQLAliasExpression &Alias)
 
 std::unique_ptr<TSQLGroupByList> INFORMIXTreeBuilder::GroupByClause()
 {
-    R.Enter(G.GroupByClause);
     auto list = std::make_unique<TSQLGroupByList>(C);
     R.Skip(2);
     CommaList(R, *list, [this] { return Expression(); });
-    R.Leave(G.GroupByClause);
     return list;
 }
 
 std::unique_ptr<TSQLOrderByClause> INFORMIXTreeBuilder::OrderByClause()
 {
-    R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
     R.Skip(2);
     CommaList(R, *clause, [this] { return OrderByItem(); });
-    R.Leave(G.OrderByClause);
     return clause;
 }
 
 std::unique_ptr<TSQLOrderByItem> INFORMIXTreeBuilder::OrderByItem()
 {
-    R.Enter(G.OrderByItem);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(Expression());
     if (R.Decision() == 1) {
         item->Descending = R.Decision() == 1;
         R.Skip();
     }
-    R.Leave(G.OrderByItem);
     return item;
 }
 
@@ -287,17 +281,22 @@ std::unique_ptr<TSQLFromClause> INFORMIXTreeBuilder::FromClause()
     auto from = std::make_unique<TSQLFromClause>(C);
     R.Skip();
     if (R.Decision() == 1)
-        FromList(*from);
+        FromListBody(*from);
     return from;
 }
 
 void INFORMIXTreeBuilder::FromList(TSQLFromGroup &Group)
 {
     R.Enter(G.FromList);
+    FromListBody(Group);
+    R.Leave(G.FromList);
+}
+
+void INFORMIXTreeBuilder::FromListBody(TSQLFromGroup &Group)
+{
     Group.Add(FromSource());
     while (R.Decision() == 1)
         Group.Add(JoinPart());
-    R.Leave(G.FromList);
 }
 
 // Most sources are a table of one plain name, with or without a plain alias: the way to the name's token,

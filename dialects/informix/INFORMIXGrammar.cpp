@@ -15,9 +15,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     QueryExpression = G.Rule("query_expression");
     SelectItem = G.Rule("select_item");
     Alias = G.Rule("alias");
-    GroupByClause = G.Rule("group_by_clause");
-    OrderByClause = G.Rule("order_by_clause");
-    OrderByItem = G.Rule("order_by_item");
     ForClause = G.Rule("for_clause");
 
     Identifier = G.Rule("identifier");
@@ -89,11 +86,18 @@ TvqGuard DotStarFollows();
 
 void INFORMIXGrammar::DefineQueries()
 {
+    // order_by_clause = ORDER BY order_by_item { "," order_by_item }, order_by_item = expression
+    //   [(0) ASC | (1) DESC]; group_by_clause = GROUP BY expression { "," expression }: read in the
+    // statement's, sub-query's and block's levels (levels of their own only passed their parts through).
+    const TvqGrammarExpr orderByItem = N(Expression) + Opt(AnyOf({kwASC, kwDESC}));
+    const TvqGrammarExpr orderByClause = T(kwORDER) + T(kwBY) + orderByItem + Loop(T(kComma) + orderByItem);
+    const TvqGrammarExpr groupByClause =
+        T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression));
     // select_statement = query_expression [order_by_clause] [for_clause] [";"]
     G.Define(SelectStatement,
-             N(QueryExpression) + Opt(N(OrderByClause)) + Opt(N(ForClause)) + Opt(T(kSemicolon)));
+             N(QueryExpression) + Opt(orderByClause) + Opt(N(ForClause)) + Opt(T(kSemicolon)));
     // subquery = query_expression [order_by_clause]
-    G.Define(Subquery, N(QueryExpression) + Opt(N(OrderByClause)));
+    G.Define(Subquery, N(QueryExpression) + Opt(orderByClause));
     // query_expression = query_term { UNION [ALL] query_term }
     // query_term = (0) query_block | (1) "(" query_expression ")"
     // query_block = select_clause [from_clause] [WHERE search_condition] [group_by_clause]
@@ -108,9 +112,10 @@ void INFORMIXGrammar::DefineQueries()
     const TvqGrammarExpr selectClause = T(kwSELECT) + Opt(T(kwSKIP) + T(kInteger)) +
                                         Opt(AnyOf({kwFIRST, kwLIMIT, kwMIDDLE}) + T(kInteger)) +
                                         Alt({Nothing(), T(kwALL), T(kwDISTINCT), T(kwUNIQUE)}) + selectList;
-    const TvqGrammarExpr fromClause = T(kwFROM) + Opt(N(FromList));
+    // The FROM clause reads its list in its own level; a bracketed one is a level of its own.
+    const TvqGrammarExpr fromClause = T(kwFROM) + Opt(N(FromSource) + Loop(N(JoinPart)));
     const TvqGrammarExpr queryBlock = selectClause + Opt(fromClause) + Opt(T(kwWHERE) + N(SearchCondition)) +
-                                      Opt(N(GroupByClause)) + Opt(T(kwHAVING) + N(SearchCondition));
+                                      Opt(groupByClause) + Opt(T(kwHAVING) + N(SearchCondition));
     const TvqGrammarExpr queryTerm = Alt({queryBlock, T(kLParen) + N(QueryExpression) + T(kRParen)});
     G.Define(QueryExpression, queryTerm + Loop(T(kwUNION) + Opt(T(kwALL)) + queryTerm));
     // select_item = (0) "*" | (1) alias "=" expression | (2) object_name ".*"
@@ -120,12 +125,6 @@ void INFORMIXGrammar::DefineQueries()
                               N(Expression) + Opt(Opt(T(kwAS)) + N(Alias))}));
     // alias = (0) identifier | (1) string_literal
     G.Define(Alias, Alt({N(Identifier), N(StringLiteral)}));
-    // group_by_clause = GROUP BY expression { "," expression }
-    G.Define(GroupByClause, T(kwGROUP) + T(kwBY) + N(Expression) + Loop(T(kComma) + N(Expression)));
-    // order_by_clause = ORDER BY order_by_item { "," order_by_item }
-    G.Define(OrderByClause, T(kwORDER) + T(kwBY) + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
-    // order_by_item = expression [(0) ASC | (1) DESC]
-    G.Define(OrderByItem, N(Expression) + Opt(AnyOf({kwASC, kwDESC})));
     // for_clause = FOR ( (0) READ ONLY | (1) UPDATE OF identifier { "," identifier } )
     G.Define(ForClause, T(kwFOR) + Alt({T(kwREAD) + T(kwONLY), T(kwUPDATE) + T(kwOF) + N(Identifier) +
                                                                    Loop(T(kComma) + N(Identifier))}));

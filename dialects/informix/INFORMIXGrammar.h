@@ -14,8 +14,7 @@ struct INFORMIXGrammar
     TvqGrammar G;
 
     // Queries.
-    TvqRule SelectStatement, Subquery, QueryExpression, SelectItem, Alias, GroupByClause, OrderByClause,
-        OrderByItem, ForClause;
+    TvqRule SelectStatement, Subquery, QueryExpression, SelectItem, Alias, ForClause;
     // Names and FROM.
     TvqRule Identifier, KeywordIdentifier, ObjectName, ObjectNamePart, DottedName, FromList, FromSource,
         JoinPart, JoinType, OuterOrInner, FromAlias;

@@ -78,6 +78,8 @@ private:
     std::unique_ptr<TSQLQualifiedName> DottedName();
     std::unique_ptr<TSQLFromClause> FromClause();
     void FromList(TSQLFromGroup &Group);
+    // Its sources and joins, read in the FROM clause's level.
+    void FromListBody(TSQLFromGroup &Group);
     // A source read one event at a time, where its events are not the common runs (see FromSource).
     std::unique_ptr<TSQLFromSource> FromSourceRead();
     std::unique_ptr<TSQLFromSource> JoinPart();

@@ -296,3 +296,35 @@ TEST(INFORMIXGrammar, NestedSubqueriesNestWithinTheLimit)
         EXPECT_EQ(reads, c.Reads) << c.Subqueries;
     }
 }
+
+TEST(INFORMIXGrammar, ClausesNestWithinTheLimit)
+{
+    // A statement nested in a table function of a FROM clause, or in an ORDER BY item, costs the nesting
+    // limit the levels from the clause to the statement inside: the FROM list, the ORDER BY clause and its
+    // items are read in the levels around them.
+    struct TCase
+    {
+        const char *Before;
+        const char *After;
+        int Levels;
+        bool Reads;
+    };
+    const TCase cases[] = {
+        {"SELECT a FROM TABLE(MULTISET(", "))", 150, true},
+        {"SELECT a FROM TABLE(MULTISET(", "))", 175, true},
+        {"SELECT a FROM TABLE(MULTISET(", "))", 250, false},
+        {"SELECT a FROM t ORDER BY (", ")", 300, true},
+        {"SELECT a FROM t ORDER BY (", ")", 500, false},
+    };
+    for (const TCase &c : cases) {
+        const QString text = QString::fromLatin1(c.Before).repeated(c.Levels) +
+                             QStringLiteral("SELECT a FROM t") +
+                             QString::fromLatin1(c.After).repeated(c.Levels);
+        bool reads = false;
+        try {
+            reads = Recognize(text, InformixGrammar().SelectStatement, true).Accepted;
+        } catch (const EvqSQLError &) {
+        }
+        EXPECT_EQ(reads, c.Reads) << c.Before << c.Levels;
+    }
+}
