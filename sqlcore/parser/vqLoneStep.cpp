@@ -218,6 +218,27 @@ template <class TFrames>
     Frames.push_back({Next, End, Depth});
 }
 
+// Whether the guards from G up to their end mark note what they drop (those of the first recognition).
+bool GuardsNoteDrops(const TvqPackedGuard *G)
+{
+    for (; G->Kind >= 0; ++G) {
+        switch (G->Kind) {
+        case TvqGuard::gkLaterAtSameDepth:
+        case TvqGuard::gkFewerInGroup:
+        case TvqGuard::gkTokenTable:
+        case TvqGuard::gkPreferTable:
+            return true;
+        case TvqGuard::gkAheadPair:
+            if (G->Separator & TvqGuard::kPairFirstRecognition)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // A lone path's next decision: TvqWayPointThreadCache::ContinueInBlock for the head of P, which in the
 // stepper is never null (a head held by the path alone takes it in place).
 [[gnu::always_inline]] inline TvqWayPoint *RecordLone(TvqWayPointThreadCache &C, TvqWayPointsList &P,
@@ -710,6 +731,8 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
     const bool predicted = InSet(body.Predict, kind);
     bool take = predicted;
     bool both = take && Continues(loop, kind);
+    // Whether the path failed the body's guards, tested on it as RunIterations would test them.
+    bool bodyFailed = false;
     if (both && !(loop.Flags & TvqPackedElement::pfSkipGuards)) {
         // Leaving (0) and another iteration (1) mostly part at the token after the next, as at the
         // loop's start (loLoopChoose; leaving here applies no skip guards, so a loop with some asks not).
@@ -721,10 +744,12 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
             if (at >= 0 && (FLoneOps[static_cast<std::size_t>(at)] & kLoneOpMask) == loLoopChoose)
                 ways = LoneRowWays(loop, FLoneOps[static_cast<std::size_t>(at)] >> kLoneOpBits, kind, P);
         }
-        if (ways < 0)
+        if (ways < 0) {
             ways = WaysBySecondKind(loop, P, kind);
-        else if (ways == 3)
+        } else if (ways == 3) {
             ways = LoneGuardWays(loop, P.GetItem(0));
+            bodyFailed = ways == 1;
+        }
         if (ways == 0) {
             P.Clear();
             return -1;
@@ -732,9 +757,13 @@ int TvqGrammarParser::StepLoopOn(int Loop, TvqWayPointsList &P)
         both = ways == 3;
         take = ways & 2;
     }
-    // The body's guards run before the test of its prediction; where it fails they run on a path
-    // that leaves, so RunIterations applies them.
-    if (both || (!take && (body.Flags & TvqPackedElement::pfGuards))) {
+    // The body's guards run before the test of its prediction; where it fails, or the kind after it
+    // leaves no iteration, RunIterations applies them to a path that leaves, and runs an iteration that
+    // dies at the token after the next. Only guards that note what they drop (of the first recognition)
+    // tell such a run from leaving in place, unless the path failed them already (they noted as a run
+    // of them notes).
+    if (both || (!take && (body.Flags & TvqPackedElement::pfGuards) && !bodyFailed &&
+                 GuardsNoteDrops(GuardListOf(body, false)))) {
         ResumeLoop(loop, P);
         return -1;
     }

@@ -1894,6 +1894,97 @@ TEST(GrammarRecognition, ALonePathNarrowsByTheirGuardsTheAlternativesTheGrammarL
     EXPECT_GT(tooDeep, 10);
 }
 
+TEST(GrammarRecognition, ALoopLeftAfterAnIterationWhereTheTokenAfterTheNextEndsItReadsAlike)
+{
+    // A dotted column whose parts are guarded: after a part, where the kinds ahead leave no other part,
+    // the lone path leaves the loop in place, unless the parts' guard notes what it drops and was not
+    // tested on the path yet (a table of the first recognition): then the guard is applied as the general
+    // code applies it, and a text it drops a part of goes to a second recognition alike. The parts'
+    // guard: a pair (not where ")" follows the part's identifier), of every recognition or of the first;
+    // or a table of the first recognition, 0 before "(". The reading, the error and the second passes are
+    // those of the general code.
+    //     list: item { "," item }; item: (0) column; (1) "(" list ")"; (2) "." "(" list ")"
+    //     column: { identifier "." } identifier, each part guarded
+    enum TGuard { Pair, FirstPair, Table };
+    struct Case
+    {
+        const char *Text;
+        TGuard Guard;
+        // -1: accepted.
+        int ErrorAt;
+        int64_t SecondPasses;
+        // A low nesting limit leaves the first recognition's reach no room to spare the second.
+        int Limit = 1500;
+    };
+    const Case cases[] = {
+        {"a . b", Pair, -1, 0},
+        {"a . b . c , d", Pair, -1, 0},
+        {"( a . b , ( c . d ) ) , . ( e . f )", Pair, -1, 0},
+        {"a . b )", Pair, 3, 0},
+        {"( a . b ) )", Pair, 5, 0},
+        {"a . b . ,", Pair, 4, 0},
+        {"a . . b", Pair, 2, 0},
+        {"a . ( b )", Pair, 2, 0},
+        {"a . b", FirstPair, -1, 0},
+        {"( a . b , ( c . d ) ) , e . f", FirstPair, -1, 0},
+        {"a . b )", FirstPair, 3, 1},
+        {"( a . b ) )", FirstPair, 5, 1},
+        {"a . b . ,", FirstPair, 4, 0},
+        {"a . b . c , d", Table, -1, 0},
+        {". ( a . b , c )", Table, -1, 0},
+        {"a . ( b )", Table, 2, 0},
+        {"a . ( b )", Table, 2, 1, 3},
+        {"a . b . ( c )", Table, 4, 1, 3},
+        {"a . b )", Table, 3, 0, 3},
+    };
+    const auto fill = [](const int32_t *Kinds, int Count, std::vector<uint8_t> &Table) {
+        Table.resize(static_cast<std::size_t>(Count));
+        for (int i = 0; i < Count; ++i)
+            Table[static_cast<std::size_t>(i)] = Kinds[i] == kLParen ? 0 : 1;
+    };
+    for (const Case &c : cases) {
+        TvqGrammar g;
+        const TvqRule list = g.Rule("list"), item = g.Rule("item"), column = g.Rule("column");
+        const TvqGuard part = c.Guard == Table
+                                  ? TvqGuard::TokenTable(fill, 1)
+                                  : TvqGuard::AheadPair(1, {kIdent}, {kRParen}, false, c.Guard == FirstPair);
+        g.Define(list, N(item) + Loop(T(kComma) + N(item)));
+        g.Define(item, Alt({N(column), T(kLParen) + N(list) + T(kRParen),
+                            T(kDot) + T(kLParen) + N(list) + T(kRParen)}));
+        g.Define(column, Loop((T(kIdent) + T(kDot)).If(part)) + T(kIdent));
+        g.Start(list);
+        g.Finish();
+        const auto outcome = [&](bool Stepper) {
+            TestScanner scanner;
+            scanner.ScanText(QString::fromUtf8(c.Text));
+            TestParser parser(g, &scanner);
+            parser.LoneStepper = Stepper;
+            parser.MaxNestingDepth = c.Limit;
+            TvqWayPointsList paths;
+            paths.Add(NewWayPoint(nullptr, 0));
+            parser.Recognize(list, paths);
+            parser.Expect(paths, kEnd);
+            std::string out =
+                paths.IsEmpty() ? "error at " + std::to_string(parser.ErrorTokenIndex()) : "accepted";
+            out += ", second passes " + std::to_string(parser.SecondPasses());
+            for (TvqWayPoint *head : paths) {
+                out += ';';
+                for (int32_t d : WayPointDecisions(head))
+                    out += std::to_string(d) + ' ';
+            }
+            return out;
+        };
+        const std::string what =
+            std::string(c.Text) + ", guard " + std::to_string(c.Guard) + ", limit " + std::to_string(c.Limit);
+        const std::string read = outcome(true);
+        EXPECT_EQ(read.substr(0, read.find(';')),
+                  (c.ErrorAt < 0 ? std::string("accepted") : "error at " + std::to_string(c.ErrorAt)) +
+                      ", second passes " + std::to_string(c.SecondPasses))
+            << what;
+        EXPECT_EQ(read, outcome(false)) << what;
+    }
+}
+
 TEST(GrammarRecognition, TheFirstPassIsJudgedByItsOwnReach)
 {
     // "a b" first (the table lets only that alternative into the first pass), or names up to a comma.
