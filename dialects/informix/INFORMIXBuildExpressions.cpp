@@ -245,12 +245,11 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
                           {},
                           {},
                           {},
-                          {},
                           {}};
         // A select item's expression form (3) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
-        // A condition member that is a predicate with a subject (1, 1), its tail a comparison (1) whose
-        // operand is an expression (0).
+        // A condition member that is a predicate with a subject (the negation's form 2, the subject an
+        // expression: 1), its tail a comparison (1) whose operand is an expression (0).
         const uint32_t start[] = {enter(g.NotCondition), TvqReplay::DecisionWord(2)};
         const uint32_t subject[] = {d1};
         const uint32_t toTail[] = {d1}, operand[] = {d0};
@@ -272,11 +271,9 @@ const INFORMIXTreeBuilder::TOperandRuns &INFORMIXTreeBuilder::OperandRuns()
         // A call whose name is one part (no dotted part before it, 0); its arguments a list (1) with no
         // quantifier (0) that is not empty (1).
         const uint32_t callName[] = {enter(g.FunctionCall), enter(g.DottedName), d0};
-        const uint32_t arguments[] = {enter(g.FunctionArguments), d1, d0, enter(g.ExpressionList), d1};
-        const uint32_t argumentsEnd[] = {leave(g.ExpressionList), leave(g.FunctionArguments)};
+        const uint32_t arguments[] = {d1, d0, d1};
         PutRun(runs.CallName, {callName});
         PutRun(runs.CallArguments, {arguments});
-        PutRun(runs.CallArgumentsEnd, {argumentsEnd});
         return runs;
     }();
     return runs;
@@ -618,16 +615,11 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::FunctionCall()
     if (R.TakeWords(W.CallArguments)) [[likely]] {
         auto list = std::make_unique<TSQLExpressionsList>(C);
         CommaList(R, *list, [this] { return Expression(); });
-        if (!R.TakeWords(W.CallArgumentsEnd)) [[unlikely]] {
-            R.Leave(G.ExpressionList);
-            R.Leave(G.FunctionArguments);
-        }
         result = MakeCallNode(FSQLContext, C, std::move(name), nullptr, false, std::move(list));
         R.Skip();
         R.Leave(G.FunctionCall);
         return result;
     }
-    R.Enter(G.FunctionArguments);
     if (R.Decision() == 0) {
         // name(*): an aggregate without argument, its name as written.
         R.Skip();
@@ -641,9 +633,8 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::FunctionCall()
             distinct = R.Decision() == 1;
             quantifier = R.Token();
         }
-        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ExpressionList());
+        result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ExpressionListBody());
     }
-    R.Leave(G.FunctionArguments);
     R.Skip();
     R.Leave(G.FunctionCall);
     return result;
@@ -652,12 +643,18 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::FunctionCall()
 std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::ExpressionList()
 {
     R.Enter(G.ExpressionList);
+    std::unique_ptr<TSQLExpressionsList> list = ExpressionListBody();
+    R.Leave(G.ExpressionList);
+    return list;
+}
+
+std::unique_ptr<TSQLExpressionsList> INFORMIXTreeBuilder::ExpressionListBody()
+{
     std::unique_ptr<TSQLExpressionsList> list;
     if (R.Decision() == 1) {
         list = std::make_unique<TSQLExpressionsList>(C);
         CommaList(R, *list, [this] { return Expression(); });
     }
-    R.Leave(G.ExpressionList);
     return list;
 }
 

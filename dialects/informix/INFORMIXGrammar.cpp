@@ -54,7 +54,6 @@ INFORMIXGrammar::INFORMIXGrammar()
     CollectionSubquery = G.Rule("collection_subquery");
     TypedName = G.Rule("typed_name");
     FunctionCall = G.Rule("function_call");
-    FunctionArguments = G.Rule("function_arguments");
     ExpressionList = G.Rule("expression_list");
     StringLiteral = G.Rule("string_literal");
 
@@ -370,10 +369,14 @@ void INFORMIXGrammar::DefineExpressions()
     G.Define(CollectionSubquery, T(kwMULTISET) + T(kLParen) + N(Subquery) + T(kRParen));
     // typed_name = identifier "#" data_type
     G.Define(TypedName, N(Identifier) + T(kHash) + N(DataType));
-    G.Define(FunctionCall, N(DottedName) + T(kLParen) + N(FunctionArguments) + T(kRParen));
-    // function_arguments = (0) "*" | (1) [(0) ALL | (1) DISTINCT] expression_list
-    G.Define(FunctionArguments, Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ExpressionList)}));
-    G.Define(ExpressionList, Opt(N(Expression) + Loop(T(kComma) + N(Expression))));
+    // function_call = dotted_name "(" function_arguments ")", function_arguments = (0) "*"
+    //   | (1) [(0) ALL | (1) DISTINCT] expression_list: the arguments and their list are read in the call's
+    // level (levels of their own only passed their parts through).
+    const TvqGrammarExpr expressionList = Opt(N(Expression) + Loop(T(kComma) + N(Expression)));
+    G.Define(FunctionCall, N(DottedName) + T(kLParen) +
+                               Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + expressionList}) +
+                               T(kRParen));
+    G.Define(ExpressionList, expressionList);
     G.Define(StringLiteral, T(kString));
 }
 

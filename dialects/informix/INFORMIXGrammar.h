@@ -24,7 +24,7 @@ struct INFORMIXGrammar
     // Value expressions.
     TvqRule Expression, BinaryOperator, UnaryExpression, Sign, Postfix, SelectedField, Primary,
         CastExpression, CaseExpression, SimpleWhen, SearchedWhen, CollectionConstructor, CollectionKind,
-        CollectionSubquery, TypedName, FunctionCall, FunctionArguments, ExpressionList, StringLiteral;
+        CollectionSubquery, TypedName, FunctionCall, ExpressionList, StringLiteral;
     // Literals, types and qualifiers.
     TvqRule Literal, SequenceReference, DatetimeValue, DatetimeRest, Seconds, IntervalValue, DataType,
         UserTypeName, BuiltinType, DatetimeField;

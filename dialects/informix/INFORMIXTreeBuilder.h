@@ -136,6 +136,8 @@ private:
     std::unique_ptr<TSQLExpressionItem> FunctionCall();
     // Null for an empty list.
     std::unique_ptr<TSQLExpressionsList> ExpressionList();
+    // Its body, read in a call's level. Null for an empty list.
+    std::unique_ptr<TSQLExpressionsList> ExpressionListBody();
     std::unique_ptr<TastTokenString> StringLiteral();
 
     // Literals and types.
@@ -169,13 +171,13 @@ public:
     // its start and the way down to the left operand; SubjectUp, the way up to the comparison's operator;
     // OperandDown, the way down to the right operand; OperandUp, its way up and the member's end.
     // CallName: a call's start and its name's, the name of one part; CallArguments: after the bracket,
-    // the start of arguments that are a list of values with no quantifier; CallArgumentsEnd: their end.
+    // the start of arguments that are a list of values with no quantifier.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[3], ExpressionUp[4], PlainColumn[3], ItemDown[5], ItemUp[6], ItemUpAs[6],
             FieldDot[3], FieldName[4], FieldEnd[3], ConditionEnd[3], MemberDown[6], SubjectUp[5],
             OperandDown[4], OperandUp[5], TableName[6], TableEnd[4], TableAlias[7], TableAliasEnd[3],
-            CallName[3], CallArguments[5], CallArgumentsEnd[2];
+            CallName[3], CallArguments[3];
     };
 
 private:

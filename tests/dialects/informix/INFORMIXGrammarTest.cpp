@@ -328,3 +328,24 @@ TEST(INFORMIXGrammar, ClausesNestWithinTheLimit)
         EXPECT_EQ(reads, c.Reads) << c.Before << c.Levels;
     }
 }
+
+TEST(INFORMIXGrammar, NestedCallsNestWithinTheLimit)
+{
+    // A call in a call's argument costs the nesting limit the levels from one call to the next: the
+    // arguments and their list are read in the call's level.
+    struct TCase
+    {
+        int Calls;
+        bool Reads;
+    };
+    const TCase cases[] = {{200, true}, {300, true}, {500, false}};
+    for (const TCase &c : cases) {
+        const QString text = QStringLiteral("f(").repeated(c.Calls) + u'a' + QString(c.Calls, u')');
+        bool reads = false;
+        try {
+            reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
+        } catch (const EvqSQLError &) {
+        }
+        EXPECT_EQ(reads, c.Reads) << c.Calls;
+    }
+}
