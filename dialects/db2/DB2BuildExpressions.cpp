@@ -2,6 +2,7 @@
 #include "dialects/db2/DB2Grammar.h"
 #include "dialects/db2/DB2TreeBuilder.h"
 #include "dialects/generic/GenericReplayRuns.h"
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"
@@ -333,27 +334,11 @@ std::unique_ptr<TSQLExpressionItem> DB2TreeBuilder::Expression()
 
 std::unique_ptr<TastNode> DB2TreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        AliasName(*alias);
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.ExpressionUp))
-        e = ExpressionUpFrom(std::move(e));
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+        *this,
+        [this](auto &Operand)
+            __attribute__((always_inline)) { Operand = ExpressionUpFrom(std::move(Operand)); },
+        [this](auto &Alias) __attribute__((always_inline)) { AliasName(Alias); });
 }
 
 // The duration level after its primary, and the levels above it after their first operand.

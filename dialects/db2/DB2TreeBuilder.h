@@ -48,6 +48,9 @@ struct DB2Grammar;
 
 class DB2TreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit DB2TreeBuilder(TvqReplay &Replay);
 

@@ -1,5 +1,6 @@
 // Tree building for value expressions and function calls.
 #include "dialects/generic/GenericReplayRuns.h"
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/generic/UNIVERSALGrammar.h"
 #include "dialects/generic/UNIVERSALTreeBuilder.h"
@@ -99,29 +100,13 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 
 std::unique_ptr<TastNode> UNIVERSALTreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        AliasName(*alias);
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.ExpressionUp)) {
-        e = AdditiveUpFrom(std::move(e));
-        R.Leave(G.Expression);
-    }
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+        *this,
+        [this](auto &Operand) __attribute__((always_inline)) {
+            Operand = AdditiveUpFrom(std::move(Operand));
+            R.Leave(G.Expression);
+        },
+        [this](auto &Alias) __attribute__((always_inline)) { AliasName(Alias); });
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()

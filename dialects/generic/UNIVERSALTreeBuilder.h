@@ -51,6 +51,9 @@ struct GenericGrammarRules;
 
 class UNIVERSALTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit UNIVERSALTreeBuilder(TvqReplay &Replay);
     virtual ~UNIVERSALTreeBuilder() = default;

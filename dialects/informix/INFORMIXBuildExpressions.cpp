@@ -1,6 +1,7 @@
 // Tree building for conditions and values: OR, AND, NOT, predicates, the one level of binary operators,
 // signs, the postfix operators (::, field selection, substring), primaries and function calls.
 #include "dialects/generic/GenericReplayRuns.h"
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/informix/INFORMIXGrammar.h"
 #include "dialects/informix/INFORMIXNodes.h"
@@ -296,27 +297,11 @@ std::unique_ptr<TSQLExpressionItem> INFORMIXTreeBuilder::Expression()
 
 std::unique_ptr<TastNode> INFORMIXTreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        Alias(*alias);
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.ExpressionUp))
-        e = ExpressionUpFrom(std::move(e));
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+        *this,
+        [this](auto &Operand)
+            __attribute__((always_inline)) { Operand = ExpressionUpFrom(std::move(Operand)); },
+        [this](auto &A) __attribute__((always_inline)) { Alias(A); });
 }
 
 // The postfix level after its primary, and the levels above it after their first operand.

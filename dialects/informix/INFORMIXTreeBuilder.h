@@ -43,6 +43,9 @@ struct INFORMIXGrammar;
 
 class INFORMIXTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit INFORMIXTreeBuilder(TvqReplay &Replay);
 

@@ -41,6 +41,9 @@ struct TvqRule;
 
 class IBFamilyTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign or
     // operator: the way down to the primary and the way back up, each read as one run

@@ -1,5 +1,6 @@
 // Tree building for conditions, the expression levels, the primaries, calls and the special forms.
 #include "dialects/generic/GenericReplayRuns.h"
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mssql/MSSQLGrammar.h"
 #include "dialects/mssql/MSSQLNodes.h"
@@ -370,27 +371,11 @@ std::unique_ptr<TSQLExpressionItem> MSSQLTreeBuilder::Expression()
 
 std::unique_ptr<TastNode> MSSQLTreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        AliasName(*alias);
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.ExpressionUp))
-        e = ExpressionUpFrom(std::move(e));
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+        *this,
+        [this](auto &Operand)
+            __attribute__((always_inline)) { Operand = ExpressionUpFrom(std::move(Operand)); },
+        [this](auto &Alias) __attribute__((always_inline)) { AliasName(Alias); });
 }
 
 // The method-call level after its primary, and the levels above it after their first operand.

@@ -51,6 +51,9 @@ struct MSSQLGrammar;
 
 class MSSQLTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit MSSQLTreeBuilder(TvqReplay &Replay);
 

@@ -2,6 +2,7 @@
 // without ALL/SOME/ANY, the IS family, LIKE, BETWEEN, IN, EXISTS, REGEXP_LIKE), argument lists with named
 // arguments, and the additive, multiplicative and sign levels.
 #include "dialects/generic/GenericReplayRuns.h"
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/oracle/ORACLEGrammar.h"
 #include "dialects/oracle/ORACLETreeBuilder.h"
@@ -529,27 +530,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        alias->Name.reset(Identifier());
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.ExpressionUp))
-        e = ExpressionUpFrom(std::move(e));
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+        *this,
+        [this](auto &Operand)
+            __attribute__((always_inline)) { Operand = ExpressionUpFrom(std::move(Operand)); },
+        [this](auto &Alias) __attribute__((always_inline)) { Alias.Name.reset(Identifier()); });
 }
 
 // The member level after its primary, and the levels above it after their first operand.

@@ -62,6 +62,9 @@ struct TvqRule;
 
 class ORACLETreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit ORACLETreeBuilder(TvqReplay &Replay);
 

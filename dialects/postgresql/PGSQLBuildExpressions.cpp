@@ -1,4 +1,5 @@
 // Tree building for conditions, operators and the expression levels.
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/postgresql/PGSQLGrammar.h"
 #include "dialects/postgresql/PGSQLNodes.h"
@@ -184,27 +185,10 @@ std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::ExpressionOr()
 
 std::unique_ptr<TastNode> PGSQLTreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        alias->Name.reset(Identifier());
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.OrUp))
-        e = OrUpFrom(std::move(e));
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::OrUp>(
+        *this,
+        [this](auto &Operand) __attribute__((always_inline)) { Operand = OrUpFrom(std::move(Operand)); },
+        [this](auto &Alias) __attribute__((always_inline)) { Alias.Name.reset(Identifier()); });
 }
 
 std::unique_ptr<TSQLExpressionItem> PGSQLTreeBuilder::OrUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)

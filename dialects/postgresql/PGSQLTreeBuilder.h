@@ -49,6 +49,9 @@ struct TvqRule;
 
 class PGSQLTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit PGSQLTreeBuilder(TvqReplay &Replay);
 

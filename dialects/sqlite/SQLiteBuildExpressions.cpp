@@ -1,6 +1,7 @@
 // Tree building for expressions: logical operators, predicates, operator levels, the common primaries,
 // literals, column references and calls.
 #include "dialects/generic/GenericReplayRuns.h"
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
@@ -209,27 +210,11 @@ std::unique_ptr<TSQLExpressionItem> SQLiteTreeBuilder::ExpressionOr()
 
 std::unique_ptr<TastNode> SQLiteTreeBuilder::ItemOperand()
 {
-    auto item = std::make_unique<TSQLSelectItemExpression>(C);
-    std::unique_ptr<TSQLExpressionItem> e = R.TakeWords(W.PlainColumn) ? PlainColumn() : Primary();
-    if (R.TakeWords(W.ItemUp)) [[likely]] {
-        item->Expression.reset(std::move(e));
-        return item;
-    }
-    if (R.TakeWords(W.ItemUpAs)) {
-        item->Expression.reset(std::move(e));
-        R.Skip();
-        auto alias = std::make_unique<TSQLAliasExpressionAlias>(C);
-        alias->AsWritten = true;
-        AliasExpression(*alias);
-        item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
-        return item;
-    }
-    if (!R.TakeWords(W.ExpressionUp))
-        e = ExpressionOrUpFrom(std::move(e));
-    item->Expression.reset(std::move(e));
-    ItemAlias(*item);
-    return item;
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+        *this,
+        [this](auto &Operand)
+            __attribute__((always_inline)) { Operand = ExpressionOrUpFrom(std::move(Operand)); },
+        [this](auto &Alias) __attribute__((always_inline)) { AliasExpression(Alias); });
 }
 
 std::unique_ptr<TSQLExpressionItem>

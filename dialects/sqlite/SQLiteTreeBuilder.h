@@ -41,6 +41,9 @@ struct SQLiteGrammar;
 
 class SQLiteTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit SQLiteTreeBuilder(TvqReplay &Replay);
 
