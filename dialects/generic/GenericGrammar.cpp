@@ -5,35 +5,38 @@
 
 GenericGrammarRules::GenericGrammarRules()
 {
+    // A rule read by one builder call where it stands, and in no run of events a builder takes at once
+    // (the operand, condition and select-item runs, Sybase's object-name runs), is inline: a statement's
+    // replay makes and reads two events fewer for each reference.
     Name = G.Rule("name");
     KeywordName = G.Rule("keyword-name");
-    StringLiteral = G.Rule("string-literal");
+    StringLiteral = G.Rule("string-literal", true);
     ObjectName = G.Rule("object-name");
     ColumnReference = G.Rule("column-reference");
-    QualifiedName = G.Rule("qualified-name");
-    DomainName = G.Rule("domain-name");
-    Literal = G.Rule("literal");
-    DataType = G.Rule("data-type");
+    QualifiedName = G.Rule("qualified-name", true);
+    DomainName = G.Rule("domain-name", true);
+    Literal = G.Rule("literal", true);
+    DataType = G.Rule("data-type", true);
     PredefinedType = G.Rule("predefined-type", true);
     CharacterType = G.Rule("character-type", true);
     IntervalQualifier = G.Rule("interval-qualifier", true);
-    NonSecondField = G.Rule("non-second-field");
-    IntervalStartField = G.Rule("interval-start-field");
-    IntervalEndField = G.Rule("interval-end-field");
-    IntervalSingleField = G.Rule("interval-single-field");
+    NonSecondField = G.Rule("non-second-field", true);
+    IntervalStartField = G.Rule("interval-start-field", true);
+    IntervalEndField = G.Rule("interval-end-field", true);
+    IntervalSingleField = G.Rule("interval-single-field", true);
 
     Expression = G.Rule("expression");
     AdditiveExpression = G.Rule("additive-expression");
     MultiplicativeExpression = G.Rule("multiplicative-expression");
     UnaryExpression = G.Rule("unary-expression");
     PrimaryExpression = G.Rule("primary-expression");
-    FunctionCall = G.Rule("function-call");
-    BuiltinFunctionName = G.Rule("builtin-function-name");
-    ArgumentList = G.Rule("argument-list");
-    ExpressionList = G.Rule("expression-list");
-    SubstringExpression = G.Rule("substring-expression");
-    CaseExpression = G.Rule("case-expression");
-    CastExpression = G.Rule("cast-expression");
+    FunctionCall = G.Rule("function-call", true);
+    BuiltinFunctionName = G.Rule("builtin-function-name", true);
+    ArgumentList = G.Rule("argument-list", true);
+    ExpressionList = G.Rule("expression-list", true);
+    SubstringExpression = G.Rule("substring-expression", true);
+    CaseExpression = G.Rule("case-expression", true);
+    CastExpression = G.Rule("cast-expression", true);
 
     SearchCondition = G.Rule("search-condition");
     BooleanTerm = G.Rule("boolean-term");
@@ -41,28 +44,28 @@ GenericGrammarRules::GenericGrammarRules()
     BooleanPrimary = G.Rule("boolean-primary");
     PredicateOperand = G.Rule("predicate-operand", true);
     PredicateTail = G.Rule("predicate-tail", true);
-    ComparisonOperator = G.Rule("comparison-operator");
-    QuantifiedSubquery = G.Rule("quantified-subquery");
+    ComparisonOperator = G.Rule("comparison-operator", true);
+    QuantifiedSubquery = G.Rule("quantified-subquery", true);
 
-    FromClause = G.Rule("from-clause");
-    TableReferenceList = G.Rule("table-reference-list");
-    TableReference = G.Rule("table-reference");
-    JoinPart = G.Rule("join-part");
+    FromClause = G.Rule("from-clause", true);
+    TableReferenceList = G.Rule("table-reference-list", true);
+    TableReference = G.Rule("table-reference", true);
+    JoinPart = G.Rule("join-part", true);
     JoinType = G.Rule("join-type", true);
-    Correlation = G.Rule("correlation");
+    Correlation = G.Rule("correlation", true);
 
-    SelectStatement = G.Rule("select-statement");
-    Subquery = G.Rule("subquery");
-    QueryExpression = G.Rule("query-expression");
-    QueryPrimary = G.Rule("query-primary");
-    QuerySpecification = G.Rule("query-specification");
-    SelectHead = G.Rule("select-head");
-    SelectList = G.Rule("select-list");
+    SelectStatement = G.Rule("select-statement", true);
+    Subquery = G.Rule("subquery", true);
+    QueryExpression = G.Rule("query-expression", true);
+    QueryPrimary = G.Rule("query-primary", true);
+    QuerySpecification = G.Rule("query-specification", true);
+    SelectHead = G.Rule("select-head", true);
+    SelectList = G.Rule("select-list", true);
     SelectItem = G.Rule("select-item");
-    AliasName = G.Rule("alias-name");
-    GroupByClause = G.Rule("group-by-clause");
-    OrderByClause = G.Rule("order-by-clause");
-    SortSpecification = G.Rule("sort-specification");
+    AliasName = G.Rule("alias-name", true);
+    GroupByClause = G.Rule("group-by-clause", true);
+    OrderByClause = G.Rule("order-by-clause", true);
+    SortSpecification = G.Rule("sort-specification", true);
 }
 
 void GenericGrammarRules::FinishStarts()

@@ -117,18 +117,14 @@ std::unique_ptr<TastTokenIdentifier> SQL2003TreeBuilder::Name()
 
 std::unique_ptr<TastTokenString> SQL2003TreeBuilder::StringLiteral()
 {
-    R.Enter(G.StringLiteral);
     R.Decision();
-    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
-    R.Leave(G.StringLiteral);
-    return s;
+    return TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
 }
 
 std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
 {
     static const char *const typed[] = {"Date", "Time", "Timestamp"};
     static const char *const truth[] = {"True", "False", "Unknown"};
-    R.Enter(G.Literal);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const int d = R.Decision();
     if (d == 0 || d == 1) {
@@ -174,18 +170,13 @@ std::unique_ptr<TSQLExpressionConstant> SQL2003TreeBuilder::Literal()
         R.Skip();
         constant->AddBuiltin(StaticText(kValueBuiltins[d - 15]));
     }
-    R.Leave(G.Literal);
     return constant;
 }
 
 std::unique_ptr<TSQLType> SQL2003TreeBuilder::DataType()
 {
-    R.Enter(G.DataType);
-    if (R.Decision() == 0) {
-        std::unique_ptr<TSQLType> type = DomainName();
-        R.Leave(G.DataType);
-        return type;
-    }
+    if (R.Decision() == 0)
+        return DomainName();
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &tokens = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     switch (R.Decision()) {
@@ -199,7 +190,6 @@ std::unique_ptr<TSQLType> SQL2003TreeBuilder::DataType()
         PredefinedType(tokens);
         break;
     }
-    R.Leave(G.DataType);
     return type;
 }
 
@@ -338,15 +328,12 @@ void SQL2003TreeBuilder::IntervalQualifier(TastNodeWithList &Tokens)
 {
     // The qualifier is no rule of its own in the replay: its alternatives are decided in place.
     if (R.Decision() == 0) {
-        R.Enter(G03.IntervalStartField);
         NonSecondIntervalField(Tokens);
         OptionalLength(Tokens);
-        R.Leave(G03.IntervalStartField);
         R.Skip();
         Tokens.AddSpace(kSpace);
         Tokens.AddKeyword(QStringLiteral("To"), false, kSpace);
         Tokens.AddSpace(kSpace);
-        R.Enter(G03.IntervalEndField);
         if (R.Decision() == 0) {
             NonSecondIntervalField(Tokens);
         } else {
@@ -354,9 +341,7 @@ void SQL2003TreeBuilder::IntervalQualifier(TastNodeWithList &Tokens)
             Tokens.AddKeyword(QStringLiteral("Second"), false, kSpace);
             OptionalLength(Tokens);
         }
-        R.Leave(G03.IntervalEndField);
     } else {
-        R.Enter(G03.IntervalSingleField);
         if (R.Decision() == 0) {
             NonSecondIntervalField(Tokens);
             OptionalLength(Tokens);
@@ -365,7 +350,6 @@ void SQL2003TreeBuilder::IntervalQualifier(TastNodeWithList &Tokens)
             Tokens.AddKeyword(QStringLiteral("Second"), false, kSpace);
             OptionalPrecisionAndScale(Tokens);
         }
-        R.Leave(G03.IntervalSingleField);
     }
 }
 
@@ -873,7 +857,6 @@ std::unique_ptr<TastAliasExpressionsList> SQL2003TreeBuilder::AliasNameList()
 
 std::unique_ptr<TSQLSelectStatement> SQL2003TreeBuilder::SelectStatement()
 {
-    R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     if (R.Decision() == 1)
         statement->With.reset(WithClause());
@@ -882,7 +865,6 @@ std::unique_ptr<TSQLSelectStatement> SQL2003TreeBuilder::SelectStatement()
         statement->OrderBy.reset(OrderByClause());
     if (R.Decision() == 1)
         R.Skip();
-    R.Leave(G.SelectStatement);
     return statement;
 }
 
@@ -917,7 +899,6 @@ std::unique_ptr<TSQLWithClauseItem> SQL2003TreeBuilder::WithListElement()
 
 std::unique_ptr<TSQLOrderByItem> SQL2003TreeBuilder::SortSpecification()
 {
-    R.Enter(G.SortSpecification);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(Expression());
     if (R.Decision() == 1) {
@@ -929,6 +910,5 @@ std::unique_ptr<TSQLOrderByItem> SQL2003TreeBuilder::SortSpecification()
         item->NullsOrder = static_cast<std::uint8_t>(R.Decision() == 0 ? 1 : 2);
         R.Skip();
     }
-    R.Leave(G.SortSpecification);
     return item;
 }

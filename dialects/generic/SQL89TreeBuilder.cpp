@@ -34,7 +34,6 @@ std::unique_ptr<TastTokenIdentifier> SQL89TreeBuilder::Name()
 
 std::unique_ptr<TSQLExpressionConstant> SQL89TreeBuilder::Literal()
 {
-    R.Enter(G.Literal);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const int d = R.Decision();
     switch (d) {
@@ -59,18 +58,13 @@ std::unique_ptr<TSQLExpressionConstant> SQL89TreeBuilder::Literal()
         constant->AddKeyword(StaticText(kLiteralKeywords[d - 6]));
         break;
     }
-    R.Leave(G.Literal);
     return constant;
 }
 
 std::unique_ptr<TSQLType> SQL89TreeBuilder::DataType()
 {
-    R.Enter(G.DataType);
-    if (R.Decision() == 0) {
-        std::unique_ptr<TSQLType> type = DomainName();
-        R.Leave(G.DataType);
-        return type;
-    }
+    if (R.Decision() == 0)
+        return DomainName();
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
@@ -100,7 +94,6 @@ std::unique_ptr<TSQLType> SQL89TreeBuilder::DataType()
         ExactNumericType(t);
         break;
     }
-    R.Leave(G.DataType);
     return type;
 }
 
@@ -135,13 +128,11 @@ std::unique_ptr<TSQLQualifiedName> SQL89TreeBuilder::FunctionName()
 
 void SQL89TreeBuilder::TableReferenceList(TSQLFromGroup &Group)
 {
-    R.Enter(G.TableReferenceList);
     Group.Add(TableReference());
     while (R.Decision() == 1) {
         R.Skip();
         Group.Add(TableReference());
     }
-    R.Leave(G.TableReferenceList);
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL89TreeBuilder::FirstArgument()

@@ -41,7 +41,6 @@ std::unique_ptr<TastTokenIdentifier> SQL92TreeBuilder::Name()
 std::unique_ptr<TSQLExpressionConstant> SQL92TreeBuilder::Literal()
 {
     static const char *const typed[] = {"Date", "Time", "Timestamp"};
-    R.Enter(G.Literal);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const int d = R.Decision();
     switch (d) {
@@ -74,7 +73,6 @@ std::unique_ptr<TSQLExpressionConstant> SQL92TreeBuilder::Literal()
         constant->AddKeyword(StaticText(kLiteralKeywords[d - 9]));
         break;
     }
-    R.Leave(G.Literal);
     return constant;
 }
 

@@ -158,18 +158,14 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PredicateValue()
 
 std::unique_ptr<TSQLOperator> UNIVERSALTreeBuilder::ComparisonOperator()
 {
-    R.Enter(G.ComparisonOperator);
     R.Decision();
-    auto op = TSQLOperator::CreateWithText(C, R.TokenText());
-    R.Leave(G.ComparisonOperator);
-    return op;
+    return TSQLOperator::CreateWithText(C, R.TokenText());
 }
 
 std::unique_ptr<TSQLExpressionItem>
 UNIVERSALTreeBuilder::QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Left,
                                          std::unique_ptr<TSQLOperator> Operator)
 {
-    R.Enter(G.QuantifiedSubquery);
     const int quantifier = R.Decision();
     R.Skip(2);
     auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionCompWithSubQuery>(
@@ -177,6 +173,5 @@ UNIVERSALTreeBuilder::QuantifiedSubquery(std::unique_ptr<TSQLExpressionItem> Lef
     node->Statement.reset(Subquery());
     R.Skip();
     node->Quantifier = static_cast<std::uint8_t>(quantifier);
-    R.Leave(G.QuantifiedSubquery);
     return node;
 }

@@ -302,7 +302,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedParameter()
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
 {
-    R.Enter(G.FunctionCall);
     std::unique_ptr<TSQLQualifiedName> name = FunctionName();
     R.Skip();
     std::unique_ptr<TSQLExpressionItem> result;
@@ -325,7 +324,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FunctionCall()
                               });
     }
     R.Skip();
-    R.Leave(G.FunctionCall);
     return result;
 }
 
@@ -342,7 +340,6 @@ void UNIVERSALTreeBuilder::NormalizeAggregateName(TSQLQualifiedName &Name, const
 
 std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()
 {
-    R.Enter(G.ArgumentList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     if (R.Decision() == 1) {
         list->Add(FirstArgument());
@@ -351,7 +348,6 @@ std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ArgumentList()
             list->Add(Expression());
         }
     }
-    R.Leave(G.ArgumentList);
     return list;
 }
 
@@ -368,20 +364,17 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::FirstArgument()
 
 std::unique_ptr<TSQLExpressionsList> UNIVERSALTreeBuilder::ExpressionList()
 {
-    R.Enter(G.ExpressionList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     list->Add(Expression());
     while (R.Decision() == 1) {
         R.Skip();
         list->Add(Expression());
     }
-    R.Leave(G.ExpressionList);
     return list;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SubstringExpression()
 {
-    R.Enter(G.SubstringExpression);
     R.Skip(2);
     auto function = std::make_unique<TSQLExpressionFunctionSubString>(C);
     TSQLExpressionsList &arguments = *function->Arguments.reset(std::make_unique<TSQLExpressionsList>(C));
@@ -393,28 +386,22 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SubstringExpression()
         arguments.Add(Expression());
     }
     R.Skip();
-    R.Leave(G.SubstringExpression);
     return function;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::CaseExpression()
 {
-    R.Enter(G.CaseExpression);
-    std::unique_ptr<TSQLExpressionItem> node = CaseFunctionBody(
+    return CaseFunctionBody(
         R, C, [this] { return Expression(); }, [this] { return SearchCondition(); });
-    R.Leave(G.CaseExpression);
-    return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::CastExpression()
 {
-    R.Enter(G.CastExpression);
     auto cast = std::make_unique<TSQLExpressionCast>(C);
     R.Skip(2);
     cast->Operand.reset(Expression());
     R.Skip();
     cast->Type.reset(DataType());
     R.Skip();
-    R.Leave(G.CastExpression);
     return cast;
 }

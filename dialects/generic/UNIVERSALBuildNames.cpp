@@ -71,10 +71,7 @@ std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
 
 std::unique_ptr<TastTokenString> UNIVERSALTreeBuilder::StringLiteral()
 {
-    R.Enter(G.StringLiteral);
-    auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
-    R.Leave(G.StringLiteral);
-    return s;
+    return TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
 }
 
 void UNIVERSALTreeBuilder::NestedNameParts(TSQLQualifiedName &Target, int Options)
@@ -108,40 +105,33 @@ std::unique_ptr<TSQLObjectColumn> UNIVERSALTreeBuilder::ColumnReference()
 
 std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::QualifiedName()
 {
-    R.Enter(G.QualifiedName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
     while (R.Decision() == 1) {
         name->Insert(0, Name());
         R.Skip();
     }
     name->Insert(0, Name());
-    R.Leave(G.QualifiedName);
     return name;
 }
 
 std::unique_ptr<TSQLTypeUser> UNIVERSALTreeBuilder::DomainName()
 {
-    R.Enter(G.DomainName);
     auto type = std::make_unique<TSQLTypeUser>(C);
     type->TypeName.reset(QualifiedName());
-    R.Leave(G.DomainName);
     return type;
 }
 
 std::unique_ptr<TSQLQualifiedName> UNIVERSALTreeBuilder::BuiltinFunctionName()
 {
-    R.Enter(G.BuiltinFunctionName);
     const int d = R.Decision();
     R.Skip();
     auto name = std::make_unique<TSQLQualifiedName>(C);
     name->AddBuiltin(StaticText(FBuiltinSpellings[d]));
-    R.Leave(G.BuiltinFunctionName);
     return name;
 }
 
 std::unique_ptr<TSQLExpressionConstant> UNIVERSALTreeBuilder::Literal()
 {
-    R.Enter(G.Literal);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const int d = R.Decision();
     switch (d) {
@@ -166,7 +156,6 @@ std::unique_ptr<TSQLExpressionConstant> UNIVERSALTreeBuilder::Literal()
         constant->AddKeyword(StaticText(kLiteralKeywords[d - 6]));
         break;
     }
-    R.Leave(G.Literal);
     return constant;
 }
 
@@ -202,12 +191,8 @@ void UNIVERSALTreeBuilder::ExactNumericType(TastNodeWithList &Tokens)
 
 std::unique_ptr<TSQLType> UNIVERSALTreeBuilder::DataType()
 {
-    R.Enter(G.DataType);
-    if (R.Decision() == 0) {
-        std::unique_ptr<TSQLType> type = DomainName();
-        R.Leave(G.DataType);
-        return type;
-    }
+    if (R.Decision() == 0)
+        return DomainName();
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
@@ -295,30 +280,24 @@ std::unique_ptr<TSQLType> UNIVERSALTreeBuilder::DataType()
         }
         break;
     }
-    R.Leave(G.DataType);
     return type;
 }
 
 void UNIVERSALTreeBuilder::NonSecondField(TastNodeWithList &Tokens)
 {
     static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
-    R.Enter(G.NonSecondField);
     Tokens.AddKeyword(StaticText(words[R.Decision()]), false, kTypeSpace);
     R.Skip();
-    R.Leave(G.NonSecondField);
 }
 
 void UNIVERSALTreeBuilder::IntervalStartField(TastNodeWithList &Tokens)
 {
-    R.Enter(G.IntervalStartField);
     NonSecondField(Tokens);
     OptionalLength(Tokens);
-    R.Leave(G.IntervalStartField);
 }
 
 void UNIVERSALTreeBuilder::IntervalEndField(TastNodeWithList &Tokens)
 {
-    R.Enter(G.IntervalEndField);
     if (R.Decision() == 0) {
         NonSecondField(Tokens);
     } else {
@@ -326,12 +305,10 @@ void UNIVERSALTreeBuilder::IntervalEndField(TastNodeWithList &Tokens)
         Tokens.AddKeyword(QStringLiteral("Second"), false, kTypeSpace);
         OptionalLength(Tokens);
     }
-    R.Leave(G.IntervalEndField);
 }
 
 void UNIVERSALTreeBuilder::IntervalSingleField(TastNodeWithList &Tokens)
 {
-    R.Enter(G.IntervalSingleField);
     if (R.Decision() == 0) {
         NonSecondField(Tokens);
         OptionalLength(Tokens);
@@ -351,5 +328,4 @@ void UNIVERSALTreeBuilder::IntervalSingleField(TastNodeWithList &Tokens)
             R.Skip();
         }
     }
-    R.Leave(G.IntervalSingleField);
 }

@@ -14,30 +14,23 @@
 
 std::unique_ptr<TSQLFromClause> UNIVERSALTreeBuilder::FromClause()
 {
-    R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
     R.Skip();
     if (R.Decision() == 1)
         TableReferenceList(*from);
-    R.Leave(G.FromClause);
     return from;
 }
 
 void UNIVERSALTreeBuilder::TableReferenceList(TSQLFromGroup &Group)
 {
-    R.Enter(G.TableReferenceList);
     Group.Add(TableReference());
     while (R.Decision() == 1)
         Group.Add(JoinPart());
-    R.Leave(G.TableReferenceList);
 }
 
 std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReference()
 {
-    R.Enter(G.TableReference);
-    std::unique_ptr<TSQLFromSource> source = TableReferenceForm(R.Decision());
-    R.Leave(G.TableReference);
-    return source;
+    return TableReferenceForm(R.Decision());
 }
 
 std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::TableReferenceForm(int Decision)
@@ -88,24 +81,19 @@ void UNIVERSALTreeBuilder::DerivedColumnAliases(TSQLFromSource &) {}
 
 std::unique_ptr<TSQLFromSource> UNIVERSALTreeBuilder::JoinPart()
 {
-    R.Enter(G.JoinPart);
-    std::unique_ptr<TSQLFromSource> source = JoinPartSource(
+    return JoinPartSource(
         R, C, [this] { return TableReference(); }, [this] { return JoinPart(); },
         [this] { return SearchCondition(); });
-    R.Leave(G.JoinPart);
-    return source;
 }
 
 std::unique_ptr<TSQLAliasObjectAlias> UNIVERSALTreeBuilder::Correlation()
 {
-    R.Enter(G.Correlation);
     auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
     if (R.Decision() == 1) {
         R.Skip();
         alias->AsWritten = true;
     }
     alias->Name.reset(Name());
-    R.Leave(G.Correlation);
     return alias;
 }
 
@@ -113,31 +101,26 @@ std::unique_ptr<TSQLAliasObjectAlias> UNIVERSALTreeBuilder::Correlation()
 
 std::unique_ptr<TSQLSelectStatement> UNIVERSALTreeBuilder::SelectStatement()
 {
-    R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     QueryExpression(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
     if (R.Decision() == 1)
         R.Skip();
-    R.Leave(G.SelectStatement);
     return statement;
 }
 
 std::unique_ptr<TSQLSubSelectStatement> UNIVERSALTreeBuilder::Subquery()
 {
-    R.Enter(G.Subquery);
     auto statement = std::make_unique<TSQLSubSelectStatement>(C);
     QueryExpression(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    R.Leave(G.Subquery);
     return statement;
 }
 
 void UNIVERSALTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 {
-    R.Enter(G.QueryExpression);
     Group.Add(QueryPrimary());
     while (R.Decision() == 1) {
         R.Decision();
@@ -153,22 +136,17 @@ void UNIVERSALTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
         member->All = all;
         Group.Add(std::move(member));
     }
-    R.Leave(G.QueryExpression);
 }
 
 std::unique_ptr<TSQLSubQueryExpression> UNIVERSALTreeBuilder::QueryPrimary()
 {
-    R.Enter(G.QueryPrimary);
-    std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
+    return QueryTermBody(
         R, C, [this] { return QuerySpecification(); },
         [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
-    R.Leave(G.QueryPrimary);
-    return member;
 }
 
 std::unique_ptr<TSQLSubQuerySelectExpression> UNIVERSALTreeBuilder::QuerySpecification()
 {
-    R.Enter(G.QuerySpecification);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     SelectHead(*block);
     if (R.Decision() == 1)
@@ -183,13 +161,11 @@ std::unique_ptr<TSQLSubQuerySelectExpression> UNIVERSALTreeBuilder::QuerySpecifi
         R.Skip();
         block->Having.reset(SearchCondition());
     }
-    R.Leave(G.QuerySpecification);
     return block;
 }
 
 void UNIVERSALTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
 {
-    R.Enter(G.SelectHead);
     R.Skip();
     switch (R.Decision()) {
     case 1:
@@ -204,12 +180,10 @@ void UNIVERSALTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
         break;
     }
     Block.SelectItems.reset(SelectList());
-    R.Leave(G.SelectHead);
 }
 
 std::unique_ptr<TSQLSelectItems> UNIVERSALTreeBuilder::SelectList()
 {
-    R.Enter(G.SelectList);
     auto items = std::make_unique<TSQLSelectItems>(C);
     if (R.Decision() == 1) {
         items->Add(SelectItem());
@@ -218,7 +192,6 @@ std::unique_ptr<TSQLSelectItems> UNIVERSALTreeBuilder::SelectList()
             items->Add(SelectItem());
         }
     }
-    R.Leave(G.SelectList);
     return items;
 }
 
@@ -262,17 +235,14 @@ void UNIVERSALTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
 
 void UNIVERSALTreeBuilder::AliasName(TSQLAliasExpression &Alias)
 {
-    R.Enter(G.AliasName);
     if (R.Decision() == 0)
         Alias.Name.reset(Name());
     else
         Alias.Name.reset(StringLiteral());
-    R.Leave(G.AliasName);
 }
 
 std::unique_ptr<TSQLGroupByList> UNIVERSALTreeBuilder::GroupByClause()
 {
-    R.Enter(G.GroupByClause);
     auto list = std::make_unique<TSQLGroupByList>(C);
     R.Skip(2);
     list->Add(Expression());
@@ -280,13 +250,11 @@ std::unique_ptr<TSQLGroupByList> UNIVERSALTreeBuilder::GroupByClause()
         R.Skip();
         list->Add(Expression());
     }
-    R.Leave(G.GroupByClause);
     return list;
 }
 
 std::unique_ptr<TSQLOrderByClause> UNIVERSALTreeBuilder::OrderByClause()
 {
-    R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
     R.Skip(2);
     clause->Add(SortSpecification());
@@ -294,19 +262,16 @@ std::unique_ptr<TSQLOrderByClause> UNIVERSALTreeBuilder::OrderByClause()
         R.Skip();
         clause->Add(SortSpecification());
     }
-    R.Leave(G.OrderByClause);
     return clause;
 }
 
 std::unique_ptr<TSQLOrderByItem> UNIVERSALTreeBuilder::SortSpecification()
 {
-    R.Enter(G.SortSpecification);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(Expression());
     if (R.Decision() == 1) {
         item->Descending = R.Decision() == 1;
         R.Skip();
     }
-    R.Leave(G.SortSpecification);
     return item;
 }

@@ -45,7 +45,6 @@ template <class Extender> Extender &ExtenderOf(TastNode &Node, const char *Claus
 
 std::unique_ptr<TSQLSelectStatement> SybaseTreeBuilder::SelectStatement()
 {
-    R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     if (R.Decision() == 1) {
         R.Enter(GS.WithClause);
@@ -83,7 +82,6 @@ std::unique_ptr<TSQLSelectStatement> SybaseTreeBuilder::SelectStatement()
     }
     if (R.Decision() == 1)
         R.Skip();
-    R.Leave(G.SelectStatement);
     return statement;
 }
 
@@ -223,7 +221,6 @@ std::unique_ptr<TastNodeWithList> SybaseTreeBuilder::TableHints()
 void SybaseTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 {
     static const char *const operators[] = {"Union", "Except", "Intersect"};
-    R.Enter(G.QueryExpression);
     Group.Add(QueryPrimary());
     while (R.Decision() == 1) {
         const int op = R.Decision();
@@ -236,7 +233,6 @@ void SybaseTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
         member->All = all;
         Group.Add(std::move(member));
     }
-    R.Leave(G.QueryExpression);
 }
 
 void SybaseTreeBuilder::NamePart(TSQLQualifiedName &Target)
@@ -395,7 +391,6 @@ void SybaseTreeBuilder::ColumnPart(TSQLObjectColumn &Column)
 
 std::unique_ptr<TSQLOperator> SybaseTreeBuilder::ComparisonOperator()
 {
-    R.Enter(G.ComparisonOperator);
     std::unique_ptr<TSQLOperator> op;
     switch (R.Decision()) {
     case 0:
@@ -411,7 +406,6 @@ std::unique_ptr<TSQLOperator> SybaseTreeBuilder::ComparisonOperator()
         op = TSQLOperator::CreateWithText(C, QStringLiteral("=*"));
         break;
     }
-    R.Leave(G.ComparisonOperator);
     return op;
 }
 
@@ -445,7 +439,6 @@ std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::TableReferenceForm(int Decisi
 
 std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::JoinPart()
 {
-    R.Enter(G.JoinPart);
     std::unique_ptr<TSQLFromSource> source;
     switch (R.Decision()) {
     case 0:
@@ -480,6 +473,5 @@ std::unique_ptr<TSQLFromSource> SybaseTreeBuilder::JoinPart()
         break;
     }
     }
-    R.Leave(G.JoinPart);
     return source;
 }

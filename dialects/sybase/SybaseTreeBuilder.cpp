@@ -69,7 +69,6 @@ std::unique_ptr<TastTokenIdentifier> SybaseTreeBuilder::Name()
 
 std::unique_ptr<TSQLExpressionConstant> SybaseTreeBuilder::Literal()
 {
-    R.Enter(G.Literal);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const int d = R.Decision();
     switch (d) {
@@ -100,7 +99,6 @@ std::unique_ptr<TSQLExpressionConstant> SybaseTreeBuilder::Literal()
         constant->AddKeyword(StaticText(kNiladicSpellings[d - 7]));
         break;
     }
-    R.Leave(G.Literal);
     return constant;
 }
 
@@ -176,12 +174,8 @@ std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::ConvertExpression()
 
 std::unique_ptr<TSQLType> SybaseTreeBuilder::DataType()
 {
-    R.Enter(G.DataType);
-    if (R.Decision() == 0) {
-        std::unique_ptr<TSQLType> type = DomainName();
-        R.Leave(G.DataType);
-        return type;
-    }
+    if (R.Decision() == 0)
+        return DomainName();
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text, bool SpaceBefore = false) {
@@ -238,13 +232,11 @@ std::unique_ptr<TSQLType> SybaseTreeBuilder::DataType()
         ExactNumericType(t);
         break;
     }
-    R.Leave(G.DataType);
     return type;
 }
 
 void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
 {
-    R.Enter(G.SelectHead);
     R.Skip();
     switch (R.Decision()) {
     case 1:
@@ -280,7 +272,6 @@ void SybaseTreeBuilder::SelectHead(TSQLSubQuerySelectExpression &Block)
             extender->TopPart.reset(std::move(limit));
     }
     Block.SelectItems.reset(SelectList());
-    R.Leave(G.SelectHead);
 }
 
 std::unique_ptr<TSQLExpressionItem> SybaseTreeBuilder::RowLimitValue()
