@@ -25,18 +25,18 @@ inline const void *CountedBlockOf(const TvqToken &Token)
 }
 
 // Destroys the Count tokens at Tokens. Only a text with a counted block has anything to release, and
-// most have none: four tokens are passed with one test of their blocks together.
+// most have none: eight tokens are passed with one test of their blocks together.
 void DestroyTokens(TvqToken *Tokens, int Count)
 {
+    constexpr int kGroup = 8;
     int at = 0;
-    for (; at + 4 <= Count; at += 4) {
-        const TvqToken *const four = Tokens + at;
-        const auto blocks = reinterpret_cast<uintptr_t>(CountedBlockOf(four[0])) |
-                            reinterpret_cast<uintptr_t>(CountedBlockOf(four[1])) |
-                            reinterpret_cast<uintptr_t>(CountedBlockOf(four[2])) |
-                            reinterpret_cast<uintptr_t>(CountedBlockOf(four[3]));
+    for (; at + kGroup <= Count; at += kGroup) {
+        uintptr_t blocks = 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < kGroup; ++i)
+            blocks |= reinterpret_cast<uintptr_t>(CountedBlockOf(Tokens[at + i]));
         if (blocks != 0) [[unlikely]]
-            std::destroy_n(Tokens + at, 4);
+            std::destroy_n(Tokens + at, kGroup);
     }
     std::destroy_n(Tokens + at, Count - at);
 }
