@@ -10,7 +10,9 @@
 // the budget the file's other functions need.
 #pragma once
 
+#include "dialects/generic/GenericTreeSupport.h"
 #include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 
@@ -52,5 +54,27 @@ struct TRunReaders
         item->Expression.reset(std::move(e));
         B.ItemAlias(*item);
         return item;
+    }
+
+    // A FROM source after its run TableDown, a table of one plain name at the run's last token; then the
+    // way up with no alias (TableUp), the commonest, or the levels of the name left one by one (NameRule
+    // names the grammar's rule between the identifier and the source) and the alias the source reads.
+    // Forced inline: left to the compiler, it stays out of line in builders whose files have spent their
+    // inlining budget (MySQL's and SQLite's, about 1 k a pass each).
+    template <auto NameRule, class TBuilder>
+    [[gnu::always_inline]] static std::unique_ptr<TSQLFromObject> PlainTable(TBuilder &B)
+    {
+        auto object = std::make_unique<TSQLFromObject>(B.C);
+        auto name = std::make_unique<TSQLDatabaseObject>(B.C);
+        name->Add(PlainIdentifier(B.FSQLContext, B.R.Token()->Text));
+        object->ObjectName.reset(std::move(name));
+        if (B.R.TakeWords(B.W.TableUp)) [[likely]]
+            return object;
+        B.R.Leave(B.G.Identifier);
+        B.R.Leave(B.G.*NameRule);
+        if (B.R.Decision() == 1)
+            object->Alias.reset(B.ObjectAlias());
+        B.R.Leave(B.G.FromSource);
+        return object;
     }
 };

@@ -1,4 +1,5 @@
 // Tree building for the statement structure, the query specification and the FROM sources.
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mysql/MYSQLGrammar.h"
 #include "dialects/mysql/MYSQLNodes.h"
@@ -405,20 +406,8 @@ std::unique_ptr<TSQLGroupByList> MYSQLTreeBuilder::GroupByList()
 std::unique_ptr<TSQLFromSource> MYSQLTreeBuilder::FromSource()
 {
     // Most sources are a table of one plain name: the way down to its token and back up are runs.
-    if (R.TakeWords(W.TableDown)) [[likely]] {
-        auto object = std::make_unique<TSQLFromObject>(C);
-        auto name = std::make_unique<TSQLDatabaseObject>(C);
-        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        object->ObjectName.reset(std::move(name));
-        if (R.TakeWords(W.TableUp)) [[likely]]
-            return object;
-        R.Leave(G.Identifier);
-        R.Leave(G.ObjectName);
-        if (R.Decision() == 1)
-            object->Alias.reset(ObjectAlias());
-        R.Leave(G.FromSource);
-        return object;
-    }
+    if (R.TakeWords(W.TableDown)) [[likely]]
+        return TRunReaders::PlainTable<&MYSQLGrammar::ObjectName>(*this);
     R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;
     switch (R.Decision()) {

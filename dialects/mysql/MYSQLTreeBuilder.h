@@ -46,6 +46,9 @@ struct MYSQLGrammar;
 
 class MYSQLTreeBuilder
 {
+    // The readers of runs several builders share (GenericRunReaders.h).
+    friend struct TRunReaders;
+
 public:
     explicit MYSQLTreeBuilder(TvqReplay &Replay);
 

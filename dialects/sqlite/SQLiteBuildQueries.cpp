@@ -1,5 +1,6 @@
 // Tree building for the query structure: statements, WITH, unions, the SELECT block, FROM and joins,
 // GROUP BY, ORDER BY with COLLATE, LIMIT, names and aliases.
+#include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/sqlite/SQLiteGrammar.h"
 #include "dialects/sqlite/SQLiteNodes.h"
@@ -260,20 +261,8 @@ void SQLiteTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
 std::unique_ptr<TSQLFromSource> SQLiteTreeBuilder::FromSource()
 {
     // Most sources are a table of one plain name: the way down to its token and back up are runs.
-    if (R.TakeWords(W.TableDown)) [[likely]] {
-        auto object = std::make_unique<TSQLFromObject>(C);
-        auto name = std::make_unique<TSQLDatabaseObject>(C);
-        name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        object->ObjectName.reset(std::move(name));
-        if (R.TakeWords(W.TableUp)) [[likely]]
-            return object;
-        R.Leave(G.Identifier);
-        R.Leave(G.DatabaseObject);
-        if (R.Decision() == 1)
-            object->Alias.reset(ObjectAlias());
-        R.Leave(G.FromSource);
-        return object;
-    }
+    if (R.TakeWords(W.TableDown)) [[likely]]
+        return TRunReaders::PlainTable<&SQLiteGrammar::DatabaseObject>(*this);
     R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;
     switch (R.Decision()) {
