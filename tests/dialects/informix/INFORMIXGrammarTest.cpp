@@ -206,146 +206,59 @@ TEST(INFORMIXGrammar, NegationsOpenNoPredicateReading)
     }
 }
 
-TEST(INFORMIXGrammar, BracketedValuesNestWithinTheLimit)
+TEST(INFORMIXGrammar, NestingsReadWithinTheLimit)
 {
-    // A bracket around a value costs the nesting limit one level per rule between a primary and the next
-    // one inside it, and the name inside costs those between its primary and its token; the fewer those
-    // levels, the deeper a value may nest, and the fewer every operand passes on its way to its primary.
+    // Each level of a nesting costs the nesting limit the rules between one level and the next; levels that
+    // only passed their parts through are read in the levels around them, so a text may nest deeper, and
+    // every operand passes fewer on its way to its primary. A text is Prefix, Open Levels times, Inner and
+    // Close Levels times; the depths past the old limits read, the ones past the new limit do not.
+    const INFORMIXGrammar &G = InformixGrammar();
     struct TCase
     {
-        const char *Before;
-        int Brackets;
-        bool Reads;
-    };
-    const TCase cases[] = {{"", 298, true},      {"", 360, true},  {"", 450, true},    {"- -", 498, true},
-                           {"- - -", 498, true}, {"", 600, false}, {"- -", 600, false}};
-    for (const TCase &c : cases) {
-        const QString text =
-            QString::fromLatin1(c.Before) + QString(c.Brackets, u'(') + u'a' + QString(c.Brackets, u')');
-        bool reads = false;
-        try {
-            reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
-        } catch (const EvqSQLError &) {
-        }
-        EXPECT_EQ(reads, c.Reads) << c.Before << c.Brackets;
-    }
-}
-
-TEST(INFORMIXGrammar, ComparedCasesNestWithinTheLimit)
-{
-    // A comparison with a searched CASE whose condition is another such comparison costs the nesting limit
-    // one level per rule from a predicate to the next: the predicate reads its subject and its tail in its
-    // own level, and a condition its AND chains, so that every condition member passes fewer.
-    struct TCase
-    {
-        int Cases;
-        bool Reads;
-    };
-    const TCase cases[] = {{130, true}, {140, true}, {180, true}, {200, false}};
-    for (const TCase &c : cases) {
-        const QString text = QStringLiteral("a = CASE WHEN ").repeated(c.Cases) + QStringLiteral("a = 1") +
-                             QStringLiteral(" THEN 1 END").repeated(c.Cases);
-        bool reads = false;
-        try {
-            reads = Recognize(text, InformixGrammar().SearchCondition, true).Accepted;
-        } catch (const EvqSQLError &) {
-        }
-        EXPECT_EQ(reads, c.Reads) << c.Cases;
-    }
-}
-
-TEST(INFORMIXGrammar, BracketedConditionsNestWithinTheLimit)
-{
-    // A bracket around a condition costs the nesting limit the levels from a condition to the negation
-    // that reads the bracket (the predicate is one of the negation's forms): three.
-    struct TCase
-    {
-        int Brackets;
-        bool Reads;
-    };
-    const TCase cases[] = {{370, true}, {450, true}, {600, false}};
-    for (const TCase &c : cases) {
-        const QString text = QString(c.Brackets, u'(') + QStringLiteral("a = 1") + QString(c.Brackets, u')');
-        bool reads = false;
-        try {
-            reads = Recognize(text, InformixGrammar().SearchCondition, true).Accepted;
-        } catch (const EvqSQLError &) {
-        }
-        EXPECT_EQ(reads, c.Reads) << c.Brackets;
-    }
-}
-
-TEST(INFORMIXGrammar, NestedSubqueriesNestWithinTheLimit)
-{
-    // A sub-query in brackets costs the nesting limit the levels from its value to the one inside it: its
-    // terms, blocks, SELECT clause and select list are read in the query expression's level.
-    struct TCase
-    {
-        int Subqueries;
-        bool Reads;
-    };
-    const TCase cases[] = {{140, true}, {200, true}, {300, false}};
-    for (const TCase &c : cases) {
-        const QString text = QStringLiteral("(SELECT ").repeated(c.Subqueries) + QStringLiteral("a") +
-                             QStringLiteral(" FROM t)").repeated(c.Subqueries);
-        bool reads = false;
-        try {
-            reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
-        } catch (const EvqSQLError &) {
-        }
-        EXPECT_EQ(reads, c.Reads) << c.Subqueries;
-    }
-}
-
-TEST(INFORMIXGrammar, ClausesNestWithinTheLimit)
-{
-    // A statement nested in a table function of a FROM clause, or in an ORDER BY item, costs the nesting
-    // limit the levels from the clause to the statement inside: the FROM list, the ORDER BY clause and its
-    // items are read in the levels around them.
-    struct TCase
-    {
-        const char *Before;
-        const char *After;
+        const char *What;
+        TvqRule Start;
+        const char *Prefix, *Open, *Inner, *Close;
         int Levels;
         bool Reads;
     };
     const TCase cases[] = {
-        {"SELECT a FROM TABLE(MULTISET(", "))", 150, true},
-        {"SELECT a FROM TABLE(MULTISET(", "))", 175, true},
-        {"SELECT a FROM TABLE(MULTISET(", "))", 250, false},
-        {"SELECT a FROM t ORDER BY (", ")", 300, true},
-        {"SELECT a FROM t ORDER BY (", ")", 500, false},
+        // A bracket around a value: the levels from a primary to the next one inside it.
+        {"value", G.Expression, "", "(", "a", ")", 298, true},
+        {"value", G.Expression, "", "(", "a", ")", 450, true},
+        {"value", G.Expression, "- -", "(", "a", ")", 498, true},
+        {"value", G.Expression, "- - -", "(", "a", ")", 498, true},
+        {"value", G.Expression, "", "(", "a", ")", 600, false},
+        {"value", G.Expression, "- -", "(", "a", ")", 600, false},
+        // A CASE compared in a WHEN of another.
+        {"case", G.SearchCondition, "", "a = CASE WHEN ", "a = 1", " THEN 1 END", 180, true},
+        {"case", G.SearchCondition, "", "a = CASE WHEN ", "a = 1", " THEN 1 END", 200, false},
+        // A bracket around a condition: the levels from a condition to the negation that reads it.
+        {"condition", G.SearchCondition, "", "(", "a = 1", ")", 450, true},
+        {"condition", G.SearchCondition, "", "(", "a = 1", ")", 600, false},
+        // A sub-query in brackets: its terms, blocks, SELECT clause and select list are the query's.
+        {"sub-query", G.Expression, "", "(SELECT ", "a", " FROM t)", 200, true},
+        {"sub-query", G.Expression, "", "(SELECT ", "a", " FROM t)", 300, false},
+        // A statement in a FROM clause's table function or an ORDER BY item.
+        {"table function", G.SelectStatement, "", "SELECT a FROM TABLE(MULTISET(", "SELECT a FROM t", "))",
+         175, true},
+        {"table function", G.SelectStatement, "", "SELECT a FROM TABLE(MULTISET(", "SELECT a FROM t", "))",
+         250, false},
+        {"order item", G.SelectStatement, "", "SELECT a FROM t ORDER BY (", "SELECT a FROM t", ")", 300,
+         true},
+        {"order item", G.SelectStatement, "", "SELECT a FROM t ORDER BY (", "SELECT a FROM t", ")", 500,
+         false},
+        // A call in a call's argument: the arguments and their list are the call's.
+        {"call", G.Expression, "", "f(", "a", ")", 300, true},
+        {"call", G.Expression, "", "f(", "a", ")", 500, false},
     };
     for (const TCase &c : cases) {
-        const QString text = QString::fromLatin1(c.Before).repeated(c.Levels) +
-                             QStringLiteral("SELECT a FROM t") +
-                             QString::fromLatin1(c.After).repeated(c.Levels);
+        const QString text = QString::fromLatin1(c.Prefix) + QString::fromLatin1(c.Open).repeated(c.Levels) +
+                             QString::fromLatin1(c.Inner) + QString::fromLatin1(c.Close).repeated(c.Levels);
         bool reads = false;
         try {
-            reads = Recognize(text, InformixGrammar().SelectStatement, true).Accepted;
+            reads = Recognize(text, c.Start, true).Accepted;
         } catch (const EvqSQLError &) {
         }
-        EXPECT_EQ(reads, c.Reads) << c.Before << c.Levels;
-    }
-}
-
-TEST(INFORMIXGrammar, NestedCallsNestWithinTheLimit)
-{
-    // A call in a call's argument costs the nesting limit the levels from one call to the next: the
-    // arguments and their list are read in the call's level.
-    struct TCase
-    {
-        int Calls;
-        bool Reads;
-    };
-    const TCase cases[] = {{200, true}, {300, true}, {500, false}};
-    for (const TCase &c : cases) {
-        const QString text = QStringLiteral("f(").repeated(c.Calls) + u'a' + QString(c.Calls, u')');
-        bool reads = false;
-        try {
-            reads = Recognize(text, InformixGrammar().Expression, true).Accepted;
-        } catch (const EvqSQLError &) {
-        }
-        EXPECT_EQ(reads, c.Reads) << c.Calls;
+        EXPECT_EQ(reads, c.Reads) << c.What << ' ' << c.Prefix << ' ' << c.Levels;
     }
 }

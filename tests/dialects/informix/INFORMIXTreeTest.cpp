@@ -107,3 +107,34 @@ TEST(INFORMIXTrees, ParseErrorsNameTheToken)
         }
     }
 }
+
+// The deepest nestings the grammar reads (its nesting limit counts grammar levels, and a level of a value,
+// a condition, a sub-query or a call costs few) must also be built, written back as they read and freed:
+// the tree builder, the writer and the destructors recurse once a level or more.
+TEST(INFORMIXTrees, TheDeepestNestingsReadAreBuiltWrittenAndFreed)
+{
+    struct TCase
+    {
+        const char *Open, *Inner, *Close;
+        int Levels;
+    };
+    const TCase cases[] = {
+        {"(", "a", ")", 440},     {"a = CASE WHEN ", "a = 1", " THEN 1 END", 170},
+        {"(", "a = 1", ")", 440}, {"(SELECT ", "a", " FROM t)", 190},
+        {"f(", "a", ")", 290},
+    };
+    Fixture f;
+    for (const TCase &c : cases) {
+        const QString nested = QString::fromLatin1(c.Open).repeated(c.Levels) + QString::fromLatin1(c.Inner) +
+                               QString::fromLatin1(c.Close).repeated(c.Levels);
+        const bool isCondition = QByteArray(c.Inner).contains('=');
+        const QString text = isCondition ? QStringLiteral("SELECT a FROM t WHERE ") + nested
+                                         : QStringLiteral("SELECT ") + nested + QStringLiteral(" FROM t");
+        std::unique_ptr<TastNode> tree = ParseFrom(f.Context, QStringLiteral("select"), text);
+        ASSERT_TRUE(tree) << c.Open << c.Levels;
+        const QString written = Regenerate(f.Context, tree.get());
+        std::unique_ptr<TastNode> again = ParseFrom(f.Context, QStringLiteral("select"), written);
+        ASSERT_TRUE(again) << c.Open << c.Levels;
+        EXPECT_EQ(Regenerate(f.Context, again.get()), written) << c.Open << c.Levels;
+    }
+}
