@@ -194,25 +194,30 @@ std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, Tvq
                                                                const char *Quotes, TvqRule KeywordRule)
 {
     R.Enter(Rule);
-    std::unique_ptr<TastTokenIdentifier> name;
-    const int decision = R.Decision();
+    std::unique_ptr<TastTokenIdentifier> name =
+        IdentifierAfterDecision(R, R.Decision(), Context, C, Quotes, KeywordRule);
+    R.Leave(Rule);
+    return name;
+}
+
+std::unique_ptr<TastTokenIdentifier> IdentifierAfterDecision(TvqReplay &R, int Decision,
+                                                             TvqBaseSQLContext *Context, TastContextBase *C,
+                                                             const char *Quotes, TvqRule KeywordRule)
+{
     // The pair of quotes of a quoted alternative; past the last pair, the keyword.
     const char *pair = Quotes;
-    for (int alternative = 1; alternative < decision && *pair != 0; ++alternative)
+    for (int alternative = 1; alternative < Decision && *pair != 0; ++alternative)
         pair += 2;
-    if (decision == 0) {
-        name = PlainIdentifier(Context, R.Token()->Text);
-    } else if (*pair != 0) {
-        name = QuotedName(C, R.Token()->Text, pair);
-    } else {
-        if (KeywordRule.IsValid())
-            R.Enter(KeywordRule);
-        R.Decision();
-        name = KeywordName(C, *R.Token());
-        if (KeywordRule.IsValid())
-            R.Leave(KeywordRule);
-    }
-    R.Leave(Rule);
+    if (Decision == 0)
+        return PlainIdentifier(Context, R.Token()->Text);
+    if (*pair != 0)
+        return QuotedName(C, R.Token()->Text, pair);
+    if (KeywordRule.IsValid())
+        R.Enter(KeywordRule);
+    R.Decision();
+    std::unique_ptr<TastTokenIdentifier> name = KeywordName(C, *R.Token());
+    if (KeywordRule.IsValid())
+        R.Leave(KeywordRule);
     return name;
 }
 

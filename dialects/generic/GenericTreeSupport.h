@@ -167,6 +167,10 @@ inline std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *C
 std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
                                                                TvqBaseSQLContext *Context, TastContextBase *C,
                                                                const char *Quotes, TvqRule KeywordRule = {});
+// The same for an inline name rule (no start and end in the replay) whose decision Decision was read.
+std::unique_ptr<TastTokenIdentifier> IdentifierAfterDecision(TvqReplay &R, int Decision,
+                                                             TvqBaseSQLContext *Context, TastContextBase *C,
+                                                             const char *Quotes, TvqRule KeywordRule = {});
 
 // The prefix operator Text over Operand. A "-" straight before another "-" would open a comment, so that
 // one is written apart from its operand, as is any operator when Apart is set.

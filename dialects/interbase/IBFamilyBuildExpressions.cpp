@@ -379,22 +379,21 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    TOperandRuns runs{
-        {enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
-         enter(g.ExpressionUnary), d1},
-        {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0, leave(g.ExpressionAdditive),
-         leave(g.Expression)},
-        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, enter(g.Identifier), d0},
-        {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, enter(g.Identifier), d0},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {}};
+    TOperandRuns runs{{enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
+                       enter(g.ExpressionUnary), d1},
+                      {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0,
+                       leave(g.ExpressionAdditive), leave(g.Expression)},
+                      {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d0, d0},
+                      {enter(g.Primary), TvqReplay::DecisionWord(2), enter(g.ObjectColumn), d1, d0},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}};
     // A select item's expression form (2) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a

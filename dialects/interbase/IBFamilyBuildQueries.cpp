@@ -163,11 +163,12 @@ void IBFamilyTreeBuilder::ForUpdateColumns(TastNodeWithList &Clause)
 
 std::unique_ptr<TastTokenIdentifier> IBFamilyTreeBuilder::Identifier()
 {
-    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
-    // so that the plain one saves and restores no more than it uses.
-    if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
-        return PlainIdentifier(FSQLContext, token->Text);
-    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "\"\"");
+    // An inline rule: its decision, then its token. A plain name, the commonest, is read here; the other
+    // forms out of line, so that the plain one saves and restores no more than it uses.
+    const int d = R.Decision();
+    if (d == 0) [[likely]]
+        return PlainIdentifier(FSQLContext, R.Token()->Text);
+    return IdentifierAfterDecision(R, d, FSQLContext, C, "\"\"");
 }
 
 std::unique_ptr<TSQLQualifiedName> IBFamilyTreeBuilder::QualifiedName()
