@@ -27,7 +27,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::PlainColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.ObjectColumn);
     R.Leave(G.Primary);
     column->Column.reset(std::move(name));
     return column;
@@ -40,7 +39,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::QualifiedColumn()
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
     R.Skip();
     name->Insert(0, Identifier());
-    R.Leave(G.ObjectColumn);
     R.Leave(G.Primary);
     column->Column.reset(std::move(name));
     return column;

@@ -191,14 +191,12 @@ std::unique_ptr<TSQLDatabaseObject> IBFamilyTreeBuilder::DatabaseObject()
 
 std::unique_ptr<TSQLObjectColumn> IBFamilyTreeBuilder::ObjectColumn()
 {
-    R.Enter(G.ObjectColumn);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     if (R.Decision() == 1) {
         name->Insert(0, Identifier());
         R.Skip();
     }
     name->Insert(0, Identifier());
-    R.Leave(G.ObjectColumn);
     return name;
 }
 
