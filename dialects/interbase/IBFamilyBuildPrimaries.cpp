@@ -27,7 +27,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::PlainColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.Primary);
     column->Column.reset(std::move(name));
     return column;
 }
@@ -39,14 +38,12 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::QualifiedColumn()
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
     R.Skip();
     name->Insert(0, Identifier());
-    R.Leave(G.Primary);
     column->Column.reset(std::move(name));
     return column;
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Primary()
 {
-    R.Enter(G.Primary);
     std::unique_ptr<TSQLExpressionItem> e;
     const int d = R.Decision();
     switch (PrimaryFormOf(d)) {
@@ -88,7 +85,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Primary()
         e = OtherPrimary(d);
         break;
     }
-    R.Leave(G.Primary);
     return e;
 }
 

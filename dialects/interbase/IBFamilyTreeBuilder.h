@@ -58,7 +58,7 @@ public:
     // OR, else MemberUp, to the member's end. MemberDown: an AND member's way down from its NOT level.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[4], QualifiedColumn[4], ItemDown[7],
+        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[3], QualifiedColumn[3], ItemDown[7],
             ItemUp[8], ItemUpAs[8], ConditionDown[11], MemberDown[9], UpToComparison[8], UpToTail[7],
             ConditionUp[6], MemberUp[2];
     };
