@@ -349,10 +349,7 @@ IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
 // own rule and decisions).
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::UnaryLevel()
 {
-    R.Enter(G.ExpressionUnary);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? SignedFrom() : Primary();
-    R.Leave(G.ExpressionUnary);
-    return e;
+    return R.Decision() == 0 ? SignedFrom() : Primary();
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
@@ -379,21 +376,20 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    TOperandRuns runs{{enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative),
-                       enter(g.ExpressionUnary), d1},
-                      {leave(g.ExpressionUnary), d0, leave(g.ExpressionMultiplicative), d0,
-                       leave(g.ExpressionAdditive), leave(g.Expression)},
-                      {TvqReplay::DecisionWord(2), d0, d0},
-                      {TvqReplay::DecisionWord(2), d1, d0},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {}};
+    TOperandRuns runs{
+        {enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative), d1},
+        {d0, leave(g.ExpressionMultiplicative), d0, leave(g.ExpressionAdditive), leave(g.Expression)},
+        {TvqReplay::DecisionWord(2), d0, d0},
+        {TvqReplay::DecisionWord(2), d1, d0},
+        {},
+        {},
+        {},
+        {},
+        {},
+        {},
+        {},
+        {},
+        {}};
     // A select item's expression form (2) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
@@ -440,7 +436,6 @@ std::unique_ptr<TastNode> IBFamilyTreeBuilder::ItemOperand()
 std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    R.Leave(G.ExpressionUnary);
     LeftChainUp(
         R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
         G.ExpressionMultiplicative);

@@ -58,8 +58,8 @@ public:
     // OR, else MemberUp, to the member's end. MemberDown: an AND member's way down from its NOT level.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[5], ExpressionUp[6], PlainColumn[3], QualifiedColumn[3], ItemDown[7],
-            ItemUp[8], ItemUpAs[8], ConditionDown[11], MemberDown[9], UpToComparison[8], UpToTail[7],
+        uint32_t ExpressionDown[4], ExpressionUp[5], PlainColumn[3], QualifiedColumn[3], ItemDown[6],
+            ItemUp[7], ItemUpAs[7], ConditionDown[10], MemberDown[8], UpToComparison[7], UpToTail[6],
             ConditionUp[6], MemberUp[2];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
