@@ -345,8 +345,8 @@ IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
 // --- Expressions ---
 
 // The multiplicative and sign levels are read inline by the level above them, and the additive level by
-// Expression, so that an operand passes the arithmetic levels in one frame (each level still reads its
-// own rule and decisions).
+// Expression, so that an operand passes the arithmetic levels in one frame. The three are inline rules:
+// each reads its decisions alone.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::UnaryLevel()
 {
     return R.Decision() == 0 ? SignedFrom() : Primary();
@@ -355,20 +355,14 @@ IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::ExpressionMultiplicative()
 {
-    R.Enter(G.ExpressionMultiplicative);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.ExpressionMultiplicative);
-    return e;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAdditive()
 {
-    R.Enter(G.ExpressionAdditive);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return ExpressionMultiplicative(); });
-    R.Leave(G.ExpressionAdditive);
-    return e;
 }
 
 IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBFamilyGrammar &g)
@@ -376,20 +370,19 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    TOperandRuns runs{
-        {enter(g.Expression), enter(g.ExpressionAdditive), enter(g.ExpressionMultiplicative), d1},
-        {d0, leave(g.ExpressionMultiplicative), d0, leave(g.ExpressionAdditive), leave(g.Expression)},
-        {TvqReplay::DecisionWord(2), d0, d0},
-        {TvqReplay::DecisionWord(2), d1, d0},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {}};
+    TOperandRuns runs{{enter(g.Expression), d1},
+                      {d0, d0, leave(g.Expression)},
+                      {TvqReplay::DecisionWord(2), d0, d0},
+                      {TvqReplay::DecisionWord(2), d1, d0},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}};
     // A select item's expression form (2) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
@@ -432,16 +425,19 @@ std::unique_ptr<TastNode> IBFamilyTreeBuilder::ItemOperand()
         [this](auto &Alias) __attribute__((always_inline)) { ExpressionAlias(Alias); });
 }
 
-// The sign level's end, and the levels above it after their first operand.
+// The levels above the sign level after their first operand.
 std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
-        G.ExpressionMultiplicative);
-    LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return ExpressionMultiplicative(); },
-        G.ExpressionAdditive);
+    // The multiplicative and additive levels are inline rules: each is its loop's decision alone.
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) {
+                return ExpressionMultiplicative();
+            });
     R.Leave(G.Expression);
     return Operand;
 }

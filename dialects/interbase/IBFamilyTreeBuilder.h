@@ -58,8 +58,8 @@ public:
     // OR, else MemberUp, to the member's end. MemberDown: an AND member's way down from its NOT level.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[4], ExpressionUp[5], PlainColumn[3], QualifiedColumn[3], ItemDown[6],
-            ItemUp[7], ItemUpAs[7], ConditionDown[10], MemberDown[8], UpToComparison[7], UpToTail[6],
+        uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[3], QualifiedColumn[3], ItemDown[4],
+            ItemUp[5], ItemUpAs[5], ConditionDown[8], MemberDown[6], UpToComparison[5], UpToTail[4],
             ConditionUp[6], MemberUp[2];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
