@@ -8,7 +8,7 @@ GenericGrammarRules::GenericGrammarRules()
     // A rule read by one builder call where it stands, and in no run of events a builder takes at once
     // (the operand, condition and select-item runs, Sybase's object-name runs), is inline: a statement's
     // replay makes and reads two events fewer for each reference.
-    Name = G.Rule("name");
+    Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
     StringLiteral = G.Rule("string-literal", true);
     ObjectName = G.Rule("object-name");

@@ -193,10 +193,13 @@ std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, Tvq
                                                                TvqBaseSQLContext *Context, TastContextBase *C,
                                                                const char *Quotes, TvqRule KeywordRule)
 {
-    R.Enter(Rule);
+    // An inline name rule (given as no rule) has no start or end to read.
+    if (Rule.IsValid())
+        R.Enter(Rule);
     std::unique_ptr<TastTokenIdentifier> name =
         IdentifierAfterDecision(R, R.Decision(), Context, C, Quotes, KeywordRule);
-    R.Leave(Rule);
+    if (Rule.IsValid())
+        R.Leave(Rule);
     return name;
 }
 

@@ -161,9 +161,10 @@ inline std::unique_ptr<TastTokenIdentifier> PlainIdentifier(TvqBaseSQLContext *C
 // A name read by its rule's events, the rule Rule starting next: alternative 0 a plain identifier, each
 // next one a name quoted by the next pair of Quotes' characters (open, close: "\"\"" for double quotes
 // alone), and the last a keyword standing as a name, which keeps the case it was written in: a choice of
-// keywords in Rule itself, or the rule KeywordRule where the grammar names one. Out of line: builders take
-// a plain name by TakeLoneToken first and come here only for the other forms, so that reading a plain one
-// saves and restores no more registers than it uses.
+// keywords in Rule itself, or the rule KeywordRule where the grammar names one. An inline name rule is
+// given as no rule (TvqRule()): its decision comes next. Out of line: builders take
+// a plain name by TakeLoneToken (TakeDecisionToken) first and come here only for the other forms, so that
+// reading a plain one saves and restores no more registers than it uses.
 std::unique_ptr<TastTokenIdentifier> QuotedOrKeywordIdentifier(TvqReplay &R, TvqRule Rule,
                                                                TvqBaseSQLContext *Context, TastContextBase *C,
                                                                const char *Quotes, TvqRule KeywordRule = {});

@@ -39,8 +39,9 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                        enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
                       {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
                        leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
-                      {form, enter(g.ColumnReference), d0, named ? enter(g.Name) : d0, d0},
-                      {form, enter(g.ColumnReference), d1, d0, enter(g.Name), d0},
+                      {form, enter(g.ColumnReference), d0, d0},
+                      {form, enter(g.ColumnReference), d0, d0, d0},
+                      {form, enter(g.ColumnReference), d1, d0, d0},
                       named,
                       ItemRuns,
                       {},
@@ -72,9 +73,8 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     PutRun(runs.ValueDown, {value, runs.ExpressionDown});
     // Where a column takes three decisions: its first form, then whether a table level comes first and
     // (taken) whether a deeper one does; the column's part after the dot, 0, a name.
-    const uint32_t plainName[] = {enter(g.Name), d0},
-                   qualifiedStart[] = {form, enter(g.ColumnReference), d0, d1, d0};
-    PutRun(runs.NamedColumnOfThree, {runs.PlainColumn, plainName});
+    const uint32_t plainName[] = {d0}, qualifiedStart[] = {form, enter(g.ColumnReference), d0, d1, d0};
+    PutRun(runs.NamedColumnOfThree, {runs.PlainColumnOfThree, plainName});
     PutRun(runs.QualifiedColumnOfThree, {qualifiedStart, plainName});
     PutRun(runs.LastColumnPart, {value, plainName});
     return runs;
@@ -224,7 +224,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.Name);
     R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
@@ -236,7 +235,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumn()
     auto name = std::make_unique<TSQLObjectColumn>(C);
     // The parts go in last first: the qualifier after the name, which spares moving it.
     const TvqToken *qualifier = R.Token();
-    R.Leave(G.Name);
     R.Skip();
     name->Add(Name());
     name->Add(PlainIdentifier(FSQLContext, qualifier->Text));
@@ -251,11 +249,9 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumnOfThree
     auto name = std::make_unique<TSQLObjectColumn>(C);
     // The parts go in last first: the qualifier after the column's own part, which spares moving it.
     const TvqToken *qualifier = R.Token();
-    R.Leave(G.Name);
     R.Skip();
     if (R.TakeWords(W.LastColumnPart)) {
         name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        R.Leave(G.Name);
     } else {
         ColumnPart(*name);
     }

@@ -53,20 +53,20 @@ UNIVERSALTreeBuilder::UNIVERSALTreeBuilder(TvqReplay &Replay, const GenericGramm
 
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::AnsiName()
 {
-    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
+    // A plain name, the commonest, is read in one check of its two events; the other forms out of line,
     // so that the plain one saves and restores no more than it uses.
-    if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
+    if (const TvqToken *token = R.TakeDecisionToken(0))
         return PlainIdentifier(FSQLContext, token->Text);
-    return QuotedOrKeywordIdentifier(R, G.Name, FSQLContext, C, "\"\"", G.KeywordName);
+    return QuotedOrKeywordIdentifier(R, TvqRule(), FSQLContext, C, "\"\"", G.KeywordName);
 }
 
 std::unique_ptr<TastTokenIdentifier> UNIVERSALTreeBuilder::Name()
 {
-    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
+    // A plain name, the commonest, is read in one check of its two events; the other forms out of line,
     // so that the plain one saves and restores no more than it uses.
-    if (const TvqToken *token = R.TakeLoneToken(G.Name, 0))
+    if (const TvqToken *token = R.TakeDecisionToken(0))
         return PlainIdentifier(FSQLContext, token->Text);
-    return QuotedOrKeywordIdentifier(R, G.Name, FSQLContext, C, "[]\"\"``", G.KeywordName);
+    return QuotedOrKeywordIdentifier(R, TvqRule(), FSQLContext, C, "[]\"\"``", G.KeywordName);
 }
 
 std::unique_ptr<TastTokenString> UNIVERSALTreeBuilder::StringLiteral()

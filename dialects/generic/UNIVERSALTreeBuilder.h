@@ -142,14 +142,14 @@ public:
     // primary with no prefix or operator: the way down to the primary's decision and the way back up,
     // each read as one run (TvqReplay::TakeWords). PlainColumn, after the way down: the primary's
     // decision for a column and the column's decisions before a name of one part, then, where
-    // PlainColumnNamed, the name's start and its decision for a plain name. QualifiedColumn, where
+    // PlainColumnNamed, the name's decision for a plain name (the name rule is inline), else up to the
+    // name (PlainColumnOfThree). QualifiedColumn, where
     // PlainColumnNamed, the same for a column of two parts up to the qualifier's token, the qualifier a
     // plain name. Where a column takes three decisions before a name of one part (not PlainColumnNamed):
-    // NamedColumnOfThree, PlainColumn and the name's start and decision for a plain name;
+    // NamedColumnOfThree, PlainColumnOfThree and the name's decision for a plain name;
     // QualifiedColumnOfThree, the primary's decision for a column, the column's first form, its table
-    // level taken and no deeper one, then the qualifier's start and decision for a plain name, up to its
-    // token; after the dot, LastColumnPart: the column's part a name, its start and decision for a plain
-    // one.
+    // level taken and no deeper one, then the qualifier's decision for a plain name, up to its
+    // token; after the dot, LastColumnPart: the column's part a name and its decision for a plain one.
     // Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown: a select
     // item's start and expression form, then the way down from Expression; ItemUp: the way up, no alias and
     // the item's end; ItemUpAs: the way up to AS before an alias.
@@ -163,13 +163,13 @@ public:
     // primary's and the factor's end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
-            QualifiedColumn[6];
+        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[4],
+            PlainColumnOfThree[5], QualifiedColumn[5];
         bool PlainColumnNamed;
         bool ItemRuns;
         uint32_t ItemDown[8], ItemUp[9], ItemUpAs[9];
         uint32_t ConditionDown[13], UpToComparison[8], ConditionUp[6], FactorDown[11], FactorUp[2];
-        uint32_t ValueDown[7], NamedColumnOfThree[7], QualifiedColumnOfThree[7], LastColumnPart[3];
+        uint32_t ValueDown[7], NamedColumnOfThree[6], QualifiedColumnOfThree[6], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run

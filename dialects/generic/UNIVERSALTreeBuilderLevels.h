@@ -47,7 +47,7 @@
             return NamedColumn();
         if (R.TakeWords(W.QualifiedColumnOfThree))
             return QualifiedColumnOfThree();
-        if (R.TakeWords(W.PlainColumn))
+        if (R.TakeWords(W.PlainColumnOfThree))
             return PlainColumn();
     }
     return PrimaryForm(R.Decision());

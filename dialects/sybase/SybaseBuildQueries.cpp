@@ -266,21 +266,17 @@ void SybaseTreeBuilder::LeadingEmptyParts(TSQLQualifiedName &Target)
 namespace {
 
 // The events of an object name of one plain part up to its token: the name's first form, no qualifier
-// level, the part's start and its plain decision; then the part's end and the name's. Made once for the
-// grammar.
+// level and the part's plain decision (the part's rule is inline). Made once for the grammar.
 struct TPlainObjectRuns
 {
-    uint32_t Start[5];
-    uint32_t End[2];
+    uint32_t Start[4];
 };
 
 const TPlainObjectRuns &PlainObjectRuns(const GenericGrammarRules &G)
 {
     static const TPlainObjectRuns runs = [&G] {
         const uint32_t d0 = TvqReplay::DecisionWord(0);
-        return TPlainObjectRuns{
-            {TvqReplay::EnterWord(G.ObjectName), d0, d0, TvqReplay::EnterWord(G.Name), d0},
-            {TvqReplay::LeaveWord(G.Name), TvqReplay::LeaveWord(G.ObjectName)}};
+        return TPlainObjectRuns{{TvqReplay::EnterWord(G.ObjectName), d0, d0, d0}};
     }();
     return runs;
 }
@@ -289,15 +285,12 @@ const TPlainObjectRuns &PlainObjectRuns(const GenericGrammarRules &G)
 
 std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
 {
-    // A name of one plain part, the commonest: one run to its token, one after it.
+    // A name of one plain part, the commonest: one run to its token.
     const TPlainObjectRuns &runs = PlainObjectRuns(G);
     if (R.TakeWords(runs.Start)) {
         auto name = std::make_unique<TSQLDatabaseObject>(C);
         name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        if (!R.TakeWords(runs.End)) {
-            R.Leave(G.Name);
-            R.Leave(G.ObjectName);
-        }
+        R.Leave(G.ObjectName);
         return name;
     }
     R.Enter(G.ObjectName);
@@ -314,22 +307,20 @@ std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
 namespace {
 
 // The events of a column of a plain qualifier and a name (a.b), the commonest qualified column: up to
-// the qualifier's token, the column's first form, its table level taken, no deeper level, the name's
-// start and its plain decision; after the dot, the column's name alternative, the name's start and its
-// plain decision. Made once for the grammar.
+// the qualifier's token, the column's first form, its table level taken, no deeper level and the
+// name's plain decision; after the dot, the column's name alternative and the name's plain decision. Made
+// once for the grammar.
 struct TQualifiedColumnRuns
 {
-    uint32_t Qualifier[6];
-    uint32_t Last[3];
+    uint32_t Qualifier[5];
+    uint32_t Last[2];
 };
 
 const TQualifiedColumnRuns &QualifiedColumnRuns(const GenericGrammarRules &G)
 {
     static const TQualifiedColumnRuns runs = [&G] {
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        const uint32_t name = TvqReplay::EnterWord(G.Name);
-        return TQualifiedColumnRuns{{TvqReplay::EnterWord(G.ColumnReference), d0, d1, d0, name, d0},
-                                    {d0, name, d0}};
+        return TQualifiedColumnRuns{{TvqReplay::EnterWord(G.ColumnReference), d0, d1, d0, d0}, {d0, d0}};
     }();
     return runs;
 }
@@ -342,11 +333,9 @@ std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
     if (R.TakeWords(runs.Qualifier)) {
         auto name = std::make_unique<TSQLObjectColumn>(C);
         name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        R.Leave(G.Name);
         R.Skip();
         if (R.TakeWords(runs.Last)) {
             name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
-            R.Leave(G.Name);
         } else {
             ColumnPart(*name);
         }

@@ -992,6 +992,15 @@ public:
         FAt = at + 4;
         return TokenAt(at[2].Value);
     }
+    // The same for an inline rule, which leaves no start or end: decision Alternative and one token.
+    TvqToken *TakeDecisionToken(int32_t Alternative)
+    {
+        const TEvent *at = FAt;
+        if (Word(at[0]) != Word(TEvent(evDecision, Alternative)) || at[1].Kind != evToken)
+            return nullptr;
+        FAt = at + 2;
+        return TokenAt(at[1].Value);
+    }
     // The event word a read compares with (see TakeWords): a rule's start or end, a decision's value.
     static uint32_t EnterWord(TvqRule Rule) { return Word(TEvent(evEnter, Rule.Index)); }
     static uint32_t LeaveWord(TvqRule Rule) { return Word(TEvent(evLeave, Rule.Index)); }

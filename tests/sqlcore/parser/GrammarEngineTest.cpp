@@ -2553,13 +2553,14 @@ TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheT
         }
 }
 
-TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNext)
+TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleOrDecisionExactlyWhereItsEventsComeNext)
 {
     // TakeLoneToken reads a rule's start, the decision asked for, one token and the rule's end at once
     // where those four come next, and nothing elsewhere, so that the builder reads on event by event.
     // Tried before every event of each replay, made at once or as read: where it takes, it returns the
     // scanner's token and the events after the four are left; where it does not, all are left. Made at
     // once it takes at exactly the places counted here; as read, where they are made, at most there.
+    // TakeDecisionToken, the same read for an inline rule, takes the decision and one token alone.
     const struct
     {
         const char *Text;
@@ -2567,17 +2568,18 @@ TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNex
         TvqRule Rule;
         int32_t Alternative;
         int Places;
+        int DecisionPlaces;
     } cases[] = {
-        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Name, 0, 3},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Name, 0, 3, 4},
         // A dotted name's decision and first token match; its end comes two tokens later.
-        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Name, 1, 0},
-        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 2, 2},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Name, 1, 0, 7},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 2, 2, 2},
         // Another number, and a name read by a rule of its own.
-        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 3, 0},
-        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 1, 0},
-        {"a", g().Ident, g().Ident, 0, 1},
-        {"a", g().Ident, g().Ident, 1, 0},
-        {"\"a\"", g().Ident, g().Ident, 1, 1},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 3, 0, 0},
+        {"select a, s.b x, 2 from t, u.v where a = 1", g().Select, g().Factor, 1, 0, 7},
+        {"a", g().Ident, g().Ident, 0, 1, 1},
+        {"a", g().Ident, g().Ident, 1, 0, 0},
+        {"\"a\"", g().Ident, g().Ident, 1, 1, 1},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.Text);
@@ -2586,39 +2588,46 @@ TEST(GrammarReplay, ALoneTokenIsTakenWithItsRuleExactlyWhereItsFourEventsComeNex
         const std::vector<int32_t> path = ReplayPath(o);
         const std::vector<std::pair<int, int>> whole =
             ReplayDecisions(text, c.Start, path, kAtOnce, true).Events;
-        for (const TMade made : kMadeWays) {
-            int places = 0;
-            for (std::size_t at = 0; at <= whole.size(); ++at) {
-                const bool there =
-                    at + 3 < whole.size() && whole[at] == std::pair(int(TvqReplay::evEnter), c.Rule.Index) &&
-                    whole[at + 1] == std::pair(int(TvqReplay::evDecision), int(c.Alternative)) &&
-                    whole[at + 2].first == TvqReplay::evToken &&
-                    whole[at + 3] == std::pair(int(TvqReplay::evLeave), c.Rule.Index);
-                Parse p(text);
-                BeginReplayOf(p, path, made);
-                TvqReplay r = p.Parser.Replay(c.Start);
-                for (std::size_t i = 0; i < at; ++i)
-                    ReadEvent(r, whole[i]);
-                const TvqToken *taken = r.TakeLoneToken(c.Rule, c.Alternative);
+        for (const bool lone : {true, false})
+            for (const TMade made : kMadeWays) {
+                int places = 0;
+                // The events the read takes: the rule's start and end around the decision and token, or two.
+                const std::size_t skip = lone ? 1 : 0, count = lone ? 4 : 2;
+                for (std::size_t at = 0; at <= whole.size(); ++at) {
+                    const bool there =
+                        at + count - 1 < whole.size() &&
+                        (!lone || (whole[at] == std::pair(int(TvqReplay::evEnter), c.Rule.Index) &&
+                                   whole[at + 3] == std::pair(int(TvqReplay::evLeave), c.Rule.Index))) &&
+                        whole[at + skip] == std::pair(int(TvqReplay::evDecision), int(c.Alternative)) &&
+                        whole[at + skip + 1].first == TvqReplay::evToken;
+                    Parse p(text);
+                    BeginReplayOf(p, path, made);
+                    TvqReplay r = p.Parser.Replay(c.Start);
+                    for (std::size_t i = 0; i < at; ++i)
+                        ReadEvent(r, whole[i]);
+                    const TvqToken *taken =
+                        lone ? r.TakeLoneToken(c.Rule, c.Alternative) : r.TakeDecisionToken(c.Alternative);
+                    if (made == kAtOnce) {
+                        EXPECT_EQ(taken != nullptr, there) << c.Text << " at " << at;
+                    } else if (!there) {
+                        EXPECT_EQ(taken, nullptr) << c.Text << " at " << at;
+                    }
+                    if (taken) {
+                        EXPECT_EQ(taken, p.Scanner.GetToken(whole[at + skip + 1].second))
+                            << c.Text << " at " << at;
+                    }
+                    places += taken != nullptr;
+                    std::vector<std::pair<int, int>> rest;
+                    for (const TvqReplay::TEvent &e : r.Events())
+                        rest.emplace_back(int(e.Kind), int(e.Value));
+                    const std::ptrdiff_t left =
+                        std::ptrdiff_t(std::min(whole.size(), at + (taken ? count : 0)));
+                    const std::vector<std::pair<int, int>> unread(whole.begin() + left, whole.end());
+                    EXPECT_EQ(rest, unread) << c.Text << " at " << at << " " << made;
+                }
                 if (made == kAtOnce) {
-                    EXPECT_EQ(taken != nullptr, there) << c.Text << " at " << at;
-                } else if (!there) {
-                    EXPECT_EQ(taken, nullptr) << c.Text << " at " << at;
+                    EXPECT_EQ(places, lone ? c.Places : c.DecisionPlaces) << c.Text << " " << c.Alternative;
                 }
-                if (taken) {
-                    EXPECT_EQ(taken, p.Scanner.GetToken(whole[at + 2].second)) << c.Text << " at " << at;
-                }
-                places += taken != nullptr;
-                std::vector<std::pair<int, int>> rest;
-                for (const TvqReplay::TEvent &e : r.Events())
-                    rest.emplace_back(int(e.Kind), int(e.Value));
-                const std::ptrdiff_t left = std::ptrdiff_t(std::min(whole.size(), at + (taken ? 4 : 0)));
-                const std::vector<std::pair<int, int>> unread(whole.begin() + left, whole.end());
-                EXPECT_EQ(rest, unread) << c.Text << " at " << at << " " << made;
             }
-            if (made == kAtOnce) {
-                EXPECT_EQ(places, c.Places) << c.Text << " " << c.Alternative;
-            }
-        }
     }
 }
