@@ -5,14 +5,14 @@
 
 GenericGrammarRules::GenericGrammarRules()
 {
-    // A rule read by one builder call where it stands, and in no run of events a builder takes at once
-    // (the operand, condition and select-item runs, Sybase's object-name runs), is inline: a statement's
-    // replay makes and reads two events fewer for each reference.
+    // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
+    // events fewer for each reference. So are the names (name, object-name, column-reference), whose runs
+    // of events (the operand runs, Sybase's object-name and column runs) hold their decisions alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
     StringLiteral = G.Rule("string-literal", true);
-    ObjectName = G.Rule("object-name");
-    ColumnReference = G.Rule("column-reference");
+    ObjectName = G.Rule("object-name", true);
+    ColumnReference = G.Rule("column-reference", true);
     QualifiedName = G.Rule("qualified-name", true);
     DomainName = G.Rule("domain-name", true);
     Literal = G.Rule("literal", true);

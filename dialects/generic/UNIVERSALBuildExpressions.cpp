@@ -39,9 +39,9 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                        enter(g.UnaryExpression), d1, enter(g.PrimaryExpression)},
                       {leave(g.PrimaryExpression), leave(g.UnaryExpression), d0,
                        leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
-                      {form, enter(g.ColumnReference), d0, d0},
-                      {form, enter(g.ColumnReference), d0, d0, d0},
-                      {form, enter(g.ColumnReference), d1, d0, d0},
+                      {form, d0, d0},
+                      {form, d0, d0, d0},
+                      {form, d1, d0, d0},
                       named,
                       ItemRuns,
                       {},
@@ -73,7 +73,7 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     PutRun(runs.ValueDown, {value, runs.ExpressionDown});
     // Where a column takes three decisions: its first form, then whether a table level comes first and
     // (taken) whether a deeper one does; the column's part after the dot, 0, a name.
-    const uint32_t plainName[] = {d0}, qualifiedStart[] = {form, enter(g.ColumnReference), d0, d1, d0};
+    const uint32_t plainName[] = {d0}, qualifiedStart[] = {form, d0, d1, d0};
     PutRun(runs.NamedColumnOfThree, {runs.PlainColumnOfThree, plainName});
     PutRun(runs.QualifiedColumnOfThree, {qualifiedStart, plainName});
     PutRun(runs.LastColumnPart, {value, plainName});
@@ -214,7 +214,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::PlainColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(Name());
-    R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
 }
@@ -224,7 +223,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::NamedColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
 }
@@ -238,7 +236,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumn()
     R.Skip();
     name->Add(Name());
     name->Add(PlainIdentifier(FSQLContext, qualifier->Text));
-    R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
 }
@@ -256,7 +253,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::QualifiedColumnOfThree
         ColumnPart(*name);
     }
     name->Add(PlainIdentifier(FSQLContext, qualifier->Text));
-    R.Leave(G.ColumnReference);
     column->Column.reset(std::move(name));
     return column;
 }

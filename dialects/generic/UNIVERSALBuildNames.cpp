@@ -85,21 +85,17 @@ void UNIVERSALTreeBuilder::NestedNameParts(TSQLQualifiedName &Target, int Option
 
 std::unique_ptr<TSQLDatabaseObject> UNIVERSALTreeBuilder::ObjectName()
 {
-    R.Enter(G.ObjectName);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
     NestedNameParts(*name, 3);
     name->Insert(0, Name());
-    R.Leave(G.ObjectName);
     return name;
 }
 
 std::unique_ptr<TSQLObjectColumn> UNIVERSALTreeBuilder::ColumnReference()
 {
-    R.Enter(G.ColumnReference);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     NestedNameParts(*name, 4);
     name->Insert(0, Name());
-    R.Leave(G.ColumnReference);
     return name;
 }
 

@@ -269,14 +269,14 @@ namespace {
 // level and the part's plain decision (the part's rule is inline). Made once for the grammar.
 struct TPlainObjectRuns
 {
-    uint32_t Start[4];
+    uint32_t Start[3];
 };
 
 const TPlainObjectRuns &PlainObjectRuns(const GenericGrammarRules &G)
 {
     static const TPlainObjectRuns runs = [&G] {
         const uint32_t d0 = TvqReplay::DecisionWord(0);
-        return TPlainObjectRuns{{TvqReplay::EnterWord(G.ObjectName), d0, d0, d0}};
+        return TPlainObjectRuns{{d0, d0, d0}};
     }();
     return runs;
 }
@@ -290,17 +290,14 @@ std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
     if (R.TakeWords(runs.Start)) {
         auto name = std::make_unique<TSQLDatabaseObject>(C);
         name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-        R.Leave(G.ObjectName);
         return name;
     }
-    R.Enter(G.ObjectName);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
     if (R.Decision() == 0)
         QualifierParts(*name, 3);
     else
         LeadingEmptyParts(*name);
     name->Insert(0, Name());
-    R.Leave(G.ObjectName);
     return name;
 }
 
@@ -312,7 +309,7 @@ namespace {
 // once for the grammar.
 struct TQualifiedColumnRuns
 {
-    uint32_t Qualifier[5];
+    uint32_t Qualifier[4];
     uint32_t Last[2];
 };
 
@@ -320,7 +317,7 @@ const TQualifiedColumnRuns &QualifiedColumnRuns(const GenericGrammarRules &G)
 {
     static const TQualifiedColumnRuns runs = [&G] {
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        return TQualifiedColumnRuns{{TvqReplay::EnterWord(G.ColumnReference), d0, d1, d0, d0}, {d0, d0}};
+        return TQualifiedColumnRuns{{d0, d1, d0, d0}, {d0, d0}};
     }();
     return runs;
 }
@@ -339,10 +336,8 @@ std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
         } else {
             ColumnPart(*name);
         }
-        R.Leave(G.ColumnReference);
         return name;
     }
-    R.Enter(G.ColumnReference);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     bool table = true;
     if (R.Decision() == 0) {
@@ -357,7 +352,6 @@ std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
         R.Skip();
     }
     ColumnPart(*name);
-    R.Leave(G.ColumnReference);
     return name;
 }
 
