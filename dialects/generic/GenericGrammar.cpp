@@ -6,8 +6,9 @@
 GenericGrammarRules::GenericGrammarRules()
 {
     // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
-    // events fewer for each reference. So are the names (name, object-name, column-reference), whose runs
-    // of events (the operand runs, Sybase's object-name and column runs) hold their decisions alone.
+    // events fewer for each reference. So are the names (name, object-name, column-reference) and the
+    // unary and primary levels, whose runs of events (the operand runs, Sybase's object-name and column
+    // runs) hold their decisions alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
     StringLiteral = G.Rule("string-literal", true);
@@ -28,8 +29,8 @@ GenericGrammarRules::GenericGrammarRules()
     Expression = G.Rule("expression");
     AdditiveExpression = G.Rule("additive-expression");
     MultiplicativeExpression = G.Rule("multiplicative-expression");
-    UnaryExpression = G.Rule("unary-expression");
-    PrimaryExpression = G.Rule("primary-expression");
+    UnaryExpression = G.Rule("unary-expression", true);
+    PrimaryExpression = G.Rule("primary-expression", true);
     FunctionCall = G.Rule("function-call", true);
     BuiltinFunctionName = G.Rule("builtin-function-name", true);
     ArgumentList = G.Rule("argument-list", true);

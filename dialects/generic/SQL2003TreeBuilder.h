@@ -52,8 +52,8 @@ private:
     // ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
     struct TLevelRuns
     {
-        uint32_t Down[11], Up[13], UpToTail[7], TailUp[6], FactorDown[9], FactorUp[9], FactorTailUp[2],
-            ItemDown[13], ItemUp[15], ItemUpAs[15];
+        uint32_t Down[9], Up[11], UpToTail[5], TailUp[6], FactorDown[7], FactorUp[7], FactorTailUp[2],
+            ItemDown[11], ItemUp[13], ItemUpAs[13];
     };
     static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for

@@ -163,13 +163,13 @@ public:
     // primary's and the factor's end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[7], AdditiveDown[5], AdditiveUp[6], PlainColumn[3],
+        uint32_t ExpressionDown[4], ExpressionUp[5], AdditiveDown[3], AdditiveUp[4], PlainColumn[3],
             PlainColumnOfThree[4], QualifiedColumn[4];
         bool PlainColumnNamed;
         bool ItemRuns;
-        uint32_t ItemDown[8], ItemUp[9], ItemUpAs[9];
-        uint32_t ConditionDown[13], UpToComparison[8], ConditionUp[6], FactorDown[11], FactorUp[2];
-        uint32_t ValueDown[7], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
+        uint32_t ItemDown[6], ItemUp[7], ItemUpAs[7];
+        uint32_t ConditionDown[11], UpToComparison[6], ConditionUp[6], FactorDown[9], FactorUp[2];
+        uint32_t ValueDown[5], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run

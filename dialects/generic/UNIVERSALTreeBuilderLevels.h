@@ -11,10 +11,7 @@
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::UnaryLevel()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : PrimaryExpression();
-    R.Leave(G.UnaryExpression);
-    return e;
+    return R.Decision() == 0 ? PrefixedFrom() : PrimaryExpression();
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeLevel()
