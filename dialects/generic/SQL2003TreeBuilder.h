@@ -52,8 +52,8 @@ private:
     // ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
     struct TLevelRuns
     {
-        uint32_t Down[9], Up[11], UpToTail[5], TailUp[6], FactorDown[7], FactorUp[7], FactorTailUp[2],
-            ItemDown[11], ItemUp[13], ItemUpAs[13];
+        uint32_t Down[8], Up[10], UpToTail[4], TailUp[6], FactorDown[6], FactorUp[6], FactorTailUp[2],
+            ItemDown[10], ItemUp[12], ItemUpAs[12];
     };
     static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for

@@ -30,28 +30,27 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     const uint32_t form = TvqReplay::DecisionWord(ColumnForm);
     Q_ASSERT(ColumnDecisions == 1 || ColumnDecisions == 3);
     const bool named = ColumnDecisions == 1;
-    TOperandRuns runs{
-        {enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), d1},
-        {d0, leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression), leave(g.Expression)},
-        {enter(g.AdditiveExpression), enter(g.MultiplicativeExpression), d1},
-        {d0, leave(g.MultiplicativeExpression), d0, leave(g.AdditiveExpression)},
-        {form, d0, d0},
-        {form, d0, d0, d0},
-        {form, d1, d0, d0},
-        named,
-        ItemRuns,
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {}};
+    TOperandRuns runs{{enter(g.Expression), enter(g.AdditiveExpression), d1},
+                      {d0, d0, leave(g.AdditiveExpression), leave(g.Expression)},
+                      {enter(g.AdditiveExpression), d1},
+                      {d0, d0, leave(g.AdditiveExpression)},
+                      {form, d0, d0},
+                      {form, d0, d0, d0},
+                      {form, d1, d0, d0},
+                      named,
+                      ItemRuns,
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}};
     // A select item's expression form (3) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
     // The boolean factor's decision 1 is no NOT, the boolean primary's and the predicate operand's 1 a
@@ -116,14 +115,14 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
     return AdditiveLevel();
 }
 
-// The multiplicative and additive levels' loops after their first operand (the unary and primary
-// levels are inline: they have no end to read).
+// The multiplicative and additive levels' loops after their first operand (the multiplicative, unary
+// and primary levels are inline: they have no end to read).
 std::unique_ptr<TSQLExpressionItem>
 UNIVERSALTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
-    LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
-        G.MultiplicativeExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
     LeftChainUp(
         R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); },
         G.AdditiveExpression);

@@ -163,13 +163,13 @@ public:
     // primary's and the factor's end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[4], ExpressionUp[5], AdditiveDown[3], AdditiveUp[4], PlainColumn[3],
+        uint32_t ExpressionDown[3], ExpressionUp[4], AdditiveDown[2], AdditiveUp[3], PlainColumn[3],
             PlainColumnOfThree[4], QualifiedColumn[4];
         bool PlainColumnNamed;
         bool ItemRuns;
-        uint32_t ItemDown[6], ItemUp[7], ItemUpAs[7];
-        uint32_t ConditionDown[11], UpToComparison[6], ConditionUp[6], FactorDown[9], FactorUp[2];
-        uint32_t ValueDown[5], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
+        uint32_t ItemDown[5], ItemUp[6], ItemUpAs[6];
+        uint32_t ConditionDown[10], UpToComparison[5], ConditionUp[6], FactorDown[8], FactorUp[2];
+        uint32_t ValueDown[4], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run

@@ -16,11 +16,8 @@
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::MultiplicativeLevel()
 {
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveLevel()
