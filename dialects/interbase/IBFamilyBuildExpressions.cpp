@@ -190,9 +190,7 @@ std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     if (R.TakeWords(W.UpToComparison)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = ComparisonFrom(std::move(Operand));
-        R.Leave(G.PredicateTail);
-        return e;
+        return ComparisonFrom(std::move(Operand));
     }
     if (R.TakeWords(W.UpToTail))
         return PredicateTailFrom(std::move(Operand));
@@ -219,7 +217,6 @@ IBFamilyTreeBuilder::ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left)
 std::unique_ptr<TSQLExpressionItem>
 IBFamilyTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Left)
 {
-    R.Enter(G.PredicateTail);
     return PredicateTailFrom(std::move(Left));
 }
 
@@ -338,7 +335,6 @@ IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
         break;
     }
     }
-    R.Leave(G.PredicateTail);
     return e;
 }
 
@@ -388,13 +384,12 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
     // comparison in both grammars; each chain's 0 is no further AND or OR.
     const uint32_t conditionStart[] = {enter(g.ExpressionOr), enter(g.ExpressionAnd)},
-                   memberStart[] = {enter(g.ExpressionNot), d1, enter(g.Predicate), d1},
-                   tailStart[] = {enter(g.PredicateTail)}, comparison[] = {enter(g.PredicateTail), d1},
+                   memberStart[] = {enter(g.ExpressionNot), d1, enter(g.Predicate), d1}, comparison[] = {d1},
                    memberEnd[] = {leave(g.Predicate), leave(g.ExpressionNot)},
                    conditionEnd[] = {d0, leave(g.ExpressionAnd), d0, leave(g.ExpressionOr)};
     PutRun(runs.ConditionDown, {conditionStart, memberStart, runs.ExpressionDown});
     PutRun(runs.MemberDown, {memberStart, runs.ExpressionDown});
-    PutRun(runs.UpToTail, {runs.ExpressionUp, tailStart});
+    PutRun(runs.UpToTail, {runs.ExpressionUp});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
     PutRun(runs.ConditionUp, {memberEnd, conditionEnd});
     PutRun(runs.MemberUp, {memberEnd});

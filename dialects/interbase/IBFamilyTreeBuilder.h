@@ -59,7 +59,7 @@ public:
     struct TOperandRuns
     {
         uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[3], QualifiedColumn[3], ItemDown[4],
-            ItemUp[5], ItemUpAs[5], ConditionDown[8], MemberDown[6], UpToComparison[5], UpToTail[4],
+            ItemUp[5], ItemUpAs[5], ConditionDown[8], MemberDown[6], UpToComparison[4], UpToTail[3],
             ConditionUp[6], MemberUp[2];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
