@@ -91,8 +91,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionOr()
         std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
         if (R.TakeWords(W.ConditionUp)) [[likely]]
             return e;
-        R.Leave(G.Predicate);
-        R.Leave(G.ExpressionNot);
         e = LogicalChainFrom<TSQLExpressionAnd>(
             R, C, std::move(e), [this] { return AndMember(); }, &RaiseEmptySide);
         R.Leave(G.ExpressionAnd);
@@ -119,20 +117,13 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAnd()
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::AndMember()
 {
-    if (R.TakeWords(W.MemberDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
-        if (!R.TakeWords(W.MemberUp)) [[unlikely]] {
-            R.Leave(G.Predicate);
-            R.Leave(G.ExpressionNot);
-        }
-        return e;
-    }
+    if (R.TakeWords(W.MemberDown)) [[likely]]
+        return PredicateFrom(OperandPrimary());
     return ExpressionNot();
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionNot()
 {
-    R.Enter(G.ExpressionNot);
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
         const TvqToken *keyword = R.Token();
@@ -143,13 +134,11 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionNot()
     } else {
         e = Predicate();
     }
-    R.Leave(G.ExpressionNot);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Predicate()
 {
-    R.Enter(G.Predicate);
     std::unique_ptr<TSQLExpressionItem> e;
     switch (R.Decision()) {
     case 0:
@@ -182,7 +171,6 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Predicate()
         break;
     }
     }
-    R.Leave(G.Predicate);
     return e;
 }
 
@@ -377,22 +365,19 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
                       {},
                       {},
                       {},
-                      {},
                       {}};
     // A select item's expression form (2) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
     // comparison in both grammars; each chain's 0 is no further AND or OR.
     const uint32_t conditionStart[] = {enter(g.ExpressionOr), enter(g.ExpressionAnd)},
-                   memberStart[] = {enter(g.ExpressionNot), d1, enter(g.Predicate), d1}, comparison[] = {d1},
-                   memberEnd[] = {leave(g.Predicate), leave(g.ExpressionNot)},
+                   memberStart[] = {d1, d1}, comparison[] = {d1},
                    conditionEnd[] = {d0, leave(g.ExpressionAnd), d0, leave(g.ExpressionOr)};
     PutRun(runs.ConditionDown, {conditionStart, memberStart, runs.ExpressionDown});
     PutRun(runs.MemberDown, {memberStart, runs.ExpressionDown});
     PutRun(runs.UpToTail, {runs.ExpressionUp});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
-    PutRun(runs.ConditionUp, {memberEnd, conditionEnd});
-    PutRun(runs.MemberUp, {memberEnd});
+    PutRun(runs.ConditionUp, {conditionEnd});
     return runs;
 }
 

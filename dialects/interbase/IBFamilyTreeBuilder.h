@@ -54,13 +54,13 @@ public:
     // A condition whose first member is a predicate on such an operand: ConditionDown, from the
     // condition's start (OR, AND, NOT levels, the predicate's expression form) to the primary;
     // UpToComparison, the operand's way up to the tail's decision that a comparison follows, else UpToTail,
-    // to the tail's start; after the tail, ConditionUp, the way up to the condition's end with no AND or
-    // OR, else MemberUp, to the member's end. MemberDown: an AND member's way down from its NOT level.
+    // to the tail's decision; after the tail, ConditionUp, the way up to the condition's end with no AND
+    // or OR. MemberDown: an AND member's way down from its NOT level.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[3], QualifiedColumn[3], ItemDown[4],
-            ItemUp[5], ItemUpAs[5], ConditionDown[8], MemberDown[6], UpToComparison[4], UpToTail[3],
-            ConditionUp[6], MemberUp[2];
+            ItemUp[5], ItemUpAs[5], ConditionDown[6], MemberDown[4], UpToComparison[4], UpToTail[3],
+            ConditionUp[4];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
