@@ -993,12 +993,36 @@ bool TvqGrammarParser::ApplyLoneGuards(const TvqPackedElement &E, bool Skip, con
         case TvqGuard::gkAheadPair:
             fails = !PairPasses(*g, p);
             break;
+        case TvqGuard::gkLaterAtSameDepth:
+        case TvqGuard::gkFewerInGroup:
+        case TvqGuard::gkTokenTable:
+        case TvqGuard::gkPreferTable:
+            // One look-up in the table, with no pass over the list.
+            fails = FFirstPass && !LoneTablePasses(E, Skip, *g, p);
+            break;
         default:
             return ApplyGuardsFrom(E, Skip, g, P);
         }
         if (fails)
             return DropLonePath(P);
     }
+}
+
+bool TvqGrammarParser::LoneTablePasses(const TvqPackedElement &E, bool Skip, const TvqPackedGuard &G,
+                                       const TvqWayPoint *Path)
+{
+    const bool table = G.Kind == TvqGuard::gkTokenTable || G.Kind == TvqGuard::gkPreferTable;
+    const TvqGrammarElement *full = table ? &FGrammar.Element(IndexOf(E)) : nullptr;
+    const uint8_t *passes = LaterTable(
+        G, table ? &(Skip ? full->SkipGuards : full->Guards)[static_cast<std::size_t>(G.Source)] : nullptr);
+    const uint8_t mask = table ? static_cast<uint8_t>(G.Separator) : 0xFF;
+    const int last = KindsCount() - 1;
+    const int next = Path->TokenIndex + 1;
+    if ((passes[next < last ? next : last] & mask) != 0)
+        return true;
+    FDroppedInFirstPass = true;
+    FDroppedReadingInFirstPass |= G.Kind == TvqGuard::gkPreferTable;
+    return false;
 }
 
 bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
@@ -1088,15 +1112,20 @@ bool TvqGrammarParser::ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, con
 const uint8_t *TvqGrammarParser::LaterTable(const TvqPackedGuard &Guard, const TvqGuard *Original)
 {
     // Guards with one fill share its table: the two forms of a join each read it (the fill is the cost).
+    // The guard's own table is looked for first: asking the fill's function for its target costs more.
     using TFill = void (*)(const int32_t *, int, std::vector<uint8_t> &);
     TFill fill = nullptr;
-    if (Original)
-        if (const TFill *f = Original->Fill.target<TFill>())
-            fill = *f;
     TLaterTable *table = nullptr;
     for (TLaterTable &t : FLaterTables)
-        if (t.Guard == &Guard || (fill && t.Fill == fill))
+        if (t.Guard == &Guard)
             table = &t;
+    if (!table && Original)
+        if (const TFill *f = Original->Fill.target<TFill>()) {
+            fill = *f;
+            for (TLaterTable &t : FLaterTables)
+                if (t.Fill == fill)
+                    table = &t;
+        }
     if (!table) {
         FLaterTables.emplace_back();
         table = &FLaterTables.back();

@@ -539,6 +539,9 @@ private:
                                            TvqWayPointsList &P);
     [[gnu::noinline]] bool ApplyGuardsFrom(const TvqPackedElement &E, bool Skip, const TvqPackedGuard *G,
                                            TvqWayPointsList &P);
+    // Whether a lone Path passes a table guard G of E's (in the first recognition; a drop is noted).
+    bool LoneTablePasses(const TvqPackedElement &E, bool Skip, const TvqPackedGuard &G,
+                         const TvqWayPoint *Path);
     // Whether Path passes an AheadPair guard (one of the first recognition notes what it drops).
     bool PairPasses(const TvqPackedGuard &G, const TvqWayPoint *Path);
     // Whether Path stands before a plain list (see TvqGuard::PlainListAtLeast) of fewer than Count

@@ -1985,6 +1985,57 @@ TEST(GrammarRecognition, ALoopLeftAfterAnIterationWhereTheTokenAfterTheNextEndsI
     }
 }
 
+TEST(GrammarRecognition, APreferTableDropOnALonePathBringsTheSecondPass)
+{
+    // A name, then a second name alone (its reading let in by a table entry) or with a comma after it.
+    // Where the entry leaves the lone name out, the first pass reads up to the last token and fails at
+    // the end, a reach that leaves no second pass by itself: a PreferTable drop must bring it, which
+    // reads the text as one recognition does; a TokenTable drop trusts the first pass.
+    struct Case
+    {
+        const char *Text;
+        uint8_t Entry;
+        bool Prefer;
+        int ErrorAt;
+        int64_t SecondPasses;
+    };
+    const Case cases[] = {
+        {"a b", 1, true, -1, 0},   {"a b", 0, true, -1, 1},  {"a b", 0, false, 2, 0},
+        {"a b ,", 0, true, -1, 0}, {"a b c", 0, true, 2, 1},
+    };
+    for (const Case &c : cases) {
+        const auto fill = [&](const int32_t *, int Count, std::vector<uint8_t> &Table) {
+            Table.assign(static_cast<std::size_t>(Count), 1);
+            Table[1] = c.Entry;
+        };
+        TvqGrammar g;
+        const TvqRule start = g.Rule("start");
+        const TvqGuard guard = c.Prefer ? TvqGuard::PreferTable(fill, 1) : TvqGuard::TokenTable(fill, 1);
+        g.Define(start, T(kIdent) + Alt({T(kIdent).If(guard), T(kIdent) + T(kComma)}));
+        g.Start(start);
+        g.Finish();
+        const auto outcome = [&](bool Stepper) {
+            TestScanner scanner;
+            scanner.ScanText(QString::fromUtf8(c.Text));
+            TestParser parser(g, &scanner);
+            parser.LoneStepper = Stepper;
+            TvqWayPointsList paths;
+            paths.Add(NewWayPoint(nullptr, 0));
+            parser.Recognize(start, paths);
+            parser.Expect(paths, kEnd);
+            return (paths.IsEmpty() ? "error at " + std::to_string(parser.ErrorTokenIndex()) : "accepted") +
+                   ", second passes " + std::to_string(parser.SecondPasses());
+        };
+        const std::string what =
+            std::string(c.Text) + ", entry " + std::to_string(c.Entry) + (c.Prefer ? ", prefer" : ", table");
+        const std::string expected =
+            (c.ErrorAt < 0 ? std::string("accepted") : "error at " + std::to_string(c.ErrorAt)) +
+            ", second passes " + std::to_string(c.SecondPasses);
+        EXPECT_EQ(outcome(true), expected) << what;
+        EXPECT_EQ(outcome(false), expected) << what;
+    }
+}
+
 TEST(GrammarRecognition, TheFirstPassIsJudgedByItsOwnReach)
 {
     // "a b" first (the table lets only that alternative into the first pass), or names up to a comma.
