@@ -266,15 +266,15 @@ void SybaseTreeBuilder::LeadingEmptyParts(TSQLQualifiedName &Target)
 namespace {
 
 // The events of an object name of one plain part up to its token: the name's first form, no qualifier
-// level and the part's plain decision (the part's rule is inline). Made once for the grammar.
+// level and the part's plain decision (the part's rule is inline). Made once.
 struct TPlainObjectRuns
 {
     uint32_t Start[3];
 };
 
-const TPlainObjectRuns &PlainObjectRuns(const GenericGrammarRules &G)
+const TPlainObjectRuns &PlainObjectRuns()
 {
-    static const TPlainObjectRuns runs = [&G] {
+    static const TPlainObjectRuns runs = [] {
         const uint32_t d0 = TvqReplay::DecisionWord(0);
         return TPlainObjectRuns{{d0, d0, d0}};
     }();
@@ -286,7 +286,7 @@ const TPlainObjectRuns &PlainObjectRuns(const GenericGrammarRules &G)
 std::unique_ptr<TSQLDatabaseObject> SybaseTreeBuilder::ObjectName()
 {
     // A name of one plain part, the commonest: one run to its token.
-    const TPlainObjectRuns &runs = PlainObjectRuns(G);
+    const TPlainObjectRuns &runs = PlainObjectRuns();
     if (R.TakeWords(runs.Start)) {
         auto name = std::make_unique<TSQLDatabaseObject>(C);
         name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
@@ -306,16 +306,16 @@ namespace {
 // The events of a column of a plain qualifier and a name (a.b), the commonest qualified column: up to
 // the qualifier's token, the column's first form, its table level taken, no deeper level and the
 // name's plain decision; after the dot, the column's name alternative and the name's plain decision. Made
-// once for the grammar.
+// once.
 struct TQualifiedColumnRuns
 {
     uint32_t Qualifier[4];
     uint32_t Last[2];
 };
 
-const TQualifiedColumnRuns &QualifiedColumnRuns(const GenericGrammarRules &G)
+const TQualifiedColumnRuns &QualifiedColumnRuns()
 {
-    static const TQualifiedColumnRuns runs = [&G] {
+    static const TQualifiedColumnRuns runs = [] {
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         return TQualifiedColumnRuns{{d0, d1, d0, d0}, {d0, d0}};
     }();
@@ -326,7 +326,7 @@ const TQualifiedColumnRuns &QualifiedColumnRuns(const GenericGrammarRules &G)
 
 std::unique_ptr<TSQLObjectColumn> SybaseTreeBuilder::ColumnReference()
 {
-    const TQualifiedColumnRuns &runs = QualifiedColumnRuns(G);
+    const TQualifiedColumnRuns &runs = QualifiedColumnRuns();
     if (R.TakeWords(runs.Qualifier)) {
         auto name = std::make_unique<TSQLObjectColumn>(C);
         name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
