@@ -25,9 +25,11 @@ namespace {
 enum TOp : uint32_t {
     // Events: the count in the next byte, the tokens among them in the one after and the operation's
     // words in the last; the event words follow a block at a time, each block followed by a block of
-    // masks (all ones for a token, whose word takes the cursor before the run), then the kind the grammar
-    // expects of each token (for a replay that checks them).
+    // masks (all ones for a token, whose word takes the cursor before the run). A run that holds tokens
+    // is of a kind of its own, so that a replay that checks them looks at no count to tell; the kind the
+    // grammar expects of each of its tokens follows, in whole blocks.
     opEmit,
+    opEmitTokens,
     // The body (a packed element) follows; the caller goes on after it. Once the body is compiled the
     // call is rewritten as a call of its code.
     opCall,
@@ -49,10 +51,11 @@ enum TOp : uint32_t {
     opExit,
     // A call of a body that opens with a decision (most do): it goes on to it without a dispatch.
     opCallAtChoice,
-    // opEvent, opToken and opEmit where a decision follows: they go on to it without a dispatch.
+    // opEvent, opToken and the runs where a decision follows: they go on to it without a dispatch.
     opEventChoice,
     opTokenChoice,
     opEmitChoice,
+    opEmitTokensChoice,
     // The number of kinds (the run's dispatch tables have an entry each).
     opKinds
 };
@@ -87,7 +90,7 @@ uint32_t RunWords(uint32_t Events)
 constexpr uint32_t kRunWordsShift = 24;
 uint32_t RunWord(uint32_t Op, uint32_t Events, uint32_t Tokens)
 {
-    return Op | Events << 8 | Tokens << 16 | (1 + 2 * RunWords(Events) + Tokens) << kRunWordsShift;
+    return Op | Events << 8 | Tokens << 16 | (1 + 2 * RunWords(Events) + RunWords(Tokens)) << kRunWordsShift;
 }
 using TRunBlock = uint32_t __attribute__((vector_size(kRunBlock * sizeof(uint32_t))));
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
@@ -181,9 +184,6 @@ public:
         Events = FEvents;
         Thread(at);
         MakeRelative(at);
-        // A run's expected kinds are copied a block at a time: the block read past the last run's kinds
-        // stays in the code.
-        FCode.insert(FCode.end(), kRunBlock - 1, opReturn);
         return at;
     }
 
@@ -194,7 +194,9 @@ private:
         const uint32_t op = FCode[At];
         switch (op & 0xff) {
         case opEmit:
+        case opEmitTokens:
         case opEmitChoice:
+        case opEmitTokensChoice:
             return op >> kRunWordsShift;
         case opReturn:
             return 1;
@@ -325,7 +327,8 @@ private:
         }
         static_assert(1 + 2 * kMaxRun + kMaxRun < 256, "a run's counts fit a byte each");
         const auto n = static_cast<uint32_t>(FRun.size());
-        FCode.push_back(RunWord(opEmit, n, static_cast<uint32_t>(FRunKinds.size())));
+        const auto tokens = static_cast<uint32_t>(FRunKinds.size());
+        FCode.push_back(RunWord(tokens ? opEmitTokens : opEmit, n, tokens));
         for (uint32_t block = 0; block < n; block += kRunBlock) {
             for (uint32_t i = block; i < block + kRunBlock; ++i)
                 FCode.push_back(i < n ? FRun[i] : 0);
@@ -333,6 +336,7 @@ private:
                 FCode.push_back(i < n && (FRun[i] & 3) == TvqReplay::evToken ? ~0u : 0);
         }
         FCode.insert(FCode.end(), FRunKinds.begin(), FRunKinds.end());
+        FCode.resize(FCode.size() + RunWords(tokens) - tokens);
         FRun.clear();
         FRunKinds.clear();
     }
@@ -345,9 +349,10 @@ private:
         if (FLastRun >= 0 && FLastRun + Length(static_cast<uint32_t>(FLastRun)) == Here()) {
             uint32_t &run = FCode[static_cast<std::size_t>(FLastRun)];
             const uint32_t kind = run & 0xff;
-            run = (run & ~0xffu) | (kind == opEvent   ? opEventChoice
-                                    : kind == opToken ? opTokenChoice
-                                                      : opEmitChoice);
+            run = (run & ~0xffu) | (kind == opEvent        ? opEventChoice
+                                    : kind == opToken      ? opTokenChoice
+                                    : kind == opEmitTokens ? opEmitTokensChoice
+                                                           : opEmitChoice);
             FLastRun = -1;
         }
         ++FEvents;
@@ -520,11 +525,12 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         const uint8_t *Take, *Copied, *TakeEnd;
         int DecisionsBefore;
         const uint32_t **Rp, **RpEnd;
-        int Cursor;
+        // Pointer-sized, as it indexes the kinds noted.
+        std::ptrdiff_t Cursor;
         // What a seldom step hands back: a decision, or that a streamed run stops here.
         int32_t Value;
         bool Stop;
-        // Where the kind expected of the token after the cursor goes is Expect + Cursor + 1.
+        // Where the kind expected of the token after the cursor goes is Expect + Cursor.
         int32_t *Expect;
     } st;
     enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsCheck };
@@ -554,7 +560,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     // about to raise another error): the first token of another kind raises as it would have where it was
     // consumed, with the decisions read before it.
     auto checkKinds = [this, &st, &program, &written, &log, &logAt, first, from]() {
-        const int end = st.Cursor + 1;
+        const int end = static_cast<int>(st.Cursor) + 1;
         if (end <= first)
             return;
         const int32_t *const expected = program.Expected.data();
@@ -598,7 +604,8 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
                     program.StopReturns.push_back(static_cast<uint32_t>(*r - code));
                 program.Stopped = true;
                 log.PutTakeAt(logAt(st.Take));
-                PutReplayCursors(st.Cursor, st.DecisionsBefore + static_cast<int>(st.Take - copy));
+                PutReplayCursors(static_cast<int>(st.Cursor),
+                                 st.DecisionsBefore + static_cast<int>(st.Take - copy));
                 written.resize(used);
                 st.Stop = true;
                 break;
@@ -616,7 +623,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
                 if (expected.size() < need)
                     expected.resize(std::max(need, expected.size() * 2));
                 st.Expect = reinterpret_cast<int32_t *>(reinterpret_cast<uintptr_t>(expected.data()) -
-                                                        static_cast<uintptr_t>(first) * sizeof(int32_t));
+                                                        static_cast<uintptr_t>(first - 1) * sizeof(int32_t));
             }
             if (Streamed)
                 st.WLimit = std::min(st.WLimit, written.data() + from + batch);
@@ -665,7 +672,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             if (!t.Ok) {
                 if (checked)
                     checkKinds();
-                PutReplayCursors(st.Cursor, before + 1);
+                PutReplayCursors(static_cast<int>(st.Cursor), before + 1);
                 RaiseWalkError(nullptr, 0);
             }
             copyWindow(t.At, t.End, before + 1);
@@ -694,6 +701,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         *rp++ = program.Code.data();
     }
     st.Stop = false;
+    st.Expect = nullptr;
     TvqReplay::TEvent *w = written.data() + written.size();
     TvqReplay::TEvent *wLimit = w;
     // A statement's replay mostly finds the room for its events (and the kinds it checks) there from the
@@ -707,12 +715,13 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             w = written.data() + from;
             wLimit = written.data() + (written.size() - straight);
             st.Expect = reinterpret_cast<int32_t *>(reinterpret_cast<uintptr_t>(program.Expected.data()) -
-                                                    static_cast<uintptr_t>(first) * sizeof(int32_t));
+                                                    static_cast<uintptr_t>(first - 1) * sizeof(int32_t));
         }
     }
     copyWindow(log.TakeAt(), log.TakeEnd(), 0);
     const uint8_t *take = st.Take;
-    int cursor = TokenCursor();
+    std::ptrdiff_t cursor = TokenCursor();
+    int32_t *expect = st.Expect;
     std::size_t d = 0;
     auto save = [&]() __attribute__((always_inline))
     {
@@ -733,8 +742,23 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         rp = st.Rp;
         rpEnd = st.RpEnd;
         cursor = st.Cursor;
+        expect = st.Expect;
     };
     auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - copy); };
+    // The kinds the tokens of the run at Ip are to have are noted, a block at a time (see rsCheck).
+    auto noteKinds = [&]() __attribute__((always_inline))
+    {
+        const auto *const counts = reinterpret_cast<const uint8_t *>(ip);
+        int32_t *const to = expect + cursor;
+        // Mostly a block: the run's last.
+        if (counts[2] <= kRunBlock) [[likely]] {
+            std::memcpy(to, ip + counts[3] - kRunBlock, kRunBlock * sizeof(uint32_t));
+            return;
+        }
+        const uint32_t *const kinds = ip + counts[3] - RunWords(counts[2]);
+        for (uint32_t i = 0; i < counts[2]; i += kRunBlock)
+            std::memcpy(to + i, kinds + i, kRunBlock * sizeof(uint32_t));
+    };
     // The events of the run at Ip.
     auto putRun = [&]() __attribute__((always_inline))
     {
@@ -766,16 +790,17 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     };
 
     // Operations by kind (the order of TOp). A replay that checks its tokens' kinds has a table of its
-    // own, whose operations that make tokens note their kinds first (and go on to a decision after them
-    // through the dispatch).
-    static void *const kOps[] = {&&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,
-                                 &&doReturn,       &&doChoice,      &&doChoice,      &&doJump,
-                                 &&doChoice,       &&doToken,       &&doEvent,       &&doExit,
-                                 &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice};
+    // own, whose operations that make tokens note their kinds first.
+    static void *const kOps[] = {
+        &&doEmit,   &&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,     &&doReturn,
+        &&doChoice, &&doChoice,       &&doJump,        &&doChoice,      &&doToken,      &&doEvent,
+        &&doExit,   &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice, &&doEmitChoice};
     static void *const kCheckedOps[] = {
-        &&doEmitChecked,  &&doCall,        &&doCallAt,       &&doReturn,       &&doReturn, &&doChoice,
-        &&doChoice,       &&doJump,        &&doChoice,       &&doTokenChecked, &&doEvent,  &&doExit,
-        &&doCallAtChoice, &&doEventChoice, &&doTokenChecked, &&doEmitChecked};
+        &&doEmit,       &&doEmitChecked,      &&doCall,         &&doCallAt,
+        &&doReturn,     &&doReturn,           &&doChoice,       &&doChoice,
+        &&doJump,       &&doChoice,           &&doTokenChecked, &&doEvent,
+        &&doExit,       &&doCallAtChoice,     &&doEventChoice,  &&doTokenChoiceChecked,
+        &&doEmitChoice, &&doEmitChoiceChecked};
     static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
     // The table's address stays in a register: worked out again at every dispatch it costs one more
     // instruction an operation.
@@ -794,32 +819,19 @@ next:
     // across the dispatch.
     goto *ops[*reinterpret_cast<const uint8_t *>(ip)];
 
-doEmitChecked : {
-    // The kinds the run's tokens are to have are noted, a block at a time (see rsCheck).
-    const uint32_t tokens = reinterpret_cast<const uint8_t *>(ip)[2];
-    if (tokens) {
-        const uint32_t *const kinds = ip + (*ip >> kRunWordsShift) - tokens;
-        int32_t *const to = st.Expect + cursor + 1;
-        std::memcpy(to, kinds, kRunBlock * sizeof(uint32_t));
-        if (tokens > kRunBlock) [[unlikely]] {
-            for (uint32_t i = kRunBlock; i < tokens; i += kRunBlock)
-                std::memcpy(to + i, kinds + i, kRunBlock * sizeof(uint32_t));
-        }
-    }
-    goto emitRun;
-}
+doEmitChecked:
+    noteKinds();
 doEmit:
-emitRun:
     putRun();
     goto next;
+doEmitChoiceChecked:
+    noteKinds();
 doEmitChoice:
     putRun();
     goto doChoice;
 doTokenChecked:
-    st.Expect[cursor + 1] = static_cast<int32_t>(ip[1]);
-    goto tokenRun;
+    expect[cursor] = static_cast<int32_t>(ip[1]);
 doToken:
-tokenRun:
     ++cursor;
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
     ip += 2;
@@ -828,6 +840,8 @@ doEvent:
     Put(w++, ip[1]);
     ip += 2;
     goto next;
+doTokenChoiceChecked:
+    expect[cursor] = static_cast<int32_t>(ip[1]);
 doTokenChoice:
     ++cursor;
     Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
@@ -871,7 +885,7 @@ doExit:
         load();
     }
     log.PutTakeAt(logAt(take));
-    PutReplayCursors(cursor, decisions());
+    PutReplayCursors(static_cast<int>(cursor), decisions());
     written.resize(static_cast<std::size_t>(w - written.data()));
     return false;
 doJump : {
@@ -926,7 +940,7 @@ wideChoice:
         load();
     }
     log.PutTakeAt(logAt(take));
-    PutReplayCursors(cursor, decisions());
+    PutReplayCursors(static_cast<int>(cursor), decisions());
     RaiseWalkError((*ip & 0xff) == opOption ? "an option"
                    : (*ip & 0xff) == opLoop ? "a loop"
                                             : "alternatives",
