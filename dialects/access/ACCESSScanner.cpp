@@ -146,8 +146,7 @@ void ACCESSScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
             FTextCache.SetText(Token, FInput.Text(), FTokenEnd - Token.Position);
             return;
         }
-        Token.Kind = kIdentifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
+        FTextCache.SetNameText(Token, from, length);
         return;
     }
     if (state == stSingleQuote && TakeHeldString(Token, Cursor, kString, FTextCache))

@@ -108,8 +108,7 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
             SetTokenText(Token);
             return;
         }
-        Token.Kind = FSpec.Identifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
+        FTextCache.SetNameText(Token, from, length);
         return;
     }
     if (state == gsSingleQuote && TakeHeldString(Token, Cursor, FSpec.String, FTextCache))

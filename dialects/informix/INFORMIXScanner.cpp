@@ -104,7 +104,7 @@ struct TForms
     static bool IsNumber(int16_t State) { return State == stDigit || State == stZero; }
     static TvqOperatorForm OperatorAt(int16_t State, const QChar *At);
     static constexpr int16_t Dot = stDot, SingleQuote = stSingleQuote;
-    static constexpr int32_t DotKind = kDot, Identifier = kIdentifier, Integer = kInteger, Real = kReal;
+    static constexpr int32_t DotKind = kDot, Integer = kInteger, Real = kReal;
     static constexpr int32_t String = kString;
     static constexpr char16_t Escape = 0;
 };

@@ -122,9 +122,9 @@ void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
             FTextCache))
         return;
     if (state == sIdent) {
+        const QChar *const from = Cursor.At;
         const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
-        Token.Kind = FSpec.Identifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
+        FTextCache.SetNameText(Token, from, length);
         return;
     }
     if (state == sString && TakeHeldString(Token, Cursor, FSpec.String, FTextCache))

@@ -156,9 +156,9 @@ void MSSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         return;
     // As ScanToken reads "n": a name unless a quote follows the letter.
     if (state == stIdent || (state == stN && Cursor.At[1] != u'\'')) {
+        const QChar *const from = Cursor.At;
         const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
-        Token.Kind = kIdentifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
+        FTextCache.SetNameText(Token, from, length);
         return;
     }
     if (state == stSingleQuote && TakeHeldString(Token, Cursor, kString, FTextCache))

@@ -109,7 +109,7 @@ struct TForms
     static bool IsNumber(int16_t State) { return State == stDigit || State == stZero; }
     static TvqOperatorForm OperatorAt(int16_t State, const QChar *At);
     static constexpr int16_t Dot = stDot, SingleQuote = stSingleQuote;
-    static constexpr int32_t DotKind = kDot, Identifier = kIdentifier, Integer = kInteger, Real = kReal;
+    static constexpr int32_t DotKind = kDot, Integer = kInteger, Real = kReal;
     static constexpr int32_t String = kString;
     // A backslash escapes the unit after it: such a string is read the long way.
     static constexpr char16_t Escape = u'\\';

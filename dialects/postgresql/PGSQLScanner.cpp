@@ -175,9 +175,9 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
     // As ScanToken reads b, e and u: a name unless a quote or "&" follows the letter.
     if (state == sIdent ||
         ((state == sB || state == sE || state == sU) && Cursor.At[1] != u'\'' && Cursor.At[1] != u'&')) {
+        const QChar *const from = Cursor.At;
         const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
-        Token.Kind = kIdentifier;
-        FTextCache.SetText(Token, FInput.Text(), length);
+        FTextCache.SetNameText(Token, from, length);
         return;
     }
     // A string of one piece: after its closing quote, blanks before a line break may join another.

@@ -419,11 +419,11 @@ protected:
     // The held reading of a scanner whose tokens read from a held cursor are each told by the start
     // state of their first unit (Forms.State): punctuation (Forms.IsOneChar, its kind Forms.OneCharKind;
     // or a dot, Forms.Dot, as TakeHeldPunctuationOf reads it), a name (Forms.IsName: its units those of
-    // Forms.NameAscii and Forms.IsNameUnit, its kind Forms.Identifier or a keyword's, then Named(Token)
-    // for a dialect that looks at a name again), a string (Forms.SingleQuote, its kind Forms.String, its
-    // escape unit Forms.Escape, as HeldStringEnd reads it), a decimal number (Forms.IsNumber) and an operator
-    // (Forms.OperatorAt, at its first unit). Any other token, and a form left to the long way, is put
-    // in the fields and read by ReadLong(Token, Unit).
+    // Forms.NameAscii and Forms.IsNameUnit, its kind the identifier kind of Texts or a keyword's, then
+    // Named(Token) for a dialect that looks at a name again), a string (Forms.SingleQuote, its kind
+    // Forms.String, its escape unit Forms.Escape, as HeldStringEnd reads it), a decimal number
+    // (Forms.IsNumber) and an operator (Forms.OperatorAt, at its first unit). Any other token, and a form
+    // left to the long way, is put in the fields and read by ReadLong(Token, Unit).
     template <class TForms, class TTexts, class TNamed, class TReadLong>
     [[gnu::always_inline]] void ReadHeldForms(TvqToken &Token, TvqCursor &Cursor, const TForms &Forms,
                                               TTexts &Texts, TNamed Named, TReadLong ReadLong)
@@ -435,10 +435,10 @@ protected:
                 state == Forms.Dot, Forms.DotKind, Texts))
             return;
         if (Forms.IsName(state, Cursor.At)) {
+            const QChar *const from = Cursor.At;
             const int length =
                 TakeHeldName(Cursor, Forms.NameAscii(), [&Forms](int C) { return Forms.IsNameUnit(C); });
-            Token.Kind = Forms.Identifier;
-            Texts.SetText(Token, FInput.Text(), length);
+            Texts.SetNameText(Token, from, length);
             Named(Token);
             return;
         }

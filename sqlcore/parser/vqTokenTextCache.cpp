@@ -79,6 +79,19 @@ inline bool SameText(const QString &Text, const QChar *Chars, int Length)
     return Text.size() == Length && SameUnits(UnitsOf(Text), Chars, Length);
 }
 
+// Whether the Size units at Units are the word of Length units at Chars, two to sixteen of them: the first
+// and last four units (two below four) are all of a word of up to eight units; the second and the last but
+// one four the rest of one of up to sixteen (names as customer_id).
+inline bool SameShortWord(const QChar *Units, qsizetype Size, const QChar *Chars, int Length)
+{
+    return Size == Length &&
+           (Length >= 4
+                ? Load4(Units) == Load4(Chars) && Load4(Units + Length - 4) == Load4(Chars + Length - 4) &&
+                      (Length <= 8 || (Load4(Units + 4) == Load4(Chars + 4) &&
+                                       Load4(Units + Length - 8) == Load4(Chars + Length - 8)))
+                : Load2(Units) == Load2(Chars) && Load2(Units + Length - 2) == Load2(Chars + Length - 2));
+}
+
 // A slot taking a new word: kept out of the way of the hits, which are most tokens and then need no
 // registers for the string making.
 [[gnu::noinline]] void RefillSlot(QString &SlotText, int32_t &WordKind, const QChar *Chars, int Length)
@@ -209,14 +222,18 @@ void TvqTokenTextCache::SetOddText(TvqToken &Token, const QString &Text, int Len
         SetUncachedText(Token, Text, Length);
         return;
     }
-    // A unit beyond ASCII: hashed as a word is, on its own.
-    const QChar *chars = UnitsOf(Text) + position;
-    TPlace &place = FPlaces[PlaceOf(chars[0].unicode(), 1, kPlaceBits)];
+    SetBeyondAsciiText(Token, UnitsOf(Text) + position);
+}
+
+void TvqTokenTextCache::SetBeyondAsciiText(TvqToken &Token, const QChar *Chars)
+{
+    // Hashed as a word is, on its own.
+    TPlace &place = FPlaces[PlaceOf(Chars[0].unicode(), 1, kPlaceBits)];
     TSlot &slot = place.Ways[0];
-    if (!SameText(slot.Text, chars, 1))
-        SetOtherWayText(place, Token, chars, 1);
+    if (!SameText(slot.Text, Chars, 1))
+        SetOtherWayText(place, Token, Chars, 1);
     else
-        SetSlotText(slot, Token, chars, 1);
+        SetSlotText(slot, Token, Chars, 1);
 }
 
 void TvqTokenTextCache::SetMissedWordText(TvqToken &Token, const QChar *Chars, int Length)
@@ -256,16 +273,7 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
     auto *const block = const_cast<QString::DataPointer &>(own).d_ptr();
     const QChar *const units = reinterpret_cast<const QChar *>(own.data());
     const qsizetype size = own.size;
-    // The first and last four units (two below four) are all of a word of up to eight units; the second
-    // and the last but one four the rest of one of up to sixteen (names as customer_id).
-    const bool same =
-        size == Length &&
-        (Length >= 4
-             ? Load4(units) == Load4(chars) && Load4(units + Length - 4) == Load4(chars + Length - 4) &&
-                   (Length <= 8 || (Load4(units + 4) == Load4(chars + 4) &&
-                                    Load4(units + Length - 8) == Load4(chars + Length - 8)))
-             : Load2(units) == Load2(chars) && Load2(units + Length - 2) == Load2(chars + Length - 2));
-    if (!same) [[unlikely]] {
+    if (!SameShortWord(units, size, chars, Length)) [[unlikely]] {
         SetOtherWayText(place, Token, chars, Length);
         return;
     }
@@ -286,4 +294,63 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
         block->ref();
     ::new (&Token.Text) QString(
         QString::DataPointer(block, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(units)), size));
+}
+
+void TvqTokenTextCache::SetNameWord(TvqToken &Token, const QChar *Chars, int Length)
+{
+    if (Length > 16) [[unlikely]] {
+        SetOtherName(Token, Chars, Length);
+        return;
+    }
+    TPlace &place = FPlaces[HashWord(Chars, Length, kPlaceBits)];
+    TSlot *const slot = place.Ways;
+    // Read before anything is written to the token, as in SetWordText.
+    const QString::DataPointer &own = slot->Text.data_ptr();
+    auto *const block = const_cast<QString::DataPointer &>(own).d_ptr();
+    const QChar *const units = reinterpret_cast<const QChar *>(own.data());
+    const qsizetype size = own.size;
+    const int32_t wordKind = slot->WordKind;
+    if (!SameShortWord(units, size, Chars, Length)) [[unlikely]] {
+        Token.Kind = FIdentifier;
+        SetOtherWayText(place, Token, Chars, Length);
+        return;
+    }
+    if (wordKind < 0) [[unlikely]] {
+        SetFirstKind(*slot, Token, Chars, Length);
+        return;
+    }
+    Token.Kind = wordKind;
+    if (block)
+        block->ref();
+    ::new (&Token.Text) QString(
+        QString::DataPointer(block, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(units)), size));
+}
+
+void TvqTokenTextCache::SetNameUnit(TvqToken &Token, const QChar *Chars)
+{
+    const char16_t unit = Chars[0].unicode();
+    if (unit >= kUnits) [[unlikely]] {
+        SetOtherName(Token, Chars, 1);
+        return;
+    }
+    const int32_t kind = FUnitKinds[unit];
+    if (kind < 0) [[unlikely]] {
+        SetFirstUnitKind(Token, unit);
+        return;
+    }
+    Token.Kind = kind;
+    ::new (&Token.Text) QString(FUnitTexts[unit]);
+}
+
+void TvqTokenTextCache::SetOtherName(TvqToken &Token, const QChar *Chars, int Length)
+{
+    Token.Kind = FIdentifier;
+    if (Length > kMaxLength) {
+        Token.Text = QString(Chars, Length);
+        Token.Kind = FLookupKind(Chars, Length);
+    } else if (Length == 1) {
+        SetBeyondAsciiText(Token, Chars);
+    } else {
+        SetMissedWordText(Token, Chars, Length);
+    }
 }

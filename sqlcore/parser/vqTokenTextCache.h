@@ -40,6 +40,17 @@ public:
             SetWordText(Token, Text, Length);
     }
 
+    // The text and kind of a name of Length units at Chars, within the scanned text, on a fresh token
+    // (its text null): what SetText gives a token of the identifier kind there, without the position
+    // looked up and checked, the kind compared, or the token's old text looked at.
+    void SetNameText(TvqToken &Token, const QChar *Chars, int Length)
+    {
+        if (Length == 1)
+            SetNameUnit(Token, Chars);
+        else
+            SetNameWord(Token, Chars, Length);
+    }
+
     // The text of a token of one plain ASCII unit (Unit, as written) whose reading gave its kind, never
     // the identifier kind (punctuation), on a token whose text is still null: the text SetText would
     // give it, straight from the table of the units' texts, without its position checked, a slot
@@ -82,8 +93,15 @@ private:
     // What the word path does not take: a unit beyond ASCII (hashed on its own), a text outside Text, of
     // no units or too long to keep.
     [[gnu::noinline]] void SetOddText(TvqToken &Token, const QString &Text, int Length);
+    // A token of one unit beyond ASCII, at Chars.
+    void SetBeyondAsciiText(TvqToken &Token, const QChar *Chars);
     // A token of one unit: the unit's text and kind by unit, no hash.
     [[gnu::noinline]] void SetUnitText(TvqToken &Token, const QString &Text);
+    // SetNameText's two ways, out of line as SetWordText and SetUnitText are; a name of more than sixteen
+    // units, or of one beyond ASCII, goes on as SetText's names do.
+    void SetNameWord(TvqToken &Token, const QChar *Chars, int Length);
+    [[gnu::noinline]] void SetNameUnit(TvqToken &Token, const QChar *Chars);
+    [[gnu::noinline]] void SetOtherName(TvqToken &Token, const QChar *Chars, int Length);
     void SetSlotText(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length);
     [[gnu::noinline]] void SetFirstKind(TSlot &Slot, TvqToken &Token, const QChar *Chars, int Length);

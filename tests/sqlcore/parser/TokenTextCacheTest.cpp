@@ -72,6 +72,34 @@ TEST(TokenTextCache, EveryWordKeepsItsTextAndKindOverManyWordsAndRounds)
     EXPECT_TRUE(Empty.Text.isEmpty());
 }
 
+TEST(TokenTextCache, ANameTakesTheTextAndKindOfTheWordAtItsUnits)
+{
+    // Names read straight from their units, met first and again, among words of the text way that share
+    // their places (every length, one unit beyond ASCII, past the longest kept).
+    const QStringList List = Words();
+    const QString Text = List.join(u' ');
+    TvqTokenTextCache Cache;
+    Cache.SetLookup(kWord, LookupKind);
+    for (int Round = 0; Round < 3; ++Round) {
+        int Position = 0;
+        int Index = 0;
+        for (const QString &Word : List) {
+            const int Length = static_cast<int>(Word.size());
+            TvqToken Token(0, Position, 1, 1);
+            if (Index++ % 2 == Round % 2) {
+                Token.Kind = kWord;
+                Cache.SetText(Token, Text, Length);
+            } else {
+                Cache.SetNameText(Token, Text.constData() + Position, Length);
+            }
+            ASSERT_EQ(Token.Text, Word) << "round " << Round;
+            ASSERT_EQ(Token.Kind, Word.startsWith(u'k') ? kKeyword : kWord)
+                << Word.toStdString() << ", round " << Round;
+            Position += Length + 1;
+        }
+    }
+}
+
 TEST(TokenTextCache, ATokenHoldingATextTakesTheWordsText)
 {
     // A token comes fresh from the scanner, but one that already holds a text (its own copy, not a
