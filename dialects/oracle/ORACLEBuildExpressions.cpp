@@ -312,7 +312,6 @@ std::unique_ptr<TSQLExpressionItem>
 ORACLETreeBuilder::QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Subject,
                                         std::unique_ptr<TSQLOperator> Operator)
 {
-    R.Enter(G.QuantifiedComparison);
     const int quantifier = R.Decision();
     R.Skip(2);
     std::unique_ptr<TSQLExpressionCompWithSet> node;
@@ -329,26 +328,22 @@ ORACLETreeBuilder::QuantifiedComparison(std::unique_ptr<TSQLExpressionItem> Subj
     }
     R.Skip();
     node->Quantifier = static_cast<std::uint8_t>(quantifier);
-    R.Leave(G.QuantifiedComparison);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ExpressionList()
 {
-    R.Enter(G.ExpressionList);
     auto list = std::make_unique<TSQLExpressionsList>(C);
     list->Add(Expression());
     while (R.Decision() == 1) {
         R.Skip();
         list->Add(Expression());
     }
-    R.Leave(G.ExpressionList);
     return list;
 }
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::TypeListItem()
 {
-    R.Enter(G.TypeListItem);
     auto item = std::make_unique<TastNodeWithList>(C);
     if (R.Decision() == 1) {
         R.Skip();
@@ -356,7 +351,6 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::TypeListItem()
         item->AddSpace(kListSpace);
     }
     item->Add(DataType());
-    R.Leave(G.TypeListItem);
     return item;
 }
 

@@ -18,7 +18,6 @@ constexpr int kListSpace = 2;
 
 std::unique_ptr<ToraSQLModelClause> ORACLETreeBuilder::ModelClause()
 {
-    R.Enter(G.ModelClause);
     auto clause = std::make_unique<ToraSQLModelClause>(C);
     R.Skip();
     if (R.Decision() == 1)
@@ -28,13 +27,11 @@ std::unique_ptr<ToraSQLModelClause> ORACLETreeBuilder::ModelClause()
     while (R.Decision() == 1)
         clause->Add(ReferenceModel());
     clause->MainModel.reset(MainModel());
-    R.Leave(G.ModelClause);
     return clause;
 }
 
 std::unique_ptr<ToraSQLModelCellReferenceOptions> ORACLETreeBuilder::CellReferenceOptions()
 {
-    R.Enter(G.CellReferenceOptions);
     auto options = std::make_unique<ToraSQLModelCellReferenceOptions>(C);
     const int navigation = R.Decision();
     if (navigation < 2) {
@@ -46,24 +43,20 @@ std::unique_ptr<ToraSQLModelCellReferenceOptions> ORACLETreeBuilder::CellReferen
         R.Skip(uniqueness == 0 ? 2 : 3);
         options->Uniqueness = static_cast<std::uint8_t>(uniqueness + 1);
     }
-    R.Leave(G.CellReferenceOptions);
     return options;
 }
 
 std::unique_ptr<ToraSQLModelReturnRowsClause> ORACLETreeBuilder::ReturnRowsClause()
 {
-    R.Enter(G.ReturnRowsClause);
     auto clause = std::make_unique<ToraSQLModelReturnRowsClause>(C);
     R.Skip();
     clause->Rows = static_cast<std::uint8_t>(R.Decision());
     R.Skip(2);
-    R.Leave(G.ReturnRowsClause);
     return clause;
 }
 
 std::unique_ptr<ToraSQLModelReference> ORACLETreeBuilder::ReferenceModel()
 {
-    R.Enter(G.ReferenceModel);
     auto model = std::make_unique<ToraSQLModelReference>(C);
     R.Skip();
     model->Name.reset(Identifier());
@@ -73,13 +66,11 @@ std::unique_ptr<ToraSQLModelReference> ORACLETreeBuilder::ReferenceModel()
     model->ColumnClauses.reset(ModelColumnClauses());
     if (R.Decision() == 1)
         model->CellReferenceOptions.reset(CellReferenceOptions());
-    R.Leave(G.ReferenceModel);
     return model;
 }
 
 std::unique_ptr<ToraSQLModelMain> ORACLETreeBuilder::MainModel()
 {
-    R.Enter(G.MainModel);
     auto model = std::make_unique<ToraSQLModelMain>(C);
     if (R.Decision() == 1) {
         R.Skip();
@@ -89,13 +80,11 @@ std::unique_ptr<ToraSQLModelMain> ORACLETreeBuilder::MainModel()
     if (R.Decision() == 1)
         model->CellReferenceOptions.reset(CellReferenceOptions());
     model->RulesClause.reset(ModelRulesClause());
-    R.Leave(G.MainModel);
     return model;
 }
 
 std::unique_ptr<ToraSQLModelColumnClauses> ORACLETreeBuilder::ModelColumnClauses()
 {
-    R.Enter(G.ModelColumnClauses);
     auto clauses = std::make_unique<ToraSQLModelColumnClauses>(C);
     if (R.Decision() == 1) {
         auto list = std::make_unique<TastNodeWithList>(C);
@@ -109,13 +98,11 @@ std::unique_ptr<ToraSQLModelColumnClauses> ORACLETreeBuilder::ModelColumnClauses
     R.Skip(3);
     clauses->MeasuresList.reset(ModelColumnList());
     R.Skip();
-    R.Leave(G.ModelColumnClauses);
     return clauses;
 }
 
 void ORACLETreeBuilder::PartitionByClause(TastNodeWithList &List)
 {
-    R.Enter(G.PartitionByClause);
     R.Skip(2);
     List.WithKeyword(QStringLiteral("Partition"))->WithSpace(kListSpace)->WithKeyword(QStringLiteral("By"));
     if (R.Decision() == 0) {
@@ -138,25 +125,21 @@ void ORACLETreeBuilder::PartitionByClause(TastNodeWithList &List)
             List.Add(Expression());
         }
     }
-    R.Leave(G.PartitionByClause);
 }
 
 std::unique_ptr<ToraSQLModelColumnsList> ORACLETreeBuilder::ModelColumnList()
 {
-    R.Enter(G.ModelColumnList);
     auto list = std::make_unique<ToraSQLModelColumnsList>(C);
     list->Add(ModelColumn());
     while (R.Decision() == 1) {
         R.Skip();
         list->Add(ModelColumn());
     }
-    R.Leave(G.ModelColumnList);
     return list;
 }
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::ModelColumn()
 {
-    R.Enter(G.ModelColumn);
     auto column = std::make_unique<ToraSQLModelColumn>(C);
     column->Expression.reset(Expression());
     if (R.Decision() == 1) {
@@ -168,7 +151,6 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::ModelColumn()
         alias->Name.reset(Identifier());
         column->Alias.reset(std::move(alias));
     }
-    R.Leave(G.ModelColumn);
     return column;
 }
 
@@ -192,7 +174,6 @@ int ORACLETreeBuilder::RuleMode()
 
 std::unique_ptr<ToraSQLModelRulesClause> ORACLETreeBuilder::ModelRulesClause()
 {
-    R.Enter(G.ModelRulesClause);
     auto clause = std::make_unique<ToraSQLModelRulesClause>(C);
     R.Skip();
     clause->RuleMode = static_cast<std::uint8_t>(RuleMode());
@@ -217,13 +198,11 @@ std::unique_ptr<ToraSQLModelRulesClause> ORACLETreeBuilder::ModelRulesClause()
         clause->Add(ModelRule());
     }
     R.Skip();
-    R.Leave(G.ModelRulesClause);
     return clause;
 }
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::ModelRule()
 {
-    R.Enter(G.ModelRule);
     auto rule = std::make_unique<ToraSQLModelRuleItem>(C);
     rule->RuleMode = static_cast<std::uint8_t>(RuleMode());
     rule->CellAssignment.reset(CellAssignment());
@@ -231,22 +210,17 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::ModelRule()
         rule->OrderBy.reset(OrderByClause());
     R.Skip();
     rule->Expression.reset(Expression());
-    R.Leave(G.ModelRule);
     return rule;
 }
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::CellAssignment()
 {
-    R.Enter(G.CellAssignment);
     auto cell = std::make_unique<ToraSQLModelCellAssignment>(C);
     cell->Measure.reset(ColumnReference());
     do {
         R.Skip();
-        R.Enter(G.CellDimension);
         cell->Add(R.Decision() == 0 ? Condition() : Expression());
-        R.Leave(G.CellDimension);
     } while (R.Decision() == 1);
     R.Skip();
-    R.Leave(G.CellAssignment);
     return cell;
 }

@@ -210,7 +210,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionRow()
 {
-    R.Enter(G.ExpressionRow);
     auto row = std::make_unique<TSQLExpressionExpressionsList>(C);
     auto *list = row->Expressions.reset(std::make_unique<TSQLExpressionsList>(C));
     R.Skip();
@@ -220,13 +219,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionRow()
         list->Add(Expression());
     } while (R.Decision() == 1);
     R.Skip();
-    R.Leave(G.ExpressionRow);
     return row;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
 {
-    R.Enter(G.FunctionCall);
     auto name = std::make_unique<TSQLQualifiedName>(C);
     if (R.Decision() == 0) {
         static const char *const spellings[] = {"All", "Distinct", "Set", "Unique", "Extract", "Date"};
@@ -260,13 +257,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
         result = MakeCallNode(FSQLContext, C, std::move(name), quantifier, distinct, ArgumentList());
     }
     R.Skip();
-    R.Leave(G.FunctionCall);
     return result;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Literal()
 {
-    R.Enter(G.Literal);
     auto constant = std::make_unique<TSQLExpressionConstant>(C);
     const int d = R.Decision();
     switch (d) {
@@ -310,7 +305,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Literal()
         break;
     }
     }
-    R.Leave(G.Literal);
     return constant;
 }
 
@@ -326,7 +320,6 @@ void ORACLETreeBuilder::AddOrderBy(TastNodeWithList &List, std::unique_ptr<TSQLO
 std::unique_ptr<TSQLExpressionItem>
 ORACLETreeBuilder::AnalyticFunction(std::unique_ptr<TSQLExpressionItem> Call)
 {
-    R.Enter(G.AnalyticFunction);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     list->Add(std::move(Call));
@@ -349,13 +342,11 @@ ORACLETreeBuilder::AnalyticFunction(std::unique_ptr<TSQLExpressionItem> Call)
     }
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
-    R.Leave(G.AnalyticFunction);
     return nodes;
 }
 
 void ORACLETreeBuilder::WindowingClause(TastNodeWithList &List)
 {
-    R.Enter(G.WindowingClause);
     List.AddKeyword(R.Decision() == 0 ? QStringLiteral("Rows") : QStringLiteral("Range"));
     R.Skip();
     List.AddSpace(kListSpace);
@@ -369,12 +360,10 @@ void ORACLETreeBuilder::WindowingClause(TastNodeWithList &List)
     } else {
         List.Add(WindowFrameBound());
     }
-    R.Leave(G.WindowingClause);
 }
 
 std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::WindowFrameBound()
 {
-    R.Enter(G.WindowFrameBound);
     auto list = std::make_unique<TastNodeWithList>(C);
     if (R.Decision() == 0) {
         R.Skip(2);
@@ -392,30 +381,24 @@ std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::WindowFrameBound()
         list->AddKeyword(R.Decision() == 0 ? QStringLiteral("Preceding") : QStringLiteral("Following"));
         R.Skip();
     }
-    R.Leave(G.WindowFrameBound);
     return list;
 }
 
 std::unique_ptr<TSQLType> ORACLETreeBuilder::DataType()
 {
-    R.Enter(G.DataType);
     std::unique_ptr<TSQLType> type;
     if (R.Decision() == 0) {
-        R.Enter(G.UserTypeName);
         auto user = std::make_unique<TSQLTypeUser>(C);
         user->TypeName.reset(QualifiedName());
-        R.Leave(G.UserTypeName);
         type = std::move(user);
     } else {
         type = BuiltinDataType();
     }
-    R.Leave(G.DataType);
     return type;
 }
 
 std::unique_ptr<TSQLType> ORACLETreeBuilder::BuiltinDataType()
 {
-    R.Enter(G.BuiltinDataType);
     auto type = std::make_unique<TSQLTypeStandard>(C);
     TastNodeWithList &t = *type->Tokens.reset(std::make_unique<TastNodeWithList>(C));
     auto keyword = [&](const char *Text) { t.AddKeyword(StaticText(Text), false, kListSpace); };
@@ -587,22 +570,18 @@ std::unique_ptr<TSQLType> ORACLETreeBuilder::BuiltinDataType()
         keyword(simple[d]);
         break;
     }
-    R.Leave(G.BuiltinDataType);
     return type;
 }
 
 std::unique_ptr<TastTokenString> ORACLETreeBuilder::StringLiteral()
 {
-    R.Enter(G.StringLiteral);
     R.Decision();
     auto s = TastToken::CreateWithText<TastTokenString>(C, R.TokenText());
-    R.Leave(G.StringLiteral);
     return s;
 }
 
 void ORACLETreeBuilder::IntervalLiteral(TSQLExpressionConstant &Constant)
 {
-    R.Enter(G.IntervalLiteral);
     R.Skip();
     Constant.AddKeyword(QStringLiteral("Interval"), false, kListSpace);
     Constant.AddSpace(kListSpace);
@@ -615,12 +594,10 @@ void ORACLETreeBuilder::IntervalLiteral(TSQLExpressionConstant &Constant)
     auto list = std::make_unique<TastNodeWithList>(C);
     IntervalQualifier(*list);
     Constant.Add(std::move(list));
-    R.Leave(G.IntervalLiteral);
 }
 
 void ORACLETreeBuilder::IntervalQualifier(TastNodeWithList &List)
 {
-    R.Enter(G.IntervalQualifier);
     if (R.Decision() == 0) {
         IntervalLeadingField(List);
         R.Skip();
@@ -629,7 +606,6 @@ void ORACLETreeBuilder::IntervalQualifier(TastNodeWithList &List)
     } else {
         SingleIntervalField(List);
     }
-    R.Leave(G.IntervalQualifier);
 }
 
 namespace {
@@ -655,15 +631,12 @@ void FieldPrecision(TvqReplay &R, TastNodeWithList &List, bool WithScale)
 
 void ORACLETreeBuilder::IntervalLeadingField(TastNodeWithList &List)
 {
-    R.Enter(G.IntervalLeadingField);
     DatetimeField(List);
     FieldPrecision(R, List, false);
-    R.Leave(G.IntervalLeadingField);
 }
 
 void ORACLETreeBuilder::IntervalTrailingField(TastNodeWithList &List)
 {
-    R.Enter(G.IntervalTrailingField);
     if (R.Decision() == 0) {
         DatetimeField(List);
     } else {
@@ -671,12 +644,10 @@ void ORACLETreeBuilder::IntervalTrailingField(TastNodeWithList &List)
         List.AddKeyword(QStringLiteral("Second"));
         FieldPrecision(R, List, false);
     }
-    R.Leave(G.IntervalTrailingField);
 }
 
 void ORACLETreeBuilder::SingleIntervalField(TastNodeWithList &List)
 {
-    R.Enter(G.SingleIntervalField);
     if (R.Decision() == 0) {
         DatetimeField(List);
         FieldPrecision(R, List, false);
@@ -685,21 +656,17 @@ void ORACLETreeBuilder::SingleIntervalField(TastNodeWithList &List)
         List.AddKeyword(QStringLiteral("Second"));
         FieldPrecision(R, List, true);
     }
-    R.Leave(G.SingleIntervalField);
 }
 
 void ORACLETreeBuilder::DatetimeField(TastNodeWithList &List)
 {
-    R.Enter(G.DatetimeField);
     static const char *const words[] = {"Year", "Month", "Day", "Hour", "Minute"};
     List.AddKeyword(StaticText(words[R.Decision()]));
     R.Skip();
-    R.Leave(G.DatetimeField);
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::KeepAggregate(std::unique_ptr<TSQLExpressionItem> Call)
 {
-    R.Enter(G.KeepAggregate);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     list->Add(std::move(Call));
@@ -725,13 +692,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::KeepAggregate(std::unique
         R.Skip();
         list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
     }
-    R.Leave(G.KeepAggregate);
     return nodes;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CaseExpression()
 {
-    R.Enter(G.CaseExpression);
     auto node = std::make_unique<TSQLExpressionCaseFunction>(C);
     R.Skip();
     const bool searched = R.Decision() == 1;
@@ -750,13 +715,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CaseExpression()
         node->ElseValue.reset(Expression());
     }
     R.Skip();
-    R.Leave(G.CaseExpression);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CastExpression()
 {
-    R.Enter(G.CastExpression);
     auto cast = std::make_unique<TSQLExpressionCast>(C);
     R.Skip(2);
     if (R.Decision() == 0) {
@@ -775,13 +738,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CastExpression()
     R.Skip();
     cast->Type.reset(DataType());
     R.Skip();
-    R.Leave(G.CastExpression);
     return cast;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::SubstringFunction()
 {
-    R.Enter(G.SubstringFunction);
     R.Skip(2);
     auto function = std::make_unique<TSQLExpressionFunctionSubString>(C);
     auto *arguments = function->Arguments.reset(std::make_unique<TSQLExpressionsList>(C));
@@ -793,13 +754,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::SubstringFunction()
         arguments->Add(Expression());
     }
     R.Skip();
-    R.Leave(G.SubstringFunction);
     return function;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::TranslateFunction()
 {
-    R.Enter(G.TranslateFunction);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     R.Skip(2);
@@ -818,35 +777,29 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::TranslateFunction()
     }
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
-    R.Leave(G.TranslateFunction);
     return nodes;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExtractFunction()
 {
-    R.Enter(G.ExtractFunction);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     R.Skip(2);
     list->WithBuiltin(QStringLiteral("Extract"))->WithSymbol(QStringLiteral("("));
-    R.Enter(G.ExtractField);
     static const char *const fields[] = {"Year",   "Month",  "Day",           "Hour",
                                          "Minute", "Second", "TimeZone_Hour", "TimeZone_Minute"};
     list->AddKeyword(StaticText(fields[R.Decision()]));
     R.Skip();
-    R.Leave(G.ExtractField);
     R.Skip();
     list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("From"))->WithSpace(kListSpace);
     list->Add(Expression());
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
-    R.Leave(G.ExtractFunction);
     return nodes;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CursorExpression()
 {
-    R.Enter(G.CursorExpression);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     R.Skip(2);
@@ -854,13 +807,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::CursorExpression()
     list->Add(Subquery());
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
-    R.Leave(G.CursorExpression);
     return nodes;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::XmlaggFunction()
 {
-    R.Enter(G.XmlaggFunction);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     R.Skip(2);
@@ -872,13 +823,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::XmlaggFunction()
     }
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
-    R.Leave(G.XmlaggFunction);
     return nodes;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ListaggFunction()
 {
-    R.Enter(G.ListaggFunction);
     TastNodeWithList *list = nullptr;
     auto nodes = NodesList(C, list);
     R.Skip(2);
@@ -900,14 +849,12 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ListaggFunction()
     AddOrderBy(*list, OrderByClause());
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"), false, kListSpace);
-    R.Leave(G.ListaggFunction);
     return nodes;
 }
 
 std::unique_ptr<TSQLExpressionItem>
 ORACLETreeBuilder::DatetimeDifferenceInterval(std::unique_ptr<TSQLExpressionItem> Difference)
 {
-    R.Enter(G.DatetimeDifferenceInterval);
     auto leading = std::make_unique<TastNodeWithList>(C);
     IntervalLeadingField(*leading);
     const TvqToken *to = R.Token();
@@ -927,6 +874,5 @@ ORACLETreeBuilder::DatetimeDifferenceInterval(std::unique_ptr<TSQLExpressionItem
         list->Add(leading->ExtractAt(0));
     list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("To"))->WithSpace(kListSpace);
     IntervalTrailingField(*list);
-    R.Leave(G.DatetimeDifferenceInterval);
     return nodes;
 }

@@ -45,7 +45,6 @@ template <class Extender> Extender &ORACLETreeBuilder::ExtenderOf(TastNode &Node
 
 std::unique_ptr<TSQLSelectStatement> ORACLETreeBuilder::SelectStatement()
 {
-    R.Enter(G.SelectStatement);
     auto statement = std::make_unique<TSQLSelectStatement>(C);
     if (R.Decision() == 1)
         statement->With.reset(WithClause());
@@ -66,26 +65,22 @@ std::unique_ptr<TSQLSelectStatement> ORACLETreeBuilder::SelectStatement()
         R.Decision();
         R.Skip();
     }
-    R.Leave(G.SelectStatement);
     return statement;
 }
 
 std::unique_ptr<TSQLSubSelectStatement> ORACLETreeBuilder::Subquery()
 {
-    R.Enter(G.Subquery);
     auto statement = std::make_unique<TSQLSubSelectStatement>(C);
     if (R.Decision() == 1)
         statement->With.reset(WithClause());
     QueryExpression(*statement);
     if (R.Decision() == 1)
         statement->OrderBy.reset(OrderByClause());
-    R.Leave(G.Subquery);
     return statement;
 }
 
 void ORACLETreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
 {
-    R.Enter(G.QueryExpression);
     Group.Add(QueryTerm());
     while (R.Decision() == 1) {
         static const char *const operators[] = {"Union", "Intersect", "Minus"};
@@ -101,22 +96,18 @@ void ORACLETreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
         term->All = all;
         Group.Add(std::move(term));
     }
-    R.Leave(G.QueryExpression);
 }
 
 std::unique_ptr<TSQLSubQueryExpression> ORACLETreeBuilder::QueryTerm()
 {
-    R.Enter(G.QueryTerm);
     std::unique_ptr<TSQLSubQueryExpression> term = QueryTermBody(
         R, C, [this] { return QueryBlock(); },
         [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
-    R.Leave(G.QueryTerm);
     return term;
 }
 
 std::unique_ptr<TSQLSubQuerySelectExpression> ORACLETreeBuilder::QueryBlock()
 {
-    R.Enter(G.QueryBlock);
     auto block = std::make_unique<TSQLSubQuerySelectExpression>(C);
     SelectClause(*block);
     if (R.Decision() == 1)
@@ -139,13 +130,11 @@ std::unique_ptr<TSQLSubQuerySelectExpression> ORACLETreeBuilder::QueryBlock()
         std::unique_ptr<ToraSQLModelClause> clause = ModelClause();
         ExtenderOf<ToraSQLSubQueryExtender>(*block, "MODEL").ModelClause.reset(std::move(clause));
     }
-    R.Leave(G.QueryBlock);
     return block;
 }
 
 void ORACLETreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
 {
-    R.Enter(G.SelectClause);
     R.Skip();
     switch (R.Decision()) {
     case 1:
@@ -164,12 +153,10 @@ void ORACLETreeBuilder::SelectClause(TSQLSubQuerySelectExpression &Block)
         break;
     }
     Block.SelectItems.reset(SelectList());
-    R.Leave(G.SelectClause);
 }
 
 std::unique_ptr<TSQLSelectItems> ORACLETreeBuilder::SelectList()
 {
-    R.Enter(G.SelectList);
     auto items = std::make_unique<TSQLSelectItems>(C);
     if (R.Decision() == 1) {
         items->Add(SelectItem());
@@ -178,24 +165,20 @@ std::unique_ptr<TSQLSelectItems> ORACLETreeBuilder::SelectList()
             items->Add(SelectItem());
         }
     }
-    R.Leave(G.SelectList);
     return items;
 }
 
 std::unique_ptr<TSQLFromClause> ORACLETreeBuilder::FromClause()
 {
-    R.Enter(G.FromClause);
     auto from = std::make_unique<TSQLFromClause>(C);
     R.Skip();
     if (R.Decision() == 1)
         FromJoinList(*from);
-    R.Leave(G.FromClause);
     return from;
 }
 
 std::unique_ptr<TSQLGroupByList> ORACLETreeBuilder::GroupByClause()
 {
-    R.Enter(G.GroupByClause);
     auto list = std::make_unique<TSQLGroupByList>(C);
     R.Skip(2);
     list->Add(Expression());
@@ -203,13 +186,11 @@ std::unique_ptr<TSQLGroupByList> ORACLETreeBuilder::GroupByClause()
         R.Skip();
         list->Add(Expression());
     }
-    R.Leave(G.GroupByClause);
     return list;
 }
 
 std::unique_ptr<TSQLWithClause> ORACLETreeBuilder::WithClause()
 {
-    R.Enter(G.WithClause);
     auto with = std::make_unique<TSQLWithClause>(C);
     R.Skip();
     with->Add(WithClauseItem());
@@ -217,13 +198,11 @@ std::unique_ptr<TSQLWithClause> ORACLETreeBuilder::WithClause()
         R.Skip();
         with->Add(WithClauseItem());
     }
-    R.Leave(G.WithClause);
     return with;
 }
 
 std::unique_ptr<TSQLWithClauseItem> ORACLETreeBuilder::WithClauseItem()
 {
-    R.Enter(G.WithClauseItem);
     auto item = std::make_unique<TSQLWithClauseItem>(C);
     item->Name.reset(Identifier());
     if (R.Decision() == 1) {
@@ -242,26 +221,22 @@ std::unique_ptr<TSQLWithClauseItem> ORACLETreeBuilder::WithClauseItem()
         std::unique_ptr<TastNodeWithList> clause = CycleClause();
         ExtenderOf<ToraWithClauseItemExtender>(*item, "CYCLE").CycleClause.reset(std::move(clause));
     }
-    R.Leave(G.WithClauseItem);
     return item;
 }
 
 std::unique_ptr<TastAliasExpressionsList> ORACLETreeBuilder::ColumnAliasList()
 {
-    R.Enter(G.ColumnAliasList);
     auto list = std::make_unique<TastAliasExpressionsList>(C);
     do {
         auto alias = std::make_unique<TSQLAliasExpression>(C);
         alias->Name.reset(Identifier());
         list->Add(std::move(alias));
     } while (R.Decision() == 1 && (R.Skip(), true));
-    R.Leave(G.ColumnAliasList);
     return list;
 }
 
 std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::SearchClause()
 {
-    R.Enter(G.SearchClause);
     auto list = std::make_unique<TastNodeWithList>(C);
     R.Skip();
     list->AddKeyword(QStringLiteral("Search"));
@@ -282,13 +257,11 @@ std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::SearchClause()
     R.Skip();
     list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Set"))->WithSpace(kListSpace);
     list->Add(Identifier());
-    R.Leave(G.SearchClause);
     return list;
 }
 
 void ORACLETreeBuilder::SearchItem(TastNodeWithList &List)
 {
-    R.Enter(G.SearchItem);
     List.Add(Identifier());
     if (R.Decision() == 1) {
         const bool desc = R.Decision() == 1;
@@ -304,12 +277,10 @@ void ORACLETreeBuilder::SearchItem(TastNodeWithList &List)
             ->WithSpace(kListSpace)
             ->WithKeyword(last ? QStringLiteral("Last") : QStringLiteral("First"));
     }
-    R.Leave(G.SearchItem);
 }
 
 std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::CycleClause()
 {
-    R.Enter(G.CycleClause);
     auto list = std::make_unique<TastNodeWithList>(C);
     R.Skip();
     list->WithKeyword(QStringLiteral("Cycle"))->WithSpace(kListSpace);
@@ -328,13 +299,11 @@ std::unique_ptr<TastNodeWithList> ORACLETreeBuilder::CycleClause()
     R.Skip();
     list->WithSpace(kListSpace)->WithKeyword(QStringLiteral("Default"))->WithSpace(kListSpace);
     list->Add(Expression());
-    R.Leave(G.CycleClause);
     return list;
 }
 
 std::unique_ptr<TSQLOrderByClause> ORACLETreeBuilder::OrderByClause()
 {
-    R.Enter(G.OrderByClause);
     auto clause = std::make_unique<TSQLOrderByClause>(C);
     R.Skip();
     if (R.Decision() == 1) {
@@ -347,13 +316,11 @@ std::unique_ptr<TSQLOrderByClause> ORACLETreeBuilder::OrderByClause()
         R.Skip();
         clause->Add(OrderByItem());
     }
-    R.Leave(G.OrderByClause);
     return clause;
 }
 
 std::unique_ptr<TSQLOrderByItem> ORACLETreeBuilder::OrderByItem()
 {
-    R.Enter(G.OrderByItem);
     auto item = std::make_unique<TSQLOrderByItem>(C);
     item->Expression.reset(Expression());
     if (R.Decision() == 1) {
@@ -365,13 +332,11 @@ std::unique_ptr<TSQLOrderByItem> ORACLETreeBuilder::OrderByItem()
         item->NullsOrder = R.Decision() == 0 ? 1 : 2;
         R.Skip();
     }
-    R.Leave(G.OrderByItem);
     return item;
 }
 
 std::unique_ptr<ToraSQLForUpdateClause> ORACLETreeBuilder::ForUpdateClause()
 {
-    R.Enter(G.ForUpdateClause);
     auto clause = std::make_unique<ToraSQLForUpdateClause>(C);
     R.Skip(2);
     if (R.Decision() == 1) {
@@ -399,13 +364,11 @@ std::unique_ptr<ToraSQLForUpdateClause> ORACLETreeBuilder::ForUpdateClause()
             clause->WaitTime = static_cast<int32_t>(seconds);
         }
     }
-    R.Leave(G.ForUpdateClause);
     return clause;
 }
 
 std::unique_ptr<ToraSQLSubQueryRestrictionClause> ORACLETreeBuilder::SubqueryRestriction()
 {
-    R.Enter(G.SubqueryRestriction);
     auto clause = std::make_unique<ToraSQLSubQueryRestrictionClause>(C);
     R.Skip();
     if (R.Decision() == 0) {
@@ -419,7 +382,6 @@ std::unique_ptr<ToraSQLSubQueryRestrictionClause> ORACLETreeBuilder::SubqueryRes
             clause->Constraint.reset(Condition());
         }
     }
-    R.Leave(G.SubqueryRestriction);
     return clause;
 }
 
@@ -457,7 +419,6 @@ void ORACLETreeBuilder::ColumnReferenceTail(TSQLObjectColumn &Column)
 
 std::unique_ptr<ToraSQLHierarchicalQueryClause> ORACLETreeBuilder::HierarchicalQueryClause()
 {
-    R.Enter(G.HierarchicalQueryClause);
     std::unique_ptr<ToraSQLHierarchicalQueryClause> clause;
     auto connectBy = [this](ToraSQLHierarchicalQueryClause &Clause) {
         R.Skip(2);
@@ -480,17 +441,14 @@ std::unique_ptr<ToraSQLHierarchicalQueryClause> ORACLETreeBuilder::HierarchicalQ
         R.Skip(2);
         clause->StartCondition.reset(Condition());
     }
-    R.Leave(G.HierarchicalQueryClause);
     return clause;
 }
 
 void ORACLETreeBuilder::FromJoinList(TSQLFromGroup &Group)
 {
-    R.Enter(G.FromJoinList);
     Group.Add(FromPrimary());
     while (R.Decision() == 1)
         Group.Add(JoinContinuation());
-    R.Leave(G.FromJoinList);
 }
 
 // Most sources are a table of one plain name, with or without a plain alias: the way to the name's token,
@@ -574,7 +532,6 @@ void ORACLETreeBuilder::FromObjectExtensions(TSQLFromObject &Object)
 
 std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::JoinContinuation()
 {
-    R.Enter(G.JoinContinuation);
     std::unique_ptr<TSQLFromSource> source;
     switch (R.Decision()) {
     case 0:
@@ -636,7 +593,6 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::JoinContinuation()
         break;
     }
     }
-    R.Leave(G.JoinContinuation);
     return source;
 }
 
@@ -707,19 +663,16 @@ std::unique_ptr<TSQLAliasObjectAlias> ORACLETreeBuilder::ObjectAlias()
 
 std::unique_ptr<ToraSQLPartitionClause> ORACLETreeBuilder::PartitionExtension()
 {
-    R.Enter(G.PartitionExtension);
     auto clause = std::make_unique<ToraSQLPartitionClause>(C);
     clause->Kind = static_cast<std::uint8_t>(R.Decision());
     R.Skip(2);
     clause->Name.reset(Identifier());
     R.Skip();
-    R.Leave(G.PartitionExtension);
     return clause;
 }
 
 std::unique_ptr<ToraSQLSampleClause> ORACLETreeBuilder::SampleClause()
 {
-    R.Enter(G.SampleClause);
     auto clause = std::make_unique<ToraSQLSampleClause>(C);
     R.Skip();
     if (R.Decision() == 1) {
@@ -736,7 +689,6 @@ std::unique_ptr<ToraSQLSampleClause> ORACLETreeBuilder::SampleClause()
         clause->Seed = R.TokenText();
         R.Skip();
     }
-    R.Leave(G.SampleClause);
     return clause;
 }
 
@@ -798,10 +750,8 @@ void ORACLETreeBuilder::DottedName(TSQLQualifiedName &Name)
 
 std::unique_ptr<TSQLQualifiedName> ORACLETreeBuilder::QualifiedName()
 {
-    R.Enter(G.QualifiedName);
     auto name = std::make_unique<TSQLQualifiedName>(C);
     DottedName(*name);
-    R.Leave(G.QualifiedName);
     return name;
 }
 
