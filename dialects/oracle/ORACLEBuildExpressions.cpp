@@ -397,43 +397,33 @@ void ORACLETreeBuilder::ArgumentsInto(TSQLExpressionsList &List)
     } while (R.Decision() == 1 && (R.Skip(), true));
 }
 
-// The levels from the additive one down to the member level are read inline by the level above them, so
-// that an operand passes them all in the frame of Expression (each level still reads its own rule and
-// decisions); what an operator or a method call starts goes out of line.
+// The levels from the additive one down to the member level are inline rules, read inline by the level
+// above them, so that an operand passes them all in the frame of Expression (each level still reads its
+// own decisions); what an operator or a method call starts goes out of line.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberLevel()
 {
-    R.Enter(G.MemberExpression);
+    R.Enter(G.Primary);
     std::unique_ptr<TSQLExpressionItem> e = Primary();
     if (R.Decision() == 1) [[unlikely]]
         e = MemberCallsFrom(std::move(e));
-    R.Leave(G.MemberExpression);
     return e;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::UnaryLevel()
 {
-    R.Enter(G.UnaryExpression);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? PrefixedFrom() : MemberLevel();
-    R.Leave(G.UnaryExpression);
-    return e;
+    return R.Decision() == 0 ? PrefixedFrom() : MemberLevel();
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MultiplicativeLevel()
 {
-    R.Enter(G.MultiplicativeExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    R.Leave(G.MultiplicativeExpression);
-    return e;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveLevel()
 {
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
-    return e;
 }
 
 const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
@@ -444,15 +434,11 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         TOperandRuns runs{
-            {enter(g.Expression), enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
-             enter(g.UnaryExpression), d1, enter(g.MemberExpression)},
-            {d0, leave(g.MemberExpression), leave(g.UnaryExpression), d0, leave(g.MultiplicativeExpression),
-             d0, leave(g.AdditiveExpression), leave(g.Expression)},
-            {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0,
-             enter(g.Identifier), d0},
+            {d1, enter(g.Primary)},
+            {d0, d0, d0},
+            {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0, enter(g.Identifier), d0},
             {leave(g.Identifier), d0, d0, leave(g.ColumnReference), leave(g.Primary)},
-            {enter(g.Primary), TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, enter(g.Identifier),
-             d0},
+            {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, enter(g.Identifier), d0},
             {d0, d0, enter(g.Identifier), d0},
             {},
             {},
@@ -537,24 +523,19 @@ ORACLETreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     if (R.Decision() == 1)
         Operand = MemberCallsFrom(std::move(Operand));
-    R.Leave(G.MemberExpression);
-    R.Leave(G.UnaryExpression);
-    LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return UnaryLevel(); },
-        G.MultiplicativeExpression);
-    LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); },
-        G.AdditiveExpression);
-    R.Leave(G.Expression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C,
+            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
     return Operand;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionLevels()
 {
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
-    R.Leave(G.Expression);
-    return e;
+    return AdditiveLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveExpression()

@@ -117,7 +117,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::QualifiedColumn()
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
 {
-    R.Enter(G.Primary);
     std::unique_ptr<TSQLExpressionItem> e;
     const int d = R.Decision();
     switch (d) {

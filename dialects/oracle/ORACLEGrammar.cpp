@@ -258,7 +258,8 @@ TvqGrammarExpr Precision()
 ORACLEGrammar::ORACLEGrammar()
 {
     // A rule the builders read where it stands, by one call, is inline (true): its start and end leave
-    // the replay, two events fewer a use. The rules the builders' runs of fixed events hold (see
+    // the replay, two events fewer a use. So are the expression levels, whose decisions alone the operand
+    // runs hold. The other rules the builders' runs of fixed events hold (see
     // ORACLETreeBuilder::TOperandRuns) keep theirs.
     SelectStatement = G.Rule("select_statement", true);
     Subquery = G.Rule("subquery", true);
@@ -270,7 +271,7 @@ ORACLEGrammar::ORACLEGrammar()
     FromClause = G.Rule("from_clause", true);
     GroupByClause = G.Rule("group_by_clause", true);
     Condition = G.Rule("condition");
-    Expression = G.Rule("expression");
+    Expression = G.Rule("expression", true);
     Identifier = G.Rule("identifier");
     WithClause = G.Rule("with_clause", true);
     WithClauseItem = G.Rule("with_clause_item", true);
@@ -309,10 +310,10 @@ ORACLEGrammar::ORACLEGrammar()
     TypeListItem = G.Rule("type_list_item", true);
     ArgumentList = G.Rule("argument_list");
     Argument = G.Rule("argument");
-    AdditiveExpression = G.Rule("additive_expression");
-    MultiplicativeExpression = G.Rule("multiplicative_expression");
-    UnaryExpression = G.Rule("unary_expression");
-    MemberExpression = G.Rule("member_expression");
+    AdditiveExpression = G.Rule("additive_expression", true);
+    MultiplicativeExpression = G.Rule("multiplicative_expression", true);
+    UnaryExpression = G.Rule("unary_expression", true);
+    MemberExpression = G.Rule("member_expression", true);
     Primary = G.Rule("primary");
     ExpressionRow = G.Rule("expression_row", true);
     FunctionCall = G.Rule("function_call", true);

@@ -176,9 +176,10 @@ private:
     // Primaries, literals, types and special forms (ORACLEBuildPrimaries.cpp).
     // The method calls after a member expression's first part Target, from the loop's decision 1 on.
     std::unique_ptr<TSQLExpressionItem> MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
+    // A primary after its start.
     std::unique_ptr<TSQLExpressionItem> Primary();
-    // An operand's primary after the way down to it: a column after its run (PlainColumn,
-    // QualifiedColumn), else Primary.
+    // An operand's primary after the way down to it, the primary's start included: a column after its run
+    // (PlainColumn, QualifiedColumn), else Primary.
     std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the rest of the column and the primary.
@@ -225,8 +226,9 @@ private:
 
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, operator
-    // or method call: the way down to the primary and the way back up, each read as one run
-    // (TvqReplay::TakeWords). Made once for the grammar. PlainColumn, after the way down: a primary that
+    // or method call: the way down to the primary's start and the way back up, each read as one run
+    // (TvqReplay::TakeWords); the levels are inline rules, so their decisions alone. Made once for the
+    // grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token; PlainColumnEnd, what follows the token there where
     // the column has no database link or outer join mark. QualifiedColumn, the same for a column of more
     // parts up to the first one's token, the first a plain name; QualifiedColumnLast, after its dot, a
@@ -243,10 +245,10 @@ public:
     // the start of arguments that are a list, no quantifier, not empty.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[6], ExpressionUp[8], PlainColumn[7], PlainColumnEnd[5], QualifiedColumn[6],
-            QualifiedColumnLast[4], ItemDown[8], ItemUp[10], ItemUpAs[10], ConditionStart[2], ConditionEnd[4],
-            MemberDown[12], SubjectUp[12], OperandDown[9], OperandUp[12], TableName[8], TableEnd[9],
-            TableAlias[11], TableAliasEnd[4], ArgumentDown[8], ArgumentUp[9], CallArguments[4];
+        uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[6], PlainColumnEnd[5], QualifiedColumn[5],
+            QualifiedColumnLast[4], ItemDown[4], ItemUp[5], ItemUpAs[5], ConditionStart[2], ConditionEnd[4],
+            MemberDown[8], SubjectUp[7], OperandDown[5], OperandUp[7], TableName[8], TableEnd[9],
+            TableAlias[11], TableAliasEnd[4], ArgumentDown[4], ArgumentUp[4], CallArguments[4];
     };
 
 private:
