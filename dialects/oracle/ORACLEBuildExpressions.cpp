@@ -433,29 +433,28 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        TOperandRuns runs{
-            {d1, enter(g.Primary)},
-            {d0, d0, d0},
-            {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0, enter(g.Identifier), d0},
-            {leave(g.Identifier), d0, d0, leave(g.ColumnReference), leave(g.Primary)},
-            {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, enter(g.Identifier), d0},
-            {d0, d0, enter(g.Identifier), d0},
-            {},
-            {},
-            {},
-            {enter(g.Condition), enter(g.ConditionTerm)},
-            {d0, leave(g.ConditionTerm), d0, leave(g.Condition)},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {}};
+        TOperandRuns runs{{d1, enter(g.Primary)},
+                          {d0, d0, d0},
+                          {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0, d0},
+                          {d0, d0, leave(g.ColumnReference), leave(g.Primary)},
+                          {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, d0},
+                          {d0, d0, d0},
+                          {},
+                          {},
+                          {},
+                          {enter(g.Condition), enter(g.ConditionTerm)},
+                          {d0, leave(g.ConditionTerm), d0, leave(g.Condition)},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {},
+                          {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         // A condition factor that is a predicate with a subject (1, 1), its tail a comparison (1) whose
@@ -475,12 +474,12 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         // link, partition extension or sample clause after it (0, 0, 0); an alias (1) with no AS (0), or none
         // (0); no outer join partition (0).
         const uint32_t table[] = {enter(g.FromPrimary), d1, enter(g.FromSource), d1};
-        const uint32_t object[] = {enter(g.DatabaseObjectName), d0}, name[] = {enter(g.Identifier), d0};
-        const uint32_t nameEnd[] = {leave(g.Identifier), d0, leave(g.DatabaseObjectName)};
+        const uint32_t object[] = {enter(g.DatabaseObjectName), d0}, name[] = {d0};
+        const uint32_t nameEnd[] = {d0, leave(g.DatabaseObjectName)};
         const uint32_t sourceEnd[] = {d0, d0, leave(g.FromSource)},
                        noAlias[] = {d0, d0, leave(g.FromPrimary)};
         const uint32_t alias[] = {d1, enter(g.ObjectAlias), d0};
-        const uint32_t aliasEnd[] = {leave(g.Identifier), leave(g.ObjectAlias), d0, leave(g.FromPrimary)};
+        const uint32_t aliasEnd[] = {leave(g.ObjectAlias), d0, leave(g.FromPrimary)};
         PutRun(runs.TableName, {table, object, name});
         PutRun(runs.TableEnd, {nameEnd, sourceEnd, noAlias});
         PutRun(runs.TableAlias, {nameEnd, sourceEnd, alias, name});

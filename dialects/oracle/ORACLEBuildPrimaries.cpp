@@ -72,7 +72,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::PlainColumn()
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
     if (!R.TakeWords(W.PlainColumnEnd)) [[unlikely]] {
-        R.Leave(G.Identifier);
         ColumnReferenceTail(*name);
         R.Leave(G.ColumnReference);
         R.Leave(G.Primary);
@@ -86,7 +85,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::QualifiedColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    R.Leave(G.Identifier);
     R.Skip();
     if (R.TakeWords(W.QualifiedColumnLast)) [[likely]] {
         name->Insert(0, PlainIdentifier(FSQLContext, R.Token()->Text));
@@ -94,7 +92,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::QualifiedColumn()
             column->Column.reset(std::move(name));
             return column;
         }
-        R.Leave(G.Identifier);
     } else {
         // More parts, a quoted last part or ROWNUM: the general reading from the second part on.
         while (R.Decision() == 1) {

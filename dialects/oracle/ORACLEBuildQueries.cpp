@@ -471,12 +471,10 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
         object->Alias.reset(std::move(alias));
         if (R.TakeWords(W.TableAliasEnd)) [[likely]]
             return object;
-        R.Leave(G.Identifier);
         R.Leave(G.ObjectAlias);
         FromPrimaryEnd(*object);
         return object;
     }
-    R.Leave(G.Identifier);
     if (R.Decision() == 1) {
         R.Skip();
         objectName.DBLink.reset(QualifiedName());
@@ -793,9 +791,9 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Condition()
 
 std::unique_ptr<TastTokenIdentifier> ORACLETreeBuilder::Identifier()
 {
-    // A plain name, the commonest, is read in one check of its four events; the other forms out of line,
-    // so that the plain one saves and restores no more than it uses.
-    if (const TvqToken *token = R.TakeLoneToken(G.Identifier, 0))
+    // An inline rule: its decision and token. A plain name, the commonest, is read in one check of the
+    // two; the other forms out of line, so that the plain one saves and restores no more than it uses.
+    if (const TvqToken *token = R.TakeDecisionToken(0)) [[likely]]
         return PlainIdentifier(FSQLContext, token->Text);
-    return QuotedOrKeywordIdentifier(R, G.Identifier, FSQLContext, C, "\"\"");
+    return IdentifierAfterDecision(R, R.Decision(), FSQLContext, C, "\"\"");
 }

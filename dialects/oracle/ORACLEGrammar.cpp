@@ -272,7 +272,7 @@ ORACLEGrammar::ORACLEGrammar()
     GroupByClause = G.Rule("group_by_clause", true);
     Condition = G.Rule("condition");
     Expression = G.Rule("expression", true);
-    Identifier = G.Rule("identifier");
+    Identifier = G.Rule("identifier", true);
     WithClause = G.Rule("with_clause", true);
     WithClauseItem = G.Rule("with_clause_item", true);
     ColumnAliasList = G.Rule("column_alias_list", true);

@@ -245,10 +245,10 @@ public:
     // the start of arguments that are a list, no quantifier, not empty.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[6], PlainColumnEnd[5], QualifiedColumn[5],
-            QualifiedColumnLast[4], ItemDown[4], ItemUp[5], ItemUpAs[5], ConditionStart[2], ConditionEnd[4],
-            MemberDown[8], SubjectUp[7], OperandDown[5], OperandUp[7], TableName[8], TableEnd[9],
-            TableAlias[11], TableAliasEnd[4], ArgumentDown[4], ArgumentUp[4], CallArguments[4];
+        uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[5], PlainColumnEnd[4], QualifiedColumn[4],
+            QualifiedColumnLast[3], ItemDown[4], ItemUp[5], ItemUpAs[5], ConditionStart[2], ConditionEnd[4],
+            MemberDown[8], SubjectUp[7], OperandDown[5], OperandUp[7], TableName[7], TableEnd[8],
+            TableAlias[9], TableAliasEnd[3], ArgumentDown[4], ArgumentUp[4], CallArguments[4];
     };
 
 private:
