@@ -24,7 +24,7 @@ constexpr int kListSpace = 2;
 
 } // namespace
 
-// An operand's primary after the way down to it.
+// An operand's primary (an inline rule) after the way down to it.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::OperandPrimary()
 {
     if (R.TakeWords(W.PlainColumn))
@@ -402,8 +402,7 @@ void ORACLETreeBuilder::ArgumentsInto(TSQLExpressionsList &List)
 // own decisions); what an operator or a method call starts goes out of line.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::MemberLevel()
 {
-    R.Enter(G.Primary);
-    std::unique_ptr<TSQLExpressionItem> e = Primary();
+    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
     if (R.Decision() == 1) [[unlikely]]
         e = MemberCallsFrom(std::move(e));
     return e;
@@ -433,11 +432,11 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         auto enter = TvqReplay::EnterWord;
         auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-        TOperandRuns runs{{d1, enter(g.Primary)},
+        TOperandRuns runs{{d1},
                           {d0, d0, d0},
-                          {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d0, d0, d0},
-                          {d0, d0, leave(g.ColumnReference), leave(g.Primary)},
-                          {TvqReplay::DecisionWord(3), enter(g.ColumnReference), d1, d0},
+                          {TvqReplay::DecisionWord(3), d0, d0, d0},
+                          {d0, d0},
+                          {TvqReplay::DecisionWord(3), d1, d0},
                           {d0, d0, d0},
                           {},
                           {},
@@ -496,15 +495,12 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
     return runs;
 }
 
-// Most operands are a primary with nothing around it: its way down and back up are each one run.
+// The levels are inline rules: an operand with nothing around it is a decision on the way down to its
+// primary and one for each level on the way back up, read in this frame (a run of them would save
+// nothing).
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 {
-    if (!R.TakeWords(W.ExpressionDown)) [[unlikely]]
-        return ExpressionLevels();
-    std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-    if (R.TakeWords(W.ExpressionUp)) [[likely]]
-        return e;
-    return ExpressionUpFrom(std::move(e));
+    return AdditiveLevel();
 }
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::ItemOperand()
@@ -530,11 +526,6 @@ ORACLETreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
             R, C,
             std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
     return Operand;
-}
-
-std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionLevels()
-{
-    return AdditiveLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::AdditiveExpression()

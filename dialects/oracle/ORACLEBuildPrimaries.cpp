@@ -71,11 +71,8 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::PlainColumn()
     auto column = std::make_unique<TSQLExpressionColumn>(C);
     auto name = std::make_unique<TSQLObjectColumn>(C);
     name->Add(PlainIdentifier(FSQLContext, R.Token()->Text));
-    if (!R.TakeWords(W.PlainColumnEnd)) [[unlikely]] {
+    if (!R.TakeWords(W.PlainColumnEnd)) [[unlikely]]
         ColumnReferenceTail(*name);
-        R.Leave(G.ColumnReference);
-        R.Leave(G.Primary);
-    }
     column->Column.reset(std::move(name));
     return column;
 }
@@ -106,8 +103,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::QualifiedColumn()
         }
     }
     ColumnReferenceTail(*name);
-    R.Leave(G.ColumnReference);
-    R.Leave(G.Primary);
     column->Column.reset(std::move(name));
     return column;
 }
@@ -200,7 +195,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Primary()
         e = ListaggFunction();
         break;
     }
-    R.Leave(G.Primary);
     return e;
 }
 

@@ -387,7 +387,6 @@ std::unique_ptr<ToraSQLSubQueryRestrictionClause> ORACLETreeBuilder::SubqueryRes
 
 std::unique_ptr<TSQLObjectColumn> ORACLETreeBuilder::ColumnReference()
 {
-    R.Enter(G.ColumnReference);
     auto column = std::make_unique<TSQLObjectColumn>(C);
     // Each part is inserted at the front as it is read, so the parts end up rightmost first.
     while (R.Decision() == 1) {
@@ -401,7 +400,6 @@ std::unique_ptr<TSQLObjectColumn> ORACLETreeBuilder::ColumnReference()
         column->InsertKeyword(0, QStringLiteral("RowNum"));
     }
     ColumnReferenceTail(*column);
-    R.Leave(G.ColumnReference);
     return column;
 }
 

@@ -283,7 +283,7 @@ ORACLEGrammar::ORACLEGrammar()
     OrderByItem = G.Rule("order_by_item", true);
     ForUpdateClause = G.Rule("for_update_clause", true);
     SubqueryRestriction = G.Rule("subquery_restriction", true);
-    ColumnReference = G.Rule("column_reference");
+    ColumnReference = G.Rule("column_reference", true);
     HierarchicalQueryClause = G.Rule("hierarchical_query_clause", true);
     ModelClause = G.Rule("model_clause", true);
     CellReferenceOptions = G.Rule("cell_reference_options", true);
@@ -314,7 +314,7 @@ ORACLEGrammar::ORACLEGrammar()
     MultiplicativeExpression = G.Rule("multiplicative_expression", true);
     UnaryExpression = G.Rule("unary_expression", true);
     MemberExpression = G.Rule("member_expression", true);
-    Primary = G.Rule("primary");
+    Primary = G.Rule("primary", true);
     ExpressionRow = G.Rule("expression_row", true);
     FunctionCall = G.Rule("function_call", true);
     Literal = G.Rule("literal", true);

@@ -168,18 +168,16 @@ private:
     std::unique_ptr<TSQLExpressionItem> MemberLevel();
     // UnaryExpression after the decision that a sign comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
-    // The levels read one event at a time, where an operand's events are not the common run (see
-    // Expression): from the top, and back up from a primary Operand read inside the member level.
-    std::unique_ptr<TSQLExpressionItem> ExpressionLevels();
+    // The levels read one event at a time back up from a primary Operand read inside the member level,
+    // where an operand's events are not the common run.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
 
     // Primaries, literals, types and special forms (ORACLEBuildPrimaries.cpp).
     // The method calls after a member expression's first part Target, from the loop's decision 1 on.
     std::unique_ptr<TSQLExpressionItem> MemberCallsFrom(std::unique_ptr<TSQLExpressionItem> Target);
-    // A primary after its start.
     std::unique_ptr<TSQLExpressionItem> Primary();
-    // An operand's primary after the way down to it, the primary's start included: a column after its run
-    // (PlainColumn, QualifiedColumn), else Primary.
+    // An operand's primary after the way down to it: a column after its run (PlainColumn,
+    // QualifiedColumn), else Primary.
     std::unique_ptr<TSQLExpressionItem> OperandPrimary();
     // A column of one plain name, the commonest primary, after its run (TOperandRuns::PlainColumn): its
     // token and the rest of the column and the primary.
@@ -226,7 +224,7 @@ private:
 
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, operator
-    // or method call: the way down to the primary's start and the way back up, each read as one run
+    // or method call: the way down to the primary and the way back up, read as parts of runs
     // (TvqReplay::TakeWords); the levels are inline rules, so their decisions alone. Made once for the
     // grammar. PlainColumn, after the way down: a primary that
     // is a column of one plain name, up to its token; PlainColumnEnd, what follows the token there where
@@ -245,10 +243,10 @@ public:
     // the start of arguments that are a list, no quantifier, not empty.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[5], PlainColumnEnd[4], QualifiedColumn[4],
-            QualifiedColumnLast[3], ItemDown[4], ItemUp[5], ItemUpAs[5], ConditionStart[2], ConditionEnd[4],
-            MemberDown[8], SubjectUp[7], OperandDown[5], OperandUp[7], TableName[7], TableEnd[8],
-            TableAlias[9], TableAliasEnd[3], ArgumentDown[4], ArgumentUp[4], CallArguments[4];
+        uint32_t ExpressionDown[1], ExpressionUp[3], PlainColumn[4], PlainColumnEnd[2], QualifiedColumn[3],
+            QualifiedColumnLast[3], ItemDown[3], ItemUp[5], ItemUpAs[5], ConditionStart[2], ConditionEnd[4],
+            MemberDown[7], SubjectUp[7], OperandDown[4], OperandUp[7], TableName[7], TableEnd[8],
+            TableAlias[9], TableAliasEnd[3], ArgumentDown[3], ArgumentUp[4], CallArguments[4];
     };
 
 private:
