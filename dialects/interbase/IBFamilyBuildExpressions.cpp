@@ -329,7 +329,7 @@ IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
 // --- Expressions ---
 
 // The multiplicative and sign levels are read inline by the level above them, and the additive level by
-// Expression, so that an operand passes the arithmetic levels in one frame. The three are inline rules:
+// Expression, so that an operand passes the arithmetic levels in one frame. All four are inline rules:
 // each reads its decisions alone.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::UnaryLevel()
 {
@@ -343,19 +343,12 @@ IBFamilyTreeBuilder::ExpressionMultiplicative()
         R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
 }
 
-[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAdditive()
-{
-    return LeftChain(
-        R, C, [this]() __attribute__((always_inline)) { return ExpressionMultiplicative(); });
-}
-
 IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBFamilyGrammar &g)
 {
     auto enter = TvqReplay::EnterWord;
     auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    TOperandRuns runs{{enter(g.Expression), d1},
-                      {d0, d0, leave(g.Expression)},
+    TOperandRuns runs{{d0, d0},
                       {TvqReplay::DecisionWord(2), d0, d0},
                       {TvqReplay::DecisionWord(2), d1, d0},
                       {},
@@ -366,34 +359,34 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
                       {},
                       {},
                       {}};
-    // A select item's expression form (2) around the operand's runs.
-    PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
+    // The sign level's 1 is no sign: an operand's whole way down. A select item's expression form (2)
+    // around the operand's runs.
+    const uint32_t expressionDown[] = {d1};
+    PutSelectItemRuns(runs, expressionDown, runs.ExpressionUp, g.SelectItem, 2);
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
     // comparison in both grammars; each chain's 0 is no further AND or OR.
     const uint32_t conditionStart[] = {enter(g.ExpressionOr), enter(g.ExpressionAnd)},
                    memberStart[] = {d1, d1}, comparison[] = {d1},
                    conditionEnd[] = {d0, leave(g.ExpressionAnd), d0, leave(g.ExpressionOr)};
-    PutRun(runs.ConditionDown, {conditionStart, memberStart, runs.ExpressionDown});
-    PutRun(runs.MemberDown, {memberStart, runs.ExpressionDown});
+    PutRun(runs.ConditionDown, {conditionStart, memberStart, expressionDown});
+    PutRun(runs.MemberDown, {memberStart, expressionDown});
     PutRun(runs.UpToTail, {runs.ExpressionUp});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
     PutRun(runs.ConditionUp, {conditionEnd});
     return runs;
 }
 
-// Most operands are a primary with nothing around it: its way down and back up are each one run.
+// Most operands are a primary with nothing around it: no sign before it (the first decision, as
+// Expression is an inline rule), and its way back up one run.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 {
-    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
+    if (R.Decision() == 1) [[likely]] {
         std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
         if (R.TakeWords(W.ExpressionUp)) [[likely]]
             return e;
         return ExpressionUpFrom(std::move(e));
     }
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = ExpressionAdditive();
-    R.Leave(G.Expression);
-    return e;
+    return ExpressionUpFrom(SignedFrom());
 }
 
 std::unique_ptr<TastNode> IBFamilyTreeBuilder::ItemOperand()
@@ -418,7 +411,6 @@ IBFamilyTreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operan
             R, C, std::move(Operand), [this]() __attribute__((always_inline)) {
                 return ExpressionMultiplicative();
             });
-    R.Leave(G.Expression);
     return Operand;
 }
 

@@ -46,10 +46,10 @@ class IBFamilyTreeBuilder
 
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign or
-    // operator: the way down to the primary and the way back up, each read as one run
-    // (TvqReplay::TakeWords). PlainColumn, after the way down: a primary that is a column of one plain
-    // name, up to its token; QualifiedColumn, one of two parts, up to the qualifier's token, the
-    // qualifier a plain name. ItemDown: a select item's start and expression form, then the way down;
+    // operator: the way down to the primary (the sign level's decision alone) and the way back up
+    // (ExpressionUp), each read as one run (TvqReplay::TakeWords) or within the longer runs below.
+    // PlainColumn, after the way down: a primary that is a column of one plain name, up to its token;
+    // QualifiedColumn, one of two parts, up to the qualifier's token, the qualifier a plain name. ItemDown: a select item's start and expression form, then the way down;
     // ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
     // A condition whose first member is a predicate on such an operand: ConditionDown, from the
     // condition's start (OR, AND, NOT levels, the predicate's expression form) to the primary;
@@ -58,9 +58,8 @@ public:
     // or OR. MemberDown: an AND member's way down from its NOT level.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[2], ExpressionUp[3], PlainColumn[3], QualifiedColumn[3], ItemDown[4],
-            ItemUp[5], ItemUpAs[5], ConditionDown[6], MemberDown[4], UpToComparison[4], UpToTail[3],
-            ConditionUp[4];
+        uint32_t ExpressionUp[2], PlainColumn[3], QualifiedColumn[3], ItemDown[3], ItemUp[4], ItemUpAs[4],
+            ConditionDown[5], MemberDown[3], UpToComparison[3], UpToTail[2], ConditionUp[4];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
@@ -157,7 +156,6 @@ protected:
     std::unique_ptr<TSQLExpressionItem> PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left);
     // A comparison's operator and right side after the tail's decision for it; the caller leaves the tail.
     std::unique_ptr<TSQLExpressionItem> ComparisonFrom(std::unique_ptr<TSQLExpressionItem> Left);
-    std::unique_ptr<TSQLExpressionItem> ExpressionAdditive();
     std::unique_ptr<TSQLExpressionItem> ExpressionMultiplicative();
     std::unique_ptr<TSQLExpressionItem> ExpressionUnary();
     // The body of ExpressionUnary, which the multiplicative level reads inline.
