@@ -84,35 +84,28 @@ std::unique_ptr<TSQLExpressionItem> Binary(TastContextBase *C, std::unique_ptr<T
 }
 
 // Most conditions are a predicate on a plain operand, or a chain of them joined by AND: the levels down
-// to the operand and back up around the tail are read as runs.
+// to the operand and back up around the tail are read as runs. The OR and AND levels are inline rules:
+// each is its loop's decisions alone.
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionOr()
 {
-    if (R.TakeWords(W.ConditionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
+    std::unique_ptr<TSQLExpressionItem> e;
+    if (R.TakeWords(W.MemberDown)) [[likely]] {
+        e = PredicateFrom(OperandPrimary());
         if (R.TakeWords(W.ConditionUp)) [[likely]]
             return e;
         e = LogicalChainFrom<TSQLExpressionAnd>(
             R, C, std::move(e), [this] { return AndMember(); }, &RaiseEmptySide);
-        R.Leave(G.ExpressionAnd);
-        e = LogicalChainFrom<TSQLExpressionOr>(
-            R, C, std::move(e), [this] { return ExpressionAnd(); }, &RaiseEmptySide);
-        R.Leave(G.ExpressionOr);
-        return e;
+    } else {
+        e = ExpressionAnd();
     }
-    R.Enter(G.ExpressionOr);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
-        R, C, [this] { return ExpressionAnd(); }, &RaiseEmptySide);
-    R.Leave(G.ExpressionOr);
-    return e;
+    return LogicalChainFrom<TSQLExpressionOr>(
+        R, C, std::move(e), [this] { return ExpressionAnd(); }, &RaiseEmptySide);
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::ExpressionAnd()
 {
-    R.Enter(G.ExpressionAnd);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+    return LogicalChain<TSQLExpressionAnd>(
         R, C, [this] { return AndMember(); }, &RaiseEmptySide);
-    R.Leave(G.ExpressionAnd);
-    return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::AndMember()
@@ -345,13 +338,10 @@ IBFamilyTreeBuilder::ExpressionMultiplicative()
 
 IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBFamilyGrammar &g)
 {
-    auto enter = TvqReplay::EnterWord;
-    auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
     TOperandRuns runs{{d0, d0},
                       {TvqReplay::DecisionWord(2), d0, d0},
                       {TvqReplay::DecisionWord(2), d1, d0},
-                      {},
                       {},
                       {},
                       {},
@@ -365,10 +355,7 @@ IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBF
     PutSelectItemRuns(runs, expressionDown, runs.ExpressionUp, g.SelectItem, 2);
     // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
     // comparison in both grammars; each chain's 0 is no further AND or OR.
-    const uint32_t conditionStart[] = {enter(g.ExpressionOr), enter(g.ExpressionAnd)},
-                   memberStart[] = {d1, d1}, comparison[] = {d1},
-                   conditionEnd[] = {d0, leave(g.ExpressionAnd), d0, leave(g.ExpressionOr)};
-    PutRun(runs.ConditionDown, {conditionStart, memberStart, expressionDown});
+    const uint32_t memberStart[] = {d1, d1}, comparison[] = {d1}, conditionEnd[] = {d0, d0};
     PutRun(runs.MemberDown, {memberStart, expressionDown});
     PutRun(runs.UpToTail, {runs.ExpressionUp});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});

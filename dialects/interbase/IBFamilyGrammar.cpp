@@ -10,7 +10,7 @@ IBFamilyGrammar::IBFamilyGrammar()
     // see MakeOperandRuns) keep them in the replay. Every other rule is read by one builder call where it
     // stands, and is inlined (no start and end in the replay), as the single-token choices below, so that a
     // statement's replay makes and reads two events fewer for each.
-    const TvqRule *const inRuns[] = {&SelectItem, &ExpressionOr, &ExpressionAnd};
+    const TvqRule *const inRuns[] = {&SelectItem};
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&SelectStatement, "SelectStatement"},
              {&SubSelectStatement, "SubSelectStatement"},

@@ -49,17 +49,17 @@ public:
     // operator: the way down to the primary (the sign level's decision alone) and the way back up
     // (ExpressionUp), each read as one run (TvqReplay::TakeWords) or within the longer runs below.
     // PlainColumn, after the way down: a primary that is a column of one plain name, up to its token;
-    // QualifiedColumn, one of two parts, up to the qualifier's token, the qualifier a plain name. ItemDown: a select item's start and expression form, then the way down;
-    // ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
-    // A condition whose first member is a predicate on such an operand: ConditionDown, from the
-    // condition's start (OR, AND, NOT levels, the predicate's expression form) to the primary;
-    // UpToComparison, the operand's way up to the tail's decision that a comparison follows, else UpToTail,
-    // to the tail's decision; after the tail, ConditionUp, the way up to the condition's end with no AND
-    // or OR. MemberDown: an AND member's way down from its NOT level.
+    // QualifiedColumn, one of two parts, up to the qualifier's token, the qualifier a plain name. ItemDown: a
+    // select item's start and expression form, then the way down; ItemUp: the way up, no alias and the item's
+    // end; ItemUpAs: the way up to AS before an alias. A predicate on such an operand: MemberDown, from its
+    // NOT level (no NOT, the predicate's expression form) to the primary, also a condition's way down where
+    // the predicate is its first member; UpToComparison, the operand's way up to the tail's decision that a
+    // comparison follows, else UpToTail, to the tail's decision; after the tail, ConditionUp, the way up to
+    // the condition's end with no AND or OR.
     struct TOperandRuns
     {
         uint32_t ExpressionUp[2], PlainColumn[3], QualifiedColumn[3], ItemDown[3], ItemUp[4], ItemUpAs[4],
-            ConditionDown[5], MemberDown[3], UpToComparison[3], UpToTail[2], ConditionUp[4];
+            MemberDown[3], UpToComparison[3], UpToTail[2], ConditionUp[2];
     };
     static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
