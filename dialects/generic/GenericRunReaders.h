@@ -30,7 +30,8 @@ struct TRunReaders
     // AsAliasName reads; else the levels above the primary (none where the run Up follows it, else UpFrom
     // reads them and updates the operand in place) and the alias the item's own rule reads. Up names the
     // member of the builder's runs W that is the way up from the primary to the expression's end.
-    template <auto Up, class TBuilder, class TUpFrom, class TAsAliasName>
+    // InlineItem: the grammar's select item is an inline rule, which leaves no end to read.
+    template <auto Up, bool InlineItem = false, class TBuilder, class TUpFrom, class TAsAliasName>
     static std::unique_ptr<TastNode> SelectItem(TBuilder &B, TUpFrom UpFrom, TAsAliasName AsAliasName)
     {
         auto item = std::make_unique<TSQLSelectItemExpression>(B.C);
@@ -46,7 +47,8 @@ struct TRunReaders
             alias->AsWritten = true;
             AsAliasName(*alias);
             item->Alias.reset(std::move(alias));
-            B.R.Leave(B.G.SelectItem);
+            if constexpr (!InlineItem)
+                B.R.Leave(B.G.SelectItem);
             return item;
         }
         if (!B.R.TakeWords(B.W.*Up))

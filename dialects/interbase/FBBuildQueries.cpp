@@ -19,7 +19,7 @@
 #include "sqlcore/parser/vqToken.h"
 
 FBTreeBuilder::FBTreeBuilder(TvqReplay &Replay)
-    : IBFamilyTreeBuilder(Replay, FirebirdGrammar(), RunsOf<&FirebirdGrammar>()), F(FirebirdGrammar())
+    : IBFamilyTreeBuilder(Replay, FirebirdGrammar()), F(FirebirdGrammar())
 {
     static const char *const dateWords[] = {"Year", "Month", "Week", "Day", "Hour", "Minute"};
     FDateWords = dateWords;

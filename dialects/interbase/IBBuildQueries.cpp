@@ -12,7 +12,7 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 
 IBTreeBuilder::IBTreeBuilder(TvqReplay &Replay)
-    : IBFamilyTreeBuilder(Replay, InterBaseGrammar(), RunsOf<&InterBaseGrammar>()), I(InterBaseGrammar())
+    : IBFamilyTreeBuilder(Replay, InterBaseGrammar()), I(InterBaseGrammar())
 {
     static const char *const dateWords[] = {"Year", "Month", "Day", "Hour", "Minute"};
     FDateWords = dateWords;

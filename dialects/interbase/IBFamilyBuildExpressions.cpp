@@ -336,30 +336,28 @@ IBFamilyTreeBuilder::ExpressionMultiplicative()
         R, C, [this]() __attribute__((always_inline)) { return UnaryLevel(); });
 }
 
-IBFamilyTreeBuilder::TOperandRuns IBFamilyTreeBuilder::MakeOperandRuns(const IBFamilyGrammar &g)
+const IBFamilyTreeBuilder::TOperandRuns &IBFamilyTreeBuilder::OperandRuns()
 {
-    const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
-    TOperandRuns runs{{d0, d0},
-                      {TvqReplay::DecisionWord(2), d0, d0},
-                      {TvqReplay::DecisionWord(2), d1, d0},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {}};
-    // The sign level's 1 is no sign: an operand's whole way down. A select item's expression form (2)
-    // around the operand's runs.
-    const uint32_t expressionDown[] = {d1};
-    PutSelectItemRuns(runs, expressionDown, runs.ExpressionUp, g.SelectItem, 2);
-    // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
-    // comparison in both grammars; each chain's 0 is no further AND or OR.
-    const uint32_t memberStart[] = {d1, d1}, comparison[] = {d1}, conditionEnd[] = {d0, d0};
-    PutRun(runs.MemberDown, {memberStart, expressionDown});
-    PutRun(runs.UpToTail, {runs.ExpressionUp});
-    PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
-    PutRun(runs.ConditionUp, {conditionEnd});
+    static const TOperandRuns runs = [] {
+        const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1),
+                       d2 = TvqReplay::DecisionWord(2);
+        // Primary's 2 is a column, its qualifier's option 0 none and 1 one, Identifier's 0 a plain name.
+        TOperandRuns r{{d0, d0}, {d2, d0, d0}, {d2, d1, d0}, {}, {}, {}, {}, {}, {}, {}};
+        // The sign level's 1 is no sign: an operand's whole way down. A select item is its expression
+        // form (2) and the operand's runs, then no alias (0) or an alias after AS (1, 1).
+        const uint32_t expressionDown[] = {d1}, itemStart[] = {d2}, noAlias[] = {d0}, asAlias[] = {d1, d1};
+        PutRun(r.ItemDown, {itemStart, expressionDown});
+        PutRun(r.ItemUp, {r.ExpressionUp, noAlias});
+        PutRun(r.ItemUpAs, {r.ExpressionUp, asAlias});
+        // ExpressionNot's 1 is no NOT, Predicate's 1 an expression and its tail, PredicateTail's 1 a
+        // comparison in both grammars; each chain's 0 is no further AND or OR.
+        const uint32_t memberStart[] = {d1, d1}, comparison[] = {d1}, conditionEnd[] = {d0, d0};
+        PutRun(r.MemberDown, {memberStart, expressionDown});
+        PutRun(r.UpToTail, {r.ExpressionUp});
+        PutRun(r.UpToComparison, {r.ExpressionUp, comparison});
+        PutRun(r.ConditionUp, {conditionEnd});
+        return r;
+    }();
     return runs;
 }
 
@@ -378,7 +376,7 @@ std::unique_ptr<TSQLExpressionItem> IBFamilyTreeBuilder::Expression()
 
 std::unique_ptr<TastNode> IBFamilyTreeBuilder::ItemOperand()
 {
-    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp, true>(
         *this,
         [this](auto &Operand)
             __attribute__((always_inline)) { Operand = ExpressionUpFrom(std::move(Operand)); },

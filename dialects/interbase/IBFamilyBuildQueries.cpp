@@ -15,9 +15,8 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
-IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar,
-                                         const TOperandRuns &Runs)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar), W(Runs)
+IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar), W(OperandRuns())
 {
 }
 
@@ -67,7 +66,6 @@ std::unique_ptr<TastNode> IBFamilyTreeBuilder::SelectItem()
 {
     if (R.TakeWords(W.ItemDown)) [[likely]]
         return ItemOperand();
-    R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result;
     switch (R.Decision()) {
     case 0:
@@ -88,7 +86,6 @@ std::unique_ptr<TastNode> IBFamilyTreeBuilder::SelectItem()
         return item;
     }
     }
-    R.Leave(G.SelectItem);
     return result;
 }
 
@@ -103,7 +100,6 @@ void IBFamilyTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
         ExpressionAlias(*alias);
         Item.Alias.reset(std::move(alias));
     }
-    R.Leave(G.SelectItem);
 }
 
 void IBFamilyTreeBuilder::ExpressionAlias(TSQLAliasExpression &Alias)

@@ -1,16 +1,12 @@
 #include "dialects/interbase/IBFamilyGrammar.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 IBFamilyGrammar::IBFamilyGrammar()
 {
-    // The rules whose starts and ends the builders' runs of events hold (the operand and condition runs,
-    // see MakeOperandRuns) keep them in the replay. Every other rule is read by one builder call where it
-    // stands, and is inlined (no start and end in the replay), as the single-token choices below, so that a
-    // statement's replay makes and reads two events fewer for each.
-    const TvqRule *const inRuns[] = {&SelectItem};
+    // Every rule is read by one builder call where it stands, or within the runs of events the builders
+    // read at once (MakeOperandRuns), and is inline: no start and end in the replay, so that a statement's
+    // replay makes and reads two events fewer for each.
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&SelectStatement, "SelectStatement"},
              {&SubSelectStatement, "SubSelectStatement"},
@@ -54,10 +50,7 @@ IBFamilyGrammar::IBFamilyGrammar()
              {&Cast, "Cast"},
              {&Extract, "Extract"},
              {&DataType, "DataType"},
-             {&TypeUser, "TypeUser"}})
-        *rule = G.Rule(name, std::find(std::begin(inRuns), std::end(inRuns), rule) == std::end(inRuns));
-    // Single-token choices, inlined where they stand.
-    for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
+             {&TypeUser, "TypeUser"},
              {&KeywordIdentifier, "KeywordIdentifier"},
              {&ComparisonOperator, "ComparisonOperator"},
              {&ExtractPart, "ExtractPart"},

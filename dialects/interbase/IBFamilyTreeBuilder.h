@@ -58,19 +58,13 @@ public:
     // the condition's end with no AND or OR.
     struct TOperandRuns
     {
-        uint32_t ExpressionUp[2], PlainColumn[3], QualifiedColumn[3], ItemDown[3], ItemUp[4], ItemUpAs[4],
+        uint32_t ExpressionUp[2], PlainColumn[3], QualifiedColumn[3], ItemDown[2], ItemUp[3], ItemUpAs[4],
             MemberDown[3], UpToComparison[3], UpToTail[2], ConditionUp[2];
     };
-    static TOperandRuns MakeOperandRuns(const IBFamilyGrammar &Grammar);
-    // The runs of the grammar Grammar() returns (the same every call), made on first use.
-    template <auto Grammar> static const TOperandRuns &RunsOf()
-    {
-        static const TOperandRuns runs = MakeOperandRuns(Grammar());
-        return runs;
-    }
+    // The runs both grammars share (they hold decisions alone), made on first use.
+    static const TOperandRuns &OperandRuns();
 
-    // Runs are Grammar's (RunsOf).
-    IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar, const TOperandRuns &Runs);
+    IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar);
     virtual ~IBFamilyTreeBuilder() = default;
 
     virtual std::unique_ptr<TSQLSelectStatement> SelectStatement() = 0;
