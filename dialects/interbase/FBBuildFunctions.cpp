@@ -14,7 +14,6 @@ using ibfamily::TokenList;
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Iif()
 {
-    R.Enter(F.Iif);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "iif", list);
@@ -28,13 +27,11 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Iif()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(F.Iif);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Substring()
 {
-    R.Enter(F.Substring);
     R.Skip(2);
     auto node = std::make_unique<TSQLExpressionFunctionSubString>(C);
     auto arguments = std::make_unique<TSQLExpressionsList>(C);
@@ -47,13 +44,11 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Substring()
     }
     R.Skip();
     node->Arguments.reset(std::move(arguments));
-    R.Leave(F.Substring);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateAdd()
 {
-    R.Enter(F.DateAdd);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "DateAdd", list);
@@ -76,13 +71,11 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateAdd()
     }
     R.Skip();
     t.Symbol(")");
-    R.Leave(F.DateAdd);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateDiff()
 {
-    R.Enter(F.DateDiff);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "DateDiff", list);
@@ -103,13 +96,11 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::DateDiff()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(F.DateDiff);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Overlay()
 {
-    R.Enter(F.Overlay);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Overlay", list);
@@ -128,13 +119,11 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Overlay()
     }
     R.Skip();
     t.Symbol(")");
-    R.Leave(F.Overlay);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Position()
 {
-    R.Enter(F.Position);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Position", list);
@@ -157,14 +146,12 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Position()
     }
     R.Skip();
     t.Symbol(")");
-    R.Leave(F.Position);
     return node;
 }
 
 std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Trim()
 {
     static const char *const modes[] = {"Both", "Leading", "Trailing"};
-    R.Enter(F.Trim);
     R.Skip(2);
     TastNodeWithList *list = nullptr;
     std::unique_ptr<TSQLExpressionNodesList> node = NewCall(C, "Trim", list);
@@ -184,6 +171,5 @@ std::unique_ptr<TSQLExpressionItem> FBTreeBuilder::Trim()
     t.Node(Expression());
     R.Skip();
     t.Symbol(")");
-    R.Leave(F.Trim);
     return node;
 }

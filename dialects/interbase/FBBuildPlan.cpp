@@ -41,17 +41,14 @@ std::unique_ptr<TastNode> KeywordBody(std::unique_ptr<TastNodeWithList> List, co
 
 std::unique_ptr<TastNodeWithList> FBTreeBuilder::PlanClause()
 {
-    R.Enter(F.PlanClause);
     R.Skip();
     auto list = NewList(C);
     list->Add(PlanExpression());
-    R.Leave(F.PlanClause);
     return list;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
 {
-    R.Enter(F.PlanExpression);
     std::unique_ptr<TastNode> node;
     switch (R.Decision()) {
     case 0:
@@ -63,16 +60,13 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
         node = PlanSort();
         break;
     case 2: {
-        R.Enter(F.PlanJoin);
         R.Skip(2);
         std::unique_ptr<TastNode> body = PlanJoinBody();
         R.Skip();
-        R.Leave(F.PlanJoin);
         node = KeywordBody(NewList(C), QStringLiteral("Join"), std::move(body));
         break;
     }
     case 3: {
-        R.Enter(F.PlanMerge);
         auto list = NewList(C);
         if (R.Decision() == 1) {
             R.Skip();
@@ -82,7 +76,6 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
         R.Skip(2);
         std::unique_ptr<TastNode> body = PlanMergeBody();
         R.Skip();
-        R.Leave(F.PlanMerge);
         node = KeywordBody(std::move(list), QStringLiteral("Merge"), std::move(body));
         break;
     }
@@ -92,36 +85,30 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanExpression()
         R.Skip();
         break;
     }
-    R.Leave(F.PlanExpression);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanItemList()
 {
-    R.Enter(F.PlanItemList);
     auto list = NewList(C);
     list->Add(PlanItem());
     while (R.Decision() == 1) {
         list->AddSpace(kPlanSpace);
         list->Add(PlanItem());
     }
-    R.Leave(F.PlanItemList);
     return list;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanSort()
 {
-    R.Enter(F.PlanSort);
     R.Skip(2);
     std::unique_ptr<TastNode> body = PlanSortBody();
     R.Skip();
-    R.Leave(F.PlanSort);
     return KeywordBody(NewList(C), QStringLiteral("Sort"), std::move(body));
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanSortBody()
 {
-    R.Enter(F.PlanSortBody);
     std::unique_ptr<TastNode> node;
     if (R.Decision() == 0) {
         node = PlanItemList();
@@ -130,13 +117,11 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanSortBody()
         node = Bracketed(C, PlanSortBody());
         R.Skip();
     }
-    R.Leave(F.PlanSortBody);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanJoinBody()
 {
-    R.Enter(F.PlanJoinBody);
     std::unique_ptr<TastNode> node;
     if (R.Decision() == 0) {
         auto list = NewList(C);
@@ -153,13 +138,11 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanJoinBody()
         node = Bracketed(C, PlanMergeBody());
         R.Skip();
     }
-    R.Leave(F.PlanJoinBody);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanMergeBody()
 {
-    R.Enter(F.PlanMergeBody);
     std::unique_ptr<TastNode> node;
     if (R.Decision() == 0) {
         auto list = NewList(C);
@@ -174,17 +157,13 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanMergeBody()
         node = Bracketed(C, PlanMergeBody());
         R.Skip();
     }
-    R.Leave(F.PlanMergeBody);
     return node;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanItem()
 {
-    R.Enter(F.PlanItem);
     auto list = NewList(C);
     const int kind = R.Decision();
-    const TvqRule &rule = kind == 0 ? F.PlanNatural : kind == 1 ? F.PlanIndexed : F.PlanOrdered;
-    R.Enter(rule);
     list->Add(DatabaseObject());
     list->AddSpace(kPlanSpace);
     if (kind == 0) {
@@ -202,14 +181,11 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanItem()
             list->Add(PlanIndexList());
         }
     }
-    R.Leave(rule);
-    R.Leave(F.PlanItem);
     return list;
 }
 
 std::unique_ptr<TastNode> FBTreeBuilder::PlanIndexList()
 {
-    R.Enter(F.PlanIndexList);
     R.Skip(2);
     auto list = NewList(C);
     list->AddKeyword(QStringLiteral("Index"));
@@ -224,6 +200,5 @@ std::unique_ptr<TastNode> FBTreeBuilder::PlanIndexList()
     }
     R.Skip();
     list->AppendSymbol(QStringLiteral(")"));
-    R.Leave(F.PlanIndexList);
     return list;
 }

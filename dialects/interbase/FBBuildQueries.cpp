@@ -57,7 +57,6 @@ std::unique_ptr<TSQLSubSelectStatement> FBTreeBuilder::SubSelectStatement()
 
 std::unique_ptr<TSQLWithClause> FBTreeBuilder::WithClause()
 {
-    R.Enter(F.WithClause);
     auto with = std::make_unique<TSQLWithClause>(C);
     R.Skip();
     if (R.Decision() == 1) {
@@ -67,32 +66,27 @@ std::unique_ptr<TSQLWithClause> FBTreeBuilder::WithClause()
     do
         with->Add(WithClauseItem());
     while (R.Decision() == 1 && (R.Skip(), true));
-    R.Leave(F.WithClause);
     return with;
 }
 
 std::unique_ptr<TSQLWithClauseItem> FBTreeBuilder::WithClauseItem()
 {
-    R.Enter(F.WithClauseItem);
     auto item = std::make_unique<TSQLWithClauseItem>(C);
     item->Name.reset(Identifier());
     if (R.Decision() == 1) {
         R.Skip();
-        R.Enter(F.AliasExpressionsList);
         auto list = std::make_unique<TastAliasExpressionsList>(C);
         do {
             auto alias = std::make_unique<TSQLAliasExpression>(C);
             ExpressionAlias(*alias);
             list->Add(std::move(alias));
         } while (R.Decision() == 1 && (R.Skip(), true));
-        R.Leave(F.AliasExpressionsList);
         item->ColumnList.reset(std::move(list));
         R.Skip();
     }
     R.Skip(2);
     item->Statement.reset(SubSelectStatement());
     R.Skip();
-    R.Leave(F.WithClauseItem);
     return item;
 }
 

@@ -12,9 +12,7 @@ std::unique_ptr<TSQLType> FBTreeBuilder::DataType()
     if (R.Decision() == 0) {
         result = TypeUser();
     } else {
-        R.Enter(F.StandardType);
         result = StandardType(R.Decision(), words, static_cast<int>(std::size(words)));
-        R.Leave(F.StandardType);
     }
     return result;
 }

@@ -49,6 +49,7 @@ struct FBKinds
 
 FBGrammar::FBGrammar()
 {
+    // Each is read where it stands: no start and end in the replay.
     for (auto [rule, name] : std::initializer_list<std::pair<TvqRule *, const char *>>{
              {&WithClause, "WithClause"},
              {&WithClauseItem, "WithClauseItem"},
@@ -74,9 +75,9 @@ FBGrammar::FBGrammar()
              {&PlanNatural, "PlanNatural"},
              {&PlanIndexed, "PlanIndexed"},
              {&PlanOrdered, "PlanOrdered"},
-             {&PlanIndexList, "PlanIndexList"}})
-        *rule = G.Rule(name);
-    LeftRightName = G.Rule("LeftRightName", true);
+             {&PlanIndexList, "PlanIndexList"},
+             {&LeftRightName, "LeftRightName"}})
+        *rule = G.Rule(name, true);
 
     DefineShared<FBKinds>();
     DefineQueries();

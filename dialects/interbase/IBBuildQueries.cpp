@@ -133,7 +133,6 @@ std::unique_ptr<TIBSQLForUpdateClause> IBTreeBuilder::ForUpdateClause()
 
 std::unique_ptr<TIBSQLPlanExpression> IBTreeBuilder::PlanExpression()
 {
-    R.Enter(I.PlanExpression);
     auto plan = std::make_unique<TIBSQLPlanExpression>(C);
     if (R.Decision() == 1) {
         switch (R.Decision()) {
@@ -163,13 +162,11 @@ std::unique_ptr<TIBSQLPlanExpression> IBTreeBuilder::PlanExpression()
             plan->Add(PlanExpression());
     } while (R.Decision() == 1 && (R.Skip(), true));
     R.Skip();
-    R.Leave(I.PlanExpression);
     return plan;
 }
 
 std::unique_ptr<TIBSQLPlanItem> IBTreeBuilder::PlanItem()
 {
-    R.Enter(I.PlanItem);
     auto item = std::make_unique<TIBSQLPlanItem>(C);
     item->ObjectName.reset(DatabaseObject());
     switch (R.Decision()) {
@@ -192,7 +189,6 @@ std::unique_ptr<TIBSQLPlanItem> IBTreeBuilder::PlanItem()
         item->Add(Identifier());
         break;
     }
-    R.Leave(I.PlanItem);
     return item;
 }
 

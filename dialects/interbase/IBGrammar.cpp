@@ -24,8 +24,9 @@ struct IBKinds
 
 IBGrammar::IBGrammar()
 {
-    PlanExpression = G.Rule("PlanExpression");
-    PlanItem = G.Rule("PlanItem");
+    // Read where they stand: no start and end in the replay.
+    PlanExpression = G.Rule("PlanExpression", true);
+    PlanItem = G.Rule("PlanItem", true);
     DefineShared<IBKinds>();
 
     // SelectStatement: UnionChain [ OrderByClause ] [ RowsClause ] [ ForUpdateClause ] [ ';' ]
