@@ -1,5 +1,4 @@
 // Tree building for Firebird's own alternatives of the predicates, primaries and constants, and its calls.
-#include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"

@@ -1,6 +1,5 @@
 // Tree building for the special functions: IIF, EXTRACT, SUBSTRING, DATEADD, DATEDIFF, OVERLAY, POSITION
 // and TRIM. SUBSTRING has a node of its own; the others are token lists written in order.
-#include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "dialects/interbase/IBFamilyBuildSupport.h"
 #include "sqlcore/ast/astNodeWithList.h"

@@ -1,5 +1,4 @@
 // Tree building for the PLAN clause: a plain token sequence of nested lists that writes itself in order.
-#include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"

@@ -1,6 +1,5 @@
 // Tree building for Firebird's statement structure, SELECT block and FROM sources.
 #include "dialects/generic/GenericTreeSupport.h"
-#include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBNodes.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -18,8 +17,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
-FBTreeBuilder::FBTreeBuilder(TvqReplay &Replay)
-    : IBFamilyTreeBuilder(Replay, FirebirdGrammar()), F(FirebirdGrammar())
+FBTreeBuilder::FBTreeBuilder(TvqReplay &Replay) : IBFamilyTreeBuilder(Replay)
 {
     static const char *const dateWords[] = {"Year", "Month", "Week", "Day", "Hour", "Minute"};
     FDateWords = dateWords;

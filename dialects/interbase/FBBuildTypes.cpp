@@ -1,5 +1,4 @@
 // Tree building for Firebird's data types: a standard type as its words, a domain as its name.
-#include "dialects/interbase/FBGrammar.h"
 #include "dialects/interbase/FBTreeBuilder.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/parser/vqGrammarParser.h"

@@ -8,7 +8,6 @@
 class TSQLWithClause;
 class TSQLWithClauseItem;
 class TFirebirdSQLForUpdateClause;
-struct FBGrammar;
 
 class FBTreeBuilder : public IBFamilyTreeBuilder
 {
@@ -55,6 +54,4 @@ private:
     std::unique_ptr<TSQLExpressionItem> Overlay();
     std::unique_ptr<TSQLExpressionItem> Position();
     std::unique_ptr<TSQLExpressionItem> Trim();
-
-    const FBGrammar &F;
 };

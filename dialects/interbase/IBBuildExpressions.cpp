@@ -1,6 +1,5 @@
 // Tree building for InterBase's own alternatives of the predicates, primaries and constants, its
 // parameters, calls and data types.
-#include "dialects/interbase/IBGrammar.h"
 #include "dialects/interbase/IBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"

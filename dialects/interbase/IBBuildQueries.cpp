@@ -1,5 +1,4 @@
 // Tree building for InterBase's statement structure, SELECT block, FROM sources and PLAN clause.
-#include "dialects/interbase/IBGrammar.h"
 #include "dialects/interbase/IBNodes.h"
 #include "dialects/interbase/IBTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -11,8 +10,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqGrammarParser.h"
 
-IBTreeBuilder::IBTreeBuilder(TvqReplay &Replay)
-    : IBFamilyTreeBuilder(Replay, InterBaseGrammar()), I(InterBaseGrammar())
+IBTreeBuilder::IBTreeBuilder(TvqReplay &Replay) : IBFamilyTreeBuilder(Replay)
 {
     static const char *const dateWords[] = {"Year", "Month", "Day", "Hour", "Minute"};
     FDateWords = dateWords;

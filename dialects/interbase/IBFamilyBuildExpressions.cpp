@@ -2,7 +2,6 @@
 #include "dialects/generic/GenericReplayRuns.h"
 #include "dialects/generic/GenericRunReaders.h"
 #include "dialects/generic/GenericTreeSupport.h"
-#include "dialects/interbase/IBFamilyGrammar.h"
 #include "dialects/interbase/IBFamilyNodes.h"
 #include "dialects/interbase/IBFamilyTreeBuilder.h"
 #include "sqlcore/ast/astStaticText.h"

@@ -2,7 +2,6 @@
 // and EXTRACT.
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/interbase/IBFamilyBuildSupport.h"
-#include "dialects/interbase/IBFamilyGrammar.h"
 #include "dialects/interbase/IBFamilyTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"

@@ -1,6 +1,5 @@
 // Tree building the InterBase family shares for the statement structure, names and the FROM sources.
 #include "dialects/generic/GenericTreeSupport.h"
-#include "dialects/interbase/IBFamilyGrammar.h"
 #include "dialects/interbase/IBFamilyTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
@@ -15,8 +14,8 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 #include "sqlcore/parser/vqToken.h"
 
-IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar)
-    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), G(Grammar), W(OperandRuns())
+IBFamilyTreeBuilder::IBFamilyTreeBuilder(TvqReplay &Replay)
+    : R(Replay), C(Replay.Context()), FSQLContext(Replay.Context()), W(OperandRuns())
 {
 }
 

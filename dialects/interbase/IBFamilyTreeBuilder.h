@@ -36,8 +36,6 @@ class TSQLOrderByClause;
 class TSQLOrderByItem;
 class TSQLSubQueryRowsClause;
 class TSQLType;
-struct IBFamilyGrammar;
-struct TvqRule;
 
 class IBFamilyTreeBuilder
 {
@@ -64,7 +62,7 @@ public:
     // The runs both grammars share (they hold decisions alone), made on first use.
     static const TOperandRuns &OperandRuns();
 
-    IBFamilyTreeBuilder(TvqReplay &Replay, const IBFamilyGrammar &Grammar);
+    explicit IBFamilyTreeBuilder(TvqReplay &Replay);
     virtual ~IBFamilyTreeBuilder() = default;
 
     virtual std::unique_ptr<TSQLSelectStatement> SelectStatement() = 0;
@@ -189,7 +187,6 @@ protected:
     TvqReplay &R;
     TastContextBase *C;
     TvqBaseSQLContext *FSQLContext;
-    const IBFamilyGrammar &G;
     const TOperandRuns &W;
     // The dialect's ExtractDatePart words in alternative order.
     const char *const *FDateWords = nullptr;

@@ -8,7 +8,6 @@
 class TIBSQLForUpdateClause;
 class TIBSQLPlanExpression;
 class TIBSQLPlanItem;
-struct IBGrammar;
 
 class IBTreeBuilder : public IBFamilyTreeBuilder
 {
@@ -39,6 +38,4 @@ private:
     // token when the node has none. Asked for only where a clause needs it: a node without one gets none at
     // the parse.
     template <class Extender> Extender *StatementPart(TastNode &Node, const char *Name);
-
-    const IBGrammar &I;
 };
