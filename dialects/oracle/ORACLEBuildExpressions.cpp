@@ -36,7 +36,6 @@ constexpr int kListSpace = 2;
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionTerm()
 {
-    R.Enter(G.ConditionTerm);
     return ConditionTermFrom(ConditionFactor());
 }
 
@@ -52,7 +51,6 @@ ORACLETreeBuilder::ConditionTermFrom(std::unique_ptr<TSQLExpressionItem> First)
         }
         chain->Add(ConditionFactor());
     }
-    R.Leave(G.ConditionTerm);
     if (chain)
         return chain;
     return First;
@@ -60,57 +58,40 @@ ORACLETreeBuilder::ConditionTermFrom(std::unique_ptr<TSQLExpressionItem> First)
 
 // Most factors are a comparison of two operands with nothing around them: the way down to the left
 // operand's primary, its way up into the comparison's operator, from there the way down to the right
-// operand's primary, and its way up to the factor's end are each one run. Any other factor reads its
-// levels one at a time.
+// operand's primary, and its way up to the factor's end are each one run (the condition levels are
+// inline rules, so their decisions alone). Any other factor reads its levels one at a time.
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionFactor()
 {
     if (!R.TakeWords(W.MemberDown)) [[unlikely]]
         return ConditionFactorLevels();
     std::unique_ptr<TSQLExpressionItem> subject = OperandPrimary();
-    std::unique_ptr<TSQLExpressionItem> e;
-    if (R.TakeWords(W.SubjectUp)) [[likely]] {
-        R.Decision();
-        std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
-        if (R.TakeWords(W.OperandDown)) [[likely]] {
-            auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-                C, std::move(subject), std::move(op));
-            std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
-            if (R.TakeWords(W.OperandUp)) [[likely]] {
-                comparison->Right.reset(std::move(right));
-                return comparison;
-            }
-            if (!R.TakeWords(W.ExpressionUp))
-                right = ExpressionUpFrom(std::move(right));
-            comparison->Right.reset(std::move(right));
-            e = std::move(comparison);
-        } else {
-            R.Leave(G.ComparisonOperator);
-            R.Enter(G.ComparisonOperand);
-            if (R.Decision() == 0) {
-                auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
-                    C, std::move(subject), std::move(op));
-                comparison->Right.reset(Expression());
-                e = std::move(comparison);
-            } else {
-                e = QuantifiedComparison(std::move(subject), std::move(op));
-            }
-        }
-        R.Leave(G.ComparisonOperand);
-        R.Leave(G.PredicateTail);
-    } else {
+    if (!R.TakeWords(W.SubjectUp)) [[unlikely]] {
         if (!R.TakeWords(W.ExpressionUp))
             subject = ExpressionUpFrom(std::move(subject));
-        R.Leave(G.PredicateSubject);
-        e = PredicateTail(std::move(subject));
+        return PredicateTail(std::move(subject));
     }
-    R.Leave(G.Predicate);
-    R.Leave(G.ConditionFactor);
-    return e;
+    R.Decision();
+    std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
+    if (R.TakeWords(W.OperandDown)) [[likely]] {
+        auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(subject), std::move(op));
+        std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
+        if (!R.TakeWords(W.ExpressionUp)) [[unlikely]]
+            right = ExpressionUpFrom(std::move(right));
+        comparison->Right.reset(std::move(right));
+        return comparison;
+    }
+    if (R.Decision() == 0) {
+        auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
+            C, std::move(subject), std::move(op));
+        comparison->Right.reset(Expression());
+        return comparison;
+    }
+    return QuantifiedComparison(std::move(subject), std::move(op));
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionFactorLevels()
 {
-    R.Enter(G.ConditionFactor);
     std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
         R.Skip();
@@ -118,13 +99,11 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ConditionFactorLevels()
     } else {
         e = Predicate();
     }
-    R.Leave(G.ConditionFactor);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Predicate()
 {
-    R.Enter(G.Predicate);
     std::unique_ptr<TSQLExpressionItem> e;
     switch (R.Decision()) {
     case 0:
@@ -133,9 +112,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Predicate()
         R.Skip();
         break;
     case 1: {
-        R.Enter(G.PredicateSubject);
         std::unique_ptr<TSQLExpressionItem> subject = R.Decision() == 1 ? Expression() : nullptr;
-        R.Leave(G.PredicateSubject);
         e = PredicateTail(std::move(subject));
         break;
     }
@@ -159,14 +136,12 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Predicate()
         break;
     }
     }
-    R.Leave(G.Predicate);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem>
 ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
 {
-    R.Enter(G.PredicateTail);
     std::unique_ptr<TSQLExpressionItem> e;
     // An optional NOT before the predicate word.
     auto negated = [this] {
@@ -189,7 +164,6 @@ ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
     }
     case 1: {
         std::unique_ptr<TSQLOperator> op = ComparisonOperator();
-        R.Enter(G.ComparisonOperand);
         if (R.Decision() == 0) {
             auto node = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
                 C, std::move(Subject), std::move(op));
@@ -198,7 +172,6 @@ ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
         } else {
             e = QuantifiedComparison(std::move(Subject), std::move(op));
         }
-        R.Leave(G.ComparisonOperand);
         break;
     }
     case 2:
@@ -295,16 +268,13 @@ ORACLETreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
         break;
     }
     }
-    R.Leave(G.PredicateTail);
     return e;
 }
 
 std::unique_ptr<TSQLOperator> ORACLETreeBuilder::ComparisonOperator()
 {
-    R.Enter(G.ComparisonOperator);
     R.Decision();
     std::unique_ptr<TSQLOperator> op = TSQLOperator::CreateWithText(C, R.TokenText());
-    R.Leave(G.ComparisonOperator);
     return op;
 }
 
@@ -441,9 +411,7 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
                           {},
                           {},
                           {},
-                          {enter(g.Condition), enter(g.ConditionTerm)},
-                          {d0, leave(g.ConditionTerm), d0, leave(g.Condition)},
-                          {},
+                          {d0, d0},
                           {},
                           {},
                           {},
@@ -458,17 +426,10 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
         // A condition factor that is a predicate with a subject (1, 1), its tail a comparison (1) whose
         // operand is an expression (0).
-        const uint32_t start[] = {enter(g.ConditionFactor), d1, enter(g.Predicate), d1};
-        const uint32_t subject[] = {enter(g.PredicateSubject), d1};
-        const uint32_t toOperator[] = {leave(g.PredicateSubject), enter(g.PredicateTail), d1,
-                                       enter(g.ComparisonOperator)};
-        const uint32_t operand[] = {leave(g.ComparisonOperator), enter(g.ComparisonOperand), d0};
-        const uint32_t end[] = {leave(g.ComparisonOperand), leave(g.PredicateTail), leave(g.Predicate),
-                                leave(g.ConditionFactor)};
+        const uint32_t start[] = {d1, d1}, subject[] = {d1}, toOperator[] = {d1}, operand[] = {d0};
         PutRun(runs.MemberDown, {start, subject, runs.ExpressionDown});
         PutRun(runs.SubjectUp, {runs.ExpressionUp, toOperator});
         PutRun(runs.OperandDown, {operand, runs.ExpressionDown});
-        PutRun(runs.OperandUp, {runs.ExpressionUp, end});
         // A FROM primary of a source (1) that is a table (1) of a name with no qualifier (0): no database
         // link, partition extension or sample clause after it (0, 0, 0); an alias (1) with no AS (0), or none
         // (0); no outer join partition (0).

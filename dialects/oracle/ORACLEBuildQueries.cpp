@@ -760,14 +760,10 @@ std::unique_ptr<TSQLDatabaseObject> ORACLETreeBuilder::DatabaseObjectName()
     return name;
 }
 
-// The OR chain's start and its first AND chain's start are one run, and so are the two chains' ends
-// after a condition of one factor, the commonest.
+// The OR and AND chains are inline rules: their ends after a condition of one factor, the commonest,
+// are their loops' decisions, one run.
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Condition()
 {
-    if (!R.TakeWords(W.ConditionStart)) [[unlikely]] {
-        R.Enter(G.Condition);
-        R.Enter(G.ConditionTerm);
-    }
     std::unique_ptr<TSQLExpressionItem> first = ConditionFactor();
     if (R.TakeWords(W.ConditionEnd)) [[likely]]
         return first;
@@ -781,7 +777,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Condition()
         }
         chain->Add(ConditionTerm());
     }
-    R.Leave(G.Condition);
     if (chain)
         return chain;
     return first;

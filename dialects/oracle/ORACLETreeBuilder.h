@@ -232,10 +232,11 @@ public:
     // parts up to the first one's token, the first a plain name; QualifiedColumnLast, after its dot, a
     // plain last part up to its token. ItemDown: a select item's start and expression form, then the way
     // down; ItemUp: the way up, no alias and the item's end; ItemUpAs: the way up to AS before an alias.
-    // ConditionStart: the OR and AND chains' starts; ConditionEnd: their ends after one factor. A factor
-    // that compares two such operands: MemberDown, its start and the way down to the left operand;
-    // SubjectUp, the way up into the comparison's operator; OperandDown, from the operator's end the way
-    // down to the right operand; OperandUp, its way up and the factor's end. TableName: a FROM primary that
+    // ConditionEnd: the OR and AND chains' ends after one factor (the condition levels are inline rules,
+    // so their decisions alone). A factor that compares two such operands: MemberDown, the way down to
+    // the left operand; SubjectUp, the way up into the comparison's operator; OperandDown, from the
+    // operator's token the way down to the right operand, whose way up to the factor's end is ExpressionUp.
+    // TableName: a FROM primary that
     // is a table of one plain name, up to its token; TableEnd, from there the primary's end with no alias
     // or clause after the name; TableAlias, from there up to a plain alias's token, no AS before it;
     // TableAliasEnd, the alias's and the primary's ends. ArgumentDown: an argument's start, no name, and
@@ -244,9 +245,9 @@ public:
     struct TOperandRuns
     {
         uint32_t ExpressionDown[1], ExpressionUp[3], PlainColumn[4], PlainColumnEnd[2], QualifiedColumn[3],
-            QualifiedColumnLast[3], ItemDown[3], ItemUp[5], ItemUpAs[5], ConditionStart[2], ConditionEnd[4],
-            MemberDown[7], SubjectUp[7], OperandDown[4], OperandUp[7], TableName[7], TableEnd[8],
-            TableAlias[9], TableAliasEnd[3], ArgumentDown[3], ArgumentUp[4], CallArguments[4];
+            QualifiedColumnLast[3], ItemDown[3], ItemUp[5], ItemUpAs[5], ConditionEnd[2], MemberDown[4],
+            SubjectUp[4], OperandDown[2], TableName[7], TableEnd[8], TableAlias[9], TableAliasEnd[3],
+            ArgumentDown[3], ArgumentUp[4], CallArguments[4];
     };
 
 private:
