@@ -326,31 +326,26 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::TypeListItem()
 
 std::unique_ptr<TSQLExpressionsList> ORACLETreeBuilder::ArgumentList()
 {
-    R.Enter(G.ArgumentList);
     std::unique_ptr<TSQLExpressionsList> list;
     if (R.Decision() == 1) {
         list = std::make_unique<TSQLExpressionsList>(C);
         ArgumentsInto(*list);
     }
-    R.Leave(G.ArgumentList);
     return list;
 }
 
-// Most arguments are an operand with nothing around it and no name: the argument's start with the way
-// down to the primary is one run, and so is the way back up with the argument's end.
+// Most arguments are an operand with nothing around it and no name: the argument's decision with the way
+// down to the primary is one run, and the way back up another (the argument is an inline rule).
 void ORACLETreeBuilder::ArgumentsInto(TSQLExpressionsList &List)
 {
     do {
         if (R.TakeWords(W.ArgumentDown)) [[likely]] {
             std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-            if (!R.TakeWords(W.ArgumentUp)) [[unlikely]] {
+            if (!R.TakeWords(W.ExpressionUp)) [[unlikely]]
                 e = ExpressionUpFrom(std::move(e));
-                R.Leave(G.Argument);
-            }
             List.Add(std::move(e));
             continue;
         }
-        R.Enter(G.Argument);
         if (R.Decision() == 1) {
             auto nodes = std::make_unique<TastNodeWithList>(C);
             nodes->Add(Identifier());
@@ -363,7 +358,6 @@ void ORACLETreeBuilder::ArgumentsInto(TSQLExpressionsList &List)
         } else {
             List.Add(Expression());
         }
-        R.Leave(G.Argument);
     } while (R.Decision() == 1 && (R.Skip(), true));
 }
 
@@ -399,8 +393,6 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
 {
     static const TOperandRuns runs = [] {
         const ORACLEGrammar &g = OracleGrammar();
-        auto enter = TvqReplay::EnterWord;
-        auto leave = TvqReplay::LeaveWord;
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         TOperandRuns runs{{d1},
                           {d0, d0, d0},
@@ -419,8 +411,6 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
                           {},
                           {},
                           {},
-                          {},
-                          {},
                           {}};
         // A select item's expression form (2) around the operand's runs.
         PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
@@ -432,24 +422,17 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         PutRun(runs.OperandDown, {operand, runs.ExpressionDown});
         // A FROM primary of a source (1) that is a table (1) of a name with no qualifier (0): no database
         // link, partition extension or sample clause after it (0, 0, 0); an alias (1) with no AS (0), or none
-        // (0); no outer join partition (0).
-        const uint32_t table[] = {enter(g.FromPrimary), d1, enter(g.FromSource), d1};
-        const uint32_t object[] = {enter(g.DatabaseObjectName), d0}, name[] = {d0};
-        const uint32_t nameEnd[] = {d0, leave(g.DatabaseObjectName)};
-        const uint32_t sourceEnd[] = {d0, d0, leave(g.FromSource)},
-                       noAlias[] = {d0, d0, leave(g.FromPrimary)};
-        const uint32_t alias[] = {d1, enter(g.ObjectAlias), d0};
-        const uint32_t aliasEnd[] = {leave(g.ObjectAlias), d0, leave(g.FromPrimary)};
+        // (0); no outer join partition (0), read after an alias.
+        const uint32_t table[] = {d1, d1}, object[] = {d0}, name[] = {d0};
+        const uint32_t nameEnd[] = {d0}, sourceEnd[] = {d0, d0}, noAlias[] = {d0, d0};
+        const uint32_t alias[] = {d1, d0};
         PutRun(runs.TableName, {table, object, name});
         PutRun(runs.TableEnd, {nameEnd, sourceEnd, noAlias});
         PutRun(runs.TableAlias, {nameEnd, sourceEnd, alias, name});
-        PutRun(runs.TableAliasEnd, {aliasEnd});
         // An argument with no name (0) around an operand's runs; a call's arguments that are a list (1)
         // with no quantifier (0) that is not empty (1).
-        const uint32_t argument[] = {enter(g.Argument), d0}, argumentEnd[] = {leave(g.Argument)};
-        const uint32_t arguments[] = {d1, d0, enter(g.ArgumentList), d1};
+        const uint32_t argument[] = {d0}, arguments[] = {d1, d0, d1};
         PutRun(runs.ArgumentDown, {argument, runs.ExpressionDown});
-        PutRun(runs.ArgumentUp, {runs.ExpressionUp, argumentEnd});
         PutRun(runs.CallArguments, {arguments});
         return runs;
     }();

@@ -229,7 +229,6 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
     if (R.TakeWords(W.CallArguments)) [[likely]] {
         auto list = std::make_unique<TSQLExpressionsList>(C);
         ArgumentsInto(*list);
-        R.Leave(G.ArgumentList);
         result = MakeCallNode(FSQLContext, C, std::move(name), nullptr, false, std::move(list));
     } else if (R.Decision() == 0) {
         // name(*): an aggregate without argument, whatever the name.

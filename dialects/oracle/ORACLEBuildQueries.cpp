@@ -450,8 +450,8 @@ void ORACLETreeBuilder::FromJoinList(TSQLFromGroup &Group)
 }
 
 // Most sources are a table of one plain name, with or without a plain alias: the way to the name's token,
-// from there to the source's end or to the alias's token, and from there to the end are each one run.
-// Any other source reads as before from where the runs stop.
+// and from there to the source's end or to the alias's token, are each one run (the FROM rules are inline,
+// so their decisions alone). Any other source reads as before from where the runs stop.
 std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
 {
     if (!R.TakeWords(W.TableName)) [[unlikely]]
@@ -467,9 +467,6 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
         auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
         alias->Name.reset(PlainIdentifier(FSQLContext, R.Token()->Text));
         object->Alias.reset(std::move(alias));
-        if (R.TakeWords(W.TableAliasEnd)) [[likely]]
-            return object;
-        R.Leave(G.ObjectAlias);
         FromPrimaryEnd(*object);
         return object;
     }
@@ -477,9 +474,7 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
         R.Skip();
         objectName.DBLink.reset(QualifiedName());
     }
-    R.Leave(G.DatabaseObjectName);
     FromObjectExtensions(*object);
-    R.Leave(G.FromSource);
     if (R.Decision() == 1)
         object->Alias.reset(ObjectAlias());
     FromPrimaryEnd(*object);
@@ -488,13 +483,11 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimary()
 
 std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromPrimaryRead()
 {
-    R.Enter(G.FromPrimary);
     if (R.Decision() == 0) {
         R.Skip();
         auto group = std::make_unique<TSQLFromGroup>(C);
         FromJoinList(*group);
         R.Skip();
-        R.Leave(G.FromPrimary);
         return group;
     }
     std::unique_ptr<TSQLFromSource> source = FromSource();
@@ -511,7 +504,6 @@ void ORACLETreeBuilder::FromPrimaryEnd(TSQLFromSource &Source)
         PartitionByClause(*list);
         ExtenderOf<ToraSQLFromSourceExtender>(Source, "PARTITION").OuterJoinPartition.reset(std::move(list));
     }
-    R.Leave(G.FromPrimary);
 }
 
 void ORACLETreeBuilder::FromObjectExtensions(TSQLFromObject &Object)
@@ -594,7 +586,6 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::JoinContinuation()
 
 std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromSource()
 {
-    R.Enter(G.FromSource);
     std::unique_ptr<TSQLFromSource> source;
     const int d = R.Decision();
     switch (d) {
@@ -640,20 +631,17 @@ std::unique_ptr<TSQLFromSource> ORACLETreeBuilder::FromSource()
         break;
     }
     }
-    R.Leave(G.FromSource);
     return source;
 }
 
 std::unique_ptr<TSQLAliasObjectAlias> ORACLETreeBuilder::ObjectAlias()
 {
-    R.Enter(G.ObjectAlias);
     auto alias = std::make_unique<TSQLAliasObjectAlias>(C);
     if (R.Decision() == 1) {
         R.Skip();
         alias->AsWritten = true;
     }
     alias->Name.reset(Identifier());
-    R.Leave(G.ObjectAlias);
     return alias;
 }
 
@@ -753,10 +741,8 @@ std::unique_ptr<TSQLQualifiedName> ORACLETreeBuilder::QualifiedName()
 
 std::unique_ptr<TSQLDatabaseObject> ORACLETreeBuilder::DatabaseObjectName()
 {
-    R.Enter(G.DatabaseObjectName);
     auto name = std::make_unique<TSQLDatabaseObject>(C);
     DottedName(*name);
-    R.Leave(G.DatabaseObjectName);
     return name;
 }
 
