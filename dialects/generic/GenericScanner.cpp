@@ -92,7 +92,7 @@ bool TvqGenericScanner::SkipBeforeToken(TvqToken &Token)
 void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
-    const int16_t state = FSpec.AsciiStates[unit];
+    const int16_t state = FAsciiStates[unit];
     if (TakeHeldPunctuationOf(
             Token, Cursor, state >= gsOneCharState, [&] { return state - gsOneCharState; }, state == gsDot,
             FSpec.Dot, FTextCache))

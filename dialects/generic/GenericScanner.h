@@ -9,7 +9,9 @@
 #include "sqlcore/parser/vqTokenTextCache.h"
 
 #include <QChar>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 // What a character begins. A state at or above kOneCharState is a one-character token of kind
 // state - kOneCharState.
@@ -130,6 +132,7 @@ protected:
     explicit TvqGenericScanner(const TvqGenericScannerSpec &Spec)
         : FSpec(Spec), FIdentAscii(TvqAsciiSet::Of([this](int C) { return IsIdentChar(C); }))
     {
+        std::copy(std::begin(Spec.AsciiStates), std::end(Spec.AsciiStates), FAsciiStates);
     }
 
     // Ignore set: codes 1 to 32. Start table as the dialect's TvqGenericScannerSpec gives it.
@@ -193,6 +196,9 @@ private:
     int16_t StartState(int Unit) const { return Unit < 128 ? FSpec.AsciiStates[Unit] : int16_t(gsIdent); }
 
     const TvqGenericScannerSpec &FSpec;
+    // The spec's start states, read for every token: in the scanner, where the held reading finds them
+    // without going through FSpec.
+    int16_t FAsciiStates[128];
     // IsIdentChar's plain ASCII units, for reading names a run at a time.
     TvqAsciiSet FIdentAscii;
     TvqTokenTextCache FTextCache;

@@ -105,6 +105,12 @@ void TvqBaseScanner::FillBeforeToken()
             FBeforeToken[c] = kCommentUnit;
         else
             FBeforeToken[c] = kTokenUnit;
+        if (c <= 13 || FBeforeToken[c] == kCommentUnit)
+            FWrittenBefore[c] = kWrittenOther;
+        else if (FBeforeToken[c] == kSkippedUnit)
+            FWrittenBefore[c] = kWrittenSkipped;
+        else
+            FWrittenBefore[c] = static_cast<uint16_t>(unit);
     }
     FBeforeTokenStale = false;
 }

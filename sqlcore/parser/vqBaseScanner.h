@@ -232,17 +232,17 @@ protected:
     [[gnu::always_inline]] void EndTokenAt(TvqCursor &Cursor, const QChar *At)
     {
         const unsigned unit = At[0].unicode();
-        if (unit - 14 < kAsciiUnits - 14) {
-            const uint8_t before = FBeforeToken[unit];
-            if (before == kTokenUnit) {
-                Cursor = {At, LowerAscii(static_cast<int>(unit))};
+        if (unit < kAsciiUnits) {
+            const unsigned written = FWrittenBefore[unit];
+            if (written < kAsciiUnits) {
+                Cursor = {At, static_cast<int>(written)};
                 return;
             }
             // The unit after the blank is read only after a blank, as the zero unit may end the text.
-            if (before == kSkippedUnit) {
+            if (written == kWrittenSkipped) {
                 const unsigned next = At[1].unicode();
-                if (next - 14 < kAsciiUnits - 14 && FBeforeToken[next] == kTokenUnit) {
-                    Cursor = {At + 1, LowerAscii(static_cast<int>(next))};
+                if (next < kAsciiUnits && FWrittenBefore[next] < kAsciiUnits) {
+                    Cursor = {At + 1, static_cast<int>(FWrittenBefore[next])};
                     return;
                 }
             }
@@ -631,7 +631,10 @@ private:
     static constexpr uint8_t kTokenUnit = 0;   // it begins the token
     static constexpr uint8_t kSkippedUnit = 1; // an ignored unit, skipped
     static constexpr uint8_t kCommentUnit = 2; // "-" or "/", which may begin a comment
-    // Makes FBeforeToken from the switches, the ignore set and FCommentStart.
+    // FWrittenBefore's values besides a lower-cased unit.
+    static constexpr uint16_t kWrittenSkipped = 0x100;
+    static constexpr uint16_t kWrittenOther = 0x200;
+    // Makes FBeforeToken and FWrittenBefore from the switches, the ignore set and FCommentStart.
     void FillBeforeToken();
     // The current unit, a skipped one, is one blank before a plain ASCII unit above 13 that begins the
     // token: steps to that unit, as NextCh would, and gives it lower-cased (the new FCh). -1, and nothing
@@ -640,13 +643,13 @@ private:
     {
         if (FPendingLineBreaks > 0)
             return -1;
-        const int c = FInput.PeekUnit();
-        if (static_cast<unsigned>(c - 14) >= kAsciiUnits - 14 || FBeforeToken[c] != kTokenUnit)
+        const auto c = static_cast<unsigned>(FInput.PeekUnit());
+        if (c >= kAsciiUnits || FWrittenBefore[c] >= kAsciiUnits)
             return -1;
         FInput.SetPosWithin(FInput.Pos() + 1);
         ++FPos;
         FSourceCh = static_cast<char16_t>(c);
-        const int lower = LowerAscii(c);
+        const int lower = FWrittenBefore[c];
         FCh = lower;
         return lower;
     }
@@ -679,14 +682,14 @@ private:
             // Both plain ASCII above 13 (no line break to count), as the table gives them written; the
             // unit after the blank is read only after a blank, as the zero unit may end the text.
             const unsigned blank = at[0].unicode();
-            if (blank - 14 < kAsciiUnits - 14 && FBeforeToken[blank] == kSkippedUnit) {
+            if (blank < kAsciiUnits && FWrittenBefore[blank] == kWrittenSkipped) {
                 const unsigned next = at[1].unicode();
-                if (next - 14 < kAsciiUnits - 14 && FBeforeToken[next] == kTokenUnit) {
+                if (next < kAsciiUnits && FWrittenBefore[next] < kAsciiUnits) {
                     FTokenEnd = last + 1;
                     FInput.SetPosWithin(static_cast<int>(at - data) + 2);
                     FPos = last + 2;
                     FSourceCh = static_cast<char16_t>(next);
-                    FCh = LowerAscii(static_cast<int>(next));
+                    FCh = FWrittenBefore[next];
                     return true;
                 }
             }
@@ -773,6 +776,11 @@ private:
     // FBeforeToken no longer follows the switches or the ignore set: made again at the next ScanText.
     bool FBeforeTokenStale = true;
     uint8_t FBeforeToken[kAsciiUnits] = {};
+    // FBeforeToken by the unit as written, for a reader of the text itself: the lower-cased unit where
+    // it begins a token, kWrittenSkipped where it is skipped, kWrittenOther for the rest, the line breaks
+    // and the zero unit after the text among them (units 0 to 13, which only the long way reads). A unit
+    // that begins a token is then told with one compare, and its lower case comes with it.
+    uint16_t FWrittenBefore[kAsciiUnits] = {};
     // A plain ASCII unit besides "-" and "/" that may begin a comment of the dialect, 0 for none.
     char16_t FCommentStart = 0;
     uint32_t FScanGeneration = 0;
