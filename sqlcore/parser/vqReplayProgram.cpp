@@ -19,7 +19,8 @@
 
 namespace {
 
-// An operation's kind is in the low byte of its first word. Where a jump, an option, a loop, a choice or a
+// An operation's kind is in the low byte of its first word; the two words after it hold where the run's
+// code for the kind is (see kHead), its operands follow. Where a jump, an option, a loop, a choice or a
 // call goes is its distance from the operation's first word, so that the run needs the code's start only
 // where it compiles a body.
 enum TOp : uint32_t {
@@ -35,7 +36,7 @@ enum TOp : uint32_t {
     opCall,
     opCallAt,
     opReturn,
-    // A return in the place of a jump (two words).
+    // A return in the place of a jump (as long as one).
     opReturnWide,
     // Option, loop and alternatives: the decisions they hold in the next byte (at most 255, as a decision
     // read from the window is), all of them in the upper half; where each goes follows. An option or a
@@ -59,6 +60,11 @@ enum TOp : uint32_t {
     // The number of kinds (the run's dispatch tables have an entry each).
     opKinds
 };
+
+// An operation's words before its operands: its first word, then where the run's code for its kind is,
+// set where the code is linked to the run (a jump there costs one instruction, a look-up of the kind in
+// a table two).
+constexpr uint32_t kHead = 1 + sizeof(void *) / sizeof(uint32_t);
 
 bool IsDecision(uint32_t Op)
 {
@@ -90,7 +96,8 @@ uint32_t RunWords(uint32_t Events)
 constexpr uint32_t kRunWordsShift = 24;
 uint32_t RunWord(uint32_t Op, uint32_t Events, uint32_t Tokens)
 {
-    return Op | Events << 8 | Tokens << 16 | (1 + 2 * RunWords(Events) + RunWords(Tokens)) << kRunWordsShift;
+    return Op | Events << 8 | Tokens << 16 |
+           (kHead + 2 * RunWords(Events) + RunWords(Tokens)) << kRunWordsShift;
 }
 using TRunBlock = uint32_t __attribute__((vector_size(kRunBlock * sizeof(uint32_t))));
 // A referenced rule's body is compiled into its caller's code where it is this small (as compiled, see
@@ -127,11 +134,47 @@ void Put(TvqReplay::TEvent *At, uint32_t Word)
     std::memcpy(static_cast<void *>(At), &Word, sizeof Word);
 }
 
+// Words of the operation at Op.
+uint32_t OpWords(const uint32_t *Op)
+{
+    const uint32_t op = *Op;
+    switch (op & 0xff) {
+    case opEmit:
+    case opEmitTokens:
+    case opEmitChoice:
+    case opEmitTokensChoice:
+        return op >> kRunWordsShift;
+    case opReturn:
+    case opExit:
+        return kHead;
+    case opOption:
+    case opLoop:
+    case opChoice:
+        return kHead + (op >> 16);
+    default:
+        return kHead + 1;
+    }
+}
+
+// Where the run's code for the operation at Op is.
+[[gnu::always_inline]] inline void *OpCode(const uint32_t *Op)
+{
+    void *code;
+    std::memcpy(&code, Op + 1, sizeof code);
+    return code;
+}
+void SetOpCode(uint32_t *Op, void *Code)
+{
+    std::memcpy(Op + 1, &Code, sizeof Code);
+}
+
 } // namespace
 
 struct TvqGrammarParser::TReplayProgram
 {
     std::vector<uint32_t> Code;
+    // The table of the run's code the code is linked to.
+    void *const *LinkedTo = nullptr;
     // Per packed element: where its code as a called body starts, -1 before it is compiled.
     std::vector<int32_t> BodyAt;
     // Per packed element, whether it is compiled in place (see TReplayCompiler).
@@ -180,7 +223,7 @@ public:
         FOpen.assign(1, Body);
         Element(Body);
         Flush();
-        FCode.push_back(opReturn);
+        Head(opReturn);
         Events = FEvents;
         Thread(at);
         MakeRelative(at);
@@ -188,31 +231,18 @@ public:
     }
 
 private:
-    // Words of the operation at At.
-    uint32_t Length(uint32_t At) const
+    uint32_t Length(uint32_t At) const { return OpWords(&FCode[At]); }
+    // Appends an operation's head of first word Op (where its code is comes at linking).
+    void Head(uint32_t Op)
     {
-        const uint32_t op = FCode[At];
-        switch (op & 0xff) {
-        case opEmit:
-        case opEmitTokens:
-        case opEmitChoice:
-        case opEmitTokensChoice:
-            return op >> kRunWordsShift;
-        case opReturn:
-            return 1;
-        case opOption:
-        case opLoop:
-        case opChoice:
-            return 1 + (op >> 16);
-        default:
-            return 2;
-        }
+        FCode.push_back(Op);
+        FCode.resize(FCode.size() + kHead - 1);
     }
     // Where a jump to At ends up: past jumps, and at a return where the code returns at once.
     uint32_t Target(uint32_t At) const
     {
         while ((FCode[At] & 0xff) == opJump)
-            At = FCode[At + 1];
+            At = FCode[At + kHead];
         return At;
     }
     // Jumps from From on go straight to where they end up, and return where that returns.
@@ -221,14 +251,14 @@ private:
         for (uint32_t at = From; at < FCode.size(); at += Length(at)) {
             const uint32_t op = FCode[at] & 0xff;
             if (op == opJump) {
-                const uint32_t to = Target(FCode[at + 1]);
+                const uint32_t to = Target(FCode[at + kHead]);
                 if (FCode[to] == opReturn)
                     FCode[at] = opReturnWide;
                 else
-                    FCode[at + 1] = to;
+                    FCode[at + kHead] = to;
             } else if (IsDecision(op)) {
                 for (uint32_t i = 0; i < (FCode[at] >> 16); ++i)
-                    FCode[at + 1 + i] = Target(FCode[at + 1 + i]);
+                    FCode[at + kHead + i] = Target(FCode[at + kHead + i]);
             }
         }
     }
@@ -239,10 +269,10 @@ private:
         for (uint32_t at = From; at < FCode.size(); at += Length(at)) {
             const uint32_t op = FCode[at] & 0xff;
             if (op == opJump) {
-                FCode[at + 1] -= at;
+                FCode[at + kHead] -= at;
             } else if (IsDecision(op)) {
                 for (uint32_t i = 0; i < (FCode[at] >> 16); ++i)
-                    FCode[at + 1 + i] -= at;
+                    FCode[at + kHead + i] -= at;
             }
         }
     }
@@ -296,7 +326,7 @@ private:
             return;
         }
         Flush();
-        FCode.push_back(opCall);
+        Head(opCall);
         FCode.push_back(static_cast<uint32_t>(Body));
     }
     void Event(TvqReplay::TEventKind Kind, int32_t Value)
@@ -319,16 +349,16 @@ private:
         FEvents += static_cast<uint32_t>(FRun.size());
         FLastRun = Here();
         if (FRun.size() == 1) {
-            FCode.push_back(FRunKinds.empty() ? opEvent : opToken);
+            Head(FRunKinds.empty() ? opEvent : opToken);
             FCode.push_back(FRunKinds.empty() ? FRun[0] : FRunKinds[0]);
             FRun.clear();
             FRunKinds.clear();
             return;
         }
-        static_assert(1 + 2 * kMaxRun + kMaxRun < 256, "a run's counts fit a byte each");
+        static_assert(kHead + 2 * kMaxRun + kMaxRun < 256, "a run's counts fit a byte each");
         const auto n = static_cast<uint32_t>(FRun.size());
         const auto tokens = static_cast<uint32_t>(FRunKinds.size());
-        FCode.push_back(RunWord(tokens ? opEmitTokens : opEmit, n, tokens));
+        Head(RunWord(tokens ? opEmitTokens : opEmit, n, tokens));
         for (uint32_t block = 0; block < n; block += kRunBlock) {
             for (uint32_t i = block; i < block + kRunBlock; ++i)
                 FCode.push_back(i < n ? FRun[i] : 0);
@@ -356,8 +386,9 @@ private:
             FLastRun = -1;
         }
         ++FEvents;
-        FCode.push_back(Op);
-        return Here() - 1;
+        const uint32_t at = Here();
+        Head(Op);
+        return at;
     }
 
     void Element(int Index)
@@ -383,21 +414,21 @@ private:
         case TvqGrammarExpr::Option: {
             const uint32_t at = Decision(DecisionWord(opOption, 2));
             FCode.push_back(0);
-            FCode.push_back(at + 3);
+            FCode.push_back(at + kHead + 2);
             Element(e.Link);
             Flush();
-            FCode[at + 1] = Here();
+            FCode[at + kHead] = Here();
             break;
         }
         case TvqGrammarExpr::Loop: {
             const uint32_t top = Decision(DecisionWord(opLoop, 2));
             FCode.push_back(0);
-            FCode.push_back(top + 3);
+            FCode.push_back(top + kHead + 2);
             Element(e.Link);
             Flush();
-            FCode.push_back(opJump);
+            Head(opJump);
             FCode.push_back(top);
-            FCode[top + 1] = Here();
+            FCode[top + kHead] = Here();
             break;
         }
         case TvqGrammarExpr::Choice: {
@@ -405,11 +436,11 @@ private:
             FCode.resize(FCode.size() + e.Count);
             std::vector<uint32_t> ends;
             for (int i = 0; i < e.Count; ++i) {
-                FCode[at + 1 + static_cast<uint32_t>(i)] = Here();
+                FCode[at + kHead + static_cast<uint32_t>(i)] = Here();
                 Element(FChildren[e.Link + i]);
                 Flush();
                 if (i + 1 < e.Count) {
-                    FCode.push_back(opJump);
+                    Head(opJump);
                     ends.push_back(Here());
                     FCode.push_back(0);
                 }
@@ -476,24 +507,55 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     if (!FReplayProgram)
         FReplayProgram.reset(new TReplayProgram);
     TReplayProgram &program = *FReplayProgram;
+    // Operations by kind (the order of TOp). A replay that checks its tokens' kinds has a table of its
+    // own, whose operations that make tokens note their kinds first. (A function that keeps its labels'
+    // places in a static table is never copied, so that they hold from one run to the next.)
+    static void *const kOps[] = {
+        &&doEmit,   &&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,     &&doReturn,
+        &&doChoice, &&doChoice,       &&doJump,        &&doChoice,      &&doToken,      &&doEvent,
+        &&doExit,   &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice, &&doEmitChoice};
+    static void *const kCheckedOps[] = {
+        &&doEmit,       &&doEmitChecked,      &&doCall,         &&doCallAt,
+        &&doReturn,     &&doReturn,           &&doChoice,       &&doChoice,
+        &&doJump,       &&doChoice,           &&doTokenChecked, &&doEvent,
+        &&doExit,       &&doCallAtChoice,     &&doEventChoice,  &&doTokenChoiceChecked,
+        &&doEmitChoice, &&doEmitChoiceChecked};
+    static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
+    const bool checked = CheckReplayTokens;
+    void *const *const ops = checked ? kCheckedOps : kOps;
+    // Links the code from From on to the run: each operation's head takes where the run's code for its
+    // kind is.
+    auto link = [&program, ops](std::size_t From) {
+        uint32_t *const code = program.Code.data();
+        for (std::size_t at = From; at < program.Code.size(); at += OpWords(code + at))
+            SetOpCode(code + at, ops[code[at] & 0xff]);
+    };
     if (program.BodyAt.empty())
         program.BodyAt.assign(FGrammar.Packed().Elements.size(), -1);
     TReplayCompiler compiler(FPacked, program.BodyAt.size(), FChildren, program.Code, program.Small);
     // Where Element's code starts, compiled now if it is not yet.
-    auto bodyAt = [&program, &compiler](int Element) {
+    auto bodyAt = [&program, &compiler, &link](int Element) {
         int32_t &at = program.BodyAt[static_cast<std::size_t>(Element)];
         if (at < 0) {
             uint32_t events = 0;
             at = static_cast<int32_t>(compiler.Body(Element, events));
             program.Straight = std::max(program.Straight, events);
+            link(static_cast<std::size_t>(at));
         }
         return static_cast<uint32_t>(at);
     };
 
     // The code is read through a pointer; a body compiled on the way may move the code, and with it the
-    // callers' places (see seldom's rsCall).
-    if (program.Code.empty())
-        program.Code.push_back(opExit);
+    // callers' places (see seldom's rsCall). A replay that checks its tokens and one that does not run
+    // the code linked differently.
+    if (program.Code.empty()) {
+        program.Code.assign(kHead, 0);
+        program.Code[0] = opExit;
+    }
+    if (program.LinkedTo != ops) {
+        link(0);
+        program.LinkedTo = ops;
+    }
     const bool resumed = Body < 0;
     if (resumed && !program.Stopped) [[unlikely]]
         throw EvqGrammarError("a streamed replay went on after another replay of its parser");
@@ -534,7 +596,6 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         int32_t *Expect;
     } st;
     enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsCheck };
-    const bool checked = CheckReplayTokens;
     // The tokens the run consumes start there, and its events in written.
     const int first = TokenCursor() + 1;
     const std::size_t from = written.size();
@@ -585,7 +646,8 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     };
     auto seldom = [
         this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow, &checkKinds, copy, checked,
-        first, from, Streamed, batch, &logAt
+        first, from, Streamed, batch, &logAt,
+        ops
     ](TSeldom What) __attribute__((noinline))
     {
         switch (What) {
@@ -647,12 +709,13 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             std::vector<std::size_t> places(static_cast<std::size_t>(st.Rp - returns.data()));
             for (std::size_t i = 0; i < places.size(); ++i)
                 places[i] = static_cast<std::size_t>(returns[i] - before);
-            const uint32_t at = bodyAt(static_cast<int>(st.Ip[1]));
+            const uint32_t at = bodyAt(static_cast<int>(st.Ip[kHead]));
             uint32_t *code = program.Code.data();
             for (std::size_t i = 0; i < places.size(); ++i)
                 returns[i] = code + places[i];
             code[from] = IsDecision(code[at]) ? opCallAtChoice : opCallAt;
-            code[from + 1] = at - static_cast<uint32_t>(from);
+            SetOpCode(code + from, ops[code[from]]);
+            code[from + kHead] = at - static_cast<uint32_t>(from);
             st.Ip = code + from;
             st.Rp = returns.data() + places.size();
             st.WLimit = st.W;
@@ -745,6 +808,30 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         expect = st.Expect;
     };
     auto decisions = [&] { return st.DecisionsBefore + static_cast<int>(take - copy); };
+    // The decision at At, its event written at W: an option, a loop or alternatives, whose decision goes
+    // where its word says. False, with the decision in d, where the decision is past those the byte
+    // holds (the copy's end, a 255, is past the bound too). An operation that writes an event before a
+    // decision makes the decision in place, At and W given as offsets from its own places, so that no
+    // step moves to the decision first.
+    auto choose = [&](const uint32_t *At, TvqReplay::TEvent *W) __attribute__((always_inline))
+    {
+        // The byte is read before the steps, so that take and w stay in their registers up to the
+        // dispatch instead of being copied to others.
+        const std::size_t byte = *take;
+        Put(W, DecisionEvent(byte));
+        // The count a byte holds, read as that byte: no shift and mask of the word.
+        if (byte >= reinterpret_cast<const uint8_t *>(At)[1]) [[unlikely]] {
+            d = byte;
+            ip = At;
+            take += 1;
+            w = W + 1;
+            return false;
+        }
+        take += 1;
+        w = W + 1;
+        ip = At + reinterpret_cast<const int32_t *>(At + kHead)[byte];
+        return true;
+    };
     // The kinds the tokens of the run at Ip are to have are noted, a block at a time (see rsCheck).
     auto noteKinds = [&]() __attribute__((always_inline))
     {
@@ -769,8 +856,8 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         const auto block = [&](uint32_t I) __attribute__((always_inline))
         {
             TRunBlock words, masks;
-            std::memcpy(&words, ip + 1 + 2 * I, sizeof words);
-            std::memcpy(&masks, ip + 1 + 2 * I + kRunBlock, sizeof masks);
+            std::memcpy(&words, ip + kHead + 2 * I, sizeof words);
+            std::memcpy(&masks, ip + kHead + 2 * I + kRunBlock, sizeof masks);
             words += base & masks;
             std::memcpy(static_cast<void *>(w + I), &words, sizeof words);
         };
@@ -789,24 +876,6 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         ip += counts[3];
     };
 
-    // Operations by kind (the order of TOp). A replay that checks its tokens' kinds has a table of its
-    // own, whose operations that make tokens note their kinds first.
-    static void *const kOps[] = {
-        &&doEmit,   &&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,     &&doReturn,
-        &&doChoice, &&doChoice,       &&doJump,        &&doChoice,      &&doToken,      &&doEvent,
-        &&doExit,   &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice, &&doEmitChoice};
-    static void *const kCheckedOps[] = {
-        &&doEmit,       &&doEmitChecked,      &&doCall,         &&doCallAt,
-        &&doReturn,     &&doReturn,           &&doChoice,       &&doChoice,
-        &&doJump,       &&doChoice,           &&doTokenChecked, &&doEvent,
-        &&doExit,       &&doCallAtChoice,     &&doEventChoice,  &&doTokenChoiceChecked,
-        &&doEmitChoice, &&doEmitChoiceChecked};
-    static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
-    // The table's address stays in a register: worked out again at every dispatch it costs one more
-    // instruction an operation.
-    void *const *ops = checked ? kCheckedOps : kOps;
-    asm("" : "+r"(ops));
-
     // The room for the events is looked at where the code enters a body, goes back to one or loops: up to
     // the next such place it writes no more than Straight events. What is done seldom is out of the way
     // at the end, so that the dispatch stays small enough for the compiler to copy it into every
@@ -815,9 +884,7 @@ room:
     if (w >= wLimit) [[unlikely]]
         goto grow;
 next:
-    // The operation's word is read again where more of it is needed, so that it takes no register
-    // across the dispatch.
-    goto *ops[*reinterpret_cast<const uint8_t *>(ip)];
+    goto *OpCode(ip);
 
 doEmitChecked:
     noteKinds();
@@ -830,27 +897,31 @@ doEmitChoice:
     putRun();
     goto doChoice;
 doTokenChecked:
-    expect[cursor] = static_cast<int32_t>(ip[1]);
+    expect[cursor] = static_cast<int32_t>(ip[kHead]);
 doToken:
     ++cursor;
-    Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
-    ip += 2;
+    Put(w, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
+    w += 1;
+    ip += kHead + 1;
     goto next;
 doEvent:
-    Put(w++, ip[1]);
-    ip += 2;
+    Put(w, ip[kHead]);
+    w += 1;
+    ip += kHead + 1;
     goto next;
 doTokenChoiceChecked:
-    expect[cursor] = static_cast<int32_t>(ip[1]);
+    expect[cursor] = static_cast<int32_t>(ip[kHead]);
 doTokenChoice:
     ++cursor;
-    Put(w++, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
-    ip += 2;
-    goto doChoice;
+    Put(w, static_cast<uint32_t>(cursor) << 2 | TvqReplay::evToken);
+    if (choose(ip + kHead + 1, w + 1))
+        goto next;
+    goto wideChoice;
 doEventChoice:
-    Put(w++, ip[1]);
-    ip += 2;
-    goto doChoice;
+    Put(w, ip[kHead]);
+    if (choose(ip + kHead + 1, w + 1))
+        goto next;
+    goto wideChoice;
 doCall:
     // Linked to the body's code once it is compiled; the call then runs as linked.
     save();
@@ -860,16 +931,16 @@ doCall:
 doCallAt:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
-    *rp = ip + 2;
+    *rp = ip + kHead + 1;
     ++rp;
-    ip += static_cast<int32_t>(ip[1]);
+    ip += static_cast<int32_t>(ip[kHead]);
     goto room;
 doCallAtChoice:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
-    *rp = ip + 2;
+    *rp = ip + kHead + 1;
     ++rp;
-    ip += static_cast<int32_t>(ip[1]);
+    ip += static_cast<int32_t>(ip[kHead]);
     if (w >= wLimit) [[unlikely]]
         goto grow;
     goto doChoice;
@@ -889,31 +960,16 @@ doExit:
     written.resize(static_cast<std::size_t>(w - written.data()));
     return false;
 doJump : {
-    const auto by = static_cast<int32_t>(ip[1]);
+    const auto by = static_cast<int32_t>(ip[kHead]);
     ip += by;
     if (by < 0)
         goto room;
     goto next;
 }
 doChoice:
-    // An option, a loop or alternatives: the decision goes where its word says. The copy's end (a 255)
-    // is past the bound too. The byte is read before the steps, so that take and w stay in their
-    // registers up to the dispatch instead of being copied to others.
-    {
-        const std::size_t byte = *take;
-        Put(w, DecisionEvent(byte));
-        // The count a byte holds, read as that byte: no shift and mask of the word.
-        if (byte >= reinterpret_cast<const uint8_t *>(ip)[1]) [[unlikely]] {
-            d = byte;
-            ++take;
-            ++w;
-            goto wideChoice;
-        }
-        take += 1;
-        w += 1;
-        ip += reinterpret_cast<const int32_t *>(ip + 1)[byte];
-    }
-    goto next;
+    if (choose(ip, w))
+        goto next;
+    goto wideChoice;
 
 wideChoice:
     if (d == 255) {
@@ -931,7 +987,7 @@ wideChoice:
     // Past the decisions a byte holds: alternatives past the 255th, or a decision the construct does not
     // hold.
     if (d < (*ip >> 16)) {
-        ip += reinterpret_cast<const int32_t *>(ip + 1)[d];
+        ip += reinterpret_cast<const int32_t *>(ip + kHead)[d];
         goto next;
     }
     if (checked) {

@@ -2570,6 +2570,26 @@ TEST(GrammarReplay, EveryReadPastTheLastEventFails)
         }
 }
 
+TEST(GrammarReplay, OneParsersReplaysCheckTheTokensKindsAsSetForEach)
+{
+    // A parser's replays keep what they compiled from one to the next; whether a replay checks its
+    // tokens' kinds is set for each. A path replayed over a text whose last token is of another kind
+    // fails where it checks and reads on where it does not, turn by turn on one parser, with the events,
+    // last token, decisions read and error of a parser of its own.
+    const Outcome o = Recognize(QStringLiteral("select a from t where a = 1"), g().Select);
+    ASSERT_TRUE(o.Accepted);
+    const std::vector<int32_t> path = ReplayPath(o);
+    const QString other = QStringLiteral("select a from t where a = b");
+    for (const TMade made : kMadeWays) {
+        Parse p(other);
+        for (const bool check : {true, false, true, false, false, true}) {
+            const Replayed r = ReplayWith(p.Parser, g().Select, path, made, check);
+            EXPECT_EQ(r.Error.starts_with("replay consumed a token"), check) << made << " / " << check;
+            EXPECT_EQ(r, ReplayDecisions(other, g().Select, path, made, check)) << made << " / " << check;
+        }
+    }
+}
+
 TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheText)
 {
     // The replay looks tokens up in the scanner's own tables; an index the text does not hold (a path
