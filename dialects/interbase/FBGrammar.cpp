@@ -76,7 +76,8 @@ FBGrammar::FBGrammar()
              {&PlanIndexed, "PlanIndexed"},
              {&PlanOrdered, "PlanOrdered"},
              {&PlanIndexList, "PlanIndexList"},
-             {&LeftRightName, "LeftRightName"}})
+             {&LeftRightName, "LeftRightName"},
+             {&RowLimitPrimary, "RowLimitPrimary"}})
         *rule = G.Rule(name, true);
 
     DefineShared<FBKinds>();
@@ -107,10 +108,10 @@ void FBGrammar::DefineQueries()
     G.Define(SubQuerySelectExpression, N(SelectClause) + Opt(N(FromClause)) +
                                            Opt(T(kwWHERE) + N(ExpressionOr)) + Opt(N(GroupByList)) +
                                            Opt(T(kwHAVING) + N(ExpressionOr)) + Opt(N(PlanClause)));
-    // SelectClause: SELECT [ TRANSACTION Identifier ] [ FIRST Primary [ SKIP Primary ] ]
+    // SelectClause: SELECT [ TRANSACTION Identifier ] [ FIRST RowLimitPrimary [ SKIP RowLimitPrimary ] ]
     //               [ (0) ALL | (1) DISTINCT ] SelectItems
     G.Define(SelectClause, T(kwSELECT) + Opt(T(kwTRANSACTION) + N(Identifier)) +
-                               Opt(T(kwFIRST) + N(Primary) + Opt(T(kwSKIP) + N(Primary))) +
+                               Opt(T(kwFIRST) + N(RowLimitPrimary) + Opt(T(kwSKIP) + N(RowLimitPrimary))) +
                                Opt(AnyOf({kwALL, kwDISTINCT})) + N(SelectItems));
     // FromSource: (0) '(' SubSelectStatement ')' [ ObjectAlias ], from version 20 | (1) '(' FromList ')'
     //           | (2) DatabaseObject '(' ExpressionsListOpt ')' [ ObjectAlias ] | (3) DatabaseObject [
@@ -168,14 +169,18 @@ void FBGrammar::DefineExpressions()
     //   | (8) Extract | (9) Substring | (10) DateAdd | (11) DateDiff | (12) Overlay | (13) Position
     //   | (14) Trim | (15) '?' parameter | (16) ':' parameter | (17) '@' parameter
     // Only a name followed by '(' or '.' can be a call; '(' SELECT opens a sub-query.
-    G.Define(
-        Primary,
+    // RowLimitPrimary: the same alternatives, for FIRST and SKIP. A select item may follow those, and so
+    // '(': were it Primary, '(' could follow every primary, and a call's name, which a column of that
+    // name reads as far, would be told from one by the levels above it rather than by the two kinds.
+    const TvqGrammarExpr primary =
         Alt({(T(kLParen) + N(Expression) + T(kRParen)).If(TvqGuard::SecondNextNotIn({kwSELECT})), N(Constant),
              N(ObjectColumn), N(FunctionCall).If(Ahead(2, {kLParen, kDot})).If(CallFollows()),
              (T(kLParen) + N(SubSelectStatement) + T(kRParen)).If(Ahead(2, {kwSELECT})),
              N(CaseFunction).If(FromVersion(15)), N(Cast), N(Iif), N(Extract), N(Substring), N(DateAdd),
              N(DateDiff), N(Overlay), N(Position), N(Trim), T(kQuestionParameter), T(kColonParameter),
-             T(kAtParameter)}));
+             T(kAtParameter)});
+    G.Define(Primary, primary);
+    G.Define(RowLimitPrimary, primary);
     // Constant: (0) Integer | (1) Float | (2) NULL | (3) StringLiteral | (4) HexNumber | (5) USER
     //   | (6) RDB$DB_KEY | (7) TIME StringLiteral | (8) DATE StringLiteral | (9) TIMESTAMP StringLiteral
     //   | (10) CURRENT_DATE | (11) CURRENT_TIME | (12) CURRENT_TIMESTAMP | (13) CURRENT_CONNECTION

@@ -27,7 +27,7 @@ struct FBGrammar : IBFamilyGrammar
 {
     // Firebird's own rules.
     TvqRule WithClause, WithClauseItem, AliasExpressionsList, LeftRightName, Iif, Substring, DateAdd,
-        DateDiff, Overlay, Position, Trim, StandardType;
+        DateDiff, Overlay, Position, Trim, StandardType, RowLimitPrimary;
     // The PLAN clause.
     TvqRule PlanClause, PlanExpression, PlanItemList, PlanSort, PlanJoin, PlanMerge, PlanSortBody,
         PlanJoinBody, PlanMergeBody, PlanItem, PlanNatural, PlanIndexed, PlanOrdered, PlanIndexList;

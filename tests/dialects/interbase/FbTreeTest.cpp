@@ -149,6 +149,29 @@ TEST(FbTrees, AFirstOrSkipValueThatIsNotAPrimaryIsWrittenInBrackets)
     }
 }
 
+// A select item may open with "(" right after FIRST's or SKIP's value: a name there is the value, and the
+// bracket the item, not a call's arguments; a call keeps its own.
+TEST(FbTrees, ABracketAfterAFirstOrSkipValueOpensTheFirstItem)
+{
+    Fixture f;
+    const struct
+    {
+        const char *In;
+        const char *Out;
+    } cases[] = {
+        {"select first 5 (a) from t", "Select First 5 (a) From t"},
+        {"select first f (a) x from t", "Select First f (a) x From t"},
+        {"select first n skip m (select 1 from u) from t", "Select First n Skip m (Select 1 From u) From t"},
+        {"select first 1 skip f (1), g from t", "Select First 1 Skip f (1), g From t"},
+        {"select first 1 coalesce (a, b) from t", "Select First 1 Coalesce(a, b) From t"},
+        {"select first left(s, 2) (a) from t", "Select First Left(s, 2) (a) From t"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLSelectStatement> s = f.Context.ParseSelectStatement(QString::fromLatin1(c.In));
+        EXPECT_EQ(TextOf(*s).toStdString(), c.Out) << c.In;
+    }
+}
+
 TEST(FbTrees, FirebirdClausesAndFlagsSurviveACopy)
 {
     Fixture f;
