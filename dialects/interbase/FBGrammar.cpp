@@ -145,21 +145,22 @@ void FBGrammar::DefineConditions()
     //   | (8) [ NOT ] CONTAINING Expression | (9) [ NOT ] STARTING [ WITH ] Expression
     // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
     // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
-    G.Define(PredicateTail,
-             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
-                      .If(Ahead(2, {kwTRUE, kwFALSE}))
-                      .If(TvqGuard::InCriterionMode()),
-                  N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
-                  T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
-                  T(kwIS) + Opt(T(kwNOT)) + T(kwDISTINCT) + T(kwFROM) + N(Expression),
-                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
-                  (Opt(T(kwNOT)) + T(kwSIMILAR) + T(kwTO) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)))
-                      .If(FromVersion(25)),
-                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
-                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(SubSelectStatement), N(ExpressionsList)}) +
-                      T(kRParen),
-                  Opt(T(kwNOT)) + T(kwCONTAINING) + N(Expression),
-                  Opt(T(kwNOT)) + T(kwSTARTING) + Opt(T(kwWITH)) + N(Expression)}));
+    // SIMILAR's version test stands on its word, where the two kinds have told it from the other forms
+    // after NOT (a test of the whole form would leave it to run beside each of them).
+    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                                     .If(Ahead(2, {kwTRUE, kwFALSE}))
+                                     .If(TvqGuard::InCriterionMode()),
+                                 N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
+                                 T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+                                 T(kwIS) + Opt(T(kwNOT)) + T(kwDISTINCT) + T(kwFROM) + N(Expression),
+                                 Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+                                 Opt(T(kwNOT)) + T(kwSIMILAR).If(FromVersion(25)) + T(kwTO) + N(Expression) +
+                                     Opt(T(kwESCAPE) + N(Expression)),
+                                 Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+                                 Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
+                                     Alt({N(SubSelectStatement), N(ExpressionsList)}) + T(kRParen),
+                                 Opt(T(kwNOT)) + T(kwCONTAINING) + N(Expression),
+                                 Opt(T(kwNOT)) + T(kwSTARTING) + Opt(T(kwWITH)) + N(Expression)}));
 }
 
 void FBGrammar::DefineExpressions()

@@ -119,6 +119,7 @@ TEST(FbGrammar, ServerVersionGates)
     } cases[] = {{"SELECT CASE a WHEN 1 THEN 'x' ELSE 'y' END FROM t", false, 15, "CASE"},
                  {"SELECT * FROM (SELECT a FROM t) x", false, 20, "SELECT#2"},
                  {"a SIMILAR TO 'x%' ESCAPE '!'", true, 25, "SIMILAR"},
+                 {"a NOT SIMILAR TO 'x%' AND b NOT LIKE 'y'", true, 25, "SIMILAR"},
                  {"SELECT * FROM (t1 JOIN t2 ON t1.a = t2.a)", false, 0, ""}};
     for (const Case &c : cases) {
         for (int version : {0, 10, 15, 20, 25}) {
