@@ -8,11 +8,10 @@
 
 IBFamilyTreeBuilder::TPredicateForm FBTreeBuilder::PredicateFormOf(int Decision) const
 {
-    static const TPredicateForm forms[] = {TPredicateForm::TrueFalse,  TPredicateForm::Comparison,
-                                           TPredicateForm::IsNull,     TPredicateForm::IsDistinctFrom,
-                                           TPredicateForm::Like,       TPredicateForm::SimilarTo,
-                                           TPredicateForm::Between,    TPredicateForm::In,
-                                           TPredicateForm::Containing, TPredicateForm::Starting};
+    static const TPredicateForm forms[] = {
+        TPredicateForm::TrueFalse, TPredicateForm::Comparison, TPredicateForm::IsNullOrDistinctFrom,
+        TPredicateForm::Like,      TPredicateForm::SimilarTo,  TPredicateForm::Between,
+        TPredicateForm::In,        TPredicateForm::Containing, TPredicateForm::Starting};
     return forms[Decision];
 }
 

@@ -137,30 +137,31 @@ void FBGrammar::DefineConditions()
 {
     // PredicateTail: (0) '=' ( (0) TRUE | (1) FALSE ), only in criterion mode
     //   | (1) ComparisonOperator ( (0) Expression | (1) CompWithSubQuery )
-    //   | (2) IS [ NOT ] NULL | (3) IS [ NOT ] DISTINCT FROM Expression
-    //   | (4) [ NOT ] LIKE Expression [ ESCAPE Expression ]
-    //   | (5) [ NOT ] SIMILAR TO Expression [ ESCAPE Expression ], from version 25
-    //   | (6) [ NOT ] BETWEEN Expression AND Expression
-    //   | (7) [ NOT ] IN '(' ( (0) SubSelectStatement | (1) ExpressionsList ) ')'
-    //   | (8) [ NOT ] CONTAINING Expression | (9) [ NOT ] STARTING [ WITH ] Expression
+    //   | (2) IS [ NOT ] ( (0) NULL | (1) DISTINCT FROM Expression )
+    //   | (3) [ NOT ] LIKE Expression [ ESCAPE Expression ]
+    //   | (4) [ NOT ] SIMILAR TO Expression [ ESCAPE Expression ], from version 25
+    //   | (5) [ NOT ] BETWEEN Expression AND Expression
+    //   | (6) [ NOT ] IN '(' ( (0) SubSelectStatement | (1) ExpressionsList ) ')'
+    //   | (7) [ NOT ] CONTAINING Expression | (8) [ NOT ] STARTING [ WITH ] Expression
     // The criterion's "= TRUE" is tried only before TRUE or FALSE (the two tokens tell, so "=" no longer
     // opens it beside every comparison): elsewhere it died after the "=", which the comparison reads too.
     // SIMILAR's version test stands on its word, where the two kinds have told it from the other forms
-    // after NOT (a test of the whole form would leave it to run beside each of them).
-    G.Define(PredicateTail, Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
-                                     .If(Ahead(2, {kwTRUE, kwFALSE}))
-                                     .If(TvqGuard::InCriterionMode()),
-                                 N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
-                                 T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
-                                 T(kwIS) + Opt(T(kwNOT)) + T(kwDISTINCT) + T(kwFROM) + N(Expression),
-                                 Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
-                                 Opt(T(kwNOT)) + T(kwSIMILAR).If(FromVersion(25)) + T(kwTO) + N(Expression) +
-                                     Opt(T(kwESCAPE) + N(Expression)),
-                                 Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
-                                 Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
-                                     Alt({N(SubSelectStatement), N(ExpressionsList)}) + T(kRParen),
-                                 Opt(T(kwNOT)) + T(kwCONTAINING) + N(Expression),
-                                 Opt(T(kwNOT)) + T(kwSTARTING) + Opt(T(kwWITH)) + N(Expression)}));
+    // after NOT (a test of the whole form would leave it to run beside each of them). The two IS forms are
+    // one, so that IS NOT, which the kinds do not tell apart, runs once.
+    G.Define(PredicateTail,
+             Alt({(T(kEq) + AnyOf({kwTRUE, kwFALSE}))
+                      .If(Ahead(2, {kwTRUE, kwFALSE}))
+                      .If(TvqGuard::InCriterionMode()),
+                  N(ComparisonOperator) + Alt({N(Expression), N(CompWithSubQuery)}),
+                  T(kwIS) + Opt(T(kwNOT)) + Alt({T(kwNULL), T(kwDISTINCT) + T(kwFROM) + N(Expression)}),
+                  Opt(T(kwNOT)) + T(kwLIKE) + N(Expression) + Opt(T(kwESCAPE) + N(Expression)),
+                  Opt(T(kwNOT)) + T(kwSIMILAR).If(FromVersion(25)) + T(kwTO) + N(Expression) +
+                      Opt(T(kwESCAPE) + N(Expression)),
+                  Opt(T(kwNOT)) + T(kwBETWEEN) + N(Expression) + T(kwAND) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwIN) + T(kLParen) + Alt({N(SubSelectStatement), N(ExpressionsList)}) +
+                      T(kRParen),
+                  Opt(T(kwNOT)) + T(kwCONTAINING) + N(Expression),
+                  Opt(T(kwNOT)) + T(kwSTARTING) + Opt(T(kwWITH)) + N(Expression)}));
 }
 
 void FBGrammar::DefineExpressions()

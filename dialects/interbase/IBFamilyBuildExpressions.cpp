@@ -232,14 +232,23 @@ IBFamilyTreeBuilder::PredicateTailFrom(std::unique_ptr<TSQLExpressionItem> Left)
         e = std::move(test);
         break;
     }
-    case TPredicateForm::IsDistinctFrom: {
+    case TPredicateForm::IsNullOrDistinctFrom: {
         R.Skip();
-        auto test =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsDistinctFrom>(C, std::move(Left));
-        test->Negated = negated();
-        R.Skip(2);
-        test->Right.reset(Expression());
-        e = std::move(test);
+        const bool isNegated = negated();
+        if (R.Decision() == 0) {
+            auto test =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
+            test->Negated = isNegated;
+            R.Skip();
+            e = std::move(test);
+        } else {
+            auto test = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsDistinctFrom>(
+                C, std::move(Left));
+            test->Negated = isNegated;
+            R.Skip(2);
+            test->Right.reset(Expression());
+            e = std::move(test);
+        }
         break;
     }
     case TPredicateForm::Like:

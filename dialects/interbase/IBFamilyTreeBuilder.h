@@ -80,7 +80,8 @@ protected:
         TrueFalse,
         Comparison,
         IsNull,
-        IsDistinctFrom,
+        // IS [NOT] then NULL or DISTINCT FROM, one alternative with a choice of its own.
+        IsNullOrDistinctFrom,
         Like,
         SimilarTo,
         Between,
