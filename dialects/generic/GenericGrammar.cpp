@@ -7,8 +7,8 @@ GenericGrammarRules::GenericGrammarRules()
 {
     // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
     // events fewer for each reference. So are the names (name, object-name, column-reference) and the
-    // multiplicative, unary and primary levels, whose runs of events (the operand runs, Sybase's object-name
-    // and column runs) hold their decisions alone.
+    // additive, multiplicative, unary and primary levels, whose runs of events (the operand runs, Sybase's
+    // object-name and column runs) hold their decisions alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
     StringLiteral = G.Rule("string-literal", true);
@@ -27,7 +27,7 @@ GenericGrammarRules::GenericGrammarRules()
     IntervalSingleField = G.Rule("interval-single-field", true);
 
     Expression = G.Rule("expression");
-    AdditiveExpression = G.Rule("additive-expression");
+    AdditiveExpression = G.Rule("additive-expression", true);
     MultiplicativeExpression = G.Rule("multiplicative-expression", true);
     UnaryExpression = G.Rule("unary-expression", true);
     PrimaryExpression = G.Rule("primary-expression", true);

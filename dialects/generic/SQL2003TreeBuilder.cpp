@@ -85,9 +85,8 @@ SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Gr
     // The boolean factor's decision 1 is no NOT, the boolean primary's 0 a predicate operand, the unary
     // level's 1 no prefix; each loop's decision 0 is no further operator, AND or OR, and the predicate
     // tail's 0 or 1 whether one follows.
-    const uint32_t factorDown[] = {enter(g.BooleanFactor),      d1, enter(g.BooleanPrimary), d0,
-                                   enter(g.AdditiveExpression), d1};
-    const uint32_t additiveUp[] = {d0, d0, leave(g.AdditiveExpression)};
+    const uint32_t factorDown[] = {enter(g.BooleanFactor), d1, enter(g.BooleanPrimary), d0, d1};
+    const uint32_t additiveUp[] = {d0, d0};
     const uint32_t factorTailUp[] = {leave(g.BooleanPrimary), leave(g.BooleanFactor)};
     const uint32_t downStart[] = {enter(g.Expression), enter(g.BooleanTerm)};
     const uint32_t termUp[] = {d0, leave(g.BooleanTerm), d0, leave(g.Expression)};

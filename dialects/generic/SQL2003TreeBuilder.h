@@ -52,8 +52,8 @@ private:
     // ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
     struct TLevelRuns
     {
-        uint32_t Down[8], Up[10], UpToTail[4], TailUp[6], FactorDown[6], FactorUp[6], FactorTailUp[2],
-            ItemDown[10], ItemUp[12], ItemUpAs[12];
+        uint32_t Down[7], Up[9], UpToTail[3], TailUp[6], FactorDown[5], FactorUp[5], FactorTailUp[2],
+            ItemDown[9], ItemUp[11], ItemUpAs[11];
     };
     static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for

@@ -30,10 +30,9 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     const uint32_t form = TvqReplay::DecisionWord(ColumnForm);
     Q_ASSERT(ColumnDecisions == 1 || ColumnDecisions == 3);
     const bool named = ColumnDecisions == 1;
-    TOperandRuns runs{{enter(g.Expression), enter(g.AdditiveExpression), d1},
-                      {d0, d0, leave(g.AdditiveExpression), leave(g.Expression)},
-                      {enter(g.AdditiveExpression), d1},
-                      {d0, d0, leave(g.AdditiveExpression)},
+    TOperandRuns runs{{enter(g.Expression), d1},
+                      {d0, d0, leave(g.Expression)},
+                      {d0, d0},
                       {form, d0, d0},
                       {form, d0, d0, d0},
                       {form, d1, d0, d0},
@@ -104,28 +103,28 @@ std::unique_ptr<TastNode> UNIVERSALTreeBuilder::ItemOperand()
         [this](auto &Alias) __attribute__((always_inline)) { AliasName(Alias); });
 }
 
+// The additive level is inline: its first event is the unary level's decision, 1 where no prefix comes
+// first (the primary's way down, one event, is read in place of a run).
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
-    if (R.TakeWords(W.AdditiveDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-        if (R.TakeWords(W.AdditiveUp)) [[likely]]
-            return e;
-        return AdditiveUpFrom(std::move(e));
-    }
-    return AdditiveLevel();
+    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 1 ? OperandPrimary() : PrefixedFrom();
+    if (R.TakeWords(W.AdditiveUp)) [[likely]]
+        return e;
+    return AdditiveUpFrom(std::move(e));
 }
 
-// The multiplicative and additive levels' loops after their first operand (the multiplicative, unary
-// and primary levels are inline: they have no end to read).
+// The multiplicative and additive levels' loops after their first operand (the levels from the additive
+// one down are inline: they have no end to read).
 std::unique_ptr<TSQLExpressionItem>
 UNIVERSALTreeBuilder::AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     if (R.Decision() == 1)
         Operand = LeftChainRest(
             R, C, std::move(Operand), [this]() __attribute__((always_inline)) { return UnaryLevel(); });
-    LeftChainUp(
-        R, C, Operand, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); },
-        G.AdditiveExpression);
+    if (R.Decision() == 1)
+        Operand = LeftChainRest(
+            R, C,
+            std::move(Operand), [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
     return Operand;
 }
 

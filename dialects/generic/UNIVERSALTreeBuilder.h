@@ -81,7 +81,8 @@ public:
     // UnaryExpression after the decision that a prefix operator comes first.
     std::unique_ptr<TSQLExpressionItem> PrefixedFrom();
     // The levels read one event at a time where an operand's events are not the common run (see
-    // AdditiveExpression): back up from a primary's form Operand to the additive level's end.
+    // AdditiveExpression): back up from a primary's form Operand through the multiplicative and additive
+    // loops.
     std::unique_ptr<TSQLExpressionItem> AdditiveUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     std::unique_ptr<TSQLExpressionItem> PrimaryExpression();
     // The form of primary-expression alternative Decision.
@@ -138,38 +139,36 @@ public:
     std::unique_ptr<TSQLOrderByClause> OrderByClause();
     virtual std::unique_ptr<TSQLOrderByItem> SortSpecification();
 
-    // The events of an operand that passes the levels from expression (or the additive level) to a
-    // primary with no prefix or operator: the way down to the primary's decision and the way back up,
-    // each read as one run (TvqReplay::TakeWords). PlainColumn, after the way down: the primary's
-    // decision for a column and the column's decisions before a name of one part, then, where
-    // PlainColumnNamed, the name's decision for a plain name (the name rule is inline), else up to the
-    // name (PlainColumnOfThree). QualifiedColumn, where
-    // PlainColumnNamed, the same for a column of two parts up to the qualifier's token, the qualifier a
-    // plain name. Where a column takes three decisions before a name of one part (not PlainColumnNamed):
-    // NamedColumnOfThree, PlainColumnOfThree and the name's decision for a plain name;
-    // QualifiedColumnOfThree, the primary's decision for a column, the column's first form, its table
-    // level taken and no deeper one, then the qualifier's decision for a plain name, up to its
-    // token; after the dot, LastColumnPart: the column's part a name and its decision for a plain one.
-    // Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown: a select
-    // item's start and expression form, then the way down from Expression; ItemUp: the way up, no alias and
-    // the item's end; ItemUpAs: the way up to AS before an alias.
-    // ValueDown: after a comparison's operator, the decision for a value and Expression's way down.
-    // A condition whose first member is a predicate with such a left operand (see SearchCondition):
-    // ConditionDown, from the condition's start (search condition, boolean term, factor with no NOT,
-    // primary of a predicate with its operand) to the operand's primary; UpToComparison, the operand's
-    // way up and the decision for a comparison's tail; ConditionUp, after the tail, from the boolean
-    // primary's end to the condition's, no AND or OR. FactorDown: a member of an AND chain after the
-    // first, from the boolean factor's start to its operand's primary; FactorUp, after the tail, the
-    // primary's and the factor's end.
+    // The events of an operand that passes the levels from expression to a primary with no prefix or
+    // operator: the way down to the primary's decision and the way back up, each read as one run
+    // (TvqReplay::TakeWords); AdditiveUp, the way up from the additive level, which is inline. PlainColumn,
+    // after the way down: the primary's decision for a column and the column's decisions before a name of one
+    // part, then, where PlainColumnNamed, the name's decision for a plain name (the name rule is inline),
+    // else up to the name (PlainColumnOfThree). QualifiedColumn, where PlainColumnNamed, the same for a
+    // column of two parts up to the qualifier's token, the qualifier a plain name. Where a column takes three
+    // decisions before a name of one part (not PlainColumnNamed): NamedColumnOfThree, PlainColumnOfThree and
+    // the name's decision for a plain name; QualifiedColumnOfThree, the primary's decision for a column, the
+    // column's first form, its table level taken and no deeper one, then the qualifier's decision for a plain
+    // name, up to its token; after the dot, LastColumnPart: the column's part a name and its decision for a
+    // plain one. Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown:
+    // a select item's start and expression form, then the way down from Expression; ItemUp: the way up, no
+    // alias and the item's end; ItemUpAs: the way up to AS before an alias. ValueDown: after a comparison's
+    // operator, the decision for a value and Expression's way down. A condition whose first member is a
+    // predicate with such a left operand (see SearchCondition): ConditionDown, from the condition's start
+    // (search condition, boolean term, factor with no NOT, primary of a predicate with its operand) to the
+    // operand's primary; UpToComparison, the operand's way up and the decision for a comparison's tail;
+    // ConditionUp, after the tail, from the boolean primary's end to the condition's, no AND or OR.
+    // FactorDown: a member of an AND chain after the first, from the boolean factor's start to its operand's
+    // primary; FactorUp, after the tail, the primary's and the factor's end.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[3], ExpressionUp[4], AdditiveDown[2], AdditiveUp[3], PlainColumn[3],
-            PlainColumnOfThree[4], QualifiedColumn[4];
+        uint32_t ExpressionDown[2], ExpressionUp[3], AdditiveUp[2], PlainColumn[3], PlainColumnOfThree[4],
+            QualifiedColumn[4];
         bool PlainColumnNamed;
         bool ItemRuns;
-        uint32_t ItemDown[5], ItemUp[6], ItemUpAs[6];
-        uint32_t ConditionDown[10], UpToComparison[5], ConditionUp[6], FactorDown[8], FactorUp[2];
-        uint32_t ValueDown[4], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
+        uint32_t ItemDown[4], ItemUp[5], ItemUpAs[5];
+        uint32_t ConditionDown[9], UpToComparison[4], ConditionUp[6], FactorDown[7], FactorUp[2];
+        uint32_t ValueDown[3], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run

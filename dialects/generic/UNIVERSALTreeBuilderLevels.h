@@ -22,11 +22,8 @@
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveLevel()
 {
-    R.Enter(G.AdditiveExpression);
-    std::unique_ptr<TSQLExpressionItem> e = LeftChain(
+    return LeftChain(
         R, C, [this]() __attribute__((always_inline)) { return MultiplicativeLevel(); });
-    R.Leave(G.AdditiveExpression);
-    return e;
 }
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::OperandPrimary()
