@@ -43,16 +43,28 @@ TvqGuard CallFollows()
 // followed by "," or ")": the condition reads such an argument through the same expression rule and then
 // needs a predicate's tail, which neither of them begins, so it died there; the expression reading reads
 // as far, and no error position moves. Each such argument of each call kept a condition reading up to it.
+// The plain operands of those two guards: dotted names and one-token literals.
+const TvqTokenKindSet kPlainOperands = {
+    kIdentifier, kBracketedIdentifier, kQuotedIdentifier, kBackquotedIdentifier, kInteger, kReal, kHexInteger,
+    kString};
+
 TvqGuard ConditionMayFollow()
 {
     TvqTokenKindSet ends;
     for (int32_t k = 0; k <= kMaxKind; ++k)
         if (k != kRParen && k != kComma && k != kDot)
             ends.Insert(k);
-    return TvqGuard::PlainListEndsIn(4, kDot,
-                                     {kIdentifier, kBracketedIdentifier, kQuotedIdentifier,
-                                      kBackquotedIdentifier, kInteger, kReal, kHexInteger, kString},
-                                     ends);
+    return TvqGuard::PlainListEndsIn(4, kDot, kPlainOperands, ends);
+}
+
+// And an argument is read as an expression only where such an operand is followed by what may go on in
+// one: ",", ")", a call's "(" or an operator. Elsewhere (a comparison's operator, IS, LIKE ...) the
+// expression died there, and the condition reads as far: IIF(a.v > 0, ...) no longer reads its first
+// argument both ways up to the ">".
+TvqGuard ExpressionMayFollow()
+{
+    return TvqGuard::PlainListEndsIn(
+        4, kDot, kPlainOperands, {kComma, kRParen, kLParen, kStar, kSlash, kPercent, kPlus, kMinus, kConcat});
 }
 
 } // namespace
@@ -87,8 +99,9 @@ UNIVERSALGrammar::UNIVERSALGrammar()
     // builtin-function-name: the 31 keywords that name a function, in decision order.
     G.Define(BuiltinFunctionName, AnyOf(kBuiltinFunctionNames));
     // argument-list: [ ( (0) expression | (1) search-condition ) { "," expression } ]
-    G.Define(ArgumentList, Opt(Alt({N(Expression), N(SearchCondition).If(ConditionMayFollow())}) +
-                               Loop(T(kComma) + N(Expression))));
+    G.Define(ArgumentList,
+             Opt(Alt({N(Expression).If(ExpressionMayFollow()), N(SearchCondition).If(ConditionMayFollow())}) +
+                 Loop(T(kComma) + N(Expression))));
 
     GenericTokenKinds kinds;
     GENERIC_TOKEN_KINDS_FROM_SCOPE(kinds);
