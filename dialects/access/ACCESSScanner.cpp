@@ -134,10 +134,6 @@ void ACCESSScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = kAsciiStates[unit];
-    if (TakeHeldPunctuationOf(
-            Token, Cursor, state == stOneChar, [&] { return OneCharKind(unit); }, state == stDot, kDot,
-            FTextCache))
-        return;
     if (state == stIdent) {
         const QChar *const from = Cursor.At;
         const int length = TakeHeldName(Cursor, kNameCharAscii, IsNameChar);
@@ -149,6 +145,10 @@ void ACCESSScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetNameText(Token, from, length);
         return;
     }
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state == stOneChar, [&] { return OneCharKind(unit); }, state == stDot, kDot,
+            FTextCache))
+        return;
     if (state == stSingleQuote && TakeHeldString(Token, Cursor, kString, FTextCache))
         return;
     if ((state == stDigit || state == stZero) && TakeHeldNumber(Token, Cursor, kInteger, kReal, FTextCache))

@@ -93,10 +93,6 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = FAsciiStates[unit];
-    if (TakeHeldPunctuationOf(
-            Token, Cursor, state >= gsOneCharState, [&] { return state - gsOneCharState; }, state == gsDot,
-            FSpec.Dot, FTextCache))
-        return;
     // As ScanWord reads names.
     if (state == gsIdent || state == gsE) {
         const QChar *const from = Cursor.At;
@@ -111,6 +107,10 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetNameText(Token, from, length);
         return;
     }
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state >= gsOneCharState, [&] { return state - gsOneCharState; }, state == gsDot,
+            FSpec.Dot, FTextCache))
+        return;
     if (state == gsSingleQuote && TakeHeldString(Token, Cursor, FSpec.String, FTextCache))
         return;
     if ((state == gsDigit || state == gsZero) &&

@@ -117,16 +117,16 @@ void TvqIBFamilyScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = GetState(unit);
-    if (TakeHeldPunctuationOf(
-            Token, Cursor, state >= sOneChar, [&] { return state - sOneChar; }, state == sDot, FSpec.Dot,
-            FTextCache))
-        return;
     if (state == sIdent) {
         const QChar *const from = Cursor.At;
         const int length = TakeHeldName(Cursor, kIdentCharAscii, IsIdentChar);
         FTextCache.SetNameText(Token, from, length);
         return;
     }
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state >= sOneChar, [&] { return state - sOneChar; }, state == sDot, FSpec.Dot,
+            FTextCache))
+        return;
     if (state == sString && TakeHeldString(Token, Cursor, FSpec.String, FTextCache))
         return;
     if ((state == sDigit || state == sZero) &&

@@ -168,10 +168,6 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
 {
     const int unit = Cursor.Ch;
     const int16_t state = GetState(unit);
-    if (TakeHeldPunctuationOf(
-            Token, Cursor, state >= sOneChar, [&] { return state - sOneChar; }, state == sPoint, kDot,
-            FTextCache))
-        return;
     // As ScanToken reads b, e and u: a name unless a quote or "&" follows the letter.
     if (state == sIdent ||
         ((state == sB || state == sE || state == sU) && Cursor.At[1] != u'\'' && Cursor.At[1] != u'&')) {
@@ -180,6 +176,10 @@ void PGSQLScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         FTextCache.SetNameText(Token, from, length);
         return;
     }
+    if (TakeHeldPunctuationOf(
+            Token, Cursor, state >= sOneChar, [&] { return state - sOneChar; }, state == sPoint, kDot,
+            FTextCache))
+        return;
     // A string of one piece: after its closing quote, blanks before a line break may join another.
     if (state == sQuote) {
         const QChar *const end = HeldStringEnd(Cursor.At);

@@ -430,10 +430,7 @@ protected:
     {
         const int unit = Cursor.Ch;
         const int16_t state = Forms.State(unit);
-        if (TakeHeldPunctuationOf(
-                Token, Cursor, Forms.IsOneChar(state), [&] { return Forms.OneCharKind(state, unit); },
-                state == Forms.Dot, Forms.DotKind, Texts))
-            return;
+        // Names first: most tokens are.
         if (Forms.IsName(state, Cursor.At)) {
             const QChar *const from = Cursor.At;
             const int length =
@@ -442,6 +439,10 @@ protected:
             Named(Token);
             return;
         }
+        if (TakeHeldPunctuationOf(
+                Token, Cursor, Forms.IsOneChar(state), [&] { return Forms.OneCharKind(state, unit); },
+                state == Forms.Dot, Forms.DotKind, Texts))
+            return;
         if (state == Forms.SingleQuote && TakeHeldString(Token, Cursor, Forms.String, Texts, Forms.Escape))
             return;
         if (Forms.IsNumber(state) && TakeHeldNumber(Token, Cursor, Forms.Integer, Forms.Real, Texts))
