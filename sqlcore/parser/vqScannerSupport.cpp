@@ -30,6 +30,15 @@ bool TvqCharSet::ContainsOther(uint16_t Char) const
 
 void TvqBuffer::SetText(const QString &Text)
 {
+    // A null text (the scanner letting go of the last one, mostly) needs no copy to end in a zero unit.
+    if (Text.isNull()) {
+        static constexpr QChar kZeroUnit[1] = {};
+        FText = QString();
+        FData = kZeroUnit;
+        FLength = 0;
+        FPos = 0;
+        return;
+    }
     FText = Text;
     // A string over raw data (no block of its own) need not end in a zero unit: read a copy that does.
     // Literals are copied too, which is rare and cheap.

@@ -149,8 +149,12 @@ inline void TvqTokenTextCache::SetSlotText(TSlot &Slot, TvqToken &Token, const Q
 // last to the front made every other meeting a miss.
 void TvqTokenTextCache::SetOtherWayText(TPlace &Place, TvqToken &Token, const QChar *Chars, int Length)
 {
+    // Most words come from the first way's path, of two to sixteen units: compared without a loop.
+    const bool shortWord = static_cast<unsigned>(Length - 2) <= 14u;
     for (int way = 1; way < kWays; ++way) {
-        if (SameText(Place.Ways[way].Text, Chars, Length)) {
+        const QString &text = Place.Ways[way].Text;
+        if (shortWord ? SameShortWord(UnitsOf(text), text.size(), Chars, Length)
+                      : SameText(text, Chars, Length)) {
             SetSlotText(Place.Ways[way], Token, Chars, Length);
             return;
         }

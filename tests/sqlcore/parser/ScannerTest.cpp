@@ -316,6 +316,14 @@ TEST(ScannerSupport, BufferAndStartTable)
     EXPECT_EQ(b.Pos(), 3);
     b.SetText("$$body$$");
     EXPECT_EQ(b.GetString(2, 7), "body");
+    // A null text is at its end at once, its zero unit after it; a text after it reads from its start.
+    b.SetText(QString());
+    EXPECT_EQ(b.Length(), 0);
+    EXPECT_EQ(b.PeekUnit(), 0);
+    EXPECT_EQ(b.Read(), -1);
+    b.SetText("xy");
+    EXPECT_EQ(b.Read(), 'x');
+    EXPECT_EQ(b.Data()[2].unicode(), 0);
 
     TvqStartTable t;
     t.SetDefaultState(7);
