@@ -118,6 +118,15 @@ void TvqGenericScanner::ReadHeldToken(TvqToken &Token, TvqCursor &Cursor)
         return;
     if (TakeHeldOperator(Token, Cursor, OperatorAt(state, Cursor.At), FTextCache))
         return;
+    // A word that begins with a string prefix but is no string, as ScanPrefixedWord reads it: a name, its
+    // hyphen not looked at.
+    if (static_cast<unsigned>(state - gsNationalPrefix) <= unsigned(gsHexPrefix - gsNationalPrefix) &&
+        Cursor.At[1] != u'\'' && (state != gsUnicodePrefix || Cursor.At[1] != u'&')) {
+        const QChar *const from = Cursor.At;
+        const int length = TakeHeldName(Cursor, FIdentAscii, [this](int C) { return IsIdentChar(C); });
+        FTextCache.SetNameText(Token, from, length);
+        return;
+    }
     PutCursor(Cursor);
     ReadToken(Token, unit);
 }
