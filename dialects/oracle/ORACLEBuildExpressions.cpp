@@ -396,10 +396,10 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         TOperandRuns runs{{d1},
                           {d0, d0, d0},
-                          {TvqReplay::DecisionWord(3), d0, d0, d0},
+                          {TvqReplay::DecisionWord(3), d0, d0},
                           {d0, d0},
                           {TvqReplay::DecisionWord(3), d1, d0},
-                          {d0, d0, d0},
+                          {d0, d0},
                           {},
                           {},
                           {},

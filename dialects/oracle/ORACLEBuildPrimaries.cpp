@@ -95,12 +95,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::QualifiedColumn()
             name->Insert(0, Identifier());
             R.Skip();
         }
-        if (R.Decision() == 0) {
-            name->Insert(0, Identifier());
-        } else {
-            R.Skip();
-            name->InsertKeyword(0, QStringLiteral("RowNum"));
-        }
+        ColumnLastPart(*name);
     }
     ColumnReferenceTail(*name);
     column->Column.reset(std::move(name));

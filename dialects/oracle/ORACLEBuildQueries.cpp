@@ -393,14 +393,21 @@ std::unique_ptr<TSQLObjectColumn> ORACLETreeBuilder::ColumnReference()
         column->Insert(0, Identifier());
         R.Skip();
     }
-    if (R.Decision() == 0) {
-        column->Insert(0, Identifier());
-    } else {
-        R.Skip();
-        column->InsertKeyword(0, QStringLiteral("RowNum"));
-    }
+    ColumnLastPart(*column);
     ColumnReferenceTail(*column);
     return column;
+}
+
+void ORACLETreeBuilder::ColumnLastPart(TSQLObjectColumn &Column)
+{
+    // The name's alternatives, then ROWNUM.
+    const int d = R.Decision();
+    if (d == 3) {
+        R.Skip();
+        Column.InsertKeyword(0, QStringLiteral("RowNum"));
+    } else {
+        Column.Insert(0, IdentifierAfterDecision(R, d, FSQLContext, C, "\"\""));
+    }
 }
 
 void ORACLETreeBuilder::ColumnReferenceTail(TSQLObjectColumn &Column)

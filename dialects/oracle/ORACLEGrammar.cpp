@@ -450,12 +450,16 @@ void ORACLEGrammar::DefineClauses()
     G.Define(SubqueryRestriction,
              T(kwWITH) + Alt({T(kwREAD) + T(kwONLY),
                               T(kwCHECK) + T(kwOPTION) + Opt(T(kwCONSTRAINT) + N(Condition))}));
-    // column_reference = { identifier "." } ( (0) identifier | (1) ROWNUM ) [ "@" qualified_name ]
-    //                    [ "(" "+" ")" ]
-    G.Define(ColumnReference, Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) +
-                                  Alt({N(Identifier), T(kwROWNUM)}).If(MemberCallMayFollow()) +
-                                  Opt(T(kAt) + N(QualifiedName)) +
-                                  Opt((T(kLParen) + T(kPlus) + T(kRParen)).If(Ahead(2, {kPlus}))));
+    // column_reference = { identifier "." } ( (0) identifier | (1) quoted identifier | (2) keyword_identifier
+    //                    | (3) ROWNUM ) [ "@" qualified_name ] [ "(" "+" ")" ]
+    // The last part is the identifier's alternatives and ROWNUM in one choice: a column's commonest name
+    // reads one decision there, not two.
+    G.Define(ColumnReference,
+             Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) +
+                 Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier), T(kwROWNUM)})
+                     .If(MemberCallMayFollow()) +
+                 Opt(T(kAt) + N(QualifiedName)) +
+                 Opt((T(kLParen) + T(kPlus) + T(kRParen)).If(Ahead(2, {kPlus}))));
     // hierarchical_query_clause = (0) [ START WITH condition ] CONNECT BY [ NOCYCLE ] condition
     //                           | (1) CONNECT BY [ NOCYCLE ] condition START WITH condition
     const TvqGrammarExpr connectBy = T(kwCONNECT) + T(kwBY) + Opt(T(kwNOCYCLE).If(Since(10))) + N(Condition);

@@ -103,6 +103,8 @@ private:
     std::unique_ptr<ToraSQLForUpdateClause> ForUpdateClause();
     std::unique_ptr<ToraSQLSubQueryRestrictionClause> SubqueryRestriction();
     std::unique_ptr<TSQLObjectColumn> ColumnReference();
+    // A column reference's last part, inserted at the front of Column's parts.
+    void ColumnLastPart(TSQLObjectColumn &Column);
     // A column reference's database link and outer join mark, after its name.
     void ColumnReferenceTail(TSQLObjectColumn &Column);
     std::unique_ptr<ToraSQLHierarchicalQueryClause> HierarchicalQueryClause();
@@ -242,8 +244,8 @@ public:
     // bracket, arguments that are a list, no quantifier, not empty.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[1], ExpressionUp[3], PlainColumn[4], PlainColumnEnd[2], QualifiedColumn[3],
-            QualifiedColumnLast[3], ItemDown[3], ItemUp[5], ItemUpAs[5], ConditionEnd[2], MemberDown[4],
+        uint32_t ExpressionDown[1], ExpressionUp[3], PlainColumn[3], PlainColumnEnd[2], QualifiedColumn[3],
+            QualifiedColumnLast[2], ItemDown[3], ItemUp[5], ItemUpAs[5], ConditionEnd[2], MemberDown[4],
             SubjectUp[4], OperandDown[2], TableName[4], TableEnd[5], TableAlias[6], ArgumentDown[2],
             CallArguments[3];
     };
