@@ -308,6 +308,9 @@ private:
     // Per element, where its row of runs (one per kind) starts in FLoneRows (-1: none yet); the runs'
     // steps in FLoneOps.
     std::vector<int32_t> FLoneRowOf;
+    // The same for elements with no guards, -1 for the others: the frames' next elements are looked up
+    // here, their guards known without a look at the element.
+    std::vector<int32_t> FLoneBareRowOf;
     std::vector<int32_t> FLoneRows;
     std::vector<int32_t> FLoneOps;
     // Per element i, ~i: what a frame holds for a loop to go on with after an iteration.

@@ -348,28 +348,40 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         if (at <= kLoneSkip) {
             // The element only records a decision (an option or loop skipped), and so mostly does the next
             // one a frame gives, before the same kind: they are taken here, up to one that does more.
+            // Nothing here calls out (but to make a run): the path, the rows and the frames stay put.
+            TvqWayPoint *&slot = P.ItemSlot(0);
+            TvqWayPointThreadCache &cache = *FWayPoints;
+            const int32_t *const bareRows = FLoneBareRowOf.data();
+            const int32_t *rows = FLoneRows.data();
+            TLoneFrame *const bottom = FLoneFrames.data() + base;
+            TLoneFrame *top = FLoneFrames.data() + FLoneFrames.size();
+            int depth = FDepth;
             for (;;) {
-                RecordLone(*FWayPoints, P, kLoneSkip - at);
-                if (FLoneFrames.size() == base) {
-                    lone = true;
-                    at = kLoneUnknown;
+                cache.ContinueInBlock(slot, kLoneSkip - at);
+                at = kLoneUnknown;
+                if (top == bottom)
                     break;
-                }
-                TLoneFrame &f = FLoneFrames.back();
+                TLoneFrame &f = top[-1];
                 const int32_t next = *f.Next;
-                if (next < 0 || (Packed(next).Flags & TvqPackedElement::pfGuards)) {
-                    lone = true;
-                    at = kLoneUnknown;
+                // An element with guards (or no runs yet) takes the usual way.
+                const int32_t row = next < 0 ? -1 : bareRows[next];
+                if (row < 0)
                     break;
+                at = rows[static_cast<std::size_t>(row) + static_cast<std::size_t>(kind)];
+                if (at == kLoneUnknown) [[unlikely]] {
+                    at = MakeLoneRun(next, kind);
+                    rows = FLoneRows.data();
                 }
-                at = LoneRunAt(next, kind);
-                FDepth = f.Depth;
+                depth = f.Depth;
                 if (++f.Next == f.End)
-                    FLoneFrames.pop_back();
+                    --top;
                 element = next;
                 if (at > kLoneSkip)
                     break;
             }
+            FLoneFrames.resize(static_cast<std::size_t>(top - FLoneFrames.data()));
+            FDepth = depth;
+            lone = at == kLoneUnknown;
         }
         if (at < 0) {
             if (at == kLoneNone)
@@ -808,6 +820,8 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             FLoneRows.reserve(std::size_t(512) * FSetBits);
         row = static_cast<int32_t>(FLoneRows.size());
         FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
+        if (!(Packed(Element).Flags & TvqPackedElement::pfGuards))
+            FLoneBareRowOf[static_cast<std::size_t>(Element)] = row;
     }
     const std::size_t start = FLoneOps.size();
     const auto add = [this, start](int32_t Op, int32_t Arg) {
