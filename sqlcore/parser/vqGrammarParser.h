@@ -658,11 +658,17 @@ private:
     // returns false (P is cleared), otherwise notes the new peak.
     bool DepthLimitReached(TvqWayPointsList &P)
     {
-        if (FDepth >= MaxNestingDepth) {
-            RefuseTooDeep(P);
-            return false;
+        // Below FDepthRoom the new peak needs neither the limit's test nor room for its level.
+        if (FDepth >= FDepthRoom) [[unlikely]] {
+            if (FDepth >= MaxNestingDepth) {
+                RefuseTooDeep(P);
+                return false;
+            }
+            SetPeakDepth(FDepth + 1);
+            return true;
         }
-        SetPeakDepth(FDepth + 1);
+        FPeakDepth = FDepth + 1;
+        FDepthLimit = FPeakDepth;
         return true;
     }
     // Set by RefuseTooDeep for the rest of the recognition; the error's token, and what the recognition
@@ -678,6 +684,8 @@ private:
             FLevelRef.resize(static_cast<std::size_t>(Depth) + 16, 0);
         FPeakDepth = Depth;
         FDepthLimit = Depth < MaxNestingDepth ? Depth : MaxNestingDepth;
+        const int room = static_cast<int>(FLevelRef.size()) - 1;
+        FDepthRoom = room < MaxNestingDepth ? room : MaxNestingDepth;
     }
 
     // Reused rule results, for one recognition. Which reused rules ran at a token is a bit per rule
@@ -844,6 +852,8 @@ private:
     // so that noting a new peak costs nothing on the common path.
     int FPeakDepth = 0;
     int FDepthLimit = 0;
+    // The lower of MaxNestingDepth and the last level FLevelRef has room for (see DepthLimitReached).
+    int FDepthRoom = 0;
     int64_t FReusedRuleEntries = 0;
     int64_t FReusedResults = 0;
     int64_t FReusedPathsGrafted = 0;
