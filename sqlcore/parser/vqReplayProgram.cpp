@@ -28,9 +28,11 @@ enum TOp : uint32_t {
     // words in the last; the event words follow a block at a time, each block followed by a block of
     // masks (all ones for a token, whose word takes the cursor before the run). A run that holds tokens
     // is of a kind of its own, so that a replay that checks them looks at no count to tell; the kind the
-    // grammar expects of each of its tokens follows, in whole blocks.
+    // grammar expects of each of its tokens follows, in whole blocks. So is a run of more than a block.
     opEmit,
     opEmitTokens,
+    opEmitLong,
+    opEmitTokensLong,
     // The body (a packed element) follows; the caller goes on after it. Once the body is compiled the
     // call is rewritten as a call of its code.
     opCall,
@@ -57,9 +59,30 @@ enum TOp : uint32_t {
     opTokenChoice,
     opEmitChoice,
     opEmitTokensChoice,
+    opEmitLongChoice,
+    opEmitTokensLongChoice,
     // The number of kinds (the run's dispatch tables have an entry each).
     opKinds
 };
+
+// The kind of an event, a token or a run of kind Op where a decision follows.
+uint32_t ChoiceKind(uint32_t Op)
+{
+    switch (Op) {
+    case opEvent:
+        return opEventChoice;
+    case opToken:
+        return opTokenChoice;
+    case opEmit:
+        return opEmitChoice;
+    case opEmitTokens:
+        return opEmitTokensChoice;
+    case opEmitLong:
+        return opEmitLongChoice;
+    default:
+        return opEmitTokensLongChoice;
+    }
+}
 
 // An operation's words before its operands: its first word, then where the run's code for its kind is,
 // set where the code is linked to the run (a jump there costs one instruction, a look-up of the kind in
@@ -141,8 +164,12 @@ uint32_t OpWords(const uint32_t *Op)
     switch (op & 0xff) {
     case opEmit:
     case opEmitTokens:
+    case opEmitLong:
+    case opEmitTokensLong:
     case opEmitChoice:
     case opEmitTokensChoice:
+    case opEmitLongChoice:
+    case opEmitTokensLongChoice:
         return op >> kRunWordsShift;
     case opReturn:
     case opExit:
@@ -358,7 +385,9 @@ private:
         static_assert(kHead + 2 * kMaxRun + kMaxRun < 256, "a run's counts fit a byte each");
         const auto n = static_cast<uint32_t>(FRun.size());
         const auto tokens = static_cast<uint32_t>(FRunKinds.size());
-        Head(RunWord(tokens ? opEmitTokens : opEmit, n, tokens));
+        const bool wide = n > kRunBlock;
+        Head(RunWord(tokens ? (wide ? opEmitTokensLong : opEmitTokens) : (wide ? opEmitLong : opEmit), n,
+                     tokens));
         for (uint32_t block = 0; block < n; block += kRunBlock) {
             for (uint32_t i = block; i < block + kRunBlock; ++i)
                 FCode.push_back(i < n ? FRun[i] : 0);
@@ -379,10 +408,7 @@ private:
         if (FLastRun >= 0 && FLastRun + Length(static_cast<uint32_t>(FLastRun)) == Here()) {
             uint32_t &run = FCode[static_cast<std::size_t>(FLastRun)];
             const uint32_t kind = run & 0xff;
-            run = (run & ~0xffu) | (kind == opEvent        ? opEventChoice
-                                    : kind == opToken      ? opTokenChoice
-                                    : kind == opEmitTokens ? opEmitTokensChoice
-                                                           : opEmitChoice);
+            run = (run & ~0xffu) | ChoiceKind(kind);
             FLastRun = -1;
         }
         ++FEvents;
@@ -510,16 +536,23 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     // Operations by kind (the order of TOp). A replay that checks its tokens' kinds has a table of its
     // own, whose operations that make tokens note their kinds first. (A function that keeps its labels'
     // places in a static table is never copied, so that they hold from one run to the next.)
-    static void *const kOps[] = {
-        &&doEmit,   &&doEmit,         &&doCall,        &&doCallAt,      &&doReturn,     &&doReturn,
-        &&doChoice, &&doChoice,       &&doJump,        &&doChoice,      &&doToken,      &&doEvent,
-        &&doExit,   &&doCallAtChoice, &&doEventChoice, &&doTokenChoice, &&doEmitChoice, &&doEmitChoice};
-    static void *const kCheckedOps[] = {
-        &&doEmit,       &&doEmitChecked,      &&doCall,         &&doCallAt,
-        &&doReturn,     &&doReturn,           &&doChoice,       &&doChoice,
-        &&doJump,       &&doChoice,           &&doTokenChecked, &&doEvent,
-        &&doExit,       &&doCallAtChoice,     &&doEventChoice,  &&doTokenChoiceChecked,
-        &&doEmitChoice, &&doEmitChoiceChecked};
+    static void *const kOps[] = {&&doEmit,           &&doEmit,          &&doEmitLong,   &&doEmitLong,
+                                 &&doCall,           &&doCallAt,        &&doReturn,     &&doReturn,
+                                 &&doChoice,         &&doChoice,        &&doJump,       &&doChoice,
+                                 &&doToken,          &&doEvent,         &&doExit,       &&doCallAtChoice,
+                                 &&doEventChoice,    &&doTokenChoice,   &&doEmitChoice, &&doEmitChoice,
+                                 &&doEmitLongChoice, &&doEmitLongChoice};
+    static void *const kCheckedOps[] = {&&doEmit,           &&doEmitChecked,
+                                        &&doEmitLong,       &&doEmitLongChecked,
+                                        &&doCall,           &&doCallAt,
+                                        &&doReturn,         &&doReturn,
+                                        &&doChoice,         &&doChoice,
+                                        &&doJump,           &&doChoice,
+                                        &&doTokenChecked,   &&doEvent,
+                                        &&doExit,           &&doCallAtChoice,
+                                        &&doEventChoice,    &&doTokenChoiceChecked,
+                                        &&doEmitChoice,     &&doEmitChoiceChecked,
+                                        &&doEmitLongChoice, &&doEmitLongChoiceChecked};
     static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
     const bool checked = CheckReplayTokens;
     void *const *const ops = checked ? kCheckedOps : kOps;
@@ -832,13 +865,13 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         ip = At + reinterpret_cast<const int32_t *>(At + kHead)[byte];
         return true;
     };
-    // The kinds the tokens of the run at Ip are to have are noted, a block at a time (see rsCheck).
-    auto noteKinds = [&]() __attribute__((always_inline))
+    // The kinds the tokens of the run at Ip are to have are noted, a block at a time (see rsCheck). A
+    // run of a block holds a block of them at its end.
+    auto noteKinds = [&](bool Long) __attribute__((always_inline))
     {
         const auto *const counts = reinterpret_cast<const uint8_t *>(ip);
         int32_t *const to = expect + cursor;
-        // Mostly a block: the run's last.
-        if (counts[2] <= kRunBlock) [[likely]] {
+        if (!Long || counts[2] <= kRunBlock) {
             std::memcpy(to, ip + counts[3] - kRunBlock, kRunBlock * sizeof(uint32_t));
             return;
         }
@@ -846,8 +879,8 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         for (uint32_t i = 0; i < counts[2]; i += kRunBlock)
             std::memcpy(to + i, kinds + i, kRunBlock * sizeof(uint32_t));
     };
-    // The events of the run at Ip.
-    auto putRun = [&]() __attribute__((always_inline))
+    // The events of the run at Ip, Long where they take more than a block.
+    auto putRun = [&](bool Long) __attribute__((always_inline))
     {
         const auto *const counts = reinterpret_cast<const uint8_t *>(ip);
         const std::size_t n = counts[1];
@@ -861,10 +894,8 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             words += base & masks;
             std::memcpy(static_cast<void *>(w + I), &words, sizeof words);
         };
-        // Most runs fit a block.
         block(0);
-        // The count is read again there, so that the common way keeps no copy of it.
-        if (counts[1] > kRunBlock) [[unlikely]] {
+        if (Long) {
             uint32_t i = kRunBlock;
             do {
                 block(i);
@@ -887,14 +918,24 @@ next:
     goto *OpCode(ip);
 
 doEmitChecked:
-    noteKinds();
+    noteKinds(false);
 doEmit:
-    putRun();
+    putRun(false);
     goto next;
 doEmitChoiceChecked:
-    noteKinds();
+    noteKinds(false);
 doEmitChoice:
-    putRun();
+    putRun(false);
+    goto doChoice;
+doEmitLongChecked:
+    noteKinds(true);
+doEmitLong:
+    putRun(true);
+    goto next;
+doEmitLongChoiceChecked:
+    noteKinds(true);
+doEmitLongChoice:
+    putRun(true);
     goto doChoice;
 doTokenChecked:
     expect[cursor] = static_cast<int32_t>(ip[kHead]);

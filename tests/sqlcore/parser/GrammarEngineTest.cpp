@@ -2484,6 +2484,42 @@ TEST(GrammarReplay, AlternativesPastTheTwoHundredFiftyFifthReplayAlikeMadeAtOnce
         }
 }
 
+TEST(GrammarReplay, EveryTokenOfALongRunHasItsKindChecked)
+{
+    // Tokens one after another are made a run at a time, and their kinds checked a run at a time. Of nine
+    // tokens in a row (more than one block of a run), each in turn is of another kind: made at once or as
+    // read, the replay that checks fails at that token alike, the one that does not reads on; the text
+    // as the grammar has it reads either way.
+    TvqGrammar grammar;
+    const TvqRule row = grammar.Rule("row");
+    TvqGrammarExpr e = T(kIdent);
+    for (int i = 0; i < 4; ++i)
+        e = e + T(kComma) + T(kIdent);
+    grammar.Define(row, e);
+    grammar.Start(row);
+    grammar.Finish();
+    const QStringList tokens = QStringLiteral("a , b , c , d , e").split(' ');
+    for (int changed = -1; changed < tokens.size(); ++changed) {
+        QStringList text = tokens;
+        if (changed >= 0)
+            text[changed] = text[changed] == "," ? "x" : ",";
+        for (const bool check : {false, true}) {
+            Replayed made[std::size(kMadeWays)];
+            for (const TMade way : kMadeWays) {
+                TestScanner scanner;
+                scanner.ScanText(text.join(' '));
+                TestParser parser(grammar, &scanner);
+                made[way] = ReplayWith(parser, row, {0}, way, check);
+            }
+            const std::string where = text.join(' ').toStdString() + " / " + std::to_string(check);
+            EXPECT_EQ(made[0], made[1]) << where;
+            EXPECT_EQ(made[0], made[2]) << where;
+            EXPECT_EQ(made[0].Error.starts_with("replay consumed a token"), check && changed >= 0)
+                << where << " " << made[0].Error;
+        }
+    }
+}
+
 TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
 {
     // A replay is handed on by moving it (the parser returns it by value): the new one reads the events
