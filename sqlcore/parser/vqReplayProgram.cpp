@@ -21,8 +21,7 @@ namespace {
 
 // An operation's kind is in the low byte of its first word; the two words after it hold where the run's
 // code for the kind is (see kHead), its operands follow. Where a jump, an option, a loop, a choice or a
-// call goes is its distance from the operation's first word, so that the run needs the code's start only
-// where it compiles a body.
+// call goes is a place (see kPlace).
 enum TOp : uint32_t {
     // Events: the count in the next byte, the tokens among them in the one after and the operation's
     // words in the last; the event words follow a block at a time, each block followed by a block of
@@ -46,6 +45,8 @@ enum TOp : uint32_t {
     opOption,
     opLoop,
     opJump,
+    // A jump back, where the run looks at its room.
+    opJumpBack,
     opChoice,
     // A run of one event: a token (its kind follows) or another event (its word follows).
     opToken,
@@ -88,6 +89,10 @@ uint32_t ChoiceKind(uint32_t Op)
 // set where the code is linked to the run (a jump there costs one instruction, a look-up of the kind in
 // a table two).
 constexpr uint32_t kHead = 1 + sizeof(void *) / sizeof(uint32_t);
+// Where a jump, a call or a decision's way goes takes the words of an address: the code's index of the
+// operation there as compiled, its address once linked (a step there costs one instruction, an offset
+// two). The code moving (a body compiled as it grows) moves the addresses with it.
+constexpr uint32_t kPlace = sizeof(void *) / sizeof(uint32_t);
 
 bool IsDecision(uint32_t Op)
 {
@@ -177,9 +182,38 @@ uint32_t OpWords(const uint32_t *Op)
     case opOption:
     case opLoop:
     case opChoice:
-        return kHead + (op >> 16);
+        return kHead + kPlace * (op >> 16);
+    case opJump:
+    case opJumpBack:
+    case opReturnWide:
+    case opCall:
+    case opCallAt:
+    case opCallAtChoice:
+        return kHead + kPlace;
     default:
         return kHead + 1;
+    }
+}
+
+[[gnu::always_inline]] inline const uint32_t *PlaceAt(const uint32_t *At)
+{
+    const uint32_t *place;
+    std::memcpy(&place, At, sizeof place);
+    return place;
+}
+void SetPlace(uint32_t *At, const uint32_t *Place)
+{
+    std::memcpy(At, &Place, sizeof Place);
+}
+// Visit(At) for each place of the operation at Op a jump, a linked call or a decision goes to.
+template <class F> void ForEachPlace(uint32_t *Op, F &&Visit)
+{
+    const uint32_t kind = *Op & 0xff;
+    if (IsDecision(kind)) {
+        for (uint32_t i = 0; i < (*Op >> 16); ++i)
+            Visit(Op + kHead + kPlace * i);
+    } else if (kind == opJump || kind == opJumpBack || kind == opCallAt || kind == opCallAtChoice) {
+        Visit(Op + kHead);
     }
 }
 
@@ -253,7 +287,6 @@ public:
         Head(opReturn);
         Events = FEvents;
         Thread(at);
-        MakeRelative(at);
         return at;
     }
 
@@ -265,10 +298,16 @@ private:
         FCode.push_back(Op);
         FCode.resize(FCode.size() + kHead - 1);
     }
+    // Appends a place: the operation at At as compiled.
+    void Place(uint32_t At)
+    {
+        FCode.push_back(At);
+        FCode.resize(FCode.size() + kPlace - 1);
+    }
     // Where a jump to At ends up: past jumps, and at a return where the code returns at once.
     uint32_t Target(uint32_t At) const
     {
-        while ((FCode[At] & 0xff) == opJump)
+        while ((FCode[At] & 0xff) == opJump || (FCode[At] & 0xff) == opJumpBack)
             At = FCode[At + kHead];
         return At;
     }
@@ -279,30 +318,19 @@ private:
             const uint32_t op = FCode[at] & 0xff;
             if (op == opJump) {
                 const uint32_t to = Target(FCode[at + kHead]);
-                if (FCode[to] == opReturn)
+                if (FCode[to] == opReturn) {
                     FCode[at] = opReturnWide;
-                else
+                } else {
+                    FCode[at] = to <= at ? opJumpBack : opJump;
                     FCode[at + kHead] = to;
+                }
             } else if (IsDecision(op)) {
                 for (uint32_t i = 0; i < (FCode[at] >> 16); ++i)
-                    FCode[at + kHead + i] = Target(FCode[at + kHead + i]);
+                    FCode[at + kHead + kPlace * i] = Target(FCode[at + kHead + kPlace * i]);
             }
         }
     }
 
-    // The places jumps, options, loops and choices from From on go to as distances from their operation.
-    void MakeRelative(uint32_t From)
-    {
-        for (uint32_t at = From; at < FCode.size(); at += Length(at)) {
-            const uint32_t op = FCode[at] & 0xff;
-            if (op == opJump) {
-                FCode[at + kHead] -= at;
-            } else if (IsDecision(op)) {
-                for (uint32_t i = 0; i < (FCode[at] >> 16); ++i)
-                    FCode[at + kHead + i] -= at;
-            }
-        }
-    }
     // The elements of Index as compiled (with the small bodies it references compiled in place, other
     // rule references counting one), or more than Limit.
     int Size(int Index, int Limit)
@@ -353,8 +381,9 @@ private:
             return;
         }
         Flush();
+        // The body's index stands for its place until the call is linked to its code.
         Head(opCall);
-        FCode.push_back(static_cast<uint32_t>(Body));
+        Place(static_cast<uint32_t>(Body));
     }
     void Event(TvqReplay::TEventKind Kind, int32_t Value)
     {
@@ -439,8 +468,8 @@ private:
             break;
         case TvqGrammarExpr::Option: {
             const uint32_t at = Decision(DecisionWord(opOption, 2));
-            FCode.push_back(0);
-            FCode.push_back(at + kHead + 2);
+            Place(0);
+            Place(at + kHead + 2 * kPlace);
             Element(e.Link);
             Flush();
             FCode[at + kHead] = Here();
@@ -448,27 +477,27 @@ private:
         }
         case TvqGrammarExpr::Loop: {
             const uint32_t top = Decision(DecisionWord(opLoop, 2));
-            FCode.push_back(0);
-            FCode.push_back(top + kHead + 2);
+            Place(0);
+            Place(top + kHead + 2 * kPlace);
             Element(e.Link);
             Flush();
             Head(opJump);
-            FCode.push_back(top);
+            Place(top);
             FCode[top + kHead] = Here();
             break;
         }
         case TvqGrammarExpr::Choice: {
             const uint32_t at = Decision(DecisionWord(opChoice, e.Count));
-            FCode.resize(FCode.size() + e.Count);
+            FCode.resize(FCode.size() + kPlace * static_cast<uint32_t>(e.Count));
             std::vector<uint32_t> ends;
             for (int i = 0; i < e.Count; ++i) {
-                FCode[at + kHead + static_cast<uint32_t>(i)] = Here();
+                FCode[at + kHead + kPlace * static_cast<uint32_t>(i)] = Here();
                 Element(FChildren[e.Link + i]);
                 Flush();
                 if (i + 1 < e.Count) {
                     Head(opJump);
                     ends.push_back(Here());
-                    FCode.push_back(0);
+                    Place(0);
                 }
             }
             for (uint32_t end : ends)
@@ -536,32 +565,47 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     // Operations by kind (the order of TOp). A replay that checks its tokens' kinds has a table of its
     // own, whose operations that make tokens note their kinds first. (A function that keeps its labels'
     // places in a static table is never copied, so that they hold from one run to the next.)
-    static void *const kOps[] = {&&doEmit,           &&doEmit,          &&doEmitLong,   &&doEmitLong,
-                                 &&doCall,           &&doCallAt,        &&doReturn,     &&doReturn,
-                                 &&doChoice,         &&doChoice,        &&doJump,       &&doChoice,
-                                 &&doToken,          &&doEvent,         &&doExit,       &&doCallAtChoice,
-                                 &&doEventChoice,    &&doTokenChoice,   &&doEmitChoice, &&doEmitChoice,
-                                 &&doEmitLongChoice, &&doEmitLongChoice};
-    static void *const kCheckedOps[] = {&&doEmit,           &&doEmitChecked,
-                                        &&doEmitLong,       &&doEmitLongChecked,
-                                        &&doCall,           &&doCallAt,
-                                        &&doReturn,         &&doReturn,
-                                        &&doChoice,         &&doChoice,
-                                        &&doJump,           &&doChoice,
-                                        &&doTokenChecked,   &&doEvent,
-                                        &&doExit,           &&doCallAtChoice,
-                                        &&doEventChoice,    &&doTokenChoiceChecked,
-                                        &&doEmitChoice,     &&doEmitChoiceChecked,
-                                        &&doEmitLongChoice, &&doEmitLongChoiceChecked};
+    static void *const kOps[] = {&&doEmit,         &&doEmit,           &&doEmitLong,      &&doEmitLong,
+                                 &&doCall,         &&doCallAt,         &&doReturn,        &&doReturn,
+                                 &&doChoice,       &&doChoice,         &&doJump,          &&doJumpBack,
+                                 &&doChoice,       &&doToken,          &&doEvent,         &&doExit,
+                                 &&doCallAtChoice, &&doEventChoice,    &&doTokenChoice,   &&doEmitChoice,
+                                 &&doEmitChoice,   &&doEmitLongChoice, &&doEmitLongChoice};
+    static void *const kCheckedOps[] = {&&doEmit,
+                                        &&doEmitChecked,
+                                        &&doEmitLong,
+                                        &&doEmitLongChecked,
+                                        &&doCall,
+                                        &&doCallAt,
+                                        &&doReturn,
+                                        &&doReturn,
+                                        &&doChoice,
+                                        &&doChoice,
+                                        &&doJump,
+                                        &&doJumpBack,
+                                        &&doChoice,
+                                        &&doTokenChecked,
+                                        &&doEvent,
+                                        &&doExit,
+                                        &&doCallAtChoice,
+                                        &&doEventChoice,
+                                        &&doTokenChoiceChecked,
+                                        &&doEmitChoice,
+                                        &&doEmitChoiceChecked,
+                                        &&doEmitLongChoice,
+                                        &&doEmitLongChoiceChecked};
     static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
     const bool checked = CheckReplayTokens;
     void *const *const ops = checked ? kCheckedOps : kOps;
     // Links the code from From on to the run: each operation's head takes where the run's code for its
-    // kind is.
-    auto link = [&program, ops](std::size_t From) {
+    // kind is; with Places (code just compiled), the places it goes to take their addresses.
+    auto link = [&program, ops](std::size_t From, bool Places) {
         uint32_t *const code = program.Code.data();
-        for (std::size_t at = From; at < program.Code.size(); at += OpWords(code + at))
+        for (std::size_t at = From; at < program.Code.size(); at += OpWords(code + at)) {
             SetOpCode(code + at, ops[code[at] & 0xff]);
+            if (Places)
+                ForEachPlace(code + at, [code](uint32_t *Place) { SetPlace(Place, code + *Place); });
+        }
     };
     if (program.BodyAt.empty())
         program.BodyAt.assign(FGrammar.Packed().Elements.size(), -1);
@@ -570,10 +614,21 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     auto bodyAt = [&program, &compiler, &link](int Element) {
         int32_t &at = program.BodyAt[static_cast<std::size_t>(Element)];
         if (at < 0) {
+            const auto before = reinterpret_cast<uintptr_t>(program.Code.data());
+            const std::size_t linked = program.Code.size();
             uint32_t events = 0;
             at = static_cast<int32_t>(compiler.Body(Element, events));
             program.Straight = std::max(program.Straight, events);
-            link(static_cast<std::size_t>(at));
+            // Where the code moved, the addresses of what was linked before move with it.
+            if (const uintptr_t by = reinterpret_cast<uintptr_t>(program.Code.data()) - before) {
+                uint32_t *const code = program.Code.data();
+                for (std::size_t op = 0; op < linked; op += OpWords(code + op))
+                    ForEachPlace(code + op, [by](uint32_t *Place) {
+                        SetPlace(Place, reinterpret_cast<const uint32_t *>(
+                                            reinterpret_cast<uintptr_t>(PlaceAt(Place)) + by));
+                    });
+            }
+            link(static_cast<std::size_t>(at), true);
         }
         return static_cast<uint32_t>(at);
     };
@@ -586,7 +641,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         program.Code[0] = opExit;
     }
     if (program.LinkedTo != ops) {
-        link(0);
+        link(0, false);
         program.LinkedTo = ops;
     }
     const bool resumed = Body < 0;
@@ -748,7 +803,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
                 returns[i] = code + places[i];
             code[from] = IsDecision(code[at]) ? opCallAtChoice : opCallAt;
             SetOpCode(code + from, ops[code[from]]);
-            code[from + kHead] = at - static_cast<uint32_t>(from);
+            SetPlace(code + from + kHead, code + at);
             st.Ip = code + from;
             st.Rp = returns.data() + places.size();
             st.WLimit = st.W;
@@ -862,7 +917,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         }
         take += 1;
         w = W + 1;
-        ip = At + reinterpret_cast<const int32_t *>(At + kHead)[byte];
+        ip = PlaceAt(At + kHead + kPlace * byte);
         return true;
     };
     // The kinds the tokens of the run at Ip are to have are noted, a block at a time (see rsCheck). A
@@ -972,16 +1027,16 @@ doCall:
 doCallAt:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
-    *rp = ip + kHead + 1;
+    *rp = ip + kHead + kPlace;
     ++rp;
-    ip += static_cast<int32_t>(ip[kHead]);
+    ip = PlaceAt(ip + kHead);
     goto room;
 doCallAtChoice:
     if (rp == rpEnd) [[unlikely]]
         goto deeper;
-    *rp = ip + kHead + 1;
+    *rp = ip + kHead + kPlace;
     ++rp;
-    ip += static_cast<int32_t>(ip[kHead]);
+    ip = PlaceAt(ip + kHead);
     if (w >= wLimit) [[unlikely]]
         goto grow;
     goto doChoice;
@@ -1000,13 +1055,12 @@ doExit:
     PutReplayCursors(static_cast<int>(cursor), decisions());
     written.resize(static_cast<std::size_t>(w - written.data()));
     return false;
-doJump : {
-    const auto by = static_cast<int32_t>(ip[kHead]);
-    ip += by;
-    if (by < 0)
-        goto room;
+doJump:
+    ip = PlaceAt(ip + kHead);
     goto next;
-}
+doJumpBack:
+    ip = PlaceAt(ip + kHead);
+    goto room;
 doChoice:
     if (choose(ip, w))
         goto next;
@@ -1028,7 +1082,7 @@ wideChoice:
     // Past the decisions a byte holds: alternatives past the 255th, or a decision the construct does not
     // hold.
     if (d < (*ip >> 16)) {
-        ip += reinterpret_cast<const int32_t *>(ip + kHead)[d];
+        ip = PlaceAt(ip + kHead + kPlace * d);
         goto next;
     }
     if (checked) {
