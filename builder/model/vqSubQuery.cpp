@@ -622,14 +622,14 @@ TvqSubSelectStatementProxy::GetStatement(TastContextBase *Context) const
     return std::make_unique<TSQLSubSelectStatement>(Context);
 }
 
-void TvqSubSelectStatementProxy::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+bool TvqSubSelectStatementProxy::BuildSQLUnframed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     TastNode *Node = FSubQuery ? FSubQuery->GetASTNode() : nullptr;
     if (NodeCast<TSQLSubSelectStatement>(Node) && Node->Context() == Context()) {
         Node->BuildSQL(Builder, Format);
-        return;
+        return true;
     }
-    TSQLSubSelectStatementProxy::BuildSQL(Builder, Format);
+    return TSQLSubSelectStatementProxy::BuildSQLUnframed(Builder, Format);
 }
 
 TSQLSubQuerySelectExpression *TvqSubSelectStatementProxy::GetFirstSelectExpression() const

@@ -155,7 +155,7 @@ public:
     std::unique_ptr<TSQLSubSelectStatement> GetStatement(TastContextBase *Context) const override;
     TSQLSubQuerySelectExpression *GetFirstSelectExpression() const override;
     // Writes the subquery's kept node; a copy made only to be written would copy every level below it.
-    void BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    bool BuildSQLUnframed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
 private:
     void UpdateOutputFields(TObject *Sender);

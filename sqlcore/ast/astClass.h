@@ -9,6 +9,8 @@
 
 class TastNodeBase;
 class TastContextBase;
+class TSQLBuilder;
+class TSQLBuilderSelectFormat;
 
 // How node classes are used as values, and how their children are known.
 //
@@ -148,6 +150,9 @@ public:
     {
         FNoExtenderEpoch.store(Epoch, std::memory_order_relaxed);
     }
+    // The class's place in every context's table of how its nodes are written (astWriteNodeOfClass); 0 once
+    // the places are all given, for a class whose nodes are then always asked the slow way.
+    uint32_t WriterPlace() const { return FWriterPlace; }
 
 private:
     // Depths with a place in FAncestors; deeper ancestors are found by the walk.
@@ -162,7 +167,13 @@ private:
     std::vector<TastFieldEntry> FFields;
     // One word that any thread may overwrite: every value it holds was true for its epoch.
     mutable std::atomic<uint64_t> FNoExtenderEpoch{0};
+    uint32_t FWriterPlace;
 };
+
+// The writer's step for a node of a class with its writer place (the class's WriterPlace once its record
+// is made, 0 before): BuildSQL of the node (TastNode), which then need not tell its class by its type.
+void astWriteNodeOfClass(TastNodeBase *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                         uint32_t Place);
 
 template <class T> TastNodeBase *astCreateInstance(TastContextBase *Context)
 {
@@ -174,6 +185,8 @@ template <class T> TastNodeBase *astCreateInstance(TastContextBase *Context)
 // StaticClass reads the record's address, kept once the record is made, inline: a function-local static
 // costs a call and the guard's check on every ask, and every node's class is asked for many times.
 // MakeStaticClass makes the record (on first use, so that a parent's record exists before its child's).
+// BuildSQLOfClass is the writer's entry for nodes of exactly this class: it hands on the class's writer
+// place, so that the writer looks the class up in the context's table by it, with no type to hash.
 #define AST_CLASS(Cls, Base)                                                                                 \
 public:                                                                                                      \
     using inherited = Base;                                                                                  \
@@ -187,10 +200,21 @@ public:                                                                         
     {                                                                                                        \
         return StaticClass();                                                                                \
     }                                                                                                        \
+    static uint32_t ClassWriterPlace()                                                                       \
+    {                                                                                                        \
+        return FClassWriterPlace.load(std::memory_order_relaxed);                                            \
+    }                                                                                                        \
+                                                                                                             \
+protected:                                                                                                   \
+    void BuildSQLOfClass(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override                     \
+    {                                                                                                        \
+        astWriteNodeOfClass(this, Builder, Format, ClassWriterPlace());                                      \
+    }                                                                                                        \
                                                                                                              \
 private:                                                                                                     \
     static const TastClass &MakeStaticClass();                                                               \
     static inline std::atomic<const TastClass *> FStaticClass{nullptr};                                      \
+    static inline std::atomic<uint32_t> FClassWriterPlace{0};                                                \
                                                                                                              \
 public:
 
@@ -203,6 +227,7 @@ public:
     {                                                                                                        \
         using ThisClass = Cls;                                                                               \
         static const TastClass Info(#Cls, &ThisClass::inherited::StaticClass(), Factory, {__VA_ARGS__});     \
+        FClassWriterPlace.store(Info.WriterPlace(), std::memory_order_relaxed);                              \
         FStaticClass.store(&Info, std::memory_order_release);                                                \
         return Info;                                                                                         \
     }

@@ -66,6 +66,12 @@ TastContextBase::TastContextBase() : FExtenderEpoch(NewExtenderEpoch())
             throw std::bad_alloc();
         FNumber = GNextNumber++;
     }
+    try {
+        astPrepareWritesItself(FNumber);
+    } catch (...) {
+        Free.push_back(FNumber);
+        throw;
+    }
     GByNumber[FNumber] = this;
 }
 

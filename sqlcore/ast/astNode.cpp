@@ -31,9 +31,24 @@ void TastFieldSlot::SetNode(std::unique_ptr<TastNodeBase> Node)
     FNode = std::move(Node);
 }
 
+namespace {
+// The writer places (TastClass::WriterPlace) given so far; 0 is none.
+constexpr uint32_t kWriterPlaces = 1024;
+std::atomic<uint32_t> GNextWriterPlace{1};
+uint32_t NewWriterPlace()
+{
+    uint32_t Place = GNextWriterPlace.load(std::memory_order_relaxed);
+    while (Place < kWriterPlaces)
+        if (GNextWriterPlace.compare_exchange_weak(Place, Place + 1, std::memory_order_relaxed))
+            return Place;
+    return 0;
+}
+} // namespace
+
 TastClass::TastClass(const char *Name, const TastClass *Parent, TFactory Factory,
                      std::initializer_list<TFieldAccess> OwnFields)
-    : FName(Name), FParent(Parent), FDepth(Parent ? Parent->FDepth + 1 : 0), FFactory(Factory)
+    : FName(Name), FParent(Parent), FDepth(Parent ? Parent->FDepth + 1 : 0), FFactory(Factory),
+      FWriterPlace(NewWriterPlace())
 {
     if (Parent)
         std::copy(std::begin(Parent->FAncestors), std::end(Parent->FAncestors), std::begin(FAncestors));
@@ -564,6 +579,7 @@ const TastClass &TastNode::MakeStaticClass()
                                     Self.EnsureExtender();
                                     return Self.ExtenderSlot();
                                 }});
+    FClassWriterPlace.store(Info.WriterPlace(), std::memory_order_relaxed);
     FStaticClass.store(&Info, std::memory_order_release);
     return Info;
 }
@@ -727,272 +743,107 @@ struct TPendingAnswer
     Builder->EndNode(Node);
 }
 
-// The node types written so far, placed by their C++ type, with the extender epoch in which the type's
-// nodes were found to write themselves: no extender in that epoch, or an optional one (made when something
-// asks for it). Read without ClassType's virtual call, which would cost the writers a frame. A record is
-// published once and never freed (a few hundred classes); a type whose place another took is asked the
-// slow way.
-struct TTypeClass
-{
-    const std::type_info *Type;
-    mutable std::atomic<uint64_t> WritesItselfEpoch{0};
-    // For a type whose extender (not optional) has a WritesAsNode test: the epoch it was found in and the
-    // test, so that its nodes, which ask on every write until the extender is made, need not find the
-    // extender class again. Read as one: a writer makes the version odd while it writes them.
-    mutable std::atomic<uint32_t> TestVersion{0};
-    mutable std::atomic<uint64_t> TestEpoch{0};
-    mutable std::atomic<TastWritesAsNode> Test{nullptr};
-
-    TastWritesAsNode TestIn(uint64_t Epoch) const
-    {
-        const uint32_t Version = TestVersion.load(std::memory_order_acquire);
-        const uint64_t Found = TestEpoch.load(std::memory_order_relaxed);
-        const TastWritesAsNode Answer = Test.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        return (Version & 1u) == 0 && Found == Epoch && TestVersion.load(std::memory_order_relaxed) == Version
-                   ? Answer
-                   : nullptr;
-    }
-    void KeepTest(uint64_t Epoch, TastWritesAsNode Answer) const
-    {
-        uint32_t Version = TestVersion.load(std::memory_order_relaxed);
-        // Another thread is writing them: its answer will do as well as ours.
-        if ((Version & 1u) != 0 ||
-            !TestVersion.compare_exchange_strong(Version, Version + 1, std::memory_order_relaxed))
-            return;
-        std::atomic_thread_fence(std::memory_order_release);
-        TestEpoch.store(Epoch, std::memory_order_relaxed);
-        Test.store(Answer, std::memory_order_relaxed);
-        TestVersion.store(Version + 2, std::memory_order_release);
-    }
-};
-constexpr std::size_t kTypeClassPlaces = 1024;
-std::atomic<const TTypeClass *> GTypeClasses[kTypeClassPlaces];
-
-inline std::atomic<const TTypeClass *> &TypeClassPlace(const std::type_info *Type)
-{
-    // Type records lie a few words apart.
-    return GTypeClasses[(reinterpret_cast<std::uintptr_t>(Type) >> 3) & (kTypeClassPlaces - 1)];
-}
-
-// Per context, by its number: the node types found to write themselves in the context's current dialect,
-// placed by their C++ type. A writer asks here first: the table and one place, where the type's record and
-// the context's epoch take twice the loads. The context empties its table when its dialect changes and as
-// it goes (astForgetWritesItself), and both wait until no other thread uses the context, so a place holds
-// no answer of another dialect or context. A table is kept for its number once made (a few kilobytes, a
-// few contexts). There is a place for every number, so that a writer tests none: the pages of numbers
-// never given are never touched.
+// Per context, by its number: how the nodes of each class are written in the context's current dialect, at
+// the class's writer place (TastClass::WriterPlace). A place holds 0 while unknown, kWritesItself for a class
+// whose nodes write themselves (no extender in that dialect, or an optional one, made when something asks
+// for it), or the WritesAsNode test of a class whose extender writes as the node when its test says so. The
+// context empties its table when its dialect changes and as it goes (astForgetWritesItself), and both wait
+// until no other thread uses the context, so a place holds no answer of another dialect or context. Every
+// number given has a table, made with its first context and kept (a few kilobytes, a few contexts), and
+// number 0 (nodes without a context) an empty one that is never written: a writer tests for none.
 constexpr uint32_t kFastContexts = TastContextBase::kMaxContexts;
-constexpr std::size_t kWritesItselfPlaces = 256;
-// A type whose extender (not optional) has a WritesAsNode test, with the test: made once for each pair and
-// never freed (a few), so that a table place holds both in one word.
-struct TTypeTest
+constexpr std::uintptr_t kWritesItself = 1;
+struct TWriterAnswers
 {
-    const std::type_info *Type;
-    TastWritesAsNode Test;
+    std::atomic<std::uintptr_t> Places[kWriterPlaces];
 };
-struct TWritesItselfTable
-{
-    std::atomic<const std::type_info *> Places[kWritesItselfPlaces];
-    // The types whose extender writes as the node when its test says so, at their own places.
-    std::atomic<const TTypeTest *> Tests[kWritesItselfPlaces];
-};
-std::atomic<TWritesItselfTable *> GWritesItself[kFastContexts];
+TWriterAnswers GNoAnswers;
+std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
+[[maybe_unused]] const bool GNoAnswersSet =
+    (GWriterAnswers[0].store(&GNoAnswers, std::memory_order_relaxed), true);
 
-inline std::size_t WritesItselfPlace(const std::type_info *Type)
+inline std::atomic<std::uintptr_t> &AnswerPlace(uint32_t ContextNumber, uint32_t Place)
 {
-    // Type records are two words.
-    return (reinterpret_cast<std::uintptr_t>(Type) >> 4) & (kWritesItselfPlaces - 1);
-}
-
-// A type whose place another type holds is kept in the place across the table: a few of a parse's types
-// share a place, and a type that found neither was asked its own record at every write.
-inline std::size_t OtherWritesItselfPlace(std::size_t Place)
-{
-    return Place ^ (kWritesItselfPlaces / 2);
-}
-
-inline bool KnownToWriteItself(const std::type_info *Type, uint32_t ContextNumber)
-{
-    const TWritesItselfTable *Table = GWritesItself[ContextNumber].load(std::memory_order_acquire);
-    if (!Table)
-        return false;
-    const std::size_t Place = WritesItselfPlace(Type);
-    return Table->Places[Place].load(std::memory_order_relaxed) == Type ||
-           Table->Places[OtherWritesItselfPlace(Place)].load(std::memory_order_relaxed) == Type;
-}
-
-// The WritesAsNode test the context's table holds for Type, null for none.
-inline TastWritesAsNode KnownWritesAsNodeTest(const std::type_info *Type, uint32_t ContextNumber)
-{
-    const TWritesItselfTable *Table = GWritesItself[ContextNumber].load(std::memory_order_acquire);
-    if (!Table)
-        return nullptr;
-    const TTypeTest *Entry = Table->Tests[WritesItselfPlace(Type)].load(std::memory_order_acquire);
-    return Entry && Entry->Type == Type ? Entry->Test : nullptr;
-}
-
-// The table of a context number, made when missing (null for number 0, a node without a context).
-TWritesItselfTable *WritesItselfTableOf(uint32_t ContextNumber)
-{
-    if (ContextNumber == 0 || ContextNumber >= kFastContexts)
-        return nullptr;
-    std::atomic<TWritesItselfTable *> &Place = GWritesItself[ContextNumber];
-    TWritesItselfTable *Table = Place.load(std::memory_order_acquire);
-    if (!Table) {
-        auto *Made = new TWritesItselfTable{};
-        if (Place.compare_exchange_strong(Table, Made, std::memory_order_acq_rel, std::memory_order_acquire))
-            Table = Made;
-        else
-            delete Made;
-    }
-    return Table;
-}
-
-// Once per type, test and context, from the framed path.
-[[gnu::noinline]] void RememberWritesAsNodeTest(const std::type_info *Type, uint32_t ContextNumber,
-                                                TastWritesAsNode Test)
-{
-    TWritesItselfTable *Table = WritesItselfTableOf(ContextNumber);
-    if (!Table)
-        return;
-    static std::mutex Lock;
-    static auto *Made = new std::vector<std::unique_ptr<TTypeTest>>();
-    const TTypeTest *Entry = nullptr;
-    {
-        std::lock_guard<std::mutex> Guard(Lock);
-        for (const auto &Kept : *Made)
-            if (Kept->Type == Type && Kept->Test == Test)
-                Entry = Kept.get();
-        if (!Entry) {
-            Made->push_back(std::make_unique<TTypeTest>(TTypeTest{Type, Test}));
-            Entry = Made->back().get();
-        }
-    }
-    Table->Tests[WritesItselfPlace(Type)].store(Entry, std::memory_order_release);
-}
-
-// Once per type and context, from the framed path.
-void RememberWritesItself(const std::type_info *Type, uint32_t ContextNumber)
-{
-    TWritesItselfTable *Table = WritesItselfTableOf(ContextNumber);
-    if (!Table)
-        return;
-    // The type's own place unless another type holds it and the other place is free.
-    std::size_t At = WritesItselfPlace(Type);
-    if (const std::type_info *Held = Table->Places[At].load(std::memory_order_relaxed);
-        Held && Held != Type && !Table->Places[OtherWritesItselfPlace(At)].load(std::memory_order_relaxed))
-        At = OtherWritesItselfPlace(At);
-    Table->Places[At].store(Type, std::memory_order_relaxed);
-}
-
-inline const TTypeClass *KnownTypeOf(const TastNode &Node)
-{
-    const std::type_info *Type = &typeid(Node);
-    const TTypeClass *Known = TypeClassPlace(Type).load(std::memory_order_acquire);
-    return Known && Known->Type == Type ? Known : nullptr;
-}
-
-// The record of Node's type, made when missing; null when another type holds its place.
-[[gnu::noinline]] const TTypeClass *RememberTypeOf(const TastNode &Node)
-{
-    const std::type_info *Type = &typeid(Node);
-    std::atomic<const TTypeClass *> &Place = TypeClassPlace(Type);
-    const TTypeClass *Known = Place.load(std::memory_order_acquire);
-    if (!Known) {
-        const TTypeClass *Made = new TTypeClass{Type};
-        if (Place.compare_exchange_strong(Known, Made, std::memory_order_acq_rel, std::memory_order_acquire))
-            return Made;
-        delete Made;
-    }
-    return Known->Type == Type ? Known : nullptr;
+    return GWriterAnswers[ContextNumber].load(std::memory_order_relaxed)->Places[Place];
 }
 } // namespace
 
-[[gnu::always_inline]] inline bool TastNode::WritesItselfNow() const
+void astPrepareWritesItself(uint32_t Number)
 {
-    // An extender, or the extras that may hold one.
-    if (FRare.Node())
-        return false;
-    if (!FExtenderPending)
-        return true;
-    // The framed path's answer for a type seen before in this epoch: no extender, an optional one not
-    // made yet, or one whose test finds that it writes as the node. The node stays pending (a later ask
-    // settles it): it is seldom written twice. The context's table first (the framed path fills it), then the
-    // type's record, which answers as well for a type whose place in the table another took.
-    if (KnownToWriteItself(&typeid(*this), FContextNumber))
-        return true;
-    // A type whose extender writes as the node when its test says so: the test alone decides.
-    if (const TastWritesAsNode Test = KnownWritesAsNodeTest(&typeid(*this), FContextNumber))
-        return Test(*this);
-    const TTypeClass *Known = KnownTypeOf(*this);
-    const TastContextBase *Ctx = Context();
-    return Known && Ctx && Known->WritesItselfEpoch.load(std::memory_order_relaxed) == Ctx->ExtenderEpoch();
+    if (Number != 0 && Number < kFastContexts && !GWriterAnswers[Number].load(std::memory_order_acquire))
+        GWriterAnswers[Number].store(new TWriterAnswers{}, std::memory_order_release);
 }
 
 void astForgetWritesItself(uint32_t Number) noexcept
 {
-    if (Number >= kFastContexts)
+    if (Number == 0 || Number >= kFastContexts)
         return;
-    if (TWritesItselfTable *Table = GWritesItself[Number].load(std::memory_order_acquire)) {
-        for (std::atomic<const std::type_info *> &Place : Table->Places)
-            Place.store(nullptr, std::memory_order_relaxed);
-        for (std::atomic<const TTypeTest *> &Place : Table->Tests)
-            Place.store(nullptr, std::memory_order_relaxed);
-    }
+    if (TWriterAnswers *Table = GWriterAnswers[Number].load(std::memory_order_acquire))
+        for (std::atomic<std::uintptr_t> &Place : Table->Places)
+            Place.store(0, std::memory_order_relaxed);
 }
 
-void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                         uint32_t Place)
 {
-    // Most nodes: no events, no extender. A tail call, so that a nesting of nodes stacks no frames of
-    // this function.
-    if (!Builder->OnBeginBuildSQLForNode && !Builder->OnEndBuildSQLForNode && WritesItselfNow()) {
-        DoBuildSQL(Builder, Format);
-        return;
+    auto *Node = static_cast<TastNode *>(Base);
+    // Most nodes: no events, no extender (nor extras that may hold one), a class that the context's table
+    // finds writing itself, or whose extender's test finds this node written as the node. Tail calls, so
+    // that a nesting of nodes stacks no frames of this function.
+    if (!Builder->OnBeginBuildSQLForNode && !Builder->OnEndBuildSQLForNode && !Node->FRare.Node()) {
+        const std::uintptr_t Answer =
+            AnswerPlace(Node->FContextNumber, Place).load(std::memory_order_relaxed);
+        if (Answer == kWritesItself || (Answer != 0 && reinterpret_cast<TastWritesAsNode>(Answer)(*Node))) {
+            Node->DoBuildSQL(Builder, Format);
+            return;
+        }
     }
-    BuildSQLFramed(Builder, Format);
+    Node->BuildSQLFramed(Builder, Format);
 }
 
 [[gnu::noinline]] void TastNode::BuildSQLFramed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
+    if (BuildSQLUnframed(Builder, Format))
+        return;
     if (Builder->OnBeginBuildSQLForNode && !vqBeginNode(Builder, this))
         return;
     try {
         TastExtender *Ext = nullptr;
-        const bool Pending = FExtenderPending && !ExtenderSlot().Node();
-        // A type whose extender writes as the node while it holds nothing, as this node's type was found to
-        // have in this epoch: the test alone decides.
-        TastWritesAsNode Test = nullptr;
-        if (const TTypeClass *Seen = Pending ? KnownTypeOf(*this) : nullptr; Seen && Context()) {
-            Test = Seen->TestIn(Context()->ExtenderEpoch());
-            if (Test && KnownWritesAsNodeTest(Seen->Type, FContextNumber) != Test)
-                RememberWritesAsNodeTest(Seen->Type, FContextNumber, Test);
-        }
-        if (Test) {
-            if (!Test(*this))
-                Ext = Extender();
-        } else if (Pending) {
-            // EnsureExtender's lookup, without making an optional extender: it would write the node as
-            // the node writes itself, and is made when something asks for it. Most classes have no
-            // extender in the context's dialect, which the class itself says.
+        const TastContextBase *Ctx = Context();
+        if (FExtenderPending && !ExtenderSlot().Node()) {
+            // What the context's table keeps for the class, else EnsureExtender's lookup, without making an
+            // optional extender: it would write the node as the node writes itself, and is made when
+            // something asks for it. Most classes have no extender in the context's dialect, which the class
+            // itself says. The node stays pending (a later ask settles it): it is seldom written twice.
             const TastClass &NodeClass = ClassType();
-            const TTypeClass *Known = RememberTypeOf(*this);
-            const TastContextBase *Ctx = Context();
-            const TPendingAnswer Answer = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
-                                              ? TPendingAnswer{TPendingExtender::None}
-                                              : LookUpPendingExtender(*Ctx, NodeClass, *this);
-            const TPendingExtender Found = Answer.Found;
-            if (Found == TPendingExtender::None && FContextIndex != TastContextBase::kUnregistered)
-                FExtenderPending = false;
-            if (Answer.Test && Known)
-                Known->KeepTest(Ctx->ExtenderEpoch(), Answer.Test);
-            if ((Found == TPendingExtender::None || Found == TPendingExtender::Optional) && Known && Ctx) {
-                Known->WritesItselfEpoch.store(Ctx->ExtenderEpoch(), std::memory_order_relaxed);
-                RememberWritesItself(Known->Type, FContextNumber);
-            } else if (Found == TPendingExtender::Writes)
-                Ext = Extender();
+            std::atomic<std::uintptr_t> *Kept = Ctx && NodeClass.WriterPlace() != 0
+                                                    ? &AnswerPlace(FContextNumber, NodeClass.WriterPlace())
+                                                    : nullptr;
+            const std::uintptr_t Known = Kept ? Kept->load(std::memory_order_relaxed) : 0;
+            if (Known != 0) {
+                if (Known != kWritesItself && !reinterpret_cast<TastWritesAsNode>(Known)(*this))
+                    Ext = Extender();
+            } else {
+                const TPendingAnswer Answer = !Ctx || NodeClass.NoExtenderEpoch() == Ctx->ExtenderEpoch()
+                                                  ? TPendingAnswer{TPendingExtender::None}
+                                                  : LookUpPendingExtender(*Ctx, NodeClass, *this);
+                const TPendingExtender Found = Answer.Found;
+                if (Found == TPendingExtender::None && FContextIndex != TastContextBase::kUnregistered)
+                    FExtenderPending = false;
+                if (Kept && (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
+                    Kept->store(kWritesItself, std::memory_order_relaxed);
+                else if (Kept && Answer.Test)
+                    Kept->store(reinterpret_cast<std::uintptr_t>(Answer.Test), std::memory_order_relaxed);
+                if (Found == TPendingExtender::Writes)
+                    Ext = Extender();
+            }
         } else {
             Ext = Extender();
+            // A settled node holds its class's extender, made whether optional or not: without one, the
+            // class has none in this dialect.
+            if (!Ext && !FExtenderPending && Ctx)
+                if (const uint32_t Place = ClassType().WriterPlace(); Place != 0)
+                    AnswerPlace(FContextNumber, Place).store(kWritesItself, std::memory_order_relaxed);
         }
         if (Ext)
             Ext->BuildNodeSQL(this, Builder, Format);
@@ -1017,7 +868,9 @@ void TastNode::BuildNamePartSQL(TastNode *Part, TSQLBuilder *Builder, TSQLBuilde
         return;
     // Exactly the identifier class (a subclass may write itself otherwise), told by its type: no call.
     if (&typeid(*Part) == &typeid(TastTokenIdentifier) && !Builder->OnBeginBuildSQLForNode &&
-        !Builder->OnEndBuildSQLForNode && Part->WritesItselfNow()) {
+        !Builder->OnEndBuildSQLForNode && !Part->FRare.Node() &&
+        AnswerPlace(Part->FContextNumber, TastTokenIdentifier::ClassWriterPlace())
+                .load(std::memory_order_relaxed) == kWritesItself) {
         // What BuildSQL would do, without the node frame (no events to call); most names are written as
         // their text, in place.
         auto *Identifier = static_cast<TastTokenIdentifier *>(Part);

@@ -196,8 +196,16 @@ protected:
 private:
     friend class TastContextBase;
     friend class TastNode;
+    friend void astWriteNodeOfClass(TastNodeBase *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                    uint32_t Place);
     // Called by a context that is destroyed before its nodes.
     virtual void DetachContext() { FContextNumber = 0; }
+    // TastNode::BuildSQL, through the class's own step (AST_CLASS), which knows the class's writer place.
+    virtual void BuildSQLOfClass(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+    {
+        Q_UNUSED(Builder);
+        Q_UNUSED(Format);
+    }
 
     // Keeps Source alive when it lies inside this node's own subtree, so that an Assign from a
     // descendant (a node replaced by one of its parts) reads it whole to the end of every override.
@@ -302,8 +310,17 @@ public:
     // Called by the context after its syntax provider changed.
     virtual void SyntaxProviderChanged();
 
-    // The output protocol: BeginNode, the extender's BuildNodeSQL or DoBuildSQL, EndNode (always).
-    virtual void BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // The output protocol: BeginNode, the extender's BuildNodeSQL or DoBuildSQL, EndNode (always); or
+    // BuildSQLUnframed alone, for a node that stands for another.
+    void BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) { BuildSQLOfClass(Builder, Format); }
+    // Writes the node without node events or extender and answers true, for a node that stands for another
+    // (a proxy writes the statement it stands for); false, writing nothing, for every other node.
+    virtual bool BuildSQLUnframed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+    {
+        Q_UNUSED(Builder);
+        Q_UNUSED(Format);
+        return false;
+    }
     // Writes the node's own text; nothing here.
     virtual void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
     {
@@ -331,16 +348,15 @@ public:
 
 private:
     friend class TastContextBase;
+    friend void astWriteNodeOfClass(TastNodeBase *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                    uint32_t Place);
     void DetachContext() override;
     void UnregisterAlone() noexcept;
     void EnsureExtender() const;
     // The space BuildChildSQL writes after a child (the builder is not known here).
     static void SpaceAfterChild(TSQLBuilder *Builder);
-    // Whether the node writes itself (no extender, none in this context, or an optional one not made yet)
-    // as far as can be told without a call: then BuildSQL with no node events goes straight to DoBuildSQL,
-    // with no frame of its own. A pending lookup that it answers with none is settled.
-    bool WritesItselfNow() const;
-    // BuildSQL for every other case: the events, the extender, a lookup that needs the class.
+    // BuildSQL for every case that the context's table of its class does not settle: the events, the
+    // extender, a lookup that needs the class (whose answer the table then keeps).
     void BuildSQLFramed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     // Keeps, replaces or drops the extender so that it is an instance of Class (null: none).
     void PutExtender(const TastClass *Class);

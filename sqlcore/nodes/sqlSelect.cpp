@@ -433,11 +433,12 @@ void TSQLSubSelectStatement::GetStatsChildren(TastNodeList &List) const
 
 // ---------------------------------------------------------------------------------------------------
 
-void TSQLSubSelectStatementProxy::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+bool TSQLSubSelectStatementProxy::BuildSQLUnframed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     std::unique_ptr<TSQLSubSelectStatement> Statement = GetStatement(Context());
     if (Statement)
         Statement->BuildSQL(Builder, Format);
+    return true;
 }
 
 std::unique_ptr<TastNodeBase> TSQLSubSelectStatementProxy::Clone(TastContextBase *Context) const

@@ -184,7 +184,7 @@ public:
     virtual std::unique_ptr<TSQLSubSelectStatement> GetStatement(TastContextBase *Context) const = 0;
 
     // The temporary statement brackets itself; the proxy adds no node events of its own.
-    void BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    bool BuildSQLUnframed(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     std::unique_ptr<TastNodeBase> Clone(TastContextBase *Context) const override;
     // Raise: a proxy is changed through its sub-query only.
     void Assign(const TPersistent *Source) override;

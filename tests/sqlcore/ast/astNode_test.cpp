@@ -906,6 +906,66 @@ TEST(AstNode, EachContextAnswersForItsOwnDialectWhileOthersLiveBesideIt)
     }
 }
 
+namespace {
+// A dialect that gives the extender to told leaves only, a subclass of the plain leaf.
+class TTestSubclassContext : public TastContextBase
+{
+public:
+    explicit TTestSubclassContext(bool Register) { SetNodesRegister(Register); }
+    bool HasSyntaxProvider() const override { return true; }
+    const TastClass *FindExtenderClass(const TastClass &NodeClass) const override
+    {
+        return NodeClass.InheritsFrom(TTestToldLeaf::StaticClass()) ? &TTestExtender::StaticClass() : nullptr;
+    }
+};
+} // namespace
+
+// The writers keep what they found for each class: a subclass whose dialect gives it an extender is not
+// written as its parent, which has none, nor the parent as the subclass, whichever is written first; a class
+// without a record of its own is written as the class whose record it shows.
+TEST(AstNode, EachClassIsWrittenAsTheDialectGivesThatClass)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Register;
+        bool SubclassFirst;
+    };
+    const TCase Cases[] = {
+        {"parent first, nodes with registry slots", true, false},
+        {"subclass first, nodes with registry slots", true, true},
+        {"parent first, nodes without", false, false},
+        {"subclass first, nodes without", false, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTestSubclassContext Context(C.Register);
+        // Nodes made again for each round: each is written once, as parsed nodes are.
+        auto WriteRound = [&]() {
+            auto Pair = std::make_unique<TTestPair>(&Context);
+            auto Told = std::make_unique<TTestToldLeaf>(&Context);
+            Told->Value = QStringLiteral("t");
+            auto Plain = TTestLeaf::Make(&Context, QStringLiteral("p"));
+            auto NoRecord = std::make_unique<TTestNoRecord>(&Context);
+            NoRecord->Value = QStringLiteral("n");
+            QStringList Written;
+            if (C.SubclassFirst)
+                Written << Render(Told.get()) << Render(Plain.get());
+            else
+                Written << Render(Plain.get()) << Render(Told.get());
+            Written << Render(NoRecord.get());
+            Pair->Left.reset(std::move(Told));
+            Pair->Right.reset(std::move(Plain));
+            Written << Render(Pair.get());
+            return Written;
+        };
+        const QStringList Expected = C.SubclassFirst ? QStringList{"<t>", "p", "n", "(<t> p)"}
+                                                     : QStringList{"p", "<t>", "n", "(<t> p)"};
+        for (int Round = 0; Round < 3; ++Round)
+            EXPECT_EQ(WriteRound(), Expected) << "round " << Round;
+    }
+}
+
 TEST(AstNode, EndNodeRunsWhenWritingRaises)
 {
     class TThrowing : public TTestLeaf
